@@ -1,0 +1,6 @@
+#include "frame/programstart.h"
+
+int main(int argc, char **argv)
+{
+    return RunProgram(argc, argv, Edition::Plain);
+}

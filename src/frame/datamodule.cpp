@@ -1,0 +1,106 @@
+#include "frame/datamodule.h"
+
+#include "platform/connectionstring.h"
+
+#include <QSqlQueryModel>
+
+namespace {
+std::unique_ptr<TDM> g_dm;
+}
+
+TDM::TDM() : m_qryOpenDs(std::make_unique<QSqlQueryModel>()) {}
+
+TDM::~TDM()
+{
+    closeMain();
+    closeLocal();
+}
+
+QSqlDatabase TDM::mainConnect() const
+{
+    return QSqlDatabase::database(QLatin1String(MainConnectionName), false);
+}
+
+QSqlDatabase TDM::LocConnect() const
+{
+    return QSqlDatabase::database(QLatin1String(LocalConnectionName), false);
+}
+
+bool TDM::isMainConnected() const
+{
+    return QSqlDatabase::contains(QLatin1String(MainConnectionName)) && mainConnect().isOpen();
+}
+
+void TDM::dropQueries(bool central)
+{
+    if (central) {
+        m_mainQueries.clear();
+        m_qryOpenDs->clear();
+    } else {
+        m_localQueries.clear();
+    }
+}
+
+bool TDM::openMain(const QString &connectionString, QString *error)
+{
+    dropQueries(true);
+    return ConnectionString::open(QLatin1String(MainConnectionName), connectionString, error);
+}
+
+bool TDM::openLocal(const QString &connectionString, QString *error)
+{
+    dropQueries(false);
+    return ConnectionString::open(QLatin1String(LocalConnectionName), connectionString, error);
+}
+
+void TDM::closeMain()
+{
+    dropQueries(true);
+    if (QSqlDatabase::contains(QLatin1String(MainConnectionName))) {
+        mainConnect().close();
+        QSqlDatabase::removeDatabase(QLatin1String(MainConnectionName));
+    }
+}
+
+void TDM::closeLocal()
+{
+    dropQueries(false);
+    if (QSqlDatabase::contains(QLatin1String(LocalConnectionName))) {
+        LocConnect().close();
+        QSqlDatabase::removeDatabase(QLatin1String(LocalConnectionName));
+    }
+}
+
+QSqlQuery &TDM::query(const char *name, bool central)
+{
+    auto &queries = central ? m_mainQueries : m_localQueries;
+    auto it = queries.find(QLatin1String(name));
+    if (it == queries.end()) {
+        auto q = std::make_unique<QSqlQuery>(central ? mainConnect() : LocConnect());
+        it = queries.emplace(QLatin1String(name), std::move(q)).first;
+    }
+    return *it->second;
+}
+
+TDM &DM()
+{
+    if (!g_dm)
+        g_dm = std::make_unique<TDM>();
+    return *g_dm;
+}
+
+void createDataModule()
+{
+    if (!g_dm)
+        g_dm = std::make_unique<TDM>();
+}
+
+void destroyDataModule()
+{
+    g_dm.reset();
+}
+
+bool dataModuleExists()
+{
+    return bool(g_dm);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class QSqlQueryModel;
+
+// The data module: the central connection, the station's local connection, and the shared queries
+// that the routines and forms reuse. Created first of everything and alive until the process ends.
+class TDM
+{
+public:
+    static constexpr const char *MainConnectionName = "mainConnect";
+    static constexpr const char *LocalConnectionName = "LocConnect";
+
+    TDM();
+    ~TDM();
+    TDM(const TDM &) = delete;
+    TDM &operator=(const TDM &) = delete;
+
+    QSqlDatabase mainConnect() const;
+    QSqlDatabase LocConnect() const;
+    bool isMainConnected() const;
+
+    // Opens a connection from its connection string; the shared queries of that connection are renewed.
+    bool openMain(const QString &connectionString, QString *error);
+    bool openLocal(const QString &connectionString, QString *error);
+    void closeMain();
+    void closeLocal();
+
+    // Shared queries on mainConnect.
+    QSqlQuery &qryOpen() { return query("qryOpen", true); }
+    QSqlQuery &qryExec() { return query("qryExec", true); }
+    QSqlQuery &adqRead() { return query("adqRead", true); }
+    QSqlQuery &adqedit() { return query("adqedit", true); }
+    QSqlQuery &adqbrush() { return query("adqbrush", true); }
+    QSqlQuery &adqreport() { return query("adqreport", true); }
+    QSqlQuery &AQ_cx() { return query("AQ_cx", true); }
+    QSqlQuery &ADOQuery_cx() { return query("ADOQuery_cx", true); }
+    QSqlQuery &ADODataSet_pub() { return query("ADODataSet_pub", true); }
+    // Shared queries on LocConnect.
+    QSqlQuery &LocQryOpen() { return query("LocQryOpen", false); }
+    QSqlQuery &LocQryExec() { return query("LocQryExec", false); }
+
+    // The current list's result set, which grids and the shared dialogs show.
+    QSqlQueryModel *qryOpenDs() const { return m_qryOpenDs.get(); }
+
+private:
+    QSqlQuery &query(const char *name, bool central);
+    void dropQueries(bool central);
+
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_mainQueries;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_localQueries;
+    std::unique_ptr<QSqlQueryModel> m_qryOpenDs;
+};
+
+// The one data module of the process. Created by the program start (or a test) before any use.
+TDM &DM();
+void createDataModule();
+void destroyDataModule();
+bool dataModuleExists();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The station's INI file LocPara.ini in the program folder and the connection strings built from it.
+namespace LocPara {
+
+QString filePath();
+
+// The central connection string for SQL Server through "SQLOLEDB.1", exactly in the stations' form.
+QString sqlServerConnectionString(const QString &userName, const QString &password, const QString &databaseName,
+                                  const QString &serverName);
+// The nineteen-pair string for an Access file (the embedded database here): central or local.
+QString accessConnectionString(const QString &dataSource, const QString &databasePassword);
+
+// The installation's Access database password ([DB] MdbPassword, enciphered; empty by default).
+QString accessDatabasePassword();
+
+// The central connection string from the connection values in the shared state, with `accessFile`
+// as the central file when DbType is not "1".
+QString centralConnectionString(const QString &accessFile);
+
+} // namespace LocPara
+
+// Reads [DB] ServerName, DatabaseName, UserName, Password (deciphered), dbtype and the [ThisSoft] station
+// values into the shared state. Raises AppError when SoftComm is no integer.
+void ReadLocPara();

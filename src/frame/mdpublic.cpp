@@ -1,0 +1,138 @@
+#include "frame/mdpublic.h"
+
+#include "frame/datamodule.h"
+#include "frame/errorlog.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+
+#include <QDate>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+
+bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error)
+{
+    query.finish();
+    if (!query.prepare(sql)) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : binds)
+        query.addBindValue(v);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ConnectDB(const QString &connectionString)
+{
+    if (DM().isMainConnected())
+        return true;
+    QString error;
+    if (DM().openMain(connectionString, &error))
+        return true;
+    WriteErrorLog(error, QStringLiteral("mdPublic=>ConnectDB"), QStringLiteral("无法连接服务器"));
+    return false;
+}
+
+namespace {
+
+bool execLogged(QSqlQuery &query, const QString &sql, const QVariantList &binds, const QString &label,
+                const QString &analysis)
+{
+    QString error;
+    if (execBound(query, sql, binds, &error))
+        return true;
+    query.finish();
+    WriteErrorLog(error, label, analysis + sql);
+    return false;
+}
+
+bool connectionOpen(const QSqlQuery &query)
+{
+    // A query made before its connection existed has no driver; the data module renews it on connect.
+    return query.driver() && query.driver()->isOpen();
+}
+
+} // namespace
+
+bool ExecSQLStr(const QString &sql, const QVariantList &binds)
+{
+    return execLogged(DM().qryExec(), sql, binds, QStringLiteral("mdPublic=>ExecSQLStr"),
+                      QStringLiteral("公用执行非SELECT类SQL语句函数执行异常"));
+}
+
+bool LocExecSQLStr(const QString &sql, const QVariantList &binds)
+{
+    return execLogged(DM().LocQryExec(), sql, binds, QStringLiteral("mdPublic=>LocExecSQLStr"),
+                      QStringLiteral("公用执行Access非SELECT类SQL语句函数执行异常"));
+}
+
+QSqlQuery *SelectInfo(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery &q = DM().qryOpen();
+    if (!execLogged(q, sql, binds, QStringLiteral("mdPublic=>SelectInfo"), QStringLiteral("公用选择查询函数执行异常：")))
+        return nullptr;
+    return &q;
+}
+
+QSqlQuery *LocSelectInfo(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery &q = DM().LocQryOpen();
+    if (!execLogged(q, sql, binds, QStringLiteral("mdPublic=>LocSelectInfo"), QStringLiteral("公用选择查询函数执行异常：")))
+        return nullptr;
+    return &q;
+}
+
+bool OpenQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds)
+{
+    if (!connectionOpen(query)) {
+        MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+        return true;
+    }
+    QString error;
+    if (!execBound(query, sql, binds, &error))
+        throw DbError(error);
+    return false;
+}
+
+bool ExecQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds)
+{
+    return OpenQueryShowError(query, sql, binds);
+}
+
+QString GetFirstFieldText(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery &q = DM().ADODataSet_pub();
+    QString error;
+    if (!execBound(q, sql, binds, &error))
+        throw DbError(error);
+    QString result;
+    if (q.next())
+        result = q.value(0).toString();
+    q.finish();
+    return result;
+}
+
+bool WriteOperateLog(const QString &typeCode, const QString &remark, const QString &accountNo)
+{
+    static const QString sql = QStringLiteral(
+        "insert into OperateLog (OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo) values (?, ?, ?, ?, ?, ?)");
+    const SharedState &s = Shared();
+    // The station number is a number column: an empty one cannot be stored, on any database.
+    if (s.CurSoftNo.trimmed().isEmpty()) {
+        WriteErrorLog(QStringLiteral("本站系统编号为空，操作日志无法写入"), QStringLiteral("mdPublic=>ExecSQLStr"),
+                      QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") + sql);
+        return false;
+    }
+    bool isNumber = false;
+    const qlonglong softNo = s.CurSoftNo.trimmed().toLongLong(&isNumber);
+    return ExecSQLStr(sql, {s.CurOpNo, typeCode, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), remark,
+                            isNumber ? QVariant(softNo) : QVariant(s.CurSoftNo), accountNo});
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+class QSqlQuery;
+
+// The shared database routines. Statements are fixed text with program-chosen names; every value
+// that comes from an edit, a file or a scan is passed in `binds` (positional "?" markers).
+
+// Connects the central database unless it is connected already (the string is then ignored).
+bool ConnectDB(const QString &connectionString);
+
+bool ExecSQLStr(const QString &sql, const QVariantList &binds = {});
+bool LocExecSQLStr(const QString &sql, const QVariantList &binds = {});
+// The opened shared query, or nullptr on failure (logged). The next call of the same routine reuses it.
+QSqlQuery *SelectInfo(const QString &sql, const QVariantList &binds = {});
+QSqlQuery *LocSelectInfo(const QString &sql, const QVariantList &binds = {});
+
+// True when it FAILED. A failure of the data-set layer (no open connection) is shown in a message box;
+// an error of the database itself is raised as DbError to the caller's handler. Nothing is logged.
+bool OpenQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
+bool ExecQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
+
+// The first field of the first row as text (empty when no row). Errors raise DbError.
+QString GetFirstFieldText(const QString &sql, const QVariantList &binds = {});
+
+// One OperateLog row for the logged-in operator at this station.
+bool WriteOperateLog(const QString &typeCode, const QString &remark, const QString &accountNo = {});
+
+// Runs `sql` on `query` with `binds`; false with the database's message in `error`.
+bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error);

@@ -1,0 +1,48 @@
+#include "frame/programstart.h"
+
+#include "frame/datamodule.h"
+#include "frame/dmfrm.h"
+#include "frame/mainwindow.h"
+#include "frame/splashform.h"
+#include "frame/workflowform.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <memory>
+
+int RunProgram(int argc, char **argv, Edition programEdition)
+{
+    setEdition(programEdition);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(programEdition == Edition::Plain ? QStringLiteral("QuillonPlain")
+                                                                        : QStringLiteral("Quillon"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ponderix"));
+
+    createDataModule();
+    int exitCode = 0;
+    {
+        auto splash = std::make_unique<TfrmInit>();
+        splash->show();
+        splash->repaint();
+        QApplication::processEvents();
+        if (!splash->FormActivate()) {
+            destroyDataModule();
+            return 1;
+        }
+
+        createSecondDataModule();
+        auto mainWindow = std::make_unique<TFrmMain>();
+        if (!mainWindow->loggedIn()) {
+            destroyDataModule();
+            return 1;
+        }
+        mainWindow->showMaximized();
+        CreateWorkFlowWindow(mainWindow.get());
+        splash->close();
+        splash.reset();
+        exitCode = app.exec();
+    }
+    destroyDataModule();
+    return exitCode;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The process-wide values through which forms hand arguments and results to one another.
+// One instance per process, touched only on the message thread; the last writer wins.
+struct SharedState {
+    // Current-list state: what the list builders compose their statements from.
+    QString CurTableName;
+    QString CurKeyColumn;
+    QString CurWhere;          // statement text made by the program, "where ..." or empty
+    QVariantList CurWhereParams; // the values bound to the markers of CurWhere, in marker order
+    QString CurOrderDir;
+    QStringList ListColumnNames;
+    QStringList ListColumnCaptions;
+
+    // Condition state of the two condition dialogs.
+    QString LastConditionSql;
+    QVariantList LastConditionParams;
+    QString ConditionRerunFlag;
+
+    // Lookup list arguments and result.
+    QString LookupTable;
+    QString LookupCodeField;
+    QString LookupNameField;
+    QString LookupMnemonicField;
+    QString LookupSqlTail;         // statement text of the program
+    QVariantList LookupSqlParams;  // the values bound to the markers of LookupSqlTail
+    QString LookupResult;
+
+    // Login, station and connection.
+    QString CurOpNo;
+    QString CurOpName;
+    QString CurOpPwd;
+    QString CurRights;
+    bool IsLoggedIn = false;
+    QString LoginMode;
+    QString CompanyName;
+    QString CurSoftNo;
+    QString CurSoftName;
+    QString CurSoftType;
+    QString CurSoftUnit;
+    int CurSoftComm = 0;
+    QString DbServerName;
+    QString DbDatabaseName;
+    QString DbUserName;
+    QString DbPassword; // held deciphered in memory only
+    QString DbType;
+    bool IsCenterConnected = false;
+    QString SyncDbPath;
+    QString IsMasterPc;
+    QString ScaleCount;
+    QString VersionText;
+    QString VersionTag;
+    QString ContactWebsite;
+    QString ContactFax;
+    QString ContactPerson;
+    QString ContactPhone;
+
+    // Weighing and report settings.
+    QString TicketTemplatePath;
+    QString StartWeightThreshold;
+    QString AutoStableSeconds;
+    QString WeighingMode;
+    QString ReportMode;
+};
+
+SharedState &Shared();
+// Back to the starting values (texts empty, flags false, numbers 0); tests use it between cases.
+void resetSharedState();

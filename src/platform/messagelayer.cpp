@@ -1,0 +1,166 @@
+#include "platform/messagelayer.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPair>
+#include <QQueue>
+
+namespace {
+
+struct LayerState {
+    bool testMode = false;
+    QQueue<MessageLayer::Button> answers;
+    QQueue<QPair<QString, QString>> fileNames;
+    QVector<MessageLayer::Shown> shown;
+};
+
+LayerState &state()
+{
+    static LayerState s;
+    return s;
+}
+
+QMessageBox::Icon toBoxIcon(MessageLayer::Icon icon)
+{
+    switch (icon) {
+    case MessageLayer::Icon::Information:
+        return QMessageBox::Information;
+    case MessageLayer::Icon::Warning:
+        return QMessageBox::Warning;
+    case MessageLayer::Icon::Critical:
+        return QMessageBox::Critical;
+    case MessageLayer::Icon::Question:
+        return QMessageBox::Question;
+    case MessageLayer::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString takeFileName(const QString &caption, const QString &kind, QString *selectedFilter)
+{
+    LayerState &s = state();
+    s.shown.append({caption, QString(), MessageLayer::Icon::None, {}, kind});
+    if (s.fileNames.isEmpty())
+        return {};
+    const auto next = s.fileNames.dequeue();
+    if (selectedFilter && !next.second.isEmpty())
+        *selectedFilter = next.second;
+    return next.first;
+}
+
+} // namespace
+
+namespace MessageLayer {
+
+Button show(QWidget *parent, const QString &caption, const QString &text, Icon icon, Buttons buttons,
+            Button defaultButton)
+{
+    LayerState &s = state();
+    if (s.testMode) {
+        s.shown.append({caption, text, icon, buttons, QStringLiteral("message")});
+        if (!s.answers.isEmpty())
+            return s.answers.dequeue();
+        if (defaultButton != QMessageBox::NoButton)
+            return defaultButton;
+        if (buttons & QMessageBox::Yes)
+            return QMessageBox::Yes;
+        if (buttons & QMessageBox::Ok)
+            return QMessageBox::Ok;
+        return QMessageBox::NoButton;
+    }
+    QMessageBox box(toBoxIcon(icon), caption, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return static_cast<Button>(box.exec());
+}
+
+void showMessage(QWidget *parent, const QString &text)
+{
+    show(parent, QApplication::applicationDisplayName(), text, Icon::None, QMessageBox::Ok);
+}
+
+void information(QWidget *parent, const QString &caption, const QString &text)
+{
+    show(parent, caption, text, Icon::Information, QMessageBox::Ok);
+}
+
+void warning(QWidget *parent, const QString &caption, const QString &text)
+{
+    show(parent, caption, text, Icon::Warning, QMessageBox::Ok);
+}
+
+void error(QWidget *parent, const QString &caption, const QString &text)
+{
+    show(parent, caption, text, Icon::Critical, QMessageBox::Ok);
+}
+
+bool question(QWidget *parent, const QString &caption, const QString &text)
+{
+    return show(parent, caption, text, Icon::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    if (state().testMode)
+        return takeFileName(caption, QStringLiteral("open"), nullptr);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                        QString *selectedFilter)
+{
+    if (state().testMode)
+        return takeFileName(caption, QStringLiteral("save"), selectedFilter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+}
+
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (state().testMode)
+        return takeFileName(caption, QStringLiteral("directory"), nullptr);
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+void setTestMode(bool on)
+{
+    state().testMode = on;
+}
+
+bool testMode()
+{
+    return state().testMode;
+}
+
+void queueAnswer(Button answer)
+{
+    state().answers.enqueue(answer);
+}
+
+void queueFileName(const QString &name, const QString &selectedFilter)
+{
+    state().fileNames.enqueue({name, selectedFilter});
+}
+
+QVector<Shown> shown()
+{
+    return state().shown;
+}
+
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const Shown &s : state().shown)
+        if (s.kind == QLatin1String("message"))
+            texts << s.text;
+    return texts;
+}
+
+void clearShown()
+{
+    state().shown.clear();
+    state().answers.clear();
+    state().fileNames.clear();
+}
+
+} // namespace MessageLayer

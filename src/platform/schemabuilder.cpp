@@ -1,0 +1,119 @@
+#include "platform/schemabuilder.h"
+
+#include "platform/sqldialect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+QStringList filesOf(const QString &folder)
+{
+    QDir dir(folder);
+    QStringList files;
+    for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}
+
+} // namespace
+
+namespace SchemaBuilder {
+
+QStringList statements(const QString &fileText)
+{
+    QStringList result;
+    QString current;
+    const QStringList lines = fileText.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().startsWith(QLatin1String("--")) && current.trimmed().isEmpty())
+            continue;
+        current += line + QLatin1Char('\n');
+        if (line.trimmed().endsWith(QLatin1Char(';'))) {
+            QString stmt = current.trimmed();
+            stmt.chop(1);
+            if (!stmt.trimmed().isEmpty())
+                result << stmt;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        result << current.trimmed();
+    return result;
+}
+
+bool build(QSqlDatabase &db, QString *error)
+{
+    const SqlDialect::Kind kind = SqlDialect::kindOf(db);
+    QStringList files = filesOf(QStringLiteral(":/db/schema"));
+    files += filesOf(QStringLiteral(":/db/seed"));
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    for (const QString &path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            db.rollback();
+            if (error)
+                *error = QStringLiteral("cannot read %1").arg(path);
+            return false;
+        }
+        const QString text = SqlDialect::expandSchema(kind, QString::fromUtf8(f.readAll()));
+        for (const QString &stmt : statements(text)) {
+            if (!q.exec(stmt)) {
+                const QString why = q.lastError().text();
+                q.finish();
+                db.rollback();
+                if (error)
+                    *error = QStringLiteral("%1: %2\n%3").arg(QFileInfo(path).fileName(), why, stmt);
+                return false;
+            }
+        }
+    }
+    q.finish();
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool createSqliteFile(const QString &path, QString *error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("%1 exists already").arg(path);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString name = QStringLiteral("schema-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            if (error)
+                *error = db.lastError().text();
+        } else {
+            ok = build(db, error);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
+} // namespace SchemaBuilder

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+// Builds a new database from the project's schema and seed files (db/schema/*.sql, then db/seed/*.sql,
+// each folder in name order). Statements end with ";" at the end of a line; "--" lines are comments.
+namespace SchemaBuilder {
+
+QStringList statements(const QString &fileText);
+// Runs every schema and seed statement on `db` in one transaction.
+bool build(QSqlDatabase &db, QString *error);
+// Creates a new SQLite file at `path` (refusing to replace an existing one) and builds it.
+bool createSqliteFile(const QString &path, QString *error);
+
+} // namespace SchemaBuilder

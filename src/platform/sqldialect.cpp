@@ -1,0 +1,63 @@
+#include "platform/sqldialect.h"
+
+#include <QSqlDatabase>
+
+namespace SqlDialect {
+
+Kind kindOf(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QODBC") ? Kind::SqlServer : Kind::Sqlite;
+}
+
+QString topPrefix(const QSqlDatabase &db, int n)
+{
+    return kindOf(db) == Kind::SqlServer ? QStringLiteral("TOP %1 ").arg(n) : QString();
+}
+
+QString limitSuffix(const QSqlDatabase &db, int n)
+{
+    return kindOf(db) == Kind::Sqlite ? QStringLiteral(" LIMIT %1").arg(n) : QString();
+}
+
+QString selectTop(const QSqlDatabase &db, int n, const QString &selectWithoutKeyword)
+{
+    return QStringLiteral("select ") + topPrefix(db, n) + selectWithoutKeyword + limitSuffix(db, n);
+}
+
+QString nowTextExpression(const QSqlDatabase &db)
+{
+    if (kindOf(db) == Kind::SqlServer)
+        return QStringLiteral("CONVERT(varchar(19), GETDATE(), 120)");
+    return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
+}
+
+QString leftExpression(const QSqlDatabase &db, const QString &column, int count)
+{
+    if (kindOf(db) == Kind::SqlServer)
+        return QStringLiteral("LEFT(%1,%2)").arg(column).arg(count);
+    return QStringLiteral("substr(%1,1,%2)").arg(column).arg(count);
+}
+
+QString expandSchema(Kind kind, const QString &text)
+{
+    QString out = text;
+    if (kind == Kind::SqlServer) {
+        out.replace(QLatin1String("@IDENTITY@"), QLatin1String("INT IDENTITY(1,1) PRIMARY KEY"));
+        out.replace(QLatin1String("@CI@"), QString());
+    } else {
+        out.replace(QLatin1String("@IDENTITY@"), QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
+        out.replace(QLatin1String("@CI@"), QLatin1String("COLLATE NOCASE"));
+    }
+    return out;
+}
+
+QString quoteIdentifier(const QSqlDatabase &db, const QString &name)
+{
+    // Quoted by hand rather than by the driver: Qt's SQLite driver splits names at "." (schema.table),
+    // which would break a caption such as "No." used as an alias.
+    if (kindOf(db) == Kind::SqlServer)
+        return QLatin1Char('[') + QString(name).replace(QLatin1String("]"), QLatin1String("]]")) + QLatin1Char(']');
+    return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace SqlDialect

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary program folder for one test: LocPara.ini (station 1, the embedded database),
+// a fresh database from the project's schema at LocDB/LocDB.mdb, message boxes answered by the test.
+// The current directory is moved into the folder, so the local database's relative default resolves there.
+class ProgramFolderFixture
+{
+public:
+    struct Options {
+        bool writeLocPara = true;
+        bool createDatabase = true;
+        QString softNo = QStringLiteral("1");
+    };
+
+    ProgramFolderFixture();
+    explicit ProgramFolderFixture(const Options &options);
+    ~ProgramFolderFixture();
+
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &relative) const;
+    QString databasePath() const { return filePath(QStringLiteral("LocDB/LocDB.mdb")); }
+
+    void writeFile(const QString &relative, const QByteArray &bytes) const;
+    QByteArray readFile(const QString &relative) const;
+    // Writes one LocPara.ini value (the file is made when missing).
+    void setLocPara(const QString &section, const QString &key, const QString &value) const;
+
+    // Connects the data module's central and local connections to the fixture's database.
+    bool connect();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+};
