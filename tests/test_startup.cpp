@@ -1,0 +1,181 @@
+#include "frame/datamodule.h"
+#include "frame/sharedstate.h"
+#include "frame/startup.h"
+#include "platform/messagelayer.h"
+#include "platform/programfolder.h"
+#include "platform/textcodec.h"
+#include "programfolderfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The start-up steps and every way they end.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    int m_connectForms = 0;
+    int m_stationForms = 0;
+
+    StartupHooks hooks()
+    {
+        m_connectForms = 0;
+        m_stationForms = 0;
+        StartupHooks h;
+        h.showConnectForm = [this] { ++m_connectForms; };
+        h.showStationForm = [this] { ++m_stationForms; };
+        return h;
+    }
+
+    static QString errorLog(const ProgramFolderFixture &fx)
+    {
+        return TextCodec::fromGbk(fx.readFile(QStringLiteral("ErrorLog.txt")));
+    }
+
+private slots:
+    void normalStationStartsConnected()
+    {
+        ProgramFolderFixture fx;
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
+        QCOMPARE(m_connectForms, 0);
+        QCOMPARE(m_stationForms, 0);
+        QVERIFY(Shared().IsCenterConnected);
+        QVERIFY(DM().isMainConnected());
+        QVERIFY(DM().LocConnect().isOpen());
+        QCOMPARE(Shared().VersionText, QStringLiteral("版本号：V6.02 "));
+        QCOMPARE(Shared().VersionTag, QStringLiteral("v6.02"));
+        QCOMPARE(Shared().ScaleCount, QStringLiteral("1"));
+        QCOMPARE(Shared().IsMasterPc, QStringLiteral("2"));
+        QCOMPARE(Shared().CurSoftNo, QStringLiteral("1"));
+        QCOMPARE(Shared().CurSoftComm, 1);
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    void missingLocParaReadsDefaults()
+    {
+        ProgramFolderFixture::Options o;
+        o.writeLocPara = false;
+        ProgramFolderFixture fx(o);
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
+        // Connection values missing: the connection form first; then the Access file in the program folder.
+        QCOMPARE(m_connectForms, 1);
+        QVERIFY(Shared().IsCenterConnected);
+        QCOMPARE(Shared().DbType, QStringLiteral("2"));
+        QCOMPARE(QFileInfo(DM().mainConnect().databaseName()).canonicalFilePath(),
+                 QFileInfo(fx.databasePath()).canonicalFilePath());
+        // No station number: the station form, then the notice, and start-up goes on.
+        QCOMPARE(m_stationForms, 1);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("本系统参数设置不正确，请稍后设置！")});
+    }
+
+    void blankDptbOpensNoLocalDatabase()
+    {
+        ProgramFolderFixture fx;
+        fx.setLocPara(QStringLiteral("DB"), QStringLiteral("dptb"), QStringLiteral("   "));
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
+        QVERIFY(!DM().LocConnect().isOpen());
+        QVERIFY(DM().isMainConnected());
+    }
+
+    void missingDptbResolvesAgainstTheCurrentFolder()
+    {
+        ProgramFolderFixture fx;
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
+        QCOMPARE(QFileInfo(DM().LocConnect().databaseName()).canonicalFilePath(),
+                 QFileInfo(fx.databasePath()).canonicalFilePath());
+
+        // Started from another folder, the relative default names a file that is not there: start-up ends.
+        destroyDataModule();
+        createDataModule();
+        QTemporaryDir elsewhere;
+        QDir::setCurrent(elsewhere.path());
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::EndProgram);
+        QVERIFY(errorLog(fx).contains(QStringLiteral("mdPublic->PubInit")));
+        QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("LocDB/LocDB.mdb"))));
+    }
+
+    void softCommThatIsNoIntegerEndsTheProgram()
+    {
+        ProgramFolderFixture fx;
+        fx.setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftComm"), QStringLiteral("COM1"));
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::EndProgram);
+        const QStringList lines = errorLog(fx).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.mid(3, 6), (QStringList{QStringLiteral("[出错函数]"), QStringLiteral("mdPublic->PubInit"),
+                                              QStringLiteral("[错误分析]"), QStringLiteral("系统初始化数据库连接异常"),
+                                              QStringLiteral("[异常信息]"),
+                                              QStringLiteral("'COM1' is not a valid integer value")}));
+        QVERIFY(!DM().isMainConnected());
+        QCOMPARE(m_connectForms, 0);
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    void unreachableCentralDatabaseAsksTwice_data()
+    {
+        QTest::addColumn<bool>("checkConfiguration");
+        QTest::addColumn<bool>("runOffline");
+        QTest::addColumn<int>("connectForms");
+        QTest::addColumn<bool>("continues");
+        QTest::newRow("no, no") << false << false << 0 << false;
+        QTest::newRow("no, yes") << false << true << 0 << true;
+        QTest::newRow("yes, no") << true << false << 1 << false;
+        QTest::newRow("yes, yes") << true << true << 1 << true;
+    }
+
+    void unreachableCentralDatabaseAsksTwice()
+    {
+        QFETCH(bool, checkConfiguration);
+        QFETCH(bool, runOffline);
+        QFETCH(int, connectForms);
+        QFETCH(bool, continues);
+        ProgramFolderFixture fx;
+        fx.setLocPara(QStringLiteral("DB"), QStringLiteral("path"), fx.filePath(QStringLiteral("gone/Central.mdb")));
+        MessageLayer::queueAnswer(checkConfiguration ? QMessageBox::Yes : QMessageBox::No);
+        MessageLayer::queueAnswer(runOffline ? QMessageBox::Yes : QMessageBox::No);
+        QCOMPARE(RunStartupSteps(hooks()), continues ? StartupOutcome::Continue : StartupOutcome::EndProgram);
+        QCOMPARE(m_connectForms, connectForms);
+        QCOMPARE(MessageLayer::shownTexts(), (QStringList{QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
+                                                          QStringLiteral("无法连接中心服务器，您确定脱机运行吗？")}));
+        QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("询问"));
+        QVERIFY(!Shared().IsCenterConnected);
+        QVERIFY(!QFile::exists(fx.filePath(QStringLiteral("gone/Central.mdb"))));
+    }
+
+    void emptyServerNameStillOpensTheConnectionFormFirst()
+    {
+        ProgramFolderFixture fx;
+        fx.setLocPara(QStringLiteral("DB"), QStringLiteral("ServerName"), QString());
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
+        QCOMPARE(m_connectForms, 1);
+        QVERIFY(Shared().IsCenterConnected);
+    }
+
+    void theProgramEndsBeforeAnyWindowOnABrokenStationFile()
+    {
+        QTemporaryDir home;
+        QFile ini(home.filePath(QStringLiteral("LocPara.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[DB]\r\nServerName=a\r\nDatabaseName=b\r\nUserName=c\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftComm=x1\r\n");
+        ini.close();
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PONDERIX_HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(home.path());
+        program.start(QStringLiteral(PONDERIX_BINARY_DIR "/Quillon"), {});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY(program.exitCode() != 0);
+        QFile log(home.filePath(QStringLiteral("ErrorLog.txt")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = TextCodec::fromGbk(log.readAll());
+        QVERIFY(text.contains(QStringLiteral("mdPublic->PubInit")));
+        QVERIFY(text.contains(QStringLiteral("'x1' is not a valid integer value")));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
