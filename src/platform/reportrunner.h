@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/reportdesigner.h"
 #include "platform/reportengine.h"
+#include "platform/reportpreview.h"
 
 #include <QPointer>
 
@@ -8,9 +10,6 @@ class QPrinter;
 class QWidget;
 
 namespace Report {
-
-class ReportDesigner;
-class ReportPreview;
 
 // What a form holds to print through a template: the template, its one data set and the variables,
 // with the commands load, prepare, print, preview and design.

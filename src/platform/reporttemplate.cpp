@@ -129,6 +129,7 @@ class Attrs
 {
 public:
     explicit Attrs(const QXmlStreamAttributes &a) : m_a(a) {}
+    // A copy: the reader hands out its attributes as a temporary.
     QString text(const QString &name, const QString &def = {}) const
     {
         return m_a.hasAttribute(name) ? m_a.value(name).toString() : def;
@@ -158,7 +159,7 @@ public:
     }
 
 private:
-    const QXmlStreamAttributes &m_a;
+    const QXmlStreamAttributes m_a;
 };
 
 void writeItem(QXmlStreamWriter &w, const ReportItem &item)

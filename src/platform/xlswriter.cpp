@@ -19,9 +19,12 @@ enum Record : quint16 {
     Number = 0x0203,
     Label = 0x0204,
     Rk = 0x027E,
+    Font = 0x0231,
+    FormatRecord = 0x041E,
+    Xf = 0x0443,
 };
 
-const quint16 kDefaultXf = 0x0F; // the default cell format of a BIFF worksheet
+const quint16 kCellXf = 1; // the one cell format, after the style format at index 0
 
 class Stream
 {
@@ -64,7 +67,7 @@ QByteArray cellHead(int row, int col)
     QByteArray b;
     Stream::u16(b, quint16(row));
     Stream::u16(b, quint16(col));
-    Stream::u16(b, kDefaultXf);
+    Stream::u16(b, kCellXf);
     return b;
 }
 
@@ -118,6 +121,35 @@ QByteArray worksheet(const QVector<QVector<QVariant>> &rows)
     QByteArray cp;
     Stream::u16(cp, 936);
     s.record(CodePage, cp);
+
+    // Readers type RK and NUMBER cells through their format, so one font, the "General" number
+    // format and a style plus a cell format come before the cells.
+    QByteArray font;
+    Stream::u16(font, 200); // 10 pt, in twentieths of a point
+    Stream::u16(font, 0);
+    Stream::u16(font, 0x7FFF); // the window text colour
+    const QByteArray fontName = TextCodec::toGbk(QStringLiteral("宋体"));
+    font += char(fontName.size());
+    font += fontName;
+    s.record(Font, font);
+
+    QByteArray general;
+    Stream::u16(general, 0);
+    general += char(7);
+    general += "General";
+    s.record(FormatRecord, general);
+
+    for (const quint16 typeAndParent : {quint16(0xFFF5), quint16(0x0001)}) { // style XF, then cell XF
+        QByteArray xf;
+        xf += char(0); // font
+        xf += char(0); // format
+        Stream::u16(xf, typeAndParent);
+        xf += char(0x20); // bottom aligned
+        xf += char(0);
+        Stream::u16(xf, 0);
+        Stream::u32(xf, 0);
+        s.record(Xf, xf);
+    }
 
     int columns = 0;
     for (const QVector<QVariant> &r : rows)
