@@ -49,8 +49,7 @@ void BM_GridReportToPdf(benchmark::State &state)
             state.SkipWithError(qPrintable(error));
     }
     state.counters["pages"] = pages;
-    state.counters["ms_per_page"] = benchmark::Counter(
-        pages * double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pages_per_second"] = benchmark::Counter(pages * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GridReportToPdf)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
