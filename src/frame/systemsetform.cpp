@@ -5,7 +5,9 @@
 #include "frame/connectform.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
+#include "frame/mainwindow.h"
 #include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "frame/startup.h"
 #include "platform/apperror.h"
@@ -14,12 +16,11 @@
 #include "platform/programfolder.h"
 #include "platform/sqldialect.h"
 
-#include <QMainWindow>
+#include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlTableModel>
-#include <QStatusBar>
 
 using namespace SystemSettings;
 
@@ -646,17 +647,24 @@ void TfmSystemSet::suiButton5Click()
         m_hooks.showDatabaseForm(this);
 }
 
-void ShowSystemSetForm(QWidget *parent)
+SystemSetHooks mainWindowHooks(QWidget *parent)
 {
     SystemSetHooks hooks;
-    hooks.showCompanyName = [parent](const QString &name) {
-        auto *main = qobject_cast<QMainWindow *>(parent);
-        if (!main)
-            return;
-        main->setWindowTitle(name);
-        main->statusBar()->showMessage(name);
-    };
+    auto *main = qobject_cast<TFrmMain *>(parent);
+    if (main) {
+        hooks.showCompanyName = [main](const QString &name) {
+            main->setWindowTitle(name);
+            if (auto *panel = main->findChild<QLabel *>(QStringLiteral("mainSBPanel0")))
+                panel->setText(name);
+        };
+        hooks.relabelMenu = [main] { main->ApplyMenuRights(); };
+    }
     hooks.showConnectForm = [](QWidget *owner) { ShowConnectForm(owner); };
-    TfmSystemSet form(parent, hooks);
-    form.exec();
+    return hooks;
+}
+
+void ShowSystemSetForm(QWidget *parent)
+{
+    TfmSystemSet form(parent, mainWindowHooks(parent));
+    ModalRunner::run(form);
 }
