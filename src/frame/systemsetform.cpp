@@ -592,6 +592,14 @@ void TfmSystemSet::suiButton2Click()
 
 void TfmSystemSet::suiButton3Click()
 {
+    // The form's own lists close with the connection, as their data sets would.
+    m_fieldModel->clear();
+    m_menuModel->clear();
+    ui->DBGrid_BanCi->setModel(nullptr);
+    ui->DBGrid_Flag->setModel(nullptr);
+    delete m_shifts;
+    delete m_marks;
+    m_shifts = m_marks = nullptr;
     DM().closeMain();
 }
 
