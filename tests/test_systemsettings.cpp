@@ -1,6 +1,7 @@
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "frame/systemsetform.h"
 #include "frame/systemsettings.h"
@@ -512,6 +513,18 @@ private slots:
         QCOMPARE(value(QStringLiteral("select cBanCi from Dict_BanCi where cID='4'")), QStringLiteral("加班"));
         m_form->suitempBitBtn1Click(); // "取消" keeps what the navigator posted
         QCOMPARE(value(QStringLiteral("select count(*) from Dict_BanCi")), QStringLiteral("4"));
+    }
+
+    void theMenuItemRunsTheFormModally()
+    {
+        QString seen;
+        ModalRunner::setRunner([&](QDialog &dialog) {
+            seen = dialog.objectName() + QLatin1Char('|') + dialog.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        ShowSystemSetForm(nullptr);
+        ModalRunner::setRunner({});
+        QCOMPARE(seen, QStringLiteral("fmSystemSet|系统参数设置"));
     }
 
     void savingThePathWhileConnectedIsRefused()
