@@ -9,6 +9,7 @@
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
+#include "frame/systemsetform.h"
 #include "frame/workflowform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -485,7 +486,7 @@ void TFrmMain::D3Click()
     openPendingForm(isPlainEdition() ? QStringLiteral("TForm_Parser") : QStringLiteral("Tcomsetupfrm"));
 }
 
-void TFrmMain::D4Click() { openPendingForm(QStringLiteral("TfmSystemSet")); }
+void TFrmMain::D4Click() { ShowSystemSetForm(this); }
 void TFrmMain::D6Click() { openPendingForm(QStringLiteral("Tfmpage_setup")); }
 void TFrmMain::D8Click() { openPendingForm(QStringLiteral("Tfmweight_check_des")); }
 
