@@ -14,6 +14,16 @@ FrameFormat FrameFormat::fromSettings(const ScalePortSettings &settings)
     return f;
 }
 
+void FrameFormat::applyTo(ScalePortSettings &settings) const
+{
+    settings.ReceiveNumber = ReceiveNumber;
+    settings.StartTag = StartTag;
+    settings.SpaceNumber = SpaceNumber;
+    settings.ValidNumber = ValidNumber;
+    settings.StoreFormat = StoreFormat;
+    settings.Serial = Serial;
+}
+
 namespace FrameParser {
 
 namespace {

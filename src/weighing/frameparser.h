@@ -20,6 +20,7 @@ struct FrameFormat {
     bool Serial = true;      // false: the value arrives lowest digit first
 
     static FrameFormat fromSettings(const ScalePortSettings &settings);
+    void applyTo(ScalePortSettings &settings) const;
 };
 
 namespace FrameParser {
