@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -131,6 +132,8 @@ int main(int argc, char **argv)
         if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
             return fail(QStringLiteral("socat is not installed"));
         socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The pair must not outlive the simulator, however it ends.
+        socat.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(programEnd),
                                               QStringLiteral("pty,raw,echo=0,link=%1").arg(device)});
         if (!socat.waitForStarted(5000))
