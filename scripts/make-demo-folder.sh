@@ -15,6 +15,13 @@ fi
 if [ ! -f "$folder/LocPara.ini" ]; then
   printf '[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=demo\r\nPassword=\r\ndbtype=2\r\ntype=1\r\n主控机=1\r\ndptb=LocDB\\LocDB.mdb\r\n\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftName=1号磅\r\nSoftType=1\r\nSoftUnit=1\r\nSoftComm=1\r\n' > "$folder/LocPara.ini"
 fi
+if [ ! -f "$folder/ConfigFile.ini" ]; then
+  # Indicator 1# reads the simulator's STX frames on COM1, which SerialPorts.ini points at its pseudo-terminal.
+  printf '[SysPort]\r\nPort=COM1\r\nProtocl=9600,None,8,1\r\nTimeOut=100\r\nReadNum=1\r\nPort2=COM2\r\nProtocl2=9600,None,8,1\r\nTimeOut2=100\r\nReadNum2=1\r\n\r\n[DataFormat]\r\nReceiveNumber=12\r\nStartTag=2\r\nSpaceNumber=0\r\nValidNumber=7\r\nStoreFormat=0\r\nSerial=1\r\n\r\n[SysSet]\r\nDecimal=0\r\n' > "$folder/ConfigFile.ini"
+fi
+if [ ! -f "$folder/SerialPorts.ini" ]; then
+  printf '[Ports]\r\nCOM1=%s/com1\r\n' "$(cd "$folder" && pwd)" > "$folder/SerialPorts.ini"
+fi
 if [ ! -f "$folder/data.INI" ]; then
   printf '[QDRV_CardSet]\r\ncmmtype=0\r\n' > "$folder/data.INI"
 fi

@@ -7,4 +7,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 bash scripts/make-demo-folder.sh build demo
 cd demo
-PONDERIX_HOME="$PWD" exec ../build/Quillon "$@"
+# A scale without hardware: the simulator streams a truck driving on, standing and driving off, on COM1.
+../build/indicator_sim --link "$PWD/com1" --format stx --sequence 0:5s,12000:20s,0:10s --loop &
+sim=$!
+trap 'kill $sim 2>/dev/null' EXIT
+sleep 1
+PONDERIX_HOME="$PWD" ../build/Quillon "$@"

@@ -1,5 +1,6 @@
 #include "platform/sqldialect.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 
 namespace SqlDialect {
@@ -44,6 +45,9 @@ QString expandSchema(Kind kind, const QString &text)
     if (kind == Kind::SqlServer) {
         out.replace(QLatin1String("@IDENTITY@"), QLatin1String("INT IDENTITY(1,1) PRIMARY KEY"));
         out.replace(QLatin1String("@CI@"), QString());
+        // Chinese texts need the server's Unicode character types.
+        static const QRegularExpression varchar(QStringLiteral("\\bVARCHAR\\("), QRegularExpression::CaseInsensitiveOption);
+        out.replace(varchar, QStringLiteral("NVARCHAR("));
     } else {
         out.replace(QLatin1String("@IDENTITY@"), QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
         out.replace(QLatin1String("@CI@"), QLatin1String("COLLATE NOCASE"));
