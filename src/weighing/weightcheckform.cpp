@@ -5,6 +5,7 @@
 #include "frame/datamodule.h"
 #include "frame/dmfrm.h"
 #include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
@@ -15,7 +16,7 @@
 #include "weighing/portparameters.h"
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"
-#include "weighing/ticketpreview.h"
+#include "weighing/ticketnumbering.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -548,13 +549,24 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
     showTicketNumber();
 }
 
+QString Tfmweight_check_bf::ticketNumberPreview()
+{
+    try {
+        const std::optional<QString> mode = SystemSettings::readCode(QStringLiteral("0415"));
+        return mode ? NextTicketNumber(mode->trimmed()) : QStringLiteral("1001");
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(this, e.message());
+        return {};
+    }
+}
+
 void Tfmweight_check_bf::showTicketNumber()
 {
     const QString loaded = ui->Edit42->text();
     if (!loaded.isEmpty())
         CurTicketNo = loaded;
     else if (!ui->db_biahao->currentText().trimmed().isEmpty())
-        CurTicketNo = TicketPreview::nextTicketNumberPreview();
+        CurTicketNo = ticketNumberPreview();
     else
         CurTicketNo = loaded;
     ui->db_by10->setText(CurTicketNo);
@@ -681,6 +693,14 @@ bool Tfmweight_check_bf::FormCloseQuery()
     if (ui->db_biahao->currentText().isEmpty())
         return true;
     return MessageLayer::question(this, QStringLiteral("提示"), QStringLiteral("当前有未保存记录，你确定退出吗？"));
+}
+
+void Tfmweight_check_bf::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close the screen: leaving it always goes through the close question.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void Tfmweight_check_bf::closeEvent(QCloseEvent *event)

@@ -72,6 +72,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -83,6 +84,7 @@ private:
     void applyUnitLabels();
     void plateLookUp(bool fromEnter);
     void showTicketNumber();
+    QString ticketNumberPreview();
     bool numberKeyAccepted(QKeyEvent *event);
     void typeAhead(const QString &control);
     bool guardEmptyPlate();
