@@ -10,8 +10,7 @@
 
 #include <memory>
 
-class TestPortSettings : public QObject
-{
+class TestPortSettings : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -20,31 +19,28 @@ class TestPortSettings : public QObject
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
     // Both indicators fully set, so reading shows nothing.
-    static QByteArray completeConfig()
-    {
+    static QByteArray completeConfig() {
         return "[SysPort]\r\nPort=COM1\r\nProtocl=9600,n,8,1\r\nTimeOut=300\r\nReadNum=5\r\n"
                "Port2=COM2\r\nProtocl2=4800,e,7,1\r\nTimeOut2=400\r\nReadNum2=6\r\n"
                "[DataFormat]\r\n";
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_folder = std::make_unique<ProgramFolderFixture>();
         destroySecondDataModule();
     }
-    void cleanup()
-    {
+    void cleanup() {
         destroySecondDataModule();
         m_folder.reset();
     }
 
-    void missingFilesGiveDefaultsAndSixMessages()
-    {
+    void missingFilesGiveDefaultsAndSixMessages() {
         createSecondDataModule();
-        const QStringList expected = {QStringLiteral("请设置端口名称!"), QStringLiteral("请设置通讯协议!"),
-                                      QStringLiteral("请设置读数时间间隔!"), QStringLiteral("请设置端口名称!"),
-                                      QStringLiteral("请设置通讯协议!"), QStringLiteral("请设置读数时间间隔!")};
+        const QStringList expected = {
+            QStringLiteral("请设置端口名称!"),     QStringLiteral("请设置通讯协议!"),
+            QStringLiteral("请设置读数时间间隔!"), QStringLiteral("请设置端口名称!"),
+            QStringLiteral("请设置通讯协议!"),     QStringLiteral("请设置读数时间间隔!")};
         QCOMPARE(MessageLayer::shownTexts(), expected);
         for (const MessageLayer::Shown &box : MessageLayer::shown()) {
             QCOMPARE(box.caption, QStringLiteral("提示"));
@@ -71,16 +67,14 @@ private slots:
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Ponderix      ") + today());
     }
 
-    void secondIndicatorUnsetStillReported()
-    {
+    void secondIndicatorUnsetStillReported() {
         writeConfig("[SysPort]\r\nPort=COM1\r\nProtocl=9600,n,8,1\r\nTimeOut=300\r\nProtocl2=9600,n,8,1\r\n");
         dmFrm().ReadPortSettings();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList({QStringLiteral("请设置端口名称!"), QStringLiteral("请设置读数时间间隔!")}));
     }
 
-    void completeFileReadsQuietly()
-    {
+    void completeFileReadsQuietly() {
         writeConfig(completeConfig() + "intime2=150\r\nStartTag2=2\r\n[SysSet]\r\nDecimal=2\r\n");
         m_folder->writeFile(QStringLiteral("data.INI"), "[QDRV_CardSet]\r\ncmmtype=1\r\n");
         createSecondDataModule();
@@ -97,8 +91,7 @@ private slots:
         QCOMPARE(m.UserLoginInfo.cmmtype, QStringLiteral("1"));
     }
 
-    void byteFields_data()
-    {
+    void byteFields_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value");
         QTest::newRow("in range") << QStringLiteral("12") << 12;
@@ -108,12 +101,11 @@ private slots:
         QTest::newRow("negative") << QStringLiteral("-1") << 255;
         QTest::newRow("no number") << QStringLiteral("abc") << 7;
     }
-    void byteFields()
-    {
+    void byteFields() {
         QFETCH(QString, text);
         QFETCH(int, value);
-        writeConfig(completeConfig() + "ValidNumber=" + text.toUtf8() + "\r\nValidNumber2=" + text.toUtf8()
-                    + "\r\n[SysSet]\r\nDecimal=" + text.toUtf8() + "\r\n");
+        writeConfig(completeConfig() + "ValidNumber=" + text.toUtf8() + "\r\nValidNumber2=" + text.toUtf8() +
+                    "\r\n[SysSet]\r\nDecimal=" + text.toUtf8() + "\r\n");
         createSecondDataModule();
         QCOMPARE(int(dmFrm().ScalePort1.ValidNumber), value);
         QCOMPARE(int(dmFrm().ScalePort2.ValidNumber), value);
@@ -121,8 +113,7 @@ private slots:
         QCOMPARE(int(dmFrm().SysSetDecimal), text == QLatin1String("abc") ? 3 : value);
     }
 
-    void serialFlag_data()
-    {
+    void serialFlag_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("normalOrder");
         QTest::newRow("0") << QStringLiteral("0") << false;
@@ -130,8 +121,7 @@ private slots:
         QTest::newRow("2") << QStringLiteral("2") << true;
         QTest::newRow("no number") << QStringLiteral("yes") << true;
     }
-    void serialFlag()
-    {
+    void serialFlag() {
         QFETCH(QString, text);
         QFETCH(bool, normalOrder);
         writeConfig(completeConfig() + "Serial=" + text.toUtf8() + "\r\nSerial2=" + text.toUtf8() + "\r\n");
@@ -140,8 +130,7 @@ private slots:
         QCOMPARE(dmFrm().ScalePort2.Serial, normalOrder);
     }
 
-    void writeKeysInOrder()
-    {
+    void writeKeysInOrder() {
         TdmFrm &m = dmFrm();
         m.ScalePort1.gybbh = QStringLiteral("XK3190");
         m.ScalePort1.Port = QStringLiteral("COM3");
@@ -153,13 +142,15 @@ private slots:
         m.ScalePort2.StartTag = 2;
         QVERIFY(m.WritePortSettings());
         const QString text = QString::fromUtf8(m_folder->readFile(QStringLiteral("ConfigFile.ini")));
-        const QString expected = QStringLiteral(
-            "[SysPort]\r\ngybbh1=XK3190\r\ngybbh2=\r\nPort=COM3\r\nProtocl=9600,n,8,1\r\nTimeOut=300\r\nReadNum=4\r\n"
-            "Port2=COM4\r\nProtocl2=\r\nTimeOut2=\r\nReadNum2=1\r\n\r\n"
-            "[DataFormat]\r\nReceiveNumber=8\r\nStartTag=27\r\nSpaceNumber=0\r\nValidNumber=7\r\nStoreFormat=0\r\n"
-            "Serial=0\r\nintime=200\r\noutime=200\r\n"
-            "ReceiveNumber2=8\r\nStartTag2=2\r\nSpaceNumber2=0\r\nValidNumber2=7\r\nStoreFormat2=0\r\nSerial2=1\r\n"
-            "intime2=200\r\noutime2=200\r\n");
+        const QString expected = QStringLiteral("[SysPort]\r\ngybbh1=XK3190\r\ngybbh2=\r\nPort="
+                                                "COM3\r\nProtocl=9600,n,8,1\r\nTimeOut=300\r\nReadNum=4\r\n"
+                                                "Port2=COM4\r\nProtocl2=\r\nTimeOut2=\r\nReadNum2=1\r\n\r\n"
+                                                "[DataFormat]\r\nReceiveNumber=8\r\nStartTag="
+                                                "27\r\nSpaceNumber=0\r\nValidNumber=7\r\nStoreFormat=0\r\n"
+                                                "Serial=0\r\nintime=200\r\noutime=200\r\n"
+                                                "ReceiveNumber2=8\r\nStartTag2=2\r\nSpaceNumber2="
+                                                "0\r\nValidNumber2=7\r\nStoreFormat2=0\r\nSerial2=1\r\n"
+                                                "intime2=200\r\noutime2=200\r\n");
         QCOMPARE(text.trimmed(), expected.trimmed());
 
         destroySecondDataModule();
@@ -170,8 +161,7 @@ private slots:
         QCOMPARE(int(dmFrm().ScalePort2.StartTag), 2);
     }
 
-    void writeKeepsOtherKeys()
-    {
+    void writeKeepsOtherKeys() {
         writeConfig("[DB]\r\ndbtype=1\r\n[SysSet]\r\nDecimal=2\r\n[SysPort]\r\nPort=COM1\r\n");
         dmFrm().ScalePort1.Port = QStringLiteral("COM7");
         QVERIFY(dmFrm().WritePortSettings());
@@ -181,17 +171,16 @@ private slots:
         QCOMPARE(ini.readString(QStringLiteral("SysPort"), QStringLiteral("Port")), QStringLiteral("COM7"));
     }
 
-    void titleFromCompanyName()
-    {
+    void titleFromCompanyName() {
         QVERIFY(m_folder->connect());
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', ?)"),
-                           {QStringLiteral("东方钢铁厂")}));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', ?)"),
+            {QStringLiteral("东方钢铁厂")}));
         dmFrm().ReadSysSet();
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("东方钢铁厂      ") + today());
     }
 
-    void titleWithoutCompanyRow()
-    {
+    void titleWithoutCompanyRow() {
         QVERIFY(m_folder->connect());
         dmFrm().ReadSysSet();
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Ponderix      ") + today());

@@ -5,7 +5,10 @@
 #include "weighing/indicatorframes.h"
 #include "weighing/indicatorlink.h"
 #include "weighing/portparameters.h"
+#include "weighing/readingstate.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,6 +185,47 @@ private slots:
         QVERIFY(openPeer(peer, pair.peerEnd()));
         writeFrames(peer, 5600, 2);
         QVERIFY(QTest::qWaitFor([&] { return readings.contains(QStringLiteral("5600")); }, 5000));
+    }
+
+    // The simulator in tools/ is a scale the link reads like any other.
+    void simulatorIsReadAsAScale()
+    {
+        if (!PtyPair::socatAvailable())
+            QSKIP("socat is not installed");
+        const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
+        QVERIFY2(QFileInfo::exists(sim), "indicator_sim is not built");
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        QProcess simulator;
+        const QString programEnd = folder.filePath(QStringLiteral("com1"));
+        simulator.start(sim, {QStringLiteral("--link"), programEnd, QStringLiteral("--format"), QStringLiteral("toledo"),
+                              QStringLiteral("--weight"), QStringLiteral("12000"), QStringLiteral("--rate"),
+                              QStringLiteral("50"), QStringLiteral("--show-received")});
+        QVERIFY(simulator.waitForReadyRead(5000));
+        QCOMPARE(simulator.readLine().trimmed(), programEnd.toUtf8());
+
+        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo).applyTo(dmFrm().ScalePort1);
+        dmFrm().ScalePort1.Port = programEnd;
+        dmFrm().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
+        dmFrm().ScalePort1.TimeOut = QStringLiteral("20");
+        dmFrm().UserLoginInfo.cmmtype = QStringLiteral("1");
+        IndicatorLink link;
+        QString lastText;
+        connect(&link, &IndicatorLink::stabilityTextChanged, this, [&](int, const QString &t) { lastText = t; });
+        link.togglePort(1, IndicatorLink::kCaptionReceive);
+        QVERIFY(link.cpDrv().isOpen());
+        QVERIFY(QTest::qWaitFor([&] { return lastText == QStringLiteral("稳定..."); }, 10000));
+        QCOMPARE(readingState(1).LastReading, QStringLiteral("12000"));
+        // The wake-up goes out one byte at a time, so it may arrive in several reads.
+        QByteArray wakeUp;
+        QVERIFY(QTest::qWaitFor([&] {
+            while (simulator.canReadLine())
+                wakeUp += QByteArray::fromHex(simulator.readLine().trimmed().mid(int(qstrlen("received "))));
+            return wakeUp.size() >= 7;
+        }, 5000));
+        QCOMPARE(wakeUp, PortParameters::wakeUpCommand());
+        simulator.terminate();
+        QVERIFY(simulator.waitForFinished(5000));
     }
 };
 

@@ -12,10 +12,19 @@ const QString kNumerals = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
 
 // Index = position + 2: the two decimals, then the units digit up to the hundred-billions.
 // Thousands are "千" and ten-billions "十" on purpose: that is how the tickets have always read.
-const QStringList kWeightUnits = {QString(), QString(), QStringLiteral("点"), QStringLiteral("拾"),
-                                  QStringLiteral("佰"), QStringLiteral("千"), QStringLiteral("万"),
-                                  QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("千"),
-                                  QStringLiteral("亿"), QStringLiteral("十"), QStringLiteral("佰"),
+const QStringList kWeightUnits = {QString(),
+                                  QString(),
+                                  QStringLiteral("点"),
+                                  QStringLiteral("拾"),
+                                  QStringLiteral("佰"),
+                                  QStringLiteral("千"),
+                                  QStringLiteral("万"),
+                                  QStringLiteral("拾"),
+                                  QStringLiteral("佰"),
+                                  QStringLiteral("千"),
+                                  QStringLiteral("亿"),
+                                  QStringLiteral("十"),
+                                  QStringLiteral("佰"),
                                   QStringLiteral("千")};
 const QStringList kMoneyUnits = {QStringLiteral("分"), QStringLiteral("角"), QStringLiteral("元"),
                                  QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("千"),
@@ -26,12 +35,12 @@ const QStringList kMoneyUnits = {QStringLiteral("分"), QStringLiteral("角"), Q
 constexpr int kMaxIntegerDigits = 12;
 
 // The value with two decimals ("0.00"), checked to be something the unit table can word.
-QString twoDecimals(double value, const QString &what)
-{
+QString twoDecimals(double value, const QString &what) {
     if (std::isnan(value) || std::isinf(value))
         throw AppError(QStringLiteral("%1不是有效数字，无法转换为大写").arg(what));
     if (value < 0)
-        throw AppError(QStringLiteral("%1为负数（%2），无法转换为大写").arg(what, QString::number(value, 'f', 2)));
+        throw AppError(
+            QStringLiteral("%1为负数（%2），无法转换为大写").arg(what, QString::number(value, 'f', 2)));
     const QString text = QString::number(value == 0 ? 0.0 : value, 'f', 2);
     if (text.indexOf(QLatin1Char('.')) > kMaxIntegerDigits)
         throw AppError(QStringLiteral("%1过大（%2），最多十二位整数才能转换为大写").arg(what, text));
@@ -39,8 +48,7 @@ QString twoDecimals(double value, const QString &what)
 }
 
 // Each digit followed by the unit of its position, from the decimals up.
-QString digitsWithUnits(const QString &twoDecimalText, const QStringList &units)
-{
+QString digitsWithUnits(const QString &twoDecimalText, const QStringList &units) {
     QString built;
     int position = -2;
     for (int i = twoDecimalText.size() - 1; i >= 0; --i) {
@@ -53,8 +61,7 @@ QString digitsWithUnits(const QString &twoDecimalText, const QStringList &units)
     return built;
 }
 
-void replaceFirst(QString &text, const QString &pattern, const QString &replacement, int times = 1)
-{
+void replaceFirst(QString &text, const QString &pattern, const QString &replacement, int times = 1) {
     for (int n = 0; n < times; ++n) {
         const int at = text.indexOf(pattern);
         if (at < 0)
@@ -66,8 +73,7 @@ void replaceFirst(QString &text, const QString &pattern, const QString &replacem
 // The ticket wording of a value below 100 000: every digit with its unit, then the fixed clean-up
 // passes. The passes only ever meet one 拾, 佰 and 千 and no 万 group of zeros, which is why larger
 // values are worded group by group below.
-QString smallWeightWords(const QString &twoDecimalText)
-{
+QString smallWeightWords(const QString &twoDecimalText) {
     QString text = digitsWithUnits(twoDecimalText, kWeightUnits) + QStringLiteral("吨");
     replaceFirst(text, QStringLiteral("零千"), QStringLiteral("零"));
     replaceFirst(text, QStringLiteral("零佰"), QStringLiteral("零"));
@@ -84,8 +90,7 @@ QString smallWeightWords(const QString &twoDecimalText)
 
 // A group of four digits (0..9999) read in the usual way: inner runs of zeros become one 零,
 // trailing zeros vanish. `units` are the units of the group's ones, tens, hundreds, thousands digits.
-QString groupWords(int group, const QStringList &units)
-{
+QString groupWords(int group, const QStringList &units) {
     QString text;
     bool pendingZero = false;
     for (int place = 3; place >= 0; --place) {
@@ -105,8 +110,7 @@ QString groupWords(int group, const QStringList &units)
 
 } // namespace
 
-QString WeightToCapitalTons(double weight)
-{
+QString WeightToCapitalTons(double weight) {
     const QString text = twoDecimals(weight, QStringLiteral("重量"));
     const int point = text.indexOf(QLatin1Char('.'));
     const qlonglong whole = text.left(point).toLongLong();
@@ -119,13 +123,15 @@ QString WeightToCapitalTons(double weight)
     QString words;
     bool skipped = false; // the ten-thousands group is all zeros, so the ones group needs its 零
     if (hundredMillions > 0)
-        words += groupWords(hundredMillions, {QString(), QStringLiteral("十"), QStringLiteral("佰"), QStringLiteral("千")})
-                 + QStringLiteral("亿");
+        words += groupWords(hundredMillions,
+                            {QString(), QStringLiteral("十"), QStringLiteral("佰"), QStringLiteral("千")}) +
+                 QStringLiteral("亿");
     if (tenThousands > 0) {
         if (!words.isEmpty() && tenThousands < 1000)
             words += kNumerals.at(0);
-        words += groupWords(tenThousands, {QString(), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("千")})
-                 + QStringLiteral("万");
+        words += groupWords(tenThousands,
+                            {QString(), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("千")}) +
+                 QStringLiteral("万");
     } else {
         skipped = true;
     }
@@ -136,7 +142,6 @@ QString WeightToCapitalTons(double weight)
     return words + rest;
 }
 
-QString MoneyToCapital(double amount)
-{
+QString MoneyToCapital(double amount) {
     return digitsWithUnits(twoDecimals(amount, QStringLiteral("金额")), kMoneyUnits);
 }

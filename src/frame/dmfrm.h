@@ -7,8 +7,7 @@
 #include <cstdint>
 
 // The second data module: the indicator and display settings read at start-up.
-class TdmFrm
-{
+class TdmFrm {
 public:
     TdmFrm();
 

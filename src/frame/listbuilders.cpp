@@ -14,75 +14,67 @@
 
 namespace ListStatements {
 
-BoundStatement fieldCaptions(const QString &table)
-{
-    return {QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz='√' and bm=? order by xh"), {table}};
+BoundStatement fieldCaptions(const QString &table) {
+    return {QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz='√' and bm=? order by xh"),
+            {table}};
 }
 
 namespace {
 
 // "name as alias,name as alias": captions are edited by supervisors, so each is quoted as an identifier.
-QString captionedColumns(const QSqlDatabase &db)
-{
+QString captionedColumns(const QSqlDatabase &db) {
     const SharedState &s = Shared();
     QStringList items;
     for (int i = 0; i < s.ListColumnNames.size(); ++i)
-        items << s.ListColumnNames.at(i) + QStringLiteral(" as ")
-                     + SqlDialect::quoteIdentifier(db, s.ListColumnCaptions.value(i));
+        items << s.ListColumnNames.at(i) + QStringLiteral(" as ") +
+                     SqlDialect::quoteIdentifier(db, s.ListColumnCaptions.value(i));
     return items.join(QLatin1Char(','));
 }
 
-QString orderClause()
-{
+QString orderClause() {
     // CurOrderDir brings its own leading blanks ("  DESC").
     return QStringLiteral(" order by ") + Shared().CurKeyColumn + Shared().CurOrderDir;
 }
 
 } // namespace
 
-BoundStatement captionedSelect(const QSqlDatabase &db)
-{
-    return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") + Shared().CurTableName
-                + orderClause(),
+BoundStatement captionedSelect(const QSqlDatabase &db) {
+    return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") +
+                Shared().CurTableName + orderClause(),
             {}};
 }
 
-BoundStatement captionedSelectWhere(const QSqlDatabase &db)
-{
+BoundStatement captionedSelectWhere(const QSqlDatabase &db) {
     const SharedState &s = Shared();
-    return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") + s.CurTableName
-                + QLatin1Char(' ') + s.CurWhere + orderClause(),
+    return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") + s.CurTableName +
+                QLatin1Char(' ') + s.CurWhere + orderClause(),
             s.CurWhereParams};
 }
 
-BoundStatement keyExists(const QString &value)
-{
-    return {QStringLiteral("select * from ") + Shared().CurTableName + QStringLiteral("  where ")
-                + Shared().CurKeyColumn + QStringLiteral("=?"),
+BoundStatement keyExists(const QString &value) {
+    return {QStringLiteral("select * from ") + Shared().CurTableName + QStringLiteral("  where ") +
+                Shared().CurKeyColumn + QStringLiteral("=?"),
             {value}};
 }
 
-BoundStatement caption(const QString &table, const QString &column)
-{
+BoundStatement caption(const QString &table, const QString &column) {
     return {QStringLiteral("select jdzwmc from dict_sz where jdywmc=? and bm=?"), {column, table}};
 }
 
 BoundStatement twoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,
-                        const QString &firstValue, const QString &secondColumn, const QString &secondValue)
-{
+                        const QString &firstValue, const QString &secondColumn, const QString &secondValue) {
     const QString percent = QStringLiteral("%");
-    return {QStringLiteral("select ") + resultColumn + QStringLiteral(" from ") + table + QStringLiteral(" where ")
-                + firstColumn + QStringLiteral(" like ? or ") + secondColumn + QStringLiteral(" like ?"),
+    return {QStringLiteral("select ") + resultColumn + QStringLiteral(" from ") + table +
+                QStringLiteral(" where ") + firstColumn + QStringLiteral(" like ? or ") + secondColumn +
+                QStringLiteral(" like ?"),
             {percent + firstValue.trimmed() + percent, percent + secondValue.trimmed() + percent}};
 }
 
-BoundStatement productName(const QString &productCode)
-{
+BoundStatement productName(const QString &productCode) {
     return {QStringLiteral("select 产品名称 from t_base_pd_t where 产品编号=?"), {productCode}};
 }
 
-BoundStatement employeeName(const QString &employeeNo)
-{
+BoundStatement employeeName(const QString &employeeNo) {
     return {QStringLiteral("select 姓名 from t_yzxm_t where 员工编号=?"), {employeeNo}};
 }
 
@@ -92,8 +84,7 @@ namespace {
 
 // Opens a list statement; false when it failed. The form shows an empty grid then, and the reason
 // goes to the error log rather than to a message nobody could act on.
-bool openList(QSqlQuery &query, const BoundStatement &statement)
-{
+bool openList(QSqlQuery &query, const BoundStatement &statement) {
     try {
         if (!OpenQueryShowError(query, statement.sql, statement.binds))
             return true;
@@ -105,8 +96,7 @@ bool openList(QSqlQuery &query, const BoundStatement &statement)
     return false;
 }
 
-void openListModel(QSqlQueryModel *model, const BoundStatement &statement)
-{
+void openListModel(QSqlQueryModel *model, const BoundStatement &statement) {
     QSqlQuery query(DM().mainConnect());
     if (openList(query, statement))
         model->setQuery(std::move(query));
@@ -115,8 +105,7 @@ void openListModel(QSqlQueryModel *model, const BoundStatement &statement)
 }
 
 // The first field of the single-value look-ups, trimmed; " " without a row, empty when the read fails.
-QString lookUpName(const BoundStatement &statement)
-{
+QString lookUpName(const BoundStatement &statement) {
     QSqlQuery query(DM().mainConnect());
     try {
         if (OpenQueryShowError(query, statement.sql, statement.binds))
@@ -129,8 +118,7 @@ QString lookUpName(const BoundStatement &statement)
 
 } // namespace
 
-bool LoadFieldCaptions(const QString &table)
-{
+bool LoadFieldCaptions(const QString &table) {
     SharedState &s = Shared();
     s.ListColumnNames.clear();
     s.ListColumnCaptions.clear();
@@ -151,33 +139,27 @@ bool LoadFieldCaptions(const QString &table)
     return true;
 }
 
-void OpenCaptionedSelect(QSqlQueryModel *model)
-{
+void OpenCaptionedSelect(QSqlQueryModel *model) {
     openListModel(model, ListStatements::captionedSelect(DM().mainConnect()));
 }
 
-void OpenCaptionedSelect(QSqlQuery &query)
-{
+void OpenCaptionedSelect(QSqlQuery &query) {
     openList(query, ListStatements::captionedSelect(DM().mainConnect()));
 }
 
-void OpenCaptionedSelectCx()
-{
+void OpenCaptionedSelectCx() {
     OpenCaptionedSelect(DM().ADOQuery_cx());
 }
 
-void OpenCaptionedSelectWhere(QSqlQueryModel *model)
-{
+void OpenCaptionedSelectWhere(QSqlQueryModel *model) {
     openListModel(model, ListStatements::captionedSelectWhere(DM().mainConnect()));
 }
 
-void OpenCaptionedSelectWhere(QSqlQuery &query)
-{
+void OpenCaptionedSelectWhere(QSqlQuery &query) {
     openList(query, ListStatements::captionedSelectWhere(DM().mainConnect()));
 }
 
-bool KeyExists(const QString &value)
-{
+bool KeyExists(const QString &value) {
     QSqlQuery &query = DM().adqRead();
     const BoundStatement statement = ListStatements::keyExists(value);
     bool found = false;
@@ -192,8 +174,7 @@ bool KeyExists(const QString &value)
     return found;
 }
 
-void TranslateThreeColumns()
-{
+void TranslateThreeColumns() {
     SharedState &s = Shared();
     QSqlQuery &query = DM().adqRead();
     for (QString *field : {&s.LookupCodeField, &s.LookupNameField, &s.LookupMnemonicField}) {
@@ -211,8 +192,7 @@ void TranslateThreeColumns()
 }
 
 QString LookupByTwoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,
-                         const QString &firstValue, const QString &secondColumn, const QString &secondValue)
-{
+                         const QString &firstValue, const QString &secondColumn, const QString &secondValue) {
     QSqlQuery &query = DM().AQ_cx();
     const BoundStatement statement =
         ListStatements::twoLikes(table, firstColumn, resultColumn, firstValue, secondColumn, secondValue);
@@ -228,12 +208,10 @@ QString LookupByTwoLikes(const QString &table, const QString &firstColumn, const
     return result;
 }
 
-QString GetProductName(const QString &productCode)
-{
+QString GetProductName(const QString &productCode) {
     return lookUpName(ListStatements::productName(productCode));
 }
 
-QString GetEmployeeName(const QString &employeeNo)
-{
+QString GetEmployeeName(const QString &employeeNo) {
     return lookUpName(ListStatements::employeeName(employeeNo));
 }

@@ -9,6 +9,7 @@
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
+#include "frame/systemsetform.h"
 #include "frame/workflowform.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
@@ -16,10 +17,12 @@
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QStyle>
@@ -53,6 +56,10 @@ QString weekdayName(const QDate &date)
 TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFrmMain>())
 {
     ui->setupUi(this);
+    ui->MDIClient->setBackground(Qt::white);
+    // Maximised also where no window manager does it.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     buildStatusBar();
     wireActions();
     adjustForEdition();
@@ -71,8 +78,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     }
     m_loggedIn = true;
     ApplyMenuRights();
-    // The short date and time formats of the program are fixed here ("yyyy-MM-dd", "HH:mm:ss"); the
-    // machine's own settings are left alone.
+    // Dates are shown as "yyyy-MM-dd" by this program itself; the machine's own settings are left alone.
     readCompanyName();
     setStatusPanels(false);
     setWindowTitle(s.CompanyName);
@@ -90,12 +96,21 @@ QMdiArea *TFrmMain::mdiArea() const
 
 void TFrmMain::buildStatusBar()
 {
+    // Panels share the bar in proportion to their percentages; the last one keeps its 50 pixels. Fixed
+    // widths would add up to more than the window and widen it at every resize.
+    const int stretch[] = {30, 20, 10, 8, 30, 0};
     for (int i = 0; i < 6; ++i) {
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("mainSBPanel%1").arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        ui->mainSB->addWidget(label);
+        if (stretch[i] > 0) {
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            label->setMinimumWidth(0);
+        } else {
+            label->setFixedWidth(50);
+        }
+        ui->mainSB->addWidget(label, stretch[i]);
         m_panels << label;
     }
 }
@@ -238,10 +253,6 @@ void TFrmMain::setStatusPanels(bool afterResize)
 {
     const SharedState &s = Shared();
     const QDate today = QDate::currentDate();
-    const int w = width();
-    const int widths[] = {w * 30 / 100, w * 20 / 100, w * 10 / 100, w * 8 / 100, w * 30 / 100, 50};
-    for (int i = 0; i < 6; ++i)
-        m_panels[i]->setFixedWidth(widths[i]);
     m_panels[0]->setText(afterResize ? s.CompanyName : QStringLiteral("用户:") + s.CompanyName);
     m_panels[1]->setText((afterResize ? QStringLiteral("工作人员：") : QStringLiteral("操作人员：")) + s.CurOpName);
     m_panels[2]->setText(QStringLiteral("日期：") + today.toString(QStringLiteral("yyyy-MM-dd")));
@@ -476,7 +487,7 @@ void TFrmMain::D3Click()
     openPendingForm(isPlainEdition() ? QStringLiteral("TForm_Parser") : QStringLiteral("Tcomsetupfrm"));
 }
 
-void TFrmMain::D4Click() { openPendingForm(QStringLiteral("TfmSystemSet")); }
+void TFrmMain::D4Click() { ShowSystemSetForm(this); }
 void TFrmMain::D6Click() { openPendingForm(QStringLiteral("Tfmpage_setup")); }
 void TFrmMain::D8Click() { openPendingForm(QStringLiteral("Tfmweight_check_des")); }
 

@@ -5,7 +5,9 @@
 #include "frame/connectform.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
+#include "frame/mainwindow.h"
 #include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "frame/startup.h"
 #include "platform/apperror.h"
@@ -14,12 +16,11 @@
 #include "platform/programfolder.h"
 #include "platform/sqldialect.h"
 
-#include <QMainWindow>
+#include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlTableModel>
-#include <QStatusBar>
 
 using namespace SystemSettings;
 
@@ -591,6 +592,14 @@ void TfmSystemSet::suiButton2Click()
 
 void TfmSystemSet::suiButton3Click()
 {
+    // The form's own lists close with the connection, as their data sets would.
+    m_fieldModel->clear();
+    m_menuModel->clear();
+    ui->DBGrid_BanCi->setModel(nullptr);
+    ui->DBGrid_Flag->setModel(nullptr);
+    delete m_shifts;
+    delete m_marks;
+    m_shifts = m_marks = nullptr;
     DM().closeMain();
 }
 
@@ -646,17 +655,24 @@ void TfmSystemSet::suiButton5Click()
         m_hooks.showDatabaseForm(this);
 }
 
-void ShowSystemSetForm(QWidget *parent)
+SystemSetHooks mainWindowHooks(QWidget *parent)
 {
     SystemSetHooks hooks;
-    hooks.showCompanyName = [parent](const QString &name) {
-        auto *main = qobject_cast<QMainWindow *>(parent);
-        if (!main)
-            return;
-        main->setWindowTitle(name);
-        main->statusBar()->showMessage(name);
-    };
+    auto *main = qobject_cast<TFrmMain *>(parent);
+    if (main) {
+        hooks.showCompanyName = [main](const QString &name) {
+            main->setWindowTitle(name);
+            if (auto *panel = main->findChild<QLabel *>(QStringLiteral("mainSBPanel0")))
+                panel->setText(name);
+        };
+        hooks.relabelMenu = [main] { main->ApplyMenuRights(); };
+    }
     hooks.showConnectForm = [](QWidget *owner) { ShowConnectForm(owner); };
-    TfmSystemSet form(parent, hooks);
-    form.exec();
+    return hooks;
+}
+
+void ShowSystemSetForm(QWidget *parent)
+{
+    TfmSystemSet form(parent, mainWindowHooks(parent));
+    ModalRunner::run(form);
 }

@@ -102,5 +102,7 @@ private:
     bool m_shown = false;
 };
 
+// The hooks of the real program: `parent` is the main window when the menu opens the form.
+SystemSetHooks mainWindowHooks(QWidget *parent);
 // Creates the form, shows it modally and frees it when it closes.
 void ShowSystemSetForm(QWidget *parent);
