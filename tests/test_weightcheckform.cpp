@@ -315,6 +315,7 @@ private slots:
         QTest::keyClick(f->findChild<QLineEdit *>(QStringLiteral("db_jieshu")), Qt::Key_Return);
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("db_jieshu"))->hasFocus());
         // No row for the column: the focus stays.
+        exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc='货物数量'"));
         f->findChild<QLineEdit *>(QStringLiteral("db_hwsl"))->setFocus();
         QTest::keyClick(f->findChild<QLineEdit *>(QStringLiteral("db_hwsl")), Qt::Key_Return);
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("db_hwsl"))->hasFocus());
