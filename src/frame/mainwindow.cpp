@@ -11,6 +11,7 @@
 #include "frame/siblingprograms.h"
 #include "frame/systemsetform.h"
 #include "frame/workflowform.h"
+#include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 
@@ -441,7 +442,7 @@ void TFrmMain::A5Click()
 
 // --- weighing and queries ---
 
-void TFrmMain::B1Click() { openPendingForm(QStringLiteral("Tfmweight_check_bf")); }
+void TFrmMain::B1Click() { ShowWeighingScreen(this); }
 void TFrmMain::B3Click() { openPendingForm(QStringLiteral("Tfmunitfhdxxbf")); }
 void TFrmMain::B4Click() { openPendingForm(QStringLiteral("Tfmunitfhdxxbf_wc")); }
 

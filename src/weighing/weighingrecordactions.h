@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The weighing screen's other writes: deleting selected records, storing a vehicle's tare and the
+// weight of one piece of a goods name. Rights are tested by the caller right before calling.
+
+struct DeleteOutcome {
+    int deleted = 0;
+    QString error; // the database's message; nothing was deleted then
+};
+// Right 107 deletes every selected record; right 108 only those that the finished records hold as
+// unfinished. All in one transaction.
+DeleteOutcome DeleteWeighingRecords(const QList<qlonglong> &serials, bool right107, bool right108);
+QString deleteMessage(const DeleteOutcome &outcome);
+
+struct StoreTareOutcome {
+    enum class Status { Inserted, Updated, NotPermitted, Refused, Failed };
+    Status status = Status::Failed;
+    QString message;     // refusal or database message
+    QString focusControl; // db_biahao or db_pizhong after a refusal
+};
+StoreTareOutcome StoreTare(const QString &plate, const QString &tareText, bool right102, bool right103,
+                           const QDateTime &now = QDateTime::currentDateTime());
+
+struct PieceWeightOutcome {
+    bool stored = false;
+    QString message; // refusal or database message
+    QString unitWeight; // the text stored ("0" for an empty field)
+};
+PieceWeightOutcome StorePieceWeight(const QString &goodsName, const QString &unitWeightText);

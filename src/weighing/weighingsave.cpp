@@ -1,0 +1,259 @@
+#include "weighing/weighingsave.h"
+
+#include "frame/datamodule.h"
+#include "frame/errorlog.h"
+#include "frame/mdpublic.h"
+#include "weighing/takerules.h"
+#include "weighing/ticketnumbering.h"
+#include "weighing/weighingcalc.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace WeighingCalc;
+
+namespace {
+
+const QStringList TextColumns = {
+    QStringLiteral("车号"),     QStringLiteral("业务类别"), QStringLiteral("品名"),     QStringLiteral("规格"),
+    QStringLiteral("供货单位"), QStringLiteral("运货单位"), QStringLiteral("提货单位"), QStringLiteral("计划单号"),
+    QStringLiteral("任务号"),   QStringLiteral("备注"),     QStringLiteral("执行标准"), QStringLiteral("货位"),
+    QStringLiteral("班次"),     QStringLiteral("钢号"),     QStringLiteral("监督人"),   QStringLiteral("收货员"),
+    QStringLiteral("驾驶员"),   QStringLiteral("发货员"),
+};
+const QStringList WeightColumns = {
+    QStringLiteral("毛重"),     QStringLiteral("皮重"),     QStringLiteral("包装物重量"), QStringLiteral("另扣量"),
+    QStringLiteral("结算重量"), QStringLiteral("单件重量"), QStringLiteral("货物重量"),   QStringLiteral("货物数量"),
+    QStringLiteral("水份"),     QStringLiteral("含油"),     QStringLiteral("杂质"),       QStringLiteral("另增"),
+};
+const QStringList PlainNumberColumns = {
+    QStringLiteral("件数"), QStringLiteral("计划数量"), QStringLiteral("已完成"),
+    QStringLiteral("将完成"), QStringLiteral("剩余"),
+};
+
+QStringList spareColumns()
+{
+    QStringList names;
+    for (int i = 1; i <= 10; ++i)
+        names << QStringLiteral("备用字段%1").arg(i);
+    return names;
+}
+
+// What a second pass writes; the first-pass times, date, ticket, unit, first operator and scale stay.
+const QStringList &secondPassColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c = {
+            QStringLiteral("车号"),     QStringLiteral("业务类别"), QStringLiteral("品名"),       QStringLiteral("规格"),
+            QStringLiteral("供货单位"), QStringLiteral("运货单位"), QStringLiteral("秤号2"),      QStringLiteral("称重时间2"),
+            QStringLiteral("提货单位"), QStringLiteral("毛重"),     QStringLiteral("净重"),       QStringLiteral("包装物重量"),
+            QStringLiteral("另扣量"),   QStringLiteral("结算重量"), QStringLiteral("件数"),       QStringLiteral("单价"),
+            QStringLiteral("金额"),     QStringLiteral("司磅员2"),  QStringLiteral("备注"),       QStringLiteral("是否完成"),
+            QStringLiteral("执行标准"), QStringLiteral("单件重量"), QStringLiteral("货位"),       QStringLiteral("班次"),
+            QStringLiteral("钢号"),     QStringLiteral("批号"),     QStringLiteral("货物重量"),   QStringLiteral("皮重"),
+            QStringLiteral("货物数量"), QStringLiteral("监督人"),   QStringLiteral("收货员"),     QStringLiteral("计划单号"),
+            QStringLiteral("任务号"),   QStringLiteral("驾驶员"),   QStringLiteral("发货员"),     QStringLiteral("水份"),
+            QStringLiteral("含油"),     QStringLiteral("杂质"),     QStringLiteral("另增"),
+        };
+        c << spareColumns();
+        c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成") << QStringLiteral("剩余");
+        return c;
+    }();
+    return columns;
+}
+
+QString placeholders(int n)
+{
+    QStringList marks;
+    for (int i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QVariantList valuesOf(const QStringList &columns, const QMap<QString, QVariant> &values)
+{
+    QVariantList list;
+    for (const QString &c : columns)
+        list << values.value(c);
+    return list;
+}
+
+// Every value of the record, by column, as the save stores it.
+QMap<QString, QVariant> recordValues(const WeighingEntry &entry, const SaveContext &cx, const QString &ticketNo,
+                                     const QString &net)
+{
+    QMap<QString, QVariant> v;
+    for (const QString &c : TextColumns)
+        v[c] = entry.value(c);
+    for (const QString &c : spareColumns())
+        v[c] = entry.value(c);
+    for (const QString &c : WeightColumns)
+        v[c] = fmtText(entry.value(c), cx.weightDecimals);
+    for (const QString &c : PlainNumberColumns)
+        v[c] = readNumber(entry.value(c));
+
+    const QString gross = entry.value(QStringLiteral("毛重"));
+    const QString tare = entry.value(QStringLiteral("皮重"));
+    const bool complete = readNumber(gross) > 0 && readNumber(tare) > 0;
+    const QString priceText = entry.value(QStringLiteral("单价")).isEmpty() ? cx.unitPrice : entry.value(QStringLiteral("单价"));
+    const double amount = fmtText(entry.value(QStringLiteral("金额")), cx.amountDecimals);
+    const bool noNet = net == QLatin1String("0");
+
+    v[QStringLiteral("净重")] = readNumber(net);
+    v[QStringLiteral("单价")] = noNet ? 0.0 : readNumber(priceText);
+    v[QStringLiteral("金额")] = noNet ? 0.0 : amount;
+    v[QStringLiteral("备用字段6")] = noNet || !cx.moneyToCapital ? QStringLiteral("0") : cx.moneyToCapital(amount);
+    v[QStringLiteral("备用字段10")] = ticketNo;
+    v[QStringLiteral("批号")] = entry.value(QStringLiteral("运货单位"));
+    v[QStringLiteral("是否完成")] = complete ? QStringLiteral("是") : QStringLiteral("否");
+
+    const QString nowText = cx.now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    v[QStringLiteral("称重时间2")] = nowText;
+    v[QStringLiteral("称重时间1")] = nowText;
+    v[QStringLiteral("称重日期")] = cx.now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    v[QStringLiteral("磅单号")] = ticketNo;
+    v[QStringLiteral("重量单位")] = cx.weightUnitText;
+    v[QStringLiteral("司磅员1")] = entry.operatorName.trimmed();
+    v[QStringLiteral("司磅员2")] = entry.operatorName.trimmed();
+    v[QStringLiteral("秤号1")] = QStringLiteral("1#");
+    v[QStringLiteral("秤号2")] = QStringLiteral("2#");
+    v[QStringLiteral("原皮重")] = 0;
+    v[QStringLiteral("发货人")] = QStringLiteral("001");
+    return v;
+}
+
+QString refusal(const WeighingEntry &entry)
+{
+    if (entry.value(QStringLiteral("车号")).isEmpty())
+        return QString::fromUtf8(PlateMissingMessage);
+    if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 && readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
+        return QStringLiteral("毛重、皮重都没有重量，请先取重量!");
+    return {};
+}
+
+// One attempt inside its own transaction. Conflict: another station took the number first.
+enum class Attempt { Saved, Conflict, Failed };
+
+Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase db, SaveOutcome &out)
+{
+    ReservingTransaction tx(db);
+    if (!tx.begin(&out.message))
+        return Attempt::Failed;
+
+    out.firstPass = entry.ticketNo.trimmed().isEmpty();
+    if (out.firstPass) {
+        const TicketReservation r = reserveTicketNumber(db, cx.now.date());
+        if (r.status == TicketReservation::Status::Conflict)
+            return Attempt::Conflict;
+        if (r.status == TicketReservation::Status::Failed) {
+            out.message = r.error;
+            return Attempt::Failed;
+        }
+        out.ticketNo = r.ticketNo;
+    } else {
+        out.ticketNo = entry.ticketNo.trimmed();
+    }
+    if (NextSysInfoCounter(QStringLiteral("5"), db, &out.message).isEmpty())
+        return Attempt::Failed;
+
+    const QMap<QString, QVariant> v = recordValues(entry, cx, out.ticketNo, out.net);
+    QSqlQuery q(db);
+    if (out.firstPass) {
+        const QStringList &columns = firstPassColumns();
+        const QString sql = QStringLiteral("insert into DICT_CZJL_first (%1) values (%2)")
+                                .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size()));
+        if (!execBound(q, sql, valuesOf(columns, v), &out.message))
+            return Attempt::Failed;
+    } else {
+        const QStringList &columns = secondPassColumns();
+        QStringList sets;
+        for (const QString &c : columns)
+            sets << c + QStringLiteral(" = ?");
+        const QString sql = QStringLiteral("update DICT_CZJL_first set %1 where 流水号 = ? and 磅单号 = ?")
+                                .arg(sets.join(QStringLiteral(", ")));
+        bool serialIsNumber = false;
+        const qlonglong serial = entry.serialNo.trimmed().toLongLong(&serialIsNumber);
+        QVariantList binds = valuesOf(columns, v);
+        binds << (serialIsNumber ? QVariant(serial) : QVariant(entry.serialNo.trimmed())) << out.ticketNo;
+        if (!execBound(q, sql, binds, &out.message))
+            return Attempt::Failed;
+        if (q.numRowsAffected() != 1) {
+            out.message = QStringLiteral("磅单号 %1 的称重记录已不存在或已被改动，本次称重没有保存，请重新输入车号！")
+                              .arg(out.ticketNo);
+            return Attempt::Failed;
+        }
+    }
+
+    const QString taskNo = entry.value(QStringLiteral("任务号"));
+    if (readNumber(out.net) > 0 && !taskNo.isEmpty()
+        && (cx.planState == QLatin1String("1") || cx.planState == QLatin1String("2"))) {
+        const QString sql = cx.planState == QLatin1String("2")
+                                ? QStringLiteral("update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ?, 是否完成 = '是' where 任务号 = ?")
+                                : QStringLiteral("update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ? where 任务号 = ?");
+        if (!execBound(q, sql, {fmtText(out.net, cx.weightDecimals), taskNo}, &out.message))
+            return Attempt::Failed;
+    }
+    return tx.commit(&out.message) ? Attempt::Saved : Attempt::Failed;
+}
+
+} // namespace
+
+const QStringList &firstPassColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c = {
+            QStringLiteral("称重时间2"), QStringLiteral("称重时间1"), QStringLiteral("称重日期"), QStringLiteral("磅单号"),
+            QStringLiteral("车号"),      QStringLiteral("业务类别"),  QStringLiteral("品名"),     QStringLiteral("规格"),
+            QStringLiteral("供货单位"),  QStringLiteral("运货单位"),  QStringLiteral("提货单位"), QStringLiteral("重量单位"),
+            QStringLiteral("毛重"),      QStringLiteral("净重"),      QStringLiteral("包装物重量"), QStringLiteral("另扣量"),
+            QStringLiteral("结算重量"),  QStringLiteral("件数"),      QStringLiteral("单价"),     QStringLiteral("金额"),
+            QStringLiteral("司磅员1"),   QStringLiteral("司磅员2"),   QStringLiteral("秤号1"),    QStringLiteral("计划单号"),
+            QStringLiteral("任务号"),    QStringLiteral("备注"),      QStringLiteral("原皮重"),   QStringLiteral("发货人"),
+            QStringLiteral("执行标准"),  QStringLiteral("单件重量"),  QStringLiteral("货位"),     QStringLiteral("班次"),
+            QStringLiteral("钢号"),      QStringLiteral("批号"),      QStringLiteral("货物重量"), QStringLiteral("皮重"),
+            QStringLiteral("货物数量"),  QStringLiteral("监督人"),    QStringLiteral("收货员"),   QStringLiteral("驾驶员"),
+            QStringLiteral("发货员"),    QStringLiteral("水份"),      QStringLiteral("含油"),     QStringLiteral("杂质"),
+            QStringLiteral("另增"),
+        };
+        c << spareColumns();
+        c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成") << QStringLiteral("剩余")
+          << QStringLiteral("是否完成");
+        return c;
+    }();
+    return columns;
+}
+
+SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)
+{
+    SaveOutcome out;
+    out.message = refusal(entry);
+    if (!out.message.isEmpty()) {
+        out.status = SaveOutcome::Status::Refused;
+        out.focusColumn = entry.value(QStringLiteral("车号")).isEmpty() ? QStringLiteral("车号") : QStringLiteral("毛重");
+        return out;
+    }
+    out.net = storedNet(entry.value(QStringLiteral("毛重")), entry.value(QStringLiteral("皮重")), cx.weightDecimals);
+    const QSqlDatabase db = cx.db.isValid() ? cx.db : DM().mainConnect();
+
+    // Only a server database can lose the race for a number (its guarded update reports it); a few
+    // tries are plenty, since the winner holds the counters for one statement's time.
+    constexpr int Attempts = 5;
+    for (int i = 0; i < Attempts; ++i) {
+        out.message.clear();
+        switch (saveOnce(entry, cx, db, out)) {
+        case Attempt::Saved:
+            out.status = SaveOutcome::Status::Saved;
+            return out;
+        case Attempt::Conflict:
+            continue;
+        case Attempt::Failed:
+            out.status = SaveOutcome::Status::Failed;
+            WriteErrorLog(out.message, QStringLiteral("Tfmweight_check_bf=>ToolButton8Click"),
+                          QStringLiteral("称重数据保存失败，磅单号：") + out.ticketNo);
+            return out;
+        }
+    }
+    out.status = SaveOutcome::Status::Failed;
+    out.message = QStringLiteral("磅单号被其他磅站同时占用，请再保存一次！");
+    return out;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What the weighing screen hands to the save: the entry's texts keyed by the column each is stored
+// in (车号, 业务类别, 毛重, 皮重, 运货单位, 备用字段1, 计划数量, ...), and the record under edit.
+struct WeighingEntry {
+    QMap<QString, QString> fields;
+    QString ticketNo;     // Edit42: 磅单号 of the record of a second pass, empty for a first pass
+    QString serialNo;     // Edit41: its 流水号
+    QString operatorName; // Edit39
+
+    QString value(const QString &column) const { return fields.value(column).trimmed(); }
+};
+
+struct SaveContext {
+    int weightDecimals = 2;
+    int amountDecimals = 0;
+    QString weightUnitText = QStringLiteral("吨");
+    QString unitPrice = QStringLiteral("0"); // for an empty 单价
+    QString planState;                       // "1" open, "2" reached by this weighing
+    std::function<QString(double)> moneyToCapital;
+    QDateTime now = QDateTime::currentDateTime();
+    QSqlDatabase db; // the central connection unless set
+};
+
+struct SaveOutcome {
+    enum class Status { Saved, Refused, Failed };
+    Status status = Status::Failed;
+    bool firstPass = true;
+    QString ticketNo;
+    QString net;         // the stored net weight
+    QString message;     // why it was refused, or the database's message
+    QString focusColumn; // the entry field to correct after a refusal
+    bool ok() const { return status == Status::Saved; }
+};
+
+// Saves the entry as one transaction: the record (insert of a first pass with a newly reserved
+// ticket number, or update of the second pass's own row), the ticket counters, the cyclic counter
+// and the plan order's progress all commit together, or nothing changes.
+SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &context);
+
+// The 60 columns of a first-pass insert, in order.
+const QStringList &firstPassColumns();

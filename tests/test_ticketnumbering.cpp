@@ -1,0 +1,233 @@
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "programfolderfixture.h"
+#include "weighing/ticketnumbering.h"
+#include "weighing/weighingsave.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace TicketNumbering;
+
+namespace {
+
+QString value(const QString &sql, const QVariantList &binds = {})
+{
+    return GetFirstFieldText(sql, binds);
+}
+
+QString sysInfo(const QString &key)
+{
+    return value(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = ?"), {key});
+}
+
+QString infor(const QString &code)
+{
+    return value(QStringLiteral("select Infor from InforCode where Code = ?"), {code});
+}
+
+void exec(const QString &sql, const QVariantList &binds = {})
+{
+    QSqlQuery q(DM().mainConnect());
+    QString error;
+    QVERIFY2(execBound(q, sql, binds, &error), qPrintable(error));
+}
+
+WeighingEntry grossOnly(const QString &plate)
+{
+    WeighingEntry e;
+    e.fields[QStringLiteral("车号")] = plate;
+    e.fields[QStringLiteral("毛重")] = QStringLiteral("30000");
+    e.operatorName = QStringLiteral("张三");
+    return e;
+}
+
+SaveContext on(const QDate &day)
+{
+    SaveContext cx;
+    cx.now = QDateTime(day, QTime(8, 30));
+    return cx;
+}
+
+int rowCount()
+{
+    return value(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt();
+}
+
+} // namespace
+
+class TestTicketNumbering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dailyTicket_data();
+    void dailyTicket();
+    void nextDaily_data();
+    void nextDaily();
+    void counter_data();
+    void counter();
+
+    void dailyNumberingAcrossADayChange();
+    void dailySerialWraps();
+    void baseNumbering();
+    void failedSaveLeavesTheNumbers();
+    void withoutModeEveryTicketIs1001();
+    void cyclicCounterAdvancesOnEverySave();
+    void previewDoesNotReserve();
+};
+
+void TestTicketNumbering::dailyTicket_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("yesterday starts a new day") << "20240101000041" << "20240102000001";
+    QTest::newRow("today is used as stored") << "20240102000041" << "20240102000041";
+    QTest::newRow("nothing stored") << "" << "20240102000001";
+    QTest::newRow("wrapped serial of today") << "20240102000000" << "20240102000000";
+}
+
+void TestTicketNumbering::dailyTicket()
+{
+    QFETCH(QString, stored);
+    QTEST(dailyTicketFrom(stored, QDate(2024, 1, 2)), "expected");
+}
+
+void TestTicketNumbering::nextDaily_data()
+{
+    QTest::addColumn<QString>("ticket");
+    QTest::addColumn<QString>("expected"); // "-" when the ticket has no serial
+    QTest::newRow("next serial") << "20240102000001" << "20240102000002";
+    QTest::newRow("carries") << "20240102000999" << "20240102001000";
+    QTest::newRow("wraps to zero") << "20240102999999" << "20240102000000";
+    QTest::newRow("no serial") << "20240102abcdef" << "-";
+}
+
+void TestTicketNumbering::nextDaily()
+{
+    QFETCH(QString, ticket);
+    QTEST(nextDailyValue(ticket).value_or(QStringLiteral("-")), "expected");
+}
+
+void TestTicketNumbering::counter_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one more") << "5" << "6";
+    QTest::newRow("last of the cycle") << "999" << "1000";
+    QTest::newRow("above 1000 wraps") << "1000" << "1";
+    QTest::newRow("no number") << "x" << "1";
+}
+
+void TestTicketNumbering::counter()
+{
+    QFETCH(QString, stored);
+    QTEST(nextCounterValue(stored), "expected");
+}
+
+void TestTicketNumbering::dailyNumberingAcrossADayChange()
+{
+    ProgramFolderFixture fx;
+    QVERIFY(fx.connect());
+    exec(QStringLiteral("update InforCode set Infor = '1' where Code = '0415'"));
+    exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = '20240101000041' where VIEWKEY in ('1', '2')"));
+
+    QCOMPARE(NextTicketNumber(QStringLiteral("1"), QDate(2024, 1, 2)), QStringLiteral("20240102000001"));
+    const SaveOutcome first = SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2)));
+    QVERIFY2(first.ok(), qPrintable(first.message));
+    QCOMPARE(first.ticketNo, QStringLiteral("20240102000001"));
+    QCOMPARE(sysInfo(QStringLiteral("1")), QStringLiteral("20240102000002"));
+    QCOMPARE(sysInfo(QStringLiteral("2")), QStringLiteral("20240102000002"));
+
+    const SaveOutcome second = SaveWeighing(grossOnly(QStringLiteral("京A00002")), on(QDate(2024, 1, 2)));
+    QCOMPARE(second.ticketNo, QStringLiteral("20240102000002"));
+    QCOMPARE(value(QStringLiteral("select 备用字段10 from DICT_CZJL_first where 车号 = ?"), {QStringLiteral("京A00002")}),
+             QStringLiteral("20240102000002"));
+}
+
+void TestTicketNumbering::dailySerialWraps()
+{
+    ProgramFolderFixture fx;
+    QVERIFY(fx.connect());
+    exec(QStringLiteral("update InforCode set Infor = '1' where Code = '0415'"));
+    exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = '20240102999999' where VIEWKEY in ('1', '2')"));
+    const SaveOutcome r = SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2)));
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.ticketNo, QStringLiteral("20240102999999"));
+    QCOMPARE(sysInfo(QStringLiteral("1")), QStringLiteral("20240102000000"));
+}
+
+void TestTicketNumbering::baseNumbering()
+{
+    ProgramFolderFixture fx;
+    QVERIFY(fx.connect());
+    exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+    const SaveOutcome r = SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2)));
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.ticketNo, QStringLiteral("10057"));
+    QCOMPARE(infor(QStringLiteral("0416")), QStringLiteral("10058"));
+    QCOMPARE(SaveWeighing(grossOnly(QStringLiteral("京A00002")), on(QDate(2024, 1, 2))).ticketNo,
+             QStringLiteral("10058"));
+
+    exec(QStringLiteral("update InforCode set Infor = 'abc' where Code = '0416'"));
+    const SaveOutcome bad = SaveWeighing(grossOnly(QStringLiteral("京A00003")), on(QDate(2024, 1, 2)));
+    QCOMPARE(bad.status, SaveOutcome::Status::Failed);
+    QVERIFY(bad.message.contains(QStringLiteral("abc")));
+    QCOMPARE(rowCount(), 2);
+}
+
+void TestTicketNumbering::failedSaveLeavesTheNumbers()
+{
+    ProgramFolderFixture fx;
+    QVERIFY(fx.connect());
+    exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+    const QString counter = sysInfo(QStringLiteral("5"));
+    exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
+                        "begin select raise(abort, 'disk full'); end"));
+    const SaveOutcome r = SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2)));
+    QCOMPARE(r.status, SaveOutcome::Status::Failed);
+    QVERIFY2(r.message.contains(QStringLiteral("disk full")), qPrintable(r.message));
+    QCOMPARE(infor(QStringLiteral("0416")), QStringLiteral("10057"));
+    QCOMPARE(sysInfo(QStringLiteral("5")), counter);
+    QCOMPARE(rowCount(), 0);
+    QVERIFY(fx.readFile(QStringLiteral("ErrorLog.txt")).size() > 0);
+}
+
+void TestTicketNumbering::withoutModeEveryTicketIs1001()
+{
+    ProgramFolderFixture fx;
+    QVERIFY(fx.connect());
+    exec(QStringLiteral("delete from InforCode where Code = '0415'"));
+    const QString stored = sysInfo(QStringLiteral("1"));
+    QCOMPARE(SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2))).ticketNo, QStringLiteral("1001"));
+    QCOMPARE(SaveWeighing(grossOnly(QStringLiteral("京A00002")), on(QDate(2024, 1, 2))).ticketNo, QStringLiteral("1001"));
+    QCOMPARE(sysInfo(QStringLiteral("1")), stored);
+}
+
+void TestTicketNumbering::cyclicCounterAdvancesOnEverySave()
+{
+    ProgramFolderFixture fx;
+    QVERIFY(fx.connect());
+    exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = '1000' where VIEWKEY = '5'"));
+    QVERIFY(SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2))).ok());
+    QCOMPARE(sysInfo(QStringLiteral("5")), QStringLiteral("1"));
+    QVERIFY(SaveWeighing(grossOnly(QStringLiteral("京A00002")), on(QDate(2024, 1, 2))).ok());
+    QCOMPARE(sysInfo(QStringLiteral("5")), QStringLiteral("2"));
+}
+
+void TestTicketNumbering::previewDoesNotReserve()
+{
+    ProgramFolderFixture fx;
+    QVERIFY(fx.connect());
+    exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+    QCOMPARE(NextTicketNumber(QStringLiteral("2")), QStringLiteral("10057"));
+    QCOMPARE(NextTicketNumber(QStringLiteral("2")), QStringLiteral("10057"));
+    exec(QStringLiteral("delete from InforCode where Code = '0416'"));
+    QCOMPARE(NextTicketNumber(QStringLiteral("2")), QStringLiteral("10001"));
+}
+
+QTEST_GUILESS_MAIN(TestTicketNumbering)
+#include "test_ticketnumbering.moc"
