@@ -1,0 +1,2 @@
+-- The condition grid's tables start empty: t_zhcx_t is filled by the first run of the grid, which
+-- offers its three default conditions itself, and dict_szcx is rebuilt from dict_sz by every run.

@@ -1,0 +1,157 @@
+#include "frame/columnchooserform.h"
+
+#include "ui_columnchooserform.h"
+
+#include "frame/columnchooser.h"
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+
+#include <QHeaderView>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+
+namespace {
+enum Column { Position, Caption, Shown, Name };
+const QString KCaption = QStringLiteral("信息提示");
+} // namespace
+
+Tfmbrush::Tfmbrush(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmbrush>())
+{
+    ui->setupUi(this);
+    // No close box: the operator leaves through "取消"; the chooser stays above the list it edits.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    m_rows = new QSqlQueryModel(this);
+    ui->DBGrid1->setModel(m_rows);
+    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->DBGrid1->verticalHeader()->hide();
+
+    connect(ui->DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &Tfmbrush::BitBtn1Click);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &Tfmbrush::BitBtn2Click);
+    connect(ui->BitBtn3, &QPushButton::clicked, this, &Tfmbrush::BitBtn3Click);
+    connect(ui->BitBtn4, &QPushButton::clicked, this, &Tfmbrush::BitBtn4Click);
+    FormCreate();
+}
+
+Tfmbrush::~Tfmbrush() = default;
+
+bool Tfmbrush::listRows()
+{
+    QSqlQuery q(DM().mainConnect());
+    if (!DM().isMainConnected() ||
+        !execBound(q, ColumnChooser::listStatement(), {Shared().CurTableName}, nullptr)) {
+        m_rows->clear();
+        return false;
+    }
+    m_rows->setQuery(std::move(q));
+    while (m_rows->canFetchMore())
+        m_rows->fetchMore();
+    m_rows->setHeaderData(Position, Qt::Horizontal, QStringLiteral("序号"));
+    m_rows->setHeaderData(Caption, Qt::Horizontal, QStringLiteral("项目名称"));
+    m_rows->setHeaderData(Shown, Qt::Horizontal, QStringLiteral("显示"));
+    ui->DBGrid1->setColumnHidden(Name, true);
+    return true;
+}
+
+void Tfmbrush::FormCreate()
+{
+    if (!listRows())
+        return;
+    ui->Panel1->setText(QStringLiteral("共%1条").arg(m_rows->rowCount()));
+    setCurrentRow(0);
+}
+
+QString Tfmbrush::cell(int row, int column) const
+{
+    return m_rows->index(row, column).data().toString();
+}
+
+int Tfmbrush::rowOf(const QString &column) const
+{
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        if (cell(row, Name) == column)
+            return row;
+    }
+    return -1;
+}
+
+void Tfmbrush::setCurrentRow(int row)
+{
+    if (row >= 0 && row < m_rows->rowCount())
+        ui->DBGrid1->setCurrentIndex(m_rows->index(row, Caption));
+}
+
+int Tfmbrush::currentRow() const
+{
+    return ui->DBGrid1->currentIndex().isValid() ? ui->DBGrid1->currentIndex().row() : -1;
+}
+
+// After a stored change the rows are listed again and the changed row stays current.
+void Tfmbrush::followOutcome(const ColumnChooser::Outcome &outcome, const QString &column)
+{
+    if (!outcome.message.isEmpty())
+        MessageLayer::warning(this, KCaption, outcome.message);
+    if (!outcome.changed)
+        return;
+    listRows();
+    setCurrentRow(rowOf(column));
+}
+
+void Tfmbrush::DBGrid1DblClick()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const QString column = cell(row, Name);
+    const ColumnChooser::Outcome outcome =
+        ColumnChooser::toggleShown(Shared().CurTableName, column, cell(row, Caption), cell(row, Shown));
+    followOutcome(outcome, column);
+}
+
+void Tfmbrush::moveCurrent(bool up)
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const QString column = cell(row, Name);
+    const ColumnChooser::Outcome outcome =
+        ColumnChooser::move(Shared().CurTableName, column, m_rows->index(row, Position).data(),
+                            up ? ColumnChooser::Direction::Up : ColumnChooser::Direction::Down);
+    followOutcome(outcome, column);
+}
+
+void Tfmbrush::BitBtn1Click()
+{
+    moveCurrent(true);
+}
+
+void Tfmbrush::BitBtn2Click()
+{
+    moveCurrent(false);
+}
+
+void Tfmbrush::BitBtn3Click()
+{
+    try {
+        ColumnChooser::applyToList();
+    } catch (const DbError &e) {
+        MessageLayer::warning(this, KCaption, e.message());
+    }
+}
+
+void Tfmbrush::BitBtn4Click()
+{
+    reject();
+}
+
+int ShowColumnChooser(QWidget *parent)
+{
+    Tfmbrush form(parent);
+    return ModalRunner::run(form);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QSqlQueryModel;
+
+namespace ColumnChooser {
+struct Outcome;
+}
+
+namespace Ui {
+class Tfmbrush;
+}
+
+// The column chooser: which columns of the current list are shown, and in which order. Each
+// double-click and move is stored in dict_sz at once; "确定" applies the choice to the caller's list.
+class Tfmbrush : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tfmbrush(QWidget *parent = nullptr);
+    ~Tfmbrush() override;
+
+    void FormCreate();
+    void DBGrid1DblClick();
+    void BitBtn1Click(); // 上移
+    void BitBtn2Click(); // 下移
+    void BitBtn3Click(); // 确定
+    void BitBtn4Click(); // 取消
+
+    QSqlQueryModel *rowsModel() const { return m_rows; }
+    // The row of the grid showing `column` (jdywmc), or -1.
+    int rowOf(const QString &column) const;
+    void setCurrentRow(int row);
+    int currentRow() const;
+
+private:
+    bool listRows();
+    void moveCurrent(bool up);
+    void followOutcome(const ColumnChooser::Outcome &outcome, const QString &column);
+    QString cell(int row, int column) const;
+
+    std::unique_ptr<Ui::Tfmbrush> ui;
+    QSqlQueryModel *m_rows = nullptr;
+};
+
+// Creates the column chooser over the current list, shows it modally and frees it.
+int ShowColumnChooser(QWidget *parent);

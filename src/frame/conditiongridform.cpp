@@ -1,0 +1,292 @@
+#include "frame/conditiongridform.h"
+
+#include "ui_conditiongridform.h"
+
+#include "frame/enterkeynavigate.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+using ConditionGrid::Condition;
+
+namespace {
+
+// The grid's cells with choices edit through a drop-down. Only 取值 may take a typed text: the
+// relation, the item and the operator must be one of their choices.
+class ChoiceDelegate : public QStyledItemDelegate
+{
+public:
+    using Choices = std::function<QStringList(const QModelIndex &)>;
+
+    ChoiceDelegate(Choices choices, QObject *parent) : QStyledItemDelegate(parent), m_choices(std::move(choices)) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QStringList choices = m_choices(index);
+        if (choices.isEmpty())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *combo = new QComboBox(parent);
+        combo->addItems(choices);
+        combo->setEditable(index.column() == Tfmzhcx::Value);
+        return combo;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        if (!combo) {
+            QStyledItemDelegate::setEditorData(editor, index);
+            return;
+        }
+        const QString text = index.data().toString();
+        const int at = combo->findText(text);
+        if (at >= 0)
+            combo->setCurrentIndex(at);
+        else if (combo->isEditable())
+            combo->setEditText(text);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            model->setData(index, combo->currentText());
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    Choices m_choices;
+};
+
+} // namespace
+
+Tfmzhcx::Tfmzhcx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhcx>())
+{
+    ui->setupUi(this);
+    ui->tbSave->hide();
+    ui->tbLoad->hide();
+    ui->DateTimePicker1->hide();
+
+    QTableWidget *grid = ui->DBGrid1;
+    grid->setColumnCount(4);
+    grid->setHorizontalHeaderLabels(
+        {QStringLiteral("关系"), QStringLiteral("检索项目"), QStringLiteral("条件"), QStringLiteral("取值")});
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setItemDelegate(new ChoiceDelegate(
+        [this](const QModelIndex &index) { return choicesFor(index.row(), index.column()); }, grid));
+
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row) { DBGrid1CellEnter(row); });
+    connect(ui->DateTimePicker1->calendarWidget(), &QCalendarWidget::clicked, this, [this](QDate date) {
+        ui->DateTimePicker1->setDate(date);
+        DateTimePicker1CloseUp();
+    });
+    connect(ui->tbRefresh, &QPushButton::clicked, this, &Tfmzhcx::tbRefreshClick);
+    connect(ui->tbFirst, &QPushButton::clicked, this, &Tfmzhcx::tbFirstClick);
+    connect(ui->tbPrior, &QPushButton::clicked, this, &Tfmzhcx::tbPriorClick);
+    connect(ui->tbNext, &QPushButton::clicked, this, &Tfmzhcx::tbNextClick);
+    connect(ui->tbLast, &QPushButton::clicked, this, &Tfmzhcx::tbLastClick);
+    connect(ui->tbAdd, &QPushButton::clicked, this, &Tfmzhcx::tbAddClick);
+    connect(ui->tbDelete, &QPushButton::clicked, this, &Tfmzhcx::tbDeleteClick);
+    connect(ui->tbQuery, &QPushButton::clicked, this, &Tfmzhcx::tbQueryClick);
+    connect(ui->tbExit, &QPushButton::clicked, this, &Tfmzhcx::tbExitClick);
+    FormCreate();
+}
+
+Tfmzhcx::~Tfmzhcx() = default;
+
+void Tfmzhcx::FormCreate()
+{
+    ui->DateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    ConditionGrid::setListState();
+    m_items = Shared().ListColumnCaptions;
+    setRows(ConditionGrid::defaultConditions(QDate::currentDate()));
+}
+
+QString Tfmzhcx::cellText(int row, int column) const
+{
+    const QTableWidgetItem *item = ui->DBGrid1->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void Tfmzhcx::appendRow(const Condition &condition)
+{
+    QTableWidget *grid = ui->DBGrid1;
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    const QString texts[] = {condition.relation, condition.item, condition.op, condition.value};
+    for (int column = Relation; column <= Value; ++column)
+        grid->setItem(row, column, new QTableWidgetItem(texts[column]));
+}
+
+QList<Condition> Tfmzhcx::rows() const
+{
+    QList<Condition> result;
+    for (int row = 0; row < ui->DBGrid1->rowCount(); ++row)
+        result.append({cellText(row, Relation), cellText(row, Item), cellText(row, Operator), cellText(row, Value)});
+    return result;
+}
+
+void Tfmzhcx::setRows(const QList<Condition> &rows)
+{
+    ui->DBGrid1->setRowCount(0);
+    for (const Condition &c : rows)
+        appendRow(c);
+    moveTo(0);
+}
+
+QStringList Tfmzhcx::choicesFor(int row, int column) const
+{
+    switch (column) {
+    case Relation:
+        return ConditionGrid::relations();
+    case Item:
+        return m_items;
+    case Operator:
+        return ConditionGrid::operators();
+    default:
+        return ConditionGrid::isDoneItem(cellText(row, Item)) ? ConditionGrid::doneChoices() : QStringList();
+    }
+}
+
+void Tfmzhcx::moveTo(int row)
+{
+    QTableWidget *grid = ui->DBGrid1;
+    if (grid->rowCount() == 0) {
+        DBGrid1CellEnter(-1);
+        return;
+    }
+    row = std::clamp(row, 0, grid->rowCount() - 1);
+    grid->setCurrentCell(row, std::max(grid->currentColumn(), 0));
+}
+
+void Tfmzhcx::DBGrid1CellEnter(int row)
+{
+    QDateTimeEdit *picker = ui->DateTimePicker1;
+    if (row < 0 || !ConditionGrid::isDateItem(cellText(row, Item))) {
+        picker->hide();
+        return;
+    }
+    QTableWidget *grid = ui->DBGrid1;
+    const QRect cell = grid->visualRect(grid->model()->index(row, Value));
+    picker->setGeometry(QRect(grid->viewport()->mapTo(ui->Panel1, cell.topLeft()), cell.size()));
+    picker->show();
+    picker->raise();
+}
+
+void Tfmzhcx::DateTimePicker1CloseUp()
+{
+    const int row = ui->DBGrid1->currentRow();
+    if (row >= 0) {
+        const QString value =
+            ConditionGrid::pickedValue(cellText(row, Item), cellText(row, Operator), ui->DateTimePicker1->dateTime());
+        ui->DBGrid1->item(row, Value)->setText(value);
+    }
+    ui->DateTimePicker1->hide();
+}
+
+void Tfmzhcx::tbRefreshClick()
+{
+    QList<Condition> stored;
+    QString error;
+    if (!ConditionGrid::storedConditions(&stored, &error)) {
+        warn(error);
+        return;
+    }
+    setRows(stored);
+}
+
+void Tfmzhcx::tbFirstClick()
+{
+    moveTo(0);
+}
+
+void Tfmzhcx::tbPriorClick()
+{
+    moveTo(ui->DBGrid1->currentRow() - 1);
+}
+
+void Tfmzhcx::tbNextClick()
+{
+    moveTo(ui->DBGrid1->currentRow() + 1);
+}
+
+void Tfmzhcx::tbLastClick()
+{
+    moveTo(ui->DBGrid1->rowCount() - 1);
+}
+
+void Tfmzhcx::tbAddClick()
+{
+    appendRow({ConditionGrid::relations().first(), m_items.value(0), QStringLiteral("包含"), QString()});
+    moveTo(ui->DBGrid1->rowCount() - 1);
+}
+
+void Tfmzhcx::tbDeleteClick()
+{
+    const int row = ui->DBGrid1->currentRow();
+    if (row < 0)
+        return;
+    ui->DBGrid1->removeRow(row);
+    moveTo(row);
+}
+
+void Tfmzhcx::tbQueryClick()
+{
+    const ConditionGrid::RunOutcome outcome = ConditionGrid::run(rows());
+    if (!outcome.message.isEmpty())
+        warn(outcome.message);
+    if (outcome.ran)
+        accept();
+}
+
+void Tfmzhcx::tbExitClick()
+{
+    reject();
+}
+
+void Tfmzhcx::warn(const QString &text)
+{
+    MessageLayer::show(this, QStringLiteral("信息提示"), text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+}
+
+void Tfmzhcx::keyPressEvent(QKeyEvent *event)
+{
+    // Only keys no control took come here: the form does not look at its controls' keys first.
+    int key = 0;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        key = KeyCode::Enter;
+    else if (event->key() == Qt::Key_Tab)
+        key = KeyCode::Tab;
+    if (key != 0) {
+        const int original = key;
+        EnterKeyNavigate(focusWidget() ? focusWidget() : this, this, key, event->modifiers());
+        if (key != original) {
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Tfmzhcx::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (const QScreen *shownOn = screen())
+        move(shownOn->availableGeometry().center() - rect().center());
+}
+
+int ShowConditionGrid(QWidget *parent)
+{
+    Tfmzhcx form(parent);
+    return ModalRunner::run(form);
+}

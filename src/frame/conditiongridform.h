@@ -1,0 +1,60 @@
+#pragma once
+
+#include "frame/conditiongrid.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class Tfmzhcx;
+}
+
+// The condition grid: conditions over the finished weighing records, row by row, stored in t_zhcx_t
+// and run into qryOpenDs. Opening it sets the current list to DICT_CZJL and leaves it so. The grid's
+// additions, changes and deletions stay pending until "开始查询" stores them.
+class Tfmzhcx : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Column { Relation, Item, Operator, Value };
+
+    explicit Tfmzhcx(QWidget *parent = nullptr);
+    ~Tfmzhcx() override;
+
+    void FormCreate();
+    void tbRefreshClick();
+    void tbFirstClick();
+    void tbPriorClick();
+    void tbNextClick();
+    void tbLastClick();
+    void tbAddClick();
+    void tbDeleteClick();
+    void tbQueryClick();
+    void tbExitClick();
+    // Entering a cell of `row`: the calendar floats over the 取值 of date and time items.
+    void DBGrid1CellEnter(int row);
+    // The calendar closed on a date: it goes into the current row's 取值.
+    void DateTimePicker1CloseUp();
+
+    QList<ConditionGrid::Condition> rows() const;
+    void setRows(const QList<ConditionGrid::Condition> &rows);
+    // The choices a cell offers; empty for free text.
+    QStringList choicesFor(int row, int column) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void appendRow(const ConditionGrid::Condition &condition);
+    QString cellText(int row, int column) const;
+    void moveTo(int row);
+    void warn(const QString &text);
+
+    std::unique_ptr<Ui::Tfmzhcx> ui;
+    QStringList m_items;
+};
+
+// Creates the condition grid, shows it modally and frees it; Accepted when a query ran.
+int ShowConditionGrid(QWidget *parent);

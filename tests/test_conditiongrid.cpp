@@ -1,0 +1,455 @@
+#include "frame/conditiongrid.h"
+#include "frame/conditiongridform.h"
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "programfolderfixture.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+using ConditionGrid::Condition;
+using ConditionGrid::StoredCondition;
+using Conditions = QList<Condition>;
+using StoredConditions = QList<StoredCondition>;
+Q_DECLARE_METATYPE(Conditions)
+Q_DECLARE_METATYPE(StoredConditions)
+
+namespace {
+const QString KAnd = QStringLiteral("并且");
+const QString KOr = QStringLiteral("或者");
+const QString KNoCondition = QStringLiteral("查询条件设置不对,请查核!");
+const QString KBadCondition = QStringLiteral("条件输入不对，请重新输入!");
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+} // namespace
+
+// Five finished-record rows: four weighed today (one of them not finished, two at the day's edges)
+// and one yesterday.
+class TestConditionGrid : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<Tfmzhcx> m_form;
+
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
+        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
+    }
+    QString value(const QString &sql)
+    {
+        return GetFirstFieldText(sql);
+    }
+    void addRecord(const QString &weighed, const QString &done, double gross, const QString &plate, const QString &goods)
+    {
+        exec(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 是否完成, 毛重, 车号, 品名) values (?, ?, ?, ?, ?, ?)"),
+             {weighed, weighed.left(10), done, gross, plate, goods});
+    }
+    Tfmzhcx *openForm()
+    {
+        m_form = std::make_unique<Tfmzhcx>();
+        return m_form.get();
+    }
+    QTableWidget *grid()
+    {
+        return m_form->findChild<QTableWidget *>(QStringLiteral("DBGrid1"));
+    }
+    QStringList listedSerials()
+    {
+        QSqlQueryModel *list = DM().qryOpenDs();
+        QStringList serials;
+        for (int row = 0; row < list->rowCount(); ++row)
+            serials << list->index(row, 0).data().toString();
+        return serials;
+    }
+    QStringList storedRows()
+    {
+        QSqlQuery q(DM().mainConnect());
+        q.exec(QStringLiteral("select 关系, 检索项目, 条件, 取值, lb, 检索项目1 from t_zhcx_t order by 序号"));
+        QStringList rows;
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < 6; ++i)
+                fields << q.value(i).toString();
+            rows << fields.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    static StoredCondition stored(const QString &relation, const QString &column, const QString &op,
+                                  const QString &value, const QString &lb = {})
+    {
+        return {{relation, column, op, value}, lb, column};
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        addRecord(today() + QStringLiteral(" 08:00:00"), QStringLiteral("是"), 30, QStringLiteral("苏A1234"),
+                  QStringLiteral("煤"));
+        addRecord(today() + QStringLiteral(" 23:59:59"), QStringLiteral("是"), 50, QStringLiteral("苏B5678"),
+                  QStringLiteral("沙"));
+        addRecord(today() + QStringLiteral(" 10:00:00"), QStringLiteral("否"), 40, QStringLiteral("苏A0001"),
+                  QStringLiteral("煤"));
+        addRecord(yesterday + QStringLiteral(" 12:00:00"), QStringLiteral("是"), 20, QStringLiteral("浙C1"),
+                  QStringLiteral("石"));
+        addRecord(today() + QStringLiteral(" 00:00:00"), QStringLiteral("是"), 10, QStringLiteral("O'Neil"),
+                  QStringLiteral("煤"));
+        Shared().CurTableName = QStringLiteral("Dict_DWName");
+        Shared().CurKeyColumn = QStringLiteral("编码");
+        Shared().CurOrderDir = QStringLiteral("  DESC");
+        MessageLayer::clearShown();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        ModalRunner::setRunner({});
+        m_folder.reset();
+    }
+
+    void opensOnTheFinishedRecordsWithTodaysConditions()
+    {
+        openForm();
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("组合查询"));
+        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
+        QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
+        QCOMPARE(Shared().CurOrderDir, QStringLiteral("  "));
+        QCOMPARE(Shared().ListColumnNames.size(), 64);
+        const Conditions expected{
+            {KAnd, QStringLiteral("称重时间1"), QStringLiteral(">="), today() + QStringLiteral(" 00:00:00")},
+            {KAnd, QStringLiteral("称重时间1"), QStringLiteral("<="), today() + QStringLiteral(" 23:59:59")},
+            {KAnd, QStringLiteral("是否完成"), QStringLiteral("="), QStringLiteral("是")}};
+        const Conditions rows = m_form->rows();
+        QCOMPARE(rows.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rows.at(i).relation, expected.at(i).relation);
+            QCOMPARE(rows.at(i).item, expected.at(i).item);
+            QCOMPARE(rows.at(i).op, expected.at(i).op);
+            QCOMPARE(rows.at(i).value, expected.at(i).value);
+        }
+        QVERIFY(storedRows().isEmpty());
+        for (const char *hidden : {"tbSave", "tbLoad"})
+            QVERIFY(m_form->findChild<QWidget *>(QString::fromLatin1(hidden))->isHidden());
+    }
+
+    void runningTheDefaultsListsTodaysFinishedRecords()
+    {
+        openForm();
+        m_form->tbQueryClick();
+        QCOMPARE(m_form->result(), int(QDialog::Accepted));
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QCOMPARE(listedSerials(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
+        QCOMPARE(DM().qryOpenDs()->record().count(), 64);
+        QVERIFY(Shared().LastConditionSql.endsWith(
+            QStringLiteral(" where 称重时间1 >= ? and 称重时间1 <= ? and 是否完成 = ? order by 流水号  ")));
+        QCOMPARE(Shared().LastConditionParams,
+                 (QVariantList{today() + QStringLiteral(" 00:00:00"), today() + QStringLiteral(" 23:59:59"),
+                               QStringLiteral("是")}));
+        QCOMPARE(Shared().ConditionRerunFlag, QStringLiteral("1"));
+        QCOMPARE(storedRows().size(), 3);
+        QCOMPARE(storedRows().at(2), QStringLiteral("并且|是否完成|=|是||是否完成"));
+        QCOMPARE(value(QStringLiteral("select count(*) from dict_szcx")), QStringLiteral("64"));
+        QCOMPARE(value(QStringLiteral("select lb from dict_szcx where jdywmc='毛重'")), QStringLiteral("n"));
+        QVERIFY(Shared().CurWhere.isEmpty());
+    }
+
+    void renamedCaptionsStillFindTheirColumns()
+    {
+        exec(QStringLiteral("update dict_sz set jdzwmc='过磅时间' where bm='DICT_CZJL' and jdywmc='称重时间1'"));
+        openForm();
+        QCOMPARE(m_form->rows().first().item, QStringLiteral("过磅时间"));
+        m_form->tbQueryClick();
+        QCOMPARE(listedSerials(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
+        QCOMPARE(DM().qryOpenDs()->record().fieldName(2), QStringLiteral("过磅时间"));
+    }
+
+    void runs_data()
+    {
+        QTest::addColumn<Conditions>("rows");
+        QTest::addColumn<QStringList>("serials");
+        QTest::addColumn<QString>("message");
+        const QString plate = QStringLiteral("车号");
+        const QString goods = QStringLiteral("品名");
+        const QString gross = QStringLiteral("毛重");
+        QTest::newRow("relations join without parentheses")
+            << Conditions{{KOr, plate, QStringLiteral("包含"), QStringLiteral("苏A")},
+                          {KAnd, goods, QStringLiteral("="), QStringLiteral("沙")},
+                          {KOr, gross, QStringLiteral(">"), QStringLiteral("45")}}
+            << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")} << QString();
+        QTest::newRow("a row without value is left out")
+            << Conditions{{KOr, plate, QStringLiteral("包含"), QStringLiteral("  ")},
+                          {KAnd, goods, QStringLiteral("="), QStringLiteral("石")}}
+            << QStringList{QStringLiteral("4")} << QString();
+        QTest::newRow("numbers compare as numbers")
+            << Conditions{{KAnd, gross, QStringLiteral(">="), QStringLiteral(" 30 ")}}
+            << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")} << QString();
+        QTest::newRow("like is contains") << Conditions{{KAnd, plate, QStringLiteral("like"), QStringLiteral("5")}}
+                                          << QStringList{QStringLiteral("2")} << QString();
+        QTest::newRow("a quote is a value")
+            << Conditions{{KAnd, plate, QStringLiteral("="), QStringLiteral("O'Neil")}}
+            << QStringList{QStringLiteral("5")} << QString();
+        QTest::newRow("a statement in a value is a value")
+            << Conditions{{KAnd, plate, QStringLiteral("="), QStringLiteral("x' or '1'='1")}} << QStringList{}
+            << QString();
+        QTest::newRow("contains on a number") << Conditions{{KAnd, gross, QStringLiteral("包含"), QStringLiteral("3")}}
+                                              << QStringList{} << KBadCondition;
+        QTest::newRow("a number that is none")
+            << Conditions{{KAnd, gross, QStringLiteral(">"), QStringLiteral("0 or 1=1")}} << QStringList{}
+            << KBadCondition;
+        QTest::newRow("an item that is no caption")
+            << Conditions{{KAnd, QStringLiteral("1=1 or 车号"), QStringLiteral("="), QStringLiteral("x")}}
+            << QStringList{} << KBadCondition;
+        QTest::newRow("an operator that is none of the choices")
+            << Conditions{{KAnd, plate, QStringLiteral("= '' or 1=1 or 车号 ="), QStringLiteral("x")}}
+            << QStringList{} << KBadCondition;
+        QTest::newRow("no complete condition")
+            << Conditions{{KAnd, plate, QString(), QStringLiteral("x")}, {KAnd, QString(), QStringLiteral("="), QStringLiteral("x")}}
+            << QStringList{} << KNoCondition;
+        QTest::newRow("no rows at all") << Conditions{} << QStringList{} << KNoCondition;
+    }
+    void runs()
+    {
+        QFETCH(Conditions, rows);
+        QFETCH(QStringList, serials);
+        QFETCH(QString, message);
+        openForm();
+        m_form->setRows(rows);
+        DM().qryOpenDs()->setQuery(QStringLiteral("select 1"), DM().mainConnect());
+        m_form->tbQueryClick();
+        QCOMPARE(storedRows().size(), rows.size());
+        if (!message.isEmpty()) {
+            QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
+            QVERIFY(m_form->result() != QDialog::Accepted);
+            QVERIFY(Shared().ConditionRerunFlag.isEmpty());
+            QVERIFY(Shared().LastConditionSql.isEmpty());
+            QCOMPARE(DM().qryOpenDs()->rowCount(), 1); // nothing ran
+            return;
+        }
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QCOMPARE(m_form->result(), int(QDialog::Accepted));
+        QCOMPARE(listedSerials(), serials);
+        QVERIFY(!Shared().LastConditionSql.contains(QStringLiteral("'")));
+        QCOMPARE(Shared().ConditionRerunFlag, QStringLiteral("1"));
+    }
+
+    void rerunningTheLastConditionBindsItsValuesAgain()
+    {
+        openForm();
+        m_form->setRows({{KAnd, QStringLiteral("毛重"), QStringLiteral("<"), QStringLiteral("25")}});
+        m_form->tbQueryClick();
+        QSqlQuery q(DM().mainConnect());
+        QVERIFY(execBound(q, Shared().LastConditionSql, Shared().LastConditionParams, nullptr));
+        QStringList serials;
+        while (q.next())
+            serials << q.value(0).toString();
+        QCOMPARE(serials, (QStringList{QStringLiteral("4"), QStringLiteral("5")}));
+    }
+
+    void itemsOfAnotherKindGiveNoTerm()
+    {
+        exec(QStringLiteral("update dict_sz set lb='d' where bm='DICT_CZJL' and jdywmc='品名'"));
+        openForm();
+        m_form->setRows({{KOr, QStringLiteral("品名"), QStringLiteral("="), QStringLiteral("沙")},
+                         {KAnd, QStringLiteral("车号"), QStringLiteral("包含"), QStringLiteral("浙")}});
+        m_form->tbQueryClick();
+        QCOMPARE(listedSerials(), QStringList{QStringLiteral("4")});
+        QVERIFY(Shared().LastConditionSql.contains(QStringLiteral("where 车号 like ? order by")));
+    }
+
+    void composedTerms_data()
+    {
+        QTest::addColumn<StoredConditions>("conditions");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("binds");
+        const QString a = QStringLiteral("车号");
+        const QString b = QStringLiteral("品名");
+        const QString c = QStringLiteral("毛重");
+        QTest::newRow("or, and; the last relation dropped")
+            << StoredConditions{stored(KOr, a, QStringLiteral("="), QStringLiteral("1")),
+                                stored(KAnd, b, QStringLiteral("<>"), QStringLiteral("2")),
+                                stored(KOr, c, QStringLiteral("<="), QStringLiteral("3.5"), QStringLiteral("n"))}
+            << QStringLiteral("车号 = ? or 品名 <> ? and 毛重 <= ?") << QVariantList{QStringLiteral("1"), QStringLiteral("2"), 3.5};
+        QTest::newRow("anything but 并且 is or")
+            << StoredConditions{stored(QStringLiteral("其他"), a, QStringLiteral("包含"), QStringLiteral("A")),
+                                stored(KAnd, b, QStringLiteral("like"), QStringLiteral("B"))}
+            << QStringLiteral("车号 like ? or 品名 like ?") << QVariantList{QStringLiteral("%A%"), QStringLiteral("%B%")};
+        QTest::newRow("a term-less condition passes its turn")
+            << StoredConditions{stored(KAnd, a, QStringLiteral("="), QStringLiteral("1")),
+                                stored(KOr, b, QStringLiteral("="), QStringLiteral("2"), QStringLiteral("x")),
+                                stored(KOr, c, QStringLiteral(">"), QStringLiteral("3"), QStringLiteral("n"))}
+            << QStringLiteral("车号 = ? and 毛重 > ?") << QVariantList{QStringLiteral("1"), 3.0};
+    }
+    void composedTerms()
+    {
+        QFETCH(StoredConditions, conditions);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, binds);
+        const ConditionGrid::Terms terms =
+            ConditionGrid::composeTerms(conditions, DM().mainConnect().record(QStringLiteral("DICT_CZJL")));
+        QVERIFY(terms.ok);
+        QCOMPARE(terms.sql, sql);
+        QCOMPARE(terms.binds, binds);
+    }
+
+    void failedStoreKeepsTheStoredConditionsAndRunsNothing()
+    {
+        openForm();
+        m_form->tbQueryClick();
+        const QStringList before = storedRows();
+        resetSharedState();
+        exec(QStringLiteral("create trigger no_store before insert on t_zhcx_t when new.取值='坏' "
+                            "begin select raise(abort, '条件表被锁定'); end"));
+        openForm();
+        m_form->setRows({{KAnd, QStringLiteral("车号"), QStringLiteral("="), QStringLiteral("好")},
+                         {KAnd, QStringLiteral("车号"), QStringLiteral("="), QStringLiteral("坏")}});
+        m_form->tbQueryClick();
+        QCOMPARE(storedRows(), before);
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shown().first().text.contains(QStringLiteral("条件表被锁定")));
+        QVERIFY(m_form->result() != QDialog::Accepted);
+        QVERIFY(Shared().LastConditionSql.isEmpty());
+    }
+
+    void refreshShowsTheStoredConditions()
+    {
+        openForm();
+        m_form->setRows({{KOr, QStringLiteral("车号"), QStringLiteral("包含"), QStringLiteral("苏")},
+                         {KAnd, QStringLiteral("品名"), QStringLiteral("="), QString()}});
+        m_form->tbQueryClick();
+        openForm();
+        m_form->tbAddClick();
+        m_form->tbRefreshClick();
+        const Conditions rows = m_form->rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).relation, KOr);
+        QCOMPARE(rows.at(0).value, QStringLiteral("苏"));
+        QCOMPARE(rows.at(1).item, QStringLiteral("品名"));
+        QVERIFY(rows.at(1).value.isEmpty());
+    }
+
+    void addDeleteAndMove()
+    {
+        openForm();
+        m_form->tbAddClick();
+        QCOMPARE(grid()->rowCount(), 4);
+        QCOMPARE(grid()->currentRow(), 3);
+        const Condition added = m_form->rows().last();
+        QCOMPARE(added.relation, KAnd);
+        QCOMPARE(added.item, Shared().ListColumnCaptions.first());
+        QCOMPARE(added.op, QStringLiteral("包含"));
+        QVERIFY(added.value.isEmpty());
+        m_form->tbFirstClick();
+        QCOMPARE(grid()->currentRow(), 0);
+        m_form->tbPriorClick();
+        QCOMPARE(grid()->currentRow(), 0);
+        m_form->tbNextClick();
+        QCOMPARE(grid()->currentRow(), 1);
+        m_form->tbDeleteClick();
+        QCOMPARE(grid()->rowCount(), 3);
+        QCOMPARE(m_form->rows().at(1).op, QStringLiteral("="));
+        m_form->tbLastClick();
+        QCOMPARE(grid()->currentRow(), 2);
+        QVERIFY(storedRows().isEmpty()); // pending until the query runs
+    }
+
+    void exitLeavesTheListOnTheFinishedRecords()
+    {
+        openForm();
+        m_form->tbAddClick();
+        m_form->tbExitClick();
+        QCOMPARE(m_form->result(), int(QDialog::Rejected));
+        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
+        QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
+        QVERIFY(storedRows().isEmpty());
+        QVERIFY(Shared().ConditionRerunFlag.isEmpty());
+    }
+
+    void cellChoices()
+    {
+        openForm();
+        QCOMPARE(m_form->choicesFor(0, Tfmzhcx::Relation), (QStringList{KAnd, KOr}));
+        QCOMPARE(m_form->choicesFor(0, Tfmzhcx::Item), Shared().ListColumnCaptions);
+        QCOMPARE(m_form->choicesFor(0, Tfmzhcx::Operator).size(), 8);
+        QVERIFY(m_form->choicesFor(0, Tfmzhcx::Value).isEmpty());
+        QCOMPARE(m_form->choicesFor(2, Tfmzhcx::Value), (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+
+        // The item is picked, never typed; the finished flag may be picked or typed.
+        grid()->setCurrentCell(0, Tfmzhcx::Item);
+        grid()->edit(grid()->currentIndex());
+        auto *itemEditor = grid()->viewport()->findChild<QComboBox *>();
+        QVERIFY(itemEditor);
+        QVERIFY(!itemEditor->isEditable());
+        QCOMPARE(itemEditor->currentText(), QStringLiteral("称重时间1"));
+    }
+
+    void calendarFloatsOverDateItems()
+    {
+        openForm();
+        auto *picker = m_form->findChild<QDateTimeEdit *>(QStringLiteral("DateTimePicker1"));
+        QCOMPARE(picker->date(), QDate::currentDate());
+        grid()->setCurrentCell(2, Tfmzhcx::Value);
+        QVERIFY(picker->isHidden());
+        grid()->setCurrentCell(1, Tfmzhcx::Relation);
+        QVERIFY(!picker->isHidden());
+        picker->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
+        m_form->DateTimePicker1CloseUp();
+        QCOMPARE(m_form->rows().at(1).value, QStringLiteral("2024-03-05 14:30:15"));
+        QVERIFY(picker->isHidden());
+        grid()->setCurrentCell(0, Tfmzhcx::Value);
+        m_form->DateTimePicker1CloseUp();
+        QCOMPARE(m_form->rows().at(0).value, QStringLiteral("2024-03-05 00:00:00"));
+    }
+
+    void pickedValues_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("time from the day's start") << QStringLiteral("称重时间2") << QStringLiteral(" >= ")
+                                                   << QStringLiteral("2024-03-05 00:00:00");
+        QTest::newRow("time as picked") << QStringLiteral("称重时间2") << QStringLiteral("<")
+                                        << QStringLiteral("2024-03-05 14:30:15");
+        QTest::newRow("a date stays a date") << QStringLiteral("称重日期") << QStringLiteral(">=")
+                                             << QStringLiteral("2024-03-05");
+        QTest::newRow("a date for other operators too") << QStringLiteral("称重日期") << QStringLiteral("=")
+                                                        << QStringLiteral("2024-03-05");
+    }
+    void pickedValues()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, op);
+        QFETCH(QString, value);
+        QVERIFY(ConditionGrid::isDateItem(item));
+        QCOMPARE(ConditionGrid::pickedValue(item, op, QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15))), value);
+    }
+
+    void opensModally()
+    {
+        QString seen;
+        ModalRunner::setRunner([&](QDialog &dialog) {
+            seen = dialog.objectName() + QLatin1Char('|') + dialog.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(ShowConditionGrid(nullptr), int(QDialog::Rejected));
+        QCOMPARE(seen, QStringLiteral("fmzhcx|组合查询"));
+        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
+    }
+};
+
+QTEST_MAIN(TestConditionGrid)
+#include "test_conditiongrid.moc"
