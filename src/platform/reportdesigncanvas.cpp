@@ -39,15 +39,7 @@ QString bandCaption(BandKind kind)
 // What an item shows while designing: fields and variables under their names.
 DrawItem designItem(const ReportItem &item, const QRectF &mm)
 {
-    DrawItem d;
-    d.rect = mm;
-    d.font = item.font;
-    d.alignment = item.alignment;
-    d.frame = item.frame;
-    d.lineWidth = item.frameWidth;
-    d.color = item.color;
-    d.fill = item.fill;
-    d.wordWrap = item.wordWrap;
+    DrawItem d = styledDrawItem(item, mm);
     switch (item.kind) {
     case ItemKind::Text:
         d.text = item.text;
@@ -58,21 +50,17 @@ DrawItem designItem(const ReportItem &item, const QRectF &mm)
     case ItemKind::Variable:
         d.text = QStringLiteral("[var:%1]").arg(item.text);
         break;
-    case ItemKind::Line:
-        d.type = DrawItem::Line;
-        break;
-    case ItemKind::Rect:
-        d.type = DrawItem::Rect;
-        break;
     case ItemKind::Picture:
-        d.type = DrawItem::Picture;
-        d.image = QImage::fromData(item.picture);
         if (d.image.isNull()) {
+            // A picture the designer cannot show still needs a box to grab.
             d.type = DrawItem::Text;
             d.text = QStringLiteral("图片");
             d.frame = FrameAll;
             d.alignment = Qt::AlignCenter;
         }
+        break;
+    case ItemKind::Line:
+    case ItemKind::Rect:
         break;
     }
     return d;

@@ -97,16 +97,8 @@ QString expand(const Context &ctx, const QString &text)
 
 DrawItem drawItemFor(const ReportItem &item, const Context &ctx, const QPointF &origin, BandKind band)
 {
-    DrawItem d;
+    DrawItem d = styledDrawItem(item, item.rect.translated(origin));
     d.band = band;
-    d.rect = item.rect.translated(origin);
-    d.font = item.font;
-    d.alignment = item.alignment;
-    d.frame = item.frame;
-    d.lineWidth = item.frameWidth;
-    d.color = item.color;
-    d.fill = item.fill;
-    d.wordWrap = item.wordWrap;
     switch (item.kind) {
     case ItemKind::Text:
         d.text = expand(ctx, item.text);
@@ -118,14 +110,8 @@ DrawItem drawItemFor(const ReportItem &item, const Context &ctx, const QPointF &
         d.text = formatValue(ctx.engine->variable(item.text), item.format);
         break;
     case ItemKind::Line:
-        d.type = DrawItem::Line;
-        break;
     case ItemKind::Rect:
-        d.type = DrawItem::Rect;
-        break;
     case ItemKind::Picture:
-        d.type = DrawItem::Picture;
-        d.image = QImage::fromData(item.picture);
         break;
     }
     return d;
@@ -369,6 +355,36 @@ ReportDocument ReportEngine::layout() const
     ReportDocument doc = Layouter(m_template, ctx).run();
     doc.data = m_data;
     return doc;
+}
+
+DrawItem styledDrawItem(const ReportItem &item, const QRectF &rect)
+{
+    DrawItem d;
+    d.rect = rect;
+    d.font = item.font;
+    d.alignment = item.alignment;
+    d.frame = item.frame;
+    d.lineWidth = item.frameWidth;
+    d.color = item.color;
+    d.fill = item.fill;
+    d.wordWrap = item.wordWrap;
+    switch (item.kind) {
+    case ItemKind::Line:
+        d.type = DrawItem::Line;
+        break;
+    case ItemKind::Rect:
+        d.type = DrawItem::Rect;
+        break;
+    case ItemKind::Picture:
+        d.type = DrawItem::Picture;
+        d.image = QImage::fromData(item.picture);
+        break;
+    case ItemKind::Text:
+    case ItemKind::Field:
+    case ItemKind::Variable:
+        break;
+    }
+    return d;
 }
 
 } // namespace Report

@@ -26,6 +26,10 @@ struct DrawItem {
     QImage image;
 };
 
+// A draw item with the item's style and shape at `rect`; texts are left to the caller, which fills them
+// from the data (the engine) or shows the expressions themselves (the designer).
+DrawItem styledDrawItem(const ReportItem &item, const QRectF &rect);
+
 struct ReportPage {
     QVector<DrawItem> items;
     QStringList texts() const;
