@@ -6,6 +6,7 @@
 #include "frame/edition.h"
 #include "frame/loginform.h"
 #include "frame/mdpublic.h"
+#include "frame/operatorform.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
@@ -472,7 +473,7 @@ void TFrmMain::C16Click() { openPendingForm(QStringLiteral("Tfmunitpizong")); }
 // --- maintenance ---
 
 // User management is the one child window of the menu (menu code "D1").
-void TFrmMain::D1Click() { openPendingForm(QStringLiteral("TFrmOperator")); }
+void TFrmMain::D1Click() { ShowOperatorForm(this); }
 
 void TFrmMain::D2Click()
 {
