@@ -11,6 +11,7 @@
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
 #include "frame/systemsetform.h"
+#include "frame/thisoperatorform.h"
 #include "frame/workflowform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -516,7 +517,7 @@ void TFrmMain::ToolButton18Click()
 
 // --- handlers that nothing binds ---
 
-void TFrmMain::A2798789Click() { openPendingForm(QStringLiteral("TfrmThisOperator")); }
+void TFrmMain::A2798789Click() { openModalForm<TfrmThisOperator>(); }
 void TFrmMain::u3Click() { openPendingForm(QStringLiteral("Tcomsetupfrm")); }
 void TFrmMain::E1Click() { E2Click(); }
 void TFrmMain::E3Click() { openPendingForm(QStringLiteral("TfmSysDataBase")); }
