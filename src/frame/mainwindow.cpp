@@ -2,6 +2,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "frame/backupform.h"
 #include "frame/datamodule.h"
 #include "frame/edition.h"
 #include "frame/loginform.h"
@@ -520,7 +521,7 @@ void TFrmMain::ToolButton18Click()
 void TFrmMain::A2798789Click() { openModalForm<TfrmThisOperator>(); }
 void TFrmMain::u3Click() { openPendingForm(QStringLiteral("Tcomsetupfrm")); }
 void TFrmMain::E1Click() { E2Click(); }
-void TFrmMain::E3Click() { openPendingForm(QStringLiteral("TfmSysDataBase")); }
+void TFrmMain::E3Click() { openModalForm<TfmSysDataBase>(); }
 void TFrmMain::D11Click() { E3Click(); }
 void TFrmMain::N43Click() { openPendingForm(QStringLiteral("Tfmtscpwcsz")); }
 void TFrmMain::C5Click() { openPendingForm(QStringLiteral("Tfmbhrysz")); }
