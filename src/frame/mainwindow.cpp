@@ -2,8 +2,10 @@
 
 #include "ui_mainwindow.h"
 
+#include "frame/aboutform.h"
 #include "frame/backupform.h"
 #include "frame/datamodule.h"
+#include "frame/desksetupform.h"
 #include "frame/edition.h"
 #include "frame/loginform.h"
 #include "frame/mdpublic.h"
@@ -499,7 +501,7 @@ void TFrmMain::D9Click()
     openPendingForm(QStringLiteral("TF_Main"));
 }
 
-void TFrmMain::D5Click() { openPendingForm(QStringLiteral("Tfmdesk")); }
+void TFrmMain::D5Click() { openModalForm<Tfmdesk>(); }
 
 // --- help ---
 
@@ -508,7 +510,7 @@ void TFrmMain::E2Click()
     SiblingPrograms::openDocument(QStringLiteral("操作手册.chm"));
 }
 
-void TFrmMain::E4Click() { openPendingForm(QStringLiteral("TFm_about")); }
+void TFrmMain::E4Click() { openModalForm<TFm_about>(); }
 
 void TFrmMain::ToolButton18Click()
 {
