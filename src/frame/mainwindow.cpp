@@ -2,14 +2,19 @@
 
 #include "ui_mainwindow.h"
 
+#include "frame/aboutform.h"
+#include "frame/backupform.h"
 #include "frame/datamodule.h"
+#include "frame/desksetupform.h"
 #include "frame/edition.h"
 #include "frame/loginform.h"
 #include "frame/mdpublic.h"
+#include "frame/operatorform.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
 #include "frame/systemsetform.h"
+#include "frame/thisoperatorform.h"
 #include "frame/workflowform.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
@@ -473,7 +478,7 @@ void TFrmMain::C16Click() { openPendingForm(QStringLiteral("Tfmunitpizong")); }
 // --- maintenance ---
 
 // User management is the one child window of the menu (menu code "D1").
-void TFrmMain::D1Click() { openPendingForm(QStringLiteral("TFrmOperator")); }
+void TFrmMain::D1Click() { ShowOperatorForm(this); }
 
 void TFrmMain::D2Click()
 {
@@ -497,7 +502,7 @@ void TFrmMain::D9Click()
     openPendingForm(QStringLiteral("TF_Main"));
 }
 
-void TFrmMain::D5Click() { openPendingForm(QStringLiteral("Tfmdesk")); }
+void TFrmMain::D5Click() { openModalForm<Tfmdesk>(); }
 
 // --- help ---
 
@@ -506,7 +511,7 @@ void TFrmMain::E2Click()
     SiblingPrograms::openDocument(QStringLiteral("操作手册.chm"));
 }
 
-void TFrmMain::E4Click() { openPendingForm(QStringLiteral("TFm_about")); }
+void TFrmMain::E4Click() { openModalForm<TFm_about>(); }
 
 void TFrmMain::ToolButton18Click()
 {
@@ -516,10 +521,10 @@ void TFrmMain::ToolButton18Click()
 
 // --- handlers that nothing binds ---
 
-void TFrmMain::A2798789Click() { openPendingForm(QStringLiteral("TfrmThisOperator")); }
+void TFrmMain::A2798789Click() { openModalForm<TfrmThisOperator>(); }
 void TFrmMain::u3Click() { openPendingForm(QStringLiteral("Tcomsetupfrm")); }
 void TFrmMain::E1Click() { E2Click(); }
-void TFrmMain::E3Click() { openPendingForm(QStringLiteral("TfmSysDataBase")); }
+void TFrmMain::E3Click() { openModalForm<TfmSysDataBase>(); }
 void TFrmMain::D11Click() { E3Click(); }
 void TFrmMain::N43Click() { openPendingForm(QStringLiteral("Tfmtscpwcsz")); }
 void TFrmMain::C5Click() { openPendingForm(QStringLiteral("Tfmbhrysz")); }

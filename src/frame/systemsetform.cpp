@@ -2,6 +2,7 @@
 
 #include "ui_systemsetform.h"
 
+#include "frame/backupform.h"
 #include "frame/connectform.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
@@ -668,6 +669,7 @@ SystemSetHooks mainWindowHooks(QWidget *parent)
         hooks.relabelMenu = [main] { main->ApplyMenuRights(); };
     }
     hooks.showConnectForm = [](QWidget *owner) { ShowConnectForm(owner); };
+    hooks.showDatabaseForm = [](QWidget *owner) { ShowSysDataBaseForm(owner); };
     return hooks;
 }
 

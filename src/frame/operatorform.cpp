@@ -1,0 +1,308 @@
+#include "frame/operatorform.h"
+
+#include "ui_operatorform.h"
+
+#include "frame/enterkeynavigate.h"
+#include "frame/mainwindow.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "platform/cipher.h"
+#include "platform/messagelayer.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStandardItemModel>
+
+using OperatorStore::RightRow;
+
+namespace {
+
+const QString Granted = QStringLiteral("√");
+const QString Refused = QStringLiteral("×");
+enum Column { AllowedColumn, CodeColumn, NameColumn, CurrentNameColumn };
+constexpr int OpNoRole = Qt::UserRole;
+constexpr int OrderRole = Qt::UserRole + 1;
+
+QStandardItemModel *makeModel(QObject *parent, const QString &nameTitle)
+{
+    auto *model = new QStandardItemModel(0, 4, parent);
+    model->setHorizontalHeaderLabels({QStringLiteral("允许"), QStringLiteral("代码"), nameTitle, QStringLiteral("现用名称")});
+    return model;
+}
+
+void setUpGrid(QTableView *view, QStandardItemModel *model)
+{
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+} // namespace
+
+TFrmOperator::TFrmOperator(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TFrmOperator>())
+{
+    ui->setupUi(this);
+    m_menu = makeModel(this, QStringLiteral("菜单名称"));
+    m_functions = makeModel(this, QStringLiteral("功能名称"));
+    setUpGrid(ui->DBGrid2, m_menu);
+    setUpGrid(ui->DBGrid3, m_functions);
+    EnterKeyNavigator::install(this);
+
+    connect(ui->treeUser, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { treeUserClick(item); });
+    connect(ui->suiButton3, &QPushButton::clicked, this, &TFrmOperator::suiButton3Click);
+    connect(ui->suiButton4, &QPushButton::clicked, this, &TFrmOperator::suiButton4Click);
+    connect(ui->suiButton1, &QPushButton::clicked, this, &TFrmOperator::suiButton1Click);
+    connect(ui->suiButton5, &QPushButton::clicked, this, &TFrmOperator::suiButton5Click);
+    connect(ui->btnClose, &QPushButton::clicked, this, &TFrmOperator::btnCloseClick);
+    connect(ui->cbinit, &QCheckBox::clicked, this, &TFrmOperator::cbinitClick);
+    connect(ui->DBGrid2, &QTableView::doubleClicked, this, &TFrmOperator::DBGrid2DblClick);
+    connect(ui->DBGrid3, &QTableView::doubleClicked, this, &TFrmOperator::DBGrid3DblClick);
+    FormCreate();
+}
+
+TFrmOperator::~TFrmOperator() = default;
+
+void TFrmOperator::FormCreate()
+{
+    m_initialPassword = OperatorStore::initialPassword();
+    ui->cbinit->setText(QStringLiteral("口令初始化(") + m_initialPassword + QLatin1Char(')'));
+    fillTree();
+    ui->PageControl1->setCurrentWidget(ui->TabSheet1);
+}
+
+void TFrmOperator::fillTree()
+{
+    ui->treeUser->clear();
+    m_operators = OperatorStore::readOperators();
+    for (const OperatorStore::OperatorRow &op : std::as_const(m_operators)) {
+        auto *node = new QTreeWidgetItem(ui->treeUser, {QStringLiteral("[ ") + op.opNo + QStringLiteral(" ] ") + op.opName});
+        node->setData(0, OpNoRole, op.opNo);
+    }
+}
+
+void TFrmOperator::showRights(QStandardItemModel *model, const QList<RightRow> &rows)
+{
+    model->removeRows(0, model->rowCount());
+    for (const RightRow &r : rows) {
+        QList<QStandardItem *> items{new QStandardItem(r.allowed), new QStandardItem(r.code), new QStandardItem(r.name),
+                                     new QStandardItem(r.currentName)};
+        items[AllowedColumn]->setTextAlignment(Qt::AlignCenter);
+        items[AllowedColumn]->setData(r.order, OrderRole);
+        model->appendRow(items);
+    }
+}
+
+QList<RightRow> TFrmOperator::rowsOf(const QStandardItemModel *model)
+{
+    QList<RightRow> rows;
+    for (int i = 0; i < model->rowCount(); ++i)
+        rows.append({model->item(i, AllowedColumn)->text(), model->item(i, NameColumn)->text(),
+                     model->item(i, CodeColumn)->text(), model->item(i, CurrentNameColumn)->text(),
+                     model->item(i, AllowedColumn)->data(OrderRole)});
+    return rows;
+}
+
+QList<RightRow> TFrmOperator::menuRows() const
+{
+    return rowsOf(m_menu);
+}
+
+QList<RightRow> TFrmOperator::functionRows() const
+{
+    return rowsOf(m_functions);
+}
+
+void TFrmOperator::treeUserClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString opNo = item->data(0, OpNoRole).toString();
+    for (const OperatorStore::OperatorRow &op : std::as_const(m_operators)) {
+        if (op.opNo != opNo)
+            continue;
+        ui->edtNo->setText(op.opNo);
+        ui->edtName->setText(op.opName);
+        const QString password = DecryStrDES(op.storedPassword);
+        ui->edtPassword->setText(password);
+        ui->edtPassword2->setText(password);
+        showRights(m_menu, OperatorStore::readRights(OperatorStore::Rights::Menu, opNo, true));
+        showRights(m_functions, OperatorStore::readRights(OperatorStore::Rights::Function, opNo, false));
+        return;
+    }
+}
+
+void TFrmOperator::suiButton3Click()
+{
+    ui->edtNo->clear();
+    ui->edtName->clear();
+    if (!ui->cbinit->isChecked()) {
+        ui->edtPassword->clear();
+        ui->edtPassword2->clear();
+    }
+    ui->edtName->setFocus();
+    const QString pattern = OperatorStore::TemplateOperator;
+    showRights(m_menu, OperatorStore::readRights(OperatorStore::Rights::Menu, pattern, false));
+    showRights(m_functions, OperatorStore::readRights(OperatorStore::Rights::Function, pattern, false));
+}
+
+void TFrmOperator::warn(const QString &text, QWidget *focus)
+{
+    MessageLayer::show(this, QStringLiteral("警告"), text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+    if (focus)
+        focus->setFocus();
+}
+
+void TFrmOperator::inform(const QString &text)
+{
+    MessageLayer::show(this, QStringLiteral("提示"), text, MessageLayer::Icon::Information, QMessageBox::Yes);
+}
+
+void TFrmOperator::suiButton4Click()
+{
+    if (ui->edtName->text().trimmed().isEmpty()) {
+        warn(QStringLiteral("单位名称不能为空，请输入!"), ui->edtName);
+        return;
+    }
+    QString password;
+    QString remark;
+    if (ui->cbinit->isChecked()) {
+        password = m_initialPassword;
+        remark = QStringLiteral("密码初始化");
+    } else {
+        password = ui->edtPassword->text().trimmed();
+        if (password.isEmpty()) {
+            warn(QStringLiteral("用户口令不能为空，请输入!"), ui->edtPassword);
+            return;
+        }
+        if (password != ui->edtPassword2->text().trimmed()) {
+            ui->edtPassword->clear();
+            ui->edtPassword2->clear();
+            warn(QStringLiteral("两次输入口令不一致，请重新输入!"), ui->edtPassword);
+            return;
+        }
+    }
+
+    const QString name = ui->edtName->text();
+    bool saved = false;
+    try {
+        if (!ui->edtNo->text().isEmpty()) {
+            saved = OperatorStore::updateOperator(ui->edtNo->text(), name, password, menuRows(), functionRows(), remark);
+        } else {
+            const QString opNo = OperatorStore::addOperator(name, password, menuRows(), functionRows(), remark);
+            saved = !opNo.isEmpty();
+            if (saved)
+                ui->edtNo->setText(opNo);
+        }
+    } catch (const std::exception &) {
+        saved = false;
+    }
+    if (!saved) {
+        // Nothing of the operator was stored; the error log has the database's reason.
+        warn(QStringLiteral("用户信息保存失败！"), nullptr);
+        return;
+    }
+    fillTree();
+}
+
+void TFrmOperator::clearEdits()
+{
+    ui->edtNo->clear();
+    ui->edtName->clear();
+    ui->edtPassword->clear();
+    ui->edtPassword2->clear();
+}
+
+void TFrmOperator::suiButton1Click()
+{
+    const QString opNo = ui->edtNo->text();
+    if (opNo.isEmpty()) {
+        inform(QStringLiteral("请先选中要删除的用户！"));
+        return;
+    }
+    if (opNo == OperatorStore::TemplateOperator) {
+        inform(QStringLiteral("系统管理员用户不能删除！"));
+        return;
+    }
+    if (opNo == Shared().CurOpNo) {
+        inform(QStringLiteral("当前用户正处在活动中，不能删除！"));
+        return;
+    }
+    QString name = ui->edtName->text();
+    for (const OperatorStore::OperatorRow &op : std::as_const(m_operators)) {
+        if (op.opNo == opNo)
+            name = op.opName;
+    }
+    if (!MessageLayer::question(this, QStringLiteral("确认"), QStringLiteral("您确定删除 ") + name + QStringLiteral(" 用户吗？")))
+        return;
+    bool deleted = false;
+    try {
+        deleted = OperatorStore::deleteOperator(opNo, name);
+    } catch (const std::exception &) {
+        deleted = false;
+    }
+    if (!deleted) {
+        warn(QStringLiteral("用户删除失败！"), nullptr);
+        return;
+    }
+    fillTree();
+    clearEdits();
+    // The grids showed the deleted operator's rights; a following 保存 must not copy them.
+    showRights(m_menu, {});
+    showRights(m_functions, {});
+}
+
+void TFrmOperator::suiButton5Click()
+{
+    inform(QStringLiteral("请您选择一位操作员然后在右边编辑口令及姓名，编辑完再保存!"));
+}
+
+void TFrmOperator::btnCloseClick()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void TFrmOperator::cbinitClick()
+{
+    const bool editable = !ui->cbinit->isChecked();
+    ui->edtPassword->setEnabled(editable);
+    ui->edtPassword2->setEnabled(editable);
+}
+
+void TFrmOperator::switchAllowed(QStandardItemModel *model, const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    QStandardItem *allowed = model->item(index.row(), AllowedColumn);
+    allowed->setText(allowed->text() == Granted ? Refused : Granted);
+}
+
+void TFrmOperator::DBGrid2DblClick(const QModelIndex &index)
+{
+    switchAllowed(m_menu, index);
+}
+
+void TFrmOperator::DBGrid3DblClick(const QModelIndex &index)
+{
+    switchAllowed(m_functions, index);
+}
+
+void ShowOperatorForm(TFrmMain *mainWindow)
+{
+    // The handlers that nothing binds reach this too; the menu right is what guards it.
+    if (!MenuCodeGranted(Shared().CurRights, QStringLiteral("D1")))
+        return;
+    const auto children = mainWindow->mdiArea()->subWindowList();
+    for (QMdiSubWindow *sub : children) {
+        if (qobject_cast<TFrmOperator *>(sub->widget())) {
+            mainWindow->mdiArea()->setActiveSubWindow(sub);
+            return;
+        }
+    }
+    auto *form = new TFrmOperator;
+    QMdiSubWindow *sub = mainWindow->openChildForm(form, QStringLiteral("D1"));
+    sub->showMaximized();
+}

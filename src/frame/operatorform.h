@@ -1,0 +1,61 @@
+#pragma once
+
+#include "frame/operatorformdata.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QModelIndex;
+class QStandardItemModel;
+class QTableView;
+class QTreeWidgetItem;
+class TFrmMain;
+
+namespace Ui {
+class TFrmOperator;
+}
+
+// User management: operators with their menu and function rights. The one form that the main window
+// keeps open as a child window.
+class TFrmOperator : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFrmOperator(QWidget *parent = nullptr);
+    ~TFrmOperator() override;
+
+    void FormCreate();
+    void treeUserClick(QTreeWidgetItem *item);
+    void suiButton3Click(); // 添加
+    void suiButton4Click(); // 保存
+    void suiButton1Click(); // 删除
+    void suiButton5Click(); // 修改
+    void btnCloseClick();   // 结束
+    void cbinitClick();
+    void DBGrid2DblClick(const QModelIndex &index);
+    void DBGrid3DblClick(const QModelIndex &index);
+
+    // The rows the grids hold now, as 保存 would store them.
+    QList<OperatorStore::RightRow> menuRows() const;
+    QList<OperatorStore::RightRow> functionRows() const;
+
+private:
+    void fillTree();
+    void showRights(QStandardItemModel *model, const QList<OperatorStore::RightRow> &rows);
+    static QList<OperatorStore::RightRow> rowsOf(const QStandardItemModel *model);
+    static void switchAllowed(QStandardItemModel *model, const QModelIndex &index);
+    void warn(const QString &text, QWidget *focus);
+    void inform(const QString &text);
+    void clearEdits();
+
+    std::unique_ptr<Ui::TFrmOperator> ui;
+    QStandardItemModel *m_menu = nullptr;
+    QStandardItemModel *m_functions = nullptr;
+    QList<OperatorStore::OperatorRow> m_operators;
+    QString m_initialPassword;
+};
+
+// Menu code D1: opens the form as a maximised child window of the main window, or brings the open one
+// forward. Nothing opens for an operator without the right.
+void ShowOperatorForm(TFrmMain *mainWindow);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// What the user-management form reads and writes: operators, their menu rights (t_meun_t) and function
+// rights (t_meun_gn_t), and the installation's initial password. No widget is needed here.
+namespace OperatorStore {
+
+enum class Rights { Menu, Function };
+
+// One rights row as the form's grids show it. `name` is 菜单名称 or 功能名称.
+struct RightRow {
+    QString allowed; // "√" or "×"
+    QString name;
+    QString code;
+    QString currentName;
+    QVariant order; // 序号, copied with the row so that a new operator's rights keep the template's order
+};
+
+struct OperatorRow {
+    QString opNo;
+    QString opName;
+    QString storedPassword; // as stored: enciphered
+};
+
+const QString TemplateOperator = QStringLiteral("0000");
+
+// Every operator ordered by number; `ok` false when the table could not be read (the error log has it).
+QList<OperatorRow> readOperators(bool *ok = nullptr);
+// An operator's rights rows, ordered by 代码 or by 序号.
+QList<RightRow> readRights(Rights table, const QString &opNo, bool orderByCode, bool *ok = nullptr);
+
+// The number a new operator gets: the largest number plus one, four digits ("0001" for an empty table).
+// Empty when the numbers cannot be read or none is left.
+QString nextOperatorNumber();
+
+// A new operator with copies of the given rights rows, all in one transaction; the log row "0409" follows
+// the commit. Returns the new number, or empty when nothing was stored.
+QString addOperator(const QString &name, const QString &password, const QList<RightRow> &menu,
+                    const QList<RightRow> &functions, const QString &remark);
+// Name, password and the 允许 of every rights row by code, in one transaction; then the log row "0410".
+bool updateOperator(const QString &opNo, const QString &name, const QString &password, const QList<RightRow> &menu,
+                    const QList<RightRow> &functions, const QString &remark);
+// The operator with its rights rows, in one transaction; then the log row "0411".
+bool deleteOperator(const QString &opNo, const QString &name);
+
+// The password that "口令初始化" gives: LocPara.ini [Login] InitialPassword (enciphered), "123456" when the
+// setting is missing or does not decipher.
+QString initialPassword();
+bool writeInitialPassword(const QString &password);
+
+} // namespace OperatorStore

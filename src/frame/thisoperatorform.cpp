@@ -1,0 +1,80 @@
+#include "frame/thisoperatorform.h"
+
+#include "ui_thisoperatorform.h"
+
+#include "frame/datamodule.h"
+#include "frame/enterkeynavigate.h"
+#include "frame/mdpublic.h"
+#include "frame/passwordcheck.h"
+#include "frame/sharedstate.h"
+#include "platform/cipher.h"
+#include "platform/messagelayer.h"
+
+#include <QSqlQuery>
+
+TfrmThisOperator::TfrmThisOperator(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TfrmThisOperator>())
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    if (parent)
+        move(parent->geometry().center() - rect().center());
+    EnterKeyNavigator::install(this);
+    connect(ui->Button1, &QPushButton::clicked, this, &TfrmThisOperator::Button1Click);
+    ui->edtNo->setText(Shared().CurOpNo);
+    ui->edtName->setText(Shared().CurOpName);
+}
+
+TfrmThisOperator::~TfrmThisOperator() = default;
+
+void TfrmThisOperator::warn(const QString &text, QWidget *focus)
+{
+    MessageLayer::show(this, QStringLiteral("警告"), text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+    if (focus)
+        focus->setFocus();
+}
+
+void TfrmThisOperator::Button1Click()
+{
+    SharedState &s = Shared();
+    // The stored password is deciphered and compared; the super user's is not enciphered, so it never matches.
+    if (!StoredPasswordMatches(s.CurOpPwd, ui->edtOldPwd->text())) {
+        warn(QStringLiteral("原口令输入不正确，当前用户信息不能修改!"), ui->edtOldPwd);
+        return;
+    }
+    if (ui->edtName->text().trimmed().isEmpty()) {
+        warn(QStringLiteral("用户名称不能为空，请输入!"), ui->edtName);
+        return;
+    }
+    const QString password = ui->edtPwd->text().trimmed();
+    if (password.isEmpty()) {
+        warn(QStringLiteral("用户口令不能为空，请输入!"), ui->edtPwd);
+        return;
+    }
+    if (password != ui->edtPwdAgain->text().trimmed()) {
+        ui->edtPwd->clear();
+        ui->edtPwdAgain->clear();
+        warn(QStringLiteral("两次输入口令不一致，请重新输入!"), ui->edtPwd);
+        return;
+    }
+
+    const QString sealed = EncryStrDES(password);
+    bool updated = false;
+    try {
+        updated = ExecSQLStr(QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?"),
+                             {ui->edtName->text(), sealed, ui->edtNo->text()})
+                  && DM().qryExec().numRowsAffected() == 1;
+        DM().qryExec().finish();
+    } catch (const std::exception &) {
+        updated = false;
+    }
+    if (!updated) {
+        warn(QStringLiteral("用户口令修改失败！"), nullptr);
+        return;
+    }
+    s.CurOpPwd = sealed;
+    WriteOperateLog(QStringLiteral("0414"), QString());
+    warn(QStringLiteral("用户口令修改成功!"), nullptr);
+    accept();
+}

@@ -1,0 +1,285 @@
+#include "frame/backupform.h"
+#include "frame/databasebackup.h"
+#include "frame/datamodule.h"
+#include "frame/locpara.h"
+#include "frame/loginform.h"
+#include "frame/mainwindow.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "frame/systemsetform.h"
+#include "platform/messagelayer.h"
+
+#include "programfolderfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+int operatorsNamed(const QString &name)
+{
+    QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from Operator where OpName=?"), {name});
+    if (!q || !q->next())
+        return -1;
+    const int n = q->value(0).toInt();
+    q->finish();
+    return n;
+}
+
+void addOperator(const QString &opNo, const QString &name)
+{
+    QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values (?, ?, '')"), {opNo, name}));
+}
+
+// Operators named `name` in a database file, read through a connection of its own.
+int operatorsInFile(const QString &file, const QString &name)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.prepare(QStringLiteral("select count(*) from Operator where OpName=?"))) {
+                q.addBindValue(name);
+                if (q.exec() && q.next())
+                    n = q.value(0).toInt();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+    return n;
+}
+
+} // namespace
+
+// Database maintenance: backup and restore of the central database through the real form.
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> fx;
+
+    static QLineEdit *edit(QWidget &form, const char *name)
+    {
+        auto *e = form.findChild<QLineEdit *>(QLatin1String(name));
+        if (!e)
+            qFatal("no edit %s", name);
+        return e;
+    }
+
+    QString backupPath(const QString &name) const { return fx->filePath(QStringLiteral("backups/") + name); }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(fx->connect());
+        ReadLocPara();
+        QVERIFY(QDir(fx->path()).mkpath(QStringLiteral("backups")));
+        addOperator(QStringLiteral("0002"), QStringLiteral("备份前"));
+        MessageLayer::clearShown();
+    }
+
+    void cleanup()
+    {
+        ModalRunner::setRunner({});
+        fx.reset();
+    }
+
+    void formShowsTheEmbeddedFile()
+    {
+        TfmSysDataBase form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("数据库维护"));
+        QCOMPARE(edit(form, "Edit1")->text(), QStringLiteral("LocDB.mdb"));
+        QCOMPARE(edit(form, "Edit4")->text(), QStringLiteral("LocDB.mdb"));
+    }
+
+    void backupMakesAConsistentCopy_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("existingFile");
+        QTest::newRow("new file") << "ponderix.bak" << false;
+        QTest::newRow("older backup replaced") << "ponderix.bak" << true;
+        QTest::newRow("quote and blanks in the name") << "it's a 'test'.bak" << false;
+    }
+
+    void backupMakesAConsistentCopy()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, existingFile);
+        const QString file = backupPath(fileName);
+        if (existingFile)
+            fx->writeFile(QStringLiteral("backups/") + fileName, "an older backup");
+        // A read left open on the shared connection does not stand in the way.
+        QSqlQuery *pending = SelectInfo(QStringLiteral("select OpNo from Operator"));
+        QVERIFY(pending && pending->next());
+
+        TfmSysDataBase form;
+        edit(form, "Edit2")->setText(file);
+        form.Button1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库备份成功！")}));
+        QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Information);
+        QVERIFY(form.findChild<QLabel *>(QStringLiteral("Label3"))->text().isEmpty());
+        QCOMPARE(operatorsInFile(file, QStringLiteral("备份前")), 1);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".partial")));
+    }
+
+    void backupToAFolderThatCannotBeReached()
+    {
+        TfmSysDataBase form;
+        edit(form, "Edit2")->setText(fx->filePath(QStringLiteral("no/such/folder/x.bak")));
+        form.Button1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库备份失败！")}));
+        QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Critical);
+        QVERIFY(fx->readFile(QStringLiteral("ErrorLog.txt")).contains("TfmSysDataBase"));
+    }
+
+    void backupOntoTheDatabaseItselfIsRefused()
+    {
+        TfmSysDataBase form;
+        edit(form, "Edit2")->setText(fx->databasePath());
+        form.Button1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库备份失败！")}));
+        QCOMPARE(operatorsNamed(QStringLiteral("备份前")), 1);
+    }
+
+    void emptyInput_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("backup, both empty") << true << "" << "" << "请输入备份的数据库名！";
+        QTest::newRow("backup, no file") << true << "LocDB.mdb" << "" << "请输入备份路径和文件名！";
+        QTest::newRow("backup, no name") << true << "" << "x.bak" << "请输入备份的数据库名！";
+        QTest::newRow("restore, both empty") << false << "" << "" << "请输入已经备份的文件名！";
+        QTest::newRow("restore, no name") << false << "x.bak" << "" << "请输入将要恢复的数据库名！";
+        QTest::newRow("restore, no file") << false << "" << "LocDB.mdb" << "请输入已经备份的文件名！";
+    }
+
+    void emptyInput()
+    {
+        QFETCH(bool, backup);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, message);
+        TfmSysDataBase form;
+        edit(form, backup ? "Edit1" : "Edit3")->setText(first);
+        edit(form, backup ? "Edit2" : "Edit4")->setText(second);
+        if (backup)
+            form.Button1Click();
+        else
+            form.Button2Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
+        QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Critical);
+        QVERIFY(MessageLayer::shown().first().caption.isEmpty());
+        QVERIFY(QDir(fx->filePath(QStringLiteral("backups"))).isEmpty());
+        QVERIFY(!QFile::exists(fx->filePath(QStringLiteral("ErrorLog.txt"))));
+    }
+
+    void restoreBringsTheBackupBack()
+    {
+        const QString file = backupPath(QStringLiteral("before.bak"));
+        QVERIFY(DatabaseBackup::backupCentral(QStringLiteral("LocDB.mdb"), file));
+        addOperator(QStringLiteral("0003"), QStringLiteral("备份后"));
+        QCOMPARE(operatorsNamed(QStringLiteral("备份后")), 1);
+
+        TfmSysDataBase form;
+        edit(form, "Edit3")->setText(file);
+        form.Button2Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库恢复成功！")}));
+        QVERIFY(form.findChild<QLabel *>(QStringLiteral("Label6"))->text().isEmpty());
+        QVERIFY(DM().isMainConnected());
+        QVERIFY(Shared().IsCenterConnected);
+        QCOMPARE(operatorsNamed(QStringLiteral("备份后")), 0);
+        QCOMPARE(operatorsNamed(QStringLiteral("备份前")), 1);
+    }
+
+    void restoreFromAFileThatIsNoBackup_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("text file") << QByteArray("not a database") << true;
+        QTest::newRow("missing file") << QByteArray() << false;
+    }
+
+    void restoreFromAFileThatIsNoBackup()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        if (exists)
+            fx->writeFile(QStringLiteral("backups/bad.bak"), content);
+        TfmSysDataBase form;
+        edit(form, "Edit3")->setText(backupPath(QStringLiteral("bad.bak")));
+        form.Button2Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库恢复失败！")}));
+        QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Critical);
+        QVERIFY(DM().isMainConnected());
+        QCOMPARE(operatorsNamed(QStringLiteral("备份前")), 1);
+        QVERIFY(fx->readFile(QStringLiteral("ErrorLog.txt")).contains("TfmSysDataBase"));
+    }
+
+    void fileButtons_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("backup file chosen") << true << "/srv/x.bak";
+        QTest::newRow("backup file cancelled") << true << "";
+        QTest::newRow("restore file chosen") << false << "/srv/y.bak";
+        QTest::newRow("restore file cancelled") << false << "";
+    }
+
+    void fileButtons()
+    {
+        QFETCH(bool, backup);
+        QFETCH(QString, chosen);
+        TfmSysDataBase form;
+        QLineEdit *target = edit(form, backup ? "Edit2" : "Edit3");
+        target->setText(QStringLiteral("before"));
+        if (!chosen.isEmpty())
+            MessageLayer::queueFileName(chosen);
+        if (backup)
+            form.Button3Click();
+        else
+            form.Button4Click();
+        QCOMPARE(target->text(), chosen);
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QCOMPARE(MessageLayer::shown().first().kind, QLatin1String(backup ? "save" : "open"));
+    }
+
+    void openedByTheSettingsFormAndTheMainWindow()
+    {
+        QStringList opened;
+        ModalRunner::setRunner([&opened](QDialog &d) {
+            if (auto *login = qobject_cast<TFrmLogin *>(&d)) {
+                login->setCode(QStringLiteral("0001"));
+                login->edtCodeExit();
+                login->setPassword(QString());
+                login->BitBtn1Click();
+                return d.result();
+            }
+            opened << QString::fromLatin1(d.metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        TFrmMain main;
+        QVERIFY(main.loggedIn());
+        main.E3Click();
+        main.D11Click();
+        mainWindowHooks(&main).showDatabaseForm(&main);
+        QCOMPARE(opened, QStringList({QStringLiteral("TfmSysDataBase"), QStringLiteral("TfmSysDataBase"),
+                                      QStringLiteral("TfmSysDataBase")}));
+    }
+};
+
+QTEST_MAIN(TestBackup)
+#include "test_backup.moc"

@@ -1,0 +1,211 @@
+#include "frame/locpara.h"
+#include "frame/loginform.h"
+#include "frame/mainwindow.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/passwordcheck.h"
+#include "frame/sharedstate.h"
+#include "frame/superuser.h"
+#include "frame/thisoperatorform.h"
+#include "platform/cipher.h"
+#include "platform/messagelayer.h"
+
+#include "operatorrows.h"
+#include "programfolderfixture.h"
+
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+QString stored(const QString &column)
+{
+    QSqlQuery *q = SelectInfo(QStringLiteral("select ") + column + QStringLiteral(" from Operator where OpNo='0002'"));
+    if (!q || !q->next())
+        return QStringLiteral("<no row>");
+    const QString v = q->value(0).toString();
+    q->finish();
+    return v;
+}
+} // namespace
+
+// The own-password form: the current password first, then name and password, stored enciphered.
+class TestThisOperatorForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> fx;
+
+    static QLineEdit *edit(QWidget &form, const char *name)
+    {
+        auto *e = form.findChild<QLineEdit *>(QLatin1String(name));
+        if (!e)
+            qFatal("no edit %s", name);
+        return e;
+    }
+
+    static void fill(QWidget &form, const QString &name, const QString &old, const QString &pwd, const QString &again)
+    {
+        edit(form, "edtName")->setText(name);
+        edit(form, "edtOldPwd")->setText(old);
+        edit(form, "edtPwd")->setText(pwd);
+        edit(form, "edtPwdAgain")->setText(again);
+    }
+
+    // Logs in as 0002 the way the login dialog does.
+    static void loggedInAs0002()
+    {
+        SharedState &s = Shared();
+        s.CurOpNo = QStringLiteral("0002");
+        s.CurOpName = QStringLiteral("张三");
+        s.CurOpPwd = stored(QStringLiteral("OpPwd"));
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(fx->connect());
+        ReadLocPara();
+        OperatorRows::add(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("abc"), {QStringLiteral("B1")});
+        loggedInAs0002();
+        MessageLayer::clearShown();
+    }
+
+    void cleanup()
+    {
+        ModalRunner::setRunner({});
+        fx.reset();
+    }
+
+    void showsTheLoggedInOperator()
+    {
+        TfrmThisOperator form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("当前用户管理"));
+        QCOMPARE(edit(form, "edtNo")->text(), QStringLiteral("0002"));
+        QVERIFY(edit(form, "edtNo")->isReadOnly());
+        QCOMPARE(edit(form, "edtName")->text(), QStringLiteral("张三"));
+        for (const char *name : {"edtOldPwd", "edtPwd", "edtPwdAgain"}) {
+            QCOMPARE(edit(form, name)->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(edit(form, name), QStringLiteral("123456789"));
+            QCOMPARE(edit(form, name)->text(), QStringLiteral("12345678"));
+        }
+    }
+
+    void changesNameAndPassword()
+    {
+        TfrmThisOperator form;
+        fill(form, QStringLiteral(" 张三丰 "), QStringLiteral("abc"), QStringLiteral("  neu "), QStringLiteral("neu"));
+        form.Button1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改成功!")}));
+        QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Warning);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(stored(QStringLiteral("OpName")), QStringLiteral(" 张三丰 "));
+        const QString sealed = stored(QStringLiteral("OpPwd"));
+        QVERIFY(!sealed.contains(QLatin1String("neu")));
+        QCOMPARE(DecryStrDES(sealed), QStringLiteral("neu"));
+        QCOMPARE(Shared().CurOpPwd, sealed);
+        QVERIFY(StoredPasswordMatches(Shared().CurOpPwd, QStringLiteral("neu")));
+        // The shown name changes only at the next login.
+        QCOMPARE(Shared().CurOpName, QStringLiteral("张三"));
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 1);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("pwd");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("wrong old password") << "张三" << "abd" << "x" << "x" << "原口令输入不正确，当前用户信息不能修改!"
+                                            << "edtOldPwd" << false;
+        QTest::newRow("old password with blanks") << "张三" << " abc" << "x" << "x"
+                                                  << "原口令输入不正确，当前用户信息不能修改!" << "edtOldPwd" << false;
+        QTest::newRow("name of blanks") << "   " << "abc" << "x" << "x" << "用户名称不能为空，请输入!" << "edtName" << false;
+        QTest::newRow("password of blanks") << "张三" << "abc" << "   " << "" << "用户口令不能为空，请输入!" << "edtPwd"
+                                            << false;
+        QTest::newRow("mismatch") << "张三" << "abc" << "x" << "y" << "两次输入口令不一致，请重新输入!" << "edtPwd" << true;
+    }
+
+    void refused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, old);
+        QFETCH(QString, pwd);
+        QFETCH(QString, again);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        QFETCH(bool, emptied);
+        const QString before = stored(QStringLiteral("OpPwd"));
+        TfrmThisOperator form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        fill(form, name, old, pwd, again);
+        form.Button1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
+        QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focused);
+        QCOMPARE(edit(form, "edtPwd")->text().isEmpty() && edit(form, "edtPwdAgain")->text().isEmpty(), emptied);
+        QVERIFY(form.isVisible());
+        QCOMPARE(stored(QStringLiteral("OpPwd")), before);
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 0);
+    }
+
+    void superUserCannotUseIt()
+    {
+        WriteSuperUser(QStringLiteral("super"), QStringLiteral("secret"));
+        SharedState &s = Shared();
+        s.CurOpNo = QStringLiteral("super");
+        s.CurOpName = QStringLiteral("super");
+        s.CurOpPwd = ReadSuperUser().password;
+        TfrmThisOperator form;
+        fill(form, QStringLiteral("super"), QStringLiteral("secret"), QStringLiteral("x"), QStringLiteral("x"));
+        form.Button1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("原口令输入不正确，当前用户信息不能修改!")}));
+        QCOMPARE(s.CurOpPwd, QStringLiteral("secret"));
+    }
+
+    void anUpdateThatChangesNoRowIsNoSuccess()
+    {
+        TfrmThisOperator form;
+        QVERIFY(ExecSQLStr(QStringLiteral("delete from Operator where OpNo='0002'")));
+        const QString before = Shared().CurOpPwd;
+        fill(form, QStringLiteral("张三"), QStringLiteral("abc"), QStringLiteral("x"), QStringLiteral("x"));
+        form.Button1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改失败！")}));
+        QCOMPARE(Shared().CurOpPwd, before);
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 0);
+    }
+
+    void theMainWindowHandlerRunsItModally()
+    {
+        ModalRunner::setRunner([](QDialog &d) {
+            if (auto *login = qobject_cast<TFrmLogin *>(&d)) {
+                login->setCode(QStringLiteral("0002"));
+                login->edtCodeExit();
+                login->setPassword(QStringLiteral("abc"));
+                login->BitBtn1Click();
+                return d.result();
+            }
+            auto *form = qobject_cast<TfrmThisOperator *>(&d);
+            if (!form)
+                return -1;
+            fill(*form, QStringLiteral("张三"), QStringLiteral("abc"), QStringLiteral("p2"), QStringLiteral("p2"));
+            form->Button1Click();
+            return d.result();
+        });
+        TFrmMain main;
+        QVERIFY(main.loggedIn());
+        main.A2798789Click();
+        QCOMPARE(DecryStrDES(stored(QStringLiteral("OpPwd"))), QStringLiteral("p2"));
+    }
+};
+
+QTEST_MAIN(TestThisOperatorForm)
+#include "test_thisoperatorform.moc"
