@@ -130,7 +130,7 @@ private slots:
                                  {"6002", "8"}};
         for (const auto &r : rows)
             QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1]);
-        for (const char *code : {"0302", "0415", "5001", "5004", "5111"})
+        for (const char *code : {"0415", "5001", "5004", "5111"})
             QTest::newRow(code) << QString::fromUtf8(code) << QStringLiteral("<any>");
     }
     void settingsAndCountersComeWithTheDatabase()

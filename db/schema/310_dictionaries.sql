@@ -1,4 +1,4 @@
--- Master data: the dictionaries behind the weighing screen's pickers, the goods-name specifications,
+-- Master data: the dictionaries behind the weighing screen's pickers, the 规格 lists of the goods names,
 -- the box-check reason lists and the plan orders. Keys are codes typed by the operator except where the
 -- database numbers the rows. Code, name and mnemonic columns compare without regard to case, as people
 -- search them; table names do too, since the program spells dict_gg and dict_jhgl in two cases.
@@ -100,7 +100,7 @@ CREATE TABLE Dict_HWName (
   单件重量 DECIMAL(18,6)
 );
 
--- Specifications of a goods name, tied to it by the 品名 text only.
+-- The 规格 (sizes and grades) of a goods name, tied to it by the 品名 text only.
 CREATE TABLE dict_gg (
   序号 @IDENTITY@,
   品名 VARCHAR(100) @CI@,

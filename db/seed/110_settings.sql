@@ -1,7 +1,7 @@
 -- The settings the database brings. Two-state codes are "1"/"2", except 0417, 0418, 5106, 5107 and 5108,
--- which are "1"/"0". The program only updates these rows; it inserts 0302 again when it is missing.
+-- which are "1"/"0". The program only updates these rows. The company name 0302 is not brought: the main
+-- window and the settings form insert it and ask for the name.
 INSERT INTO InforCode (Code, Caption, Infor) VALUES
-  ('0302', '用户名称', 'Larkfield'),
   ('0401', '磅单类型及名称', '过称单'),
   ('0402', '本机计量点号', '01'),
   ('0403', '结算重量单位', '1'),

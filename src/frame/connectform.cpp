@@ -1,21 +1,193 @@
 #include "frame/connectform.h"
 
+#include "ui_connectform.h"
+
+#include "frame/databaserestore.h"
+#include "frame/datamodule.h"
+#include "frame/enternavigation.h"
+#include "frame/errorlog.h"
+#include "frame/locpara.h"
+#include "frame/locparasave.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "frame/startup.h"
+#include "platform/apperror.h"
+#include "platform/connectionstring.h"
+#include "platform/inifile.h"
 #include "platform/messagelayer.h"
+#include "platform/sqldialect.h"
 
-#include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSqlDatabase>
 
-TFrmConnect::TFrmConnect(QWidget *parent) : QDialog(parent)
+namespace {
+
+TFrmConnect::Tester &testerOverride()
 {
-    setObjectName(QStringLiteral("FrmConnect"));
-    setWindowTitle(QStringLiteral("数据库连接"));
+    static TFrmConnect::Tester tester;
+    return tester;
+}
+
+bool openOwnConnection(const QString &connectionString, QString *error)
+{
+    const QString name = QStringLiteral("connectTest");
+    const bool ok = ConnectionString::open(name, connectionString, error);
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+void hint(QWidget *parent, const QString &text)
+{
+    MessageLayer::show(parent, QStringLiteral("提示"), text, MessageLayer::Icon::Information, QMessageBox::Ok);
+}
+
+void failure(QWidget *parent, const QString &text)
+{
+    MessageLayer::show(parent, QString(), text, MessageLayer::Icon::Critical, QMessageBox::Ok);
+}
+
+} // namespace
+
+TFrmConnect::TFrmConnect(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TFrmConnect>())
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    const SharedState &s = Shared();
+    ui->edtServerName->setText(s.DbServerName);
+    ui->edtDatabaseName->setText(s.DbDatabaseName);
+    ui->edtUserName->setText(s.DbUserName);
+    ui->edtPassword->setText(s.DbPassword);
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TFrmConnect::Button1Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &TFrmConnect::Button5Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TFrmConnect::Button3Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TFrmConnect::Button2Click);
+    installEnterNavigation(this);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TFrmConnect::~TFrmConnect() = default;
+
+void TFrmConnect::setConnectionTester(Tester tester)
+{
+    testerOverride() = std::move(tester);
+}
+
+void TFrmConnect::Button1Click()
+{
+    const QString server = ui->edtServerName->text();
+    const QString database = ui->edtDatabaseName->text();
+    const QString user = ui->edtUserName->text();
+    const QString password = ui->edtPassword->text();
+    const QString cs = LocPara::sqlServerConnectionString(user, password, database, server);
+
+    // The values are proved on a connection of their own: the central connection may be open already
+    // (on other values) and would report success for anything.
+    QString error;
+    const bool opened = testerOverride() ? testerOverride()(cs, &error) : openOwnConnection(cs, &error);
+    if (!opened) {
+        WriteErrorLog(error, QStringLiteral("mdPublic=>ConnectDB"), QStringLiteral("无法连接服务器"));
+        hint(this, QStringLiteral("连接失败!"));
+        return;
+    }
+    if (!SaveConnection(server, database, user, password)) {
+        hint(this, QStringLiteral("连接成功，但连接参数无法写入LocPara.ini！"));
+        return;
+    }
+    ConnectDB(cs);
+    Shared().IsCenterConnected = DM().isMainConnected();
+    hint(this, QStringLiteral("连接成功!"));
+}
+
+void TFrmConnect::Button5Click()
+{
+    ui->Edit3->setText(MessageLayer::getOpenFileName(this, QStringLiteral("请选择备份文件"), QString(),
+                                                     QStringLiteral("备份文件(*.bak);;全部文件(*.*)")));
+}
+
+void TFrmConnect::Button2Click()
+{
+    reject();
+}
+
+void TFrmConnect::setStatus(const QString &text)
+{
+    ui->Label7->setText(text);
+    ui->Label7->repaint();
+}
+
+void TFrmConnect::Button3Click()
+{
+    if (ui->Edit3->text().isEmpty()) {
+        failure(this, QStringLiteral("请输入已经备份的文件名！"));
+        return;
+    }
+    if (ui->Edit4->text().isEmpty()) {
+        failure(this, QStringLiteral("请输入将要恢复的数据库名！"));
+        return;
+    }
+    setStatus(QStringLiteral("正在恢复数据库，请稍候..."));
+    bool ok = false;
+    try {
+        ok = restore();
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    if (ok)
+        MessageLayer::show(this, QString(), QStringLiteral("数据库恢复成功！"), MessageLayer::Icon::Information,
+                           QMessageBox::Ok);
+    else
+        failure(this, QStringLiteral("数据库恢复失败！"));
+    setStatus(QString());
+}
+
+bool TFrmConnect::restore()
+{
+    SharedState &s = Shared();
+    const QString backup = ui->Edit3->text();
+    const QString database = ui->Edit4->text();
+    const bool sqlServer = DM().isMainConnected()
+                               ? SqlDialect::kindOf(DM().mainConnect()) == SqlDialect::Kind::SqlServer
+                               : s.DbType == QLatin1String("1");
+    if (!sqlServer) {
+        // The embedded database: its file is replaced by the backup, the connection follows it.
+        const QString file = DM().isMainConnected()
+                                 ? DM().mainConnect().databaseName()
+                                 : centralAccessFile(IniFile(LocPara::filePath()).readString(QStringLiteral("DB"),
+                                                                                            QStringLiteral("path")));
+        s.IsCenterConnected = false;
+        QString error;
+        const bool restored = DatabaseRestore::restoreEmbedded(backup, file, &error);
+        if (!restored)
+            WriteErrorLog(error, QStringLiteral("TFrmConnect.Button3Click"), QStringLiteral("数据库恢复失败"));
+        s.IsCenterConnected = DM().isMainConnected();
+        ReadLocPara();
+        return restored && s.IsCenterConnected;
+    }
+
+    if (!DatabaseRestore::restoreSqlServer(backup, database))
+        return false;
+    const QString cs = LocPara::sqlServerConnectionString(ui->edtUserName->text(), ui->edtPassword->text(),
+                                                          database.trimmed(), ui->edtServerName->text());
+    s.IsCenterConnected = false;
+    DM().closeMain();
+    if (!ConnectDB(cs))
+        return false;
+    if (!SaveConnection(ui->edtServerName->text(), database, ui->edtUserName->text(), ui->edtPassword->text()))
+        return false;
+    s.IsCenterConnected = true;
+    ReadLocPara();
+    return true;
 }
 
 void ShowConnectForm(QWidget *parent)
 {
-    // Until the form has its controls it closes at once, as its 退出 would.
-    if (MessageLayer::testMode())
-        return;
     TFrmConnect form(parent);
-    QTimer::singleShot(0, &form, &QDialog::reject);
-    form.exec();
+    ModalRunner::run(form);
 }

@@ -2,12 +2,41 @@
 
 #include <QDialog>
 
-// The connection form: the central database's connection values, tested and saved.
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TFrmConnect;
+}
+
+// The connection form: the central SQL Server connection values, tested on a connection of their own
+// and saved, and the restore of the central database from a backup file.
 class TFrmConnect : public QDialog
 {
     Q_OBJECT
 public:
     explicit TFrmConnect(QWidget *parent = nullptr);
+    ~TFrmConnect() override;
+
+    // 数据库连接
+    void Button1Click();
+    // "..."
+    void Button5Click();
+    // 确定: restore
+    void Button3Click();
+    // 退出
+    void Button2Click();
+
+    // Opens a connection for `connectionString` apart from the central one and closes it again; false
+    // with the reason in `error` when it did not open. Tests replace it (an empty one restores it).
+    using Tester = std::function<bool(const QString &connectionString, QString *error)>;
+    static void setConnectionTester(Tester tester);
+
+private:
+    bool restore();
+    void setStatus(const QString &text);
+
+    std::unique_ptr<Ui::TFrmConnect> ui;
 };
 
 // Shows the connection form modally and discards it when it closes.

@@ -35,6 +35,7 @@ struct SharedState {
     QString CurOpName;
     QString CurOpPwd;
     QString CurRights;
+    int LoginFailureCount = 0; // wrong passwords of numbered operators in this process, never reset
     bool IsLoggedIn = false;
     QString LoginMode;
     QString CompanyName;

@@ -2,12 +2,37 @@
 
 #include <QDialog>
 
-// The station form: this station's number, name, type, unit and port among the free stations.
+#include <memory>
+
+namespace Ui {
+class TFrmThisPara;
+}
+
+// The station form: the free stations of the installation and this station's port.
 class TFrmThisPara : public QDialog
 {
     Q_OBJECT
 public:
     explicit TFrmThisPara(QWidget *parent = nullptr);
+    ~TFrmThisPara() override;
+
+    // Opening: fills the station list and shows this station's values.
+    void FormShow();
+    // A station chosen in the list.
+    void cmbSoftChange();
+    // Saving (no control of the form invokes them).
+    void BitBtn1Click();
+    void btnOKClick();
+
+    QString selectedSoftNo() const { return m_softNo; }
+    QString selectedUnitNo() const { return m_unitNo; }
+    QString selectedTypeNo() const { return m_typeNo; }
+
+private:
+    std::unique_ptr<Ui::TFrmThisPara> ui;
+    QString m_softNo;
+    QString m_unitNo;
+    QString m_typeNo;
 };
 
 void ShowThisParaForm(QWidget *parent);

@@ -1,0 +1,6 @@
+-- Column dictionary rows of the frame's tables.
+-- Every table that a form lists brings one row per column here, in the seed file of its own subject:
+--   INSERT INTO dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) VALUES ('Table', 'column', '标题', 1, '√', '', '', '');
+-- A key column that a form reads back from its list takes its own name as caption.
+-- OperateLog is only written and InforCode is edited through its own form: no list shows either,
+-- so the frame has no rows yet.

@@ -1,0 +1,217 @@
+#include "frame/listbuilders.h"
+
+#include "frame/datamodule.h"
+#include "frame/errorlog.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "platform/sqldialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace ListStatements {
+
+BoundStatement fieldCaptions(const QString &table) {
+    return {QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz='√' and bm=? order by xh"),
+            {table}};
+}
+
+namespace {
+
+// "name as alias,name as alias": captions are edited by supervisors, so each is quoted as an identifier.
+QString captionedColumns(const QSqlDatabase &db) {
+    const SharedState &s = Shared();
+    QStringList items;
+    for (int i = 0; i < s.ListColumnNames.size(); ++i)
+        items << s.ListColumnNames.at(i) + QStringLiteral(" as ") +
+                     SqlDialect::quoteIdentifier(db, s.ListColumnCaptions.value(i));
+    return items.join(QLatin1Char(','));
+}
+
+QString orderClause() {
+    // CurOrderDir brings its own leading blanks ("  DESC").
+    return QStringLiteral(" order by ") + Shared().CurKeyColumn + Shared().CurOrderDir;
+}
+
+} // namespace
+
+BoundStatement captionedSelect(const QSqlDatabase &db) {
+    return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") +
+                Shared().CurTableName + orderClause(),
+            {}};
+}
+
+BoundStatement captionedSelectWhere(const QSqlDatabase &db) {
+    const SharedState &s = Shared();
+    return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") + s.CurTableName +
+                QLatin1Char(' ') + s.CurWhere + orderClause(),
+            s.CurWhereParams};
+}
+
+BoundStatement keyExists(const QString &value) {
+    return {QStringLiteral("select * from ") + Shared().CurTableName + QStringLiteral("  where ") +
+                Shared().CurKeyColumn + QStringLiteral("=?"),
+            {value}};
+}
+
+BoundStatement caption(const QString &table, const QString &column) {
+    return {QStringLiteral("select jdzwmc from dict_sz where jdywmc=? and bm=?"), {column, table}};
+}
+
+BoundStatement twoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,
+                        const QString &firstValue, const QString &secondColumn, const QString &secondValue) {
+    const QString percent = QStringLiteral("%");
+    return {QStringLiteral("select ") + resultColumn + QStringLiteral(" from ") + table +
+                QStringLiteral(" where ") + firstColumn + QStringLiteral(" like ? or ") + secondColumn +
+                QStringLiteral(" like ?"),
+            {percent + firstValue.trimmed() + percent, percent + secondValue.trimmed() + percent}};
+}
+
+BoundStatement productName(const QString &productCode) {
+    return {QStringLiteral("select 产品名称 from t_base_pd_t where 产品编号=?"), {productCode}};
+}
+
+BoundStatement employeeName(const QString &employeeNo) {
+    return {QStringLiteral("select 姓名 from t_yzxm_t where 员工编号=?"), {employeeNo}};
+}
+
+} // namespace ListStatements
+
+namespace {
+
+// Opens a list statement; false when it failed. The form shows an empty grid then, and the reason
+// goes to the error log rather than to a message nobody could act on.
+bool openList(QSqlQuery &query, const BoundStatement &statement) {
+    try {
+        if (!OpenQueryShowError(query, statement.sql, statement.binds))
+            return true;
+    } catch (const DbError &e) {
+        WriteErrorLog(e.message(), QStringLiteral("mdPublic=>OpenCaptionedSelect"),
+                      QStringLiteral("列表语句执行异常：") + statement.sql);
+    }
+    query.finish();
+    return false;
+}
+
+void openListModel(QSqlQueryModel *model, const BoundStatement &statement) {
+    QSqlQuery query(DM().mainConnect());
+    if (openList(query, statement))
+        model->setQuery(std::move(query));
+    else
+        model->clear();
+}
+
+// The first field of the single-value look-ups, trimmed; " " without a row, empty when the read fails.
+QString lookUpName(const BoundStatement &statement) {
+    QSqlQuery query(DM().mainConnect());
+    try {
+        if (OpenQueryShowError(query, statement.sql, statement.binds))
+            return {};
+    } catch (const DbError &) {
+        return {};
+    }
+    return query.next() ? query.value(0).toString().trimmed() : QStringLiteral(" ");
+}
+
+} // namespace
+
+bool LoadFieldCaptions(const QString &table) {
+    SharedState &s = Shared();
+    s.ListColumnNames.clear();
+    s.ListColumnCaptions.clear();
+    QSqlQuery &query = DM().adqRead();
+    const BoundStatement statement = ListStatements::fieldCaptions(table);
+    if (OpenQueryShowError(query, statement.sql, statement.binds))
+        return false;
+    // A column name becomes statement text, so only names the table really has are taken.
+    const QSqlRecord columns = DM().mainConnect().record(table);
+    while (query.next()) {
+        const QString name = query.value(0).toString().trimmed();
+        if (columns.indexOf(name) < 0)
+            continue;
+        s.ListColumnNames << name;
+        s.ListColumnCaptions << query.value(1).toString().trimmed();
+    }
+    query.finish();
+    return true;
+}
+
+void OpenCaptionedSelect(QSqlQueryModel *model) {
+    openListModel(model, ListStatements::captionedSelect(DM().mainConnect()));
+}
+
+void OpenCaptionedSelect(QSqlQuery &query) {
+    openList(query, ListStatements::captionedSelect(DM().mainConnect()));
+}
+
+void OpenCaptionedSelectCx() {
+    OpenCaptionedSelect(DM().ADOQuery_cx());
+}
+
+void OpenCaptionedSelectWhere(QSqlQueryModel *model) {
+    openListModel(model, ListStatements::captionedSelectWhere(DM().mainConnect()));
+}
+
+void OpenCaptionedSelectWhere(QSqlQuery &query) {
+    openList(query, ListStatements::captionedSelectWhere(DM().mainConnect()));
+}
+
+bool KeyExists(const QString &value) {
+    QSqlQuery &query = DM().adqRead();
+    const BoundStatement statement = ListStatements::keyExists(value);
+    bool found = false;
+    try {
+        if (OpenQueryShowError(query, statement.sql, statement.binds))
+            return false;
+        found = query.next();
+    } catch (const DbError &) {
+        found = false;
+    }
+    query.finish();
+    return found;
+}
+
+void TranslateThreeColumns() {
+    SharedState &s = Shared();
+    QSqlQuery &query = DM().adqRead();
+    for (QString *field : {&s.LookupCodeField, &s.LookupNameField, &s.LookupMnemonicField}) {
+        const BoundStatement statement = ListStatements::caption(s.LookupTable, *field);
+        try {
+            if (OpenQueryShowError(query, statement.sql, statement.binds))
+                return;
+        } catch (const DbError &) {
+            return;
+        }
+        if (query.next())
+            *field = query.value(0).toString().trimmed();
+        query.finish();
+    }
+}
+
+QString LookupByTwoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,
+                         const QString &firstValue, const QString &secondColumn, const QString &secondValue) {
+    QSqlQuery &query = DM().AQ_cx();
+    const BoundStatement statement =
+        ListStatements::twoLikes(table, firstColumn, resultColumn, firstValue, secondColumn, secondValue);
+    if (OpenQueryShowError(query, statement.sql, statement.binds))
+        return QStringLiteral("0");
+    QString result = QStringLiteral("0");
+    if (query.next()) {
+        result = query.value(0).toString();
+        if (query.next())
+            result = QStringLiteral("-1");
+    }
+    query.finish();
+    return result;
+}
+
+QString GetProductName(const QString &productCode) {
+    return lookUpName(ListStatements::productName(productCode));
+}
+
+QString GetEmployeeName(const QString &employeeNo) {
+    return lookUpName(ListStatements::employeeName(employeeNo));
+}

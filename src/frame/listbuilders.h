@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+class QSqlDatabase;
+class QSqlQuery;
+class QSqlQueryModel;
+
+// The list builders: a form sets the current-list state (table, key column, order, selection), loads
+// the table's captions from the column dictionary dict_sz, and a builder lists the shown columns under
+// their captions. Table and column names come from the program or from dict_sz rows checked against
+// the table's real columns; every value is bound.
+
+struct BoundStatement {
+    QString sql;
+    QVariantList binds;
+};
+
+// Reads the shown columns of `table` (bz '√', in xh order) into ListColumnNames and ListColumnCaptions.
+// Rows naming a column the table does not have are left out. False when the read could not run
+// (the data-set message has been shown); an error of the database passes to the caller as DbError.
+bool LoadFieldCaptions(const QString &table);
+
+// The whole current table under its captions, ordered by CurKeyColumn + CurOrderDir. A failure is shown
+// only as far as OpenQueryShowError shows it; the target is then left closed.
+void OpenCaptionedSelect(QSqlQueryModel *model);
+void OpenCaptionedSelect(QSqlQuery &query);
+// The same statement in ADOQuery_cx (the weighing screen's drop-down lists).
+void OpenCaptionedSelectCx();
+// As OpenCaptionedSelect, restricted by CurWhere with CurWhereParams bound.
+void OpenCaptionedSelectWhere(QSqlQueryModel *model);
+void OpenCaptionedSelectWhere(QSqlQuery &query);
+
+// True when CurTableName holds a row whose CurKeyColumn equals `value`; false when none or the read fails.
+bool KeyExists(const QString &value);
+// Replaces LookupCodeField, LookupNameField and LookupMnemonicField by their dict_sz captions for
+// LookupTable, where such a row exists. Stops silently at the first error.
+void TranslateThreeColumns();
+// The result column of the one row whose first column contains `firstValue` or whose second column
+// contains `secondValue` (trimmed); "-1" for several rows, "0" for none. DbError passes to the caller.
+QString LookupByTwoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,
+                         const QString &firstValue, const QString &secondColumn, const QString &secondValue);
+// Trimmed names; " " when there is no such row; empty when the read fails.
+QString GetProductName(const QString &productCode);
+QString GetEmployeeName(const QString &employeeNo);
+
+// The statements the routines above run, for callers that need the text itself.
+namespace ListStatements {
+BoundStatement fieldCaptions(const QString &table);
+// Built from the current-list state; captions are quoted for `db`.
+BoundStatement captionedSelect(const QSqlDatabase &db);
+BoundStatement captionedSelectWhere(const QSqlDatabase &db);
+BoundStatement keyExists(const QString &value);
+BoundStatement caption(const QString &table, const QString &column);
+BoundStatement twoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,
+                        const QString &firstValue, const QString &secondColumn, const QString &secondValue);
+BoundStatement productName(const QString &productCode);
+BoundStatement employeeName(const QString &employeeNo);
+} // namespace ListStatements

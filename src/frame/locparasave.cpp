@@ -1,0 +1,29 @@
+#include "frame/locparasave.h"
+
+#include "frame/locpara.h"
+#include "platform/cipher.h"
+#include "platform/inifile.h"
+
+bool SaveConnection(const QString &server, const QString &database, const QString &user, const QString &password)
+{
+    IniFile ini(LocPara::filePath());
+    const QString db = QStringLiteral("DB");
+    ini.writeString(db, QStringLiteral("ServerName"), server);
+    ini.writeString(db, QStringLiteral("DatabaseName"), database);
+    ini.writeString(db, QStringLiteral("UserName"), user);
+    ini.writeString(db, QStringLiteral("Password"), EncryStrDES(password));
+    return ini.save();
+}
+
+bool SaveStationToLocPara(const QString &softNo, const QString &softName, const QString &port, const QString &unitNo,
+                          const QString &typeNo)
+{
+    IniFile ini(LocPara::filePath());
+    const QString soft = QStringLiteral("ThisSoft");
+    ini.writeString(soft, QStringLiteral("SoftNo"), softNo);
+    ini.writeString(soft, QStringLiteral("SoftName"), softName);
+    ini.writeString(soft, QStringLiteral("SoftType"), typeNo);
+    ini.writeString(soft, QStringLiteral("SoftUnit"), unitNo);
+    ini.writeString(soft, QStringLiteral("SoftComm"), port);
+    return ini.save();
+}

@@ -1,0 +1,201 @@
+#include "frame/loginform.h"
+
+#include "ui_loginform.h"
+
+#include "frame/enternavigation.h"
+#include "frame/errorlog.h"
+#include "frame/localaddress.h"
+#include "frame/mainwindow.h"
+#include "frame/mdpublic.h"
+#include "frame/passwordcheck.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "frame/superuser.h"
+#include "platform/messagelayer.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSqlQuery>
+
+namespace {
+const QString Hint = QStringLiteral("提示");
+
+void hint(QWidget *parent, const QString &text)
+{
+    MessageLayer::show(parent, Hint, text, MessageLayer::Icon::None, QMessageBox::Ok);
+}
+} // namespace
+
+TFrmLogin::TFrmLogin(TFrmMain *mainWindow, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(std::make_unique<Ui::TFrmLogin>()),
+      m_main(mainWindow)
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    ui->Label1->setText(QStringLiteral("欢迎使用Ponderix  ") + Shared().VersionTag);
+
+    if (QSqlQuery *q = SelectInfo(QStringLiteral("select DISTINCT OpNo from Operator  order by OpNo"))) {
+        while (q->next())
+            ui->edtCode->addItem(q->value(0).toString());
+        q->finish();
+    }
+    ui->edtCode->setCurrentIndex(-1);
+    ui->edtCode->clearEditText();
+
+    installEnterNavigation(this);
+    ui->edtCode->installEventFilter(this);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TFrmLogin::BitBtn1Click);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &TFrmLogin::BitBtn2Click);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TFrmLogin::~TFrmLogin() = default;
+
+void TFrmLogin::setCode(const QString &code)
+{
+    ui->edtCode->setEditText(code);
+}
+
+void TFrmLogin::setPassword(const QString &password)
+{
+    ui->edtPass->setText(password);
+}
+
+QString TFrmLogin::shownName() const
+{
+    return ui->edtName->text();
+}
+
+void TFrmLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui->edtCode->setFocus();
+}
+
+bool TFrmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->edtCode && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool leftField = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                               || reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason
+                               || reason == Qt::ShortcutFocusReason;
+        if (leftField && QApplication::focusWidget() != ui->BitBtn2)
+            edtCodeExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmLogin::edtCodeExit()
+{
+    SharedState &s = Shared();
+    const QString code = ui->edtCode->currentText();
+    try {
+        const SuperUser super = ReadSuperUser();
+        if (code == super.loginName) {
+            s.CurOpNo = code;
+            s.CurOpName = code;
+            s.CurOpPwd = super.password;
+            ui->edtName->setText(code);
+            return;
+        }
+        QSqlQuery *q = SelectInfo(QStringLiteral("select OpNo, OpName, OpPwd from Operator where OpNo=?"), {code});
+        if (q && q->next()) {
+            s.CurOpNo = q->value(0).toString();
+            s.CurOpName = q->value(1).toString();
+            s.CurOpPwd = q->value(2).toString();
+            q->finish();
+            ui->edtName->setText(s.CurOpName);
+            return;
+        }
+        if (q)
+            q->finish();
+        // The operator typed before is no longer the one in force: 确认 must not log in as that one.
+        s.CurOpNo.clear();
+        s.CurOpName.clear();
+        s.CurOpPwd.clear();
+        ui->edtName->clear();
+        hint(this, QStringLiteral("指定操作员不存在，请重新输入！"));
+        ui->edtCode->setFocus();
+    } catch (const std::exception &e) {
+        WriteErrorLog(QString::fromUtf8(e.what()), QStringLiteral("TLogIN_FORM.edtCodeExit"),
+                      QStringLiteral("取操作员信息行异常"));
+    }
+}
+
+void TFrmLogin::BitBtn1Click()
+{
+    SharedState &s = Shared();
+    // The operator in force must be the one in the field, however the field was left.
+    if (ui->edtCode->currentText() != s.CurOpNo || s.CurOpNo.isEmpty()) {
+        edtCodeExit();
+        if (s.CurOpNo.isEmpty())
+            return;
+    }
+    const QString typed = ui->edtPass->text();
+    const SuperUser super = ReadSuperUser();
+
+    if (s.CurOpNo == super.loginName) {
+        // Without a password setting the super user is switched off.
+        const bool ok = !super.password.isEmpty() && typed == super.password;
+        if (!ok) {
+            hint(this, QStringLiteral("操作员口令输入错误！"));
+        } else {
+            s.CurRights = FixedRightsList();
+            if (m_main)
+                m_main->setOperatorPanel(QStringLiteral("工作人员：") + s.CurOpName);
+            s.IsLoggedIn = true;
+        }
+        if (m_main)
+            m_main->ApplyMenuRights();
+        closeWith(ok);
+        return;
+    }
+
+    if (!StoredPasswordMatches(s.CurOpPwd, typed)) {
+        ++s.LoginFailureCount;
+        if (s.LoginFailureCount < 3) {
+            hint(this, QStringLiteral("操作员口令输入错误，请重新输入！"));
+            ui->edtPass->setFocus();
+            return;
+        }
+        if (s.LoginMode != QLatin1String("2"))
+            MessageLayer::showMessage(this, QStringLiteral("口令输入错误且已经超过3次，系统关闭！"));
+        hint(this, QStringLiteral("操作员口令输入错误！"));
+        if (m_main)
+            m_main->ApplyMenuRights();
+        closeWith(false);
+        return;
+    }
+
+    if (s.CurOpNo == QLatin1String("0000")) {
+        s.CurRights = FixedRightsList();
+    } else {
+        s.CurRights = ReadOperatorRights(s.CurOpNo);
+        if (s.CurRights.isEmpty()) {
+            hint(this, QStringLiteral("该用户在本系统中不具备操作权限！"));
+            return;
+        }
+    }
+    if (m_main)
+        m_main->setOperatorPanel(QStringLiteral("工作人员：") + s.CurOpName);
+    s.IsLoggedIn = true;
+    WriteOperateLog(QStringLiteral("0401"), QStringLiteral("登陆IP：") + LocalIPv4Address());
+    if (m_main)
+        m_main->ApplyMenuRights();
+    closeWith(true);
+}
+
+void TFrmLogin::BitBtn2Click()
+{
+    closeWith(false);
+}
+
+void TFrmLogin::closeWith(bool result)
+{
+    done(result ? QDialog::Accepted : QDialog::Rejected);
+}

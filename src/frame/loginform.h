@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class TFrmMain;
+
+namespace Ui {
+class TFrmLogin;
+}
+
+// The login dialog: an operator number (or the super user's login name) and a password. Accepted only
+// after a successful login; the rights of the operator are then in CurRights.
+class TFrmLogin : public QDialog
+{
+    Q_OBJECT
+public:
+    // `mainWindow` receives the status-bar text and applies the menu rights after each closing attempt.
+    explicit TFrmLogin(TFrmMain *mainWindow, QWidget *parent = nullptr);
+    ~TFrmLogin() override;
+
+    // Leaving the number list: looks the operator up.
+    void edtCodeExit();
+    // 确认
+    void BitBtn1Click();
+    // 结束
+    void BitBtn2Click();
+
+    // For tests and the main window: type into the two fields.
+    void setCode(const QString &code);
+    void setPassword(const QString &password);
+    QString shownName() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void loginSucceeded(const QString &rights, bool writeLog);
+    void closeWith(bool result);
+
+    std::unique_ptr<Ui::TFrmLogin> ui;
+    TFrmMain *m_main = nullptr;
+};

@@ -1,0 +1,116 @@
+#include "frame/lookuplist.h"
+
+#include "frame/sharedstate.h"
+#include "platform/sqldialect.h"
+
+#include <QAbstractItemModel>
+#include <QSqlDatabase>
+
+namespace LookupList {
+
+BoundStatement listStatement(const QSqlDatabase &db, const Columns &columns)
+{
+    const SharedState &s = Shared();
+    QStringList items;
+    for (int i = 0; i < columns.names.size(); ++i)
+        items << columns.names.at(i) + QStringLiteral(" as ")
+                     + SqlDialect::quoteIdentifier(db, columns.captions.value(i));
+    return {QStringLiteral("select ") + items.join(QLatin1Char(',')) + QStringLiteral(" from ") + s.LookupTable
+                + s.LookupSqlTail,
+            s.LookupSqlParams};
+}
+
+namespace {
+
+// "a=? and b is null and ...": the values the row was listed with, so that exactly that row is meant.
+QString rowCondition(const QStringList &names, const QVariantList &listedValues, QVariantList *binds)
+{
+    QStringList parts;
+    for (int i = 0; i < names.size(); ++i) {
+        const QVariant value = listedValues.value(i);
+        if (value.isNull()) {
+            parts << names.at(i) + QStringLiteral(" is null");
+        } else {
+            parts << names.at(i) + QStringLiteral("=?");
+            binds->append(value);
+        }
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+} // namespace
+
+BoundStatement insertStatement(const QString &table, const QStringList &names, const QVariantList &values)
+{
+    QStringList markers;
+    for (int i = 0; i < names.size(); ++i)
+        markers << QStringLiteral("?");
+    return {QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QLatin1Char(','))
+                + QStringLiteral(") values (") + markers.join(QLatin1Char(',')) + QLatin1Char(')'),
+            values.mid(0, names.size())};
+}
+
+BoundStatement updateStatement(const QString &table, const QStringList &names, const QVariantList &values,
+                               const QVariantList &listedValues)
+{
+    QStringList sets;
+    QVariantList binds;
+    for (int i = 0; i < names.size(); ++i) {
+        sets << names.at(i) + QStringLiteral("=?");
+        binds << values.value(i);
+    }
+    const QString where = rowCondition(names, listedValues, &binds);
+    return {QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+                + QStringLiteral(" where ") + where,
+            binds};
+}
+
+BoundStatement deleteStatement(const QString &table, const QStringList &names, const QVariantList &listedValues)
+{
+    QVariantList binds;
+    const QString where = rowCondition(names, listedValues, &binds);
+    return {QStringLiteral("delete from ") + table + QStringLiteral(" where ") + where, binds};
+}
+
+int columnOfCaption(const QAbstractItemModel &model, const QString &caption)
+{
+    if (caption.isEmpty())
+        return -1;
+    for (int c = 0; c < model.columnCount(); ++c) {
+        if (model.headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    }
+    return -1;
+}
+
+int findRow(const QAbstractItemModel &model, int column, const QString &text)
+{
+    if (column < 0 || column >= model.columnCount())
+        return -1;
+    const QString wanted = text.trimmed();
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const QString value = model.data(model.index(r, column)).toString();
+        if (value.compare(wanted, Qt::CaseInsensitive) == 0)
+            return r;
+    }
+    return -1;
+}
+
+Choice choose(const QString &table, const QString &nameValue, const QString &tare, const QString &finished)
+{
+    Choice choice;
+    choice.setResult = true;
+    choice.close = true;
+    choice.result = nameValue;
+    // The finished weighing records are looked up for their tare, not for the plate that was searched.
+    if (table == QLatin1String("DICT_CZJL"))
+        choice.result = tare;
+    if (table == QLatin1String("Dict_jhgl") && finished == QStringLiteral("是")) {
+        choice.result.clear();
+        choice.close = false;
+        choice.message = QStringLiteral("所选计划单号已经完成！");
+    }
+    return choice;
+}
+
+} // namespace LookupList

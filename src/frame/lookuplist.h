@@ -1,0 +1,48 @@
+#pragma once
+
+#include "frame/listbuilders.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class QAbstractItemModel;
+class QSqlDatabase;
+
+// The shared picker's statements and rules, apart from its form, over the lookup state
+// (LookupTable, the three field arguments, LookupSqlTail with LookupSqlParams, LookupResult).
+namespace LookupList {
+
+// The listed columns of LookupTable: the names (checked against the table's real columns) and their
+// captions, as the column dictionary shows them.
+struct Columns {
+    QStringList names;
+    QStringList captions;
+};
+
+// "select name as caption,... from LookupTable" + LookupSqlTail; binds are LookupSqlParams.
+BoundStatement listStatement(const QSqlDatabase &db, const Columns &columns);
+
+// Statements that write one row of the listed table through its listed columns. A row is identified by
+// the values it was listed with (a NULL value is matched with "is null").
+BoundStatement insertStatement(const QString &table, const QStringList &names, const QVariantList &values);
+BoundStatement updateStatement(const QString &table, const QStringList &names, const QVariantList &values,
+                               const QVariantList &listedValues);
+BoundStatement deleteStatement(const QString &table, const QStringList &names, const QVariantList &listedValues);
+
+// The column whose header is `caption`, or -1.
+int columnOfCaption(const QAbstractItemModel &model, const QString &caption);
+// The first row whose value in `column` equals `text` trimmed, whole value, regardless of letter case; -1.
+int findRow(const QAbstractItemModel &model, int column, const QString &text);
+
+// What "确定" does with the current row.
+struct Choice {
+    bool close = false;
+    bool setResult = false;
+    QString result;
+    QString message; // shown to the operator when not empty
+};
+// `nameValue`: the row's value under LookupNameField; `tare`, `finished`: its "皮重" and "是否完成".
+Choice choose(const QString &table, const QString &nameValue, const QString &tare, const QString &finished);
+
+} // namespace LookupList

@@ -1,0 +1,303 @@
+#include "frame/lookuplistform.h"
+
+#include "ui_lookuplistform.h"
+
+#include "frame/datamodule.h"
+#include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+
+namespace {
+
+// The value a cell was listed with; empty for a row the operator inserted.
+constexpr int ListedValueRole = Qt::UserRole + 1;
+// Set on the first cell of a row that is not stored yet.
+constexpr int NewRowRole = Qt::UserRole + 2;
+
+QVariant cellValue(const QString &text)
+{
+    // An empty cell stands for no value, so that number columns do not receive an empty text.
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+Tfmunitcx::Tfmunitcx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitcx>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("fmunitcx"));
+    m_model = new QStandardItemModel(this);
+    ui->suiDBGrid1->setModel(m_model);
+    ui->suiDBGrid1->installEventFilter(this);
+
+    connect(ui->suiButton1, &QPushButton::clicked, this, &Tfmunitcx::suiButton1Click);
+    connect(ui->suiButton4, &QPushButton::clicked, this, &Tfmunitcx::suiButton4Click);
+    connect(ui->suiButton2, &QPushButton::clicked, this, &Tfmunitcx::suiButton2Click);
+    connect(ui->suiButton5, &QPushButton::clicked, this, &Tfmunitcx::suiButton5Click);
+    connect(ui->suiButton6, &QPushButton::clicked, this, &Tfmunitcx::suiButton6Click);
+    connect(ui->suiButton7, &QPushButton::clicked, this, &Tfmunitcx::suiButton7Click);
+    connect(ui->suiDBGrid1, &QTableView::doubleClicked, this, [this] {
+        if (!m_editing)
+            suiButton1Click();
+    });
+    connect(ui->suiEdit1, &QLineEdit::textChanged, this, &Tfmunitcx::searchCode);
+    connect(ui->suiEdit4, &QLineEdit::textChanged, this, &Tfmunitcx::searchName);
+    connect(ui->suiEdit2, &QLineEdit::textChanged, this, &Tfmunitcx::searchMnemonic);
+    connect(ui->suiEdit1, &QLineEdit::returnPressed, this, &Tfmunitcx::searchCode);
+    connect(ui->suiEdit4, &QLineEdit::returnPressed, this, &Tfmunitcx::searchName);
+    connect(ui->suiEdit2, &QLineEdit::returnPressed, this, &Tfmunitcx::searchMnemonic);
+
+    FormCreate();
+}
+
+Tfmunitcx::~Tfmunitcx() = default;
+
+QTableView *Tfmunitcx::grid() const
+{
+    return ui->suiDBGrid1;
+}
+
+void Tfmunitcx::FormCreate()
+{
+    SharedState &s = Shared();
+    // The column dictionary is read through the list builders' reader; the caller's current list stays as it was.
+    const QStringList callerNames = s.ListColumnNames;
+    const QStringList callerCaptions = s.ListColumnCaptions;
+    try {
+        LoadFieldCaptions(s.LookupTable);
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(this, e.message());
+    }
+    m_columns = {s.ListColumnNames, s.ListColumnCaptions};
+    s.ListColumnNames = callerNames;
+    s.ListColumnCaptions = callerCaptions;
+
+    fillModel();
+
+    ui->Label1->setText(s.LookupCodeField);
+    ui->Label2->setText(s.LookupNameField);
+    ui->Label3->setText(s.LookupMnemonicField);
+}
+
+void Tfmunitcx::fillModel()
+{
+    m_model->clear();
+    QSqlQuery query(DM().mainConnect());
+    const BoundStatement statement = LookupList::listStatement(DM().mainConnect(), m_columns);
+    try {
+        if (OpenQueryShowError(query, statement.sql, statement.binds))
+            return;
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(this, e.message());
+        return;
+    }
+    const QSqlRecord record = query.record();
+    QStringList headers;
+    for (int c = 0; c < record.count(); ++c)
+        headers << record.fieldName(c);
+    m_model->setHorizontalHeaderLabels(headers);
+    while (query.next()) {
+        QList<QStandardItem *> items;
+        for (int c = 0; c < record.count(); ++c) {
+            const QVariant value = query.value(c);
+            auto *item = new QStandardItem(value.toString());
+            item->setData(value, ListedValueRole);
+            items << item;
+        }
+        m_model->appendRow(items);
+    }
+    if (m_model->rowCount() > 0)
+        setCurrentRow(0);
+}
+
+int Tfmunitcx::currentRow() const
+{
+    return ui->suiDBGrid1->currentIndex().row();
+}
+
+void Tfmunitcx::setCurrentRow(int row)
+{
+    const int column = qMax(0, ui->suiDBGrid1->currentIndex().column());
+    ui->suiDBGrid1->setCurrentIndex(m_model->index(row, column));
+}
+
+void Tfmunitcx::search(const QString &field, const QLineEdit *edit)
+{
+    // A field argument that names no listed column searches nothing.
+    const int row = LookupList::findRow(*m_model, LookupList::columnOfCaption(*m_model, field), edit->text());
+    if (row >= 0)
+        setCurrentRow(row);
+}
+
+void Tfmunitcx::searchCode()
+{
+    search(Shared().LookupCodeField, ui->suiEdit1);
+}
+
+void Tfmunitcx::searchName()
+{
+    search(Shared().LookupNameField, ui->suiEdit4);
+}
+
+void Tfmunitcx::searchMnemonic()
+{
+    search(Shared().LookupMnemonicField, ui->suiEdit2);
+}
+
+void Tfmunitcx::suiButton1Click()
+{
+    const int row = currentRow();
+    if (m_model->rowCount() == 0 || row < 0)
+        return;
+    SharedState &s = Shared();
+    const auto valueUnder = [this, row](const QString &caption) {
+        const int column = LookupList::columnOfCaption(*m_model, caption);
+        return column < 0 ? QString() : m_model->item(row, column)->text();
+    };
+    if (LookupList::columnOfCaption(*m_model, s.LookupNameField) < 0)
+        return; // the chosen row has no such value: the operator can pick again or close
+    const LookupList::Choice choice = LookupList::choose(s.LookupTable, valueUnder(s.LookupNameField),
+                                                         valueUnder(QStringLiteral("皮重")),
+                                                         valueUnder(QStringLiteral("是否完成")));
+    if (choice.setResult)
+        s.LookupResult = choice.result;
+    if (!choice.message.isEmpty())
+        MessageLayer::showMessage(this, choice.message);
+    if (choice.close)
+        accept();
+}
+
+void Tfmunitcx::suiButton4Click()
+{
+    ui->suiEdit1->clear();
+    ui->suiEdit4->clear();
+    ui->suiEdit2->clear();
+}
+
+void Tfmunitcx::suiButton2Click()
+{
+    reject();
+}
+
+void Tfmunitcx::setEditing(bool on)
+{
+    m_editing = on;
+    QTableView *grid = ui->suiDBGrid1;
+    grid->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    grid->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+}
+
+void Tfmunitcx::suiButton5Click()
+{
+    if (m_model->columnCount() == 0)
+        return;
+    setEditing(true);
+    QList<QStandardItem *> items;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        items << new QStandardItem();
+    items.first()->setData(true, NewRowRole);
+    m_model->appendRow(items);
+    setCurrentRow(m_model->rowCount() - 1);
+}
+
+QVariantList Tfmunitcx::rowValues(int row, int role) const
+{
+    QVariantList values;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const QStandardItem *item = m_model->item(row, c);
+        values << (role == Qt::DisplayRole ? cellValue(item->text()) : item->data(role));
+    }
+    return values;
+}
+
+void Tfmunitcx::suiButton6Click()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        setEditing(false);
+        return;
+    }
+    // An open cell editor holds the last typed value until it is committed.
+    ui->suiDBGrid1->setCurrentIndex(m_model->index(row, 0));
+    const bool isNew = m_model->item(row, 0)->data(NewRowRole).toBool();
+    const QString &table = Shared().LookupTable;
+    const QVariantList values = rowValues(row, Qt::DisplayRole);
+    const BoundStatement statement =
+        isNew ? LookupList::insertStatement(table, m_columns.names, values)
+              : LookupList::updateStatement(table, m_columns.names, values, rowValues(row, ListedValueRole));
+    QSqlQuery query(DM().mainConnect());
+    QString error;
+    if (!execBound(query, statement.sql, statement.binds, &error)) {
+        MessageLayer::showMessage(this, error);
+        return;
+    }
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_model->item(row, c)->setData(values.value(c), ListedValueRole);
+    m_model->item(row, 0)->setData(false, NewRowRole);
+    setEditing(false);
+}
+
+void Tfmunitcx::suiButton7Click()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    if (!m_model->item(row, 0)->data(NewRowRole).toBool()) {
+        const BoundStatement statement = LookupList::deleteStatement(Shared().LookupTable, m_columns.names,
+                                                                     rowValues(row, ListedValueRole));
+        QSqlQuery query(DM().mainConnect());
+        QString error;
+        if (!execBound(query, statement.sql, statement.binds, &error)) {
+            MessageLayer::showMessage(this, error);
+            return;
+        }
+    }
+    m_model->removeRow(row);
+}
+
+bool Tfmunitcx::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->suiDBGrid1 && event->type() == QEvent::KeyPress && !m_editing) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            suiButton1Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfmunitcx::keyPressEvent(QKeyEvent *event)
+{
+    // Enter must not close the dialog as a default button would.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Tfmunitcx::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void ShowLookupList(QWidget *parent)
+{
+    Tfmunitcx form(parent);
+    form.exec();
+}

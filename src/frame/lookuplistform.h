@@ -1,0 +1,63 @@
+#pragma once
+
+#include "frame/lookuplist.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QStandardItemModel;
+class QLineEdit;
+class QTableView;
+
+namespace Ui {
+class Tfmunitcx;
+}
+
+// The shared picker: lists LookupTable under its captions, finds a row by code, name or mnemonic,
+// hands the chosen value back in LookupResult, and edits the listed table in place.
+// Callers set the lookup state, run it modally, and read LookupResult afterwards.
+class Tfmunitcx : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tfmunitcx(QWidget *parent = nullptr);
+    ~Tfmunitcx() override;
+
+    void FormCreate();
+    void suiButton1Click(); // 确定
+    void suiButton4Click(); // 清除
+    void suiButton2Click(); // 关闭
+    void suiButton5Click(); // 插入
+    void suiButton6Click(); // 保存
+    void suiButton7Click(); // 删除
+    // Moves to the row that the search edit's text names, in the column of its field argument.
+    void searchCode();
+    void searchName();
+    void searchMnemonic();
+
+    QStandardItemModel *model() const { return m_model; }
+    QTableView *grid() const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+    bool isEditing() const { return m_editing; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fillModel();
+    void search(const QString &field, const QLineEdit *edit);
+    void setEditing(bool on);
+    QVariantList rowValues(int row, int role) const;
+
+    std::unique_ptr<Ui::Tfmunitcx> ui;
+    QStandardItemModel *m_model = nullptr;
+    LookupList::Columns m_columns;
+    bool m_editing = false;
+};
+
+// Runs the lookup list modally over the lookup state as the callers set it.
+void ShowLookupList(QWidget *parent);

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "frame/systemsettings.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QModelIndex;
+class QSqlQueryModel;
+class QSqlTableModel;
+class QTableView;
+
+namespace Ui {
+class TfmSystemSet;
+}
+
+// What the settings form asks of the windows around it.
+struct SystemSetHooks {
+    std::function<void(const QString &)> showCompanyName; // main window caption and first status panel
+    std::function<void()> relabelMenu;                    // the main menu takes the renamed captions
+    std::function<void(QWidget *)> showConnectForm;
+    std::function<void(QWidget *)> showDatabaseForm;      // backup and restore
+};
+
+// The system settings form: the settings table, the shifts and record marks, the field and menu
+// captions, and the station's database file.
+class TfmSystemSet : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfmSystemSet(QWidget *parent = nullptr, SystemSetHooks hooks = {});
+    ~TfmSystemSet() override;
+
+    void FormShow();
+    void suitempBitBtn2Click(); // 确定
+    void suitempBitBtn1Click(); // 取消
+
+    // 单号处理, 计价处理 and 称重模式 rules.
+    void rb_zdcsClick();
+    void rb_sglrClick();
+    void rb_wdhClick();
+    void ck_sswrClick();
+    void srb_zdmsClick();
+    void srb_ptmsClick();
+    void srb_zlmsClick();
+
+    // 字段名称重新设置
+    void cmbbmChange(int index);
+    void suiDBGrid1CellClick(const QModelIndex &index);
+    void suiButton1Click();
+    // 菜单名称设置
+    void suiDBGrid2CellClick(const QModelIndex &index);
+    void suiButton2Click();
+    // 数据库处理设置
+    void suiButton3Click();
+    void suiButton59Click();
+    void suiButton6Click();
+    void suiButton4Click();
+    void suiButton5Click();
+
+    // The table the field-caption grid lists (the hidden list's code).
+    QString fieldCaptionTable() const { return m_fieldTable; }
+    QString accessPath() const { return m_accessPath; }
+    QSqlTableModel *shiftsModel() const { return m_shifts; }
+    QSqlTableModel *recordMarksModel() const { return m_marks; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    template <typename T>
+    T *control(const QString &name) const;
+    QString controlText(const QString &name) const;
+    void setControlText(const QString &name, const QString &text);
+    std::optional<QString> valueOf(const SystemSettings::SettingControl &c) const;
+    void load(const SystemSettings::SettingControl &c, const QString &value);
+    void select(QAbstractButton *button, bool selected);
+    void runClickRule(const QString &controlName);
+    void setNumberingEnabled(bool enabled);
+    SystemSettings::Values currentValues() const;
+    void applyInitialValues();
+    void loadFieldTables();
+    void listFieldCaptions();
+    void listMenuCaptions();
+    void openRecordTable(QSqlTableModel *&model, QTableView *view, const QString &table, const QStringList &titles);
+    void wireNavigator(int number, QSqlTableModel *const &model, QTableView *view);
+    QString chooseFile();
+    bool writeIniValues(QStringList *failures);
+
+    std::unique_ptr<Ui::TfmSystemSet> ui;
+    SystemSetHooks m_hooks;
+    SystemSettings::Values m_loaded;
+    QSqlQueryModel *m_fieldModel = nullptr;
+    QSqlQueryModel *m_menuModel = nullptr;
+    QSqlTableModel *m_shifts = nullptr;
+    QSqlTableModel *m_marks = nullptr;
+    QString m_fieldTable;
+    QString m_accessPath;
+    bool m_shown = false;
+};
+
+// The hooks of the real program: `parent` is the main window when the menu opens the form.
+SystemSetHooks mainWindowHooks(QWidget *parent);
+// Creates the form, shows it modally and frees it when it closes.
+void ShowSystemSetForm(QWidget *parent);

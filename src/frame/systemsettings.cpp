@@ -1,0 +1,332 @@
+#include "frame/systemsettings.h"
+
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "platform/apperror.h"
+#include "platform/programfolder.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace SystemSettings {
+
+namespace {
+
+SettingControl text(const char *code, const char *control, const char *initial, const char *caption)
+{
+    return {QString::fromUtf8(code), Kind::Text, {QString::fromUtf8(control)}, {}, QString::fromUtf8(initial),
+            QString::fromUtf8(caption)};
+}
+
+SettingControl tick(const char *code, Kind kind, const char *control, const char *caption)
+{
+    return {QString::fromUtf8(code), kind, {QString::fromUtf8(control)}, {}, QStringLiteral("1"),
+            QString::fromUtf8(caption)};
+}
+
+SettingControl choice(const char *code, std::initializer_list<const char *> buttons, const char *initial,
+                      const char *caption)
+{
+    SettingControl c{QString::fromUtf8(code), Kind::Choice, {}, {}, QString::fromUtf8(initial),
+                     QString::fromUtf8(caption)};
+    int value = 1;
+    for (const char *b : buttons) {
+        c.controls << QString::fromUtf8(b);
+        c.values << QString::number(value++);
+    }
+    return c;
+}
+
+QVector<SettingControl> makeControls()
+{
+    SettingControl serial1 = tick("0417", Kind::Tick10, "Cbck1", "串口1");
+    SettingControl serial2 = tick("0418", Kind::Tick10, "Cbck2", "串口2");
+    serial1.initial = serial2.initial = QStringLiteral("0");
+    return {
+        text("0401", "ed_bdlj", "过称单", "磅单类型及名称"),
+        text("0402", "ed_jld", "01", "本机计量点号"),
+        choice("0403", {"rb_kg", "rb_t"}, "1", "结算重量单位"),
+        choice("0810", {"srb_kg", "srb_t"}, "1", "单件重量单位"),
+        text("0404", "cm_xs", "2", "小数位数"),
+        text("0405", "ed_ph", "1#", "本机秤号"),
+        text("0406", "cm_cs", "2", "完整称重操作的称重次数"),
+        text("0407", "sd_cs", "5", "最大打印次数"),
+        tick("0408", Kind::Tick12, "ck_qp", "每车称重都去皮"),
+        tick("0409", Kind::Tick12, "ck_cz", "界面信息驻留"),
+        choice("0410", {"rb_sg", "rb_jz", "rb_mz", "rb_js", "rb_hw", "rb_hwjs"}, "1", "结算方式"),
+        text("0411", "cm_djxs", "2", "单价小数位数"),
+        tick("0412", Kind::Tick12, "ck_sswr", "是否四舍五入"),
+        choice("0413", {"rb_y", "rb_j", "rb_f"}, "1", "四舍五入"),
+        choice("0414", {"rb_wdh", "rb_sglr", "rb_zdcs"}, "3", "系统磅单内号处理方式"),
+        choice("0415", {"rb_nyr", "rb_jhdz"}, "", "磅单号产生方式"),
+        text("0416", "ed_jh", "1001", "基号"),
+        serial1,
+        serial2,
+        choice("5002", {"RBqy1", "RBqy2", "RBqy3"}, "1", "捡货箱设置"),
+        choice("5005", {"Rbwc1", "Rbwc2", "Rbwc3"}, "1", "验货模式"),
+        text("5007", "Ed_z", "", "每超过几种产品"),
+        text("5008", "Ed_k", "", "增加克数"),
+        choice("5009", {"Rbtqy1", "Rbtqy2"}, "1", "某箱可增加固定重量"),
+        choice("5010", {"Rbfs1", "Rbfs2"}, "1", "称重方式"),
+        text("5101", "sp_qbd", "1", "起磅点"),
+        text("5102", "sp_wdsj", "5", "自动稳定时间"),
+        choice("5100", {"rb_sykl", "rb_sykz", "rb_qbsy"}, "1", "扣杂选择"),
+        text("5103", "sp_ykz", "10", "预置扣重"),
+        text("5104", "sp_ykl", "2", "预置扣率"),
+        choice("5105", {"srb_ptms", "srb_zdms", "srb_zlms"}, "1", "称重模式设置"),
+        tick("5106", Kind::Tick10, "ck_kjm", "输入快捷码有效"),
+        tick("5107", Kind::Tick10, "ck_xllb", "下拉列表检索"),
+        tick("5108", Kind::Tick10, "ck_lspzts", "历史皮重提示"),
+        tick("5110", Kind::Tick12, "chk_print", "是否打印"),
+        text("6001", "Edit1", "2", "每吨单价（元）"),
+        text("6002", "Edit2", "8", "收费最小金额（元）"),
+    };
+}
+
+// Runs a read of the settings form: on the shared read query, the query released afterwards so
+// that no read lock outlives the form's statement.
+template <typename Fn>
+void readOnAdqRead(const QString &sql, const QVariantList &binds, Fn &&takeRow)
+{
+    QSqlQuery &q = DM().adqRead();
+    if (OpenQueryShowError(q, sql, binds))
+        return;
+    if (q.next())
+        takeRow(q);
+    q.finish();
+}
+
+} // namespace
+
+const QVector<SettingControl> &controls()
+{
+    static const QVector<SettingControl> all = makeControls();
+    return all;
+}
+
+const SettingControl *controlFor(const QString &code)
+{
+    for (const SettingControl &c : controls()) {
+        if (c.code == code)
+            return &c;
+    }
+    return nullptr;
+}
+
+QStringList saveOrder()
+{
+    return {QStringLiteral("0402"), QStringLiteral("0403"), QStringLiteral("0810"), QStringLiteral("0404"),
+            QStringLiteral("0405"), QStringLiteral("0406"), QStringLiteral("0407"), QStringLiteral("0408"),
+            QStringLiteral("0409"), QStringLiteral("0410"), QStringLiteral("0411"), QStringLiteral("0412"),
+            QStringLiteral("0413"), QStringLiteral("0414"), QStringLiteral("0415"), QStringLiteral("0416"),
+            QStringLiteral("0417"), QStringLiteral("0418"), QStringLiteral("5002"), QStringLiteral("5005"),
+            QStringLiteral("5007"), QStringLiteral("5008"), QStringLiteral("5009"), QStringLiteral("5010"),
+            QStringLiteral("5110"), QStringLiteral("6001"), QStringLiteral("6002"), CycleStep,
+            QStringLiteral("5100"), QStringLiteral("5101"), QStringLiteral("5102"), QStringLiteral("5103"),
+            QStringLiteral("5104"), QStringLiteral("5105"), QStringLiteral("5106"), QStringLiteral("5107"),
+            QStringLiteral("5108")};
+}
+
+std::optional<QString> readCode(const QString &code)
+{
+    std::optional<QString> value;
+    readOnAdqRead(QStringLiteral("select Infor from InforCode where Code=?"), {code},
+                  [&](QSqlQuery &q) { value = q.value(0).toString(); });
+    return value;
+}
+
+std::optional<Cycle> readCycle()
+{
+    std::optional<Cycle> cycle;
+    readOnAdqRead(QStringLiteral("select beg, en, KEYVALUES from ZY_SYSINFO where VIEWKEY=?"), {QStringLiteral("5")},
+                  [&](QSqlQuery &q) {
+                      cycle = Cycle{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+                  });
+    return cycle;
+}
+
+bool insertCompanyRow()
+{
+    return !ExecQueryShowError(DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+                               {QStringLiteral("0302"), QStringLiteral("用户名称"), QStringLiteral("Larkfield")});
+}
+
+QStringList invalidNumbers(const CodeValues &codes)
+{
+    struct Rule {
+        const char *code;
+        bool wholeNumber;
+        bool blankAllowed;
+    };
+    // The weighing screen computes with these; a stray letter would reach its formats and sums.
+    static const Rule rules[] = {{"0404", true, false}, {"0406", true, false}, {"0411", true, false},
+                                 {"5007", true, true},  {"5008", true, true},  {"6001", false, true},
+                                 {"6002", false, true}};
+    QStringList problems;
+    for (const Rule &r : rules) {
+        const QString code = QString::fromUtf8(r.code);
+        if (!codes.contains(code))
+            continue;
+        const QString value = codes.value(code).trimmed();
+        if (value.isEmpty() && r.blankAllowed)
+            continue;
+        bool ok = false;
+        if (r.wholeNumber)
+            value.toInt(&ok);
+        else
+            value.toDouble(&ok);
+        if (!ok) {
+            problems << QStringLiteral("“%1”的值“%2”不是%3。")
+                            .arg(controlFor(code)->caption, codes.value(code),
+                                 r.wholeNumber ? QStringLiteral("整数") : QStringLiteral("数字"));
+        }
+    }
+    return problems;
+}
+
+QVector<Write> changedWrites(const Values &loaded, const Values &now)
+{
+    const QString update = QStringLiteral("update InforCode set Infor=? where Code=?");
+    QVector<Write> writes;
+    auto code = [&](const QString &c) {
+        // A row that was missing when the form loaded stays missing: its update would change nothing.
+        if (!now.codes.contains(c) || !loaded.codes.contains(c))
+            return;
+        const QString value = now.codes.value(c);
+        if (value != loaded.codes.value(c))
+            writes.push_back({update, {value, c}, c});
+    };
+    if (now.companyName != loaded.companyName)
+        writes.push_back({update, {now.companyName, QStringLiteral("0302")}, QStringLiteral("0302")});
+    code(QStringLiteral("0401"));
+    for (const QString &c : saveOrder()) {
+        if (c != CycleStep) {
+            code(c);
+            continue;
+        }
+        if (!loaded.cycle || !now.cycle)
+            continue;
+        const Cycle was = *loaded.cycle;
+        const Cycle is{now.cycle->beg.trimmed(), now.cycle->en.trimmed(), now.cycle->now.trimmed()};
+        if (is.beg != was.beg.trimmed() || is.en != was.en.trimmed() || is.now != was.now.trimmed()) {
+            writes.push_back({QStringLiteral("update ZY_SYSINFO set en=?, beg=?, KEYVALUES=? where VIEWKEY=?"),
+                              {is.en, is.beg, is.now, QStringLiteral("5")},
+                              QStringLiteral("ZY_SYSINFO")});
+        }
+    }
+    return writes;
+}
+
+Outcome runWrites(const QVector<Write> &writes)
+{
+    if (writes.isEmpty())
+        return {};
+    QSqlDatabase db = DM().mainConnect();
+    if (!DM().isMainConnected())
+        return {false, QStringLiteral("中心数据库没有连接。")};
+    if (!db.transaction())
+        return {false, db.lastError().text()};
+    try {
+        for (const Write &w : writes) {
+            if (ExecQueryShowError(DM().adqedit(), w.sql, w.binds)) {
+                db.rollback();
+                return {false, QStringLiteral("%1：数据库连接没有打开。").arg(w.what)};
+            }
+        }
+    } catch (const DbError &e) {
+        DM().adqedit().finish();
+        db.rollback();
+        return {false, e.message()};
+    }
+    DM().adqedit().finish();
+    if (!db.commit()) {
+        const QString why = db.lastError().text();
+        db.rollback();
+        return {false, why};
+    }
+    return {};
+}
+
+QString ticketTemplatePath(const QString &templateName)
+{
+    return ProgramFolder::filePath(QStringLiteral("Report\\") + templateName + QStringLiteral(".rmf"));
+}
+
+bool isReservedCaption(const QString &trimmedCaption)
+{
+    static const QStringList reserved{QStringLiteral("称重日期"), QStringLiteral("称重时间2"), QStringLiteral("称重时间1"),
+                                      QStringLiteral("流水号"), QStringLiteral("磅单号")};
+    return reserved.contains(trimmedCaption);
+}
+
+std::optional<LinkedCaption> linkedCaptionFor(const QString &item)
+{
+    struct Link {
+        const char *item;
+        const char *table;
+        const char *column;
+        const char *menu;
+    };
+    static const Link links[] = {
+        {"供货单位", "Dict_DWName", "供货单位", "供货单位信息"}, {"运货单位", "Dict_WHName", "运货单位", "货运单位信息"},
+        {"钢号", "Dict_DLSName", "单位名称", "代理单位信息"},    {"提货单位", "Dict_THName", "提货单位", "收货单位信息"},
+        {"品名", "Dict_HWName", "品名", "货物名称设置"},         {"业务类别", "DICT_YWLX", "业务类别", "业务类别设置"},
+        {"货位", "Dict_CWName", "货位", "货位信息"},             {"船名", "Dict_CMName", "原皮重", "船名信息"},
+        {"驾驶员", "Dict_Car", "驾驶员", "驾驶员信息"},          {"发货员", "Dict_FHRY", "发货员", "发货员信息"},
+        {"收货员", "Dict_shry", "执行标准", "收货员信息"},
+    };
+    for (const Link &l : links) {
+        if (item == QString::fromUtf8(l.item))
+            return LinkedCaption{QString::fromUtf8(l.table), QString::fromUtf8(l.column), QString::fromUtf8(l.menu)};
+    }
+    return std::nullopt;
+}
+
+RenameResult renameFieldCaption(const QString &table, const QString &item, const QString &caption,
+                                const QString &jumpName, QString *error)
+{
+    const QString newCaption = caption.trimmed();
+    if (isReservedCaption(newCaption) || item.trimmed().isEmpty() || table.isEmpty())
+        return RenameResult::Ignored;
+    if (newCaption.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("现用名称不能为空，请输入！");
+        return RenameResult::Failed;
+    }
+    QVector<Write> writes{{QStringLiteral("update dict_sz set jdzwmc=?, tzm=? where jdywmc=? and bm=?"),
+                           {newCaption, jumpName.trimmed(), item, table},
+                           QStringLiteral("dict_sz")}};
+    if (const auto link = linkedCaptionFor(item)) {
+        writes.push_back({QStringLiteral("update dict_sz set jdzwmc=? where jdywmc=? and bm=?"),
+                          {newCaption, link->column, link->table},
+                          QStringLiteral("dict_sz")});
+        writes.push_back({QStringLiteral("update t_meun_t set 现用名称=? where 菜单名称=?"),
+                          {newCaption, link->menuCaption},
+                          QStringLiteral("t_meun_t")});
+    }
+    const Outcome outcome = runWrites(writes);
+    if (!outcome.ok) {
+        if (error)
+            *error = outcome.failure;
+        return RenameResult::Failed;
+    }
+    return RenameResult::Renamed;
+}
+
+bool renameMenuCaption(const QString &menuCaption, const QString &caption, QString *error)
+{
+    if (caption.trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("现用名称不能为空，请输入！");
+        return false;
+    }
+    const Outcome outcome = runWrites({{QStringLiteral("update t_meun_t set 现用名称=? where 菜单名称=?"),
+                                        {caption.trimmed(), menuCaption},
+                                        QStringLiteral("t_meun_t")}});
+    if (!outcome.ok && error)
+        *error = outcome.failure;
+    return outcome.ok;
+}
+
+} // namespace SystemSettings

@@ -1,0 +1,77 @@
+#include "platform/reportrunner.h"
+
+#include "platform/messagelayer.h"
+#include "platform/reportdesigner.h"
+#include "platform/reportpainter.h"
+#include "platform/reportpreview.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+
+namespace Report {
+
+bool ReportRunner::load(const QString &filePath, QString *error)
+{
+    ReportTemplate t;
+    if (!t.load(filePath, error))
+        return false;
+    m_template = t;
+    m_filePath = filePath;
+    return true;
+}
+
+ReportRunner::LoadResult ReportRunner::loadOrCreate(QWidget *parent, const QString &filePath, const QString &question)
+{
+    if (load(filePath))
+        return LoadResult::Loaded;
+    const auto answer = MessageLayer::show(parent, QStringLiteral("信息提示"), question, MessageLayer::Icon::Question,
+                                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    if (answer != QMessageBox::Ok)
+        return LoadResult::Cancelled;
+    m_template = ReportTemplate::emptyFor(filePath);
+    m_filePath = filePath;
+    return LoadResult::Created;
+}
+
+ReportDocument ReportRunner::prepare() const
+{
+    ReportEngine engine(m_template, m_data);
+    engine.setVariables(m_variables);
+    engine.setResolver(m_resolver);
+    return engine.layout();
+}
+
+bool ReportRunner::print(QPrinter *printer, QString *error) const
+{
+    QPrinter own(QPrinter::HighResolution);
+    return ReportPainter::print(prepare(), printer ? printer : &own, error);
+}
+
+void ReportRunner::preview(QWidget *parent)
+{
+    auto *preview = new ReportPreview(prepare(), parent);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    m_lastPreview = preview;
+    if (MessageLayer::testMode())
+        preview->show();
+    else
+        preview->exec();
+}
+
+void ReportRunner::design(QWidget *parent)
+{
+    auto *designer = new ReportDesigner(m_template, m_filePath, m_data, parent);
+    designer->setAttribute(Qt::WA_DeleteOnClose);
+    designer->setVariableSource(m_variables, m_resolver);
+    m_lastDesigner = designer;
+    QObject::connect(designer, &ReportDesigner::saved, designer, [this, designer] {
+        m_template = designer->reportTemplate();
+        m_filePath = designer->filePath();
+    });
+    if (MessageLayer::testMode())
+        designer->show();
+    else
+        designer->exec();
+}
+
+} // namespace Report

@@ -1,0 +1,174 @@
+#include "platform/serialtransport.h"
+
+#include "platform/inifile.h"
+#include "platform/programfolder.h"
+
+#include <QRegularExpression>
+
+SerialTransport::SerialTransport(QObject *parent) : QObject(parent)
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &SerialTransport::poll);
+}
+
+SerialTransport::~SerialTransport()
+{
+    close();
+}
+
+QString SerialTransport::devicePath(const QString &portName)
+{
+    QString name = portName.trimmed();
+    if (name.startsWith(QLatin1String("\\\\.\\")))
+        name = name.mid(4);
+    static const QRegularExpression com(QStringLiteral("^COM([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = com.match(name);
+    if (!m.hasMatch())
+        return name;
+
+    const int number = m.captured(1).toInt();
+    const QString key = QStringLiteral("COM%1").arg(number);
+    const QString fromEnv = qEnvironmentVariable(qPrintable(QStringLiteral("PONDERIX_") + key)).trimmed();
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    const IniFile map(ProgramFolder::filePath(QStringLiteral("SerialPorts.ini")));
+    const QString fromFile = map.readString(QStringLiteral("Ports"), key).trimmed();
+    if (!fromFile.isEmpty())
+        return fromFile;
+    return QStringLiteral("/dev/ttyS%1").arg(number > 0 ? number - 1 : 0);
+}
+
+void SerialTransport::setLineSettings(const SerialLineSettings &settings)
+{
+    if (settings.parity)
+        m_line.parity = settings.parity;
+    if (settings.dataBits)
+        m_line.dataBits = settings.dataBits;
+    if (settings.stopBits)
+        m_line.stopBits = settings.stopBits;
+    m_line.baudRate = settings.baudRate;
+}
+
+void SerialTransport::setPollInterval(int ms)
+{
+    m_pollMs = qMax(ms, MinimumPollMs);
+    if (m_timer.isActive())
+        m_timer.start(m_pollMs);
+}
+
+void SerialTransport::setTimeouts(int inputMs, int outputMs)
+{
+    m_inputTimeout = inputMs;
+    m_outputTimeout = outputMs;
+}
+
+bool SerialTransport::open()
+{
+    close();
+    m_error.clear();
+    const QString device = devicePath(m_portName);
+    if (device.isEmpty()) {
+        fail(tr("No serial port is set."));
+        return false;
+    }
+    if (m_line.stopBits == SerialLineSettings::StopBits::OneAndHalf) {
+        fail(tr("%1: 1.5 stop bits cannot be set on this system (Linux offers 1 or 2 stop bits).").arg(device));
+        return false;
+    }
+
+    m_port = new QSerialPort(this);
+    m_port->setPortName(device);
+    connect(m_port, &QSerialPort::errorOccurred, this, &SerialTransport::onError);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        fail(tr("%1 cannot be opened: %2").arg(device, m_port->errorString()));
+        close();
+        return false;
+    }
+    bool ok = m_port->setBaudRate(m_line.baudRate);
+    if (m_line.parity)
+        ok = m_port->setParity(*m_line.parity) && ok;
+    if (m_line.dataBits)
+        ok = m_port->setDataBits(*m_line.dataBits) && ok;
+    if (m_line.stopBits)
+        ok = m_port->setStopBits(*m_line.stopBits == SerialLineSettings::StopBits::Two ? QSerialPort::TwoStop
+                                                                                       : QSerialPort::OneStop)
+             && ok;
+    ok = m_port->setFlowControl(m_flow) && ok;
+    if (!ok) {
+        fail(tr("%1 does not accept its settings: %2").arg(device, m_port->errorString()));
+        close();
+        return false;
+    }
+    m_port->clear();
+    m_timer.start(m_pollMs);
+    return true;
+}
+
+void SerialTransport::close()
+{
+    m_timer.stop();
+    if (!m_port)
+        return;
+    QSerialPort *port = m_port;
+    m_port = nullptr;
+    port->disconnect(this);
+    if (port->isOpen())
+        port->close();
+    // The port may be closing from inside one of its own signals.
+    port->deleteLater();
+}
+
+bool SerialTransport::isOpen() const
+{
+    return m_port && m_port->isOpen();
+}
+
+void SerialTransport::purge()
+{
+    if (!isOpen())
+        return;
+    m_port->clear(QSerialPort::AllDirections);
+    m_port->readAll();
+}
+
+bool SerialTransport::sendBytes(const QByteArray &bytes)
+{
+    if (!isOpen())
+        return false;
+    for (const char byte : bytes) {
+        if (m_port->write(&byte, 1) != 1) {
+            fail(tr("%1: writing failed: %2").arg(m_port->portName(), m_port->errorString()));
+            return false;
+        }
+        m_port->flush();
+    }
+    return true;
+}
+
+void SerialTransport::poll()
+{
+    if (!isOpen())
+        return;
+    const QByteArray chunk = m_port->readAll();
+    if (!chunk.isEmpty())
+        emit chunkReceived(chunk);
+}
+
+void SerialTransport::onError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || !m_port)
+        return;
+    const QString text = tr("%1: %2").arg(m_port->portName(), m_port->errorString());
+    m_port->clearError();
+    fail(text);
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::PermissionError) {
+        close();
+        emit dropped(text);
+    }
+}
+
+void SerialTransport::fail(const QString &text)
+{
+    m_error = text;
+}

@@ -1,0 +1,132 @@
+#include "weighing/platelookup.h"
+
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "platform/sqldialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace PlateLookup {
+
+namespace {
+
+QString trimmedPlateEquals(const QString &column)
+{
+    return QStringLiteral("UPPER(LTRIM(RTRIM(") + column + QStringLiteral(")))=UPPER(?)");
+}
+
+} // namespace
+
+QString plateCondition()
+{
+    return QStringLiteral("where ") + trimmedPlateEquals(QStringLiteral("车号"));
+}
+
+BoundStatement storedTareStatement(const QString &plate)
+{
+    return {QStringLiteral("select 皮重 from dict_pz where ") + trimmedPlateEquals(QStringLiteral("编号")),
+            {plate.trimmed()}};
+}
+
+BoundStatement newestRecordStatement(const QSqlDatabase &db, const QString &plate)
+{
+    return {SqlDialect::selectTop(db, 1,
+                                  QStringLiteral("* from DICT_CZJL_first ") + plateCondition()
+                                      + QStringLiteral(" order by 流水号 desc")),
+            {plate.trimmed()}};
+}
+
+std::optional<QString> readStoredTare(const QString &plate)
+{
+    QSqlQuery &query = DM().adqRead();
+    const BoundStatement statement = storedTareStatement(plate);
+    if (OpenQueryShowError(query, statement.sql, statement.binds))
+        return std::nullopt;
+    std::optional<QString> tare;
+    if (query.next())
+        tare = query.value(0).toString();
+    query.finish();
+    return tare;
+}
+
+bool isComplete(const QVariant &gross, const QVariant &tare)
+{
+    return gross.toString().trimmed().toDouble() > 0 && tare.toString().trimmed().toDouble() > 0;
+}
+
+NewestRecord readNewestRecord(const QString &plate)
+{
+    QSqlQuery &query = DM().adqRead();
+    const BoundStatement statement = newestRecordStatement(DM().mainConnect(), plate);
+    NewestRecord newest;
+    if (OpenQueryShowError(query, statement.sql, statement.binds))
+        return newest;
+    if (query.next()) {
+        newest.record = query.record();
+        newest.outcome = isComplete(newest.record.value(QStringLiteral("毛重")), newest.record.value(QStringLiteral("皮重")))
+                             ? Outcome::Complete
+                             : Outcome::Incomplete;
+    }
+    query.finish();
+    return newest;
+}
+
+const QVector<QPair<QString, QString>> &secondPassFields()
+{
+    static const QVector<QPair<QString, QString>> fields = [] {
+        QVector<QPair<QString, QString>> f = {
+            {QStringLiteral("db_maozhong"), QStringLiteral("毛重")},
+            {QStringLiteral("db_pizhong"), QStringLiteral("皮重")},
+            {QStringLiteral("Edit42"), QStringLiteral("磅单号")},
+            {QStringLiteral("Edit41"), QStringLiteral("流水号")},
+            {QStringLiteral("db_pinming"), QStringLiteral("品名")},
+            {QStringLiteral("db_biahao"), QStringLiteral("车号")},
+            {QStringLiteral("db_banchi"), QStringLiteral("班次")},
+            {QStringLiteral("db_yiewulaibi"), QStringLiteral("业务类别")},
+            {QStringLiteral("db_guige"), QStringLiteral("规格")},
+            {QStringLiteral("db_jinzhong"), QStringLiteral("净重")},
+            {QStringLiteral("db_baozhuang"), QStringLiteral("包装物重量")},
+            {QStringLiteral("db_lingkou"), QStringLiteral("另扣量")},
+            {QStringLiteral("db_jgzl"), QStringLiteral("结算重量")},
+            {QStringLiteral("db_jieshu"), QStringLiteral("件数")},
+            {QStringLiteral("db_danjia"), QStringLiteral("单价")},
+            {QStringLiteral("db_jine"), QStringLiteral("金额")},
+            {QStringLiteral("db_yangben"), QStringLiteral("样本重量")},
+            {QStringLiteral("db_ybsl"), QStringLiteral("样本数量")},
+            {QStringLiteral("db_djzl"), QStringLiteral("单件重量")},
+            {QStringLiteral("db_hwzl"), QStringLiteral("货物重量")},
+            {QStringLiteral("db_hwsl"), QStringLiteral("货物数量")},
+            {QStringLiteral("db_pihao"), QStringLiteral("批号")},
+            {QStringLiteral("db_ghdw"), QStringLiteral("供货单位")},
+            {QStringLiteral("db_ganghao"), QStringLiteral("钢号")},
+            {QStringLiteral("db_howei"), QStringLiteral("货位")},
+            {QStringLiteral("db_thdw"), QStringLiteral("提货单位")},
+            {QStringLiteral("db_zxbz"), QStringLiteral("执行标准")},
+            {QStringLiteral("db_beizu"), QStringLiteral("备注")},
+            {QStringLiteral("db_jiandu"), QStringLiteral("监督人")},
+            {QStringLiteral("db_sohuyuan"), QStringLiteral("收货员")},
+            {QStringLiteral("db_jiashiyuan"), QStringLiteral("驾驶员")},
+            {QStringLiteral("db_fahoyuan"), QStringLiteral("发货员")},
+            {QStringLiteral("db_suifen"), QStringLiteral("水份")},
+            {QStringLiteral("db_hanyu"), QStringLiteral("含油")},
+            {QStringLiteral("db_zaze"), QStringLiteral("杂质")},
+            {QStringLiteral("db_ninzen"), QStringLiteral("另增")},
+        };
+        for (int i = 1; i <= 10; ++i)
+            f.append({QStringLiteral("db_by%1").arg(i), QStringLiteral("备用字段%1").arg(i)});
+        return f;
+    }();
+    return fields;
+}
+
+QString fieldText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
+} // namespace PlateLookup

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "frame/listbuilders.h"
+
+#include <QPair>
+#include <QSqlRecord>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+class QSqlDatabase;
+
+// What the weighing screen finds for a plate when it is entered: the vehicle's stored tare and its
+// newest weighing record. The plate is a bound value and is compared trimmed, without regard to case,
+// on both sides, as the plate field and older records may carry stray blanks.
+namespace PlateLookup {
+
+// The selection part that the current list keeps for the plate (values in CurWhereParams).
+QString plateCondition();
+BoundStatement storedTareStatement(const QString &plate);
+BoundStatement newestRecordStatement(const QSqlDatabase &db, const QString &plate);
+
+// The stored tare of dict_pz, or nothing when the vehicle has none.
+std::optional<QString> readStoredTare(const QString &plate);
+
+enum class Outcome {
+    NoRecord,   // never weighed: a first pass
+    Complete,   // newest record has both weights: a fresh first pass
+    Incomplete, // newest record waits for its second weight: load it
+};
+
+struct NewestRecord {
+    Outcome outcome = Outcome::NoRecord;
+    QSqlRecord record;
+};
+
+// A record is complete when gross and tare are both above 0 (an empty tare counts as 0).
+bool isComplete(const QVariant &gross, const QVariant &tare);
+
+// Reads the newest record of the plate. Database errors pass to the caller as DbError.
+NewestRecord readNewestRecord(const QString &plate);
+
+// The entry fields a second pass loads, each with the record column it comes from.
+const QVector<QPair<QString, QString>> &secondPassFields();
+
+// A record value as the entry field shows it (NULL is empty; numbers in their shortest form).
+QString fieldText(const QVariant &value);
+
+} // namespace PlateLookup

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "weighing/indicatorlink.h"
+
+#include <QDialog>
+#include <QMap>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace Ui {
+class Tfmweight_check_bf;
+}
+
+// The weighing screen: one weighing at a time in the entry, the live weights of indicators 1# and 2#,
+// and today's records below. Shown maximised and modally by the main window, freed when it closes.
+class Tfmweight_check_bf : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tfmweight_check_bf(QWidget *parent = nullptr);
+    ~Tfmweight_check_bf() override;
+
+    Ui::Tfmweight_check_bf *form() const { return ui.get(); }
+    IndicatorLink &indicatorLink() { return m_link; }
+
+    // Creation and showing.
+    void FormCreate();
+    void FormShow();
+    // 新增(取消): a fresh entry.
+    void ToolButton5Click();
+    // The plate look-up: Enter in the plate field, and leaving it.
+    void db_biahaoKeyDown(int key);
+    void db_biahaoExit();
+    // True when the screen may close.
+    bool FormCloseQuery();
+    // 取消: empties the entry.
+    void rb_qxClick();
+    void FormKeyDown(int key);
+    // 大屏: shows or hides the large weight panels.
+    void ToolButton14Click();
+    // A click into 毛重 (also 计划单号), 皮重 or 另扣 wants a plate first.
+    void db_maozhongClick();
+    void db_pizhongClick();
+    void db_lingkouClick();
+    // Moves the focus to the field that the column dictionary names after the column `name`.
+    void FocusNextField(const QString &name);
+    // Enter in a field of the entry (key code 13); the field is named by its control.
+    void fieldEnter(const QString &control);
+    // The hidden port buttons 1# and 2#: open or close the indicator's port.
+    void suitempBitBtn1Click();
+    void suitempBitBtn2Click();
+    // Fills the plate list: the province abbreviations, then today's unfinished plates.
+    void FillPlateList();
+
+    // The pop-up menu a caption or button carries (pm_mz, pm_pz, pm_qz with two indicators, pm_k with one).
+    QMenu *popupMenuOf(const QWidget *control) const { return m_popupMenus.value(control); }
+    QMenu *popupMenu(const QString &name) const;
+
+    // Entry state.
+    QString CurTicketNo;
+    QString LastSavedTicketNo;
+
+signals:
+    // A click on one of the weight captions (lb_maozhong, lb_pizhong, lb_yangben, lb_hwzl).
+    void captionClicked(const QString &caption);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void wireIndicatorLink();
+    void buildPopupMenus();
+    void openTodaysList();
+    void showPortSettings();
+    void readShiftList();
+    void applyUnitLabels();
+    void plateLookUp(bool fromEnter);
+    void showTicketNumber();
+    QString ticketNumberPreview();
+    bool numberKeyAccepted(QKeyEvent *event);
+    void typeAhead(const QString &control);
+    bool guardEmptyPlate();
+    void setEntryListToWeighingRecords();
+    void setLight(QLabel *light, const QColor &colour, int diameter);
+    void togglePort(int indicator);
+    QLineEdit *edit(const QString &name) const;
+    QComboBox *combo(const QString &name) const;
+    // The text of an entry field, a line edit or a combo box, by control name.
+    QString text(const QString &name) const;
+    void setText(const QString &name, const QString &value);
+    void clearFields(const QStringList &names);
+
+    std::unique_ptr<Ui::Tfmweight_check_bf> ui;
+    IndicatorLink m_link;
+    QMap<const QWidget *, QMenu *> m_popupMenus;
+    QList<QMenu *> m_menus;
+    bool m_shown = false;
+};
+
+// Creates the weighing screen, shows it maximised and modally, and frees it when it closes.
+void ShowWeighingScreen(QWidget *parent);

@@ -1,0 +1,213 @@
+#include "platform/gridexport.h"
+#include "platform/textcodec.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using GridExport::Format;
+
+namespace {
+
+// Titles, then a row with every kind of cell, then a row with the characters each format must escape.
+void fill(QStandardItemModel &m)
+{
+    m.setColumnCount(5);
+    m.setHorizontalHeaderLabels({QStringLiteral("车号"), QStringLiteral("件数"), QStringLiteral("净重"),
+                                 QStringLiteral("备注"), QStringLiteral("空")});
+    auto row = [&m](const QVariantList &values) {
+        QList<QStandardItem *> items;
+        for (const QVariant &v : values) {
+            auto *item = new QStandardItem;
+            item->setData(v, Qt::EditRole);
+            items << item;
+        }
+        m.appendRow(items);
+    };
+    row({QStringLiteral("苏A12345"), 12, 23.32, QStringLiteral("螺纹钢"), QVariant()});
+    row({QStringLiteral("say \"hi\"; ok"), -7, 1e10, QStringLiteral("<b>&{\\}</b>"), QString()});
+    row({QStringLiteral("大数"), qlonglong(1) << 40, 0.5, QStringLiteral("第一行\n第二行"), QVariant()});
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestGridExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no extension") << QStringLiteral("/t/记录") << 1 << QStringLiteral("/t/记录.xls");
+        QTest::newRow("capital XLS") << QStringLiteral("/t/a.XLS") << 1 << QStringLiteral("/t/a.XLS");
+        QTest::newRow("small xls") << QStringLiteral("/t/a.xls") << 1 << QStringLiteral("/t/a.xls");
+        QTest::newRow("csv name with xls") << QStringLiteral("/t/a.csv") << 1 << QStringLiteral("/t/a.csv.xls");
+        QTest::newRow("ends in xls without dot") << QStringLiteral("/t/axls") << 1 << QStringLiteral("/t/axls");
+        QTest::newRow("txt") << QStringLiteral("/t/a") << 2 << QStringLiteral("/t/a.txt");
+        QTest::newRow("csv") << QStringLiteral("/t/a.Csv") << 3 << QStringLiteral("/t/a.Csv");
+        QTest::newRow("htm") << QStringLiteral("/t/a.html") << 4 << QStringLiteral("/t/a.html.htm");
+        QTest::newRow("rtf") << QStringLiteral("/t/a.doc") << 5 << QStringLiteral("/t/a.doc.rtf");
+    }
+
+    void fileNames()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, filterIndex);
+        QFETCH(QString, expected);
+        const auto format = GridExport::formatForFilterIndex(filterIndex);
+        QVERIFY(format);
+        QCOMPARE(GridExport::fileNameFor(chosen, *format), expected);
+        QCOMPARE(GridExport::formatForFilter(GridExport::filters().at(filterIndex - 1)), format);
+    }
+
+    void filterOutsideTheFiveExportsNothing()
+    {
+        QVERIFY(!GridExport::formatForFilterIndex(0));
+        QVERIFY(!GridExport::formatForFilterIndex(6));
+        QVERIFY(!GridExport::formatForFilter(QStringLiteral("All files (*)")));
+    }
+
+    void csvQuotesEveryCell()
+    {
+        QStandardItemModel m;
+        fill(m);
+        const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Csv));
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines[0], QStringLiteral("\"车号\";\"件数\";\"净重\";\"备注\";\"空\""));
+        QCOMPARE(lines[1], QStringLiteral("\"苏A12345\";\"12\";\"23.32\";\"螺纹钢\";\"\""));
+        QCOMPARE(lines[2], QStringLiteral("\"say \"\"hi\"\"; ok\";\"-7\";\"1e+10\";\"<b>&{\\}</b>\";\"\""));
+        QVERIFY(text.endsWith(QStringLiteral("\r\n")));
+        // GBK bytes, as the station's other programs read them
+        QVERIFY(GridExport::render(m, Format::Csv).startsWith(TextCodec::toGbk(QStringLiteral("\"车号\""))));
+    }
+
+    void txtSeparatesByTab()
+    {
+        QStandardItemModel m;
+        fill(m);
+        const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Txt));
+        QVERIFY(text.startsWith(QStringLiteral("车号\t件数\t净重\t备注\t空\r\n苏A12345\t12\t23.32\t螺纹钢\t\r\n")));
+    }
+
+    void onlyChosenColumnsInOrder()
+    {
+        QStandardItemModel m;
+        fill(m);
+        const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Txt, {3, 0}));
+        QVERIFY(text.startsWith(QStringLiteral("备注\t车号\r\n螺纹钢\t苏A12345\r\n")));
+    }
+
+    void htmEscapes()
+    {
+        QStandardItemModel m;
+        fill(m);
+        const QString html = QString::fromUtf8(GridExport::render(m, Format::Htm));
+        QVERIFY(html.contains(QStringLiteral("<th>车号</th>")));
+        QVERIFY(html.contains(QStringLiteral("<td>&lt;b&gt;&amp;{\\}&lt;/b&gt;</td>")));
+        QVERIFY(html.contains(QStringLiteral("<td>say &quot;hi&quot;; ok</td>")));
+        QVERIFY(!html.contains(QStringLiteral("<b>")));
+        QCOMPARE(html.count(QStringLiteral("<tr>")), 4);
+    }
+
+    void rtfEscapes()
+    {
+        QStandardItemModel m;
+        fill(m);
+        const QByteArray rtf = GridExport::render(m, Format::Rtf);
+        for (uchar c : rtf)
+            QVERIFY(c < 0x80); // everything beyond ASCII is written as \u
+        const QString text = QString::fromLatin1(rtf);
+        QVERIFY(text.startsWith(QStringLiteral("{\\rtf1")));
+        QVERIFY(text.contains(QStringLiteral("<b>&\\{\\\\\\}</b>")));
+        // 车 is U+8F66, 36710; 第 is U+7B2C, 31532
+        QVERIFY(text.contains(QStringLiteral("\\u-28826?")));
+        QVERIFY(text.contains(QStringLiteral("\\u31532?")));
+        QVERIFY(text.contains(QStringLiteral("\\line ")));
+        QCOMPARE(text.count(QStringLiteral("\\row")), 4);
+        QCOMPARE(text.count(QLatin1Char('{')) - text.count(QStringLiteral("\\{")),
+                 text.count(QLatin1Char('}')) - text.count(QStringLiteral("\\}")));
+    }
+
+    void xlsReadByIndependentReader()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+            QSKIP("python3-xlrd is needed");
+        QStandardItemModel m;
+        fill(m);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("记录.xls"));
+        QString error;
+        QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error), qPrintable(error));
+        const QByteArray bytes = readAll(path);
+        QCOMPARE(bytes.left(2), QByteArray("\x09\x04", 2)); // BOF
+        QVERIFY(bytes.contains(QByteArray("\x42\x00\x02\x00\xA8\x03", 6))); // CODEPAGE 936
+        QVERIFY(bytes.contains(QByteArray("\x7E\x02", 2)));                 // RK
+        QVERIFY(bytes.contains(QByteArray("\x03\x02", 2)));                 // NUMBER
+        QVERIFY(bytes.contains(QByteArray("\x01\x02\x06\x00", 4)));         // BLANK
+        QVERIFY(bytes.endsWith(QByteArray("\x0A\x00\x00\x00", 4)));         // EOF
+
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, json, xlrd\n"
+                                "b = xlrd.open_workbook(sys.argv[1], logfile=open('/dev/null', 'w'))\n"
+                                "s = b.sheet_by_index(0)\n"
+                                "print(json.dumps([[[s.cell_type(r, c), s.cell_value(r, c)] for c in range(s.ncols)]"
+                                " for r in range(s.nrows)], ensure_ascii=False))\n"),
+                 path});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QJsonArray rows = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), 4);
+        auto cell = [&rows](int r, int c) { return rows[r].toArray()[c].toArray(); };
+        const int text = 1, number = 2, blank = 6, empty = 0;
+        QCOMPARE(cell(0, 0)[0].toInt(), text);
+        QCOMPARE(cell(0, 0)[1].toString(), QStringLiteral("车号"));
+        QCOMPARE(cell(1, 0)[1].toString(), QStringLiteral("苏A12345"));
+        QCOMPARE(cell(1, 1)[0].toInt(), number);
+        QCOMPARE(cell(1, 1)[1].toDouble(), 12.0);
+        QCOMPARE(cell(1, 2)[1].toDouble(), 23.32);
+        QCOMPARE(cell(1, 3)[1].toString(), QStringLiteral("螺纹钢"));
+        QVERIFY(cell(1, 4)[0].toInt() == blank || cell(1, 4)[0].toInt() == empty);
+        QCOMPARE(cell(2, 0)[1].toString(), QStringLiteral("say \"hi\"; ok"));
+        QCOMPARE(cell(2, 1)[1].toDouble(), -7.0);
+        QCOMPARE(cell(2, 2)[1].toDouble(), 1e10);
+        QCOMPARE(cell(2, 3)[1].toString(), QStringLiteral("<b>&{\\}</b>"));
+        QCOMPARE(cell(3, 1)[1].toDouble(), double(qlonglong(1) << 40)); // too big for RK, still exact
+        QCOMPARE(cell(3, 3)[1].toString(), QStringLiteral("第一行\n第二行"));
+    }
+
+    void longTextIsCutAtCharacterBoundary()
+    {
+        QStandardItemModel m(1, 1);
+        m.setHeaderData(0, Qt::Horizontal, QStringLiteral("备注"));
+        m.setData(m.index(0, 0), QString(200, QChar(0x949F))); // 钟, two GBK bytes each
+        const QByteArray bytes = GridExport::render(m, Format::Xls);
+        const QByteArray label = TextCodec::toGbk(QString(127, QChar(0x949F)));
+        QVERIFY(bytes.contains(QByteArray("\xFE\x00", 2) + label)); // length 254, then 127 whole characters
+    }
+
+    void unwritableFileIsReported()
+    {
+        QStandardItemModel m;
+        fill(m);
+        QString error;
+        QVERIFY(!GridExport::exportModel(m, QStringLiteral("/no/such/dir/a.xls"), Format::Xls, &error));
+        QVERIFY(error.contains(QStringLiteral("/no/such/dir/a.xls")));
+    }
+};
+
+QTEST_MAIN(TestGridExport)
+#include "test_gridexport.moc"

@@ -1,0 +1,277 @@
+#include "frame/datamodule.h"
+#include "frame/errorlog.h"
+#include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+#include "programfolderfixture.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <memory>
+
+// A dictionary-like table with its column dictionary rows: shown columns out of insertion order,
+// one hidden column and one row that names a column the table does not have.
+class TestListBuilders : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    void exec(const QString &sql, const QVariantList &binds = {}) {
+        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
+    }
+    void addCaption(const QString &table, const QString &column, const QString &caption, int xh,
+                    const QString &shown = QStringLiteral("√")) {
+        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values (?, ?, ?, "
+                            "?, ?, '', '', '')"),
+             {table, column, caption, xh, shown});
+    }
+    void setList(const QString &table, const QString &key, const QString &orderDir) {
+        Shared().CurTableName = table;
+        Shared().CurKeyColumn = key;
+        Shared().CurOrderDir = orderDir;
+    }
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        exec(QStringLiteral("create table Dict_Test (编码 varchar(10), 名称 varchar(50), 助记符 varchar(10), "
+                            "备注 varchar(50))"));
+        addCaption(QStringLiteral("Dict_Test"), QStringLiteral("名称"), QStringLiteral(" 单位名称 "), 2);
+        addCaption(QStringLiteral("Dict_Test"), QStringLiteral(" 编码 "), QStringLiteral("编码"), 1);
+        addCaption(QStringLiteral("Dict_Test"), QStringLiteral("备注"), QStringLiteral("备注"), 3,
+                   QStringLiteral("×"));
+        addCaption(QStringLiteral("Dict_Test"), QStringLiteral("助记符"), QStringLiteral("助记码"), 4);
+        addCaption(QStringLiteral("Dict_Test"), QStringLiteral("1 as x from OperateLog --"),
+                   QStringLiteral("坏行"), 5);
+        const QString insert =
+            QStringLiteral("insert into Dict_Test (编码, 名称, 助记符, 备注) values (?, ?, ?, ?)");
+        exec(insert, {QStringLiteral("01"), QStringLiteral("东方钢铁"), QStringLiteral("DFGT"), QString()});
+        exec(insert,
+             {QStringLiteral("02"), QStringLiteral("O'Brien 运输"), QStringLiteral("OBYS"), QString()});
+        exec(insert, {QStringLiteral("03"), QStringLiteral("东海物流"), QStringLiteral("DHWL"), QString()});
+        MessageLayer::clearShown();
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void captionsInOrderOfShownColumnsOnly() {
+        QVERIFY(LoadFieldCaptions(QStringLiteral("dict_test")));
+        QCOMPARE(Shared().ListColumnNames,
+                 QStringList({QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("助记符")}));
+        QCOMPARE(Shared().ListColumnCaptions,
+                 QStringList({QStringLiteral("编码"), QStringLiteral("单位名称"), QStringLiteral("助记码")}));
+    }
+
+    void captionsReplacedWhole() {
+        Shared().ListColumnNames =
+            QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+        Shared().ListColumnCaptions = Shared().ListColumnNames;
+        QVERIFY(LoadFieldCaptions(QStringLiteral("OperateLog")));
+        QVERIFY(Shared().ListColumnNames.isEmpty());
+        QVERIFY(Shared().ListColumnCaptions.isEmpty());
+    }
+
+    void statementTexts_data() {
+        QTest::addColumn<bool>("withWhere");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("orderDir");
+        QTest::addColumn<QString>("sql");
+        const QString columns = QStringLiteral(
+            "select 编码 as \"编码\",名称 as \"单位名称\",助记符 as \"助记码\" from Dict_Test");
+        QTest::newRow("whole table, newest first") << false << QString() << QStringLiteral("  DESC")
+                                                   << columns + QStringLiteral(" order by 编码  DESC");
+        QTest::newRow("whole table, no direction") << false << QStringLiteral("where 1=2") << QString()
+                                                   << columns + QStringLiteral(" order by 编码");
+        QTest::newRow("empty selection")
+            << true << QString() << QStringLiteral("  ") << columns + QStringLiteral("  order by 编码  ");
+        QTest::newRow("selection") << true << QStringLiteral("where 名称 like ?") << QStringLiteral(" DESC")
+                                   << columns + QStringLiteral(" where 名称 like ? order by 编码 DESC");
+    }
+    void statementTexts() {
+        QFETCH(bool, withWhere);
+        QFETCH(QString, where);
+        QFETCH(QString, orderDir);
+        QFETCH(QString, sql);
+        LoadFieldCaptions(QStringLiteral("Dict_Test"));
+        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), orderDir);
+        Shared().CurWhere = where;
+        const BoundStatement statement = withWhere ? ListStatements::captionedSelectWhere(DM().mainConnect())
+                                                   : ListStatements::captionedSelect(DM().mainConnect());
+        QCOMPARE(statement.sql, sql);
+    }
+
+    void listsUnderCaptions() {
+        LoadFieldCaptions(QStringLiteral("Dict_Test"));
+        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  DESC"));
+        QSqlQueryModel *model = DM().qryOpenDs();
+        OpenCaptionedSelect(model);
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->record().fieldName(1), QStringLiteral("单位名称"));
+        QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("03"));
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    void captionWithQuoteOrBracketStillLists_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("title");
+        // Qt's SQLite driver drops double quotes from the names of result columns.
+        QTest::newRow("double quote") << QStringLiteral("名称\"全称\"") << QStringLiteral("名称全称");
+        QTest::newRow("single quote") << QStringLiteral("O'名称") << QStringLiteral("O'名称");
+        QTest::newRow("brackets") << QStringLiteral("[名称]") << QStringLiteral("[名称]");
+        QTest::newRow("comment and dot") << QStringLiteral("No. -- 名称") << QStringLiteral("No. -- 名称");
+    }
+    void captionWithQuoteOrBracketStillLists() {
+        QFETCH(QString, caption);
+        QFETCH(QString, title);
+        exec(QStringLiteral("update dict_sz set jdzwmc=? where bm='Dict_Test' and jdywmc='名称'"), {caption});
+        LoadFieldCaptions(QStringLiteral("Dict_Test"));
+        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
+        QSqlQueryModel *model = DM().qryOpenDs();
+        OpenCaptionedSelect(model);
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->record().fieldName(1), title);
+        QCOMPARE(model->data(model->index(1, 1)).toString(), QStringLiteral("O'Brien 运输"));
+    }
+
+    void selectionValuesAreBound() {
+        LoadFieldCaptions(QStringLiteral("Dict_Test"));
+        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
+        Shared().CurWhere = QStringLiteral("  where  名称=? or 编码=?  ");
+        Shared().CurWhereParams = {QStringLiteral("O'Brien 运输"), QStringLiteral("03")};
+        QSqlQueryModel *model = DM().qryOpenDs();
+        OpenCaptionedSelectWhere(model);
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("02"));
+        QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("03"));
+    }
+
+    void noShownColumnsFailsQuietly() {
+        exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_Test'"));
+        LoadFieldCaptions(QStringLiteral("Dict_Test"));
+        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
+        QSqlQueryModel *model = DM().qryOpenDs();
+        OpenCaptionedSelectWhere(model);
+        QCOMPARE(model->rowCount(), 0);
+        QCOMPARE(model->columnCount(), 0);
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QFile log(ErrorLog::filePath());
+        QVERIFY(log.exists());
+    }
+
+    void cxListInItsOwnQuery() {
+        LoadFieldCaptions(QStringLiteral("Dict_Test"));
+        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
+        OpenCaptionedSelectCx();
+        QSqlQuery &cx = DM().ADOQuery_cx();
+        QVERIFY(cx.isActive());
+        QCOMPARE(cx.record().fieldName(2), QStringLiteral("助记码"));
+        QVERIFY(cx.next());
+        QCOMPARE(cx.value(0).toString(), QStringLiteral("01"));
+    }
+
+    void keyExists_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("present") << QStringLiteral("02") << true;
+        QTest::newRow("absent") << QStringLiteral("09") << false;
+        QTest::newRow("quote is a value") << QStringLiteral("0' or '1'='1") << false;
+    }
+    void keyExists() {
+        QFETCH(QString, value);
+        QFETCH(bool, exists);
+        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QString());
+        QCOMPARE(KeyExists(value), exists);
+        QCOMPARE(ListStatements::keyExists(value).sql,
+                 QStringLiteral("select * from Dict_Test  where 编码=?"));
+    }
+
+    void keyExistsFalseWhenReadFails() {
+        setList(QStringLiteral("NoSuchTable"), QStringLiteral("编码"), QString());
+        QVERIFY(!KeyExists(QStringLiteral("01")));
+    }
+
+    void translateThreeColumns() {
+        Shared().LookupTable = QStringLiteral("Dict_Test");
+        Shared().LookupCodeField = QStringLiteral("编码");
+        Shared().LookupNameField = QStringLiteral("名称");
+        Shared().LookupMnemonicField = QString();
+        TranslateThreeColumns();
+        QCOMPARE(Shared().LookupCodeField, QStringLiteral("编码"));
+        QCOMPARE(Shared().LookupNameField, QStringLiteral("单位名称"));
+        QCOMPARE(Shared().LookupMnemonicField, QString());
+        Shared().LookupMnemonicField = QStringLiteral("助记符");
+        Shared().LookupNameField = QStringLiteral("全称");
+        TranslateThreeColumns();
+        QCOMPARE(Shared().LookupNameField, QStringLiteral("全称"));
+        QCOMPARE(Shared().LookupMnemonicField, QStringLiteral("助记码"));
+    }
+
+    void lookupByTwoLikes_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("one row by code")
+            << QStringLiteral(" 01 ") << QStringLiteral("zzz") << QStringLiteral("东方钢铁");
+        QTest::newRow("one row by mnemonic")
+            << QStringLiteral("zzz") << QStringLiteral("obys") << QStringLiteral("O'Brien 运输");
+        QTest::newRow("several rows") << QStringLiteral("0") << QStringLiteral("zzz") << QStringLiteral("-1");
+        QTest::newRow("no row") << QStringLiteral("zzz") << QStringLiteral("yyy") << QStringLiteral("0");
+        QTest::newRow("empty matches every row") << QString() << QString() << QStringLiteral("-1");
+        QTest::newRow("quote is a value")
+            << QStringLiteral("' or 1=1 --") << QStringLiteral("x") << QStringLiteral("0");
+    }
+    void lookupByTwoLikes() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, result);
+        QCOMPARE(LookupByTwoLikes(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("名称"),
+                                  first, QStringLiteral("助记符"), second),
+                 result);
+    }
+
+    void lookupByTwoLikesStatement() {
+        const BoundStatement s = ListStatements::twoLikes(
+            QStringLiteral("Dict_HWName"), QStringLiteral("编码"), QStringLiteral("品名"),
+            QStringLiteral(" 钢 "), QStringLiteral("助记符"), QStringLiteral("G"));
+        QCOMPARE(s.sql, QStringLiteral("select 品名 from Dict_HWName where 编码 like ? or 助记符 like ?"));
+        QCOMPARE(s.binds, QVariantList({QStringLiteral("%钢%"), QStringLiteral("%G%")}));
+    }
+
+    void lookupByTwoLikesPassesDatabaseErrors() {
+        QVERIFY_THROWS_EXCEPTION(DbError, LookupByTwoLikes(QStringLiteral("NoSuchTable"), QStringLiteral("a"),
+                                                           QStringLiteral("b"), QStringLiteral("x"),
+                                                           QStringLiteral("c"), QStringLiteral("y")));
+    }
+
+    void productAndEmployeeNames() {
+        exec(QStringLiteral("create table t_base_pd_t (产品编号 varchar(20), 产品名称 varchar(50))"));
+        exec(QStringLiteral("create table t_yzxm_t (员工编号 varchar(20), 姓名 varchar(20))"));
+        exec(QStringLiteral("insert into t_base_pd_t values ('P01', ' 螺纹钢  ')"));
+        exec(QStringLiteral("insert into t_yzxm_t values ('E01', '张三 ')"));
+        QCOMPARE(GetProductName(QStringLiteral("P01")), QStringLiteral("螺纹钢"));
+        QCOMPARE(GetProductName(QStringLiteral("P99")), QStringLiteral(" "));
+        QCOMPARE(GetEmployeeName(QStringLiteral("E01")), QStringLiteral("张三"));
+        QCOMPARE(GetEmployeeName(QStringLiteral("E99")), QStringLiteral(" "));
+    }
+
+    void namesEmptyWhenReadFails() {
+        QCOMPARE(GetProductName(QStringLiteral("P01")), QString());
+        QCOMPARE(GetEmployeeName(QStringLiteral("E01")), QString());
+    }
+
+    void withoutConnectionNothingListed() {
+        DM().closeMain();
+        QVERIFY(!LoadFieldCaptions(QStringLiteral("Dict_Test")));
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY(Shared().ListColumnNames.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListBuilders)
+#include "test_listbuilders.moc"

@@ -1,0 +1,255 @@
+#include "frame/datamodule.h"
+#include "frame/lookuplist.h"
+#include "frame/lookuplistform.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "programfolderfixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+// The shared picker driven as its callers use it: lookup state in, LookupResult out.
+class TestLookupList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
+        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
+    }
+    // The test's own column dictionary rows for `table`, replacing whatever the database brings.
+    void describe(const QString &table, const QList<QPair<QString, QString>> &columns)
+    {
+        exec(QStringLiteral("delete from dict_sz where bm=?"), {table});
+        int xh = 1;
+        for (const auto &column : columns)
+            exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values (?, ?, ?, ?, '√', '', '', '')"),
+                 {table, column.first, column.second, xh++});
+    }
+    void lookUp(const QString &table, const QString &code, const QString &name, const QString &mnemonic)
+    {
+        SharedState &s = Shared();
+        s.LookupTable = table;
+        s.LookupCodeField = code;
+        s.LookupNameField = name;
+        s.LookupMnemonicField = mnemonic;
+        s.LookupSqlTail.clear();
+        s.LookupSqlParams.clear();
+    }
+    static QString cell(const Tfmunitcx &form, int row, int column)
+    {
+        return form.model()->item(row, column)->text();
+    }
+    static int count(const QString &sql)
+    {
+        return GetFirstFieldText(sql).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        describe(QStringLiteral("Dict_DWName"), {{QStringLiteral("编码"), QStringLiteral("单位编码")},
+                                                 {QStringLiteral("供货单位"), QStringLiteral("供货单位")},
+                                                 {QStringLiteral("助记符"), QStringLiteral("助记符")}});
+        const QString insert = QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values (?, ?, ?)");
+        exec(insert, {QStringLiteral("abc"), QStringLiteral("三江建材"), QStringLiteral("SJJC")});
+        exec(insert, {QStringLiteral("AB"), QStringLiteral("安北钢铁"), QStringLiteral("ABGT")});
+        exec(insert, {QStringLiteral("C1"), QStringLiteral("长城物流"), QStringLiteral("CCWL")});
+        Shared().LookupResult.clear();
+        MessageLayer::clearShown();
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void listsShownColumnsUnderCaptionsAndLabelsTheEdits()
+    {
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        Tfmunitcx form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("查询"));
+        QCOMPARE(form.model()->rowCount(), 3);
+        QCOMPARE(form.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("单位编码"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("单位编码"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("供货单位"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("助记符"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("suiEdit1"))->maxLength(), 10);
+    }
+
+    void codeSearchMatchesWholeValueRegardlessOfCase()
+    {
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        Tfmunitcx form;
+        form.show();
+        auto *code = form.findChild<QLineEdit *>(QStringLiteral("suiEdit1"));
+        form.setCurrentRow(2);
+        QTest::keyClicks(code, QStringLiteral("a"));
+        QCOMPARE(form.currentRow(), 2); // "a" names no code: the row stays
+        QTest::keyClicks(code, QStringLiteral("b"));
+        QCOMPARE(cell(form, form.currentRow(), 0), QStringLiteral("AB"));
+        QTest::keyClicks(code, QStringLiteral("c"));
+        QCOMPARE(cell(form, form.currentRow(), 0), QStringLiteral("abc"));
+
+        // The mnemonic edit with an empty field argument searches nothing.
+        Shared().LookupMnemonicField.clear();
+        QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("suiEdit2")), QStringLiteral("CCWL"));
+        QCOMPARE(cell(form, form.currentRow(), 0), QStringLiteral("abc"));
+        form.findChild<QLineEdit *>(QStringLiteral("suiEdit4"))->setText(QStringLiteral(" 长城物流 "));
+        QCOMPARE(cell(form, form.currentRow(), 0), QStringLiteral("C1"));
+    }
+
+    void okReturnsTheNameAndCloseKeepsTheEarlierResult()
+    {
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        {
+            Tfmunitcx form;
+            form.setCurrentRow(1);
+            form.suiButton1Click();
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(Shared().LookupResult, QStringLiteral("安北钢铁"));
+        {
+            Tfmunitcx form;
+            form.setCurrentRow(0);
+            form.suiButton2Click();
+            QCOMPARE(form.result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(Shared().LookupResult, QStringLiteral("安北钢铁"));
+    }
+
+    void finishedPlanOrderIsRefusedAndTheFormStaysOpen()
+    {
+        describe(QStringLiteral("Dict_jhgl"), {{QStringLiteral("计划单号"), QStringLiteral("计划单号")},
+                                               {QStringLiteral("任务号"), QStringLiteral("任务号")},
+                                               {QStringLiteral("是否完成"), QStringLiteral("是否完成")}});
+        const QString insert = QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成) values (?, ?, ?)");
+        exec(insert, {QStringLiteral("P1"), QStringLiteral("T1"), QStringLiteral("是")});
+        exec(insert, {QStringLiteral("P2"), QStringLiteral("T2"), QStringLiteral("否")});
+        lookUp(QStringLiteral("Dict_jhgl"), QStringLiteral("计划单号"), QStringLiteral("任务号"), QString());
+        Shared().LookupResult = QStringLiteral("earlier");
+        Tfmunitcx form;
+        form.show();
+        form.setCurrentRow(0);
+        form.suiButton1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("所选计划单号已经完成！")});
+        QCOMPARE(Shared().LookupResult, QString());
+        QVERIFY(form.isVisible());
+        form.setCurrentRow(1);
+        form.suiButton1Click();
+        QCOMPARE(Shared().LookupResult, QStringLiteral("T2"));
+        QVERIFY(!form.isVisible());
+    }
+
+    void finishedRecordsReturnTheTareAndTheTailsPlateIsBound()
+    {
+        describe(QStringLiteral("DICT_CZJL"), {{QStringLiteral("流水号"), QStringLiteral("流水号")},
+                                               {QStringLiteral("车号"), QStringLiteral("车号")},
+                                               {QStringLiteral("品名"), QStringLiteral("品名")},
+                                               {QStringLiteral("皮重"), QStringLiteral("皮重")}});
+        const QString insert = QStringLiteral("insert into DICT_CZJL (车号, 品名, 皮重) values (?, ?, ?)");
+        exec(insert, {QStringLiteral("京A12345"), QStringLiteral("煤"), 12000});
+        exec(insert, {QStringLiteral("京A12345"), QStringLiteral("煤"), 12500});
+        exec(insert, {QStringLiteral("沪B777"), QStringLiteral("砂"), 9000});
+        lookUp(QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"), QStringLiteral("车号"), QStringLiteral("品名"));
+        Shared().LookupSqlTail = QStringLiteral(" where 车号=? order by 流水号 desc");
+        Shared().LookupSqlParams = {QStringLiteral("X' OR '1'='1")};
+        {
+            Tfmunitcx form;
+            QCOMPARE(form.model()->rowCount(), 0);
+            form.suiButton1Click(); // an empty list: nothing happens
+            QCOMPARE(form.result(), 0);
+        }
+        QCOMPARE(Shared().LookupResult, QString());
+
+        Shared().LookupSqlParams = {QStringLiteral("京A12345")};
+        Tfmunitcx form;
+        QCOMPARE(form.model()->rowCount(), 2);
+        form.setCurrentRow(0);
+        form.suiButton1Click();
+        QCOMPARE(Shared().LookupResult.toDouble(), 12500.0);
+    }
+
+    void insertSaveAndDeleteOnTheListedTable()
+    {
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        {
+            Tfmunitcx form;
+            form.suiButton5Click();
+            QVERIFY(form.isEditing());
+            QCOMPARE(form.model()->rowCount(), 4);
+            form.model()->item(3, 0)->setText(QStringLiteral("D9"));
+            // Closing without 保存 stores nothing.
+        }
+        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName")), 3);
+        {
+            Tfmunitcx form;
+            form.suiButton5Click();
+            form.model()->item(3, 0)->setText(QStringLiteral("D9"));
+            form.model()->item(3, 1)->setText(QStringLiteral("大河运输"));
+            form.suiButton6Click();
+            QVERIFY(!form.isEditing());
+            QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9' and 供货单位='大河运输' and 助记符 is null")), 1);
+            // The stored row is changed by the values it now holds.
+            form.model()->item(3, 2)->setText(QStringLiteral("DHYS"));
+            form.suiButton6Click();
+            QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9' and 助记符='DHYS'")), 1);
+            form.setCurrentRow(3);
+            form.suiButton7Click();
+            QCOMPARE(form.model()->rowCount(), 3);
+        }
+        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9'")), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName")), 3);
+    }
+
+    void failedSaveShowsTheMessageAndKeepsEditing()
+    {
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        Tfmunitcx form;
+        form.suiButton5Click();
+        form.model()->item(3, 0)->setText(QStringLiteral("AB")); // the code is the table's key
+        form.suiButton6Click();
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY(form.isEditing());
+        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName")), 3);
+    }
+
+    void noDictionaryRowsShowTheDatabaseMessage()
+    {
+        lookUp(QStringLiteral("Dict_CWName"), QStringLiteral("编码"), QStringLiteral("货位"), QStringLiteral("助记符"));
+        exec(QStringLiteral("delete from dict_sz where bm='Dict_CWName'"));
+        Tfmunitcx form;
+        QCOMPARE(form.model()->rowCount(), 0);
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+    }
+
+    void rowStatements_data()
+    {
+        QTest::addColumn<QVariantList>("listed");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("binds");
+        QTest::newRow("all values") << QVariantList{QStringLiteral("a"), 1} << QStringLiteral("delete from T where x=? and y=?") << 2;
+        QTest::newRow("a null value") << QVariantList{QStringLiteral("a"), QVariant()}
+                                      << QStringLiteral("delete from T where x=? and y is null") << 1;
+    }
+    void rowStatements()
+    {
+        QFETCH(QVariantList, listed);
+        QFETCH(QString, sql);
+        QFETCH(int, binds);
+        const BoundStatement statement =
+            LookupList::deleteStatement(QStringLiteral("T"), {QStringLiteral("x"), QStringLiteral("y")}, listed);
+        QCOMPARE(statement.sql, sql);
+        QCOMPARE(statement.binds.size(), binds);
+    }
+};
+
+QTEST_MAIN(TestLookupList)
+#include "test_lookuplist.moc"

@@ -1,0 +1,393 @@
+#include "frame/edition.h"
+#include "frame/locpara.h"
+#include "frame/loginform.h"
+#include "frame/mainwindow.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "frame/siblingprograms.h"
+#include "frame/workflowform.h"
+#include "platform/messagelayer.h"
+
+#include "operatorrows.h"
+#include "programfolderfixture.h"
+
+#include <QAction>
+#include <QDate>
+#include <QMdiArea>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+// The main window: creation with the login, menu rights, re-login, lock, log off and the close sequence.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> fx;
+    QStringList started;
+    int loginsShown = 0;
+
+    // Every login dialog is answered by logging in as `code` with `password` (empty code: 结束).
+    void loginAs(const QString &code, const QString &password)
+    {
+        ModalRunner::setRunner([this, code, password](QDialog &d) {
+            ++loginsShown;
+            auto &dlg = static_cast<TFrmLogin &>(d);
+            if (code.isEmpty()) {
+                dlg.BitBtn2Click();
+                return d.result();
+            }
+            dlg.setCode(code);
+            dlg.edtCodeExit();
+            dlg.setPassword(password);
+            dlg.BitBtn1Click();
+            return d.result();
+        });
+    }
+
+    void setCompanyName(const QString &name)
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("delete from InforCode where Code='0302'")));
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into InforCode (Code, Caption, Infor) values ('0302', ?, ?)"),
+                           {QStringLiteral("用户名称"), name}));
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(fx->connect());
+        ReadLocPara();
+        Shared().IsMasterPc = QStringLiteral("1");
+        Shared().VersionText = QStringLiteral("版本号：V6.02 ");
+        setEdition(Edition::Full);
+        OperatorRows::add(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("abc"),
+                          {QStringLiteral("C10"), QStringLiteral("C12")});
+        OperatorRows::add(QStringLiteral("0004"), QStringLiteral("王五"), QStringLiteral("w"),
+                          {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("B1"),
+                           QStringLiteral("D1"), QStringLiteral("D5")});
+        setCompanyName(QStringLiteral("东港码头"));
+        started.clear();
+        loginsShown = 0;
+        SiblingPrograms::setLauncher([this](const QString &program, const QStringList &) {
+            started << QFileInfo(program).fileName();
+            return true;
+        });
+        MessageLayer::clearShown();
+    }
+
+    void cleanup()
+    {
+        ModalRunner::setRunner({});
+        SiblingPrograms::setLauncher({});
+        setEdition(Edition::Full);
+        fx.reset();
+    }
+
+    void rightsOfAnOperatorWithC10AndC12()
+    {
+        loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
+        TFrmMain main;
+        QVERIFY(main.loggedIn());
+        QCOMPARE(Shared().CurRights, QStringLiteral(",C10,C12"));
+        QVERIFY(main.item(QStringLiteral("C10"))->isEnabled());
+        QVERIFY(main.item(QStringLiteral("C12"))->isEnabled());
+        QVERIFY(!main.item(QStringLiteral("C1"))->isEnabled());
+        QVERIFY(!main.item(QStringLiteral("C2"))->isEnabled());
+        QVERIFY(main.item(QStringLiteral("C"))->isEnabled());
+        QVERIFY(!main.item(QStringLiteral("B"))->isEnabled());
+        QVERIFY(!main.item(QStringLiteral("D"))->isEnabled());
+        QVERIFY(!main.item(QStringLiteral("A1"))->isEnabled());
+        // Tool buttons follow their codes; 登录, 退出 and 帮助 are always there; A5 is not touched.
+        for (const char *name : {"ToolButton8", "ToolButton15", "ToolButton9", "ToolButton11", "ToolButton12",
+                                 "ToolButton10", "ToolButton13"})
+            QVERIFY2(!main.item(QLatin1String(name))->isEnabled(), name);
+        for (const char *name : {"ToolButton17", "ToolButton1", "ToolButton14", "A5"})
+            QVERIFY2(main.item(QLatin1String(name))->isEnabled(), name);
+    }
+
+    void toolButtonsFollowTheirCodes()
+    {
+        loginAs(QStringLiteral("0004"), QStringLiteral("w"));
+        TFrmMain main;
+        QVERIFY(main.item(QStringLiteral("ToolButton9"))->isEnabled());
+        QVERIFY(main.item(QStringLiteral("ToolButton10"))->isEnabled());
+        QVERIFY(main.item(QStringLiteral("ToolButton8"))->isEnabled());
+        QVERIFY(!main.item(QStringLiteral("ToolButton11"))->isEnabled());
+        QVERIFY(!main.item(QStringLiteral("C"))->isEnabled());
+        QVERIFY(main.item(QStringLiteral("D"))->isEnabled());
+    }
+
+    void failedLoginEndsBeforeTheWindow()
+    {
+        loginAs(QString(), QString());
+        TFrmMain main;
+        QVERIFY(!main.loggedIn());
+        QCOMPARE(loginsShown, 1);
+    }
+
+    void captionsFromTheTemplateRows()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("update t_meun_t set 现用名称=? where 操作员代码='0000' and 代码='C10'"),
+                           {QStringLiteral("驳船信息")}));
+        loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
+        TFrmMain main;
+        QCOMPARE(main.item(QStringLiteral("C10"))->text(), QStringLiteral("驳船信息"));
+        QCOMPARE(main.item(QStringLiteral("C1"))->text(), QStringLiteral("供货单位信息"));
+    }
+
+    void companyNameAndStatusBar()
+    {
+        loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
+        TFrmMain main;
+        QCOMPARE(Shared().CompanyName, QStringLiteral("东港码头"));
+        QCOMPARE(main.windowTitle(), QStringLiteral("东港码头"));
+        QCOMPARE(main.panelText(0), QStringLiteral("用户:东港码头"));
+        QCOMPARE(main.panelText(1), QStringLiteral("操作人员：张三"));
+        QCOMPARE(main.panelText(2), QStringLiteral("日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(main.panelText(3), QStringLiteral("版本号：V6.02 "));
+        main.resize(900, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(main.panelText(0), QStringLiteral("东港码头"));
+        QCOMPARE(main.panelText(1), QStringLiteral("工作人员：张三"));
+        QVERIFY(main.panelText(5).endsWith(QLatin1Char(')')));
+        QVERIFY(main.panelText(5).contains(QStringLiteral("(星期")));
+    }
+
+    void missingCompanyNameIsCreated()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("delete from InforCode where Code='0302'")));
+        loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
+        TFrmMain main;
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户名称尚未录入！")}));
+        QCOMPARE(Shared().CompanyName, QStringLiteral("Ponderix"));
+        QSqlQuery *q = SelectInfo(QStringLiteral("select Caption, Infor from InforCode where Code='0302'"));
+        QVERIFY(q && q->next());
+        QCOMPARE(q->value(0).toString(), QStringLiteral("用户名称"));
+        QCOMPARE(q->value(1).toString(), QStringLiteral("Ponderix"));
+    }
+
+    void reloginRefusedWithChildWindowsOpen()
+    {
+        loginAs(QStringLiteral("0004"), QStringLiteral("w"));
+        TFrmMain main;
+        CreateWorkFlowWindow(&main);
+        main.openChildForm(new QWidget, QStringLiteral("D1"));
+        MessageLayer::clearShown();
+        loginsShown = 0;
+        main.A1Click();
+        QCOMPARE(loginsShown, 0);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("对不起，请您先关闭所有子窗口！")}));
+        main.A3Click();
+        QVERIFY(main.item(QStringLiteral("B1"))->isEnabled());
+        QCOMPARE(MessageLayer::shownTexts().size(), 2);
+    }
+
+    void reloginWithTheBackgroundOnly()
+    {
+        loginAs(QStringLiteral("0004"), QStringLiteral("w"));
+        TFrmMain main;
+        CreateWorkFlowWindow(&main);
+        loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
+        main.A1Click();
+        QCOMPARE(Shared().LoginMode, QStringLiteral("2"));
+        QCOMPARE(Shared().CurOpNo, QStringLiteral("0002"));
+        QVERIFY(main.item(QStringLiteral("C10"))->isEnabled());
+        QVERIFY(!main.item(QStringLiteral("B1"))->isEnabled());
+    }
+
+    void reloginShowsTheDialogUntilSomeoneLogsIn()
+    {
+        loginAs(QStringLiteral("0004"), QStringLiteral("w"));
+        TFrmMain main;
+        int shown = 0;
+        ModalRunner::setRunner([&shown](QDialog &d) {
+            auto &dlg = static_cast<TFrmLogin &>(d);
+            if (++shown < 3) {
+                dlg.BitBtn2Click();
+            } else {
+                dlg.setCode(QStringLiteral("0004"));
+                dlg.edtCodeExit();
+                dlg.setPassword(QStringLiteral("w"));
+                dlg.BitBtn1Click();
+            }
+            return d.result();
+        });
+        main.A2Click();
+        QCOMPARE(shown, 3);
+        QVERIFY(Shared().IsLoggedIn);
+    }
+
+    void lockByAnotherOperatorClosesWindowsWithoutRight()
+    {
+        loginAs(QStringLiteral("0004"), QStringLiteral("w"));
+        TFrmMain main;
+        CreateWorkFlowWindow(&main);
+        QPointer<QWidget> users = new QWidget;
+        main.openChildForm(users, QStringLiteral("D1"));
+        QCOMPARE(main.childWindowCount(), 2);
+        loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
+        main.A2Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(main.childWindowCount(), 1);
+        QVERIFY(users.isNull());
+    }
+
+    void logOffDisablesTheWorkMenus()
+    {
+        loginAs(QStringLiteral("0000"), QString());
+        TFrmMain main;
+        CreateWorkFlowWindow(&main);
+        main.A3Click();
+        for (const char *name : {"B", "C", "D", "ToolButton9", "ToolButton11", "ToolButton12", "ToolButton13"})
+            QVERIFY2(!main.item(QLatin1String(name))->isEnabled(), name);
+        QVERIFY(main.item(QStringLiteral("A1"))->isEnabled());
+        loginAs(QStringLiteral("0000"), QString());
+        main.A2Click();
+        QVERIFY(main.item(QStringLiteral("B"))->isEnabled());
+    }
+
+    void closeQuestion()
+    {
+        loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
+        TFrmMain main;
+        CreateWorkFlowWindow(&main);
+        MessageLayer::clearShown();
+        MessageLayer::queueAnswer(QMessageBox::No);
+        QVERIFY(!main.FormCloseQuery());
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("您确定退出系统吗？")}));
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        QVERIFY(main.FormCloseQuery());
+    }
+
+    void closeRefusedWithChildWindowsOpen()
+    {
+        loginAs(QStringLiteral("0004"), QStringLiteral("w"));
+        TFrmMain main;
+        CreateWorkFlowWindow(&main);
+        main.openChildForm(new QWidget, QStringLiteral("D1"));
+        MessageLayer::clearShown();
+        main.show();
+        QVERIFY(!main.close());
+        QVERIFY(main.isVisible());
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("还有子窗口没有关闭，请关闭所有子窗口!")}));
+    }
+
+    void remoteClientOnOtherStationsOnly_data()
+    {
+        QTest::addColumn<QString>("masterPc");
+        QTest::addColumn<bool>("clientStarted");
+        QTest::newRow("other station") << "2" << true;
+        QTest::newRow("master station") << "1" << false;
+    }
+
+    void remoteClientOnOtherStationsOnly()
+    {
+        QFETCH(QString, masterPc);
+        QFETCH(bool, clientStarted);
+        fx->writeFile(QStringLiteral("Quennic.exe"), "#!/bin/sh\n");
+        Shared().IsMasterPc = masterPc;
+        bool startedBeforeLogin = false;
+        ModalRunner::setRunner([&](QDialog &d) {
+            startedBeforeLogin = started.contains(QStringLiteral("Quennic.exe"));
+            auto &dlg = static_cast<TFrmLogin &>(d);
+            dlg.setCode(QStringLiteral("0002"));
+            dlg.edtCodeExit();
+            dlg.setPassword(QStringLiteral("abc"));
+            dlg.BitBtn1Click();
+            return d.result();
+        });
+        TFrmMain main;
+        QCOMPARE(startedBeforeLogin, clientStarted);
+    }
+
+    void siblingProgramsByAbsolutePath()
+    {
+        loginAs(QStringLiteral("0000"), QString());
+        TFrmMain main;
+        // Missing programs and help file are ignored.
+        main.N3331Click();
+        main.E2Click();
+        QVERIFY(started.isEmpty());
+        fx->writeFile(QStringLiteral("Morvane.exe"), "#!/bin/sh\n");
+        fx->writeFile(QStringLiteral("操作手册.chm"), "help");
+        QStringList paths;
+        SiblingPrograms::setLauncher([&paths](const QString &program, const QStringList &args) {
+            paths << program << args;
+            return true;
+        });
+        main.N3331Click();
+        main.E2Click();
+        QCOMPARE(paths.size(), 3);
+        QCOMPARE(paths.at(0), QFileInfo(fx->filePath(QStringLiteral("Morvane.exe"))).absoluteFilePath());
+        QCOMPARE(paths.at(2), QFileInfo(fx->filePath(QStringLiteral("操作手册.chm"))).absoluteFilePath());
+    }
+
+    void reportModeBeforeTheReportManager()
+    {
+        loginAs(QStringLiteral("0000"), QString());
+        TFrmMain main;
+        main.B5Click();
+        QCOMPARE(Shared().ReportMode, QStringLiteral("2"));
+        main.D9Click();
+        QCOMPARE(Shared().ReportMode, QStringLiteral("1"));
+        QCOMPARE(main.lastPendingForm(), QStringLiteral("TF_Main"));
+    }
+
+    void secondBuildMenu()
+    {
+        setEdition(Edition::Plain);
+        loginAs(QStringLiteral("0000"), QString());
+        TFrmMain main;
+        QVERIFY(!main.subMenu(QStringLiteral("D"))->actions().contains(main.item(QStringLiteral("D7"))));
+        QVERIFY(main.item(QStringLiteral("ToolButton18"))->isVisible());
+        QVERIFY(main.item(QStringLiteral("ToolButton13"))->isVisible());
+        main.D2Click();
+        QCOMPARE(main.lastPendingForm(), QStringLiteral("Tcomsetupfrm"));
+    }
+
+    void secondBuildReloginKeepsThePreviousOperator()
+    {
+        setEdition(Edition::Plain);
+        loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
+        TFrmMain main;
+        CreateWorkFlowWindow(&main);
+        ModalRunner::setRunner([](QDialog &d) {
+            auto &dlg = static_cast<TFrmLogin &>(d);
+            dlg.setCode(QStringLiteral("0004"));
+            dlg.edtCodeExit();
+            dlg.BitBtn2Click();
+            return d.result();
+        });
+        main.A1Click();
+        QCOMPARE(Shared().CurOpNo, QStringLiteral("0002"));
+        QCOMPARE(Shared().CurOpName, QStringLiteral("张三"));
+        QCOMPARE(Shared().CurRights, QStringLiteral(",C10,C12"));
+        QVERIFY(main.item(QStringLiteral("C10"))->isEnabled());
+    }
+
+    void historyCopyDeletesOnlyAfterTheCopy()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("create table t_boxsweep_t (a integer, b text)")));
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into t_boxsweep_t values (1, 'x')")));
+        loginAs(QStringLiteral("0000"), QString());
+        TFrmMain main;
+        main.D26Click(); // no history table yet: the rows stay
+        QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from t_boxsweep_t"));
+        QVERIFY(q && q->next());
+        QCOMPARE(q->value(0).toInt(), 1);
+        QVERIFY(ExecSQLStr(QStringLiteral("create table t_boxsweep_t_his (a integer, b text)")));
+        main.D26Click();
+        q = SelectInfo(QStringLiteral("select (select count(*) from t_boxsweep_t), (select count(*) from t_boxsweep_t_his)"));
+        QVERIFY(q && q->next());
+        QCOMPARE(q->value(0).toInt(), 0);
+        QCOMPARE(q->value(1).toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

@@ -1,0 +1,115 @@
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "weighing/platelookup.h"
+#include "programfolderfixture.h"
+
+#include <QTest>
+
+#include <memory>
+
+// The two reads of the plate look-up: the stored tare and the newest record, with the plate bound and
+// compared trimmed and without regard to case.
+class TestPlateLookup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
+        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
+    }
+    void addRecord(const QString &plate, const QVariant &gross, const QVariant &tare, const QString &ticket)
+    {
+        exec(QStringLiteral("insert into DICT_CZJL_first (磅单号, 车号, 毛重, 皮重) values (?, ?, ?, ?)"), {ticket, plate, gross, tare});
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
+             {QStringLiteral("京A12345 "), QStringLiteral("12000"), QStringLiteral("2024-01-01 08:00:00")});
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void storedTare_data()
+    {
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("as stored") << QStringLiteral("京A12345") << true;
+        QTest::newRow("blanks and case") << QStringLiteral("  京a12345 ") << true;
+        QTest::newRow("other vehicle") << QStringLiteral("京A1234") << false;
+        QTest::newRow("statement text in the plate") << QStringLiteral("X' OR '1'='1") << false;
+    }
+    void storedTare()
+    {
+        QFETCH(QString, plate);
+        QFETCH(bool, found);
+        const std::optional<QString> tare = PlateLookup::readStoredTare(plate);
+        QCOMPARE(tare.has_value(), found);
+        if (found)
+            QCOMPARE(*tare, QStringLiteral("12000"));
+    }
+
+    void statementsBindTheTrimmedPlate()
+    {
+        const BoundStatement tare = PlateLookup::storedTareStatement(QStringLiteral(" 京A1 "));
+        QCOMPARE(tare.binds, QVariantList{QStringLiteral("京A1")});
+        QVERIFY(!tare.sql.contains(QStringLiteral("京A1")));
+        const BoundStatement newest = PlateLookup::newestRecordStatement(DM().mainConnect(), QStringLiteral("京A1 "));
+        QCOMPARE(newest.binds, QVariantList{QStringLiteral("京A1")});
+        QVERIFY(newest.sql.contains(QStringLiteral("order by 流水号 desc")));
+    }
+
+    void newestRecord_data()
+    {
+        QTest::addColumn<QVariant>("gross");
+        QTest::addColumn<QVariant>("tare");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("both weights") << QVariant(30000) << QVariant(12000) << int(PlateLookup::Outcome::Complete);
+        QTest::newRow("gross only") << QVariant(30000) << QVariant(0) << int(PlateLookup::Outcome::Incomplete);
+        QTest::newRow("no tare value") << QVariant(30000) << QVariant() << int(PlateLookup::Outcome::Incomplete);
+        QTest::newRow("tare only") << QVariant(0) << QVariant(12000) << int(PlateLookup::Outcome::Incomplete);
+    }
+    void newestRecord()
+    {
+        QFETCH(QVariant, gross);
+        QFETCH(QVariant, tare);
+        QFETCH(int, outcome);
+        addRecord(QStringLiteral("京A12345"), 1, 1, QStringLiteral("older"));
+        addRecord(QStringLiteral("京A12345"), gross, tare, QStringLiteral("newest"));
+        addRecord(QStringLiteral("沪B1"), 5, 0, QStringLiteral("other plate"));
+        const PlateLookup::NewestRecord newest = PlateLookup::readNewestRecord(QStringLiteral(" 京a12345"));
+        QCOMPARE(int(newest.outcome), outcome);
+        QCOMPARE(newest.record.value(QStringLiteral("磅单号")).toString(), QStringLiteral("newest"));
+    }
+
+    void neverWeighedAndInjectedPlatesFindNothing()
+    {
+        addRecord(QStringLiteral("京A12345"), 30000, 0, QStringLiteral("1"));
+        QCOMPARE(int(PlateLookup::readNewestRecord(QStringLiteral("苏E5")).outcome), int(PlateLookup::Outcome::NoRecord));
+        QCOMPARE(int(PlateLookup::readNewestRecord(QStringLiteral("X' OR '1'='1")).outcome),
+                 int(PlateLookup::Outcome::NoRecord));
+    }
+
+    void fieldTexts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("null") << QVariant() << QString();
+        QTest::newRow("whole number") << QVariant(30000.0) << QStringLiteral("30000");
+        QTest::newRow("decimals") << QVariant(12.345) << QStringLiteral("12.345");
+        QTest::newRow("text") << QVariant(QStringLiteral("煤")) << QStringLiteral("煤");
+    }
+    void fieldTexts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(PlateLookup::fieldText(value), text);
+    }
+};
+
+QTEST_MAIN(TestPlateLookup)
+#include "test_platelookup.moc"

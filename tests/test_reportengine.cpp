@@ -1,0 +1,274 @@
+#include "platform/reportdata.h"
+#include "platform/reportengine.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QtTest>
+
+using namespace Report;
+
+namespace {
+
+ReportData weighings(int rows)
+{
+    ReportData d;
+    d.fields = {QStringLiteral("磅单号"), QStringLiteral("车号"), QStringLiteral("净重")};
+    for (int i = 1; i <= rows; ++i)
+        d.rows.append({QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("苏A%1").arg(i % 3),
+                       double(i) + 0.5});
+    return d;
+}
+
+ReportTemplate gridTemplate()
+{
+    ReportTemplate t;
+    t.kind = TemplateKind::Grid;
+    t.name = QStringLiteral("明细");
+    t.paperSize = QSizeF(210, 100);
+    t.margins = QMarginsF(10, 10, 10, 10); // 80 mm of printable height
+    ReportBand &title = t.ensureBand(BandKind::Title);
+    title.height = 10;
+    ReportItem caption;
+    caption.rect = QRectF(0, 0, 190, 10);
+    caption.text = QStringLiteral("称重明细");
+    title.items << caption;
+    ReportBand &header = t.ensureBand(BandKind::PageHeader);
+    header.height = 5;
+    ReportItem printed;
+    printed.rect = QRectF(0, 0, 190, 5);
+    printed.text = QStringLiteral("页眉[date]");
+    header.items << printed;
+    ReportBand &footer = t.ensureBand(BandKind::PageFooter);
+    footer.height = 5;
+    ReportItem pageNo;
+    pageNo.rect = QRectF(0, 0, 190, 5);
+    pageNo.text = QStringLiteral("第[page]页 共[pages]页 本页[count]行");
+    footer.items << pageNo;
+    t.grid.headerHeight = 6;
+    t.grid.rowHeight = 5;
+    t.grid.columns = {{QStringLiteral("磅单号"), QStringLiteral("磅单号"), 40, Qt::AlignLeft, {}, false},
+                      {QStringLiteral("车号"), QStringLiteral("车号"), 40, Qt::AlignLeft, {}, false},
+                      {QStringLiteral("净重"), QStringLiteral("净重"), 40, Qt::AlignRight, QStringLiteral("0.00"), true}};
+    return t;
+}
+
+QStringList bandTexts(const ReportPage &page, BandKind band)
+{
+    QStringList out;
+    for (const DrawItem &d : page.items)
+        if (d.band == band && d.type == DrawItem::Text)
+            out << d.text;
+    return out;
+}
+
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gridOverSeveralPages()
+    {
+        // Page 1: header 5 + title 10 + columns 6 = 21, footer 5: (80 - 26) / 5 = 10 rows;
+        // later pages: header 5 + columns 6: (80 - 16) / 5 = 12 rows (the last row is the totals row).
+        const int rows = 40;
+        ReportEngine engine(gridTemplate(), weighings(rows));
+        engine.setPrintTime(QDateTime(QDate(2024, 3, 5), QTime(8, 30)));
+        const ReportDocument doc = engine.layout();
+        QCOMPARE(doc.pageCount(), 4);
+
+        QStringList detailOrder;
+        int detailRows = 0;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const ReportPage &page = doc.pages[p];
+            QCOMPARE(bandTexts(page, BandKind::PageHeader), QStringList{QStringLiteral("页眉2024-03-05")});
+            QCOMPARE(bandTexts(page, BandKind::ColumnHeader),
+                     (QStringList{QStringLiteral("磅单号"), QStringLiteral("车号"), QStringLiteral("净重")}));
+            QCOMPARE(bandTexts(page, BandKind::Title).size(), p == 0 ? 1 : 0);
+            const QStringList detail = bandTexts(page, BandKind::Detail);
+            detailRows += detail.size() / 3;
+            for (int i = 0; i < detail.size(); i += 3)
+                detailOrder << detail[i];
+            const QStringList footer = bandTexts(page, BandKind::PageFooter);
+            QCOMPARE(footer.size(), 1);
+            QVERIFY2(footer[0].startsWith(QStringLiteral("第%1页 共4页 本页%2行").arg(p + 1).arg(detail.size() / 3)),
+                     qPrintable(footer[0]));
+            // Nothing crosses into the page footer's space.
+            for (const DrawItem &d : page.items)
+                if (d.band != BandKind::PageFooter)
+                    QVERIFY(d.rect.bottom() <= 85.0 + 1e-6);
+            QCOMPARE(bandTexts(page, BandKind::Summary).isEmpty(), p != doc.pageCount() - 1);
+        }
+        QCOMPARE(detailRows, rows);
+        QCOMPARE(bandTexts(doc.pages[0], BandKind::Detail).size() / 3, 10);
+        QCOMPARE(bandTexts(doc.pages[1], BandKind::Detail).size() / 3, 12);
+        QCOMPARE(detailOrder.first(), QStringLiteral("B0001"));
+        QCOMPARE(detailOrder.last(), QStringLiteral("B0040"));
+        QCOMPARE(detailOrder.size(), int(QSet<QString>(detailOrder.begin(), detailOrder.end()).size()));
+        // sum of i + 0.5 for i = 1..40
+        const QStringList totals = bandTexts(doc.pages.last(), BandKind::Summary);
+        QCOMPARE(totals, (QStringList{QStringLiteral("合计"), QString(), QStringLiteral("840.00")}));
+    }
+
+    void fullPageMovesTotalsToNextPage()
+    {
+        // 10 rows fill page 1 exactly, so the totals row needs a page of its own.
+        const ReportDocument doc = ReportEngine(gridTemplate(), weighings(10)).layout();
+        QCOMPARE(doc.pageCount(), 2);
+        QVERIFY(bandTexts(doc.pages[1], BandKind::Detail).isEmpty());
+        QCOMPARE(bandTexts(doc.pages[1], BandKind::Summary).last(), QStringLiteral("60.00"));
+        QVERIFY(bandTexts(doc.pages[1], BandKind::PageFooter).first().startsWith(QStringLiteral("第2页 共2页 本页0行")));
+    }
+
+    void emptyDataStillPrintsOnePage()
+    {
+        const ReportDocument doc = ReportEngine(gridTemplate(), weighings(0)).layout();
+        QCOMPARE(doc.pageCount(), 1);
+        QCOMPARE(bandTexts(doc.pages[0], BandKind::Summary).last(), QStringLiteral("0.00"));
+    }
+
+    void ticketFromCaptionedQuery()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ticket"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("create table DICT_CZJL_first (bdh text, ch text, mz real, pz real, sj text)")));
+            QVERIFY(q.prepare(QStringLiteral("insert into DICT_CZJL_first values (?, ?, ?, ?, ?)")));
+            for (const QVariant &v : QVariantList{QStringLiteral("20240305001"), QStringLiteral("苏A12345"), 35.42, 12.1,
+                                                 QStringLiteral("2024-03-05 08:01:02")})
+                q.addBindValue(v);
+            QVERIFY(q.exec());
+            QVERIFY(q.exec(QStringLiteral("select bdh as \"磅单号\", ch as \"车号\", mz as \"毛重\", pz as \"皮重\", "
+                                          "sj as \"称重时间2\" from DICT_CZJL_first")));
+            const ReportData data = ReportData::fromQuery(q);
+            QCOMPARE(data.rowCount(), 1);
+
+            ReportTemplate t;
+            t.variables = {{QStringLiteral("dwmc"), QStringLiteral("模板里的名称")}, {QStringLiteral("备注"), QStringLiteral("原样")}};
+            ReportBand &title = t.ensureBand(BandKind::Title);
+            ReportItem company;
+            company.kind = ItemKind::Variable;
+            company.text = QStringLiteral("dwmc");
+            title.items << company;
+            ReportItem heading;
+            heading.text = QStringLiteral("[var:dwmc]过磅单 No.[field:磅单号] [var:备注] [未知] [[x]");
+            title.items << heading;
+            ReportBand &detail = t.ensureBand(BandKind::Detail);
+            for (const QString &f : {QStringLiteral("车号"), QStringLiteral("毛重"), QStringLiteral("皮重"),
+                                     QStringLiteral("称重时间2"), QStringLiteral("没有的字段")}) {
+                ReportItem item;
+                item.kind = ItemKind::Field;
+                item.text = f;
+                if (f == QStringLiteral("毛重"))
+                    item.format = QStringLiteral("%8.3f");
+                if (f == QStringLiteral("皮重"))
+                    item.format = QStringLiteral("0.000");
+                if (f == QStringLiteral("称重时间2"))
+                    item.format = QStringLiteral("yyyy年MM月dd日");
+                detail.items << item;
+            }
+            ReportEngine engine(t, data);
+            QStringList asked;
+            engine.setResolver([&asked](const QString &name) -> std::optional<QVariant> {
+                asked << name;
+                if (name == QStringLiteral("dwmc"))
+                    return QVariant(QStringLiteral("华东称重站"));
+                return std::nullopt;
+            });
+            const ReportDocument doc = engine.layout();
+            QCOMPARE(doc.pageCount(), 1);
+            QCOMPARE(bandTexts(doc.pages[0], BandKind::Title),
+                     (QStringList{QStringLiteral("华东称重站"),
+                                  QStringLiteral("华东称重站过磅单 No.20240305001 原样 [未知] [x]")}));
+            QCOMPARE(bandTexts(doc.pages[0], BandKind::Detail),
+                     (QStringList{QStringLiteral("苏A12345"), QStringLiteral("  35.420"), QStringLiteral("12.100"),
+                                  QStringLiteral("2024年03月05日"), QString()}));
+            QVERIFY(asked.contains(QStringLiteral("备注")));
+        }
+        QSqlDatabase::database(QStringLiteral("ticket")).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("ticket"));
+    }
+
+    void dataFromModelUsesHeaderCaptions()
+    {
+        QStandardItemModel model(2, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("车号"), QStringLiteral("净重")});
+        model.setData(model.index(0, 0), QStringLiteral("苏A1"));
+        model.setData(model.index(0, 1), 1.5);
+        model.setData(model.index(1, 0), QStringLiteral("苏A2"));
+        model.setData(model.index(1, 1), 2);
+        const ReportData d = ReportData::fromModel(model);
+        QCOMPARE(d.fields, (QStringList{QStringLiteral("车号"), QStringLiteral("净重")}));
+        QCOMPARE(d.value(1, QStringLiteral("车号")).toString(), QStringLiteral("苏A2"));
+        QCOMPARE(d.value(0, QStringLiteral("净重")).toDouble(), 1.5);
+        QVERIFY(!d.value(2, QStringLiteral("车号")).isValid());
+    }
+
+    void groupsWithSums()
+    {
+        ReportData d;
+        d.fields = {QStringLiteral("车号"), QStringLiteral("净重")};
+        d.rows = {{QStringLiteral("A"), 1}, {QStringLiteral("A"), 2}, {QStringLiteral("B"), 10}};
+        ReportTemplate t;
+        ReportBand &gh = t.ensureBand(BandKind::GroupHeader);
+        gh.groupField = QStringLiteral("车号");
+        ReportItem h;
+        h.text = QStringLiteral("组[field:车号]([count])");
+        gh.items << h;
+        ReportBand &detail = t.ensureBand(BandKind::Detail);
+        ReportItem row;
+        row.text = QStringLiteral("[row]:[field:净重]");
+        detail.items << row;
+        ReportBand &gf = t.ensureBand(BandKind::GroupFooter);
+        ReportItem s;
+        s.text = QStringLiteral("小计[sum:净重]");
+        gf.items << s;
+        ReportBand &summary = t.ensureBand(BandKind::Summary);
+        ReportItem total;
+        total.text = QStringLiteral("合计[sum:净重|0.0] 共[count]条");
+        summary.items << total;
+        const ReportDocument doc = ReportEngine(t, d).layout();
+        QCOMPARE(doc.pages[0].texts(),
+                 (QStringList{QStringLiteral("组A(2)"), QStringLiteral("1:1"), QStringLiteral("2:2"), QStringLiteral("小计3"),
+                              QStringLiteral("组B(1)"), QStringLiteral("3:10"), QStringLiteral("小计10"),
+                              QStringLiteral("合计13.0 共3条")}));
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain double") << QVariant(15.0) << QString() << QStringLiteral("15");
+        QTest::newRow("plain text") << QVariant(QStringLiteral("苏A")) << QString() << QStringLiteral("苏A");
+        QTest::newRow("null") << QVariant() << QStringLiteral("0.00") << QString();
+        QTest::newRow("fixed") << QVariant(2.0 / 3) << QStringLiteral("0.000") << QStringLiteral("0.667");
+        QTest::newRow("integer pattern") << QVariant(12.5) << QStringLiteral("0") << QStringLiteral("13");
+        QTest::newRow("grouped") << QVariant(1234567.891) << QStringLiteral("#,##0.00") << QStringLiteral("1,234,567.89");
+        QTest::newRow("printf width") << QVariant(0.03) << QStringLiteral("%8.2f") << QStringLiteral("    0.03");
+        QTest::newRow("printf from text") << QVariant(QStringLiteral(" 20.0004 ")) << QStringLiteral("%8.3f")
+                                          << QStringLiteral("  20.000");
+        QTest::newRow("printf int") << QVariant(7.6) << QStringLiteral("%d") << QStringLiteral("8");
+        QTest::newRow("number format on text") << QVariant(QStringLiteral("无")) << QStringLiteral("0.00")
+                                               << QStringLiteral("无");
+        QTest::newRow("date text") << QVariant(QStringLiteral("2024-03-05 08:01:02")) << QStringLiteral("MM/dd hh:mm")
+                                   << QStringLiteral("03/05 08:01");
+        QTest::newRow("date only") << QVariant(QStringLiteral("2024-03-05")) << QStringLiteral("yyyy年M月d日")
+                                   << QStringLiteral("2024年3月5日");
+        QTest::newRow("not a date") << QVariant(QStringLiteral("abc")) << QStringLiteral("yyyy") << QStringLiteral("abc");
+    }
+
+    void formats()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(formatValue(value, format), expected);
+    }
+};
+
+QTEST_MAIN(TestReportEngine)
+#include "test_reportengine.moc"

@@ -1,0 +1,230 @@
+#include "platform/messagelayer.h"
+#include "platform/reportlayouts.h"
+#include "platform/reportrunner.h"
+#include "platform/reporttemplate.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Report;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+ReportTemplate fullTemplate()
+{
+    ReportTemplate t;
+    t.kind = TemplateKind::Grid;
+    t.name = QStringLiteral("称重明细");
+    t.paperSize = QSizeF(233.6, 92.6);
+    t.landscape = true;
+    t.margins = QMarginsF(10, 8.5, 10, 7);
+    t.variables = {{QStringLiteral("dwmc"), QStringLiteral("华东<码头>&\"一号\"")}, {QStringLiteral("kssj"), {}}};
+    ReportBand &title = t.ensureBand(BandKind::Title);
+    title.height = 14;
+    ReportItem text;
+    text.rect = QRectF(0, 1.5, 120, 10);
+    text.text = QStringLiteral("  [var:dwmc] 第[page]页 [[字面]  ");
+    text.alignment = Qt::AlignRight | Qt::AlignBottom;
+    text.frame = FrameLeft | FrameBottom;
+    text.frameWidth = 0.5;
+    text.color = QColor(0x12, 0x34, 0x56);
+    text.fill = QColor(Qt::yellow);
+    text.font = {QStringLiteral("楷体_GB2312"), 15.5, true, true, true};
+    text.wordWrap = true;
+    text.format = QStringLiteral("yyyy-MM-dd");
+    title.items << text;
+    ReportItem line;
+    line.kind = ItemKind::Line;
+    line.rect = QRectF(0, 12, 200, 0);
+    title.items << line;
+    ReportBand &group = t.ensureBand(BandKind::GroupHeader);
+    group.groupField = QStringLiteral("车号");
+    ReportItem field;
+    field.kind = ItemKind::Field;
+    field.text = QStringLiteral("毛重");
+    field.format = QStringLiteral("%8.3f");
+    group.items << field;
+    ReportItem variable;
+    variable.kind = ItemKind::Variable;
+    variable.text = QStringLiteral("kssj");
+    group.items << variable;
+    ReportItem rect;
+    rect.kind = ItemKind::Rect;
+    rect.rect = QRectF(1, 1, 5, 5);
+    group.items << rect;
+    ReportItem picture;
+    picture.kind = ItemKind::Picture;
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer buffer(&picture.picture);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    group.items << picture;
+    t.grid.columns = {{QStringLiteral("车号"), QStringLiteral("车 号"), 30, Qt::AlignHCenter | Qt::AlignVCenter, {}, false},
+                      {QStringLiteral("净重"), QStringLiteral("净重"), 22.5, Qt::AlignRight | Qt::AlignVCenter,
+                       QStringLiteral("0.000"), true}};
+    t.grid.rowHeight = 5.5;
+    t.grid.totalsCaption = QStringLiteral("总计");
+    return t;
+}
+
+} // namespace
+
+class TestReportTemplate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        MessageLayer::setTestMode(true);
+        MessageLayer::clearShown();
+    }
+
+    void roundTripKeepsEverything()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("称重明细.rls"));
+        const ReportTemplate original = fullTemplate();
+        QString error;
+        QVERIFY2(original.save(path, &error), qPrintable(error));
+        ReportTemplate loaded;
+        QVERIFY2(loaded.load(path, &error), qPrintable(error));
+        QCOMPARE(loaded.bands.size(), original.bands.size());
+        for (int b = 0; b < original.bands.size(); ++b)
+            for (int i = 0; i < original.bands[b].items.size(); ++i)
+                QVERIFY2(loaded.bands[b].items[i] == original.bands[b].items[i], qPrintable(QString::number(i)));
+        QVERIFY(loaded.grid == original.grid);
+        QVERIFY(loaded == original);
+        QCOMPARE(loaded.toXml(), original.toXml());
+        QVERIFY(!QFile::exists(backupPathFor(path))); // nothing was replaced
+    }
+
+    void bandsKeepPrintOrder()
+    {
+        ReportTemplate t;
+        t.ensureBand(BandKind::PageFooter);
+        t.ensureBand(BandKind::Title);
+        t.ensureBand(BandKind::Detail);
+        QCOMPARE(t.bands.size(), 3);
+        QCOMPARE(t.bands[0].kind, BandKind::Title);
+        QCOMPARE(t.bands[1].kind, BandKind::Detail);
+        QCOMPARE(t.bands[2].kind, BandKind::PageFooter);
+    }
+
+    void unreadableFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("old binary template") << QByteArray("RMF\x01\x00\x00\x07TRMReport\xff\xfe", 19);
+        QTest::newRow("other xml") << QByteArray("<?xml version=\"1.0\"?><report/>");
+        QTest::newRow("truncated") << fullTemplate().toXml().left(300);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("bad number") << QByteArray("<ponderix-report version=\"1\"><page width=\"x\"/></ponderix-report>");
+    }
+
+    void unreadableFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("过称单.rmf"));
+        writeAll(path, bytes);
+        ReportTemplate t = fullTemplate();
+        QString error;
+        QVERIFY(!t.load(path, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(t == fullTemplate()); // a failed load leaves the template as it was
+        QCOMPARE(readAll(path), bytes);
+    }
+
+    void replacingKeepsBackup()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("过称单.rmf"));
+        const QByteArray old("RMF binary of an old installation");
+        writeAll(path, old);
+        ReportTemplate t = ReportTemplate::emptyFor(path);
+        QString error;
+        QVERIFY2(t.save(path, &error), qPrintable(error));
+        QCOMPARE(readAll(backupPathFor(path)), old);
+        ReportTemplate back;
+        QVERIFY(back.load(path, &error));
+        QCOMPARE(back.kind, TemplateKind::Ticket);
+    }
+
+    void missingTemplateAsksAndCancelKeepsFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("报表.rls"));
+        writeAll(path, "garbage");
+        const QString question = QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?");
+        ReportRunner runner;
+        runner.reportTemplate().name = QStringLiteral("before");
+        MessageLayer::queueAnswer(QMessageBox::Cancel);
+        QCOMPARE(runner.loadOrCreate(nullptr, path, question), ReportRunner::LoadResult::Cancelled);
+        QCOMPARE(runner.reportTemplate().name, QStringLiteral("before"));
+        QCOMPARE(MessageLayer::shown().last().caption, QStringLiteral("信息提示"));
+        QCOMPARE(MessageLayer::shown().last().text, question);
+        QCOMPARE(readAll(path), QByteArray("garbage"));
+
+        MessageLayer::queueAnswer(QMessageBox::Ok);
+        QCOMPARE(runner.loadOrCreate(nullptr, path, question), ReportRunner::LoadResult::Created);
+        QCOMPARE(runner.reportTemplate().kind, TemplateKind::Grid);
+        QCOMPARE(runner.reportTemplate().name, QStringLiteral("报表"));
+        QCOMPARE(runner.filePath(), path);
+        QCOMPARE(readAll(path), QByteArray("garbage")); // created in memory; saved only by the designer
+    }
+
+    void shippedTemplatesLoad_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        const QDir data(QStringLiteral(PONDERIX_SOURCE_DIR "/data/Report"));
+        for (const QString &name : {QStringLiteral("过称单"), QStringLiteral("过称单(横条式)"),
+                                    QStringLiteral("过称单(横式两栏多行)"), QStringLiteral("过称单(竖式三联)")})
+            QTest::newRow(qPrintable(name)) << data.filePath(name + QStringLiteral(".rmf")) << int(TemplateKind::Ticket);
+        for (const QString &name : {QStringLiteral("车号--毛皮净称重记录明细报表"), QStringLiteral("拣货人员工作量分析日报表"),
+                                    QStringLiteral("拣货人员工作量分析汇总报表"), QStringLiteral("产品出错机率分析报表")})
+            QTest::newRow(qPrintable(name)) << data.filePath(name + QStringLiteral(".rls")) << int(TemplateKind::Grid);
+        for (const QString &res : {FixedLayout::CheckWeighing, FixedLayout::PickerErrorRate, FixedLayout::BoxErrorRate})
+            QTest::newRow(qPrintable(res)) << res << int(TemplateKind::Ticket);
+    }
+
+    void shippedTemplatesLoad()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        ReportTemplate t;
+        QString error;
+        QVERIFY2(t.load(path, &error), qPrintable(error));
+        QCOMPARE(int(t.kind), kind);
+        QVERIFY(!t.bands.isEmpty());
+        // Everything must fit inside the printable width.
+        for (const ReportBand &b : t.bands)
+            for (const ReportItem &item : b.items)
+                QVERIFY2(item.rect.right() <= t.printableRect().width() + 0.05,
+                         qPrintable(QStringLiteral("%1 ends at %2").arg(item.text).arg(item.rect.right())));
+        double width = 0;
+        for (const GridColumn &c : t.grid.columns)
+            width += c.width;
+        QVERIFY(width <= t.printableRect().width() + 0.05);
+    }
+};
+
+QTEST_MAIN(TestReportTemplate)
+#include "test_reporttemplate.moc"

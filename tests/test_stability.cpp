@@ -1,0 +1,227 @@
+#include "weighing/readingstate.h"
+#include "weighing/stability.h"
+
+#include <QTest>
+
+// The run of equal readings, the lights and when a standing vehicle is taken automatically.
+class TestStability : public QObject
+{
+    Q_OBJECT
+
+    QDateTime m_t0 = QDateTime(QDate(2024, 5, 1), QTime(8, 0));
+
+    static WeighingSettings automatic(const QString &scaleCount = QStringLiteral("1"))
+    {
+        return {QStringLiteral("2"), QStringLiteral("500"), QStringLiteral("1000"), scaleCount};
+    }
+
+    // Feeds `reading` `times` times, one every 500 ms from `at`; returns how often a take was asked for.
+    int feed(int indicator, ScaleReadingState &state, const QString &reading, int times,
+             const WeighingSettings &settings, QDateTime &at, ReadingOutcome *last = nullptr)
+    {
+        int takes = 0;
+        for (int i = 0; i < times; ++i) {
+            const ReadingOutcome o = Stability::applyReading(indicator, state, reading, settings, "3", at);
+            takes += o.autoTake ? 1 : 0;
+            if (last)
+                *last = o;
+            at = at.addMSecs(500);
+        }
+        return takes;
+    }
+
+private slots:
+    void init() { resetReadingStates(); }
+
+    void stabilityText_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fifth unstable") << "1" << 5 << "未稳定...";
+        QTest::newRow("sixth stable") << "1" << 6 << "稳定...";
+        QTest::newRow("seventh stable") << "1" << 7 << "稳定...";
+        QTest::newRow("automatic sixth") << "2" << 6 << "稳定...";
+        QTest::newRow("automatic seventh") << "2" << 7 << "稳定";
+    }
+
+    void stabilityText()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        ScaleReadingState state;
+        WeighingSettings s = automatic();
+        s.WeighingMode = mode;
+        s.AutoStableSeconds = QStringLiteral("100000");
+        ReadingOutcome last;
+        QDateTime at = m_t0;
+        feed(1, state, "12000", count, s, at, &last);
+        QCOMPARE(state.StableCount, count);
+        QCOMPARE(last.stabilityText, text);
+    }
+
+    void differentReadingRestartsTheCount()
+    {
+        ScaleReadingState state;
+        QDateTime at = m_t0;
+        feed(1, state, "12000", 5, automatic(), at);
+        feed(1, state, "12020", 1, automatic(), at);
+        QCOMPARE(state.StableCount, 1);
+        QCOMPARE(state.LastReading, QStringLiteral("12020"));
+    }
+
+    void standingVehicleTakenOnce()
+    {
+        ScaleReadingState &state = readingState(1);
+        QDateTime at = m_t0;
+        QCOMPARE(feed(1, state, "0", 3, automatic(), at), 0);
+        QCOMPARE(feed(1, state, "12000", 6, automatic(), at), 0);
+        ReadingOutcome seventh;
+        QCOMPARE(feed(1, state, "12000", 1, automatic(), at, &seventh), 1);
+        QVERIFY(seventh.pressTakeWeight);
+        QCOMPARE(state.AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(feed(1, state, "12000", 20, automatic(), at), 0);
+        // A scale swaying above the start weight is not a new vehicle.
+        QCOMPARE(feed(1, state, "600", 10, automatic(), at), 0);
+        QCOMPARE(feed(1, state, "12000", 10, automatic(), at), 0);
+        // Below the start weight: armed for the next vehicle.
+        feed(1, state, "499", 1, automatic(), at);
+        QCOMPARE(state.AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(feed(1, state, "12000", 10, automatic(), at), 1);
+    }
+
+    void takenOnlyAfterTheDwellTime()
+    {
+        ScaleReadingState state;
+        WeighingSettings s = automatic();
+        s.AutoStableSeconds = QStringLiteral("4000");
+        QDateTime at = m_t0;
+        // StableSince is the fourth reading; at 500 ms apart the dwell is over after the twelfth.
+        QCOMPARE(feed(1, state, "12000", 12, s, at), 0);
+        QCOMPARE(feed(1, state, "12000", 1, s, at), 1);
+    }
+
+    void noTakeWithoutDwellOrStartWeight_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("dwell");
+        QTest::newRow("dwell 0") << "500" << "0";
+        QTest::newRow("dwell missing") << "500" << "";
+        QTest::newRow("start weight missing") << "" << "1000";
+        QTest::newRow("below start weight") << "20000" << "1000";
+    }
+
+    void noTakeWithoutDwellOrStartWeight()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, dwell);
+        ScaleReadingState state;
+        WeighingSettings s = automatic();
+        s.StartWeightThreshold = start;
+        s.AutoStableSeconds = dwell;
+        QDateTime at = m_t0;
+        QCOMPARE(feed(1, state, "12000", 30, s, at), 0);
+        QCOMPARE(state.StableCount, 30);
+    }
+
+    void noTakeOutsideAutomaticMode()
+    {
+        ScaleReadingState state;
+        WeighingSettings s = automatic();
+        s.WeighingMode = QStringLiteral("1");
+        QDateTime at = m_t0;
+        QCOMPARE(feed(1, state, "12000", 30, s, at), 0);
+    }
+
+    void secondIndicatorRearmsAtZero()
+    {
+        ScaleReadingState &state = readingState(2);
+        QDateTime at = m_t0;
+        ReadingOutcome taken;
+        QCOMPARE(feed(2, state, "12000", 7, automatic("2"), at, &taken), 1);
+        QVERIFY(taken.pressTakeWeight);
+        feed(2, state, "300", 1, automatic("2"), at);
+        QCOMPARE(state.AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(feed(2, state, "12000", 10, automatic("2"), at), 0);
+        feed(2, state, "0", 1, automatic("2"), at);
+        QCOMPARE(state.AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(feed(2, state, "12000", 7, automatic("2"), at), 1);
+        QCOMPARE(&readingState(1) == &readingState(2), false);
+    }
+
+    void takeWeightButtonOrGrossField_data()
+    {
+        QTest::addColumn<int>("indicator");
+        QTest::addColumn<QString>("scaleCount");
+        QTest::addColumn<bool>("pressTakeWeight");
+        QTest::newRow("1# of one") << 1 << "1" << true;
+        QTest::newRow("1# of two") << 1 << "2" << false;
+        QTest::newRow("2# of two") << 2 << "2" << true;
+        QTest::newRow("2# of one") << 2 << "1" << false;
+    }
+
+    void takeWeightButtonOrGrossField()
+    {
+        QFETCH(int, indicator);
+        QFETCH(QString, scaleCount);
+        QFETCH(bool, pressTakeWeight);
+        ScaleReadingState state;
+        QDateTime at = m_t0;
+        ReadingOutcome last;
+        QCOMPARE(feed(indicator, state, "12000", 7, automatic(scaleCount), at, &last), 1);
+        QCOMPARE(last.pressTakeWeight, pressTakeWeight);
+    }
+
+    void lights_data()
+    {
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("colour");
+        QTest::newRow("moving below start") << "300" << 1 << int(LightColour::Yellow);
+        QTest::newRow("moving above start") << "12000" << 2 << int(LightColour::Red);
+        QTest::newRow("moving at start") << "500" << 1 << int(LightColour::Unchanged);
+        QTest::newRow("third reading") << "12000" << 3 << int(LightColour::Unchanged);
+        QTest::newRow("settled above start") << "12000" << 4 << int(LightColour::Green);
+        QTest::newRow("settled below start") << "300" << 4 << int(LightColour::Unchanged);
+    }
+
+    void lights()
+    {
+        QFETCH(QString, reading);
+        QFETCH(int, count);
+        QFETCH(int, colour);
+        ScaleReadingState state;
+        QDateTime at = m_t0;
+        ReadingOutcome last;
+        feed(1, state, reading, count, automatic(), at, &last);
+        QCOMPARE(int(last.largeLights), colour);
+    }
+
+    void sourceLights_data()
+    {
+        QTest::addColumn<int>("indicator");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("takeState");
+        QTest::addColumn<bool>("off");
+        QTest::newRow("1# after a save") << 1 << "1" << "2" << true;
+        QTest::newRow("1# after a take") << 1 << "1" << "1" << false;
+        QTest::newRow("2# every frame") << 2 << "1" << "3" << true;
+        QTest::newRow("automatic mode") << 2 << "2" << "2" << false;
+    }
+
+    void sourceLights()
+    {
+        QFETCH(int, indicator);
+        QFETCH(QString, mode);
+        QFETCH(QString, takeState);
+        QFETCH(bool, off);
+        ScaleReadingState state;
+        WeighingSettings s = automatic();
+        s.WeighingMode = mode;
+        QCOMPARE(Stability::applyReading(indicator, state, "0", s, takeState, m_t0).sourceLightsOff, off);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStability)
+#include "test_stability.moc"

@@ -1,0 +1,201 @@
+#include "frame/datamodule.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "frame/stationinfo.h"
+#include "frame/thisparaform.h"
+#include "platform/inifile.h"
+#include "platform/messagelayer.h"
+
+#include "programfolderfixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+// The station form: the free stations, the choice, and the save that claims a station.
+class TestThisParaForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> fx;
+
+    static QComboBox *list(TFrmThisPara &form, const char *name)
+    {
+        return form.findChild<QComboBox *>(QLatin1String(name));
+    }
+
+    static void choose(TFrmThisPara &form, const QString &station, int portIndex)
+    {
+        QComboBox *soft = list(form, "cmbSoft");
+        soft->setCurrentIndex(soft->findText(station));
+        list(form, "cmbComm")->setCurrentIndex(portIndex);
+    }
+
+    QPair<int, QString> station(int softNo)
+    {
+        QSqlQuery *q = SelectInfo(QStringLiteral("select IsUsing, IPAddress from SoftSystem where SoftNo=?"), {softNo});
+        if (!q || !q->next())
+            return {-1, QString()};
+        return {q->value(0).toInt(), q->value(1).toString()};
+    }
+
+    QString thisSoft(const QString &key) const
+    {
+        return IniFile(fx->filePath(QStringLiteral("LocPara.ini"))).readString(QStringLiteral("ThisSoft"), key);
+    }
+
+private slots:
+    void init()
+    {
+        ProgramFolderFixture::Options options;
+        options.softNo = QString();
+        fx = std::make_unique<ProgramFolderFixture>(options);
+        QVERIFY(fx->connect());
+        fx->setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftComm"), QStringLiteral("0"));
+        fx->setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), QString());
+        ReadLocPara();
+    }
+
+    void cleanup() { fx.reset(); }
+
+    void listsTheFreeStations()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1 where SoftNo=2")));
+        TFrmThisPara form;
+        QComboBox *soft = list(form, "cmbSoft");
+        QCOMPARE(soft->count(), 2);
+        QCOMPARE(soft->itemText(0), QStringLiteral("1号磅"));
+        QCOMPARE(soft->itemText(1), QStringLiteral("3号磅"));
+        QCOMPARE(list(form, "cmb1")->itemText(1), QStringLiteral("3,1,0003,本单位,称重系统"));
+        QCOMPARE(list(form, "cmbComm")->count(), 8);
+        QCOMPARE(list(form, "cmbComm")->currentIndex(), -1); // SoftComm "0": no port chosen
+        QVERIFY(form.selectedSoftNo().isEmpty());
+    }
+
+    void showsThisStationsValues()
+    {
+        Shared().CurSoftComm = 3;
+        Shared().CurSoftName = QStringLiteral("老磅");
+        Shared().CurSoftType = QStringLiteral("0003");
+        Shared().CurSoftUnit = QStringLiteral("1");
+        TFrmThisPara form;
+        QCOMPARE(list(form, "cmbComm")->currentText(), QStringLiteral("COMM3"));
+        QCOMPARE(list(form, "cmbSoft")->currentText(), QStringLiteral("老磅"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtType"))->text(), QStringLiteral("称重系统"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtUnit"))->text(), QStringLiteral("本单位"));
+    }
+
+    void choosingAStationSplitsItsValues()
+    {
+        TFrmThisPara form;
+        choose(form, QStringLiteral("2号磅"), 0);
+        QCOMPARE(form.selectedSoftNo(), QStringLiteral("2"));
+        QCOMPARE(form.selectedUnitNo(), QStringLiteral("1"));
+        QCOMPARE(form.selectedTypeNo(), QStringLiteral("0003"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtType"))->text(), QStringLiteral("称重系统"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtUnit"))->text(), QStringLiteral("本单位"));
+    }
+
+    void saveNeedsPortAndStation()
+    {
+        TFrmThisPara form;
+        list(form, "cmbSoft")->setCurrentIndex(0);
+        form.BitBtn1Click();
+        list(form, "cmbSoft")->setCurrentIndex(-1);
+        list(form, "cmbComm")->setCurrentIndex(1);
+        form.btnOKClick();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("端口号不能为空，请选择！"),
+                                                          QStringLiteral("系统名称选择不正确，请重新选择！")}));
+        QCOMPARE(station(1).first, 0);
+        QVERIFY(Shared().CurSoftNo.isEmpty());
+    }
+
+    void saveClaimsTheStation()
+    {
+        TFrmThisPara form;
+        choose(form, QStringLiteral("2号磅"), 3);
+        form.BitBtn1Click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(station(2).first, 1);
+        QVERIFY(!station(2).second.isEmpty());
+        QCOMPARE(Shared().CurSoftNo, QStringLiteral("2"));
+        QCOMPARE(Shared().CurSoftComm, 4);
+        QCOMPARE(thisSoft(QStringLiteral("SoftNo")), QStringLiteral("2"));
+        QCOMPARE(thisSoft(QStringLiteral("SoftName")), QStringLiteral("2号磅"));
+        QCOMPARE(thisSoft(QStringLiteral("SoftType")), QStringLiteral("0003"));
+        QCOMPARE(thisSoft(QStringLiteral("SoftUnit")), QStringLiteral("1"));
+        QCOMPARE(thisSoft(QStringLiteral("SoftComm")), QStringLiteral("4"));
+        QSqlQuery *q = SelectInfo(QStringLiteral("select Remark, SoftNo from OperateLog where TypeNo='0408'"));
+        QVERIFY(q && q->next());
+        QCOMPARE(q->value(0).toString(), QStringLiteral("本地系统编号：2；端口号：4"));
+        QCOMPARE(q->value(1).toInt(), 2);
+    }
+
+    void changingTheStationReleasesTheOldOne()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.5' where SoftNo=1")));
+        Shared().CurSoftNo = QStringLiteral("1");
+        {
+            TFrmThisPara form;
+            choose(form, QStringLiteral("3号磅"), 0);
+            MessageLayer::queueAnswer(QMessageBox::No);
+            form.BitBtn1Click();
+            QCOMPARE(station(3).first, 0);
+            QCOMPARE(Shared().CurSoftNo, QStringLiteral("1"));
+        }
+        TFrmThisPara form;
+        choose(form, QStringLiteral("3号磅"), 0);
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        form.BitBtn1Click();
+        QVERIFY(MessageLayer::shownTexts().contains(QStringLiteral("您确定更改系统吗？")));
+        QCOMPARE(station(1), qMakePair(0, QString()));
+        QCOMPARE(station(3).first, 1);
+        QCOMPARE(Shared().CurSoftNo, QStringLiteral("3"));
+    }
+
+    void aClaimThatDoesNotTakeChangesNothing()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.5' where SoftNo=1")));
+        Shared().CurSoftNo = QStringLiteral("1");
+        TFrmThisPara form;
+        choose(form, QStringLiteral("3号磅"), 0);
+        // Another station claims it while the form is open.
+        QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.9' where SoftNo=3")));
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        form.BitBtn1Click();
+        QCOMPARE(station(1), qMakePair(1, QStringLiteral("10.0.0.5")));
+        QCOMPARE(station(3), qMakePair(1, QStringLiteral("10.0.0.9")));
+        QCOMPARE(Shared().CurSoftNo, QStringLiteral("1"));
+        QVERIFY(thisSoft(QStringLiteral("SoftNo")).isEmpty());
+        QVERIFY(fx->readFile(QStringLiteral("ErrorLog.txt")).contains("mdPublic=>ExecSQLStr"));
+    }
+
+    void typeAndUnitNames_data()
+    {
+        QTest::addColumn<QString>("typeNo");
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QString>("unitNo");
+        QTest::addColumn<QString>("unitName");
+        QTest::newRow("known") << "0003" << "称重系统" << "1" << "本单位";
+        QTest::newRow("unit as number") << "3" << "" << "01" << "本单位";
+        QTest::newRow("unknown") << "0099" << "" << "7" << "";
+        QTest::newRow("no number") << "" << "" << "x" << "";
+    }
+
+    void typeAndUnitNames()
+    {
+        QFETCH(QString, typeNo);
+        QFETCH(QString, typeName);
+        QFETCH(QString, unitNo);
+        QFETCH(QString, unitName);
+        QCOMPARE(GetTypeName(typeNo), typeName);
+        QCOMPARE(GetUnitName(unitNo), unitName);
+    }
+};
+
+QTEST_MAIN(TestThisParaForm)
+#include "test_thisparaform.moc"

@@ -1,0 +1,214 @@
+// A scale indicator without hardware: streams frames of a chosen format at a chosen weight and rate
+// onto a serial line, by default onto a pseudo-terminal pair that it makes with socat.
+#include "weighing/indicatorframes.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSerialPort>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+struct Step {
+    double weight = 0;
+    qint64 durationMs = 0;
+};
+
+// "0:2s,12000:10s,0:3s" (durations in s or ms).
+bool parseSequence(const QString &text, QVector<Step> &steps)
+{
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList wd = part.trimmed().split(QLatin1Char(':'));
+        if (wd.size() != 2)
+            return false;
+        bool okW = false;
+        bool okD = false;
+        Step s;
+        s.weight = wd.at(0).toDouble(&okW);
+        QString d = wd.at(1).trimmed();
+        if (d.endsWith(QLatin1String("ms")))
+            s.durationMs = qint64(d.chopped(2).toDouble(&okD));
+        else if (d.endsWith(QLatin1Char('s')))
+            s.durationMs = qint64(d.chopped(1).toDouble(&okD) * 1000);
+        else
+            s.durationMs = qint64(d.toDouble(&okD) * 1000);
+        if (!okW || !okD || s.durationMs <= 0)
+            return false;
+        steps << s;
+    }
+    return !steps.isEmpty();
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+int fail(const QString &text)
+{
+    std::fprintf(stderr, "indicator_sim: %s\n", qPrintable(text));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Streams scale indicator frames onto a serial line."));
+    cli.addHelpOption();
+    const QCommandLineOption linkOpt(QStringLiteral("link"),
+                                     QStringLiteral("Make a pseudo-terminal pair with socat; the program opens PATH, "
+                                                    "the simulator writes to PATH.sim."),
+                                     QStringLiteral("PATH"));
+    const QCommandLineOption deviceOpt(QStringLiteral("device"), QStringLiteral("Write to this existing serial device."),
+                                       QStringLiteral("PATH"));
+    const QCommandLineOption formatOpt(QStringLiteral("format"),
+                                       QStringLiteral("Frame format: %1.").arg(IndicatorFrames::formatNames().join(", ")),
+                                       QStringLiteral("NAME"), QStringLiteral("stx"));
+    const QCommandLineOption weightOpt(QStringLiteral("weight"), QStringLiteral("Weight shown (default 0)."),
+                                       QStringLiteral("W"), QStringLiteral("0"));
+    const QCommandLineOption decimalsOpt(QStringLiteral("decimals"), QStringLiteral("Decimals the indicator shows."),
+                                         QStringLiteral("D"), QStringLiteral("0"));
+    const QCommandLineOption rateOpt(QStringLiteral("rate"), QStringLiteral("Frames per second (default 10)."),
+                                     QStringLiteral("N"), QStringLiteral("10"));
+    const QCommandLineOption fluctuateOpt(QStringLiteral("fluctuate"),
+                                          QStringLiteral("Let the weight swing by up to A either way (default 0: steady)."),
+                                          QStringLiteral("A"), QStringLiteral("0"));
+    const QCommandLineOption sequenceOpt(QStringLiteral("sequence"),
+                                         QStringLiteral("Weights over time, e.g. 0:2s,12000:10s,0:3s; ends after the last."),
+                                         QStringLiteral("LIST"));
+    const QCommandLineOption loopOpt(QStringLiteral("loop"), QStringLiteral("Repeat the sequence."));
+    const QCommandLineOption framesOpt(QStringLiteral("frames"), QStringLiteral("Stop after N frames."),
+                                       QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption showOpt(QStringLiteral("show-received"),
+                                     QStringLiteral("Print bytes that arrive from the program (the wake-up) in hex."));
+    cli.addOptions({linkOpt, deviceOpt, formatOpt, weightOpt, decimalsOpt, rateOpt, fluctuateOpt, sequenceOpt, loopOpt,
+                    framesOpt, showOpt});
+    cli.process(app);
+
+    const std::optional<IndicatorFrames::Format> format = IndicatorFrames::formatByName(cli.value(formatOpt));
+    if (!format)
+        return fail(QStringLiteral("unknown format %1").arg(cli.value(formatOpt)));
+    const double rate = cli.value(rateOpt).toDouble();
+    if (rate <= 0 || rate > 1000)
+        return fail(QStringLiteral("--rate must lie above 0 and up to 1000"));
+    const int decimals = qBound(0, cli.value(decimalsOpt).toInt(), 5);
+    const double fluctuate = qAbs(cli.value(fluctuateOpt).toDouble());
+    const qint64 maxFrames = cli.value(framesOpt).toLongLong();
+    QVector<Step> steps;
+    if (cli.isSet(sequenceOpt)) {
+        if (!parseSequence(cli.value(sequenceOpt), steps))
+            return fail(QStringLiteral("cannot read --sequence %1").arg(cli.value(sequenceOpt)));
+    } else {
+        steps << Step{cli.value(weightOpt).toDouble(), 0};
+    }
+    if (cli.isSet(linkOpt) == cli.isSet(deviceOpt))
+        return fail(QStringLiteral("give either --link PATH or --device PATH"));
+
+    QProcess socat;
+    QString device = cli.value(deviceOpt);
+    if (cli.isSet(linkOpt)) {
+        const QString programEnd = QFileInfo(cli.value(linkOpt)).absoluteFilePath();
+        device = programEnd + QStringLiteral(".sim");
+        if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+            return fail(QStringLiteral("socat is not installed"));
+        socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The pair must not outlive the simulator, however it ends.
+        socat.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(programEnd),
+                                              QStringLiteral("pty,raw,echo=0,link=%1").arg(device)});
+        if (!socat.waitForStarted(5000))
+            return fail(QStringLiteral("socat did not start"));
+        QElapsedTimer waited;
+        waited.start();
+        while (!(QFileInfo::exists(programEnd) && QFileInfo::exists(device)) && waited.elapsed() < 5000)
+            QThread::msleep(20);
+        if (!QFileInfo::exists(device))
+            return fail(QStringLiteral("socat made no pseudo-terminals"));
+        std::printf("%s\n", qPrintable(programEnd));
+        std::fflush(stdout);
+    }
+
+    QSerialPort port;
+    port.setPortName(device);
+    if (!port.open(QIODevice::ReadWrite))
+        return fail(QStringLiteral("cannot open %1: %2").arg(device, port.errorString()));
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+    QSocketNotifier stopper(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopper, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    if (cli.isSet(showOpt)) {
+        QObject::connect(&port, &QSerialPort::readyRead, &app, [&port] {
+            std::printf("received %s\n", port.readAll().toHex(' ').constData());
+            std::fflush(stdout);
+        });
+    }
+    QObject::connect(&port, &QSerialPort::errorOccurred, &app, [&](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::ResourceError) {
+            std::fprintf(stderr, "indicator_sim: %s went away\n", qPrintable(device));
+            app.exit(1);
+        }
+    });
+
+    int step = 0;
+    qint64 frames = 0;
+    QElapsedTimer inStep;
+    inStep.start();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
+        if (steps.at(step).durationMs > 0 && inStep.elapsed() >= steps.at(step).durationMs) {
+            ++step;
+            inStep.restart();
+            if (step == steps.size()) {
+                if (!cli.isSet(loopOpt)) {
+                    app.quit();
+                    return;
+                }
+                step = 0;
+            }
+        }
+        double w = steps.at(step).weight;
+        if (fluctuate > 0)
+            w += (QRandomGenerator::global()->generateDouble() * 2 - 1) * fluctuate;
+        port.write(IndicatorFrames::encode(*format, w, decimals));
+        port.flush();
+        if (maxFrames > 0 && ++frames >= maxFrames) {
+            ticker.stop();
+            QTimer::singleShot(50, &app, &QCoreApplication::quit);
+        }
+    });
+    ticker.start(qMax(1, int(1000.0 / rate)));
+
+    const int rc = app.exec();
+    port.close();
+    if (socat.state() != QProcess::NotRunning) {
+        socat.terminate();
+        if (!socat.waitForFinished(2000))
+            socat.kill();
+    }
+    return rc;
+}
