@@ -153,8 +153,10 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
     for (QLabel *light : {ui->Image4, ui->Image5})
         setLight(light, palette().color(QPalette::HighlightedText), 15);
     wireIndicatorLink();
+    m_weighing = std::make_unique<WeighingActions>(weighingHooks());
 
     FormCreate();
+    wireWeighing();
 }
 
 Tfmweight_check_bf::~Tfmweight_check_bf()
@@ -279,6 +281,7 @@ void Tfmweight_check_bf::FormCreate()
     if (s.ScaleCount == QLatin1String("1"))
         ui->suiPanel13->hide();
     ui->suiPanel4->hide();
+    applyWeighingSettings();
 }
 
 void Tfmweight_check_bf::buildPopupMenus()
@@ -466,6 +469,8 @@ void Tfmweight_check_bf::ToolButton5Click()
         clearFields(spareFields());
     }
     clearFields({QStringLiteral("Edit41"), QStringLiteral("Edit42"), QStringLiteral("db_jhdh")});
+    // A plan order is chosen afresh for every vehicle; nothing of the last one's progress carries over.
+    m_weighing->Plan = PlanProgress();
 
     ui->ToolButton6->setVisible(HasFunctionRight(QStringLiteral("107")));
     const bool weightsEditable = HasFunctionRight(QStringLiteral("105"));
@@ -714,6 +719,11 @@ void Tfmweight_check_bf::closeEvent(QCloseEvent *event)
 
 bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == this) {
+        if (event->type() == QEvent::Resize)
+            placeStatusBar();
+        return QDialog::eventFilter(watched, event);
+    }
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget)
         return QDialog::eventFilter(watched, event);
@@ -735,6 +745,9 @@ bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
+    case QEvent::KeyRelease:
+        fieldKeyUp(name);
+        break;
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (name == QLatin1String("db_biahao") && reason != Qt::PopupFocusReason

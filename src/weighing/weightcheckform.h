@@ -1,6 +1,7 @@
 #pragma once
 
 #include "weighing/indicatorlink.h"
+#include "weighing/weighingactions.h"
 
 #include <QDialog>
 #include <QMap>
@@ -11,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QStatusBar;
 
 namespace Ui {
 class Tfmweight_check_bf;
@@ -61,6 +63,38 @@ public:
     QMenu *popupMenuOf(const QWidget *control) const { return m_popupMenus.value(control); }
     QMenu *popupMenu(const QString &name) const;
 
+    // Taking weights: 取重量 (with two indicators its menu offers 1# and 2#), the captions 毛重 and 皮重,
+    // 样本重量 and 货物重量 (1# only), and 提取 (a tare from the vehicle's finished records).
+    void rb_qzlClick();
+    void MenuItem14Click();
+    void MenuItem16Click();
+    void lb_maozhongClick();
+    void MenuItem11Click();
+    void MenuItem13Click();
+    void lb_pizhongClick();
+    void N11Click();
+    void N21Click();
+    void lb_yangbenClick();
+    void lb_hwzlClick();
+    void rb_tqClick();
+    void TakeScaleWeight(const QString &scale);
+    void TakeAsGross(const QString &scale);
+    void TakeAsTare(const QString &scale);
+    // The indicator link's automatic take: no dialog, refusals go to the status bar and the error log.
+    void autoTake(int indicator, bool pressTakeWeight, const QString &reading);
+    // A key-up in an entry field recomputes what depends on it.
+    void fieldKeyUp(const QString &control);
+    // The picker of 单件重量.
+    void bt_djzlClick();
+    // 保存, 删除, 存皮, 保存单件重量.
+    void ToolButton8Click();
+    void ToolButton6Click();
+    void ToolButton3Click();
+    void ToolButton7Click();
+
+    WeighingActions &weighing();
+    QString statusText() const;
+
     // Entry state.
     QString CurTicketNo;
     QString LastSavedTicketNo;
@@ -97,12 +131,22 @@ private:
     QString text(const QString &name) const;
     void setText(const QString &name, const QString &value);
     void clearFields(const QStringList &names);
+    WeighingActions::Hooks weighingHooks();
+    void wireWeighing();
+    void placeStatusBar();
+    void applyWeighingSettings();
+    void finishSave(const SaveOutcome &saved);
+    QList<qlonglong> selectedSerials() const;
+    QString runLookup(const QString &table, const QString &code, const QString &name, const QString &mnemonic,
+                      const QString &tail, const QVariantList &params);
 
     std::unique_ptr<Ui::Tfmweight_check_bf> ui;
     IndicatorLink m_link;
     QMap<const QWidget *, QMenu *> m_popupMenus;
     QList<QMenu *> m_menus;
     bool m_shown = false;
+    std::unique_ptr<WeighingActions> m_weighing;
+    QStatusBar *m_statusBar = nullptr;
 };
 
 // Creates the weighing screen, shows it maximised and modally, and frees it when it closes.

@@ -1,0 +1,81 @@
+// One weighing save (ticket reservation, counters, the 60-column insert, one transaction) against the
+// least a save could cost: a bare one-row insert in its own transaction, on the same database file.
+#include "frame/datamodule.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "platform/programfolder.h"
+#include "platform/schemabuilder.h"
+#include "weighing/weighingsave.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct BenchDatabase {
+    QTemporaryDir dir;
+    BenchDatabase()
+    {
+        ProgramFolder::setOverride(dir.path());
+        const QString path = dir.filePath(QStringLiteral("LocDB.mdb"));
+        QString error;
+        if (!SchemaBuilder::createSqliteFile(path, &error))
+            qFatal("cannot create the database: %s", qPrintable(error));
+        createDataModule();
+        if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
+            qFatal("cannot open the database: %s", qPrintable(error));
+        ExecSQLStr(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    }
+};
+
+BenchDatabase &database()
+{
+    static BenchDatabase db;
+    return db;
+}
+
+void BM_SaveWeighing(benchmark::State &state)
+{
+    database();
+    WeighingEntry entry;
+    entry.fields[QStringLiteral("车号")] = QStringLiteral("京A12345");
+    entry.fields[QStringLiteral("毛重")] = QStringLiteral("30000");
+    entry.fields[QStringLiteral("品名")] = QStringLiteral("煤");
+    entry.operatorName = QStringLiteral("bench");
+    for (auto _ : state) {
+        const SaveOutcome r = SaveWeighing(entry, SaveContext());
+        if (!r.ok())
+            state.SkipWithError(r.message.toStdString().c_str());
+    }
+}
+BENCHMARK(BM_SaveWeighing);
+
+void BM_BareInsertTransaction(benchmark::State &state)
+{
+    database();
+    QSqlDatabase db = DM().mainConnect();
+    QSqlQuery q(db);
+    for (auto _ : state) {
+        db.transaction();
+        q.prepare(QStringLiteral("insert into DICT_CZJL_first (车号, 毛重) values (?, ?)"));
+        q.addBindValue(QStringLiteral("京A12345"));
+        q.addBindValue(30000.0);
+        q.exec();
+        db.commit();
+    }
+}
+BENCHMARK(BM_BareInsertTransaction);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,318 @@
+// The weighing screen's handlers that take weights, recompute the entry, save, delete and store tares.
+// The rules themselves are WeighingActions'; this file only joins them to the controls.
+#include "weighing/weightcheckform.h"
+
+#include "ui_weightcheckform.h"
+
+#include "frame/capitalnumerals.h"
+#include "frame/datamodule.h"
+#include "frame/listbuilders.h"
+#include "frame/lookuplistform.h"
+#include "frame/modalrunner.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "weighing/screensettings.h"
+#include "weighing/weighingactions.h"
+
+#include <QCursor>
+#include <QDate>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStatusBar>
+
+namespace {
+
+// The capital-numeral texts refuse values no ticket shows (negative ones); the field stays empty then.
+template <QString (*Convert)(double)>
+QString wordsOrEmpty(double value)
+{
+    try {
+        return Convert(value);
+    } catch (const AppError &) {
+        return {};
+    }
+}
+
+} // namespace
+
+WeighingActions::Hooks Tfmweight_check_bf::weighingHooks()
+{
+    WeighingActions::Hooks h;
+    h.read = [this](const QString &control) { return text(control); };
+    h.write = [this](const QString &control, const QString &value) { setText(control, value); };
+    h.focus = [this](const QString &control) {
+        if (QWidget *w = findChild<QWidget *>(control))
+            w->setFocus();
+    };
+    h.setTakeState = [this](const QString &state) { m_link.TakeState = state; };
+    h.showSource = [this](int scale) {
+        const QColor off = palette().color(QPalette::HighlightedText);
+        setLight(ui->Image4, scale == 1 ? QColor(Qt::red) : off, 15);
+        setLight(ui->Image5, scale == 2 ? QColor(Qt::red) : off, 15);
+    };
+    h.prepareList = [this] { setEntryListToWeighingRecords(); };
+    h.afterSave = [this](const SaveOutcome &saved) { finishSave(saved); };
+    h.newEntry = [this] { ToolButton5Click(); };
+    h.relist = [this] { openTodaysList(); };
+    h.hasRight = [](const QString &code) { return HasFunctionRight(code); };
+    h.status = [this](const QString &message) { m_statusBar->showMessage(message); };
+    h.moneyToCapital = &wordsOrEmpty<MoneyToCapital>;
+    h.parent = this;
+    return h;
+}
+
+void Tfmweight_check_bf::wireWeighing()
+{
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    placeStatusBar();
+    installEventFilter(this);
+
+    connect(ui->rb_qzl, &QPushButton::clicked, this, &Tfmweight_check_bf::rb_qzlClick);
+    connect(ui->rb_tq, &QPushButton::clicked, this, &Tfmweight_check_bf::rb_tqClick);
+    connect(ui->ToolButton8, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton8Click);
+    connect(ui->ToolButton6, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton6Click);
+    connect(ui->ToolButton3, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton3Click);
+    connect(ui->ToolButton7, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton7Click);
+    connect(ui->bt_djzl, &QAbstractButton::clicked, this, &Tfmweight_check_bf::bt_djzlClick);
+    connect(this, &Tfmweight_check_bf::captionClicked, this, [this](const QString &caption) {
+        if (caption == QLatin1String("lb_maozhong"))
+            lb_maozhongClick();
+        else if (caption == QLatin1String("lb_pizhong"))
+            lb_pizhongClick();
+        else if (caption == QLatin1String("lb_yangben"))
+            lb_yangbenClick();
+        else if (caption == QLatin1String("lb_hwzl"))
+            lb_hwzlClick();
+    });
+    const QList<QPair<QString, void (Tfmweight_check_bf::*)()>> items = {
+        {QStringLiteral("MenuItem14"), &Tfmweight_check_bf::MenuItem14Click},
+        {QStringLiteral("MenuItem16"), &Tfmweight_check_bf::MenuItem16Click},
+        {QStringLiteral("MenuItem11"), &Tfmweight_check_bf::MenuItem11Click},
+        {QStringLiteral("MenuItem13"), &Tfmweight_check_bf::MenuItem13Click},
+        {QStringLiteral("N11"), &Tfmweight_check_bf::N11Click},
+        {QStringLiteral("N21"), &Tfmweight_check_bf::N21Click},
+    };
+    for (QMenu *menu : std::as_const(m_menus)) {
+        for (QAction *action : menu->actions()) {
+            for (const auto &[name, handler] : items) {
+                if (action->objectName() == name)
+                    connect(action, &QAction::triggered, this, handler);
+            }
+        }
+    }
+    connect(&m_link, &IndicatorLink::autoTakeRequested, this, &Tfmweight_check_bf::autoTake);
+}
+
+void Tfmweight_check_bf::placeStatusBar()
+{
+    const int height = m_statusBar->sizeHint().height();
+    m_statusBar->setGeometry(0, this->height() - height, width(), height);
+    m_statusBar->raise();
+}
+
+void Tfmweight_check_bf::applyWeighingSettings()
+{
+    const WeighingScreenSettings &w = ScreenSettings();
+    CalcSettings &c = m_weighing->calc;
+    c.weightDecimals = WeighingCalc::weightDecimalsFor(w.WeightDecimals);
+    c.amountBasis = w.AmountBasis.trimmed();
+    c.amountDecimals = WeighingCalc::amountDecimalsFor(w.AmountDecimals);
+    c.unitPrice = w.UnitPrice.trimmed().isEmpty() ? QStringLiteral("0") : w.UnitPrice.trimmed();
+    c.minimumAmount = w.MinimumAmount;
+    c.weightUnitKg = w.WeightUnitText == QLatin1String("kg");
+    c.weightToCapitalTons = &wordsOrEmpty<WeightToCapitalTons>;
+    m_weighing->weightUnitText = w.WeightUnitText;
+}
+
+WeighingActions &Tfmweight_check_bf::weighing()
+{
+    return *m_weighing;
+}
+
+QString Tfmweight_check_bf::statusText() const
+{
+    return m_statusBar->currentMessage();
+}
+
+// --- taking weights ---------------------------------------------------------------------------
+
+void Tfmweight_check_bf::rb_qzlClick()
+{
+    setEntryListToWeighingRecords();
+    if (Shared().ScaleCount == QLatin1String("2"))
+        popupMenu(QStringLiteral("pm_qz"))->popup(QCursor::pos());
+    else
+        TakeScaleWeight(QStringLiteral("1"));
+}
+
+void Tfmweight_check_bf::lb_maozhongClick()
+{
+    if (Shared().ScaleCount == QLatin1String("2"))
+        popupMenu(QStringLiteral("pm_mz"))->popup(QCursor::pos());
+    else
+        TakeAsGross(QStringLiteral("1"));
+}
+
+void Tfmweight_check_bf::lb_pizhongClick()
+{
+    if (Shared().ScaleCount == QLatin1String("2"))
+        popupMenu(QStringLiteral("pm_pz"))->popup(QCursor::pos());
+    else
+        TakeAsTare(QStringLiteral("1"));
+}
+
+void Tfmweight_check_bf::MenuItem14Click() { TakeScaleWeight(QStringLiteral("1")); }
+void Tfmweight_check_bf::MenuItem16Click() { TakeScaleWeight(QStringLiteral("2")); }
+void Tfmweight_check_bf::MenuItem11Click() { TakeAsGross(QStringLiteral("1")); }
+void Tfmweight_check_bf::MenuItem13Click() { TakeAsGross(QStringLiteral("2")); }
+void Tfmweight_check_bf::N11Click() { TakeAsTare(QStringLiteral("1")); }
+void Tfmweight_check_bf::N21Click() { TakeAsTare(QStringLiteral("2")); }
+
+void Tfmweight_check_bf::TakeScaleWeight(const QString &scale)
+{
+    m_weighing->take(TakeKind::Decide, scale);
+}
+
+void Tfmweight_check_bf::TakeAsGross(const QString &scale)
+{
+    m_weighing->take(TakeKind::Gross, scale);
+}
+
+void Tfmweight_check_bf::TakeAsTare(const QString &scale)
+{
+    m_weighing->take(TakeKind::Tare, scale);
+}
+
+void Tfmweight_check_bf::lb_yangbenClick()
+{
+    m_weighing->takeForCounting(QStringLiteral("db_yangben"));
+}
+
+void Tfmweight_check_bf::lb_hwzlClick()
+{
+    m_weighing->takeForCounting(QStringLiteral("db_hwzl"));
+}
+
+void Tfmweight_check_bf::autoTake(int indicator, bool pressTakeWeight, const QString &reading)
+{
+    m_weighing->autoTake(indicator, pressTakeWeight, reading);
+}
+
+void Tfmweight_check_bf::fieldKeyUp(const QString &control)
+{
+    m_weighing->keyUp(control);
+    if (control == QLatin1String("db_danjia"))
+        ScreenSettings().UnitPrice = m_weighing->calc.unitPrice;
+}
+
+// --- look-ups ---------------------------------------------------------------------------------
+
+QString Tfmweight_check_bf::runLookup(const QString &table, const QString &code, const QString &name,
+                                      const QString &mnemonic, const QString &tail, const QVariantList &params)
+{
+    SharedState &s = Shared();
+    s.LookupTable = table;
+    s.LookupCodeField = code;
+    s.LookupNameField = name;
+    s.LookupMnemonicField = mnemonic;
+    TranslateThreeColumns();
+    s.LookupSqlTail = tail;
+    s.LookupSqlParams = params;
+    s.LookupResult.clear();
+    {
+        Tfmunitcx lookup(this);
+        ModalRunner::run(lookup);
+    }
+    const QString result = s.LookupResult;
+    s.LookupResult.clear();
+    s.LookupSqlTail.clear();
+    s.LookupSqlParams.clear();
+    return result;
+}
+
+void Tfmweight_check_bf::rb_tqClick()
+{
+    const QString tare = runLookup(QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"), QStringLiteral("车号"),
+                                   QStringLiteral("品名"), QStringLiteral(" where 车号=? order by 流水号 desc"),
+                                   {text(QStringLiteral("db_biahao")).trimmed()});
+    if (!tare.isEmpty())
+        setText(QStringLiteral("db_pizhong"), tare);
+}
+
+void Tfmweight_check_bf::bt_djzlClick()
+{
+    const QString chosen = runLookup(QStringLiteral("Dict_HWName"), QStringLiteral("编码"), QStringLiteral("品名"),
+                                     QStringLiteral("助记符"), QString(), {});
+    if (chosen.isEmpty())
+        return;
+    const int slash = chosen.indexOf(QLatin1Char('/'));
+    setText(QStringLiteral("db_djzl"), slash < 0 ? chosen : chosen.mid(slash + 1));
+    FocusNextField(QStringLiteral("单件重量"));
+}
+
+// --- saving -----------------------------------------------------------------------------------
+
+void Tfmweight_check_bf::ToolButton8Click()
+{
+    m_weighing->save();
+}
+
+void Tfmweight_check_bf::finishSave(const SaveOutcome &saved)
+{
+    LastSavedTicketNo = saved.ticketNo;
+    SharedState &s = Shared();
+    s.CurOrderDir = QStringLiteral("  DESC");
+    s.CurWhere = QStringLiteral("where 磅单号=?");
+    s.CurWhereParams = {saved.ticketNo};
+    try {
+        QSqlQuery &report = DM().adqreport();
+        OpenCaptionedSelectWhere(report);
+        // Read to the end and back: a result left half read keeps a read lock on the database file, and
+        // the live weight's write on a local database in the same file would wait on it at every frame.
+        if (report.isActive() && !report.isForwardOnly() && report.last())
+            report.seek(-1);
+    } catch (const DbError &) {
+        // The ticket row is only for printing; the record itself is saved.
+    }
+    openTodaysList();
+    ToolButton5Click();
+    m_link.TakeState = QStringLiteral("2");
+    const QColor off = palette().color(QPalette::HighlightedText);
+    setLight(ui->Image4, off, 15);
+    setLight(ui->Image5, off, 15);
+    clearFields({QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao")});
+    FillPlateList();
+}
+
+QList<qlonglong> Tfmweight_check_bf::selectedSerials() const
+{
+    QList<qlonglong> serials;
+    const QItemSelectionModel *selection = ui->suiDBGrid2->selectionModel();
+    const int column = Shared().ListColumnNames.indexOf(QStringLiteral("流水号"));
+    if (!selection || column < 0)
+        return serials;
+    for (const QModelIndex &row : selection->selectedRows(column))
+        serials << row.data().toLongLong();
+    return serials;
+}
+
+void Tfmweight_check_bf::ToolButton6Click()
+{
+    setEntryListToWeighingRecords();
+    m_weighing->deleteSelected(selectedSerials());
+}
+
+void Tfmweight_check_bf::ToolButton3Click()
+{
+    m_weighing->storeTare();
+}
+
+void Tfmweight_check_bf::ToolButton7Click()
+{
+    m_weighing->storePieceWeight();
+}

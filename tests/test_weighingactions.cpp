@@ -1,0 +1,228 @@
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "platform/messagelayer.h"
+#include "programfolderfixture.h"
+#include "weighing/weighingactions.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+void exec(const QString &sql, const QVariantList &binds = {})
+{
+    QSqlQuery q(DM().mainConnect());
+    QString error;
+    QVERIFY2(execBound(q, sql, binds, &error), qPrintable(error));
+}
+
+QString first(const QString &sql, const QVariantList &binds = {})
+{
+    return GetFirstFieldText(sql, binds);
+}
+
+// The entry's controls as plain texts, and what the screen would have done around them.
+struct FakeScreen {
+    QMap<QString, QString> controls;
+    QStringList statusLines;
+    int saves = 0;
+    std::function<void()> duringAfterSave;
+    WeighingActions actions{hooks()};
+
+    WeighingActions::Hooks hooks()
+    {
+        WeighingActions::Hooks h;
+        h.read = [this](const QString &c) { return controls.value(c); };
+        h.write = [this](const QString &c, const QString &t) { controls[c] = t; };
+        h.focus = [this](const QString &c) { controls[QStringLiteral("focus")] = c; };
+        h.status = [this](const QString &t) { statusLines << t; };
+        h.hasRight = [](const QString &) { return true; };
+        h.moneyToCapital = [](double v) { return QString::number(v); };
+        h.afterSave = [this](const SaveOutcome &) {
+            ++saves;
+            if (duringAfterSave)
+                duringAfterSave();
+            // 新增 with ClearMode "1": the plate and the weights go, the rest stays.
+            for (const char *c : {"db_biahao", "db_maozhong", "db_pizhong", "db_jinzhong", "db_jgzl", "db_jine",
+                                  "Edit41", "Edit42"})
+                controls.remove(QString::fromUtf8(c));
+        };
+        return h;
+    }
+
+    // What the plate look-up of a second pass loads.
+    void loadOpenRecord(const QString &plate)
+    {
+        controls[QStringLiteral("db_biahao")] = plate;
+        QSqlQuery q(DM().mainConnect());
+        q.prepare(QStringLiteral("select 磅单号, 流水号, 毛重, 皮重 from DICT_CZJL_first where 车号 = ? order by 流水号 desc"));
+        q.addBindValue(plate);
+        QVERIFY(q.exec() && q.next());
+        controls[QStringLiteral("Edit42")] = q.value(0).toString();
+        controls[QStringLiteral("Edit41")] = q.value(1).toString();
+        controls[QStringLiteral("db_maozhong")] = q.value(2).toString();
+        controls[QStringLiteral("db_pizhong")] = q.value(3).toString();
+    }
+};
+
+} // namespace
+
+class TestWeighingActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void twoPassesThroughTakeAndSave();
+    void automaticTakeSavesWithoutDialogs();
+    void refusedAutomaticTakeGoesToStatusAndLog();
+    void failedManualSaveKeepsTheEntry();
+    void noSecondSaveWhileOneRuns();
+    void twoIndicatorsGrossIsRecalculatedBeforeTheSave();
+    void takeForCounting();
+    void deleteTellsWhatHappened();
+
+private:
+    ProgramFolderFixture *m_fx = nullptr;
+};
+
+void TestWeighingActions::init()
+{
+    m_fx = new ProgramFolderFixture;
+    QVERIFY(m_fx->connect());
+    exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+}
+
+void TestWeighingActions::cleanup()
+{
+    delete m_fx;
+    m_fx = nullptr;
+}
+
+void TestWeighingActions::twoPassesThroughTakeAndSave()
+{
+    FakeScreen s;
+    s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
+    s.controls[QStringLiteral("Edit14")] = QStringLiteral("30000");
+    QVERIFY(s.actions.take(TakeKind::Decide, QStringLiteral("1")));
+    QCOMPARE(s.controls.value(QStringLiteral("db_maozhong")).trimmed(), QStringLiteral("30000.00"));
+    QVERIFY(s.actions.save());
+    QCOMPARE(s.actions.LastSavedTicketNo, QStringLiteral("10057"));
+    const QString time1 = first(QStringLiteral("select 称重时间1 from DICT_CZJL_first"));
+
+    s.loadOpenRecord(QStringLiteral("京A1"));
+    s.controls[QStringLiteral("Edit14")] = QStringLiteral("12000");
+    QVERIFY(s.actions.take(TakeKind::Decide, QStringLiteral("1")));
+    QCOMPARE(s.controls.value(QStringLiteral("db_jinzhong")).trimmed(), QStringLiteral("18000.00"));
+    QVERIFY(s.actions.save());
+    QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
+    QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10057"));
+    QCOMPARE(first(QStringLiteral("select 称重时间1 from DICT_CZJL_first")), time1);
+    QCOMPARE(first(QStringLiteral("select 秤号2 from DICT_CZJL_first")), QStringLiteral("2#"));
+    QCOMPARE(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"));
+    QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+    QVERIFY(MessageLayer::shown().isEmpty());
+}
+
+void TestWeighingActions::automaticTakeSavesWithoutDialogs()
+{
+    FakeScreen s;
+    s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
+    s.actions.autoTake(1, true, QStringLiteral("12000"));
+    QCOMPARE(s.saves, 1);
+    QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 12000.0);
+    QVERIFY(MessageLayer::shown().isEmpty());
+    QVERIFY(s.statusLines.last().contains(QStringLiteral("10057")));
+}
+
+void TestWeighingActions::refusedAutomaticTakeGoesToStatusAndLog()
+{
+    FakeScreen s;
+    s.actions.autoTake(1, true, QStringLiteral("12000"));
+    QCOMPARE(s.saves, 0);
+    QVERIFY(MessageLayer::shown().isEmpty());
+    QCOMPARE(s.statusLines, QStringList{QStringLiteral("车号不能为空，请输入!")});
+    QVERIFY(m_fx->readFile(QStringLiteral("ErrorLog.txt")).size() > 0);
+    QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("0"));
+}
+
+void TestWeighingActions::failedManualSaveKeepsTheEntry()
+{
+    exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
+                        "begin select raise(abort, 'disk full'); end"));
+    FakeScreen s;
+    s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
+    s.controls[QStringLiteral("Edit14")] = QStringLiteral("30000");
+    QVERIFY(s.actions.take(TakeKind::Decide, QStringLiteral("1")));
+    const QMap<QString, QString> before = s.controls;
+    QVERIFY(!s.actions.save());
+    QCOMPARE(s.saves, 0);
+    QCOMPARE(s.controls, before);
+    QCOMPARE(MessageLayer::shown().size(), 1);
+    QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("disk full")));
+    QCOMPARE(first(QStringLiteral("select Infor from InforCode where Code = '0416'")), QStringLiteral("10057"));
+}
+
+void TestWeighingActions::noSecondSaveWhileOneRuns()
+{
+    FakeScreen s;
+    s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
+    // A frame handled while the first save is still busy (a nested event loop) asks for another.
+    s.duringAfterSave = [&s] {
+        s.duringAfterSave = nullptr;
+        s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A2");
+        s.actions.autoTake(1, true, QStringLiteral("15000"));
+    };
+    s.actions.autoTake(1, true, QStringLiteral("12000"));
+    QCOMPARE(s.saves, 1);
+    QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
+    QVERIFY(s.statusLines.first().contains(QStringLiteral("没有进行")));
+    QVERIFY(!s.actions.saving());
+}
+
+void TestWeighingActions::twoIndicatorsGrossIsRecalculatedBeforeTheSave()
+{
+    FakeScreen s;
+    s.actions.calc.amountBasis = QStringLiteral("2");
+    s.actions.calc.unitPrice = QStringLiteral("0.5");
+    s.actions.calc.amountDecimals = 2;
+    s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
+    s.controls[QStringLiteral("db_pizhong")] = QStringLiteral("12000");
+    s.actions.autoTake(1, false, QStringLiteral("30000"));
+    QCOMPARE(s.saves, 1);
+    QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+    QCOMPARE(first(QStringLiteral("select 结算重量 from DICT_CZJL_first")).toDouble(), 18000.0);
+    QCOMPARE(first(QStringLiteral("select 金额 from DICT_CZJL_first")).toDouble(), 9000.0);
+}
+
+void TestWeighingActions::takeForCounting()
+{
+    FakeScreen s;
+    s.actions.calc.weightDecimals = 3;
+    s.actions.takeForCounting(QStringLiteral("db_yangben"));
+    QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("没有称重数据，请先称重!")});
+    s.controls[QStringLiteral("Edit14")] = QStringLiteral("10.5");
+    s.controls[QStringLiteral("db_ybsl")] = QStringLiteral("50");
+    s.actions.takeForCounting(QStringLiteral("db_yangben"));
+    QCOMPARE(s.controls.value(QStringLiteral("db_djzl")).trimmed(), QStringLiteral("0.210"));
+}
+
+void TestWeighingActions::deleteTellsWhatHappened()
+{
+    FakeScreen s;
+    s.actions.deleteSelected({});
+    QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("请选择称重数据记录！"));
+    s.actions.deleteSelected({42});
+    QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("没有删除任何数据")));
+    s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
+    s.actions.autoTake(1, true, QStringLiteral("12000"));
+    s.actions.deleteSelected({first(QStringLiteral("select 流水号 from DICT_CZJL_first")).toLongLong()});
+    QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据删除成功！"));
+}
+
+QTEST_MAIN(TestWeighingActions)
+#include "test_weighingactions.moc"

@@ -1,0 +1,342 @@
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "programfolderfixture.h"
+#include "weighing/weighingrecordactions.h"
+#include "weighing/weighingsave.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+
+void exec(const QString &sql, const QVariantList &binds = {})
+{
+    QSqlQuery q(DM().mainConnect());
+    QString error;
+    QVERIFY2(execBound(q, sql, binds, &error), qPrintable(error));
+}
+
+// The only row of the plate, column by column.
+QSqlRecord recordOf(const QString &plate)
+{
+    QSqlQuery q(DM().mainConnect());
+    q.prepare(QStringLiteral("select * from DICT_CZJL_first where 车号 = ?"));
+    q.addBindValue(plate);
+    if (!q.exec() || !q.next())
+        return {};
+    QSqlRecord r = q.record();
+    if (q.next())
+        return {};
+    return r;
+}
+
+QString cell(const QSqlRecord &r, const char *column)
+{
+    return r.value(QString::fromUtf8(column)).toString();
+}
+
+int count(const QString &sql, const QVariantList &binds = {})
+{
+    return GetFirstFieldText(sql, binds).toInt();
+}
+
+WeighingEntry entryFor(const QString &plate, const QString &gross, const QString &tare)
+{
+    WeighingEntry e;
+    e.fields[QStringLiteral("车号")] = plate;
+    e.fields[QStringLiteral("毛重")] = gross;
+    e.fields[QStringLiteral("皮重")] = tare;
+    e.fields[QStringLiteral("品名")] = QStringLiteral("煤");
+    e.fields[QStringLiteral("运货单位")] = QStringLiteral("顺达运输");
+    e.fields[QStringLiteral("单价")] = QStringLiteral("2.5");
+    e.fields[QStringLiteral("金额")] = QStringLiteral("45");
+    e.operatorName = QStringLiteral("张三");
+    return e;
+}
+
+SaveContext at(const QString &time)
+{
+    SaveContext cx;
+    cx.now = QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    cx.moneyToCapital = [](double amount) { return QStringLiteral("金额%1").arg(amount); };
+    return cx;
+}
+
+} // namespace
+
+class TestWeighingSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstPassWithGrossOnly();
+    void secondPassUpdatesTheSameRow();
+    void secondPassOfAVanishedRecordChangesNothing();
+    void refusals_data();
+    void refusals();
+    void planOrder_data();
+    void planOrder();
+    void failingPlanUpdateUndoesTheRecord();
+    void amountIsNotRoundedToWeightDecimals();
+
+    void deleteByRights_data();
+    void deleteByRights();
+    void storeTare();
+    void storePieceWeight();
+
+private:
+    ProgramFolderFixture *m_fx = nullptr;
+};
+
+void TestWeighingSave::init()
+{
+    m_fx = new ProgramFolderFixture;
+    QVERIFY(m_fx->connect());
+    exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+}
+
+void TestWeighingSave::cleanup()
+{
+    delete m_fx;
+    m_fx = nullptr;
+}
+
+void TestWeighingSave::firstPassWithGrossOnly()
+{
+    const SaveOutcome r = SaveWeighing(entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QString()),
+                                       at(QStringLiteral("2024-01-02 08:00:00")));
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QVERIFY(r.firstPass);
+    const QSqlRecord row = recordOf(QStringLiteral("京A1"));
+    QVERIFY(!row.isEmpty());
+    QCOMPARE(cell(row, "磅单号"), QStringLiteral("10057"));
+    QCOMPARE(cell(row, "备用字段10"), QStringLiteral("10057"));
+    QCOMPARE(row.value(QStringLiteral("毛重")).toDouble(), 30000.0);
+    QCOMPARE(row.value(QStringLiteral("皮重")).toDouble(), 0.0);
+    QCOMPARE(row.value(QStringLiteral("净重")).toDouble(), 0.0);
+    QCOMPARE(row.value(QStringLiteral("金额")).toDouble(), 0.0);
+    QCOMPARE(row.value(QStringLiteral("单价")).toDouble(), 0.0);
+    QCOMPARE(cell(row, "备用字段6"), QStringLiteral("0"));
+    QCOMPARE(cell(row, "是否完成"), QStringLiteral("否"));
+    QCOMPARE(cell(row, "秤号1"), QStringLiteral("1#"));
+    QCOMPARE(cell(row, "批号"), QStringLiteral("顺达运输"));
+    QCOMPARE(cell(row, "运货单位"), QStringLiteral("顺达运输"));
+    QCOMPARE(cell(row, "发货人"), QStringLiteral("001"));
+    QCOMPARE(cell(row, "司磅员1"), QStringLiteral("张三"));
+    QCOMPARE(cell(row, "称重日期"), QStringLiteral("2024-01-02"));
+    QCOMPARE(cell(row, "称重时间1"), QStringLiteral("2024-01-02 08:00:00"));
+    QCOMPARE(cell(row, "重量单位"), QStringLiteral("吨"));
+    QCOMPARE(firstPassColumns().size(), 60);
+}
+
+void TestWeighingSave::secondPassUpdatesTheSameRow()
+{
+    QVERIFY(SaveWeighing(entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QString()),
+                         at(QStringLiteral("2024-01-02 08:00:00")))
+                .ok());
+    const QSqlRecord first = recordOf(QStringLiteral("京A1"));
+
+    WeighingEntry second = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
+    second.ticketNo = cell(first, "磅单号");
+    second.serialNo = cell(first, "流水号");
+    second.operatorName = QStringLiteral("李四");
+    const SaveOutcome r = SaveWeighing(second, at(QStringLiteral("2024-01-02 09:15:00")));
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QVERIFY(!r.firstPass);
+
+    QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 1);
+    const QSqlRecord row = recordOf(QStringLiteral("京A1"));
+    QCOMPARE(cell(row, "磅单号"), QStringLiteral("10057"));
+    QCOMPARE(cell(row, "称重时间1"), QStringLiteral("2024-01-02 08:00:00"));
+    QCOMPARE(cell(row, "称重日期"), QStringLiteral("2024-01-02"));
+    QCOMPARE(cell(row, "称重时间2"), QStringLiteral("2024-01-02 09:15:00"));
+    QCOMPARE(cell(row, "秤号2"), QStringLiteral("2#"));
+    QCOMPARE(cell(row, "是否完成"), QStringLiteral("是"));
+    QCOMPARE(row.value(QStringLiteral("净重")).toDouble(), 18000.0);
+    QCOMPARE(row.value(QStringLiteral("单价")).toDouble(), 2.5);
+    QCOMPARE(cell(row, "备用字段6"), QStringLiteral("金额45"));
+    QCOMPARE(cell(row, "司磅员1"), QStringLiteral("张三"));
+    QCOMPARE(cell(row, "司磅员2"), QStringLiteral("李四"));
+    // A second pass takes no new number.
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code = '0416'")), QStringLiteral("10058"));
+}
+
+void TestWeighingSave::secondPassOfAVanishedRecordChangesNothing()
+{
+    QVERIFY(SaveWeighing(entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QString()),
+                         at(QStringLiteral("2024-01-02 08:00:00")))
+                .ok());
+    const QSqlRecord first = recordOf(QStringLiteral("京A1"));
+    const QString counter = GetFirstFieldText(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = '5'"));
+    WeighingEntry second = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
+    second.ticketNo = cell(first, "磅单号");
+    second.serialNo = QString::number(cell(first, "流水号").toLongLong() + 1); // same ticket, other row
+    const SaveOutcome r = SaveWeighing(second, at(QStringLiteral("2024-01-02 09:15:00")));
+    QCOMPARE(r.status, SaveOutcome::Status::Failed);
+    QVERIFY(r.message.contains(QStringLiteral("10057")));
+    QCOMPARE(cell(recordOf(QStringLiteral("京A1")), "是否完成"), QStringLiteral("否"));
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = '5'")), counter);
+}
+
+void TestWeighingSave::refusals_data()
+{
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QString>("gross");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no plate") << " " << "30000" << "" << "车号不能为空，请输入!" << "车号";
+    QTest::newRow("no weight") << "京A1" << "0" << "" << "毛重、皮重都没有重量，请先取重量!" << "毛重";
+}
+
+void TestWeighingSave::refusals()
+{
+    QFETCH(QString, plate);
+    QFETCH(QString, gross);
+    QFETCH(QString, tare);
+    const SaveOutcome r = SaveWeighing(entryFor(plate, gross, tare), at(QStringLiteral("2024-01-02 08:00:00")));
+    QCOMPARE(r.status, SaveOutcome::Status::Refused);
+    QTEST(r.message, "message");
+    QTEST(r.focusColumn, "focus");
+    QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 0);
+}
+
+void TestWeighingSave::planOrder_data()
+{
+    QTest::addColumn<QString>("taskNo");
+    QTest::addColumn<QString>("planState");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<double>("done");
+    QTest::addColumn<QString>("complete");
+    QTest::newRow("reached") << "JH1001-01" << "2" << "24000" << 51000.0 << "是";
+    QTest::newRow("still open") << "JH1001-01" << "1" << "24000" << 51000.0 << "否";
+    QTest::newRow("no task number") << "" << "2" << "24000" << 45000.0 << "否";
+    QTest::newRow("no net weight") << "JH1001-01" << "2" << "" << 45000.0 << "否";
+    QTest::newRow("no plan state") << "JH1001-01" << "" << "24000" << 45000.0 << "否";
+}
+
+void TestWeighingSave::planOrder()
+{
+    exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values (?, ?, ?, ?, ?)"),
+         {QStringLiteral("JH1001"), QStringLiteral("JH1001-01"), QStringLiteral("否"), 50000, 45000});
+    QFETCH(QString, taskNo);
+    QFETCH(QString, planState);
+    QFETCH(QString, tare);
+    WeighingEntry e = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), tare);
+    e.fields[QStringLiteral("任务号")] = taskNo;
+    SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
+    cx.planState = planState;
+    QVERIFY(SaveWeighing(e, cx).ok());
+    QTEST(GetFirstFieldText(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), "done");
+    QTEST(GetFirstFieldText(QStringLiteral("select 是否完成 from dict_jhgl")), "complete");
+}
+
+void TestWeighingSave::failingPlanUpdateUndoesTheRecord()
+{
+    exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values ('JH1001-01', 0)"));
+    exec(QStringLiteral("create trigger refuse_plan before update on dict_jhgl begin select raise(abort, 'locked'); end"));
+    WeighingEntry e = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
+    e.fields[QStringLiteral("任务号")] = QStringLiteral("JH1001-01");
+    SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
+    cx.planState = QStringLiteral("1");
+    const SaveOutcome r = SaveWeighing(e, cx);
+    QCOMPARE(r.status, SaveOutcome::Status::Failed);
+    QVERIFY(r.message.contains(QStringLiteral("locked")));
+    QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 0);
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code = '0416'")), QStringLiteral("10057"));
+}
+
+void TestWeighingSave::amountIsNotRoundedToWeightDecimals()
+{
+    WeighingEntry e = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
+    e.fields[QStringLiteral("单价")] = QStringLiteral("0.125");
+    e.fields[QStringLiteral("金额")] = QStringLiteral("2250.125");
+    SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
+    cx.weightDecimals = 0;
+    cx.amountDecimals = 2;
+    QVERIFY(SaveWeighing(e, cx).ok());
+    const QSqlRecord row = recordOf(QStringLiteral("京A1"));
+    QCOMPARE(row.value(QStringLiteral("单价")).toDouble(), 0.125);
+    QCOMPARE(row.value(QStringLiteral("金额")).toDouble(), 2250.13);
+}
+
+void TestWeighingSave::deleteByRights_data()
+{
+    QTest::addColumn<bool>("right107");
+    QTest::addColumn<bool>("right108");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("107 deletes all selected") << true << false << 2 << "数据删除成功！";
+    QTest::newRow("108 only the unfinished") << false << true << 1 << "数据删除成功！";
+    QTest::newRow("no right") << false << false << 0 << "没有删除任何数据（没有权限，或所选记录不能删除）！";
+}
+
+void TestWeighingSave::deleteByRights()
+{
+    for (const char *plate : {"京A1", "京A2", "京A3"})
+        QVERIFY(SaveWeighing(entryFor(QString::fromUtf8(plate), QStringLiteral("30000"), QString()),
+                             at(QStringLiteral("2024-01-02 08:00:00")))
+                    .ok());
+    const qlonglong a1 = cell(recordOf(QStringLiteral("京A1")), "流水号").toLongLong();
+    const qlonglong a2 = cell(recordOf(QStringLiteral("京A2")), "流水号").toLongLong();
+    // The finished records hold 京A2's serial as unfinished, 京A1's as finished.
+    exec(QStringLiteral("insert into DICT_CZJL (车号, 是否完成) values ('x', '是')")); // 流水号 1 = a1
+    exec(QStringLiteral("insert into DICT_CZJL (车号, 是否完成) values ('y', '否')")); // 流水号 2 = a2
+    QCOMPARE(a1, 1);
+    QCOMPARE(a2, 2);
+    QFETCH(bool, right107);
+    QFETCH(bool, right108);
+    const DeleteOutcome r = DeleteWeighingRecords({a1, a2}, right107, right108);
+    QVERIFY(r.error.isEmpty());
+    QTEST(r.deleted, "deleted");
+    QTEST(deleteMessage(r), "message");
+    QFETCH(int, deleted);
+    QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 3 - deleted);
+    if (right108 && !right107)
+        QVERIFY(!recordOf(QStringLiteral("京A1")).isEmpty());
+}
+
+void TestWeighingSave::storeTare()
+{
+    const QDateTime t1 = QDateTime::fromString(QStringLiteral("2024-01-02 08:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime t2 = t1.addSecs(3600);
+    QCOMPARE(StoreTare(QString(), QStringLiteral("12000"), true, true, t1).focusControl, QStringLiteral("db_biahao"));
+    const StoreTareOutcome noTare = StoreTare(QStringLiteral("京A1"), QStringLiteral(" "), true, true, t1);
+    QCOMPARE(noTare.message, QStringLiteral("皮重重量不能为空，请输入!"));
+    QCOMPARE(noTare.focusControl, QStringLiteral("db_pizhong"));
+
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral("12000"), false, true, t1).status,
+             StoreTareOutcome::Status::NotPermitted);
+    QCOMPARE(count(QStringLiteral("select count(*) from dict_pz")), 0);
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral(" 12000 "), true, false, t1).status,
+             StoreTareOutcome::Status::Inserted);
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral("12500"), true, false, t2).status,
+             StoreTareOutcome::Status::NotPermitted);
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12000"));
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral("12500"), false, true, t2).status,
+             StoreTareOutcome::Status::Updated);
+    QCOMPARE(count(QStringLiteral("select count(*) from dict_pz")), 1);
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12500"));
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select 记录时间 from dict_pz")), QStringLiteral("2024-01-02 09:00:00"));
+}
+
+void TestWeighingSave::storePieceWeight()
+{
+    exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('01', '螺钉', 0)"));
+    exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('02', '螺钉', 0)"));
+    QCOMPARE(StorePieceWeight(QStringLiteral("螺母"), QStringLiteral("1")).message,
+             QStringLiteral("没有此 螺母 品名，请查核!"));
+    const PieceWeightOutcome r = StorePieceWeight(QStringLiteral(" 螺钉 "), QStringLiteral("0.21"));
+    QVERIFY(r.stored);
+    QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where 单件重量 = 0.21")), 2);
+    QVERIFY(StorePieceWeight(QStringLiteral("螺钉"), QString()).stored);
+    QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where 单件重量 = 0")), 2);
+}
+
+QTEST_GUILESS_MAIN(TestWeighingSave)
+#include "test_weighingsave.moc"
