@@ -8,6 +8,7 @@
 #include "programfolderfixture.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -38,6 +39,32 @@ class TestListBuilders : public QObject {
     }
 
 private slots:
+    // Another station writing the live weight must not wait behind a long list shown on this one.
+    void aLongListLeavesTheDatabaseFileUnlocked() {
+        const QString insert =
+            QStringLiteral("insert into Dict_Test (编码, 名称, 助记符, 备注) values (?, ?, ?, ?)");
+        QVERIFY(DM().mainConnect().transaction());
+        for (int i = 0; i < 600; ++i)
+            exec(insert, {QStringLiteral("x%1").arg(i), QStringLiteral("单位%1").arg(i), QString(), QString()});
+        QVERIFY(DM().mainConnect().commit());
+        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QString());
+        QVERIFY(LoadFieldCaptions(QStringLiteral("Dict_Test")));
+        OpenCaptionedSelect(DM().qryOpenDs());
+        QCOMPARE(DM().qryOpenDs()->rowCount(), 603);
+
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+            other.setDatabaseName(m_folder->databasePath());
+            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.open());
+            QSqlQuery write(other);
+            QVERIFY2(write.exec(QStringLiteral("update temp_weight set weight = 12000")), qPrintable(write.lastError().text()));
+            write.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
+    }
+
     void init() {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());

@@ -1,3 +1,4 @@
+#include "frame/listbuilders.h"
 #include "frame/columnchooserform.h"
 
 #include "ui_columnchooserform.h"
@@ -49,9 +50,7 @@ bool Tfmbrush::listRows()
         m_rows->clear();
         return false;
     }
-    m_rows->setQuery(std::move(q));
-    while (m_rows->canFetchMore())
-        m_rows->fetchMore();
+    setListQuery(m_rows, std::move(q));
     m_rows->setHeaderData(Position, Qt::Horizontal, QStringLiteral("序号"));
     m_rows->setHeaderData(Caption, Qt::Horizontal, QStringLiteral("项目名称"));
     m_rows->setHeaderData(Shown, Qt::Horizontal, QStringLiteral("显示"));

@@ -1,3 +1,4 @@
+#include "frame/listbuilders.h"
 #include "frame/conditiongrid.h"
 
 #include "frame/datamodule.h"
@@ -252,7 +253,7 @@ RunOutcome run(const QList<Condition> &rows)
         if (OpenQueryShowError(query, statement.sql, statement.binds))
             list->clear();
         else
-            list->setQuery(std::move(query));
+            setListQuery(list, std::move(query));
     } catch (const DbError &e) {
         list->clear();
         outcome.message = e.message();

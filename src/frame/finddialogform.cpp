@@ -1,3 +1,4 @@
+#include "frame/listbuilders.h"
 #include "frame/finddialogform.h"
 
 #include "ui_finddialogform.h"
@@ -81,7 +82,7 @@ void Tunit_find::suiButton1Click()
         MessageLayer::warning(this, QStringLiteral("信息提示"), e.message());
         return;
     }
-    list->setQuery(std::move(query));
+    setListQuery(list, std::move(query));
     if (list->rowCount() == 0)
         warn(QStringLiteral("对不起，没有查到数据！"));
 }

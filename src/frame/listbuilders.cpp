@@ -80,6 +80,13 @@ BoundStatement employeeName(const QString &employeeNo) {
 
 } // namespace ListStatements
 
+void setListQuery(QSqlQueryModel *model, QSqlQuery &&query) {
+    model->setQuery(std::move(query));
+    while (model->canFetchMore())
+        model->fetchMore();
+}
+
+
 namespace {
 
 // Opens a list statement; false when it failed. The form shows an empty grid then, and the reason
@@ -99,7 +106,7 @@ bool openList(QSqlQuery &query, const BoundStatement &statement) {
 void openListModel(QSqlQueryModel *model, const BoundStatement &statement) {
     QSqlQuery query(DM().mainConnect());
     if (openList(query, statement))
-        model->setQuery(std::move(query));
+        setListQuery(model, std::move(query));
     else
         model->clear();
 }

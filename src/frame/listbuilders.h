@@ -22,6 +22,11 @@ struct BoundStatement {
 // (the data-set message has been shown); an error of the database passes to the caller as DbError.
 bool LoadFieldCaptions(const QString &table);
 
+// Shows `query` in `model` with every row read. A list left half-read keeps its statement open, and on the
+// embedded database file an open statement holds a read lock that stalls every station's writes
+// (the live weight is written several times a second), so lists are always read to the end.
+void setListQuery(QSqlQueryModel *model, QSqlQuery &&query);
+
 // The whole current table under its captions, ordered by CurKeyColumn + CurOrderDir. A failure is shown
 // only as far as OpenQueryShowError shows it; the target is then left closed.
 void OpenCaptionedSelect(QSqlQueryModel *model);

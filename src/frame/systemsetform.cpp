@@ -1,3 +1,4 @@
+#include "frame/listbuilders.h"
 #include "frame/systemsetform.h"
 
 #include "ui_systemsetform.h"
@@ -38,9 +39,7 @@ void listInto(QSqlQueryModel *model, const QString &sql, const QVariantList &bin
         model->clear();
         return;
     }
-    model->setQuery(std::move(q));
-    while (model->canFetchMore())
-        model->fetchMore();
+    setListQuery(model, std::move(q));
 }
 
 QString cell(const QModelIndex &index, int column)
