@@ -3,6 +3,7 @@
 #include "ui_goodsspecpanel.h"
 
 #include "frame/datamodule.h"
+#include "frame/enterkeynavigate.h"
 #include "masterdata/goodsspecs.h"
 #include "masterdata/formstatements.h"
 #include "platform/messagelayer.h"
@@ -22,6 +23,7 @@ GoodsSpecPanel::GoodsSpecPanel(QLineEdit *goodsName, QLineEdit *nextField, QWidg
     ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->Edit_gg->installEventFilter(this);
+    EnterKeyNavigator::setExempt(ui->Edit_gg);
     connect(ui->suiButton1, &QPushButton::clicked, this, &GoodsSpecPanel::suiButton1Click);
     connect(ui->suiButton2, &QPushButton::clicked, this, &GoodsSpecPanel::suiButton2Click);
     connect(ui->suiButton3, &QPushButton::clicked, this, &GoodsSpecPanel::suiButton3Click);
@@ -71,7 +73,7 @@ void GoodsSpecPanel::Button1Click()
         warn(QStringLiteral("品名不能为空，请输入!"), m_goodsName);
         return;
     }
-    if (isVisible()) {
+    if (!isHidden()) {
         hide();
         return;
     }
