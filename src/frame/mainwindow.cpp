@@ -16,6 +16,7 @@
 #include "frame/systemsetform.h"
 #include "frame/thisoperatorform.h"
 #include "frame/workflowform.h"
+#include "masterdata/dictionaryform.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -461,18 +462,18 @@ void TFrmMain::B7Click() { openPendingForm(QStringLiteral("Tfmunitjhgl")); }
 
 // --- master data ---
 
-void TFrmMain::C17Click() { openPendingForm(QStringLiteral("Tssjcsz")); }
-void TFrmMain::C1Click() { openPendingForm(QStringLiteral("Tfmghdw")); }
-void TFrmMain::C2Click() { openPendingForm(QStringLiteral("Tfmhwdw")); }
-void TFrmMain::C3Click() { openPendingForm(QStringLiteral("Tfmunithydw")); }
-void TFrmMain::C4Click() { openPendingForm(QStringLiteral("Tfmunitthdw")); }
-void TFrmMain::C6Click() { openPendingForm(QStringLiteral("Tfmunitywlx")); }
-void TFrmMain::C7Click() { openPendingForm(QStringLiteral("Tfmunithwmc")); }
-void TFrmMain::C9Click() { openPendingForm(QStringLiteral("Tfmunithwxx")); }
-void TFrmMain::C10Click() { openPendingForm(QStringLiteral("Tfmunitcmxx")); }
-void TFrmMain::C12Click() { openPendingForm(QStringLiteral("Tfmunitjsy")); }
-void TFrmMain::C13Click() { openPendingForm(QStringLiteral("Tfmunitfhry")); }
-void TFrmMain::C14Click() { openPendingForm(QStringLiteral("Tfmunitshry")); }
+void TFrmMain::C17Click() { ShowDictionaryForm(this, QStringLiteral("Tssjcsz")); }
+void TFrmMain::C1Click() { ShowDictionaryForm(this, QStringLiteral("Tfmghdw")); }
+void TFrmMain::C2Click() { ShowDictionaryForm(this, QStringLiteral("Tfmhwdw")); }
+void TFrmMain::C3Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunithydw")); }
+void TFrmMain::C4Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunitthdw")); }
+void TFrmMain::C6Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunitywlx")); }
+void TFrmMain::C7Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunithwmc")); }
+void TFrmMain::C9Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunithwxx")); }
+void TFrmMain::C10Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunitcmxx")); }
+void TFrmMain::C12Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunitjsy")); }
+void TFrmMain::C13Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunitfhry")); }
+void TFrmMain::C14Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunitshry")); }
 void TFrmMain::C16Click() { openPendingForm(QStringLiteral("Tfmunitpizong")); }
 
 // --- maintenance ---
@@ -535,8 +536,8 @@ void TFrmMain::C11Click() { openPendingForm(QStringLiteral("Tfmunittscphmdsz"));
 void TFrmMain::F1Click() { openPendingForm(QStringLiteral("Tfmunitsweep")); }
 void TFrmMain::B6Click() { openPendingForm(QStringLiteral("Tfmfhdxx")); }
 void TFrmMain::B9Click() { openPendingForm(QStringLiteral("Tfmunitcpxx")); }
-void TFrmMain::D14Click() { openPendingForm(QStringLiteral("Tfmhgyy")); }
-void TFrmMain::D13Click() { openPendingForm(QStringLiteral("Tfmbhgyy")); }
+void TFrmMain::D14Click() { ShowDictionaryForm(this, QStringLiteral("Tfmhgyy")); }
+void TFrmMain::D13Click() { ShowDictionaryForm(this, QStringLiteral("Tfmbhgyy")); }
 void TFrmMain::T1Click() { openPendingForm(QStringLiteral("Tfmbzszlsz")); }
 void TFrmMain::E5Click() { openPendingForm(QStringLiteral("Tfmunitboxreturn")); }
 void TFrmMain::N61Click() { openPendingForm(QStringLiteral("Tfmunitjhryyfhdgx")); }

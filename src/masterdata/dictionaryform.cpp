@@ -1,0 +1,526 @@
+#include "masterdata/dictionaryform.h"
+
+#include "ui_dictionaryform.h"
+
+#include "frame/columnchooserform.h"
+#include "frame/datamodule.h"
+#include "frame/enterkeynavigate.h"
+#include "frame/finddialogform.h"
+#include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "masterdata/dictionarystatements.h"
+#include "masterdata/goodsspecpanel.h"
+#include "masterdata/formstatements.h"
+#include "platform/apperror.h"
+#include "platform/gridexport.h"
+#include "platform/messagelayer.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+using namespace Dictionary;
+
+namespace {
+const QString KCaption = QStringLiteral("信息提示");
+} // namespace
+
+DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
+    : QDialog(parent), m_member(member), ui(std::make_unique<Ui::DictionaryForm>())
+{
+    ui->setupUi(this);
+    setObjectName(member.objectName());
+    setWindowTitle(member.caption);
+    ui->Edit_key->hide();
+    ui->Footer->setVisible(member.footer);
+    ui->suiDBGrid1->setModel(DM().qryOpenDs());
+    ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (member.kind == Kind::Reason) {
+        ui->ToolButton5->hide();
+        ui->ToolButton3->hide();
+        ui->ToolButton12->setText(QStringLiteral("刷选"));
+    }
+    buildEntryPanel();
+
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &DictionaryForm::ToolButton1Click);
+    connect(ui->ToolButton3, &QToolButton::clicked, this, &DictionaryForm::ToolButton3Click);
+    connect(ui->ToolButton13, &QToolButton::clicked, this, &DictionaryForm::ToolButton13Click);
+    connect(ui->ToolButton14, &QToolButton::clicked, this, &DictionaryForm::ToolButton14Click);
+    connect(ui->ToolButton15, &QToolButton::clicked, this, &DictionaryForm::ToolButton15Click);
+    connect(ui->ToolButton16, &QToolButton::clicked, this, &DictionaryForm::ToolButton16Click);
+    connect(ui->ToolButton17, &QToolButton::clicked, this, &DictionaryForm::ToolButton17Click);
+    connect(ui->ToolButton11, &QToolButton::clicked, this, &DictionaryForm::ToolButton11Click);
+    connect(ui->ToolButton12, &QToolButton::clicked, this, &DictionaryForm::ToolButton12Click);
+    connect(ui->ToolButton4, &QToolButton::clicked, this, &DictionaryForm::ToolButton4Click);
+    connect(ui->ToolButton6, &QToolButton::clicked, this, &DictionaryForm::ToolButton6Click);
+    connect(ui->ToolButton5, &QToolButton::clicked, this, &DictionaryForm::ToolButton5Click);
+    connect(ui->ToolButton8, &QToolButton::clicked, this, &DictionaryForm::ToolButton8Click);
+    connect(ui->suiDBGrid1, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { suiDBGrid1CellClick(index.row()); });
+    const auto count = [this] { ui->Footer_count->setText(QString::number(DM().qryOpenDs()->rowCount())); };
+    if (member.footer) {
+        connect(DM().qryOpenDs(), &QAbstractItemModel::modelReset, this, count);
+        connect(DM().qryOpenDs(), &QAbstractItemModel::rowsInserted, this, count);
+    }
+
+    EnterKeyNavigator::install(this);
+    FormCreate();
+    if (member.footer)
+        count();
+    if (member.centred)
+        centre();
+}
+
+DictionaryForm::~DictionaryForm() = default;
+
+void DictionaryForm::buildEntryPanel()
+{
+    for (int i = 0; i < m_member.fields.size(); ++i) {
+        const Field &f = m_member.fields.at(i);
+        auto *label = new QLabel(f.label + QLatin1Char(':'), this);
+        label->setObjectName(QStringLiteral("Label_") + f.column);
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(f.column);
+        if (f.maxLength > 0)
+            edit->setMaxLength(f.maxLength);
+        edit->installEventFilter(this);
+        EnterKeyNavigator::setExempt(edit);
+        ui->Panel2->addWidget(label, i, 0);
+        ui->Panel2->addWidget(edit, i, 1);
+        m_labels << label;
+        m_fields << edit;
+    }
+    if (m_member.kind != Kind::GoodsName)
+        return;
+    const int name = m_member.fieldIndex(QStringLiteral("品名"));
+    m_specs = new GoodsSpecPanel(m_fields.at(name), m_fields.at(m_member.fieldIndex(QStringLiteral("助记符"))), this);
+    auto *toggle = new QPushButton(QStringLiteral("规格---"), this);
+    toggle->setObjectName(QStringLiteral("Button1"));
+    toggle->setAutoDefault(false);
+    connect(toggle, &QPushButton::clicked, m_specs, &GoodsSpecPanel::Button1Click);
+    ui->Panel2->addWidget(toggle, name, 2);
+    ui->vl_entry->insertWidget(ui->vl_entry->indexOf(ui->Edit_key), m_specs);
+}
+
+QLineEdit *DictionaryForm::field(const QString &column) const
+{
+    const int i = m_member.fieldIndex(column);
+    return i < 0 ? nullptr : m_fields.at(i);
+}
+
+QLabel *DictionaryForm::label(const QString &column) const
+{
+    const int i = m_member.fieldIndex(column);
+    return i < 0 ? nullptr : m_labels.at(i);
+}
+
+QLineEdit *DictionaryForm::loadedKeyField() const
+{
+    return ui->Edit_key;
+}
+
+QTableView *DictionaryForm::grid() const
+{
+    return ui->suiDBGrid1;
+}
+
+QToolButton *DictionaryForm::button(const char *name) const
+{
+    return findChild<QToolButton *>(QLatin1String(name));
+}
+
+void DictionaryForm::centre()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void DictionaryForm::warn(const QString &text, QLineEdit *focus)
+{
+    MessageLayer::show(this, KCaption, text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+    if (focus)
+        focus->setFocus();
+}
+
+void DictionaryForm::inform(const QString &text)
+{
+    MessageLayer::show(this, KCaption, text, MessageLayer::Icon::Information, QMessageBox::Yes);
+}
+
+// --- creating and showing ---
+
+void DictionaryForm::FormCreate()
+{
+    SharedState &s = Shared();
+    s.CurKeyColumn = m_member.keyColumn;
+    s.CurTableName = m_member.table;
+    try {
+        LoadFieldCaptions(m_member.table);
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(this, e.message());
+    }
+    relist();
+    if (m_member.relabels())
+        relabel();
+}
+
+void DictionaryForm::relabel()
+{
+    QSqlQuery &query = DM().adqRead();
+    for (int i = 0; i < m_member.fields.size(); ++i) {
+        const BoundStatement statement = ListStatements::caption(m_member.table, m_member.fields.at(i).column);
+        if (!FormStatements::open(query, statement, this))
+            return;
+        QStringList captions;
+        while (query.next())
+            captions << query.value(0).toString().trimmed();
+        query.finish();
+        if (captions.size() == 1)
+            m_labels.at(i)->setText(captions.first() + QLatin1Char(':'));
+    }
+}
+
+void DictionaryForm::FormShow()
+{
+    if (!m_member.testsRight()) {
+        m_fields.first()->setFocus();
+        return;
+    }
+    const bool granted = HasFunctionRight(m_member.rightCode);
+    for (QToolButton *b : {ui->ToolButton4, ui->ToolButton5, ui->ToolButton6, ui->ToolButton8})
+        b->setVisible(granted);
+}
+
+void DictionaryForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void DictionaryForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_member.centreOnResize)
+        centre();
+}
+
+// --- the list ---
+
+void DictionaryForm::relist()
+{
+    OpenCaptionedSelect(DM().qryOpenDs());
+}
+
+void DictionaryForm::moveTo(int row)
+{
+    QSqlQueryModel *list = DM().qryOpenDs();
+    if (list->rowCount() == 0)
+        return;
+    row = qBound(0, row, list->rowCount() - 1);
+    ui->suiDBGrid1->setCurrentIndex(list->index(row, qMax(0, ui->suiDBGrid1->currentIndex().column())));
+}
+
+void DictionaryForm::ToolButton1Click()
+{
+    accept();
+}
+
+void DictionaryForm::ToolButton13Click()
+{
+    relist();
+}
+
+void DictionaryForm::ToolButton14Click()
+{
+    moveTo(0);
+}
+
+void DictionaryForm::ToolButton15Click()
+{
+    moveTo(ui->suiDBGrid1->currentIndex().row() - 1);
+}
+
+void DictionaryForm::ToolButton16Click()
+{
+    moveTo(ui->suiDBGrid1->currentIndex().row() + 1);
+}
+
+void DictionaryForm::ToolButton17Click()
+{
+    moveTo(DM().qryOpenDs()->rowCount() - 1);
+}
+
+void DictionaryForm::ToolButton11Click()
+{
+    ShowFindDialog(this);
+}
+
+void DictionaryForm::ToolButton12Click()
+{
+    ShowColumnChooser(this);
+}
+
+void DictionaryForm::ToolButton3Click()
+{
+    QString filter;
+    const QString chosen = MessageLayer::getSaveFileName(this, QStringLiteral("导出"), {}, GridExport::filterString(), &filter);
+    if (chosen.isEmpty())
+        return;
+    const GridExport::Format format = GridExport::formatForFilter(filter).value_or(GridExport::Format::Xls);
+    QString error;
+    if (!GridExport::exportModel(*DM().qryOpenDs(), GridExport::fileNameFor(chosen, format), format, &error))
+        warn(QStringLiteral("导出失败：") + error, nullptr);
+}
+
+// --- loading a row ---
+
+QString DictionaryForm::listedKey(int row, bool *found)
+{
+    *found = false;
+    QSqlQueryModel *list = DM().qryOpenDs();
+    QString column = m_member.keyColumn;
+    if (m_member.keyFromCaption) {
+        // This member's key column may be captioned otherwise: its caption names the list column.
+        QSqlQuery &query = DM().adqRead();
+        const BoundStatement keyCaption{
+            QStringLiteral("select jdzwmc,xh from dict_sz  where bz='√' and jdywmc=?   and  bm=? order by xh"),
+            {m_member.keyColumn, m_member.table}};
+        if (!FormStatements::open(query, keyCaption, this))
+            return {};
+        const bool hasCaption = query.next();
+        column = hasCaption ? query.value(0).toString().trimmed() : QString();
+        query.finish();
+        if (!hasCaption)
+            return {};
+    }
+    const int index = list->record().indexOf(column);
+    if (index < 0) {
+        if (!m_member.keyFromCaption)
+            MessageLayer::error(this, KCaption, QStringLiteral("qryOpenDs: Field '") + column + QStringLiteral("' not found"));
+        return {};
+    }
+    *found = true;
+    return list->index(row, index).data().toString();
+}
+
+void DictionaryForm::suiDBGrid1CellClick(int row)
+{
+    bool found = false;
+    const QString key = listedKey(row, &found);
+    if (!found)
+        return;
+    if (key.trimmed().isEmpty() && (m_member.ignoreEmptyKeyClick || m_member.keyFromCaption))
+        return;
+    loadRow(key);
+}
+
+bool DictionaryForm::loadRow(const QString &key)
+{
+    QSqlQuery &query = DM().adqbrush();
+    const BoundStatement statement = rowStatement(m_member, key);
+    if (!FormStatements::open(query, statement, this))
+        return false;
+    const bool hasRow = query.next();
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fields.at(i)->setText(hasRow ? query.value(m_member.fields.at(i).column).toString() : QString());
+    ui->Edit_key->setText(hasRow ? key : QString());
+    m_loadedAsk = hasRow ? query.value(m_member.deleteAskColumn).toString() : QString();
+    query.finish();
+    if (m_specs)
+        m_specs->listSpecs(field(QStringLiteral("品名"))->text());
+    return hasRow;
+}
+
+// --- entry ---
+
+void DictionaryForm::clearFields(const QStringList &columns)
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (columns.isEmpty() || columns.contains(m_member.fields.at(i).column))
+            m_fields.at(i)->clear();
+    ui->Edit_key->clear();
+    m_loadedAsk.clear();
+}
+
+QStringList DictionaryForm::fieldTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit *edit : m_fields)
+        texts << edit->text();
+    return texts;
+}
+
+void DictionaryForm::ToolButton4Click()
+{
+    clearFields(m_member.addClears);
+    m_fields.first()->setFocus();
+}
+
+void DictionaryForm::ToolButton5Click()
+{
+    inform(QStringLiteral("请您选择一条记录然后在右边编辑，编辑完再保存!"));
+    ui->suiDBGrid1->setFocus();
+}
+
+void DictionaryForm::fieldEnter(int index)
+{
+    if (index + 1 < m_fields.size()) {
+        m_fields.at(index + 1)->setFocus();
+        return;
+    }
+    // The reason lists keep the focus in their last field; the others save, for those who may.
+    if (m_member.kind != Kind::Reason && !ui->ToolButton8->isHidden())
+        ToolButton8Click();
+}
+
+bool DictionaryForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int index = m_fields.indexOf(qobject_cast<QLineEdit *>(watched));
+        if (index >= 0 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            fieldEnter(index);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- 保存 ---
+
+void DictionaryForm::ToolButton8Click()
+{
+    if (m_member.kind == Kind::Reason)
+        saveReason();
+    else
+        saveStandard();
+}
+
+bool DictionaryForm::passesChecks()
+{
+    const QString key = m_fields.first()->text().trimmed();
+    for (const Check &check : m_member.checks) {
+        if (!check.column.isEmpty()) {
+            QLineEdit *edit = field(check.column);
+            if (edit->text().trimmed().isEmpty()) {
+                warn(missingMessage(check), edit);
+                return false;
+            }
+        } else if (ui->Edit_key->text().trimmed().isEmpty() && KeyExists(key)) {
+            inform(duplicateMessage(key));
+            m_fields.first()->setFocus();
+            return false;
+        }
+    }
+    // A number field without a number would fail in the database; the operator is told which one.
+    const int unstorable = firstUnstorable(m_member, fieldTexts());
+    if (unstorable >= 0) {
+        warn(numberMessage(m_member.fields.at(unstorable)), m_fields.at(unstorable));
+        return false;
+    }
+    return true;
+}
+
+void DictionaryForm::saveStandard()
+{
+    if (!passesChecks())
+        return;
+    const bool inserting = ui->Edit_key->text().trimmed().isEmpty();
+    const BoundStatement statement = inserting ? insertStatement(m_member, fieldTexts())
+                                               : updateStatement(m_member, fieldTexts(), ui->Edit_key->text());
+    saved(FormStatements::exec(statement), inserting);
+    relist();
+}
+
+void DictionaryForm::saveReason()
+{
+    QLineEdit *code = m_fields.first();
+    QLineEdit *reason = m_fields.at(1);
+    if (code->text().trimmed().isEmpty()) {
+        warn(missingMessage(m_member.checks.first()), code);
+        return;
+    }
+    switch (reasonValue(reason->text())) {
+    case ReasonValue::Zero:
+        warn(reasonZeroMessage(m_member), reason);
+        return;
+    case ReasonValue::NotNumber:
+        warn(reasonNotNumberMessage(m_member), reason);
+        return;
+    case ReasonValue::Valid:
+        break;
+    }
+    const bool inserting = ui->Edit_key->text().trimmed().isEmpty();
+    if (inserting && KeyExists(code->text())) {
+        warn(QStringLiteral("编码不能重复录入，请查对!"), code);
+        return;
+    }
+    const BoundStatement statement = inserting ? insertStatement(m_member, fieldTexts())
+                                               : updateStatement(m_member, fieldTexts(), ui->Edit_key->text());
+    saved(FormStatements::exec(statement), inserting);
+    relist();
+}
+
+void DictionaryForm::saved(int changed, bool inserted)
+{
+    if (changed < 0) {
+        FormStatements::saveFailed(this);
+        return;
+    }
+    if (changed == 0) {
+        FormStatements::nothingChanged(this);
+        return;
+    }
+    if (m_member.log)
+        WriteOperateLog(inserted ? QStringLiteral("0409") : QStringLiteral("0410"), QString());
+    if (m_member.kind != Kind::Reason)
+        MessageLayer::showMessage(this, QStringLiteral("保存成功!"));
+}
+
+// --- 删除 ---
+
+void DictionaryForm::ToolButton6Click()
+{
+    const QString loaded = ui->Edit_key->text();
+    if (loaded.trimmed().isEmpty()) {
+        inform(m_member.kind == Kind::Reason
+                   ? QStringLiteral("对不起，请您先选中要删除的记录！")
+                   : QStringLiteral("对不起，请您先查找并选中要删除的数据记录，然后点删除按钮进行删除数据！"));
+        return;
+    }
+    if (!MessageLayer::question(this, KCaption, deleteQuestion(m_member, m_loadedAsk)))
+        return;
+    const BoundStatement statement = deleteStatement(m_member, loaded);
+    const int deleted = FormStatements::exec(statement);
+    if (deleted < 0) {
+        FormStatements::deleteFailed(this);
+        return;
+    }
+    relist();
+    clearFields(m_member.deleteClears);
+    m_fields.first()->setFocus();
+    if (deleted == 0)
+        FormStatements::nothingDeleted(this);
+}
+
+int ShowDictionaryForm(QWidget *parent, const QString &formClass)
+{
+    const Member *member = memberOf(formClass);
+    if (!member)
+        return QDialog::Rejected;
+    DictionaryForm form(*member, parent);
+    return ModalRunner::run(form);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "masterdata/dictionarymembers.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <memory>
+
+class GoodsSpecPanel;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+
+namespace Ui {
+class DictionaryForm;
+}
+
+// One dictionary form (suppliers, carriers, goods names, the reason lists ...): the list of its table
+// on the left, bound to the shared list qryOpenDs, and an entry panel of the member's fields on the
+// right. The hidden loaded-key field holds the key of the row last loaded: empty means 保存 inserts.
+class DictionaryForm : public QDialog
+{
+    Q_OBJECT
+public:
+    DictionaryForm(const Dictionary::Member &member, QWidget *parent = nullptr);
+    ~DictionaryForm() override;
+
+    const Dictionary::Member &member() const { return m_member; }
+
+    void FormCreate();
+    void FormShow();
+    void suiDBGrid1CellClick(int row);
+    void ToolButton1Click();  // 退出
+    void ToolButton3Click();  // 导出
+    void ToolButton13Click(); // 刷新
+    void ToolButton14Click(); // 首项
+    void ToolButton15Click(); // 前项
+    void ToolButton16Click(); // 后项
+    void ToolButton17Click(); // 末项
+    void ToolButton11Click(); // 查找
+    void ToolButton12Click(); // 筛选 (刷选)
+    void ToolButton4Click();  // 添加
+    void ToolButton6Click();  // 删除
+    void ToolButton5Click();  // 修改
+    void ToolButton8Click();  // 保存
+    // Enter in the field at `index` of the member's Enter order.
+    void fieldEnter(int index);
+
+    QLineEdit *field(const QString &column) const;
+    QLabel *label(const QString &column) const;
+    QLineEdit *loadedKeyField() const;
+    QTableView *grid() const;
+    QToolButton *button(const char *name) const;
+    GoodsSpecPanel *specPanel() const { return m_specs; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildEntryPanel();
+    void relabel();
+    void relist();
+    void moveTo(int row);
+    void centre();
+    void clearFields(const QStringList &columns);
+    QStringList fieldTexts() const;
+    QString listedKey(int row, bool *found);
+    bool loadRow(const QString &key);
+    bool passesChecks();
+    void saveStandard();
+    void saveReason();
+    void saved(int changed, bool inserted);
+    void warn(const QString &text, QLineEdit *focus);
+    void inform(const QString &text);
+
+    const Dictionary::Member &m_member;
+    std::unique_ptr<Ui::DictionaryForm> ui;
+    QList<QLineEdit *> m_fields;
+    QList<QLabel *> m_labels;
+    GoodsSpecPanel *m_specs = nullptr;
+    // What the delete confirmation names: the loaded row's own value, not what has been typed since.
+    QString m_loadedAsk;
+};
+
+// Creates the dictionary form of a form class ("Tfmghdw"), shows it modally and frees it.
+int ShowDictionaryForm(QWidget *parent, const QString &formClass);

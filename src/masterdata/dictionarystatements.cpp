@@ -1,0 +1,121 @@
+#include "masterdata/dictionarystatements.h"
+
+namespace Dictionary {
+
+namespace {
+
+std::optional<double> number(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+QString whereKey(const Member &member)
+{
+    return QStringLiteral(" where ") + member.keyColumn + QStringLiteral("=?");
+}
+
+} // namespace
+
+std::optional<QVariant> storedValue(const Field &field, const QString &text)
+{
+    switch (field.kind) {
+    case ValueKind::Text:
+        return QVariant(text);
+    case ValueKind::NumberOrZero:
+        if (text.trimmed().isEmpty())
+            return QVariant(0.0);
+        [[fallthrough]];
+    case ValueKind::Number:
+        if (const auto value = number(text))
+            return QVariant(*value);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+int firstUnstorable(const Member &member, const QStringList &texts)
+{
+    for (int i = 0; i < member.fields.size(); ++i)
+        if (!storedValue(member.fields.at(i), texts.value(i)))
+            return i;
+    return -1;
+}
+
+BoundStatement rowStatement(const Member &member, const QString &key)
+{
+    return {QStringLiteral("select * from ") + member.table + whereKey(member), {key}};
+}
+
+BoundStatement insertStatement(const Member &member, const QStringList &texts)
+{
+    QStringList markers;
+    QVariantList binds;
+    for (int i = 0; i < member.fields.size(); ++i) {
+        markers << QStringLiteral("?");
+        binds << storedValue(member.fields.at(i), texts.value(i)).value_or(QVariant());
+    }
+    return {QStringLiteral("insert into ") + member.table + QStringLiteral(" (") + member.columns().join(QLatin1Char(',')) +
+                QStringLiteral(") values (") + markers.join(QLatin1Char(',')) + QLatin1Char(')'),
+            binds};
+}
+
+BoundStatement updateStatement(const Member &member, const QStringList &texts, const QString &loadedKey)
+{
+    QStringList sets;
+    QVariantList binds;
+    for (int i = 1; i < member.fields.size(); ++i) {
+        sets << member.fields.at(i).column + QStringLiteral("=?");
+        binds << storedValue(member.fields.at(i), texts.value(i)).value_or(QVariant());
+    }
+    binds << (member.changeBy == ChangeBy::KeyField ? texts.value(0) : loadedKey);
+    return {QStringLiteral("update ") + member.table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
+                whereKey(member),
+            binds};
+}
+
+BoundStatement deleteStatement(const Member &member, const QString &loadedKey)
+{
+    return {QStringLiteral("delete from ") + member.table + whereKey(member), {loadedKey}};
+}
+
+QString missingMessage(const Check &check)
+{
+    return check.name + QStringLiteral("不能为空，请输入!");
+}
+
+QString duplicateMessage(const QString &trimmedKey)
+{
+    return QStringLiteral("对不起，您新增的记录:") + trimmedKey + QStringLiteral("数据库中已经存在，请重新输入！");
+}
+
+QString deleteQuestion(const Member &member, const QString &askedText)
+{
+    return QStringLiteral("您确定要删除“") + askedText + member.deleteAskSuffix;
+}
+
+ReasonValue reasonValue(const QString &text)
+{
+    const auto value = number(text);
+    if (!value)
+        return ReasonValue::NotNumber;
+    return *value == 0 ? ReasonValue::Zero : ReasonValue::Valid;
+}
+
+QString reasonZeroMessage(const Member &member)
+{
+    return member.fields.value(1).column + QStringLiteral("不能为零，请输入!");
+}
+
+QString reasonNotNumberMessage(const Member &member)
+{
+    return numberMessage(member.fields.value(1));
+}
+
+QString numberMessage(const Field &field)
+{
+    return field.label + QStringLiteral("必须是数字，请输入!");
+}
+
+} // namespace Dictionary

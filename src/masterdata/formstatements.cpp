@@ -1,0 +1,56 @@
+#include "masterdata/formstatements.h"
+
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+
+namespace FormStatements {
+
+namespace {
+
+void warn(QWidget *parent, const QString &text)
+{
+    MessageLayer::show(parent, QStringLiteral("信息提示"), text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+}
+
+} // namespace
+
+bool open(QSqlQuery &query, const BoundStatement &statement, QWidget *parent)
+{
+    try {
+        return !OpenQueryShowError(query, statement.sql, statement.binds);
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(parent, e.message());
+        return false;
+    }
+}
+
+int exec(const BoundStatement &statement)
+{
+    if (!ExecSQLStr(statement.sql, statement.binds))
+        return -1;
+    return DM().qryExec().numRowsAffected();
+}
+
+void saveFailed(QWidget *parent)
+{
+    warn(parent, QStringLiteral("保存失败，数据没有写入数据库！"));
+}
+
+void deleteFailed(QWidget *parent)
+{
+    warn(parent, QStringLiteral("删除失败，数据没有从数据库中删除！"));
+}
+
+void nothingChanged(QWidget *parent)
+{
+    warn(parent, QStringLiteral("对不起，数据库中没有找到要修改的记录，数据没有保存！"));
+}
+
+void nothingDeleted(QWidget *parent)
+{
+    warn(parent, QStringLiteral("对不起，要删除的记录在数据库中已经不存在！"));
+}
+
+} // namespace FormStatements

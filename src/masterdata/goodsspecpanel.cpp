@@ -1,0 +1,168 @@
+#include "masterdata/goodsspecpanel.h"
+
+#include "ui_goodsspecpanel.h"
+
+#include "frame/datamodule.h"
+#include "frame/enterkeynavigate.h"
+#include "masterdata/goodsspecs.h"
+#include "masterdata/formstatements.h"
+#include "platform/messagelayer.h"
+
+#include <QKeyEvent>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+GoodsSpecPanel::GoodsSpecPanel(QLineEdit *goodsName, QLineEdit *nextField, QWidget *parent)
+    : QGroupBox(parent), ui(std::make_unique<Ui::GoodsSpecPanel>()), m_goodsName(goodsName), m_nextField(nextField)
+{
+    ui->setupUi(this);
+    ui->Edit_ggxh->hide();
+    m_specs = new QSqlQueryModel(this);
+    ui->DBGrid1->setModel(m_specs);
+    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->Edit_gg->installEventFilter(this);
+    EnterKeyNavigator::setExempt(ui->Edit_gg);
+    connect(ui->suiButton1, &QPushButton::clicked, this, &GoodsSpecPanel::suiButton1Click);
+    connect(ui->suiButton2, &QPushButton::clicked, this, &GoodsSpecPanel::suiButton2Click);
+    connect(ui->suiButton3, &QPushButton::clicked, this, &GoodsSpecPanel::suiButton3Click);
+    connect(ui->DBGrid1, &QTableView::clicked, this, [this](const QModelIndex &index) { DBGrid1CellClick(index.row()); });
+    hide();
+}
+
+GoodsSpecPanel::~GoodsSpecPanel() = default;
+
+QTableView *GoodsSpecPanel::grid() const
+{
+    return ui->DBGrid1;
+}
+
+QLineEdit *GoodsSpecPanel::specField() const
+{
+    return ui->Edit_gg;
+}
+
+QLineEdit *GoodsSpecPanel::serialField() const
+{
+    return ui->Edit_ggxh;
+}
+
+void GoodsSpecPanel::warn(const QString &text, QLineEdit *focus)
+{
+    MessageLayer::show(this, QStringLiteral("信息提示"), text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+    focus->setFocus();
+}
+
+void GoodsSpecPanel::listSpecs(const QString &goodsName)
+{
+    const BoundStatement statement = GoodsSpecs::list(goodsName);
+    QSqlQuery query(DM().mainConnect());
+    if (FormStatements::open(query, statement, this))
+        m_specs->setQuery(std::move(query));
+    else
+        m_specs->clear();
+    ui->Edit_gg->clear();
+    ui->Edit_ggxh->clear();
+}
+
+void GoodsSpecPanel::Button1Click()
+{
+    const QString name = m_goodsName->text().trimmed();
+    if (name.isEmpty()) {
+        warn(QStringLiteral("品名不能为空，请输入!"), m_goodsName);
+        return;
+    }
+    if (!isHidden()) {
+        hide();
+        return;
+    }
+    show();
+    listSpecs(name);
+}
+
+void GoodsSpecPanel::DBGrid1CellClick(int row)
+{
+    const int column = m_specs->record().indexOf(QStringLiteral("序号"));
+    if (row < 0 || column < 0)
+        return;
+    const QString serial = m_specs->index(row, column).data().toString().trimmed();
+    if (serial.isEmpty())
+        return;
+    QSqlQuery &query = DM().adqbrush();
+    const BoundStatement statement = GoodsSpecs::row(serial.toLongLong());
+    if (!FormStatements::open(query, statement, this))
+        return;
+    if (query.next()) {
+        ui->Edit_ggxh->setText(query.value(QStringLiteral("序号")).toString());
+        ui->Edit_gg->setText(query.value(QStringLiteral("规格")).toString());
+    }
+    query.finish();
+}
+
+void GoodsSpecPanel::suiButton1Click()
+{
+    // A new specification is a new row: keeping the clicked row's serial would make 保存 overwrite it.
+    ui->Edit_gg->clear();
+    ui->Edit_ggxh->clear();
+    ui->Edit_gg->setFocus();
+}
+
+void GoodsSpecPanel::suiButton3Click()
+{
+    const QString name = m_goodsName->text().trimmed();
+    if (name.isEmpty()) {
+        warn(QStringLiteral("品名不能为空，请输入!"), m_goodsName);
+        return;
+    }
+    if (ui->Edit_gg->text().trimmed().isEmpty()) {
+        warn(QStringLiteral("规格不能为空，请输入!"), ui->Edit_gg);
+        return;
+    }
+    const QString serial = ui->Edit_ggxh->text().trimmed();
+    const BoundStatement statement = serial.isEmpty()
+                                         ? GoodsSpecs::insert(name, ui->Edit_gg->text())
+                                         : GoodsSpecs::change(serial.toLongLong(), name, ui->Edit_gg->text().trimmed());
+    const int changed = FormStatements::exec(statement);
+    listSpecs(name);
+    if (changed > 0)
+        MessageLayer::showMessage(this, QStringLiteral("保存成功!"));
+    else if (changed == 0)
+        FormStatements::nothingChanged(this);
+    else
+        FormStatements::saveFailed(this);
+}
+
+void GoodsSpecPanel::suiButton2Click()
+{
+    const QString serial = ui->Edit_ggxh->text().trimmed();
+    if (serial.isEmpty()) {
+        MessageLayer::show(this, QStringLiteral("信息提示"), QStringLiteral("对不起，请您先选中要删除的记录！"),
+                           MessageLayer::Icon::Information, QMessageBox::Yes);
+        return;
+    }
+    if (!MessageLayer::question(this, QStringLiteral("信息提示"),
+                                QStringLiteral("您确定要删除“") + serial + QStringLiteral("”记录吗？")))
+        return;
+    const BoundStatement statement = GoodsSpecs::remove(serial.toLongLong());
+    const int deleted = FormStatements::exec(statement);
+    if (deleted < 0) {
+        FormStatements::deleteFailed(this);
+        return;
+    }
+    listSpecs(m_goodsName->text().trimmed());
+    if (deleted == 0)
+        FormStatements::nothingDeleted(this);
+}
+
+bool GoodsSpecPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Edit_gg && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_nextField->setFocus();
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QGroupBox>
+
+#include <memory>
+
+class QLineEdit;
+class QSqlQueryModel;
+class QTableView;
+
+namespace Ui {
+class GoodsSpecPanel;
+}
+
+// The goods-name form's panel 录入规格: the specifications of the goods name in the form's 品名 field.
+class GoodsSpecPanel : public QGroupBox
+{
+    Q_OBJECT
+public:
+    // `goodsName` is the form's 品名 field, `nextField` the field that Enter in 规格 moves to.
+    GoodsSpecPanel(QLineEdit *goodsName, QLineEdit *nextField, QWidget *parent = nullptr);
+    ~GoodsSpecPanel() override;
+
+    void Button1Click();         // 规格---: shows or hides the panel
+    void DBGrid1CellClick(int row);
+    void suiButton1Click();      // 添加
+    void suiButton3Click();      // 保存
+    void suiButton2Click();      // 删除
+
+    // Lists the specifications of `goodsName` and empties the 规格 and loaded-serial fields.
+    void listSpecs(const QString &goodsName);
+
+    QSqlQueryModel *specs() const { return m_specs; }
+    QTableView *grid() const;
+    QLineEdit *specField() const;
+    QLineEdit *serialField() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void warn(const QString &text, QLineEdit *focus);
+
+    std::unique_ptr<Ui::GoodsSpecPanel> ui;
+    QLineEdit *m_goodsName;
+    QLineEdit *m_nextField;
+    QSqlQueryModel *m_specs = nullptr;
+};
