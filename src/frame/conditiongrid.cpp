@@ -1,5 +1,6 @@
 #include "frame/conditiongrid.h"
 
+#include "frame/conditionrun.h"
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
@@ -244,24 +245,7 @@ RunOutcome run(const QList<Condition> &rows)
     if (!terms.ok)
         return {false, terms.message};
 
-    const BoundStatement statement = conditionStatement(terms);
-    QSqlQueryModel *list = DM().qryOpenDs();
-    QSqlQuery query(DM().mainConnect());
-    RunOutcome outcome{true, {}};
-    try {
-        if (OpenQueryShowError(query, statement.sql, statement.binds))
-            list->clear();
-        else
-            list->setQuery(std::move(query));
-    } catch (const DbError &e) {
-        list->clear();
-        outcome.message = e.message();
-    }
-    SharedState &s = Shared();
-    s.LastConditionSql = statement.sql;
-    s.LastConditionParams = statement.binds;
-    s.ConditionRerunFlag = QStringLiteral("1");
-    return outcome;
+    return {true, RunConditionIntoList(conditionStatement(terms))};
 }
 
 } // namespace ConditionGrid
