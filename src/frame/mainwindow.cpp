@@ -6,6 +6,7 @@
 #include "frame/edition.h"
 #include "frame/loginform.h"
 #include "frame/mdpublic.h"
+#include "frame/pagesetupform.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
@@ -488,7 +489,7 @@ void TFrmMain::D3Click()
 }
 
 void TFrmMain::D4Click() { ShowSystemSetForm(this); }
-void TFrmMain::D6Click() { openPendingForm(QStringLiteral("Tfmpage_setup")); }
+void TFrmMain::D6Click() { ShowPageSetup(this); }
 void TFrmMain::D8Click() { openPendingForm(QStringLiteral("Tfmweight_check_des")); }
 
 void TFrmMain::D9Click()
