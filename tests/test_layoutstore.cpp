@@ -14,18 +14,15 @@
 using LayoutStore::Row;
 
 // Both layout stores as the page set-up form, the layout designer and the weighing screen use them.
-class TestLayoutStore : public QObject
-{
+class TestLayoutStore : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
+    void exec(const QString &sql, const QVariantList &binds = {}) {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    QStringList rowsOf(const QString &control)
-    {
+    QStringList rowsOf(const QString &control) {
         QSqlQuery q(DM().mainConnect());
         QStringList rows;
         for (const Row &r : LayoutStore::tableRows(q, control))
@@ -34,38 +31,47 @@ class TestLayoutStore : public QObject
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
     }
-    void cleanup()
-    {
-        m_folder.reset();
-    }
+    void cleanup() { m_folder.reset(); }
 
-    void iniDefaults_data()
-    {
+    void iniDefaults_data() {
         QTest::addColumn<QString>("property");
         QTest::addColumn<QString>("value");
-        QTest::newRow("visible") << "可视" << "false";
-        QTest::newRow("caption") << "标题" << "---";
-        QTest::newRow("left") << "左边距" << "0";
-        QTest::newRow("top") << "上边距" << "0";
-        QTest::newRow("height") << "高度" << "0";
-        QTest::newRow("width") << "宽度" << "0";
-        QTest::newRow("font name") << "字体名称" << "MS Sans Serif";
-        QTest::newRow("font size") << "字体大小" << "11";
-        QTest::newRow("font colour") << "字体及颜色" << "-2147483640";
-        QTest::newRow("font style") << "字体类型" << "1828304897";
-        QTest::newRow("fill") << "填允颜色" << "0";
-        QTest::newRow("enabled") << "可用" << "false";
-        QTest::newRow("read-only") << "只读" << "false";
-        QTest::newRow("transparent") << "透明" << "false";
-        QTest::newRow("no property") << "颜色" << "";
+        QTest::newRow("visible") << "可视"
+                                 << "false";
+        QTest::newRow("caption") << "标题"
+                                 << "---";
+        QTest::newRow("left") << "左边距"
+                              << "0";
+        QTest::newRow("top") << "上边距"
+                             << "0";
+        QTest::newRow("height") << "高度"
+                                << "0";
+        QTest::newRow("width") << "宽度"
+                               << "0";
+        QTest::newRow("font name") << "字体名称"
+                                   << "MS Sans Serif";
+        QTest::newRow("font size") << "字体大小"
+                                   << "11";
+        QTest::newRow("font colour") << "字体及颜色"
+                                     << "-2147483640";
+        QTest::newRow("font style") << "字体类型"
+                                    << "1828304897";
+        QTest::newRow("fill") << "填允颜色"
+                              << "0";
+        QTest::newRow("enabled") << "可用"
+                                 << "false";
+        QTest::newRow("read-only") << "只读"
+                                   << "false";
+        QTest::newRow("transparent") << "透明"
+                                     << "false";
+        QTest::newRow("no property") << "颜色"
+                                     << "";
     }
-    void iniDefaults()
-    {
+    void iniDefaults() {
         QFETCH(QString, property);
         QFETCH(QString, value);
         QCOMPARE(LayoutStore::iniDefault(property), value);
@@ -76,8 +82,7 @@ private slots:
         QCOMPARE(ini.value(QStringLiteral("db_beizu"), property), value);
     }
 
-    void sourceFollowsTheIndicatorCount_data()
-    {
+    void sourceFollowsTheIndicatorCount_data() {
         QTest::addColumn<QString>("scaleCount");
         QTest::addColumn<int>("source");
         QTest::newRow("one") << "1" << int(LayoutStore::Source::Ini);
@@ -86,15 +91,13 @@ private slots:
         QTest::newRow("three") << "3" << int(LayoutStore::Source::None);
         QTest::newRow("padded") << " 1" << int(LayoutStore::Source::None);
     }
-    void sourceFollowsTheIndicatorCount()
-    {
+    void sourceFollowsTheIndicatorCount() {
         QFETCH(QString, scaleCount);
         QFETCH(int, source);
         QCOMPARE(int(LayoutStore::sourceFor(scaleCount)), source);
     }
 
-    void booleansAreExactTexts_data()
-    {
+    void booleansAreExactTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value"); // -1 none
         QTest::newRow("true") << "true" << 1;
@@ -104,16 +107,14 @@ private slots:
         QTest::newRow("blank") << " true" << -1;
         QTest::newRow("empty") << "" << -1;
     }
-    void booleansAreExactTexts()
-    {
+    void booleansAreExactTexts() {
         QFETCH(QString, text);
         QFETCH(int, value);
         const std::optional<bool> parsed = LayoutStore::parseBool(text);
         QCOMPARE(parsed.has_value() ? int(*parsed) : -1, value);
     }
 
-    void coloursInBothForms_data()
-    {
+    void coloursInBothForms_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<qint32>("value");
@@ -129,8 +130,7 @@ private slots:
         QTest::newRow("word") << "red" << false << qint32(0);
         QTest::newRow("too big") << "4294967295" << false << qint32(0);
     }
-    void coloursInBothForms()
-    {
+    void coloursInBothForms() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(qint32, value);
@@ -140,8 +140,7 @@ private slots:
             QCOMPARE(*parsed, value);
     }
 
-    void writersFormatColoursAndStyles()
-    {
+    void writersFormatColoursAndStyles() {
         QCOMPARE(LayoutStore::fillColourText(16777215), QStringLiteral("$FFFFFF"));
         QCOMPARE(LayoutStore::fillColourText(-2147483640), QStringLiteral("$80000008"));
         QCOMPARE(LayoutStore::fontColourText(-2147483640), QStringLiteral("-2147483640"));
@@ -154,11 +153,11 @@ private slots:
         QCOMPARE(*LayoutStore::parseInteger(QStringLiteral("-4")), -4);
     }
 
-    void iniKeepsWhatItDoesNotChange()
-    {
+    void iniKeepsWhatItDoesNotChange() {
         // A station's file from an older installation, in GBK with its own sections.
-        m_folder->writeFile(QStringLiteral("kjsz.ini"),
-                            TextCodec::toGbk(QStringLiteral("[db_maozhong]\r\n可视=true\r\n宽度=120\r\n[其它]\r\nx=1\r\n")));
+        m_folder->writeFile(
+            QStringLiteral("kjsz.ini"),
+            TextCodec::toGbk(QStringLiteral("[db_maozhong]\r\n可视=true\r\n宽度=120\r\n[其它]\r\nx=1\r\n")));
         LayoutStore::IniLayout ini;
         QVERIFY(ini.load());
         QCOMPARE(ini.value(QStringLiteral("DB_MAOZHONG"), LayoutStore::Width), QStringLiteral("120"));
@@ -167,14 +166,16 @@ private slots:
         QVERIFY(ini.save());
         IniFile reread(LayoutStore::iniPath());
         QVERIFY(reread.isGbk());
-        QCOMPARE(reread.readString(QStringLiteral("db_maozhong"), QStringLiteral("可视")), QStringLiteral("false"));
-        QCOMPARE(reread.readString(QStringLiteral("db_maozhong"), QStringLiteral("宽度")), QStringLiteral("120"));
-        QCOMPARE(reread.readString(QStringLiteral("lb_by1"), QStringLiteral("标题")), QStringLiteral("客户's"));
+        QCOMPARE(reread.readString(QStringLiteral("db_maozhong"), QStringLiteral("可视")),
+                 QStringLiteral("false"));
+        QCOMPARE(reread.readString(QStringLiteral("db_maozhong"), QStringLiteral("宽度")),
+                 QStringLiteral("120"));
+        QCOMPARE(reread.readString(QStringLiteral("lb_by1"), QStringLiteral("标题")),
+                 QStringLiteral("客户's"));
         QCOMPARE(reread.readString(QStringLiteral("其它"), QStringLiteral("x")), QStringLiteral("1"));
     }
 
-    void iniThatCannotBeReadIsNotOverwritten()
-    {
+    void iniThatCannotBeReadIsNotOverwritten() {
         QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("kjsz.ini")));
         LayoutStore::IniLayout ini;
         QString error;
@@ -185,8 +186,7 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("无法写入")));
     }
 
-    void iniThatCannotBeWrittenSaysSo()
-    {
+    void iniThatCannotBeWrittenSaysSo() {
         LayoutStore::IniLayout ini;
         QVERIFY(ini.load(m_folder->filePath(QStringLiteral("missing/kjsz.ini"))));
         ini.setValue(QStringLiteral("db_jine"), LayoutStore::Visible, QStringLiteral("false"));
@@ -195,44 +195,48 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("无法写入")));
     }
 
-    void tableRowsReadAndWritten()
-    {
+    void tableRowsReadAndWritten() {
         QSqlQuery q(DM().mainConnect());
-        QCOMPARE(LayoutStore::tableValue(q, QStringLiteral("db_jine"), LayoutStore::Visible), QStringLiteral("true"));
+        QCOMPARE(LayoutStore::tableValue(q, QStringLiteral("db_jine"), LayoutStore::Visible),
+                 QStringLiteral("true"));
         QVERIFY(!LayoutStore::tableValue(q, QStringLiteral("db_jine"), LayoutStore::Width));
         // Control names are exact texts.
         QVERIFY(!LayoutStore::tableValue(q, QStringLiteral("DB_JINE"), LayoutStore::Visible));
 
         QString error;
-        QVERIFY(LayoutStore::writeTable({{QStringLiteral("db_jine"), LayoutStore::Visible, QStringLiteral("false")},
-                                         {QStringLiteral("db_jine"), LayoutStore::Width, QStringLiteral("80")}},
-                                        false, &error));
+        QVERIFY(LayoutStore::writeTable(
+            {{QStringLiteral("db_jine"), LayoutStore::Visible, QStringLiteral("false")},
+             {QStringLiteral("db_jine"), LayoutStore::Width, QStringLiteral("80")}},
+            false, &error));
         QCOMPARE(rowsOf(QStringLiteral("db_jine")), QStringList{QStringLiteral("可视=false")});
 
-        QVERIFY(LayoutStore::writeTable({{QStringLiteral("db_jine"), LayoutStore::Width, QStringLiteral("80")},
-                                         {QStringLiteral("db_jine"), LayoutStore::Left, QStringLiteral("O'Neil")},
-                                         {QStringLiteral("db_jine"), LayoutStore::Width, QStringLiteral("90")}},
-                                        true, &error));
+        QVERIFY(
+            LayoutStore::writeTable({{QStringLiteral("db_jine"), LayoutStore::Width, QStringLiteral("80")},
+                                     {QStringLiteral("db_jine"), LayoutStore::Left, QStringLiteral("O'Neil")},
+                                     {QStringLiteral("db_jine"), LayoutStore::Width, QStringLiteral("90")}},
+                                    true, &error));
         QCOMPARE(rowsOf(QStringLiteral("db_jine")),
-                 (QStringList{QStringLiteral("可视=false"), QStringLiteral("宽度=90"), QStringLiteral("左边距=O'Neil")}));
+                 (QStringList{QStringLiteral("可视=false"), QStringLiteral("宽度=90"),
+                              QStringLiteral("左边距=O'Neil")}));
     }
 
-    void failedTableWriteChangesNothing()
-    {
+    void failedTableWriteChangesNothing() {
         exec(QStringLiteral("create trigger refuse before update on dict_sx when new.取值='bad' "
                             "begin select raise(abort, 'refused'); end"));
         QString error;
-        QVERIFY(!LayoutStore::writeTable({{QStringLiteral("db_jine"), LayoutStore::Visible, QStringLiteral("false")},
-                                          {QStringLiteral("db_danjia"), LayoutStore::Visible, QStringLiteral("bad")}},
-                                         false, &error));
+        QVERIFY(!LayoutStore::writeTable(
+            {{QStringLiteral("db_jine"), LayoutStore::Visible, QStringLiteral("false")},
+             {QStringLiteral("db_danjia"), LayoutStore::Visible, QStringLiteral("bad")}},
+            false, &error));
         QVERIFY(error.contains(QStringLiteral("refused")));
         QSqlQuery q(DM().mainConnect());
-        QCOMPARE(LayoutStore::tableValue(q, QStringLiteral("db_jine"), LayoutStore::Visible), QStringLiteral("true"));
+        QCOMPARE(LayoutStore::tableValue(q, QStringLiteral("db_jine"), LayoutStore::Visible),
+                 QStringLiteral("true"));
     }
 
-    void hiddenControlsAreListedByName()
-    {
-        exec(QStringLiteral("update dict_sx set 取值='false' where 控件名称 in ('db_jine', 'db_beizu') and 属性='可视'"));
+    void hiddenControlsAreListedByName() {
+        exec(QStringLiteral(
+            "update dict_sx set 取值='false' where 控件名称 in ('db_jine', 'db_beizu') and 属性='可视'"));
         const BoundStatement s = LayoutStore::Statements::hiddenControls();
         QSqlQuery q(DM().mainConnect());
         QVERIFY(execBound(q, s.sql, s.binds, nullptr));

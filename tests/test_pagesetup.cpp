@@ -21,8 +21,7 @@
 
 namespace {
 
-int groupOf(const char *showBox)
-{
+int groupOf(const char *showBox) {
     for (int i = 0; i < PageSetup::groups().size(); ++i) {
         if (PageSetup::groups().at(i).showBox == QLatin1String(showBox))
             return i;
@@ -33,62 +32,53 @@ int groupOf(const char *showBox)
 } // namespace
 
 // The page set-up form over the database's starting dict_sx rows (every governed control shown).
-class TestPageSetup : public QObject
-{
+class TestPageSetup : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<Tfmpage_setup> m_form;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
+    void exec(const QString &sql, const QVariantList &binds = {}) {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    Tfmpage_setup *openForm()
-    {
+    Tfmpage_setup *openForm() {
         m_form = std::make_unique<Tfmpage_setup>();
         return m_form.get();
     }
-    QString table(const QString &control, const QString &property)
-    {
+    QString table(const QString &control, const QString &property) {
         QSqlQuery q(DM().mainConnect());
         return LayoutStore::tableValue(q, control, property).value_or(QStringLiteral("<none>"));
     }
-    QString ini(const QString &control, const QString &property)
-    {
+    QString ini(const QString &control, const QString &property) {
         IniFile file(LayoutStore::iniPath());
-        return file.valueExists(control, property) ? file.readString(control, property) : QStringLiteral("<none>");
+        return file.valueExists(control, property) ? file.readString(control, property)
+                                                   : QStringLiteral("<none>");
     }
-    QString caption(const QString &table, const QString &column)
-    {
-        return GetFirstFieldText(QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"), {table, column});
+    QString caption(const QString &table, const QString &column) {
+        return GetFirstFieldText(QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"),
+                                 {table, column});
     }
-    static QString s(const char *text)
-    {
-        return QString::fromUtf8(text);
-    }
+    static QString s(const char *text) { return QString::fromUtf8(text); }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         MessageLayer::clearShown();
     }
-    void cleanup()
-    {
+    void cleanup() {
         m_form.reset();
         ModalRunner::setRunner({});
         m_folder.reset();
     }
 
-    void opensFromTheTable()
-    {
+    void opensFromTheTable() {
         exec(QStringLiteral("update dict_sx set 取值='false' where 控件名称='db_jine' and 属性='可视'"));
         exec(QStringLiteral("update dict_sx set 取值='TRUE' where 控件名称='db_danjia' and 属性='可视'"));
         exec(QStringLiteral("update dict_sz set jdzwmc=' 货物 ' where bm='DICT_CZJL' and jdywmc='品名'"));
         exec(QStringLiteral("update dict_sz set jdzwmc='车主' where bm='DICT_CZJL' and jdywmc='备用字段2'"));
-        exec(QStringLiteral("update dict_sz set jdzwmc='别的表' where bm='DICT_CZJL_first' and jdywmc='备用字段3'"));
+        exec(QStringLiteral(
+            "update dict_sz set jdzwmc='别的表' where bm='DICT_CZJL_first' and jdywmc='备用字段3'"));
         // One indicator: the screen reads kjsz.ini, the form still shows dict_sx.
         m_folder->writeFile(QStringLiteral("kjsz.ini"), "[db_jine]\r\n\xE5\x8F\xAF\xE8\xA7\x86=true\r\n");
         openForm();
@@ -111,8 +101,7 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
-    void withoutRowsEverythingIsHiddenInTheFile()
-    {
+    void withoutRowsEverythingIsHiddenInTheFile() {
         exec(QStringLiteral("delete from dict_sx"));
         exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc in ('备用字段4', '品名')"));
         openForm();
@@ -134,10 +123,10 @@ private slots:
         QCOMPARE(m_form->result(), 0);
     }
 
-    void shownFocusedAndHiddenGroups()
-    {
-        exec(QStringLiteral("insert into dict_sx (控件名称, 属性, 取值) values ('db_maozhong', '字体大小', '9'), "
-                            "('db_jine', '字体大小', '9'), ('db_danjia', '字体大小', '9')"));
+    void shownFocusedAndHiddenGroups() {
+        exec(QStringLiteral(
+            "insert into dict_sx (控件名称, 属性, 取值) values ('db_maozhong', '字体大小', '9'), "
+            "('db_jine', '字体大小', '9'), ('db_danjia', '字体大小', '9')"));
         openForm();
         m_form->findChild<QSpinBox *>(s("sp_zt"))->setValue(15);
         m_form->showBox(groupOf("chk_je"))->setChecked(false);
@@ -170,9 +159,9 @@ private slots:
         QVERIFY(m_form->showBox(groupOf("chk_dj"))->isChecked());
     }
 
-    void spareNamesReachBothPlaces()
-    {
-        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz) values ('dict_jhgl', '备用字段1', '计划备用', 99, '√')"));
+    void spareNamesReachBothPlaces() {
+        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz) values ('dict_jhgl', "
+                            "'备用字段1', '计划备用', 99, '√')"));
         openForm();
         m_form->spareEdit(1)->setText(s("备用1"));
         m_form->spareEdit(2)->setText(s("客户's \"号\""));
@@ -189,15 +178,13 @@ private slots:
         QCOMPARE(ini(s("lb_by6"), LayoutStore::Caption), s("备用字段6"));
     }
 
-    void refusedSavesChangeNothing_data()
-    {
+    void refusedSavesChangeNothing_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("blank spare name") << "blank";
         QTest::newRow("file cannot be read") << "file";
         QTest::newRow("database refuses") << "database";
     }
-    void refusedSavesChangeNothing()
-    {
+    void refusedSavesChangeNothing() {
         QFETCH(QString, how);
         openForm();
         m_form->showBox(groupOf("chk_je"))->setChecked(false);
@@ -216,7 +203,8 @@ private slots:
         }
         m_form->sb_saveClick();
         QCOMPARE(MessageLayer::shown().size(), 1);
-        QVERIFY2(MessageLayer::shownTexts().first().contains(expected), qPrintable(MessageLayer::shownTexts().first()));
+        QVERIFY2(MessageLayer::shownTexts().first().contains(expected),
+                 qPrintable(MessageLayer::shownTexts().first()));
         QVERIFY(!MessageLayer::shownTexts().contains(s("保存成功!")));
         QCOMPARE(table(s("db_jine"), LayoutStore::Visible), s("true"));
         QCOMPARE(caption(s("DICT_CZJL"), s("备用字段3")), s("备用字段3"));
@@ -225,8 +213,7 @@ private slots:
             QVERIFY(!QFile::exists(LayoutStore::iniPath()));
     }
 
-    void fileThatCannotBeWrittenRollsTheDatabaseBack()
-    {
+    void fileThatCannotBeWrittenRollsTheDatabaseBack() {
         QList<PageSetup::Choice> choices;
         for (int i = 0; i < PageSetup::groups().size(); ++i)
             choices.append({i != groupOf("chk_je"), false});
@@ -234,15 +221,15 @@ private slots:
         for (int n = 1; n <= PageSetup::SpareCount; ++n)
             names << QStringLiteral("名%1").arg(n);
         const PageSetup::Changes changes = PageSetup::compose(choices, s("12"), names);
-        const PageSetup::SaveOutcome outcome = PageSetup::save(changes, m_folder->filePath(s("missing/kjsz.ini")));
+        const PageSetup::SaveOutcome outcome =
+            PageSetup::save(changes, m_folder->filePath(s("missing/kjsz.ini")));
         QVERIFY(!outcome.saved);
         QVERIFY(outcome.message.contains(s("无法写入")));
         QCOMPARE(table(s("db_jine"), LayoutStore::Visible), s("true"));
         QCOMPARE(caption(s("DICT_CZJL"), s("备用字段1")), s("备用字段1"));
     }
 
-    void databaseErrorWhileOpening()
-    {
+    void databaseErrorWhileOpening() {
         exec(QStringLiteral("drop table dict_sx"));
         openForm();
         QCOMPARE(MessageLayer::shown().size(), 1);
@@ -251,16 +238,14 @@ private slots:
         QCOMPARE(m_form->spareEdit(1)->text(), s("备用1"));
     }
 
-    void cancelCloses()
-    {
+    void cancelCloses() {
         openForm();
         m_form->suiButton2Click();
         QCOMPARE(m_form->result(), int(QDialog::Rejected));
         QVERIFY(!QFile::exists(LayoutStore::iniPath()));
     }
 
-    void menuItemOpensIt()
-    {
+    void menuItemOpensIt() {
         QString opened;
         ModalRunner::setRunner([&opened](QDialog &dialog) {
             opened = dialog.objectName();

@@ -8,8 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 
-QString RunConditionIntoList(const BoundStatement &statement)
-{
+QString RunConditionIntoList(const BoundStatement &statement) {
     QSqlQueryModel *list = DM().qryOpenDs();
     QSqlQuery query(DM().mainConnect());
     QString message;

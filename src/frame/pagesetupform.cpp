@@ -10,8 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-Tfmpage_setup::Tfmpage_setup(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmpage_setup>())
-{
+Tfmpage_setup::Tfmpage_setup(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmpage_setup>()) {
     ui->setupUi(this);
     connect(ui->sb_save, &QPushButton::clicked, this, &Tfmpage_setup::sb_saveClick);
     connect(ui->suiButton2, &QPushButton::clicked, this, &Tfmpage_setup::suiButton2Click);
@@ -20,23 +19,19 @@ Tfmpage_setup::Tfmpage_setup(QWidget *parent) : QDialog(parent), ui(std::make_un
 
 Tfmpage_setup::~Tfmpage_setup() = default;
 
-QCheckBox *Tfmpage_setup::showBox(int group) const
-{
+QCheckBox *Tfmpage_setup::showBox(int group) const {
     return findChild<QCheckBox *>(PageSetup::groups().at(group).showBox);
 }
 
-QCheckBox *Tfmpage_setup::focusBox(int group) const
-{
+QCheckBox *Tfmpage_setup::focusBox(int group) const {
     return findChild<QCheckBox *>(PageSetup::groups().at(group).focusBox);
 }
 
-QLineEdit *Tfmpage_setup::spareEdit(int n) const
-{
+QLineEdit *Tfmpage_setup::spareEdit(int n) const {
     return findChild<QLineEdit *>(QStringLiteral("ed%1").arg(n));
 }
 
-void Tfmpage_setup::FormCreate()
-{
+void Tfmpage_setup::FormCreate() {
     const PageSetup::Opening opening = PageSetup::load();
     for (int i = 0; i < PageSetup::groups().size(); ++i)
         showBox(i)->setChecked(opening.shown.value(i));
@@ -51,8 +46,7 @@ void Tfmpage_setup::FormCreate()
                            QMessageBox::Yes);
 }
 
-void Tfmpage_setup::sb_saveClick()
-{
+void Tfmpage_setup::sb_saveClick() {
     QList<PageSetup::Choice> choices;
     for (int i = 0; i < PageSetup::groups().size(); ++i)
         choices.append({showBox(i)->isChecked(), focusBox(i)->isChecked()});
@@ -68,13 +62,11 @@ void Tfmpage_setup::sb_saveClick()
                            QMessageBox::Yes);
 }
 
-void Tfmpage_setup::suiButton2Click()
-{
+void Tfmpage_setup::suiButton2Click() {
     reject();
 }
 
-void Tfmpage_setup::keyPressEvent(QKeyEvent *event)
-{
+void Tfmpage_setup::keyPressEvent(QKeyEvent *event) {
     // Only the keys no control took arrive here; the edits move on by themselves.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     int key = enter ? KeyCode::Enter : event->key() == Qt::Key_Tab ? KeyCode::Tab : 0;
@@ -93,8 +85,7 @@ void Tfmpage_setup::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-int ShowPageSetup(QWidget *parent)
-{
+int ShowPageSetup(QWidget *parent) {
     Tfmpage_setup form(parent);
     return ModalRunner::run(form);
 }

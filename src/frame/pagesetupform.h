@@ -15,16 +15,15 @@ class Tfmpage_setup;
 
 // The page set-up form: shows or hides the main fields of the weighing screen in both layout stores,
 // sets their font size and names the six spare fields. Changes show when the screen is next opened.
-class Tfmpage_setup : public QDialog
-{
+class Tfmpage_setup : public QDialog {
     Q_OBJECT
 public:
     explicit Tfmpage_setup(QWidget *parent = nullptr);
     ~Tfmpage_setup() override;
 
     void FormCreate();
-    void sb_saveClick();     // 确认
-    void suiButton2Click();  // 取消
+    void sb_saveClick();    // 确认
+    void suiButton2Click(); // 取消
 
     QCheckBox *showBox(int group) const;
     QCheckBox *focusBox(int group) const;

@@ -17,7 +17,7 @@ struct Group {
     QString focusBox; // its "重点" box
     QString label;
     QString field;
-    QString third;    // unit label or picker button; empty for none
+    QString third;                // unit label or picker button; empty for none
     QStringList controls() const; // label, field, third (when given)
 };
 

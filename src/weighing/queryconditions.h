@@ -19,15 +19,15 @@ namespace QueryConditions {
 // One field row of the dialog: the record column it compares and its controls.
 struct FieldRow {
     QString column;
-    QString label;    // label button: switches the value box on and off
-    QString toggle;   // "且" / "或"
-    QString box;      // value box
-    QString listSql;  // fills the box's drop-down list; empty for none
-    QString picker;   // "---" button; empty for none
+    QString label;   // label button: switches the value box on and off
+    QString toggle;  // "且" / "或"
+    QString box;     // value box
+    QString listSql; // fills the box's drop-down list; empty for none
+    QString picker;  // "---" button; empty for none
     QString codeField;
     QString nameField;
     QString mnemonicField;
-    QString table;    // lookup table; empty for no picker
+    QString table;         // lookup table; empty for no picker
     bool slashCut = false; // a picked value keeps only the text before its first "/"
 };
 

@@ -19,8 +19,7 @@
 using QueryConditions::FieldRow;
 using QueryConditions::fieldRows;
 
-Tfmzhacx::Tfmzhacx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhacx>())
-{
+Tfmzhacx::Tfmzhacx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhacx>()) {
     ui->setupUi(this);
     for (int i = 0; i < fieldRows().size(); ++i) {
         const FieldRow &row = fieldRows().at(i);
@@ -54,8 +53,7 @@ Tfmzhacx::Tfmzhacx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
 
 Tfmzhacx::~Tfmzhacx() = default;
 
-void Tfmzhacx::FormCreate()
-{
+void Tfmzhacx::FormCreate() {
     const QDate today = QDate::currentDate();
     for (QDateEdit *date : {ui->dtpDateFr, ui->dtpDatestop, ui->dtpDateFr2, ui->dtpDatestop2})
         date->setDate(today);
@@ -80,8 +78,7 @@ void Tfmzhacx::FormCreate()
     }
 }
 
-void Tfmzhacx::setOn(QWidget *control, bool on)
-{
+void Tfmzhacx::setOn(QWidget *control, bool on) {
     control->setEnabled(on);
     QPalette palette = control->palette();
     const QColor ground = on ? QGuiApplication::palette().color(QPalette::Base) : QColor(192, 192, 192);
@@ -90,41 +87,35 @@ void Tfmzhacx::setOn(QWidget *control, bool on)
     control->setPalette(palette);
 }
 
-QWidget *Tfmzhacx::valueBox(int row) const
-{
+QWidget *Tfmzhacx::valueBox(int row) const {
     return m_boxes.value(row);
 }
 
-QString Tfmzhacx::boxText(int row) const
-{
+QString Tfmzhacx::boxText(int row) const {
     if (const auto *combo = qobject_cast<const QComboBox *>(m_boxes.at(row)))
         return combo->currentText();
     return qobject_cast<const QLineEdit *>(m_boxes.at(row))->text();
 }
 
-void Tfmzhacx::setBoxText(int row, const QString &text)
-{
+void Tfmzhacx::setBoxText(int row, const QString &text) {
     if (auto *combo = qobject_cast<QComboBox *>(m_boxes.at(row)))
         combo->setEditText(text);
     else
         qobject_cast<QLineEdit *>(m_boxes.at(row))->setText(text);
 }
 
-void Tfmzhacx::labelClick(int row)
-{
+void Tfmzhacx::labelClick(int row) {
     QWidget *box = m_boxes.at(row);
     setOn(box, !box->isEnabled());
 }
 
-void Tfmzhacx::toggleClick(int row)
-{
+void Tfmzhacx::toggleClick(int row) {
     QPushButton *toggle = m_toggles.at(row);
     toggle->setText(toggle->text() == QueryConditions::andText() ? QueryConditions::orText()
-                                                                  : QueryConditions::andText());
+                                                                 : QueryConditions::andText());
 }
 
-void Tfmzhacx::pickerClick(int row)
-{
+void Tfmzhacx::pickerClick(int row) {
     const FieldRow &field = fieldRows().at(row);
     if (field.table.isEmpty())
         return;
@@ -142,8 +133,7 @@ void Tfmzhacx::pickerClick(int row)
     s.LookupResult.clear();
 }
 
-void Tfmzhacx::switchRangeEnd(QWidget *date, QWidget *time)
-{
+void Tfmzhacx::switchRangeEnd(QWidget *date, QWidget *time) {
     const bool on = !date->isEnabled();
     date->setEnabled(on);
     time->setEnabled(on);
@@ -151,52 +141,45 @@ void Tfmzhacx::switchRangeEnd(QWidget *date, QWidget *time)
     ui->edt_zzdh->setEnabled(!on);
 }
 
-void Tfmzhacx::SpeedButton30Click()
-{
+void Tfmzhacx::SpeedButton30Click() {
     switchRangeEnd(ui->dtpDateFr, ui->dtptimeFr);
 }
 
-void Tfmzhacx::SpeedButton31Click()
-{
+void Tfmzhacx::SpeedButton31Click() {
     switchRangeEnd(ui->dtpDatestop, ui->dtptimestop);
 }
 
-void Tfmzhacx::SpeedButton33Click()
-{
+void Tfmzhacx::SpeedButton33Click() {
     switchRangeEnd(ui->dtpDateFr2, ui->dtptimeFr2);
 }
 
-void Tfmzhacx::SpeedButton34Click()
-{
+void Tfmzhacx::SpeedButton34Click() {
     switchRangeEnd(ui->dtpDatestop2, ui->dtptimestop2);
 }
 
-void Tfmzhacx::switchBound(QLineEdit *edit)
-{
+void Tfmzhacx::switchBound(QLineEdit *edit) {
     const bool on = !edit->isEnabled();
     setOn(edit, on);
-    for (QWidget *picker : {static_cast<QWidget *>(ui->dtpDateFr), static_cast<QWidget *>(ui->dtptimeFr),
-                            static_cast<QWidget *>(ui->dtpDatestop), static_cast<QWidget *>(ui->dtptimestop),
-                            static_cast<QWidget *>(ui->dtpDateFr2), static_cast<QWidget *>(ui->dtptimeFr2),
-                            static_cast<QWidget *>(ui->dtpDatestop2), static_cast<QWidget *>(ui->dtptimestop2)})
+    for (QWidget *picker :
+         {static_cast<QWidget *>(ui->dtpDateFr), static_cast<QWidget *>(ui->dtptimeFr),
+          static_cast<QWidget *>(ui->dtpDatestop), static_cast<QWidget *>(ui->dtptimestop),
+          static_cast<QWidget *>(ui->dtpDateFr2), static_cast<QWidget *>(ui->dtptimeFr2),
+          static_cast<QWidget *>(ui->dtpDatestop2), static_cast<QWidget *>(ui->dtptimestop2)})
         picker->setEnabled(!on);
 }
 
-void Tfmzhacx::sp_qzdhClick()
-{
+void Tfmzhacx::sp_qzdhClick() {
     switchBound(ui->edt_qzdh);
 }
 
-void Tfmzhacx::sp_zzdhClick()
-{
+void Tfmzhacx::sp_zzdhClick() {
     switchBound(ui->edt_zzdh);
 }
 
-QueryConditions::Conditions Tfmzhacx::conditions() const
-{
+QueryConditions::Conditions Tfmzhacx::conditions() const {
     QueryConditions::Conditions c;
-    c.range1 = {ui->dtpDateFr->isEnabled(), ui->dtpDateFr->date(), ui->dtptimeFr->time(), ui->dtpDatestop->date(),
-                ui->dtptimestop->time()};
+    c.range1 = {ui->dtpDateFr->isEnabled(), ui->dtpDateFr->date(), ui->dtptimeFr->time(),
+                ui->dtpDatestop->date(), ui->dtptimestop->time()};
     c.range2 = {ui->dtpDateFr2->isEnabled(), ui->dtpDateFr2->date(), ui->dtptimeFr2->time(),
                 ui->dtpDatestop2->date(), ui->dtptimestop2->time()};
     c.lowerOn = ui->edt_qzdh->isEnabled();
@@ -214,8 +197,7 @@ QueryConditions::Conditions Tfmzhacx::conditions() const
     return c;
 }
 
-void Tfmzhacx::BitBtn2Click()
-{
+void Tfmzhacx::BitBtn2Click() {
     const QueryConditions::RunOutcome outcome = QueryConditions::run(conditions());
     if (!outcome.message.isEmpty())
         MessageLayer::show(this, QStringLiteral("信息提示"), outcome.message, MessageLayer::Icon::Warning,
@@ -223,13 +205,11 @@ void Tfmzhacx::BitBtn2Click()
     accept();
 }
 
-void Tfmzhacx::BitBtn1Click()
-{
+void Tfmzhacx::BitBtn1Click() {
     reject();
 }
 
-int ShowQueryConditions(QWidget *parent)
-{
+int ShowQueryConditions(QWidget *parent) {
     Tfmzhacx form(parent);
     return ModalRunner::run(form);
 }
