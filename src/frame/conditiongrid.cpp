@@ -1,6 +1,7 @@
 #include "frame/listbuilders.h"
 #include "frame/conditiongrid.h"
 
+#include "frame/conditionrun.h"
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
@@ -245,24 +246,7 @@ RunOutcome run(const QList<Condition> &rows)
     if (!terms.ok)
         return {false, terms.message};
 
-    const BoundStatement statement = conditionStatement(terms);
-    QSqlQueryModel *list = DM().qryOpenDs();
-    QSqlQuery query(DM().mainConnect());
-    RunOutcome outcome{true, {}};
-    try {
-        if (OpenQueryShowError(query, statement.sql, statement.binds))
-            list->clear();
-        else
-            setListQuery(list, std::move(query));
-    } catch (const DbError &e) {
-        list->clear();
-        outcome.message = e.message();
-    }
-    SharedState &s = Shared();
-    s.LastConditionSql = statement.sql;
-    s.LastConditionParams = statement.binds;
-    s.ConditionRerunFlag = QStringLiteral("1");
-    return outcome;
+    return {true, RunConditionIntoList(conditionStatement(terms))};
 }
 
 } // namespace ConditionGrid

@@ -10,6 +10,7 @@
 #include "frame/loginform.h"
 #include "frame/mdpublic.h"
 #include "frame/operatorform.h"
+#include "frame/pagesetupform.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
@@ -494,7 +495,7 @@ void TFrmMain::D3Click()
 }
 
 void TFrmMain::D4Click() { ShowSystemSetForm(this); }
-void TFrmMain::D6Click() { openPendingForm(QStringLiteral("Tfmpage_setup")); }
+void TFrmMain::D6Click() { ShowPageSetup(this); }
 void TFrmMain::D8Click() { openPendingForm(QStringLiteral("Tfmweight_check_des")); }
 
 void TFrmMain::D9Click()

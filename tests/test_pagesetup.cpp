@@ -1,0 +1,261 @@
+#include "frame/datamodule.h"
+#include "frame/layoutstore.h"
+#include "frame/mainwindow.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/pagesetupform.h"
+#include "frame/pagesetupformchanges.h"
+#include "platform/inifile.h"
+#include "platform/messagelayer.h"
+#include "programfolderfixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+int groupOf(const char *showBox) {
+    for (int i = 0; i < PageSetup::groups().size(); ++i) {
+        if (PageSetup::groups().at(i).showBox == QLatin1String(showBox))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The page set-up form over the database's starting dict_sx rows (every governed control shown).
+class TestPageSetup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<Tfmpage_setup> m_form;
+
+    void exec(const QString &sql, const QVariantList &binds = {}) {
+        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
+    }
+    Tfmpage_setup *openForm() {
+        m_form = std::make_unique<Tfmpage_setup>();
+        return m_form.get();
+    }
+    QString table(const QString &control, const QString &property) {
+        QSqlQuery q(DM().mainConnect());
+        return LayoutStore::tableValue(q, control, property).value_or(QStringLiteral("<none>"));
+    }
+    QString ini(const QString &control, const QString &property) {
+        IniFile file(LayoutStore::iniPath());
+        return file.valueExists(control, property) ? file.readString(control, property)
+                                                   : QStringLiteral("<none>");
+    }
+    QString caption(const QString &table, const QString &column) {
+        return GetFirstFieldText(QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"),
+                                 {table, column});
+    }
+    static QString s(const char *text) { return QString::fromUtf8(text); }
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        MessageLayer::clearShown();
+    }
+    void cleanup() {
+        m_form.reset();
+        ModalRunner::setRunner({});
+        m_folder.reset();
+    }
+
+    void opensFromTheTable() {
+        exec(QStringLiteral("update dict_sx set 取值='false' where 控件名称='db_jine' and 属性='可视'"));
+        exec(QStringLiteral("update dict_sx set 取值='TRUE' where 控件名称='db_danjia' and 属性='可视'"));
+        exec(QStringLiteral("update dict_sz set jdzwmc=' 货物 ' where bm='DICT_CZJL' and jdywmc='品名'"));
+        exec(QStringLiteral("update dict_sz set jdzwmc='车主' where bm='DICT_CZJL' and jdywmc='备用字段2'"));
+        exec(QStringLiteral(
+            "update dict_sz set jdzwmc='别的表' where bm='DICT_CZJL_first' and jdywmc='备用字段3'"));
+        // One indicator: the screen reads kjsz.ini, the form still shows dict_sx.
+        m_folder->writeFile(QStringLiteral("kjsz.ini"), "[db_jine]\r\n\xE5\x8F\xAF\xE8\xA7\x86=true\r\n");
+        openForm();
+        QCOMPARE(m_form->windowTitle(), s("页面设置"));
+        QVERIFY(m_form->showBox(groupOf("chk_mz"))->isChecked());
+        QVERIFY(!m_form->showBox(groupOf("chk_je"))->isChecked());
+        QVERIFY(!m_form->showBox(groupOf("chk_dj"))->isChecked());
+        for (int i = 0; i < PageSetup::groups().size(); ++i)
+            QVERIFY(!m_form->focusBox(i)->isChecked());
+        QCOMPARE(m_form->findChild<QCheckBox *>(s("chk_wz"))->text(), s("货物"));
+        QCOMPARE(m_form->findChild<QCheckBox *>(s("chk_kh"))->text(), s("提货单位"));
+        QCOMPARE(m_form->spareEdit(1)->text(), s("备用字段1"));
+        QCOMPARE(m_form->spareEdit(2)->text(), s("车主"));
+        QCOMPARE(m_form->spareEdit(3)->text(), s("备用字段3"));
+        QCOMPARE(m_form->findChild<QSpinBox *>(s("sp_zt"))->value(), 12);
+        QCOMPARE(m_form->findChild<QSpinBox *>(s("sp_zt"))->maximum(), 15);
+        QCOMPARE(m_form->spareEdit(1)->maxLength(), 10);
+        QVERIFY(m_form->spareEdit(2)->maxLength() > 10);
+        QVERIFY(m_form->findChild<QPlainTextEdit *>(s("Memo1"))->isReadOnly());
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    void withoutRowsEverythingIsHiddenInTheFile() {
+        exec(QStringLiteral("delete from dict_sx"));
+        exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc in ('备用字段4', '品名')"));
+        openForm();
+        for (int i = 0; i < PageSetup::groups().size(); ++i)
+            QVERIFY(!m_form->showBox(i)->isChecked());
+        QCOMPARE(m_form->spareEdit(4)->text(), s("备用4"));
+        QCOMPARE(m_form->findChild<QCheckBox *>(s("chk_wz"))->text(), s("物资"));
+        m_form->sb_saveClick();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{s("保存成功!")});
+        for (const PageSetup::Group &g : PageSetup::groups()) {
+            for (const QString &control : g.controls()) {
+                QCOMPARE(ini(control, LayoutStore::Visible), s("false"));
+                QCOMPARE(ini(control, LayoutStore::FontSize), s("<none>"));
+            }
+        }
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from dict_sx")), s("0"));
+        QCOMPARE(ini(s("lb_by4"), LayoutStore::Caption), s("备用4"));
+        // The form stays open after saving.
+        QCOMPARE(m_form->result(), 0);
+    }
+
+    void shownFocusedAndHiddenGroups() {
+        exec(QStringLiteral(
+            "insert into dict_sx (控件名称, 属性, 取值) values ('db_maozhong', '字体大小', '9'), "
+            "('db_jine', '字体大小', '9'), ('db_danjia', '字体大小', '9')"));
+        openForm();
+        m_form->findChild<QSpinBox *>(s("sp_zt"))->setValue(15);
+        m_form->showBox(groupOf("chk_je"))->setChecked(false);
+        m_form->showBox(groupOf("chk_dj"))->setChecked(false);
+        m_form->focusBox(groupOf("chk_dj"))->setChecked(true);
+        m_form->sb_saveClick();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{s("保存成功!")});
+
+        for (const char *control : {"lb_maozhong", "db_maozhong", "lbdw_maozhong"}) {
+            QCOMPARE(ini(s(control), LayoutStore::Visible), s("true"));
+            QCOMPARE(ini(s(control), LayoutStore::FontSize), s("15"));
+        }
+        QCOMPARE(table(s("db_maozhong"), LayoutStore::FontSize), s("15"));
+        QCOMPARE(table(s("lbdw_maozhong"), LayoutStore::FontSize), s("<none>"));
+        // Hidden: 可视 false, its size as it was.
+        QCOMPARE(table(s("db_jine"), LayoutStore::Visible), s("false"));
+        QCOMPARE(table(s("lb_jine"), LayoutStore::Visible), s("false"));
+        QCOMPARE(table(s("db_jine"), LayoutStore::FontSize), s("9"));
+        QCOMPARE(ini(s("db_jine"), LayoutStore::Visible), s("false"));
+        QCOMPARE(ini(s("db_jine"), LayoutStore::FontSize), s("<none>"));
+        // Unticked but "重点": visible with the page font in both stores.
+        QCOMPARE(table(s("db_danjia"), LayoutStore::Visible), s("true"));
+        QCOMPARE(table(s("db_danjia"), LayoutStore::FontSize), s("15"));
+        QCOMPARE(ini(s("lb_danjia"), LayoutStore::Visible), s("true"));
+        QCOMPARE(ini(s("lb_danjia"), LayoutStore::FontSize), s("15"));
+
+        // Reopening shows dict_sx again.
+        openForm();
+        QVERIFY(!m_form->showBox(groupOf("chk_je"))->isChecked());
+        QVERIFY(m_form->showBox(groupOf("chk_dj"))->isChecked());
+    }
+
+    void spareNamesReachBothPlaces() {
+        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz) values ('dict_jhgl', "
+                            "'备用字段1', '计划备用', 99, '√')"));
+        openForm();
+        m_form->spareEdit(1)->setText(s("备用1"));
+        m_form->spareEdit(2)->setText(s("客户's \"号\""));
+        m_form->sb_saveClick();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{s("保存成功!")});
+        QCOMPARE(caption(s("DICT_CZJL"), s("备用字段1")), s("备用1"));
+        QCOMPARE(caption(s("DICT_CZJL"), s("备用字段2")), s("客户's \"号\""));
+        QCOMPARE(caption(s("DICT_CZJL_first"), s("备用字段1")), s("备用字段1"));
+        QCOMPARE(caption(s("dict_jhgl"), s("备用字段1")), s("计划备用"));
+        QCOMPARE(table(s("lb_by1"), LayoutStore::Caption), s("备用1"));
+        QCOMPARE(table(s("lb_by2"), LayoutStore::Caption), s("客户's \"号\""));
+        QCOMPARE(ini(s("lb_by1"), LayoutStore::Caption), s("备用1"));
+        QCOMPARE(ini(s("lb_by2"), LayoutStore::Caption), s("客户's \"号\""));
+        QCOMPARE(ini(s("lb_by6"), LayoutStore::Caption), s("备用字段6"));
+    }
+
+    void refusedSavesChangeNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("blank spare name") << "blank";
+        QTest::newRow("file cannot be read") << "file";
+        QTest::newRow("database refuses") << "database";
+    }
+    void refusedSavesChangeNothing() {
+        QFETCH(QString, how);
+        openForm();
+        m_form->showBox(groupOf("chk_je"))->setChecked(false);
+        m_form->spareEdit(3)->setText(s("新名字"));
+        QString expected;
+        if (how == QLatin1String("blank")) {
+            m_form->spareEdit(5)->setText(s("   "));
+            expected = s("备用5的名称不能为空！");
+        } else if (how == QLatin1String("file")) {
+            QVERIFY(QDir(m_folder->path()).mkdir(s("kjsz.ini")));
+            expected = s("kjsz.ini");
+        } else {
+            exec(QStringLiteral("create trigger refuse before update on dict_sz when new.jdzwmc='新名字' "
+                                "begin select raise(abort, 'refused'); end"));
+            expected = s("refused");
+        }
+        m_form->sb_saveClick();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().contains(expected),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QVERIFY(!MessageLayer::shownTexts().contains(s("保存成功!")));
+        QCOMPARE(table(s("db_jine"), LayoutStore::Visible), s("true"));
+        QCOMPARE(caption(s("DICT_CZJL"), s("备用字段3")), s("备用字段3"));
+        QCOMPARE(table(s("lb_by3"), LayoutStore::Caption), s("备用字段3"));
+        if (how != QLatin1String("file"))
+            QVERIFY(!QFile::exists(LayoutStore::iniPath()));
+    }
+
+    void fileThatCannotBeWrittenRollsTheDatabaseBack() {
+        QList<PageSetup::Choice> choices;
+        for (int i = 0; i < PageSetup::groups().size(); ++i)
+            choices.append({i != groupOf("chk_je"), false});
+        QStringList names;
+        for (int n = 1; n <= PageSetup::SpareCount; ++n)
+            names << QStringLiteral("名%1").arg(n);
+        const PageSetup::Changes changes = PageSetup::compose(choices, s("12"), names);
+        const PageSetup::SaveOutcome outcome =
+            PageSetup::save(changes, m_folder->filePath(s("missing/kjsz.ini")));
+        QVERIFY(!outcome.saved);
+        QVERIFY(outcome.message.contains(s("无法写入")));
+        QCOMPARE(table(s("db_jine"), LayoutStore::Visible), s("true"));
+        QCOMPARE(caption(s("DICT_CZJL"), s("备用字段1")), s("备用字段1"));
+    }
+
+    void databaseErrorWhileOpening() {
+        exec(QStringLiteral("drop table dict_sx"));
+        openForm();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        for (int i = 0; i < PageSetup::groups().size(); ++i)
+            QVERIFY(!m_form->showBox(i)->isChecked());
+        QCOMPARE(m_form->spareEdit(1)->text(), s("备用1"));
+    }
+
+    void cancelCloses() {
+        openForm();
+        m_form->suiButton2Click();
+        QCOMPARE(m_form->result(), int(QDialog::Rejected));
+        QVERIFY(!QFile::exists(LayoutStore::iniPath()));
+    }
+
+    void menuItemOpensIt() {
+        QString opened;
+        ModalRunner::setRunner([&opened](QDialog &dialog) {
+            opened = dialog.objectName();
+            return int(QDialog::Rejected);
+        });
+        TFrmMain main;
+        main.D6Click();
+        QCOMPARE(opened, s("fmpage_setup"));
+    }
+};
+
+QTEST_MAIN(TestPageSetup)
+#include "test_pagesetup.moc"
