@@ -11,6 +11,8 @@
 #include "frame/siblingprograms.h"
 #include "frame/systemsetform.h"
 #include "frame/workflowform.h"
+#include "weighing/commsetup.h"
+#include "weighing/commsetupeasy.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -477,14 +479,14 @@ void TFrmMain::D1Click() { openPendingForm(QStringLiteral("TFrmOperator")); }
 
 void TFrmMain::D2Click()
 {
-    openPendingForm(isPlainEdition() ? QStringLiteral("Tcomsetupfrm") : QStringLiteral("Tcomsetupfrm_easy"));
+    isPlainEdition() ? ShowPortSetup(this) : ShowSimplePortSetup(this);
 }
 
 void TFrmMain::D7Click() { openPendingForm(QStringLiteral("TForm_Parser")); }
 
 void TFrmMain::D3Click()
 {
-    openPendingForm(isPlainEdition() ? QStringLiteral("TForm_Parser") : QStringLiteral("Tcomsetupfrm"));
+    isPlainEdition() ? openPendingForm(QStringLiteral("TForm_Parser")) : ShowPortSetup(this);
 }
 
 void TFrmMain::D4Click() { ShowSystemSetForm(this); }
@@ -517,7 +519,7 @@ void TFrmMain::ToolButton18Click()
 // --- handlers that nothing binds ---
 
 void TFrmMain::A2798789Click() { openPendingForm(QStringLiteral("TfrmThisOperator")); }
-void TFrmMain::u3Click() { openPendingForm(QStringLiteral("Tcomsetupfrm")); }
+void TFrmMain::u3Click() { ShowPortSetup(this); }
 void TFrmMain::E1Click() { E2Click(); }
 void TFrmMain::E3Click() { openPendingForm(QStringLiteral("TfmSysDataBase")); }
 void TFrmMain::D11Click() { E3Click(); }
