@@ -22,63 +22,61 @@
 #include <memory>
 
 // The detailed port set-up: opening, parameter files, saving and the receive test over a socat pair.
-class TestCommSetup : public QObject
-{
+class TestCommSetup : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    static QByteArray completeConfig()
-    {
-        return "[SysPort]\r\ngybbh1=\r\ngybbh2=\r\nPort=\\\\.\\COM3\r\nProtocl=9600,None,8,1\r\nTimeOut=50\r\n"
+    static QByteArray completeConfig() {
+        return "[SysPort]\r\ngybbh1=\r\ngybbh2=\r\nPort=\\\\.\\COM3\r\nProtocl=9600,None,8,1\r\nTimeOut="
+               "50\r\n"
                "ReadNum=5\r\n"
                "Port2=COM4\r\nProtocl2=4800,Even,7,2\r\nTimeOut2=60\r\nReadNum2=6\r\n"
-               "[DataFormat]\r\nReceiveNumber=12\r\nStartTag=2\r\nSpaceNumber=0\r\nValidNumber=7\r\nStoreFormat=0\r\n"
+               "[DataFormat]\r\nReceiveNumber=12\r\nStartTag=2\r\nSpaceNumber=0\r\nValidNumber="
+               "7\r\nStoreFormat=0\r\n"
                "Serial=1\r\nintime=210\r\noutime=220\r\n"
-               "ReceiveNumber2=5\r\nStartTag2=2\r\nSpaceNumber2=0\r\nValidNumber2=3\r\nStoreFormat2=1\r\nSerial2=0\r\n"
+               "ReceiveNumber2=5\r\nStartTag2=2\r\nSpaceNumber2=0\r\nValidNumber2=3\r\nStoreFormat2="
+               "1\r\nSerial2=0\r\n"
                "intime2=250\r\noutime2=260\r\n";
     }
 
-    QString configText() const { return QString::fromUtf8(m_folder->readFile(QStringLiteral("ConfigFile.ini"))); }
+    QString configText() const {
+        return QString::fromUtf8(m_folder->readFile(QStringLiteral("ConfigFile.ini")));
+    }
 
-    template <typename T>
-    static T *control(QWidget &form, const char *name)
-    {
+    template <typename T> static T *control(QWidget &form, const char *name) {
         T *w = form.findChild<T *>(QLatin1String(name));
         if (!w)
             qFatal("no control %s", name);
         return w;
     }
-    static QString text(QWidget &form, const char *name)
-    {
+    static QString text(QWidget &form, const char *name) {
         if (auto *box = form.findChild<QComboBox *>(QLatin1String(name)))
             return box->currentText();
         return control<QLineEdit>(form, name)->text();
     }
-    static bool ticked(QWidget &form, const char *name) { return control<QRadioButton>(form, name)->isChecked(); }
+    static bool ticked(QWidget &form, const char *name) {
+        return control<QRadioButton>(form, name)->isChecked();
+    }
 
-    void writePam(const QString &name, const QByteArray &text) const
-    {
+    void writePam(const QString &name, const QByteArray &text) const {
         QDir(m_folder->path()).mkpath(QStringLiteral("PortParams"));
         m_folder->writeFile(QStringLiteral("PortParams/") + name, text);
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_folder = std::make_unique<ProgramFolderFixture>();
         destroySecondDataModule();
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"), completeConfig());
         MessageLayer::clearShown();
     }
-    void cleanup()
-    {
+    void cleanup() {
         destroySecondDataModule();
         m_folder.reset();
     }
 
-    void openingShowsTheStoredSettings()
-    {
+    void openingShowsTheStoredSettings() {
         Tcomsetupfrm form;
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(form.windowTitle(), QStringLiteral("通迅端口设置（详细）"));
@@ -110,8 +108,7 @@ private slots:
         QCOMPARE(text(form, "cb_ybmc2"), QString());
     }
 
-    void protocolFieldsThatAreNoItems()
-    {
+    void protocolFieldsThatAreNoItems() {
         IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("SysPort"), QStringLiteral("Protocl"),
                             QStringLiteral("9601,Parity,9,3"));
         Tcomsetupfrm form;
@@ -122,16 +119,14 @@ private slots:
         QCOMPARE(text(form, "StopBitsComboBox"), QString());
     }
 
-    void secondTabFollowsTheIndicatorCount_data()
-    {
+    void secondTabFollowsTheIndicatorCount_data() {
         QTest::addColumn<QString>("count");
         QTest::addColumn<bool>("visible");
         QTest::newRow("one") << "1" << false;
         QTest::newRow("two") << "2" << true;
         QTest::newRow("unset") << "  " << true;
     }
-    void secondTabFollowsTheIndicatorCount()
-    {
+    void secondTabFollowsTheIndicatorCount() {
         QFETCH(QString, count);
         QFETCH(bool, visible);
         Shared().ScaleCount = count;
@@ -141,8 +136,7 @@ private slots:
         QVERIFY(tabs->isTabVisible(tabs->indexOf(control<QWidget>(form, "TabSheet1"))));
     }
 
-    void modelListInOrder()
-    {
+    void modelListInOrder() {
         Tcomsetupfrm form;
         auto *box = control<QComboBox>(form, "ComboBox1");
         QStringList items;
@@ -155,8 +149,7 @@ private slots:
         QVERIFY(box->isEditable());
     }
 
-    void missingParameterFileGivesDefaultsOnTab1()
-    {
+    void missingParameterFileGivesDefaultsOnTab1() {
         Tcomsetupfrm form;
         control<QComboBox>(form, "ComboBox1")->setCurrentText(QStringLiteral("托利多8142.Pam"));
         QVERIFY(form.ForwardBtnClick());
@@ -178,29 +171,35 @@ private slots:
         QCOMPARE(dmFrm().ScalePort1.Protocl, QStringLiteral("4800,Even,7,1"));
     }
 
-    void parameterFileKeys_data()
-    {
+    void parameterFileKeys_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("protocl");
         QTest::addColumn<QString>("timeOut");
-        QTest::addColumn<QList<int>>("frame"); // ReceiveNumber, StartTag, SpaceNumber, ValidNumber, StoreFormat, Serial
-        QTest::newRow("all keys") << QByteArray("[PortParams]\r\nProtocl=9600,None,8,1\r\nTimeOut=100\r\n"
-                                                "ReceiveNumber=12\r\nStartTag=2\r\nSpaceNumber=0\r\nValidNumber=7\r\n"
-                                                "StoreFormat=0\r\nSerial=1\r\n")
-                                  << "9600,None,8,1" << "100" << QList<int>{12, 2, 0, 7, 0, 1};
-        QTest::newRow("only a protocol") << QByteArray("[PortParams]\r\nProtocl=1200,Odd,8,2\r\n") << "1200,Odd,8,2"
-                                         << "1" << QList<int>{4, 27, 3, 8, 0, 0};
-        QTest::newRow("frame without protocol") << QByteArray("[PortParams]\r\nStartTag=61\r\nSerial=5\r\n")
-                                                << "4800,Even,7,1" << "1" << QList<int>{4, 61, 3, 8, 0, 1};
-        QTest::newRow("other section") << QByteArray("[SysPort]\r\nProtocl=9600,None,8,1\r\nStartTag=2\r\n")
-                                       << "4800,Even,7,1" << "1" << QList<int>{4, 27, 3, 8, 0, 0};
-        QTest::newRow("names in any case") << QByteArray("[portparams]\r\nstarttag=3\r\nSTOREFORMAT=1\r\n")
-                                           << "4800,Even,7,1" << "1" << QList<int>{4, 3, 3, 8, 1, 0};
-        QTest::newRow("byte keeps its low bits") << QByteArray("[PortParams]\r\nValidNumber=263\r\n") << "4800,Even,7,1"
-                                                 << "1" << QList<int>{4, 27, 3, 7, 0, 0};
+        QTest::addColumn<QList<int>>(
+            "frame"); // ReceiveNumber, StartTag, SpaceNumber, ValidNumber, StoreFormat, Serial
+        QTest::newRow("all keys")
+            << QByteArray("[PortParams]\r\nProtocl=9600,None,8,1\r\nTimeOut=100\r\n"
+                          "ReceiveNumber=12\r\nStartTag=2\r\nSpaceNumber=0\r\nValidNumber=7\r\n"
+                          "StoreFormat=0\r\nSerial=1\r\n")
+            << "9600,None,8,1"
+            << "100" << QList<int>{12, 2, 0, 7, 0, 1};
+        QTest::newRow("only a protocol")
+            << QByteArray("[PortParams]\r\nProtocl=1200,Odd,8,2\r\n") << "1200,Odd,8,2"
+            << "1" << QList<int>{4, 27, 3, 8, 0, 0};
+        QTest::newRow("frame without protocol")
+            << QByteArray("[PortParams]\r\nStartTag=61\r\nSerial=5\r\n") << "4800,Even,7,1"
+            << "1" << QList<int>{4, 61, 3, 8, 0, 1};
+        QTest::newRow("other section")
+            << QByteArray("[SysPort]\r\nProtocl=9600,None,8,1\r\nStartTag=2\r\n") << "4800,Even,7,1"
+            << "1" << QList<int>{4, 27, 3, 8, 0, 0};
+        QTest::newRow("names in any case")
+            << QByteArray("[portparams]\r\nstarttag=3\r\nSTOREFORMAT=1\r\n") << "4800,Even,7,1"
+            << "1" << QList<int>{4, 3, 3, 8, 1, 0};
+        QTest::newRow("byte keeps its low bits")
+            << QByteArray("[PortParams]\r\nValidNumber=263\r\n") << "4800,Even,7,1"
+            << "1" << QList<int>{4, 27, 3, 7, 0, 0};
     }
-    void parameterFileKeys()
-    {
+    void parameterFileKeys() {
         QFETCH(QByteArray, file);
         QFETCH(QString, protocl);
         QFETCH(QString, timeOut);
@@ -209,20 +208,19 @@ private slots:
         ScalePortSettings port;
         port.Port = QStringLiteral("COM7");
         port.intime = QStringLiteral("333");
-        QVERIFY(CommSetupFiles::loadParameterFile(nullptr, CommSetupFiles::parameterFilePath(QStringLiteral("x.Pam")),
-                                                  port));
+        QVERIFY(CommSetupFiles::loadParameterFile(
+            nullptr, CommSetupFiles::parameterFilePath(QStringLiteral("x.Pam")), port));
         QCOMPARE(port.Protocl, protocl);
         QCOMPARE(port.TimeOut, timeOut);
-        QCOMPARE((QList<int>{port.ReceiveNumber, port.StartTag, port.SpaceNumber, port.ValidNumber, port.StoreFormat,
-                             int(port.Serial)}),
+        QCOMPARE((QList<int>{port.ReceiveNumber, port.StartTag, port.SpaceNumber, port.ValidNumber,
+                             port.StoreFormat, int(port.Serial)}),
                  frame);
         QCOMPARE(port.Port, QStringLiteral("COM7"));
         QCOMPARE(port.intime, QStringLiteral("333"));
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
     }
 
-    void brokenNumberInAParameterFileChangesNothing_data()
-    {
+    void brokenNumberInAParameterFileChangesNothing_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("StartTag") << QByteArray("StartTag=STX");
         QTest::newRow("ValidNumber") << QByteArray("ValidNumber=7.5");
@@ -230,8 +228,7 @@ private slots:
         QTest::newRow("TimeOut") << QByteArray("TimeOut=100ms");
         QTest::newRow("empty ReceiveNumber") << QByteArray("ReceiveNumber=");
     }
-    void brokenNumberInAParameterFileChangesNothing()
-    {
+    void brokenNumberInAParameterFileChangesNothing() {
         QFETCH(QByteArray, line);
         writePam(QStringLiteral("broken.Pam"), "[PortParams]\r\nProtocl=1200,None,8,1\r\n" + line + "\r\n");
         Tcomsetupfrm form;
@@ -241,7 +238,8 @@ private slots:
         QVERIFY(!form.ForwardBtnClick());
         QCOMPARE(MessageLayer::shown().size(), 1);
         const QString key = QString::fromLatin1(line.left(line.indexOf('=')));
-        QVERIFY2(MessageLayer::shownTexts().first().contains(key), qPrintable(MessageLayer::shownTexts().first()));
+        QVERIFY2(MessageLayer::shownTexts().first().contains(key),
+                 qPrintable(MessageLayer::shownTexts().first()));
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("broken.Pam")));
         QCOMPARE(dmFrm().ScalePort1.Protocl, port1.Protocl);
         QCOMPARE(dmFrm().ScalePort1.StartTag, port1.StartTag);
@@ -250,8 +248,7 @@ private slots:
         QCOMPARE(configText(), before);
     }
 
-    void fileThenExitWritesNothing()
-    {
+    void fileThenExitWritesNothing() {
         writePam(QStringLiteral("m.Pam"), "[PortParams]\r\nProtocl=1200,Odd,8,2\r\nStartTag=61\r\n");
         const QString before = configText();
         {
@@ -263,11 +260,11 @@ private slots:
         QCOMPARE(configText(), before);
     }
 
-    void fileThenSaveWritesTheFileFor1AndKeeps2()
-    {
-        writePam(QStringLiteral("m.Pam"), "[PortParams]\r\nProtocl=1200,Odd,8,2\r\nTimeOut=300\r\nStartTag=61\r\n"
-                                          "SpaceNumber=1\r\nValidNumber=6\r\nReceiveNumber=9\r\nStoreFormat=1\r\n"
-                                          "Serial=1\r\n");
+    void fileThenSaveWritesTheFileFor1AndKeeps2() {
+        writePam(QStringLiteral("m.Pam"),
+                 "[PortParams]\r\nProtocl=1200,Odd,8,2\r\nTimeOut=300\r\nStartTag=61\r\n"
+                 "SpaceNumber=1\r\nValidNumber=6\r\nReceiveNumber=9\r\nStoreFormat=1\r\n"
+                 "Serial=1\r\n");
         Tcomsetupfrm form;
         control<QComboBox>(form, "ComboBox1")->setCurrentText(QStringLiteral("m.Pam"));
         QVERIFY(form.ForwardBtnClick());
@@ -297,8 +294,7 @@ private slots:
         QCOMPARE(value("DataFormat", "intime2"), QStringLiteral("250"));
     }
 
-    void savingANewFileInKeyOrderWithEmptyMeterNumbers()
-    {
+    void savingANewFileInKeyOrderWithEmptyMeterNumbers() {
         QFile::remove(TdmFrm::configFilePath());
         dmFrm().ReadPortSettings();
         MessageLayer::clearShown();
@@ -313,25 +309,28 @@ private slots:
         control<QLineEdit>(form, "Edit18")->setText(QStringLiteral("999"));
         QVERIFY(form.StopBtnClick());
         // An unset 2# keeps its marker in the baud box; 内部读入时间 is taken only by the receive test.
-        QCOMPARE(configText(),
-                 QStringLiteral("[SysPort]\r\ngybbh1=\r\ngybbh2=\r\nPort=COM1\r\nProtocl=9600,None,8,1\r\nTimeOut=100\r\n"
-                                "ReadNum=1\r\nPort2=####\r\nProtocl2=####,,,\r\nTimeOut2=####\r\nReadNum2=1\r\n\r\n"
-                                "[DataFormat]\r\nReceiveNumber=8\r\nStartTag=27\r\nSpaceNumber=0\r\nValidNumber=7\r\n"
-                                "StoreFormat=0\r\nSerial=1\r\nintime=200\r\noutime=200\r\nReceiveNumber2=8\r\n"
-                                "StartTag2=27\r\nSpaceNumber2=0\r\nValidNumber2=7\r\nStoreFormat2=0\r\nSerial2=1\r\n"
-                                "intime2=200\r\noutime2=200\r\n"));
+        QCOMPARE(
+            configText(),
+            QStringLiteral(
+                "[SysPort]\r\ngybbh1=\r\ngybbh2=\r\nPort=COM1\r\nProtocl=9600,None,8,1\r\nTimeOut=100\r\n"
+                "ReadNum=1\r\nPort2=####\r\nProtocl2=####,,,\r\nTimeOut2=####\r\nReadNum2=1\r\n\r\n"
+                "[DataFormat]\r\nReceiveNumber=8\r\nStartTag=27\r\nSpaceNumber=0\r\nValidNumber=7\r\n"
+                "StoreFormat=0\r\nSerial=1\r\nintime=200\r\noutime=200\r\nReceiveNumber2=8\r\n"
+                "StartTag2=27\r\nSpaceNumber2=0\r\nValidNumber2=7\r\nStoreFormat2=0\r\nSerial2=1\r\n"
+                "intime2=200\r\noutime2=200\r\n"));
     }
 
-    void fieldThatIsNoIntegerStopsTheSave_data()
-    {
+    void fieldThatIsNoIntegerStopsTheSave_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("1# start tag") << "Edit10" << "STX";
-        QTest::newRow("1# hidden stable readings") << "Edit3" << "";
-        QTest::newRow("2# valid number") << "Edit9" << "7a";
+        QTest::newRow("1# start tag") << "Edit10"
+                                      << "STX";
+        QTest::newRow("1# hidden stable readings") << "Edit3"
+                                                   << "";
+        QTest::newRow("2# valid number") << "Edit9"
+                                         << "7a";
     }
-    void fieldThatIsNoIntegerStopsTheSave()
-    {
+    void fieldThatIsNoIntegerStopsTheSave() {
         QFETCH(QString, field);
         QFETCH(QString, typed);
         Tcomsetupfrm form;
@@ -339,13 +338,13 @@ private slots:
         control<QLineEdit>(form, "Edit21")->setText(QStringLiteral("999"));
         control<QLineEdit>(form, qPrintable(field))->setText(typed);
         QVERIFY(!form.StopBtnClick());
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("'%1' is not a valid integer value").arg(typed)});
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("'%1' is not a valid integer value").arg(typed)});
         QCOMPARE(configText(), before);
         QCOMPARE(dmFrm().ScalePort1.TimeOut, QStringLiteral("50"));
     }
 
-    void meterBoxesAreCoupledByIndex()
-    {
+    void meterBoxesAreCoupledByIndex() {
         Tcomsetupfrm form;
         auto *ybmc = control<QComboBox>(form, "cb_ybmc");
         auto *ybbh = control<QComboBox>(form, "cb_ybbh");
@@ -367,8 +366,7 @@ private slots:
         QCOMPARE(dmFrm().ScalePort2.gybbh, QStringLiteral("b"));
     }
 
-    void monitorLines_data()
-    {
+    void monitorLines_data() {
         QTest::addColumn<QByteArray>("chunk");
         QTest::addColumn<bool>("hex");
         QTest::addColumn<QStringList>("lines");
@@ -377,17 +375,17 @@ private slots:
         QTest::newRow("one STX frame in hex")
             << stx << true << QStringList{" 02 2B 30 31 32 30 30", " 30 30 31 38 03", "+012000"} << "12000";
         QTest::newRow("two frames") << stx + stx << true
-                                    << QStringList{" 02 2B 30 31 32 30 30", " 30 30 31 38 03 02 2B", " 30 31 32 30 30 30 30",
-                                                   "+012000", "+012000"}
+                                    << QStringList{" 02 2B 30 31 32 30 30", " 30 30 31 38 03 02 2B",
+                                                   " 30 31 32 30 30 30 30", "+012000", "+012000"}
                                     << "12000";
         QTest::newRow("a short rest is not shown")
             << stx + QByteArray("\x02+01", 4) << true
             << QStringList{" 02 2B 30 31 32 30 30", " 30 30 31 38 03 02 2B", "+012000"} << "12000";
-        QTest::newRow("characters") << QByteArray("AB12345678CD") << false << QStringList{"AB12345678CD"} << "";
+        QTest::newRow("characters") << QByteArray("AB12345678CD") << false << QStringList{"AB12345678CD"}
+                                    << "";
         QTest::newRow("too short for ReceiveNumber") << stx.left(11) << true << QStringList() << "";
     }
-    void monitorLines()
-    {
+    void monitorLines() {
         QFETCH(QByteArray, chunk);
         QFETCH(bool, hex);
         QFETCH(QStringList, lines);
@@ -400,8 +398,7 @@ private slots:
         QVERIFY(!r.cleared);
     }
 
-    void monitorLongLinesAndAFullBox()
-    {
+    void monitorLongLinesAndAFullBox() {
         ReceiveMonitor monitor;
         FrameFormat f;
         f.ReceiveNumber = 1;
@@ -416,8 +413,7 @@ private slots:
         QVERIFY(monitor.lines().size() <= ReceiveMonitor::MaximumLines);
     }
 
-    void reversedAndPackedValuesAsCollected()
-    {
+    void reversedAndPackedValuesAsCollected() {
         ReceiveMonitor monitor;
         const auto eq = IndicatorFrames::Format::EqualsReversed;
         ReceiveMonitor::Result r = monitor.receive(IndicatorFrames::encode(eq, 1234.5, 1),
@@ -425,13 +421,13 @@ private slots:
         QCOMPARE(monitor.lines().last(), QStringLiteral("001234.5"));
         QCOMPARE(r.value.value_or(QString()), QStringLiteral("1234.5"));
         const auto packed = IndicatorFrames::Format::Packed;
-        r = monitor.receive(IndicatorFrames::encode(packed, 12000, 0), IndicatorFrames::frameFormat(packed), true, 0);
+        r = monitor.receive(IndicatorFrames::encode(packed, 12000, 0), IndicatorFrames::frameFormat(packed),
+                            true, 0);
         QCOMPARE(monitor.lines().last(), QStringLiteral("012000"));
         QCOMPARE(r.value.value_or(QString()), QStringLiteral("12000"));
     }
 
-    void decimalDisplayKeepsTheLastValue()
-    {
+    void decimalDisplayKeepsTheLastValue() {
         Tcomsetupfrm form;
         const QByteArray stx = IndicatorFrames::encode(IndicatorFrames::Format::StxSign, 12000, 0);
         dmFrm().SysSetDecimal = 0;
@@ -440,7 +436,9 @@ private slots:
         control<QRadioButton>(form, "rb_dec")->setChecked(true);
         form.cpDrvReceiveData(IndicatorFrames::encode(IndicatorFrames::Format::StxSign, 800, 0));
         QCOMPARE(text(form, "Edit14"), QStringLiteral("12000"));
-        QVERIFY(control<QPlainTextEdit>(form, "IncomingRichEdit")->toPlainText().endsWith(QStringLiteral("\x03")));
+        QVERIFY(control<QPlainTextEdit>(form, "IncomingRichEdit")
+                    ->toPlainText()
+                    .endsWith(QStringLiteral("\x03")));
         // 2# has its own box and frame settings (packed decimal, reversed).
         form.CPDrv2ReceiveData(IndicatorFrames::encode(IndicatorFrames::Format::Packed, 300, 0));
         QCOMPARE(text(form, "Edit13"), QStringLiteral("300"));
@@ -448,21 +446,27 @@ private slots:
                  QStringLiteral("000300"));
     }
 
-    void shippedParameterFilesReadTheSimulatorsFrames_data()
-    {
+    void shippedParameterFilesReadTheSimulatorsFrames_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("format");
-        QTest::newRow("STX") << "耀华3190A1A9D9.Pam" << "stx";
-        QTest::newRow("STX, second name") << "耀华3190A9（D9）.Pam" << "stx";
-        QTest::newRow("STX, simple form's model") << "耀华3190.Pam" << "stx";
-        QTest::newRow("equals reversed") << "耀华3190D2+.Pam" << "equals";
-        QTest::newRow("equals reversed, D6") << "耀华3190D6（DB15，7（T），8（G））.Pam" << "equals";
-        QTest::newRow("packed decimal") << "远东XK3130A4(1200bps).Pam" << "packed";
-        QTest::newRow("toledo") << "托利多8142.Pam" << "toledo";
-        QTest::newRow("toledo, wiring note") << "托利多8142（仪表F5.1设成2连续；232接法：2，7，DB25针）.Pam" << "toledo";
+        QTest::newRow("STX") << "耀华3190A1A9D9.Pam"
+                             << "stx";
+        QTest::newRow("STX, second name") << "耀华3190A9（D9）.Pam"
+                                          << "stx";
+        QTest::newRow("STX, simple form's model") << "耀华3190.Pam"
+                                                  << "stx";
+        QTest::newRow("equals reversed") << "耀华3190D2+.Pam"
+                                         << "equals";
+        QTest::newRow("equals reversed, D6") << "耀华3190D6（DB15，7（T），8（G））.Pam"
+                                             << "equals";
+        QTest::newRow("packed decimal") << "远东XK3130A4(1200bps).Pam"
+                                        << "packed";
+        QTest::newRow("toledo") << "托利多8142.Pam"
+                                << "toledo";
+        QTest::newRow("toledo, wiring note") << "托利多8142（仪表F5.1设成2连续；232接法：2，7，DB25针）.Pam"
+                                             << "toledo";
     }
-    void shippedParameterFilesReadTheSimulatorsFrames()
-    {
+    void shippedParameterFilesReadTheSimulatorsFrames() {
         QFETCH(QString, file);
         QFETCH(QString, format);
         const QString path = QStringLiteral(PONDERIX_SOURCE_DIR "/data/PortParams/") + file;
@@ -477,8 +481,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
     }
 
-    void everyShippedFileIsListed()
-    {
+    void everyShippedFileIsListed() {
         QStringList listed = CommSetupFiles::detailedModelFiles();
         for (const QString &model : CommSetupFiles::simpleModels())
             listed << model + QStringLiteral(".Pam");
@@ -489,24 +492,38 @@ private slots:
 
     // --- the receive test ---
 
-    void receiveRefusals_data()
-    {
+    void receiveRefusals_data() {
         QTest::addColumn<int>("indicator");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("baud");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("message");
-        QTest::newRow("1# no port") << 1 << "  " << "9600" << "Error" << "Please, enter a valid port name.";
-        QTest::newRow("2# no port") << 2 << "" << "9600" << "Error" << "Please, enter a valid port name.";
-        QTest::newRow("1# baud not a number") << 1 << "COM1" << "96OO" << "Error" << "Please, enter a valid baud rate.";
-        QTest::newRow("2# baud too low") << 2 << "COM1" << "100" << "Error" << "Please, enter a valid baud rate.";
-        QTest::newRow("1# no such device") << 1 << "/nonexistent/tty" << "9600" << "错误信息"
+        QTest::newRow("1# no port") << 1 << "  "
+                                    << "9600"
+                                    << "Error"
+                                    << "Please, enter a valid port name.";
+        QTest::newRow("2# no port") << 2 << ""
+                                    << "9600"
+                                    << "Error"
+                                    << "Please, enter a valid port name.";
+        QTest::newRow("1# baud not a number") << 1 << "COM1"
+                                              << "96OO"
+                                              << "Error"
+                                              << "Please, enter a valid baud rate.";
+        QTest::newRow("2# baud too low") << 2 << "COM1"
+                                         << "100"
+                                         << "Error"
+                                         << "Please, enter a valid baud rate.";
+        QTest::newRow("1# no such device") << 1 << "/nonexistent/tty"
+                                           << "9600"
+                                           << "错误信息"
                                            << "串口连接失败\n请检查串口通讯参数设置是否正确...";
-        QTest::newRow("2# no such device") << 2 << "/nonexistent/tty" << "9600" << "错误信息"
+        QTest::newRow("2# no such device") << 2 << "/nonexistent/tty"
+                                           << "9600"
+                                           << "错误信息"
                                            << "串口连接失败\n请检查串口通讯参数设置是否正确...";
     }
-    void receiveRefusals()
-    {
+    void receiveRefusals() {
         QFETCH(int, indicator);
         QFETCH(QString, port);
         QFETCH(QString, baud);
@@ -514,7 +531,8 @@ private slots:
         QFETCH(QString, message);
         Tcomsetupfrm form;
         const char *suffix = indicator == 2 ? "2" : "";
-        control<QComboBox>(form, qPrintable(QStringLiteral("PortComboBox") + QLatin1String(suffix)))->setCurrentText(port);
+        control<QComboBox>(form, qPrintable(QStringLiteral("PortComboBox") + QLatin1String(suffix)))
+            ->setCurrentText(port);
         control<QComboBox>(form, qPrintable(QStringLiteral("BaudRateComboBox") + QLatin1String(suffix)))
             ->setCurrentText(baud);
         auto *button = control<QPushButton>(form, indicator == 2 ? "BitBtn2" : "BitBtn1");
@@ -534,8 +552,7 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("接收"));
     }
 
-    void unopenablePortNamesTheReason()
-    {
+    void unopenablePortNamesTheReason() {
         Tcomsetupfrm form;
         control<QComboBox>(form, "PortComboBox")->setCurrentText(QStringLiteral("/nonexistent/tty"));
         form.BitBtn1Click();
@@ -543,8 +560,7 @@ private slots:
                  qPrintable(MessageLayer::shownTexts().last()));
     }
 
-    void receiveStopsWhenTheSaveFails()
-    {
+    void receiveStopsWhenTheSaveFails() {
         Tcomsetupfrm form;
         control<QLineEdit>(form, "Edit11")->setText(QStringLiteral("x"));
         control<QLineEdit>(form, "Edit18")->setText(QStringLiteral("777"));
@@ -554,8 +570,7 @@ private slots:
         QCOMPARE(dmFrm().ScalePort1.intime, QStringLiteral("210"));
     }
 
-    void liveFramesOverASerialLine_data()
-    {
+    void liveFramesOverASerialLine_data() {
         QTest::addColumn<int>("indicator");
         QTest::addColumn<QString>("cmmtype");
         QTest::addColumn<bool>("wakeUp");
@@ -563,8 +578,7 @@ private slots:
         QTest::newRow("1# wakes the indicator") << 1 << "1" << true;
         QTest::newRow("2# never wakes it") << 2 << "1" << false;
     }
-    void liveFramesOverASerialLine()
-    {
+    void liveFramesOverASerialLine() {
         if (!PtyPair::socatAvailable())
             QSKIP("socat is not installed");
         QFETCH(int, indicator);
@@ -576,7 +590,9 @@ private slots:
         dmFrm().UserLoginInfo.cmmtype = cmmtype;
         Tcomsetupfrm form;
         const char *suffix = indicator == 2 ? "2" : "";
-        auto field = [&](const char *name) { return qPrintable(QLatin1String(name) + QLatin1String(suffix)); };
+        auto field = [&](const char *name) {
+            return qPrintable(QLatin1String(name) + QLatin1String(suffix));
+        };
         control<QComboBox>(form, field("PortComboBox"))->setCurrentText(pair.programEnd());
         // The parity in lower case and the STX frame on either tab.
         control<QComboBox>(form, field("BaudRateComboBox"))->setCurrentText(QStringLiteral("9600"));
@@ -584,10 +600,13 @@ private slots:
         control<QComboBox>(form, field("DataBitsComboBox"))->setCurrentIndex(3);
         control<QComboBox>(form, field("StopBitsComboBox"))->setCurrentIndex(0);
         const FrameFormat stx = IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign);
-        control<QLineEdit>(form, indicator == 2 ? "Edit6" : "Edit4")->setText(QString::number(stx.ReceiveNumber));
+        control<QLineEdit>(form, indicator == 2 ? "Edit6" : "Edit4")
+            ->setText(QString::number(stx.ReceiveNumber));
         control<QLineEdit>(form, indicator == 2 ? "Edit7" : "Edit10")->setText(QString::number(stx.StartTag));
-        control<QLineEdit>(form, indicator == 2 ? "Edit8" : "Edit11")->setText(QString::number(stx.SpaceNumber));
-        control<QLineEdit>(form, indicator == 2 ? "Edit9" : "Edit12")->setText(QString::number(stx.ValidNumber));
+        control<QLineEdit>(form, indicator == 2 ? "Edit8" : "Edit11")
+            ->setText(QString::number(stx.SpaceNumber));
+        control<QLineEdit>(form, indicator == 2 ? "Edit9" : "Edit12")
+            ->setText(QString::number(stx.ValidNumber));
         control<QRadioButton>(form, field("rb_ascii"))->setChecked(true);
         control<QRadioButton>(form, field("rb_zx"))->setChecked(true);
         control<QLineEdit>(form, indicator == 2 ? "Edit15" : "Edit21")->setText(QStringLiteral("20"));
@@ -604,10 +623,12 @@ private slots:
 
         QByteArray received;
         if (wakeUp) {
-            QVERIFY(QTest::qWaitFor([&] {
-                received += peer.readAll();
-                return received.size() >= 7;
-            }, 5000));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    received += peer.readAll();
+                    return received.size() >= 7;
+                },
+                5000));
             QCOMPARE(received, PortParameters::wakeUpCommand());
         }
         peer.write(IndicatorFrames::encode(IndicatorFrames::Format::StxSign, 12000, 0).repeated(3));
@@ -626,14 +647,15 @@ private slots:
         indicator == 2 ? form.BitBtn2Click() : form.BitBtn1Click();
         QCOMPARE(MessageLayer::shownTexts(), (QStringList{"参数保存成功!", "参数保存成功!"}));
         QVERIFY(!port.isOpen());
-        QCOMPARE(control<QPushButton>(form, indicator == 2 ? "BitBtn2" : "BitBtn1")->text(), QStringLiteral("接收"));
+        QCOMPARE(control<QPushButton>(form, indicator == 2 ? "BitBtn2" : "BitBtn1")->text(),
+                 QStringLiteral("接收"));
         const IniFile ini(TdmFrm::configFilePath());
-        QCOMPARE(ini.readString(QStringLiteral("SysPort"), indicator == 2 ? QStringLiteral("Port2") : QStringLiteral("Port")),
+        QCOMPARE(ini.readString(QStringLiteral("SysPort"),
+                                indicator == 2 ? QStringLiteral("Port2") : QStringLiteral("Port")),
                  pair.programEnd());
     }
 
-    void lostLineIsReported()
-    {
+    void lostLineIsReported() {
         if (!PtyPair::socatAvailable())
             QSKIP("socat is not installed");
         PtyPair pair(m_folder->path());
@@ -649,8 +671,7 @@ private slots:
         QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("串口连接中断")));
     }
 
-    void oneAndAHalfStopBitsAreAskedForAndRefusedClearly()
-    {
+    void oneAndAHalfStopBitsAreAskedForAndRefusedClearly() {
         Tcomsetupfrm form;
         control<QComboBox>(form, "PortComboBox")->setCurrentText(QStringLiteral("/dev/null"));
         control<QComboBox>(form, "StopBitsComboBox")->setCurrentText(QStringLiteral("1.5"));
@@ -659,7 +680,8 @@ private slots:
                  std::optional<SerialLineSettings::StopBits>(SerialLineSettings::StopBits::OneAndHalf));
         QVERIFY(!form.cpDrv().isOpen());
         QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("1.5")));
-        QCOMPARE(IniFile(TdmFrm::configFilePath()).readString(QStringLiteral("SysPort"), QStringLiteral("Protocl")),
+        QCOMPARE(IniFile(TdmFrm::configFilePath())
+                     .readString(QStringLiteral("SysPort"), QStringLiteral("Protocl")),
                  QStringLiteral("9600,None,8,1.5"));
     }
 };

@@ -21,35 +21,33 @@
 
 #include <memory>
 
-// The simple port set-up: the [DB] record, the model files, the ports; and how the main window opens both forms.
-class TestCommSetupEasy : public QObject
-{
+// The simple port set-up: the [DB] record, the model files, the ports; and how the main window opens both
+// forms.
+class TestCommSetupEasy : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    static QByteArray portsConfig()
-    {
+    static QByteArray portsConfig() {
         return "[SysPort]\r\nPort=COM3\r\nProtocl=9600,None,8,1\r\nTimeOut=50\r\nReadNum=5\r\n"
                "Port2=COM4\r\nProtocl2=2400,Odd,8,1\r\nTimeOut2=60\r\nReadNum2=6\r\n"
                "[DataFormat]\r\nintime=210\r\noutime=220\r\nintime2=250\r\noutime2=260\r\n"
                "[SysSet]\r\nDecimal=2\r\n";
     }
 
-    void writePam(const QString &model, const QByteArray &text) const
-    {
+    void writePam(const QString &model, const QByteArray &text) const {
         QDir(m_folder->path()).mkpath(QStringLiteral("PortParams"));
         m_folder->writeFile(QStringLiteral("PortParams/") + model + QStringLiteral(".Pam"), text);
     }
-    QString configText() const { return QString::fromUtf8(m_folder->readFile(QStringLiteral("ConfigFile.ini"))); }
-    static QString config(const char *section, const char *key)
-    {
-        return IniFile(TdmFrm::configFilePath()).readString(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
+    QString configText() const {
+        return QString::fromUtf8(m_folder->readFile(QStringLiteral("ConfigFile.ini")));
+    }
+    static QString config(const char *section, const char *key) {
+        return IniFile(TdmFrm::configFilePath())
+            .readString(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
     }
 
-    template <typename T>
-    static T *control(QWidget &form, const char *name)
-    {
+    template <typename T> static T *control(QWidget &form, const char *name) {
         T *w = form.findChild<T *>(QLatin1String(name));
         if (!w)
             qFatal("no control %s", name);
@@ -57,29 +55,25 @@ class TestCommSetupEasy : public QObject
     }
     static QComboBox *box(QWidget &form, const char *name) { return control<QComboBox>(form, name); }
 
-    static QList<int> frameOf(const ScalePortSettings &p)
-    {
+    static QList<int> frameOf(const ScalePortSettings &p) {
         return {p.ReceiveNumber, p.StartTag, p.SpaceNumber, p.ValidNumber, p.StoreFormat, int(p.Serial)};
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_folder = std::make_unique<ProgramFolderFixture>();
         destroySecondDataModule();
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"), portsConfig());
         MessageLayer::clearShown();
     }
-    void cleanup()
-    {
+    void cleanup() {
         ModalRunner::setRunner({});
         setEdition(Edition::Full);
         destroySecondDataModule();
         m_folder.reset();
     }
 
-    void showingFillsThePanelAndThePageBeneath()
-    {
+    void showingFillsThePanelAndThePageBeneath() {
         IniFile ini(TdmFrm::configFilePath());
         ini.writeString(QStringLiteral("DB"), QStringLiteral("type"), QStringLiteral("2"));
         ini.writeString(QStringLiteral("DB"), QStringLiteral("meter1"), QStringLiteral("耀华3190D2+"));
@@ -109,20 +103,19 @@ private slots:
         QCOMPARE(models, CommSetupFiles::simpleModels());
     }
 
-    void showingRunsEachTime()
-    {
+    void showingRunsEachTime() {
         Tcomsetupfrm_easy form;
         Shared().ScaleCount = QStringLiteral("2");
         form.show();
         QCOMPARE(Shared().ScaleCount, QStringLiteral("  "));
         form.hide();
-        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"), QStringLiteral("1"));
+        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
+                            QStringLiteral("1"));
         form.show();
         QCOMPARE(Shared().ScaleCount, QStringLiteral("1"));
     }
 
-    void firstUseWithoutModel()
-    {
+    void firstUseWithoutModel() {
         Tcomsetupfrm_easy form;
         form.FormCreate();
         QCOMPARE(box(form, "cmb_zyblx")->currentText(), QStringLiteral("  "));
@@ -153,8 +146,7 @@ private slots:
         QCOMPARE(config("SysPort", "gybbh2"), QString());
     }
 
-    void keysOfANewFileInOrder()
-    {
+    void keysOfANewFileInOrder() {
         QFile::remove(TdmFrm::configFilePath());
         Tcomsetupfrm_easy form;
         form.FormCreate();
@@ -164,14 +156,14 @@ private slots:
         const IniFile ini(TdmFrm::configFilePath());
         QCOMPARE(ini.sections(), (QStringList{"DB", "SysPort", "DataFormat"}));
         QCOMPARE(ini.keys(QStringLiteral("DB")), (QStringList{"type", "meter1", "meter2"}));
-        QCOMPARE(ini.keys(QStringLiteral("SysPort")), (QStringList{"gybbh1", "gybbh2", "Port", "Protocl", "TimeOut",
-                                                                    "ReadNum", "Port2", "Protocl2", "TimeOut2",
-                                                                    "ReadNum2"}));
-        QVERIFY(configText().startsWith(QStringLiteral("[DB]\r\ntype=1\r\nmeter1=  \r\nmeter2=\r\n\r\n[SysPort]\r\n")));
+        QCOMPARE(ini.keys(QStringLiteral("SysPort")),
+                 (QStringList{"gybbh1", "gybbh2", "Port", "Protocl", "TimeOut", "ReadNum", "Port2",
+                              "Protocl2", "TimeOut2", "ReadNum2"}));
+        QVERIFY(configText().startsWith(
+            QStringLiteral("[DB]\r\ntype=1\r\nmeter1=  \r\nmeter2=\r\n\r\n[SysPort]\r\n")));
     }
 
-    void modelsOfTheStation_data()
-    {
+    void modelsOfTheStation_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("model1");
         QTest::addColumn<QString>("model2");
@@ -185,20 +177,43 @@ private slots:
         const QList<int> eq{9, 61, 0, 8, 0, 0};
         const QList<int> unknown{4, 27, 3, 8, 0, 0};
         const QList<int> stored{8, 27, 0, 7, 0, 1};
-        QTest::newRow("one indicator") << "1" << "耀华3190A1A9D9" << "耀华3190D2+" << "1" << "" << "9600,None,8,1"
+        QTest::newRow("one indicator") << "1"
+                                       << "耀华3190A1A9D9"
+                                       << "耀华3190D2+"
+                                       << "1"
+                                       << ""
+                                       << "9600,None,8,1"
                                        << "2400,Odd,8,1" << stx << stored;
-        QTest::newRow("two indicators") << "2" << "耀华3190A1A9D9" << "耀华3190D2+" << "2" << "耀华3190D2+"
-                                        << "9600,None,8,1" << "1200,Odd,7,1" << stx << eq;
-        QTest::newRow("model only the simple form lists") << "1" << "耀华3190" << "" << "1" << "" << "9600,None,8,1"
+        QTest::newRow("two indicators") << "2"
+                                        << "耀华3190A1A9D9"
+                                        << "耀华3190D2+"
+                                        << "2"
+                                        << "耀华3190D2+"
+                                        << "9600,None,8,1"
+                                        << "1200,Odd,7,1" << stx << eq;
+        QTest::newRow("model only the simple form lists") << "1"
+                                                          << "耀华3190"
+                                                          << ""
+                                                          << "1"
+                                                          << ""
+                                                          << "9600,None,8,1"
                                                           << "2400,Odd,8,1" << stx << stored;
-        QTest::newRow("second model without a protocol") << "2" << "耀华3190D2+" << "耀华3190D6（DB15，7（T），8（G））"
-                                                         << "2" << "耀华3190D6（DB15，7（T），8（G））"
-                                                         << "1200,Odd,7,1" << "4800,Even,7,1" << eq << unknown;
-        QTest::newRow("typed model names no file") << "2" << "耀华3190A1A9D9.Pam" << "XK3190" << "2" << "XK3190"
-                                                   << "4800,None,8,1" << "4800,Even,7,1" << unknown << unknown;
+        QTest::newRow("second model without a protocol") << "2"
+                                                         << "耀华3190D2+"
+                                                         << "耀华3190D6（DB15，7（T），8（G））"
+                                                         << "2"
+                                                         << "耀华3190D6（DB15，7（T），8（G））"
+                                                         << "1200,Odd,7,1"
+                                                         << "4800,Even,7,1" << eq << unknown;
+        QTest::newRow("typed model names no file") << "2"
+                                                   << "耀华3190A1A9D9.Pam"
+                                                   << "XK3190"
+                                                   << "2"
+                                                   << "XK3190"
+                                                   << "4800,None,8,1"
+                                                   << "4800,Even,7,1" << unknown << unknown;
     }
-    void modelsOfTheStation()
-    {
+    void modelsOfTheStation() {
         QFETCH(QString, type);
         QFETCH(QString, model1);
         QFETCH(QString, model2);
@@ -208,12 +223,14 @@ private slots:
         QFETCH(QString, protocl2);
         QFETCH(QList<int>, frame1);
         QFETCH(QList<int>, frame2);
-        const QByteArray stxFile = "[PortParams]\r\nProtocl=9600,None,8,1\r\nTimeOut=100\r\nReceiveNumber=12\r\n"
-                                   "StartTag=2\r\nSpaceNumber=0\r\nValidNumber=7\r\nStoreFormat=0\r\nSerial=1\r\n";
+        const QByteArray stxFile =
+            "[PortParams]\r\nProtocl=9600,None,8,1\r\nTimeOut=100\r\nReceiveNumber=12\r\n"
+            "StartTag=2\r\nSpaceNumber=0\r\nValidNumber=7\r\nStoreFormat=0\r\nSerial=1\r\n";
         writePam(QStringLiteral("耀华3190A1A9D9"), stxFile);
         writePam(QStringLiteral("耀华3190"), stxFile);
-        writePam(QStringLiteral("耀华3190D2+"), "[PortParams]\r\nProtocl=1200,Odd,7,1\r\nReceiveNumber=9\r\nStartTag=61\r\n"
-                                              "SpaceNumber=0\r\nValidNumber=8\r\nSerial=0\r\n");
+        writePam(QStringLiteral("耀华3190D2+"),
+                 "[PortParams]\r\nProtocl=1200,Odd,7,1\r\nReceiveNumber=9\r\nStartTag=61\r\n"
+                 "SpaceNumber=0\r\nValidNumber=8\r\nSerial=0\r\n");
         writePam(QStringLiteral("XK3190"), stxFile);
         IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"), type);
         Tcomsetupfrm_easy form;
@@ -236,9 +253,9 @@ private slots:
         QCOMPARE(frameOf(dmFrm().ScalePort2), frame2);
     }
 
-    void samePortForBothIndicatorsIsAccepted()
-    {
-        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"), QStringLiteral("2"));
+    void samePortForBothIndicatorsIsAccepted() {
+        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
+                            QStringLiteral("2"));
         Tcomsetupfrm_easy form;
         form.FormCreate();
         box(form, "cmb_zsb")->setCurrentText(QStringLiteral(" \\\\.\\COM2 "));
@@ -248,8 +265,7 @@ private slots:
         QCOMPARE(config("SysPort", "Port2"), QStringLiteral("\\\\.\\COM2"));
     }
 
-    void refusalsWriteNothing_data()
-    {
+    void refusalsWriteNothing_data() {
         QTest::addColumn<QString>("port");
         QTest::addColumn<QByteArray>("model2File");
         QTest::addColumn<QString>("message");
@@ -258,13 +274,14 @@ private slots:
         QTest::newRow("broken second model")
             << "COM1" << QByteArray("[PortParams]\r\nValidNumber=eight\r\n") << "ValidNumber";
     }
-    void refusalsWriteNothing()
-    {
+    void refusalsWriteNothing() {
         QFETCH(QString, port);
         QFETCH(QByteArray, model2File);
         QFETCH(QString, message);
-        writePam(QStringLiteral("耀华3190"), model2File.isEmpty() ? QByteArray("[PortParams]\r\n") : model2File);
-        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"), QStringLiteral("2"));
+        writePam(QStringLiteral("耀华3190"),
+                 model2File.isEmpty() ? QByteArray("[PortParams]\r\n") : model2File);
+        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
+                            QStringLiteral("2"));
         Tcomsetupfrm_easy form;
         form.FormCreate();
         const QString before = configText();
@@ -273,14 +290,14 @@ private slots:
         box(form, "cmb_fyblx")->setCurrentText(QStringLiteral("耀华3190"));
         QVERIFY(!form.bt_saveClick());
         QCOMPARE(MessageLayer::shown().size(), 1);
-        QVERIFY2(MessageLayer::shownTexts().first().contains(message), qPrintable(MessageLayer::shownTexts().first()));
+        QVERIFY2(MessageLayer::shownTexts().first().contains(message),
+                 qPrintable(MessageLayer::shownTexts().first()));
         QCOMPARE(configText(), before);
         QCOMPARE(dmFrm().ScalePort1.Protocl, port1.Protocl);
         QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
     }
 
-    void importAloneChangesOnlyMemory()
-    {
+    void importAloneChangesOnlyMemory() {
         writePam(QStringLiteral("耀华3190A1A9D9"), "[PortParams]\r\nStartTag=2\r\n");
         Tcomsetupfrm_easy form;
         form.FormCreate();
@@ -297,21 +314,31 @@ private slots:
 
     // --- the main window's items ---
 
-    void menuItemsOpenTheirForms_data()
-    {
+    void menuItemsOpenTheirForms_data() {
         QTest::addColumn<bool>("plain");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("pending");
-        QTest::newRow("full D2") << false << "D2" << "Tcomsetupfrm_easy" << "";
-        QTest::newRow("full D3") << false << "D3" << "Tcomsetupfrm" << "";
-        QTest::newRow("full u3") << false << "u3" << "Tcomsetupfrm" << "";
-        QTest::newRow("second D2") << true << "D2" << "Tcomsetupfrm" << "";
-        QTest::newRow("second D3") << true << "D3" << "" << "TForm_Parser";
-        QTest::newRow("second u3") << true << "u3" << "Tcomsetupfrm" << "";
+        QTest::newRow("full D2") << false << "D2"
+                                 << "Tcomsetupfrm_easy"
+                                 << "";
+        QTest::newRow("full D3") << false << "D3"
+                                 << "Tcomsetupfrm"
+                                 << "";
+        QTest::newRow("full u3") << false << "u3"
+                                 << "Tcomsetupfrm"
+                                 << "";
+        QTest::newRow("second D2") << true << "D2"
+                                   << "Tcomsetupfrm"
+                                   << "";
+        QTest::newRow("second D3") << true << "D3"
+                                   << ""
+                                   << "TForm_Parser";
+        QTest::newRow("second u3") << true << "u3"
+                                   << "Tcomsetupfrm"
+                                   << "";
     }
-    void menuItemsOpenTheirForms()
-    {
+    void menuItemsOpenTheirForms() {
         QFETCH(bool, plain);
         QFETCH(QString, item);
         QFETCH(QString, form);

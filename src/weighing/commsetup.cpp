@@ -12,8 +12,7 @@
 
 Tcomsetupfrm::Tcomsetupfrm(QWidget *parent) : Tcomsetupfrm(parent, true) {}
 
-Tcomsetupfrm::Tcomsetupfrm(QWidget *parent, bool runFormCreate) : QDialog(parent), ui(new Ui::Tcomsetupfrm)
-{
+Tcomsetupfrm::Tcomsetupfrm(QWidget *parent, bool runFormCreate) : QDialog(parent), ui(new Ui::Tcomsetupfrm) {
     ui->setupUi(this);
     connect(ui->ForwardBtn, &QToolButton::clicked, this, [this] { ForwardBtnClick(); });
     connect(ui->StopBtn, &QToolButton::clicked, this, [this] { StopBtnClick(); });
@@ -31,34 +30,66 @@ Tcomsetupfrm::Tcomsetupfrm(QWidget *parent, bool runFormCreate) : QDialog(parent
         FormCreate();
 }
 
-Tcomsetupfrm::~Tcomsetupfrm()
-{
+Tcomsetupfrm::~Tcomsetupfrm() {
     delete ui;
 }
 
-Tcomsetupfrm::Tab Tcomsetupfrm::tab(int indicator) const
-{
+Tcomsetupfrm::Tab Tcomsetupfrm::tab(int indicator) const {
     if (indicator == 2)
-        return {ui->PortComboBox2, ui->BaudRateComboBox2, ui->ParityComboBox2, ui->DataBitsComboBox2,
-                ui->StopBitsComboBox2, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9, ui->Edit15, ui->Edit16,
-                ui->Edit17, ui->Edit5, ui->rb_ascii2, ui->rb_bcd2, ui->rb_zx2, ui->rb_fx2, ui->rb_dec2, ui->rb_hex2,
-                ui->Edit13, ui->BitBtn2, ui->RichEdit2};
-    return {ui->PortComboBox, ui->BaudRateComboBox, ui->ParityComboBox, ui->DataBitsComboBox, ui->StopBitsComboBox,
-            ui->Edit4, ui->Edit10, ui->Edit11, ui->Edit12, ui->Edit21, ui->Edit18, ui->Edit19, ui->Edit3,
-            ui->rb_ascii, ui->rb_bcd, ui->rb_zx, ui->rb_fx, ui->rb_dec, ui->rb_hex, ui->Edit14, ui->BitBtn1,
+        return {ui->PortComboBox2,
+                ui->BaudRateComboBox2,
+                ui->ParityComboBox2,
+                ui->DataBitsComboBox2,
+                ui->StopBitsComboBox2,
+                ui->Edit6,
+                ui->Edit7,
+                ui->Edit8,
+                ui->Edit9,
+                ui->Edit15,
+                ui->Edit16,
+                ui->Edit17,
+                ui->Edit5,
+                ui->rb_ascii2,
+                ui->rb_bcd2,
+                ui->rb_zx2,
+                ui->rb_fx2,
+                ui->rb_dec2,
+                ui->rb_hex2,
+                ui->Edit13,
+                ui->BitBtn2,
+                ui->RichEdit2};
+    return {ui->PortComboBox,
+            ui->BaudRateComboBox,
+            ui->ParityComboBox,
+            ui->DataBitsComboBox,
+            ui->StopBitsComboBox,
+            ui->Edit4,
+            ui->Edit10,
+            ui->Edit11,
+            ui->Edit12,
+            ui->Edit21,
+            ui->Edit18,
+            ui->Edit19,
+            ui->Edit3,
+            ui->rb_ascii,
+            ui->rb_bcd,
+            ui->rb_zx,
+            ui->rb_fx,
+            ui->rb_dec,
+            ui->rb_hex,
+            ui->Edit14,
+            ui->BitBtn1,
             ui->IncomingRichEdit};
 }
 
-ScalePortSettings &Tcomsetupfrm::settings(int indicator)
-{
+ScalePortSettings &Tcomsetupfrm::settings(int indicator) {
     return indicator == 2 ? dmFrm().ScalePort2 : dmFrm().ScalePort1;
 }
 
 namespace {
 
 // A list box shows a text only when it is one of its items; otherwise nothing is selected.
-void selectItem(QComboBox *box, const QString &text)
-{
+void selectItem(QComboBox *box, const QString &text) {
     if (box->isEditable())
         box->setCurrentText(text);
     else
@@ -67,27 +98,23 @@ void selectItem(QComboBox *box, const QString &text)
 
 } // namespace
 
-void Tcomsetupfrm::FormCreate()
-{
+void Tcomsetupfrm::FormCreate() {
     dmFrm().ReadPortSettings();
     showPortSettings();
     FormShow();
 }
 
-void Tcomsetupfrm::FormShow()
-{
+void Tcomsetupfrm::FormShow() {
     ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheet2),
                                     Shared().ScaleCount != QLatin1String("1"));
 }
 
-void Tcomsetupfrm::showEvent(QShowEvent *event)
-{
+void Tcomsetupfrm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     FormShow();
 }
 
-void Tcomsetupfrm::showPortSettings()
-{
+void Tcomsetupfrm::showPortSettings() {
     // The meter lists are empty, so the boxes end up empty whatever the file holds.
     const int meter1 = ui->cb_ybbh->findText(dmFrm().ScalePort1.gybbh);
     ui->cb_ybbh->setCurrentIndex(meter1);
@@ -109,8 +136,7 @@ void Tcomsetupfrm::showPortSettings()
     }
 }
 
-void Tcomsetupfrm::showFrameFields(int indicator, const PortParameters::PortParameterFields &fields)
-{
+void Tcomsetupfrm::showFrameFields(int indicator, const PortParameters::PortParameterFields &fields) {
     const Tab t = tab(indicator);
     selectItem(t.baud, fields.Baud);
     selectItem(t.parity, fields.Parity);
@@ -125,8 +151,7 @@ void Tcomsetupfrm::showFrameFields(int indicator, const PortParameters::PortPara
     (fields.normalOrder ? t.normalOrder : t.reverseOrder)->setChecked(true);
 }
 
-PortParameters::PortParameterFields Tcomsetupfrm::fieldsOf(int indicator) const
-{
+PortParameters::PortParameterFields Tcomsetupfrm::fieldsOf(int indicator) const {
     const Tab t = tab(indicator);
     PortParameters::PortParameterFields f;
     f.Port = t.port->currentText();
@@ -145,19 +170,17 @@ PortParameters::PortParameterFields Tcomsetupfrm::fieldsOf(int indicator) const
     return f;
 }
 
-bool Tcomsetupfrm::ForwardBtnClick()
-{
+bool Tcomsetupfrm::ForwardBtnClick() {
     ScalePortSettings port1 = dmFrm().ScalePort1;
-    if (!CommSetupFiles::loadParameterFile(this, CommSetupFiles::parameterFilePath(ui->ComboBox1->currentText()),
-                                           port1))
+    if (!CommSetupFiles::loadParameterFile(
+            this, CommSetupFiles::parameterFilePath(ui->ComboBox1->currentText()), port1))
         return false;
     dmFrm().ScalePort1 = port1;
     showFrameFields(1, PortParameters::PortParameterFields::fromSettings(port1));
     return true;
 }
 
-bool Tcomsetupfrm::writeSettings(const ScalePortSettings &port1, const ScalePortSettings &port2)
-{
+bool Tcomsetupfrm::writeSettings(const ScalePortSettings &port1, const ScalePortSettings &port2) {
     TdmFrm &dm = dmFrm();
     const ScalePortSettings before1 = dm.ScalePort1;
     const ScalePortSettings before2 = dm.ScalePort2;
@@ -173,36 +196,31 @@ bool Tcomsetupfrm::writeSettings(const ScalePortSettings &port1, const ScalePort
     return true;
 }
 
-bool Tcomsetupfrm::StopBtnClick()
-{
+bool Tcomsetupfrm::StopBtnClick() {
     ScalePortSettings port1 = dmFrm().ScalePort1;
     ScalePortSettings port2 = dmFrm().ScalePort2;
     port1.gybbh = ui->cb_ybbh->currentText();
     port2.gybbh = ui->cb_ybmc2->currentText().isEmpty() ? QString() : ui->cb_ybbh2->currentText();
     // Both tabs are read before anything changes, so a slip on 2# does not leave 1# half stored.
-    if (!PortParameters::StopBtnClick(this, fieldsOf(1), port1, {})
-        || !PortParameters::StopBtnClick(this, fieldsOf(2), port2, {}))
+    if (!PortParameters::StopBtnClick(this, fieldsOf(1), port1, {}) ||
+        !PortParameters::StopBtnClick(this, fieldsOf(2), port2, {}))
         return false;
     return writeSettings(port1, port2);
 }
 
-void Tcomsetupfrm::ToolButton4Click()
-{
+void Tcomsetupfrm::ToolButton4Click() {
     close();
 }
 
-void Tcomsetupfrm::BitBtn1Click()
-{
+void Tcomsetupfrm::BitBtn1Click() {
     toggleReceive(1);
 }
 
-void Tcomsetupfrm::BitBtn2Click()
-{
+void Tcomsetupfrm::BitBtn2Click() {
     toggleReceive(2);
 }
 
-void Tcomsetupfrm::toggleReceive(int indicator)
-{
+void Tcomsetupfrm::toggleReceive(int indicator) {
     const Tab t = tab(indicator);
     ScalePortSettings &s = settings(indicator);
     const ScalePortSettings before = s;
@@ -224,47 +242,47 @@ void Tcomsetupfrm::toggleReceive(int indicator)
     t.incoming->setFocus();
 
     if (s.Port.isEmpty()) {
-        MessageLayer::error(this, QStringLiteral("Error"), QStringLiteral("Please, enter a valid port name."));
+        MessageLayer::error(this, QStringLiteral("Error"),
+                            QStringLiteral("Please, enter a valid port name."));
         return;
     }
     const std::optional<SerialLineSettings> line = PortParameters::parseProtocl(s.Protocl);
     if (!line) {
-        MessageLayer::error(this, QStringLiteral("Error"), QStringLiteral("Please, enter a valid baud rate."));
+        MessageLayer::error(this, QStringLiteral("Error"),
+                            QStringLiteral("Please, enter a valid baud rate."));
         return;
     }
     if (!PortParameters::openPort(port, s, *line)) {
         // The reason (no such device, busy, a setting the line cannot take) tells the fitter what to change.
         MessageLayer::error(this, QStringLiteral("错误信息"),
-                            QStringLiteral("串口连接失败\n请检查串口通讯参数设置是否正确...\n") + port.errorText());
+                            QStringLiteral("串口连接失败\n请检查串口通讯参数设置是否正确...\n") +
+                                port.errorText());
         return;
     }
     if (indicator == 1 && dmFrm().UserLoginInfo.cmmtype == QLatin1String("1"))
         port.sendBytes(PortParameters::wakeUpCommand());
 }
 
-void Tcomsetupfrm::portDropped(int indicator, const QString &reason)
-{
+void Tcomsetupfrm::portDropped(int indicator, const QString &reason) {
     tab(indicator).receive->setText(kCaptionReceive);
     MessageLayer::error(this, QStringLiteral("错误信息"), QStringLiteral("串口连接中断\n") + reason);
 }
 
-void Tcomsetupfrm::cpDrvReceiveData(const QByteArray &chunk)
-{
+void Tcomsetupfrm::cpDrvReceiveData(const QByteArray &chunk) {
     receive(1, chunk);
 }
 
-void Tcomsetupfrm::CPDrv2ReceiveData(const QByteArray &chunk)
-{
+void Tcomsetupfrm::CPDrv2ReceiveData(const QByteArray &chunk) {
     receive(2, chunk);
 }
 
-void Tcomsetupfrm::receive(int indicator, const QByteArray &chunk)
-{
+void Tcomsetupfrm::receive(int indicator, const QByteArray &chunk) {
     const Tab t = tab(indicator);
     ReceiveMonitor &monitor = indicator == 2 ? m_monitor2 : m_monitor1;
     const qsizetype linesBefore = monitor.lines().size();
-    const ReceiveMonitor::Result result = monitor.receive(chunk, FrameFormat::fromSettings(settings(indicator)),
-                                                          t.hexadecimal->isChecked(), dmFrm().SysSetDecimal);
+    const ReceiveMonitor::Result result =
+        monitor.receive(chunk, FrameFormat::fromSettings(settings(indicator)), t.hexadecimal->isChecked(),
+                        dmFrm().SysSetDecimal);
     if (result.cleared || monitor.lines().size() != linesBefore) {
         t.incoming->setPlainText(monitor.lines().join(QLatin1Char('\n')));
         t.incoming->verticalScrollBar()->setValue(t.incoming->verticalScrollBar()->maximum());
@@ -275,23 +293,19 @@ void Tcomsetupfrm::receive(int indicator, const QByteArray &chunk)
         t.value->setText(*result.value);
 }
 
-void Tcomsetupfrm::cb_ybmcChange()
-{
+void Tcomsetupfrm::cb_ybmcChange() {
     ui->cb_ybbh->setCurrentIndex(ui->cb_ybmc->currentIndex());
 }
 
-void Tcomsetupfrm::cb_ybmc2Change()
-{
+void Tcomsetupfrm::cb_ybmc2Change() {
     ui->cb_ybbh2->setCurrentIndex(ui->cb_ybmc2->currentIndex());
 }
 
-void Tcomsetupfrm::cb_ybbh2Change()
-{
+void Tcomsetupfrm::cb_ybbh2Change() {
     ui->cb_ybbh->setCurrentIndex(ui->cb_ybmc->currentIndex());
 }
 
-void ShowPortSetup(QWidget *parent)
-{
+void ShowPortSetup(QWidget *parent) {
     Tcomsetupfrm form(parent);
     ModalRunner::run(form);
 }

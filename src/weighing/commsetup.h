@@ -20,8 +20,7 @@ class QRadioButton;
 
 // 通迅端口设置（详细）: the port and frame settings of indicators 1# and 2#, a model's parameter file
 // for 1#, and a receive test per indicator that shows the bytes received and the value read from them.
-class Tcomsetupfrm : public QDialog
-{
+class Tcomsetupfrm : public QDialog {
     Q_OBJECT
 public:
     explicit Tcomsetupfrm(QWidget *parent = nullptr);
@@ -65,7 +64,8 @@ protected:
 private:
     struct Tab {
         QComboBox *port, *baud, *parity, *dataBits, *stopBits;
-        QLineEdit *receiveNumber, *startTag, *spaceNumber, *validNumber, *timeOut, *inTime, *outTime, *readNum;
+        QLineEdit *receiveNumber, *startTag, *spaceNumber, *validNumber, *timeOut, *inTime, *outTime,
+            *readNum;
         QRadioButton *ascii, *bcd, *normalOrder, *reverseOrder, *decimal, *hexadecimal;
         QLineEdit *value;
         QPushButton *receive;

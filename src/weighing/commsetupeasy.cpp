@@ -19,8 +19,8 @@ const QString kTwoBlanks = QStringLiteral("  ");
 
 } // namespace
 
-Tcomsetupfrm_easy::Tcomsetupfrm_easy(QWidget *parent) : Tcomsetupfrm(parent, false), panel(new Ui::Tcomsetupfrm_easy)
-{
+Tcomsetupfrm_easy::Tcomsetupfrm_easy(QWidget *parent)
+    : Tcomsetupfrm(parent, false), panel(new Ui::Tcomsetupfrm_easy) {
     auto *area = new QWidget(this);
     panel->setupUi(area);
     ui->PagePanel->hide();
@@ -31,19 +31,16 @@ Tcomsetupfrm_easy::Tcomsetupfrm_easy(QWidget *parent) : Tcomsetupfrm(parent, fal
     connect(panel->Button2, &QPushButton::clicked, this, &Tcomsetupfrm_easy::Button2Click);
 }
 
-Tcomsetupfrm_easy::~Tcomsetupfrm_easy()
-{
+Tcomsetupfrm_easy::~Tcomsetupfrm_easy() {
     delete panel;
 }
 
-void Tcomsetupfrm_easy::showEvent(QShowEvent *event)
-{
+void Tcomsetupfrm_easy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     FormCreate();
 }
 
-void Tcomsetupfrm_easy::FormCreate()
-{
+void Tcomsetupfrm_easy::FormCreate() {
     TdmFrm &dm = dmFrm();
     dm.ReadPortSettings();
     showPortSettings();
@@ -62,26 +59,25 @@ void Tcomsetupfrm_easy::FormCreate()
         panel->chk_fc->setChecked(true);
 }
 
-bool Tcomsetupfrm_easy::importModels(ScalePortSettings &port1, ScalePortSettings &port2)
-{
+bool Tcomsetupfrm_easy::importModels(ScalePortSettings &port1, ScalePortSettings &port2) {
     const QStringList models = CommSetupFiles::simpleModels();
     // A model outside the list names no file: the indicator gets the defaults of an unknown one.
     auto fileOf = [&models](const QString &model) {
-        return models.contains(model) ? CommSetupFiles::parameterFilePath(model + QStringLiteral(".Pam")) : QString();
+        return models.contains(model) ? CommSetupFiles::parameterFilePath(model + QStringLiteral(".Pam"))
+                                      : QString();
     };
-    if (panel->chk_zc->isChecked()
-        && !CommSetupFiles::loadParameterFile(this, fileOf(panel->cmb_zyblx->currentText()), port1,
-                                              CommSetupFiles::kMainIndicatorProtocl))
+    if (panel->chk_zc->isChecked() &&
+        !CommSetupFiles::loadParameterFile(this, fileOf(panel->cmb_zyblx->currentText()), port1,
+                                           CommSetupFiles::kMainIndicatorProtocl))
         return false;
-    if (panel->chk_fc->isChecked()
-        && !CommSetupFiles::loadParameterFile(this, fileOf(panel->cmb_fyblx->currentText()), port2,
-                                              CommSetupFiles::kDefaultProtocl))
+    if (panel->chk_fc->isChecked() &&
+        !CommSetupFiles::loadParameterFile(this, fileOf(panel->cmb_fyblx->currentText()), port2,
+                                           CommSetupFiles::kDefaultProtocl))
         return false;
     return true;
 }
 
-bool Tcomsetupfrm_easy::ForwardBtnClick()
-{
+bool Tcomsetupfrm_easy::ForwardBtnClick() {
     ScalePortSettings port1 = dmFrm().ScalePort1;
     ScalePortSettings port2 = dmFrm().ScalePort2;
     if (!importModels(port1, port2))
@@ -91,8 +87,7 @@ bool Tcomsetupfrm_easy::ForwardBtnClick()
     return true;
 }
 
-bool Tcomsetupfrm_easy::StopBtnClick()
-{
+bool Tcomsetupfrm_easy::StopBtnClick() {
     ScalePortSettings port1 = dmFrm().ScalePort1;
     ScalePortSettings port2 = dmFrm().ScalePort2;
     port1.gybbh.clear();
@@ -102,8 +97,7 @@ bool Tcomsetupfrm_easy::StopBtnClick()
     return writeSettings(port1, port2);
 }
 
-bool Tcomsetupfrm_easy::writeDbKeys(const QString &type, const QString &meter1, const QString &meter2)
-{
+bool Tcomsetupfrm_easy::writeDbKeys(const QString &type, const QString &meter1, const QString &meter2) {
     IniFile config(TdmFrm::configFilePath());
     config.writeString(kDb, QStringLiteral("type"), type);
     config.writeString(kDb, QStringLiteral("meter1"), meter1);
@@ -115,8 +109,7 @@ bool Tcomsetupfrm_easy::writeDbKeys(const QString &type, const QString &meter1, 
     return false;
 }
 
-bool Tcomsetupfrm_easy::bt_saveClick()
-{
+bool Tcomsetupfrm_easy::bt_saveClick() {
     const QString port = panel->cmb_zsb->currentText().trimmed();
     if (port.isEmpty() || port == QLatin1String("####")) {
         MessageLayer::warning(this, QStringLiteral("提示"), QStringLiteral("请选择主设备的串口!"));
@@ -151,13 +144,11 @@ bool Tcomsetupfrm_easy::bt_saveClick()
     return true;
 }
 
-void Tcomsetupfrm_easy::Button2Click()
-{
+void Tcomsetupfrm_easy::Button2Click() {
     close();
 }
 
-void ShowSimplePortSetup(QWidget *parent)
-{
+void ShowSimplePortSetup(QWidget *parent) {
     Tcomsetupfrm_easy form(parent);
     ModalRunner::run(form);
 }

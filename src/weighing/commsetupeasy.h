@@ -8,8 +8,7 @@ class Tcomsetupfrm_easy;
 
 // 串口通迅设置（简单）: the main indicator's port and model; the model's parameter file supplies the serial
 // parameters and the frame format. The detailed page lies beneath the panel, out of reach.
-class Tcomsetupfrm_easy : public Tcomsetupfrm
-{
+class Tcomsetupfrm_easy : public Tcomsetupfrm {
     Q_OBJECT
 public:
     explicit Tcomsetupfrm_easy(QWidget *parent = nullptr);

@@ -9,17 +9,15 @@ constexpr int kCharacterLineLength = 128;
 
 } // namespace
 
-bool ReceiveMonitor::overflowed()
-{
+bool ReceiveMonitor::overflowed() {
     if (m_lines.size() <= MaximumLines)
         return false;
     m_lines.clear();
     return true;
 }
 
-ReceiveMonitor::Result ReceiveMonitor::receive(const QByteArray &chunk, const FrameFormat &format, bool hexadecimal,
-                                               int decimals)
-{
+ReceiveMonitor::Result ReceiveMonitor::receive(const QByteArray &chunk, const FrameFormat &format,
+                                               bool hexadecimal, int decimals) {
     Result result;
     if (chunk.size() < format.ReceiveNumber)
         return result;

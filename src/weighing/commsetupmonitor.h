@@ -10,8 +10,7 @@
 
 // The receive test of the port set-up forms: what a received chunk adds to the received-data box and
 // the value parsed from it. Nothing is stored and no stability is counted here.
-class ReceiveMonitor
-{
+class ReceiveMonitor {
 public:
     static constexpr int MaximumLines = 100;
 
