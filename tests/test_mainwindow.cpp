@@ -346,8 +346,13 @@ private slots:
         QVERIFY(!main.subMenu(QStringLiteral("D"))->actions().contains(main.item(QStringLiteral("D7"))));
         QVERIFY(main.item(QStringLiteral("ToolButton18"))->isVisible());
         QVERIFY(main.item(QStringLiteral("ToolButton13"))->isVisible());
+        QString opened;
+        ModalRunner::setRunner([&opened](QDialog &d) {
+            opened = QString::fromLatin1(d.metaObject()->className());
+            return int(QDialog::Rejected);
+        });
         main.D2Click();
-        QCOMPARE(main.lastPendingForm(), QStringLiteral("Tcomsetupfrm"));
+        QCOMPARE(opened, QStringLiteral("Tcomsetupfrm"));
     }
 
     void secondBuildReloginKeepsThePreviousOperator()

@@ -18,6 +18,8 @@
 #include "frame/thisoperatorform.h"
 #include "frame/workflowform.h"
 #include "masterdata/dictionaryform.h"
+#include "weighing/commsetup.h"
+#include "weighing/commsetupeasy.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -484,14 +486,14 @@ void TFrmMain::D1Click() { ShowOperatorForm(this); }
 
 void TFrmMain::D2Click()
 {
-    openPendingForm(isPlainEdition() ? QStringLiteral("Tcomsetupfrm") : QStringLiteral("Tcomsetupfrm_easy"));
+    isPlainEdition() ? ShowPortSetup(this) : ShowSimplePortSetup(this);
 }
 
 void TFrmMain::D7Click() { openPendingForm(QStringLiteral("TForm_Parser")); }
 
 void TFrmMain::D3Click()
 {
-    openPendingForm(isPlainEdition() ? QStringLiteral("TForm_Parser") : QStringLiteral("Tcomsetupfrm"));
+    isPlainEdition() ? openPendingForm(QStringLiteral("TForm_Parser")) : ShowPortSetup(this);
 }
 
 void TFrmMain::D4Click() { ShowSystemSetForm(this); }
@@ -524,7 +526,7 @@ void TFrmMain::ToolButton18Click()
 // --- handlers that nothing binds ---
 
 void TFrmMain::A2798789Click() { openModalForm<TfrmThisOperator>(); }
-void TFrmMain::u3Click() { openPendingForm(QStringLiteral("Tcomsetupfrm")); }
+void TFrmMain::u3Click() { ShowPortSetup(this); }
 void TFrmMain::E1Click() { E2Click(); }
 void TFrmMain::E3Click() { openModalForm<TfmSysDataBase>(); }
 void TFrmMain::D11Click() { E3Click(); }

@@ -112,12 +112,12 @@ std::optional<QString> convertReading(const QString &text, int decimals)
     return QString::asprintf("%8.*f", decimals, v).trimmed();
 }
 
-QStringList parseChunk(const QByteArray &chunk, const FrameFormat &format, int decimals)
+QStringList valueTexts(const QByteArray &chunk, const FrameFormat &format)
 {
-    QStringList readings;
+    QStringList texts;
     const int size = chunk.size();
     if (size < format.ReceiveNumber)
-        return readings;
+        return texts;
 
     const char tag = char(format.StartTag);
     const int frameLength = 1 + format.SpaceNumber + format.ValidNumber;
@@ -130,10 +130,19 @@ QStringList parseChunk(const QByteArray &chunk, const FrameFormat &format, int d
         const std::optional<QString> text = valueText(chunk, p, format);
         if (!text)
             break;
-        if (const std::optional<QString> reading = convertReading(*text, decimals))
-            readings.append(*reading);
+        texts.append(*text);
         // Resume after the whole frame: a value byte equal to the start byte must not open a frame.
         p += frameLength;
+    }
+    return texts;
+}
+
+QStringList parseChunk(const QByteArray &chunk, const FrameFormat &format, int decimals)
+{
+    QStringList readings;
+    for (const QString &text : valueTexts(chunk, format)) {
+        if (const std::optional<QString> reading = convertReading(text, decimals))
+            readings.append(*reading);
     }
     return readings;
 }

@@ -35,6 +35,10 @@ std::optional<QString> valueText(const QByteArray &chunk, int start, const Frame
 // Nothing when the text cannot be read as a number even with its blanks and NULs removed.
 std::optional<QString> convertReading(const QString &text, int decimals);
 
+// The value text of every complete frame of the chunk, in order, before conversion. A chunk shorter than
+// ReceiveNumber yields none and an incomplete frame at the end is dropped.
+QStringList valueTexts(const QByteArray &chunk, const FrameFormat &format);
+
 // Every reading of the chunk, in order. A chunk shorter than ReceiveNumber yields none, an incomplete
 // frame at the end is dropped, a frame whose value cannot be read is skipped.
 QStringList parseChunk(const QByteArray &chunk, const FrameFormat &format, int decimals);

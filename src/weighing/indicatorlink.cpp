@@ -41,12 +41,7 @@ QString IndicatorLink::togglePort(int indicator, const QString &caption, QWidget
         return kCaptionStop;
     }
 
-    port.setPortName(s.Port);
-    port.setLineSettings(*line);
-    port.setPollInterval(s.TimeOut.trimmed().toInt());
-    port.setTimeouts(s.intime.trimmed().toInt(), s.outime.trimmed().toInt());
-    port.close();
-    if (!port.open()) {
+    if (!PortParameters::openPort(port, s, *line)) {
         reportProblem(indicator, port.errorText());
         return kCaptionStop;
     }

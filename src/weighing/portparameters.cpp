@@ -67,6 +67,16 @@ std::optional<SerialLineSettings> parseProtocl(const QString &protocl)
     return s;
 }
 
+bool openPort(SerialTransport &port, const ScalePortSettings &settings, const SerialLineSettings &line)
+{
+    port.setPortName(settings.Port);
+    port.setLineSettings(line);
+    port.setPollInterval(settings.TimeOut.trimmed().toInt());
+    port.setTimeouts(settings.intime.trimmed().toInt(), settings.outime.trimmed().toInt());
+    port.close();
+    return port.open();
+}
+
 QByteArray wakeUpCommand()
 {
     static const char bytes[] = {'\x1B', '\x30', '\x00', '\x00', '\x00', '\x00', '\xFF'};

@@ -32,6 +32,10 @@ inline constexpr int MaximumBaud = 921600;
 // what it had).
 std::optional<SerialLineSettings> parseProtocl(const QString &protocl);
 
+// Puts the indicator's port name, line settings, poll interval (TimeOut) and time-outs on the port and
+// opens it afresh; false (the reason in port.errorText()) when it does not open.
+bool openPort(SerialTransport &port, const ScalePortSettings &settings, const SerialLineSettings &line);
+
 // The 7 bytes that wake an indicator that only talks when asked.
 QByteArray wakeUpCommand();
 

@@ -1,0 +1,154 @@
+#include "weighing/commsetupeasy.h"
+
+#include "ui_commsetup.h"
+#include "ui_commsetupeasy.h"
+
+#include "frame/dmfrm.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "platform/inifile.h"
+#include "platform/messagelayer.h"
+#include "weighing/commsetupfiles.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kDb = QStringLiteral("DB");
+const QString kTwoBlanks = QStringLiteral("  ");
+
+} // namespace
+
+Tcomsetupfrm_easy::Tcomsetupfrm_easy(QWidget *parent)
+    : Tcomsetupfrm(parent, false), panel(new Ui::Tcomsetupfrm_easy) {
+    auto *area = new QWidget(this);
+    panel->setupUi(area);
+    ui->PagePanel->hide();
+    ui->ForwardBtn->setText(QStringLiteral("选择并导入仪表参数"));
+    setWindowTitle(QStringLiteral("串口通迅设置（简单）"));
+    resize(area->size());
+    connect(panel->bt_save, &QPushButton::clicked, this, [this] { bt_saveClick(); });
+    connect(panel->Button2, &QPushButton::clicked, this, &Tcomsetupfrm_easy::Button2Click);
+}
+
+Tcomsetupfrm_easy::~Tcomsetupfrm_easy() {
+    delete panel;
+}
+
+void Tcomsetupfrm_easy::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    FormCreate();
+}
+
+void Tcomsetupfrm_easy::FormCreate() {
+    TdmFrm &dm = dmFrm();
+    dm.ReadPortSettings();
+    showPortSettings();
+    panel->cmb_zsb->setCurrentText(dm.ScalePort1.Port);
+    panel->cmb_fsb->setCurrentText(dm.ScalePort2.Port);
+    panel->cmb_zbtlsz->setCurrentText(ProtoclText::split(dm.ScalePort1.Protocl).baud);
+    panel->cmb_fbtlsz->setCurrentText(ProtoclText::split(dm.ScalePort2.Protocl).baud);
+
+    const IniFile config(TdmFrm::configFilePath());
+    panel->cmb_zyblx->setCurrentText(config.readString(kDb, QStringLiteral("meter1"), kTwoBlanks));
+    panel->cmb_fyblx->setCurrentText(config.readString(kDb, QStringLiteral("meter2"), kTwoBlanks));
+    const QString type = config.readString(kDb, QStringLiteral("type"), kTwoBlanks);
+    Shared().ScaleCount = type;
+    panel->chk_zc->setChecked(true);
+    if (type == QLatin1String("2"))
+        panel->chk_fc->setChecked(true);
+}
+
+bool Tcomsetupfrm_easy::importModels(ScalePortSettings &port1, ScalePortSettings &port2) {
+    const QStringList models = CommSetupFiles::simpleModels();
+    // A model outside the list names no file: the indicator gets the defaults of an unknown one.
+    auto fileOf = [&models](const QString &model) {
+        return models.contains(model) ? CommSetupFiles::parameterFilePath(model + QStringLiteral(".Pam"))
+                                      : QString();
+    };
+    if (panel->chk_zc->isChecked() &&
+        !CommSetupFiles::loadParameterFile(this, fileOf(panel->cmb_zyblx->currentText()), port1,
+                                           CommSetupFiles::kMainIndicatorProtocl))
+        return false;
+    if (panel->chk_fc->isChecked() &&
+        !CommSetupFiles::loadParameterFile(this, fileOf(panel->cmb_fyblx->currentText()), port2,
+                                           CommSetupFiles::kDefaultProtocl))
+        return false;
+    return true;
+}
+
+bool Tcomsetupfrm_easy::ForwardBtnClick() {
+    ScalePortSettings port1 = dmFrm().ScalePort1;
+    ScalePortSettings port2 = dmFrm().ScalePort2;
+    if (!importModels(port1, port2))
+        return false;
+    dmFrm().ScalePort1 = port1;
+    dmFrm().ScalePort2 = port2;
+    return true;
+}
+
+bool Tcomsetupfrm_easy::StopBtnClick() {
+    ScalePortSettings port1 = dmFrm().ScalePort1;
+    ScalePortSettings port2 = dmFrm().ScalePort2;
+    port1.gybbh.clear();
+    port2.gybbh.clear();
+    port1.Port = panel->cmb_zsb->currentText().trimmed();
+    port2.Port = panel->cmb_fsb->currentText().trimmed();
+    return writeSettings(port1, port2);
+}
+
+bool Tcomsetupfrm_easy::writeDbKeys(const QString &type, const QString &meter1, const QString &meter2) {
+    IniFile config(TdmFrm::configFilePath());
+    config.writeString(kDb, QStringLiteral("type"), type);
+    config.writeString(kDb, QStringLiteral("meter1"), meter1);
+    config.writeString(kDb, QStringLiteral("meter2"), meter2);
+    if (config.save())
+        return true;
+    MessageLayer::warning(this, QStringLiteral("提示"),
+                          QStringLiteral("仪表设置无法写入配置文件 %1，设置没有保存。").arg(config.path()));
+    return false;
+}
+
+bool Tcomsetupfrm_easy::bt_saveClick() {
+    const QString port = panel->cmb_zsb->currentText().trimmed();
+    if (port.isEmpty() || port == QLatin1String("####")) {
+        MessageLayer::warning(this, QStringLiteral("提示"), QStringLiteral("请选择主设备的串口!"));
+        return false;
+    }
+    // The model files are read first: a broken one must not leave [DB] naming models that were not applied.
+    ScalePortSettings port1 = dmFrm().ScalePort1;
+    ScalePortSettings port2 = dmFrm().ScalePort2;
+    if (!importModels(port1, port2))
+        return false;
+
+    const bool two = panel->chk_zc->isChecked() && panel->chk_fc->isChecked();
+    const IniFile before(TdmFrm::configFilePath());
+    if (!writeDbKeys(two ? QStringLiteral("2") : QStringLiteral("1"), panel->cmb_zyblx->currentText(),
+                     two ? panel->cmb_fyblx->currentText() : QString()))
+        return false;
+    const ScalePortSettings before1 = dmFrm().ScalePort1;
+    const ScalePortSettings before2 = dmFrm().ScalePort2;
+    dmFrm().ScalePort1 = port1;
+    dmFrm().ScalePort2 = port2;
+    if (!StopBtnClick()) {
+        // The port settings could not be written: the file goes back to what it held.
+        dmFrm().ScalePort1 = before1;
+        dmFrm().ScalePort2 = before2;
+        if (before.existedOnLoad())
+            before.save();
+        else
+            QFile::remove(before.path());
+        return false;
+    }
+    Shared().ScaleCount = two ? QStringLiteral("2") : QStringLiteral("1");
+    return true;
+}
+
+void Tcomsetupfrm_easy::Button2Click() {
+    close();
+}
+
+void ShowSimplePortSetup(QWidget *parent) {
+    Tcomsetupfrm_easy form(parent);
+    ModalRunner::run(form);
+}

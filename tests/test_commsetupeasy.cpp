@@ -1,0 +1,376 @@
+#include "frame/dmfrm.h"
+#include "frame/edition.h"
+#include "frame/locpara.h"
+#include "frame/loginform.h"
+#include "frame/mainwindow.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "platform/inifile.h"
+#include "platform/messagelayer.h"
+#include "programfolderfixture.h"
+#include "weighing/commsetupeasy.h"
+#include "weighing/commsetupfiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+// The simple port set-up: the [DB] record, the model files, the ports; and how the main window opens both
+// forms.
+class TestCommSetupEasy : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    static QByteArray portsConfig() {
+        return "[SysPort]\r\nPort=COM3\r\nProtocl=9600,None,8,1\r\nTimeOut=50\r\nReadNum=5\r\n"
+               "Port2=COM4\r\nProtocl2=2400,Odd,8,1\r\nTimeOut2=60\r\nReadNum2=6\r\n"
+               "[DataFormat]\r\nintime=210\r\noutime=220\r\nintime2=250\r\noutime2=260\r\n"
+               "[SysSet]\r\nDecimal=2\r\n";
+    }
+
+    void writePam(const QString &model, const QByteArray &text) const {
+        QDir(m_folder->path()).mkpath(QStringLiteral("PortParams"));
+        m_folder->writeFile(QStringLiteral("PortParams/") + model + QStringLiteral(".Pam"), text);
+    }
+    QString configText() const {
+        return QString::fromUtf8(m_folder->readFile(QStringLiteral("ConfigFile.ini")));
+    }
+    static QString config(const char *section, const char *key) {
+        return IniFile(TdmFrm::configFilePath())
+            .readString(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
+    }
+
+    template <typename T> static T *control(QWidget &form, const char *name) {
+        T *w = form.findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    static QComboBox *box(QWidget &form, const char *name) { return control<QComboBox>(form, name); }
+
+    static QList<int> frameOf(const ScalePortSettings &p) {
+        return {p.ReceiveNumber, p.StartTag, p.SpaceNumber, p.ValidNumber, p.StoreFormat, int(p.Serial)};
+    }
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        destroySecondDataModule();
+        m_folder->writeFile(QStringLiteral("ConfigFile.ini"), portsConfig());
+        MessageLayer::clearShown();
+    }
+    void cleanup() {
+        ModalRunner::setRunner({});
+        setEdition(Edition::Full);
+        destroySecondDataModule();
+        m_folder.reset();
+    }
+
+    void showingFillsThePanelAndThePageBeneath() {
+        IniFile ini(TdmFrm::configFilePath());
+        ini.writeString(QStringLiteral("DB"), QStringLiteral("type"), QStringLiteral("2"));
+        ini.writeString(QStringLiteral("DB"), QStringLiteral("meter1"), QStringLiteral("耀华3190D2+"));
+        ini.writeString(QStringLiteral("DB"), QStringLiteral("meter2"), QStringLiteral("耀华3190"));
+        QVERIFY(ini.save());
+        Tcomsetupfrm_easy form;
+        form.FormCreate();
+        QCOMPARE(form.windowTitle(), QStringLiteral("串口通迅设置（简单）"));
+        QCOMPARE(box(form, "cmb_zsb")->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(box(form, "cmb_fsb")->currentText(), QStringLiteral("COM4"));
+        QCOMPARE(box(form, "cmb_zbtlsz")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(box(form, "cmb_fbtlsz")->currentText(), QStringLiteral("2400"));
+        QCOMPARE(box(form, "cmb_zyblx")->currentText(), QStringLiteral("耀华3190D2+"));
+        QCOMPARE(box(form, "cmb_fyblx")->currentText(), QStringLiteral("耀华3190"));
+        QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
+        QVERIFY(control<QCheckBox>(form, "chk_zc")->isChecked());
+        QVERIFY(control<QCheckBox>(form, "chk_fc")->isChecked());
+        // The detailed page beneath is filled too, but out of reach.
+        QCOMPARE(box(form, "PortComboBox")->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(control<QLineEdit>(form, "Edit16")->text(), QStringLiteral("250"));
+        QVERIFY(!control<QWidget>(form, "PagePanel")->isVisibleTo(&form));
+        QVERIFY(!control<QWidget>(form, "FuRow")->isVisibleTo(&form));
+        QCOMPARE(control<QToolButton>(form, "ForwardBtn")->text(), QStringLiteral("选择并导入仪表参数"));
+        QStringList models;
+        for (int i = 0; i < box(form, "cmb_zyblx")->count(); ++i)
+            models << box(form, "cmb_zyblx")->itemText(i);
+        QCOMPARE(models, CommSetupFiles::simpleModels());
+    }
+
+    void showingRunsEachTime() {
+        Tcomsetupfrm_easy form;
+        Shared().ScaleCount = QStringLiteral("2");
+        form.show();
+        QCOMPARE(Shared().ScaleCount, QStringLiteral("  "));
+        form.hide();
+        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
+                            QStringLiteral("1"));
+        form.show();
+        QCOMPARE(Shared().ScaleCount, QStringLiteral("1"));
+    }
+
+    void firstUseWithoutModel() {
+        Tcomsetupfrm_easy form;
+        form.FormCreate();
+        QCOMPARE(box(form, "cmb_zyblx")->currentText(), QStringLiteral("  "));
+        QCOMPARE(Shared().ScaleCount, QStringLiteral("  "));
+        QVERIFY(!control<QCheckBox>(form, "chk_fc")->isChecked());
+        QVERIFY(form.bt_saveClick());
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("参数保存成功!")});
+        QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("提示"));
+        QCOMPARE(config("DB", "type"), QStringLiteral("1"));
+        QCOMPARE(config("DB", "meter1"), QStringLiteral("  "));
+        QCOMPARE(config("DB", "meter2"), QString());
+        QCOMPARE(Shared().ScaleCount, QStringLiteral("1"));
+        const ScalePortSettings &p1 = dmFrm().ScalePort1;
+        QCOMPARE(frameOf(p1), (QList<int>{4, 27, 3, 8, 0, 0}));
+        QCOMPARE(p1.Protocl, QStringLiteral("4800,None,8,1"));
+        QCOMPARE(p1.TimeOut, QStringLiteral("1"));
+        QCOMPARE(config("SysPort", "Protocl"), QStringLiteral("4800,None,8,1"));
+        QCOMPARE(config("SysPort", "TimeOut"), QStringLiteral("1"));
+        QCOMPARE(config("DataFormat", "StartTag"), QStringLiteral("27"));
+        // Everything the models do not give stays as it was.
+        QCOMPARE(config("SysPort", "Port"), QStringLiteral("COM3"));
+        QCOMPARE(config("SysPort", "ReadNum"), QStringLiteral("5"));
+        QCOMPARE(config("DataFormat", "intime"), QStringLiteral("210"));
+        QCOMPARE(config("DataFormat", "outime"), QStringLiteral("220"));
+        QCOMPARE(config("SysSet", "Decimal"), QStringLiteral("2"));
+        QCOMPARE(config("SysPort", "Protocl2"), QStringLiteral("2400,Odd,8,1"));
+        QCOMPARE(config("SysPort", "gybbh1"), QString());
+        QCOMPARE(config("SysPort", "gybbh2"), QString());
+    }
+
+    void keysOfANewFileInOrder() {
+        QFile::remove(TdmFrm::configFilePath());
+        Tcomsetupfrm_easy form;
+        form.FormCreate();
+        box(form, "cmb_zsb")->setCurrentText(QStringLiteral("COM1"));
+        box(form, "cmb_fsb")->setCurrentText(QStringLiteral("COM2"));
+        QVERIFY(form.bt_saveClick());
+        const IniFile ini(TdmFrm::configFilePath());
+        QCOMPARE(ini.sections(), (QStringList{"DB", "SysPort", "DataFormat"}));
+        QCOMPARE(ini.keys(QStringLiteral("DB")), (QStringList{"type", "meter1", "meter2"}));
+        QCOMPARE(ini.keys(QStringLiteral("SysPort")),
+                 (QStringList{"gybbh1", "gybbh2", "Port", "Protocl", "TimeOut", "ReadNum", "Port2",
+                              "Protocl2", "TimeOut2", "ReadNum2"}));
+        QVERIFY(configText().startsWith(
+            QStringLiteral("[DB]\r\ntype=1\r\nmeter1=  \r\nmeter2=\r\n\r\n[SysPort]\r\n")));
+    }
+
+    void modelsOfTheStation_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("model1");
+        QTest::addColumn<QString>("model2");
+        QTest::addColumn<QString>("savedType");
+        QTest::addColumn<QString>("meter2");
+        QTest::addColumn<QString>("protocl1");
+        QTest::addColumn<QString>("protocl2");
+        QTest::addColumn<QList<int>>("frame1");
+        QTest::addColumn<QList<int>>("frame2");
+        const QList<int> stx{12, 2, 0, 7, 0, 1};
+        const QList<int> eq{9, 61, 0, 8, 0, 0};
+        const QList<int> unknown{4, 27, 3, 8, 0, 0};
+        const QList<int> stored{8, 27, 0, 7, 0, 1};
+        QTest::newRow("one indicator") << "1"
+                                       << "耀华3190A1A9D9"
+                                       << "耀华3190D2+"
+                                       << "1"
+                                       << ""
+                                       << "9600,None,8,1"
+                                       << "2400,Odd,8,1" << stx << stored;
+        QTest::newRow("two indicators") << "2"
+                                        << "耀华3190A1A9D9"
+                                        << "耀华3190D2+"
+                                        << "2"
+                                        << "耀华3190D2+"
+                                        << "9600,None,8,1"
+                                        << "1200,Odd,7,1" << stx << eq;
+        QTest::newRow("model only the simple form lists") << "1"
+                                                          << "耀华3190"
+                                                          << ""
+                                                          << "1"
+                                                          << ""
+                                                          << "9600,None,8,1"
+                                                          << "2400,Odd,8,1" << stx << stored;
+        QTest::newRow("second model without a protocol") << "2"
+                                                         << "耀华3190D2+"
+                                                         << "耀华3190D6（DB15，7（T），8（G））"
+                                                         << "2"
+                                                         << "耀华3190D6（DB15，7（T），8（G））"
+                                                         << "1200,Odd,7,1"
+                                                         << "4800,Even,7,1" << eq << unknown;
+        QTest::newRow("typed model names no file") << "2"
+                                                   << "耀华3190A1A9D9.Pam"
+                                                   << "XK3190"
+                                                   << "2"
+                                                   << "XK3190"
+                                                   << "4800,None,8,1"
+                                                   << "4800,Even,7,1" << unknown << unknown;
+    }
+    void modelsOfTheStation() {
+        QFETCH(QString, type);
+        QFETCH(QString, model1);
+        QFETCH(QString, model2);
+        QFETCH(QString, savedType);
+        QFETCH(QString, meter2);
+        QFETCH(QString, protocl1);
+        QFETCH(QString, protocl2);
+        QFETCH(QList<int>, frame1);
+        QFETCH(QList<int>, frame2);
+        const QByteArray stxFile =
+            "[PortParams]\r\nProtocl=9600,None,8,1\r\nTimeOut=100\r\nReceiveNumber=12\r\n"
+            "StartTag=2\r\nSpaceNumber=0\r\nValidNumber=7\r\nStoreFormat=0\r\nSerial=1\r\n";
+        writePam(QStringLiteral("耀华3190A1A9D9"), stxFile);
+        writePam(QStringLiteral("耀华3190"), stxFile);
+        writePam(QStringLiteral("耀华3190D2+"),
+                 "[PortParams]\r\nProtocl=1200,Odd,7,1\r\nReceiveNumber=9\r\nStartTag=61\r\n"
+                 "SpaceNumber=0\r\nValidNumber=8\r\nSerial=0\r\n");
+        writePam(QStringLiteral("XK3190"), stxFile);
+        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"), type);
+        Tcomsetupfrm_easy form;
+        form.FormCreate();
+        box(form, "cmb_zyblx")->setCurrentText(model1);
+        box(form, "cmb_fyblx")->setCurrentText(model2);
+        // The baud box plays no part.
+        box(form, "cmb_zbtlsz")->setCurrentText(QStringLiteral("115200"));
+        QVERIFY(form.bt_saveClick());
+        QCOMPARE(config("DB", "type"), savedType);
+        QCOMPARE(config("DB", "meter1"), model1);
+        QCOMPARE(config("DB", "meter2"), meter2);
+        QCOMPARE(Shared().ScaleCount, savedType);
+        QCOMPARE(config("SysPort", "Protocl"), protocl1);
+        QCOMPARE(config("SysPort", "Protocl2"), protocl2);
+        QCOMPARE(frameOf(dmFrm().ScalePort1), frame1);
+        QCOMPARE(frameOf(dmFrm().ScalePort2), frame2);
+        dmFrm().ReadPortSettings();
+        QCOMPARE(frameOf(dmFrm().ScalePort1), frame1);
+        QCOMPARE(frameOf(dmFrm().ScalePort2), frame2);
+    }
+
+    void samePortForBothIndicatorsIsAccepted() {
+        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
+                            QStringLiteral("2"));
+        Tcomsetupfrm_easy form;
+        form.FormCreate();
+        box(form, "cmb_zsb")->setCurrentText(QStringLiteral(" \\\\.\\COM2 "));
+        box(form, "cmb_fsb")->setCurrentText(QStringLiteral("\\\\.\\COM2"));
+        QVERIFY(form.bt_saveClick());
+        QCOMPARE(config("SysPort", "Port"), QStringLiteral("\\\\.\\COM2"));
+        QCOMPARE(config("SysPort", "Port2"), QStringLiteral("\\\\.\\COM2"));
+    }
+
+    void refusalsWriteNothing_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QByteArray>("model2File");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no port") << "  " << QByteArray() << "请选择主设备的串口!";
+        QTest::newRow("unset port") << "####" << QByteArray() << "请选择主设备的串口!";
+        QTest::newRow("broken second model")
+            << "COM1" << QByteArray("[PortParams]\r\nValidNumber=eight\r\n") << "ValidNumber";
+    }
+    void refusalsWriteNothing() {
+        QFETCH(QString, port);
+        QFETCH(QByteArray, model2File);
+        QFETCH(QString, message);
+        writePam(QStringLiteral("耀华3190"),
+                 model2File.isEmpty() ? QByteArray("[PortParams]\r\n") : model2File);
+        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
+                            QStringLiteral("2"));
+        Tcomsetupfrm_easy form;
+        form.FormCreate();
+        const QString before = configText();
+        const ScalePortSettings port1 = dmFrm().ScalePort1;
+        box(form, "cmb_zsb")->setCurrentText(port);
+        box(form, "cmb_fyblx")->setCurrentText(QStringLiteral("耀华3190"));
+        QVERIFY(!form.bt_saveClick());
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().contains(message),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(configText(), before);
+        QCOMPARE(dmFrm().ScalePort1.Protocl, port1.Protocl);
+        QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
+    }
+
+    void importAloneChangesOnlyMemory() {
+        writePam(QStringLiteral("耀华3190A1A9D9"), "[PortParams]\r\nStartTag=2\r\n");
+        Tcomsetupfrm_easy form;
+        form.FormCreate();
+        box(form, "cmb_zyblx")->setCurrentText(QStringLiteral("耀华3190A1A9D9"));
+        const QString before = configText();
+        QVERIFY(form.ForwardBtnClick());
+        QCOMPARE(int(dmFrm().ScalePort1.StartTag), 2);
+        QCOMPARE(dmFrm().ScalePort1.Protocl, QStringLiteral("4800,None,8,1"));
+        // The covered fields keep what they showed.
+        QCOMPARE(control<QLineEdit>(form, "Edit10")->text(), QStringLiteral("27"));
+        QCOMPARE(configText(), before);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList());
+    }
+
+    // --- the main window's items ---
+
+    void menuItemsOpenTheirForms_data() {
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("full D2") << false << "D2"
+                                 << "Tcomsetupfrm_easy"
+                                 << "";
+        QTest::newRow("full D3") << false << "D3"
+                                 << "Tcomsetupfrm"
+                                 << "";
+        QTest::newRow("full u3") << false << "u3"
+                                 << "Tcomsetupfrm"
+                                 << "";
+        QTest::newRow("second D2") << true << "D2"
+                                   << "Tcomsetupfrm"
+                                   << "";
+        QTest::newRow("second D3") << true << "D3"
+                                   << ""
+                                   << "TForm_Parser";
+        QTest::newRow("second u3") << true << "u3"
+                                   << "Tcomsetupfrm"
+                                   << "";
+    }
+    void menuItemsOpenTheirForms() {
+        QFETCH(bool, plain);
+        QFETCH(QString, item);
+        QFETCH(QString, form);
+        QFETCH(QString, pending);
+        QVERIFY(m_folder->connect());
+        ReadLocPara();
+        setEdition(plain ? Edition::Plain : Edition::Full);
+        ModalRunner::setRunner([](QDialog &d) {
+            auto &login = static_cast<TFrmLogin &>(d);
+            login.setCode(QStringLiteral("0001"));
+            login.edtCodeExit();
+            login.setPassword(QString());
+            login.BitBtn1Click();
+            return d.result();
+        });
+        TFrmMain main;
+        QVERIFY(main.loggedIn());
+        QString opened;
+        ModalRunner::setRunner([&opened](QDialog &d) {
+            opened = QString::fromLatin1(d.metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        if (item == QLatin1String("D2"))
+            main.D2Click();
+        else if (item == QLatin1String("D3"))
+            main.D3Click();
+        else
+            main.u3Click();
+        QCOMPARE(opened, form);
+        QCOMPARE(main.lastPendingForm(), pending);
+    }
+};
+
+QTEST_MAIN(TestCommSetupEasy)
+#include "test_commsetupeasy.moc"
