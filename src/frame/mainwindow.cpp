@@ -11,6 +11,7 @@
 #include "frame/siblingprograms.h"
 #include "frame/systemsetform.h"
 #include "frame/workflowform.h"
+#include "masterdata/boximportform.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -523,7 +524,7 @@ void TFrmMain::E3Click() { openPendingForm(QStringLiteral("TfmSysDataBase")); }
 void TFrmMain::D11Click() { E3Click(); }
 void TFrmMain::N43Click() { openPendingForm(QStringLiteral("Tfmtscpwcsz")); }
 void TFrmMain::C5Click() { openPendingForm(QStringLiteral("Tfmbhrysz")); }
-void TFrmMain::B2Click() { openPendingForm(QStringLiteral("TFmoutfile_product")); }
+void TFrmMain::B2Click() { openModalForm<TFmoutfile_product>(); }
 void TFrmMain::C81Click() { openPendingForm(QStringLiteral("Tfmblackname")); }
 void TFrmMain::C82Click() { openPendingForm(QStringLiteral("Tfmunittscpsz")); }
 void TFrmMain::C11Click() { openPendingForm(QStringLiteral("Tfmunittscphmdsz")); }
