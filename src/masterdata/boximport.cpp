@@ -356,8 +356,9 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath,
 
     QSqlDatabase db = DM().mainConnect();
     if (!DM().isMainConnected() || !db.transaction()) {
-        out.message = QStringLiteral("中心数据库没有连接，无法导入：") + db.lastError().text() + QLatin1Char('\n') +
-                      nothingChanged;
+        out.message = DM().isMainConnected() ? QStringLiteral("无法开始导入：") + db.lastError().text()
+                                             : QStringLiteral("中心数据库没有连接，无法导入。");
+        out.message += QLatin1Char('\n') + nothingChanged;
         out.memo << out.message;
         return out;
     }
