@@ -277,10 +277,8 @@ private slots:
     }
 
     void productAndEmployeeNames() {
-        exec(QStringLiteral("create table t_base_pd_t (产品编号 varchar(20), 产品名称 varchar(50))"));
-        exec(QStringLiteral("create table t_yzxm_t (员工编号 varchar(20), 姓名 varchar(20))"));
-        exec(QStringLiteral("insert into t_base_pd_t values ('P01', ' 螺纹钢  ')"));
-        exec(QStringLiteral("insert into t_yzxm_t values ('E01', '张三 ')"));
+        exec(QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P01', ' 螺纹钢  ')"));
+        exec(QStringLiteral("insert into t_yzxm_t (员工编号, 姓名) values ('E01', '张三 ')"));
         QCOMPARE(GetProductName(QStringLiteral("P01")), QStringLiteral("螺纹钢"));
         QCOMPARE(GetProductName(QStringLiteral("P99")), QStringLiteral(" "));
         QCOMPARE(GetEmployeeName(QStringLiteral("E01")), QStringLiteral("张三"));
@@ -288,6 +286,8 @@ private slots:
     }
 
     void namesEmptyWhenReadFails() {
+        exec(QStringLiteral("alter table t_base_pd_t rename to t_base_pd_t_away"));
+        exec(QStringLiteral("alter table t_yzxm_t rename to t_yzxm_t_away"));
         QCOMPARE(GetProductName(QStringLiteral("P01")), QString());
         QCOMPARE(GetEmployeeName(QStringLiteral("E01")), QString());
     }

@@ -377,15 +377,15 @@ private slots:
 
     void historyCopyDeletesOnlyAfterTheCopy()
     {
-        QVERIFY(ExecSQLStr(QStringLiteral("create table t_boxsweep_t (a integer, b text)")));
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into t_boxsweep_t values (1, 'x')")));
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values ('Z1', '1-1')")));
+        QVERIFY(ExecSQLStr(QStringLiteral("alter table t_boxsweep_t_his rename to t_boxsweep_t_his_away")));
         loginAs(QStringLiteral("0000"), QString());
         TFrmMain main;
         main.D26Click(); // no history table yet: the rows stay
         QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from t_boxsweep_t"));
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toInt(), 1);
-        QVERIFY(ExecSQLStr(QStringLiteral("create table t_boxsweep_t_his (a integer, b text)")));
+        QVERIFY(ExecSQLStr(QStringLiteral("alter table t_boxsweep_t_his_away rename to t_boxsweep_t_his")));
         main.D26Click();
         q = SelectInfo(QStringLiteral("select (select count(*) from t_boxsweep_t), (select count(*) from t_boxsweep_t_his)"));
         QVERIFY(q && q->next());

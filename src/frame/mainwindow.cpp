@@ -8,6 +8,7 @@
 #include "frame/desksetupform.h"
 #include "frame/edition.h"
 #include "frame/loginform.h"
+#include "frame/errorlog.h"
 #include "frame/mdpublic.h"
 #include "frame/operatorform.h"
 #include "frame/pagesetupform.h"
@@ -20,6 +21,8 @@
 #include "masterdata/dictionaryform.h"
 #include "weighing/commsetup.h"
 #include "weighing/commsetupeasy.h"
+#include "masterdata/boximportform.h"
+#include "masterdata/boxchecktables.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -418,8 +421,12 @@ void TFrmMain::openPendingForm(const QString &className)
 
 void TFrmMain::moveToHistory(const QString &table, const QString &historyTable)
 {
-    if (ExecSQLStr(QStringLiteral("insert into ") + historyTable + QStringLiteral(" select * from ") + table))
-        ExecSQLStr(QStringLiteral("delete from ") + table);
+    // Copy and empty together: a failed delete must not leave the rows in both tables.
+    QString error;
+    if (!BoxCheckTables::moveToHistory(table, historyTable, &error))
+        WriteErrorLog(error, QStringLiteral("mdPublic=>ExecSQLStr"),
+                      QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") + QStringLiteral("insert into ") + historyTable
+                          + QStringLiteral(" select * from ") + table);
 }
 
 // --- login, lock, log off, exit ---
@@ -532,7 +539,7 @@ void TFrmMain::E3Click() { openModalForm<TfmSysDataBase>(); }
 void TFrmMain::D11Click() { E3Click(); }
 void TFrmMain::N43Click() { openPendingForm(QStringLiteral("Tfmtscpwcsz")); }
 void TFrmMain::C5Click() { openPendingForm(QStringLiteral("Tfmbhrysz")); }
-void TFrmMain::B2Click() { openPendingForm(QStringLiteral("TFmoutfile_product")); }
+void TFrmMain::B2Click() { openModalForm<TFmoutfile_product>(); }
 void TFrmMain::C81Click() { openPendingForm(QStringLiteral("Tfmblackname")); }
 void TFrmMain::C82Click() { openPendingForm(QStringLiteral("Tfmunittscpsz")); }
 void TFrmMain::C11Click() { openPendingForm(QStringLiteral("Tfmunittscphmdsz")); }

@@ -1,0 +1,111 @@
+#include "masterdata/boximportform.h"
+
+#include "ui_boximportform.h"
+
+#include "frame/modalrunner.h"
+#include "masterdata/boximportreader.h"
+#include "platform/messagelayer.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+const QString KCaption = QStringLiteral("信息提示");
+}
+
+BoxImportForm::BoxImportForm(BoxImport::Kind kind, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::BoxImportForm>()), m_kind(kind)
+{
+    ui->setupUi(this);
+    const BoxImport::KindInfo &info = BoxImport::info(kind);
+    setObjectName(info.formClass);
+    setWindowTitle(info.caption);
+    connect(ui->Button3, &QPushButton::clicked, this, &BoxImportForm::Button3Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &BoxImportForm::Button1Click);
+    connect(ui->suiButton1, &QPushButton::clicked, this, &BoxImportForm::suiButton1Click);
+}
+
+BoxImportForm::~BoxImportForm() = default;
+
+QLineEdit *BoxImportForm::pathEdit() const { return ui->Edit2; }
+QPlainTextEdit *BoxImportForm::memo() const { return ui->Memo1; }
+QProgressBar *BoxImportForm::progressBar() const { return ui->ProgressBar1; }
+
+QStringList BoxImportForm::memoLines() const
+{
+    const QString text = ui->Memo1->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void BoxImportForm::showEvent(QShowEvent *event)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void BoxImportForm::addMemo(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        ui->Memo1->appendPlainText(line);
+}
+
+void BoxImportForm::Button3Click()
+{
+    ui->Edit2->setText(MessageLayer::getOpenFileName(this, windowTitle(), QString(), BoxImport::info(m_kind).filter));
+}
+
+void BoxImportForm::Button1Click()
+{
+    const BoxImport::KindInfo &info = BoxImport::info(m_kind);
+    const QString typed = ui->Edit2->text();
+    const QString path = BoxImportReader::trimmed(typed);
+    if (path.isEmpty()) {
+        MessageLayer::information(this, KCaption, QStringLiteral("请先选择要导入的文件！"));
+        return;
+    }
+    if (info.confirmBeforeEcho && !MessageLayer::question(this, KCaption, BoxImport::confirmationText(path)))
+        return;
+
+    ui->Memo1->clear();
+    QStringList echoed;
+    QString error;
+    if (!BoxImport::echo(path, &echoed, &error)) {
+        MessageLayer::warning(this, KCaption, error);
+        return;
+    }
+    addMemo(echoed);
+    if (!MessageLayer::question(this, KCaption, BoxImport::confirmationText(path)))
+        return;
+    ui->ProgressBar1->setMaximum(std::max<int>(1, int(echoed.size())));
+    ui->ProgressBar1->setValue(0);
+    ui->Memo1->clear();
+
+    const BoxImport::Outcome checked = BoxImport::check(m_kind, path);
+    if (!checked.ok) {
+        addMemo(checked.memo);
+        if (!checked.message.isEmpty())
+            MessageLayer::warning(this, KCaption, checked.message);
+        return;
+    }
+    ui->Memo1->clear();
+
+    m_outcome = BoxImport::run(m_kind, typed);
+    addMemo(m_outcome.memo);
+    ui->ProgressBar1->setValue(std::min(ui->ProgressBar1->maximum(), int(m_outcome.memo.size())));
+    if (m_outcome.ok)
+        MessageLayer::showMessage(this, m_outcome.message);
+    else
+        MessageLayer::warning(this, KCaption, m_outcome.message);
+}
+
+void BoxImportForm::suiButton1Click()
+{
+    close();
+}
+
+int ShowBoxImport(BoxImport::Kind kind, QWidget *parent)
+{
+    BoxImportForm form(kind, parent);
+    return ModalRunner::run(form);
+}

@@ -1,0 +1,528 @@
+#include "operatorrows.h"
+#include "programfolderfixture.h"
+
+#include "frame/datamodule.h"
+#include "frame/errorlog.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "masterdata/boximport.h"
+#include "masterdata/boximportform.h"
+#include "masterdata/boximportreader.h"
+#include "platform/inifile.h"
+#include "platform/messagelayer.h"
+#include "platform/textcodec.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using BoxImport::Kind;
+
+namespace {
+
+bool exec(const QString &sql, const QVariantList &binds = {}) {
+    QSqlQuery q(DM().mainConnect());
+    QString error;
+    const bool ok = execBound(q, sql, binds, &error);
+    if (!ok)
+        qWarning() << error;
+    return ok;
+}
+
+// The rows of a statement, each as its values' texts joined by "|".
+QStringList rows(const QString &sql) {
+    QSqlQuery q(DM().mainConnect());
+    QString error;
+    QStringList out;
+    if (!execBound(q, sql, {}, &error))
+        return {QStringLiteral("ERROR ") + error};
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+int count(const QString &table) {
+    return rows(QStringLiteral("select count(*) from ") + table).value(0).toInt();
+}
+
+QString today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void setSwitch(const char *code, const char *value) {
+    QVERIFY(exec(QStringLiteral("update InforCode set Infor=? where Code=?"),
+                 {QString::fromLatin1(value), QString::fromLatin1(code)}));
+}
+
+} // namespace
+
+class TestBoxImport : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        MessageLayer::setTestMode(true);
+        MessageLayer::clearShown();
+        m_fixture = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_fixture->connect());
+        Shared().CurSoftNo = QStringLiteral("1");
+        Shared().CurOpNo = QStringLiteral("0001");
+        setSwitch("5001", "2");
+        setSwitch("5002", "2");
+        setSwitch("5009", "2");
+    }
+    void cleanup() {
+        ModalRunner::setRunner({});
+        m_fixture.reset();
+        resetSharedState();
+    }
+
+    // --- reading and splitting ---
+
+    void splitting_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("blanks before commas kept")
+            << QStringLiteral("K1 ,E1 ,张三, 2024-01-01,2024-01-31 ") << 5
+            << QStringList{"K1 ", "E1 ", "张三", "2024-01-01", "2024-01-31"} << true;
+        QTest::newRow("rest in the last") << QStringLiteral("a,b,c,d,e,f,g,h") << 7
+                                          << QStringList{"a", "b", "c", "d", "e", "f", "g,h"} << true;
+        QTest::newRow("leading blanks trimmed")
+            << QStringLiteral("   P1,x") << 2 << QStringList{"P1", "x"} << true;
+        QTest::newRow("one comma short")
+            << QStringLiteral("P1,2024-01-31") << 3 << QStringList{"P1", "", "2024-01-31"} << false;
+        QTest::newRow("no comma") << QStringLiteral("whole") << 3 << QStringList{"", "", "whole"} << false;
+        QTest::newRow("empty values") << QStringLiteral("P1,,x") << 3 << QStringList{"P1", "", "x"} << true;
+    }
+    void splitting() {
+        QFETCH(QString, line);
+        QFETCH(int, fields);
+        QFETCH(QStringList, values);
+        QFETCH(bool, complete);
+        const BoxImportReader::Fields f = BoxImportReader::split(line, fields);
+        QCOMPARE(f.values, values);
+        QCOMPARE(f.complete, complete);
+    }
+
+    void lineEndsAndNumbers() {
+        write("crlf.txt", "a\r\n\r\n  \r\nb\r\nc");
+        write("lf.txt", "a\n\n  \nb\nc");
+        for (const char *name : {"crlf.txt", "lf.txt"}) {
+            const BoxImportReader::FileLines f =
+                BoxImportReader::read(file(name), BoxImportReader::Drop::Nothing);
+            QVERIFY(f.ok);
+            QCOMPARE(f.lines.size(), 2);
+            QCOMPARE(f.lines.at(0).number, 1);
+            QCOMPARE(f.lines.at(1).bytes, QByteArray("b"));
+            QCOMPARE(f.lines.at(1).number, 4);
+        }
+    }
+
+    void strayMarksGoCharactersStay() {
+        const QByteArray gbk = TextCodec::toGbk(QStringLiteral("包装北本"));
+        QCOMPARE(BoxImportReader::dropBytes(gbk, BoxImportReader::Drop::StrayMarks), gbk);
+        QCOMPARE(BoxImportReader::dropBytes(QByteArray("12.5\xB1,\xA1"), BoxImportReader::Drop::StrayMarks),
+                 QByteArray("12.5,"));
+        QCOMPARE(BoxImportReader::dropBytes(QByteArray("\"P1\",x"), BoxImportReader::Drop::Quotes),
+                 QByteArray("P1,x"));
+        QString text;
+        QVERIFY(BoxImportReader::decode(gbk, &text));
+        QCOMPARE(text, QStringLiteral("包装北本"));
+        QVERIFY(!BoxImportReader::decode(QByteArray("ab\xC0,"), &text));
+    }
+
+    // --- the plain imports ---
+
+    void plainKinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("special products")
+            << int(Kind::SpecialProduct) << QStringLiteral("P01 ,,2024-01-31")
+            << QStringLiteral("select 产品编号, 开始时间, 结束时间 from t_product_list_t")
+            << QStringLiteral("P01 |  |2024-01-31");
+        QTest::newRow("pickers")
+            << int(Kind::Picker) << QStringLiteral("K1 ,E1 ,张三 , 2024-01-01,")
+            << QStringLiteral("select 库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间 from t_agein_emp_t")
+            << QStringLiteral("K1|E1 |张三 |2024-01-01|  ");
+        QTest::newRow("blacklist") << int(Kind::Blacklist) << QStringLiteral(",2024-01-01,2024-01-31")
+                                   << QStringLiteral(
+                                          "select 帐号, 起始时间, 结束时间 from t_black_list_product_t")
+                                   << QStringLiteral("   |2024-01-01|2024-01-31");
+        QTest::newRow("pickers per note")
+            << int(Kind::PickerPerNote) << QStringLiteral("12-1 , 李四 ")
+            << QStringLiteral("select 发货单号, 捡货人员 from t_jhry_chd_t") << QStringLiteral("12-1 |李四");
+    }
+    void plainKinds() {
+        QFETCH(int, kind);
+        QFETCH(QString, line);
+        QFETCH(QString, select);
+        QFETCH(QString, stored);
+        write("in.txt", TextCodec::toGbk(line + QStringLiteral("\r\n")));
+        const BoxImport::Outcome out = BoxImport::run(Kind(kind), file("in.txt"));
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(out.stored, 1);
+        QCOMPARE(out.message, QStringLiteral("导入成功！共导入1条记录。"));
+        QCOMPARE(rows(select), QStringList{stored});
+    }
+
+    void badLinesChangeNothing_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("too few fields") << QByteArray("P01,2024-01-01,2024-01-31\nP02,2024-01-01\n")
+                                        << QStringLiteral("第2行只有2个字段，应有3个字段");
+        QTest::newRow("undecodable") << QByteArray("P01,2024-01-01,2024-01-31\n\nP0\xC0,a,b\n")
+                                     << QStringLiteral("第3行不是有效的GBK文本");
+    }
+    void badLinesChangeNothing() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        write("in.txt", content);
+        const BoxImport::Outcome out = BoxImport::run(Kind::SpecialProduct, file("in.txt"));
+        QVERIFY(!out.ok);
+        QVERIFY2(out.message.startsWith(problem), qPrintable(out.message));
+        QVERIFY(out.memo.contains(problem));
+        QCOMPARE(count(QStringLiteral("t_product_list_t")), 0);
+    }
+
+    void failingStatementTakesBackTheWholeFile() {
+        QVERIFY(exec(QStringLiteral(
+            "create trigger refuse_p3 before insert on t_product_list_t when new.产品编号='P3' "
+            "begin select raise(abort, 'refused'); end")));
+        write("in.txt", "P1,a,b\nP2,a,b\nP3,a,b\n");
+        const BoxImport::Outcome out = BoxImport::run(Kind::SpecialProduct, file("in.txt"));
+        QVERIFY(!out.ok);
+        QVERIFY2(out.message.startsWith(QStringLiteral("第3行写入数据库失败")), qPrintable(out.message));
+        QVERIFY(out.message.contains(QStringLiteral("refused")));
+        QCOMPARE(count(QStringLiteral("t_product_list_t")), 0);
+        QVERIFY(QFile::exists(ErrorLog::filePath()));
+    }
+
+    void withoutDatabaseNothingIsStored() {
+        write("sp.txt", "P1,a,b\n");
+        DM().closeMain();
+        const BoxImport::Outcome out = BoxImport::run(Kind::SpecialProduct, file("sp.txt"));
+        QVERIFY(!out.ok);
+        QVERIFY(out.message.startsWith(QStringLiteral("中心数据库没有连接")));
+    }
+
+    void unreadableFile() {
+        const BoxImport::Outcome out = BoxImport::run(Kind::Picker, file("missing.txt"));
+        QVERIFY(!out.ok);
+        QVERIFY(out.message.startsWith(QStringLiteral("无法读取文件")));
+    }
+
+    // --- the shipping file ---
+
+    void shippingLineWithoutSwitches() {
+        write("ship.txt", "12345678-0001, P01 ,2, K1 ,20,B1,A1,A2\n0009,P02,4,K2,10,,A3\nlast,without,end");
+        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(out.stored, 2);
+        QCOMPARE(
+            rows(QStringLiteral(
+                "select 发货单号, 产品编号, 产品数量, 库位, 合计重量, 箱子型号, 单件重量, 订单号, 箱号, "
+                "帐号, 导入时间, 特殊产品重量上限, 特殊产品重量下限 from t_pd_packing_check_t "
+                "order by 发货单号")),
+            (QStringList{
+                QStringLiteral("0009|P02|4|K2|10||2.5||0009|A3|%1|0|0").arg(today()),
+                QStringLiteral("12345678-0001|P01|2|K1|20|B1|10|12345678|0001|A1,A2|%1|0|0").arg(today())}));
+    }
+
+    void tolerances_data() {
+        QTest::addColumn<double>("allowed");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("limits");
+        QTest::newRow("percent") << 10.0 << QStringLiteral("P") << QStringLiteral("2|-2");
+        QTest::newRow("weight") << 10.0 << QStringLiteral("W") << QStringLiteral("10|-10");
+        QTest::newRow("weight, small w") << 0.5 << QStringLiteral("w") << QStringLiteral("0.5|-0.5");
+        QTest::newRow("other type is percent") << 5.0 << QStringLiteral("X") << QStringLiteral("1|-1");
+    }
+    void tolerances() {
+        QFETCH(double, allowed);
+        QFETCH(QString, type);
+        QFETCH(QString, limits);
+        setSwitch("5001", "1");
+        QVERIFY(exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P01', ?, ?)"), {allowed, type}));
+        write("ship.txt", "1-1,P01,1,K1,20,B1,A1\n1-2,P02,1,K1,20,B1,A1\n");
+        QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
+        QCOMPARE(
+            rows(QStringLiteral(
+                "select 特殊产品重量上限, 特殊产品重量下限 from t_pd_packing_check_t order by 发货单号")),
+            (QStringList{limits, QStringLiteral("0|0")}));
+    }
+
+    void toleranceSwitchedOff() {
+        QVERIFY(exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P01', 10, 'W')")));
+        write("ship.txt", "1-1,P01,1,K1,20,B1,A1\n");
+        QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
+        QCOMPARE(rows(QStringLiteral("select 特殊产品重量上限, 特殊产品重量下限 from t_pd_packing_check_t")),
+                 QStringList{QStringLiteral("0|0")});
+    }
+
+    void boxWeights_data() {
+        QTest::addColumn<QString>("s5002");
+        QTest::addColumn<QString>("s5009");
+        QTest::addColumn<QString>("boxNo");
+        QTest::addColumn<QString>("weights");
+        // Box B1 weighs 0.3 with 0.05 for a whole box; box 0001 gets 1 of its own; the general extra weight
+        // is 2, and box 0002 does not get it.
+        QTest::newRow("box and whole box") << "1"
+                                           << "1"
+                                           << "0003" << QStringLiteral("22.35|5.5875");
+        QTest::newRow("box only") << "1"
+                                  << "2"
+                                  << "0003" << QStringLiteral("20.3|5.075");
+        QTest::newRow("extras only") << "2"
+                                     << "1"
+                                     << "0003" << QStringLiteral("22|5.5");
+        QTest::newRow("own extra too") << "2"
+                                       << "1"
+                                       << "0001" << QStringLiteral("23|5.75");
+        QTest::newRow("excluded from the general") << "2"
+                                                   << "1"
+                                                   << "0002" << QStringLiteral("20|5");
+        QTest::newRow("all off") << "2"
+                                 << "2"
+                                 << "0001" << QStringLiteral("20|5");
+    }
+    void boxWeights() {
+        QFETCH(QString, s5002);
+        QFETCH(QString, s5009);
+        QFETCH(QString, boxNo);
+        QFETCH(QString, weights);
+        setSwitch("5002", s5002.toLatin1().constData());
+        setSwitch("5009", s5009.toLatin1().constData());
+        QVERIFY(exec(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05)")));
+        QVERIFY(exec(QStringLiteral(
+            "insert into t_other_product_set_t (是非, 箱号, 附加重量) values ('是', '0001', 1)")));
+        QVERIFY(exec(QStringLiteral(
+            "insert into t_other_product_set_t (是非, 箱号, 附加重量) values ('非', '0009', 2)")));
+        QVERIFY(exec(QStringLiteral(
+            "insert into t_other_product_set_t (是非, 箱号, 附加重量) values ('非', '0002', 7)")));
+        write("ship.txt", QStringLiteral("12-%1,P01,4,K1,20,B1,A1\n").arg(boxNo).toLatin1());
+        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(rows(QStringLiteral("select 合计重量, 单件重量 from t_pd_packing_check_t")),
+                 QStringList{weights});
+    }
+
+    void wholeBoxWithoutExtraRows() {
+        setSwitch("5002", "1");
+        setSwitch("5009", "1");
+        QVERIFY(exec(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05)")));
+        write("ship.txt", "12-1,P01,3,K1,20,B1,A1\n");
+        QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
+        QCOMPARE(rows(QStringLiteral("select 合计重量, 单件重量 from t_pd_packing_check_t")),
+                 QStringList{QStringLiteral("20.35|6.78333333333333")});
+    }
+
+    void shippingRefusals_data() {
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("quantity no number")
+            << QByteArray("1-2,P01,x,K1,20,B1,A1") << QStringLiteral("第2行的产品数量“x”不是整数");
+        QTest::newRow("quantity zero")
+            << QByteArray("1-2,P01,0,K1,20,B1,A1") << QStringLiteral("第2行的产品数量为0");
+        QTest::newRow("weight no number")
+            << QByteArray("1-2,P01,1,K1,2O,B1,A1") << QStringLiteral("第2行的合计重量“2O”不是数字");
+        QTest::newRow("box without weight")
+            << QByteArray("1-2,P01,1,K1,20,B2,A1") << QStringLiteral("第2行：空箱型号“B2”的重量“”不是数字");
+    }
+    void shippingRefusals() {
+        QFETCH(QByteArray, second);
+        QFETCH(QString, problem);
+        setSwitch("5002", "1");
+        QVERIFY(exec(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05)")));
+        QVERIFY(exec(QStringLiteral("insert into t_standard_set_t (空箱型号) values ('B2')")));
+        write("ship.txt", "1-1,P01,1,K1,20,B1,A1\n" + second + "\n");
+        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
+        QVERIFY(!out.ok);
+        QVERIFY2(out.message.startsWith(problem), qPrintable(out.message));
+        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
+    }
+
+    void blankShippingFileImportsNothing() {
+        write("ship.txt", "\r\n  \r\n\t\r\n");
+        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
+        QVERIFY(out.ok);
+        QCOMPARE(out.message, QStringLiteral("导入成功！共导入0条记录。"));
+    }
+
+    void progressRecordedInLocPara() {
+        const QByteArray content = "1-1,P01,1,K1,20,B1,A1\r\n\r\n1-2,P01,1,K1,20,B1,A1\r\ntail";
+        write("ship.txt", content);
+        const QString typed = QStringLiteral(" ") + file("ship.txt");
+        QVERIFY(BoxImport::run(Kind::Shipping, typed).ok);
+        const IniFile ini(LocPara::filePath());
+        QCOMPARE(ini.readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")), typed);
+        QCOMPARE(ini.readString(QStringLiteral("pdfile"), QStringLiteral("maxfilesize")),
+                 QString::number(content.size() - 4));
+        // The other kinds keep no record.
+        write("sp.txt", "P1,a,b\n");
+        QVERIFY(BoxImport::run(Kind::SpecialProduct, file("sp.txt")).ok);
+        QCOMPARE(
+            IniFile(LocPara::filePath()).readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")),
+            typed);
+    }
+
+    // --- products ---
+
+    void productsInsertedThenUpdated() {
+        write("pd.csv", TextCodec::toGbk(QStringLiteral("P01,\"螺丝 \",,\r\nP02,包装带,6900001,A\r\n")));
+        BoxImport::Outcome out = BoxImport::run(Kind::Product, file("pd.csv"));
+        QVERIFY2(out.ok, qPrintable(out.message));
+        write("pd.csv", TextCodec::toGbk(QStringLiteral("P01,螺母,690,B\r\n")));
+        out = BoxImport::run(Kind::Product, file("pd.csv"));
+        QVERIFY(out.ok);
+        QCOMPARE(rows(QStringLiteral(
+                     "select 产品编号, 产品名称, 条形码, 属性 from t_base_pd_t order by 产品编号")),
+                 (QStringList{QStringLiteral("P01|螺母|690|B"), QStringLiteral("P02|包装带|6900001|A")}));
+    }
+
+    void productCheckFindsMissingNames() {
+        write("pd.csv", TextCodec::toGbk(QStringLiteral("P01,螺丝,1,A\r\nP02,,1,A\r\n,,1,A\r\n")));
+        const BoxImport::Outcome out = BoxImport::check(Kind::Product, file("pd.csv"));
+        QVERIFY(!out.ok);
+        QVERIFY(out.message.isEmpty());
+        QVERIFY(out.memo.contains(QStringLiteral("产品编号:P02产品名称没有，数据不完整，请查对!")));
+        QVERIFY(out.memo.contains(QStringLiteral("产品编号:没有，数据不完整，请查对!")));
+        QCOMPARE(out.memo.last(), QStringLiteral("共有3条产品信息有问题，请查对!"));
+        QCOMPARE(count(QStringLiteral("t_base_pd_t")), 0);
+    }
+
+    // --- turnover boxes ---
+
+    void turnoverBoxesLoggedPerRow() {
+        write("box.csv", "Z1,1.5\r\nZ2,2\r\n");
+        QVERIFY(BoxImport::check(Kind::TurnoverBox, file("box.csv")).ok);
+        const BoxImport::Outcome out = BoxImport::run(Kind::TurnoverBox, file("box.csv"));
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(rows(QStringLiteral("select 周转箱编号, 重量 from t_boxreturn_t order by 周转箱编号")),
+                 (QStringList{QStringLiteral("Z1|1.5"), QStringLiteral("Z2|2")}));
+        QCOMPARE(rows(QStringLiteral("select count(*) from OperateLog where TypeNo='0409' and Remark='8 '")),
+                 QStringList{QStringLiteral("2")});
+    }
+
+    void turnoverCheckRefusesRepeats() {
+        QVERIFY(exec(QStringLiteral("insert into t_boxreturn_t values ('Z1', 1)")));
+        write("box.csv", "Z1,1\r\nZ2,2\r\nZ2,3\r\nZ3,\r\n,4\r\n");
+        const BoxImport::Outcome out = BoxImport::check(Kind::TurnoverBox, file("box.csv"));
+        QVERIFY(!out.ok);
+        QCOMPARE(out.memo.count(QStringLiteral("周转箱编号'Z1'重复，请查对!")), 1);
+        QCOMPARE(out.memo.count(QStringLiteral("周转箱编号'Z2'重复，请查对!")), 1);
+        QVERIFY(out.memo.contains(QStringLiteral("周转箱编号:Z3重量没有，数据不完整，请查对!")));
+        QVERIFY(out.memo.contains(QStringLiteral("周转箱编号没有，数据不完整，请查对!")));
+        QCOMPARE(out.memo.last(), QStringLiteral("共有4条周转箱信息有问题，请查对!"));
+    }
+
+    void turnoverWeightMustBeANumber() {
+        write("box.csv", "Z1,1\r\nZ2,heavy\r\n");
+        const BoxImport::Outcome out = BoxImport::run(Kind::TurnoverBox, file("box.csv"));
+        QVERIFY(!out.ok);
+        QVERIFY(out.message.startsWith(QStringLiteral("第2行的重量“heavy”不是数字")));
+        QCOMPARE(count(QStringLiteral("t_boxreturn_t")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 0);
+    }
+
+    // --- the form ---
+
+    void formNeedsAPath() {
+        TFmoutfile form;
+        form.pathEdit()->setText(QStringLiteral("   "));
+        form.Button1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请先选择要导入的文件！")});
+    }
+
+    void findFileFillsOrClearsThePath() {
+        TFmunitinputfile form;
+        QCOMPARE(form.objectName(), QStringLiteral("TFmunitinputfile"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("加载拣货人员文件"));
+        MessageLayer::queueFileName(QStringLiteral("/x/y.txt"));
+        form.Button3Click();
+        QCOMPARE(form.pathEdit()->text(), QStringLiteral("/x/y.txt"));
+        form.Button3Click();
+        QCOMPARE(form.pathEdit()->text(), QString());
+    }
+
+    void shippingFormAsksTwice() {
+        write("ship.txt", "1-1,P01,1,K1,20,B1,A1\r\n1-2,P01,2,K1,20,B1,A1\r\n");
+        TFmoutfile form;
+        form.pathEdit()->setText(file("ship.txt"));
+        MessageLayer::queueAnswer(QMessageBox::No);
+        form.Button1Click();
+        QVERIFY(form.memoLines().isEmpty());
+
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        MessageLayer::queueAnswer(QMessageBox::No);
+        form.Button1Click();
+        QCOMPARE(form.memoLines().size(), 2); // the echoed lines stay
+        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
+
+        MessageLayer::clearShown();
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        form.Button1Click();
+        const QString confirm =
+            QStringLiteral("您确定导入 ") + file("ship.txt") + QStringLiteral(" 文件吗 ？");
+        QCOMPARE(MessageLayer::shownTexts(),
+                 (QStringList{confirm, confirm, QStringLiteral("导入成功！共导入2条记录。")}));
+        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 2);
+        QCOMPARE(form.progressBar()->value(), form.progressBar()->maximum());
+    }
+
+    void formShowsCheckProblemsWithoutStoring() {
+        write("pd.csv", "P01,,1,A\r\n");
+        TFmoutfile_product form;
+        form.pathEdit()->setText(file("pd.csv"));
+        form.Button1Click();
+        QCOMPARE(form.memoLines().last(), QStringLiteral("共有1条产品信息有问题，请查对!"));
+        QCOMPARE(MessageLayer::shownTexts().size(), 1); // the confirmation only
+        QCOMPARE(count(QStringLiteral("t_base_pd_t")), 0);
+    }
+
+    void formReportsAFailedImport() {
+        write("sp.txt", "P1,a,b\nP2\n");
+        TFmunitinputfilecscp form;
+        form.pathEdit()->setText(file("sp.txt"));
+        form.Button1Click();
+        QVERIFY(!form.lastOutcome().ok);
+        QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("第2行只有1个字段")));
+        QVERIFY(!MessageLayer::shownTexts().join(QString()).contains(QStringLiteral("导入成功")));
+        QCOMPARE(count(QStringLiteral("t_product_list_t")), 0);
+    }
+
+    void entryOpensTheNamedForm() {
+        QString opened;
+        ModalRunner::setRunner([&](QDialog &d) {
+            opened = d.objectName();
+            return int(QDialog::Rejected);
+        });
+        ShowBoxImport(Kind::Blacklist, nullptr);
+        QCOMPARE(opened, QStringLiteral("TFmunitinputfile_hmd"));
+    }
+
+private:
+    QString file(const char *name) const { return m_fixture->filePath(QString::fromLatin1(name)); }
+    void write(const char *name, const QByteArray &bytes) const {
+        m_fixture->writeFile(QString::fromLatin1(name), bytes);
+    }
+
+    std::unique_ptr<ProgramFolderFixture> m_fixture;
+};
+
+QTEST_MAIN(TestBoxImport)
+#include "test_boximport.moc"
