@@ -11,6 +11,7 @@
 #include "frame/siblingprograms.h"
 #include "frame/systemsetform.h"
 #include "frame/workflowform.h"
+#include "reports/reportmanager.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -449,7 +450,7 @@ void TFrmMain::B4Click() { openPendingForm(QStringLiteral("Tfmunitfhdxxbf_wc"));
 void TFrmMain::B5Click()
 {
     Shared().ReportMode = QStringLiteral("2");
-    openPendingForm(QStringLiteral("TF_Main"));
+    ShowReportManager(this);
 }
 
 void TFrmMain::B7Click() { openPendingForm(QStringLiteral("Tfmunitjhgl")); }
@@ -494,7 +495,7 @@ void TFrmMain::D8Click() { openPendingForm(QStringLiteral("Tfmweight_check_des")
 void TFrmMain::D9Click()
 {
     Shared().ReportMode = QStringLiteral("1");
-    openPendingForm(QStringLiteral("TF_Main"));
+    ShowReportManager(this);
 }
 
 void TFrmMain::D5Click() { openPendingForm(QStringLiteral("Tfmdesk")); }
