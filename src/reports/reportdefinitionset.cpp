@@ -189,11 +189,12 @@ bool ReportDefinitionSet::deleteCurrent(QString *error)
     QString reason;
     if (!execBound(q, QStringLiteral("delete from jl_bbgl where bbbh=?"), {m_rows.at(m_current).bbbh}, &reason))
         return fail(error, reason);
-    beginRemoveRows({}, m_current, m_current);
-    m_rows.removeAt(m_current);
+    // Views move their current row while the row goes; the row removed is the one deleted.
+    const int removed = m_current;
+    beginRemoveRows({}, removed, removed);
+    m_rows.removeAt(removed);
+    m_current = std::min<int>(removed, m_rows.size() - 1);
     endRemoveRows();
-    if (m_current >= m_rows.size())
-        m_current = m_rows.size() - 1;
     emit currentRowChanged(m_current);
     return true;
 }
