@@ -31,7 +31,6 @@
 namespace {
 
 const QString KCaption = QStringLiteral("提示");
-const QString KMissingTemplate = QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?");
 
 std::function<void()> &programEnd()
 {
@@ -334,6 +333,24 @@ bool openStoredStatement(QWidget *parent, const QString &statement)
     }
 }
 
+// The fields of the opened statement and its first rows: the designer needs the fields and a sample,
+// not every weighing record.
+Report::ReportData designSample(QSqlQuery &query)
+{
+    constexpr int SampleRows = 200;
+    Report::ReportData data;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        data.fields << record.fieldName(i);
+    while (data.rows.size() < SampleRows && query.next()) {
+        QVector<QVariant> row;
+        for (int i = 0; i < record.count(); ++i)
+            row << query.value(i);
+        data.rows << row;
+    }
+    return data;
+}
+
 } // namespace
 
 void TF_Main::ToolButton4Click()
@@ -346,8 +363,8 @@ void TF_Main::ToolButton4Click()
     const ReportDefinition row = definitions.current();
     if (!openStoredStatement(this, row.bbsql.trimmed()))
         return;
-    const Report::ReportData fields = Report::ReportData::fromQuery(DM().ADOQuery_cx());
-    if (m_report.loadOrCreate(this, ReportTemplatePathFor(row.bbmc), KMissingTemplate)
+    const Report::ReportData fields = designSample(DM().ADOQuery_cx());
+    if (m_report.loadOrCreate(this, ReportTemplatePathFor(row.bbmc), MissingTemplateQuestion())
         == Report::ReportRunner::LoadResult::Cancelled)
         return;
     m_report.setData(fields);

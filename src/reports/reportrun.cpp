@@ -132,8 +132,7 @@ Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, Report::ReportR
         const PeriodStatement statement = RestrictToPeriod(state.ReportStatement, MakePeriodCondition(db, period));
         Report::ReportData rows;
         if (FillScratchTable(db, statement, state.ReportColumnList, Shared().CurSoftNo, &rows, &reason)) {
-            if (runner.loadOrCreate(parent, state.ReportTemplatePath,
-                                    QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?"))
+            if (runner.loadOrCreate(parent, state.ReportTemplatePath, MissingTemplateQuestion())
                 == Report::ReportRunner::LoadResult::Cancelled)
                 return Outcome::Cancelled;
             runner.setData(rows);

@@ -32,6 +32,11 @@ QString ReportTemplatePathFor(const QString &reportName)
     return ProgramFolder::filePath(QStringLiteral("Report\\") + reportName + QStringLiteral(".rls"));
 }
 
+QString MissingTemplateQuestion()
+{
+    return QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?");
+}
+
 ReportStatementParts SplitReportStatement(const QString &statement)
 {
     // Searched in capitals, cut in the statement as written: a literal in a stored where part keeps its case.

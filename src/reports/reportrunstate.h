@@ -20,6 +20,8 @@ QString CapitalizeAscii(const QString &text);
 
 // The grid-report template of a report name.
 QString ReportTemplatePathFor(const QString &reportName);
+// Asked when a report's template is missing or unreadable.
+QString MissingTemplateQuestion();
 
 // A stored statement cut where the restriction of a run goes: the head up to the group part, whether the
 // head has a where part of its own (`wherePos`, -1 when none) and the group part from "GROUP" on.
