@@ -331,11 +331,14 @@ private slots:
     {
         loginAs(QStringLiteral("0000"), QString());
         TFrmMain main;
+        QStringList opened;
+        ModalRunner::setRunner([&opened](QDialog &d) {
+            opened << QString::fromLatin1(d.metaObject()->className()) + Shared().ReportMode;
+            return int(QDialog::Rejected);
+        });
         main.B5Click();
-        QCOMPARE(Shared().ReportMode, QStringLiteral("2"));
         main.D9Click();
-        QCOMPARE(Shared().ReportMode, QStringLiteral("1"));
-        QCOMPARE(main.lastPendingForm(), QStringLiteral("TF_Main"));
+        QCOMPARE(opened, QStringList({QStringLiteral("TF_Main2"), QStringLiteral("TF_Main1")}));
     }
 
     void secondBuildMenu()

@@ -18,11 +18,12 @@
 #include "frame/systemsetform.h"
 #include "frame/thisoperatorform.h"
 #include "frame/workflowform.h"
+#include "masterdata/boxchecktables.h"
+#include "masterdata/boximportform.h"
 #include "masterdata/dictionaryform.h"
+#include "reports/reportmanager.h"
 #include "weighing/commsetup.h"
 #include "weighing/commsetupeasy.h"
-#include "masterdata/boximportform.h"
-#include "masterdata/boxchecktables.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -465,7 +466,7 @@ void TFrmMain::B4Click() { openPendingForm(QStringLiteral("Tfmunitfhdxxbf_wc"));
 void TFrmMain::B5Click()
 {
     Shared().ReportMode = QStringLiteral("2");
-    openPendingForm(QStringLiteral("TF_Main"));
+    ShowReportManager(this);
 }
 
 void TFrmMain::B7Click() { openPendingForm(QStringLiteral("Tfmunitjhgl")); }
@@ -510,7 +511,7 @@ void TFrmMain::D8Click() { openPendingForm(QStringLiteral("Tfmweight_check_des")
 void TFrmMain::D9Click()
 {
     Shared().ReportMode = QStringLiteral("1");
-    openPendingForm(QStringLiteral("TF_Main"));
+    ShowReportManager(this);
 }
 
 void TFrmMain::D5Click() { openModalForm<Tfmdesk>(); }

@@ -1,0 +1,427 @@
+#include "reports/reportmanager.h"
+
+#include "ui_reportmanager.h"
+
+#include "frame/connectform.h"
+#include "frame/datamodule.h"
+#include "frame/errorlog.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "frame/siblingprograms.h"
+#include "frame/startup.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+#include "platform/sqldialect.h"
+#include "reports/periodselectorform.h"
+#include "reports/reportdefinition.h"
+#include "reports/reportdefinitionform.h"
+#include "reports/reportdefinitionset.h"
+#include "reports/reportrunstate.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+namespace {
+
+const QString KCaption = QStringLiteral("提示");
+
+std::function<void()> &programEnd()
+{
+    static std::function<void()> end;
+    return end;
+}
+
+// The commands: tool button, main-menu item, pop-up item, and whether only design mode offers it.
+struct Command {
+    const char *button;
+    const char *menuItem;
+    const char *popupItem;
+    const char *caption;
+    bool designOnly;
+};
+
+const Command Commands[] = {
+    {"ToolButton5", "N4", "N1231", "No1：增加报表", true},
+    {"ToolButton6", "N6", "N21", "No2：选择报表显示字段", true},
+    {"ToolButton4", "N14", "N15", "No3：设计报表字段排放", true},
+    {"ToolButton3", "N7", "N1233", "No4：报表执行查询", false},
+    {"ToolButton12", "N2", "N1232", "No5：删除报表", true},
+};
+
+} // namespace
+
+TF_Main::TF_Main(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Main>())
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+
+    using Handler = void (TF_Main::*)();
+    const Handler handlers[] = {&TF_Main::ToolButton5Click, &TF_Main::ToolButton6Click, &TF_Main::ToolButton4Click,
+                                &TF_Main::ToolButton3Click, &TF_Main::ToolButton12Click};
+
+    m_mainMenu = new QMenuBar(this);
+    m_mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    layout()->setMenuBar(m_mainMenu);
+    QMenu *file = m_mainMenu->addMenu(QStringLiteral("文  件(&A)"));
+    file->setObjectName(QStringLiteral("N3"));
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    for (int i = 0; i < int(std::size(Commands)); ++i) {
+        const Command &c = Commands[i];
+        const Handler h = handlers[i];
+        auto *button = findChild<QToolButton *>(QLatin1String(c.button));
+        connect(button, &QToolButton::clicked, this, [this, h] { (this->*h)(); });
+        QAction *menuItem = file->addAction(QString::fromUtf8(c.caption), this, [this, h] { (this->*h)(); });
+        menuItem->setObjectName(QLatin1String(c.menuItem));
+        QAction *popupItem = m_popup->addAction(QString::fromUtf8(c.caption), this, [this, h] { (this->*h)(); });
+        popupItem->setObjectName(QLatin1String(c.popupItem));
+    }
+    file->addSeparator();
+    QAction *exitItem = file->addAction(QStringLiteral("退出"), this, &TF_Main::ToolButton1Click);
+    exitItem->setObjectName(QStringLiteral("N8"));
+    QMenu *help = m_mainMenu->addMenu(QStringLiteral("帮  助(&C)"));
+    help->setObjectName(QStringLiteral("N5"));
+    QAction *helpItem = help->addAction(QStringLiteral("帮助文件"), this, &TF_Main::ToolButton2Click);
+    helpItem->setObjectName(QStringLiteral("N9"));
+
+    connect(ui->ToolButton2, &QToolButton::clicked, this, &TF_Main::ToolButton2Click);
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &TF_Main::ToolButton1Click);
+    connect(m_popup, &QMenu::aboutToShow, this, &TF_Main::PopupMenu1Popup);
+    connect(ui->DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_popup->popup(ui->DBGrid1->viewport()->mapToGlobal(pos)); });
+    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { ToolButton3Click(); });
+    connect(ui->TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+
+    ReportDefinitionSet &definitions = ADODataSet_BBGL();
+    ui->DBGrid1->setModel(&definitions);
+    for (int column = 0; column < ReportDefinitionSet::ColumnCount; ++column)
+        ui->DBGrid1->setColumnHidden(column, column != ReportDefinitionSet::Bbmc && column != ReportDefinitionSet::Bbms
+                                                 && column != ReportDefinitionSet::Bblj);
+    ui->DBGrid1->setColumnWidth(ReportDefinitionSet::Bbmc, 220);
+    ui->DBGrid1->setColumnWidth(ReportDefinitionSet::Bbms, 240);
+    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [](const QModelIndex &index) { ADODataSet_BBGL().setCurrentRow(index.row()); });
+    connect(&definitions, &ReportDefinitionSet::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row != ui->DBGrid1->currentIndex().row())
+            ui->DBGrid1->setCurrentIndex(ui->DBGrid1->model()->index(row, ReportDefinitionSet::Bbmc));
+    });
+    ui->Splitter1->setSizes({220, 680});
+}
+
+TF_Main::~TF_Main()
+{
+    // The set outlives the form: it must not keep a half-edited row for the next opening.
+    ADODataSet_BBGL().cancel();
+}
+
+void TF_Main::setProgramEnd(std::function<void()> end)
+{
+    programEnd() = std::move(end);
+}
+
+void TF_Main::endProgram()
+{
+    m_ending = true;
+    if (programEnd())
+        programEnd()();
+    else
+        QCoreApplication::exit(0);
+    QDialog::reject();
+}
+
+QAction *TF_Main::menuItem(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+QTreeWidgetItem *TF_Main::treeRoot() const
+{
+    return ui->TreeView1->topLevelItemCount() > 0 ? ui->TreeView1->topLevelItem(0) : nullptr;
+}
+
+bool TF_Main::designMode() const
+{
+    return Shared().ReportMode == QLatin1String("1");
+}
+
+bool TF_Main::refuseInQueryMode() const
+{
+    // The commands are disabled in query mode; a handler reached some other way refuses all the same.
+    return !designMode();
+}
+
+void TF_Main::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+bool TF_Main::FormActivate()
+{
+    if (m_ending)
+        return false;
+    SharedState &s = Shared();
+    s.IsCenterConnected = false;
+    try {
+        ReadLocPara();
+        const QString central = LocPara::centralConnectionString(centralAccessFile(QString()));
+        if (ConnectDB(central)) {
+            s.IsCenterConnected = true;
+        } else if (MessageLayer::show(this, QStringLiteral("询问"),
+                                      QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
+                                      MessageLayer::Icon::Question, QMessageBox::Yes | QMessageBox::No)
+                   == QMessageBox::Yes) {
+            ShowConnectForm(this);
+        }
+        if (!s.IsCenterConnected
+            && MessageLayer::show(this, QStringLiteral("确认"), QStringLiteral("无法连接中心服务器，您确定脱机运行吗？"),
+                                  MessageLayer::Icon::Question, QMessageBox::Yes | QMessageBox::No)
+                   != QMessageBox::Yes) {
+            endProgram();
+            return false;
+        }
+    } catch (const std::exception &e) {
+        const auto *app = dynamic_cast<const AppError *>(&e);
+        WriteErrorLog(app ? app->message() : QString::fromLocal8Bit(e.what()), QStringLiteral("mdPublic->PubInit"),
+                      QStringLiteral("系统初始化数据库连接异常"));
+        endProgram();
+        return false;
+    }
+    return true;
+}
+
+void TF_Main::FormShow()
+{
+    const bool design = designMode();
+    for (const Command &c : Commands) {
+        if (!c.designOnly)
+            continue;
+        findChild<QToolButton *>(QLatin1String(c.button))->setEnabled(design);
+        menuItem(QLatin1String(c.menuItem))->setEnabled(design);
+    }
+
+    ui->TreeView1->clear();
+    auto *root = new QTreeWidgetItem(ui->TreeView1, {QStringLiteral("报表类型目录")});
+    QSqlQuery types(DM().mainConnect());
+    QString error;
+    if (execBound(types, QStringLiteral("SELECT * FROM JL_BBLX order by id"), {}, &error)) {
+        const int name = types.record().indexOf(QStringLiteral("bblxmc"));
+        while (types.next())
+            new QTreeWidgetItem(root, {types.value(name).toString()});
+    } else if (DM().isMainConnected()) {
+        MessageLayer::warning(this, KCaption, error);
+    }
+    ui->TreeView1->expandAll();
+
+    if (!ADODataSet_BBGL().reopen(&error) && DM().isMainConnected())
+        MessageLayer::warning(this, KCaption, error);
+}
+
+void TF_Main::PopupMenu1Popup()
+{
+    const bool design = designMode();
+    for (const Command &c : Commands)
+        if (c.designOnly)
+            menuItem(QLatin1String(c.popupItem))->setEnabled(design);
+}
+
+void TF_Main::TreeView1Click()
+{
+    QTreeWidgetItem *node = ui->TreeView1->currentItem();
+    if (!node)
+        return;
+    QString error;
+    bool ok;
+    if (node->parent())
+        ok = ADODataSet_BBGL().open(
+            QStringLiteral("select * from jl_bbgl where bblxbh in (select id from jl_bblx where bblxmc=?) "
+                           "order by bblxbh,bbbh"),
+            {node->text(0)}, &error);
+    else
+        ok = ADODataSet_BBGL().open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, &error);
+    if (!ok)
+        MessageLayer::warning(this, KCaption, error);
+}
+
+void TF_Main::runModal(QDialog &dialog)
+{
+    ModalRunner::run(dialog);
+    FormActivate();
+}
+
+void TF_Main::openDefinitionForm()
+{
+    ReportDefinitionSet &definitions = ADODataSet_BBGL();
+    {
+        TF_BBSJ form(definitions, this);
+        ModalRunner::run(form);
+    }
+    definitions.cancel();
+    FormActivate();
+}
+
+void TF_Main::ToolButton5Click()
+{
+    if (refuseInQueryMode())
+        return;
+    QTreeWidgetItem *node = ui->TreeView1->currentItem();
+    if (!node) {
+        MessageLayer::showMessage(this, QStringLiteral("请选择报表类型!"));
+        return;
+    }
+    ReportDefinitionSet &definitions = ADODataSet_BBGL();
+    definitions.append();
+    try {
+        const QString id = GetFirstFieldText(
+            SqlDialect::selectTop(DM().mainConnect(), 1, QStringLiteral("id from jl_bblx where bblxmc=?")),
+            {node->text(0)});
+        definitions.buffer().bblxbh = id.isEmpty() ? QVariant() : QVariant(id);
+    } catch (const DbError &e) {
+        definitions.cancel();
+        MessageLayer::warning(this, KCaption, e.message());
+        return;
+    }
+    openDefinitionForm();
+}
+
+void TF_Main::ToolButton12Click()
+{
+    if (refuseInQueryMode())
+        return;
+    QString error;
+    if (!ADODataSet_BBGL().deleteCurrent(&error))
+        MessageLayer::warning(this, KCaption, error);
+}
+
+void TF_Main::ToolButton6Click()
+{
+    if (refuseInQueryMode())
+        return;
+    if (!ADODataSet_BBGL().edit()) {
+        MessageLayer::warning(this, KCaption, QStringLiteral("当前没有报表记录。"));
+        return;
+    }
+    openDefinitionForm();
+}
+
+namespace {
+
+// Opens a stored statement on ADOQuery_cx; false (after showing why) when it is refused or fails.
+bool openStoredStatement(QWidget *parent, const QString &statement)
+{
+    if (!IsSingleSelect(statement)) {
+        MessageLayer::warning(parent, KCaption, QStringLiteral("报表语句不是单条查询语句，无法执行！"));
+        return false;
+    }
+    try {
+        return !OpenQueryShowError(DM().ADOQuery_cx(), statement);
+    } catch (const DbError &e) {
+        MessageLayer::warning(parent, KCaption, e.message());
+        return false;
+    }
+}
+
+// The fields of the opened statement and its first rows: the designer needs the fields and a sample,
+// not every weighing record.
+Report::ReportData designSample(QSqlQuery &query)
+{
+    constexpr int SampleRows = 200;
+    Report::ReportData data;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        data.fields << record.fieldName(i);
+    while (data.rows.size() < SampleRows && query.next()) {
+        QVector<QVariant> row;
+        for (int i = 0; i < record.count(); ++i)
+            row << query.value(i);
+        data.rows << row;
+    }
+    return data;
+}
+
+} // namespace
+
+void TF_Main::ToolButton4Click()
+{
+    if (refuseInQueryMode())
+        return;
+    ReportDefinitionSet &definitions = ADODataSet_BBGL();
+    if (definitions.isEmpty())
+        return;
+    const ReportDefinition row = definitions.current();
+    if (!openStoredStatement(this, row.bbsql.trimmed()))
+        return;
+    const Report::ReportData fields = designSample(DM().ADOQuery_cx());
+    if (m_report.loadOrCreate(this, ReportTemplatePathFor(row.bbmc), MissingTemplateQuestion())
+        == Report::ReportRunner::LoadResult::Cancelled)
+        return;
+    m_report.setData(fields);
+    QVector<Report::ReportVariable> variables;
+    for (const char *name : {"车号", "司机", "日期", "皮重", "毛重"})
+        variables.append({QString::fromUtf8(name), QString()});
+    m_report.reportTemplate().variables = variables;
+    m_report.design(this);
+    FormActivate();
+}
+
+void TF_Main::ToolButton3Click()
+{
+    ReportDefinitionSet &definitions = ADODataSet_BBGL();
+    if (definitions.isEmpty())
+        return;
+    const ReportDefinition row = definitions.current();
+    SetReportRunState(row);
+    Shared().CurTableName = QStringLiteral("DICT_CZJL");
+    if (!openStoredStatement(this, ReportRun().ReportStatement))
+        return;
+
+    const QString type = row.bblxbh.toString().trimmed();
+    std::unique_ptr<QDialog> selector;
+    if (type == QLatin1String("1"))
+        selector = std::make_unique<Tfrmbbcx>(m_report, this);
+    else if (type == QLatin1String("2"))
+        selector = std::make_unique<Tfmlj_ybcx>(m_report, this);
+    else if (type == QLatin1String("3"))
+        selector = std::make_unique<Tfrmbbcx_jbcx>(m_report, this);
+    else if (type == QLatin1String("4"))
+        selector = std::make_unique<Tfrmlj_bbcx_nb>(m_report, this);
+    else if (type == QLatin1String("5") || type == QLatin1String("6") || type == QLatin1String("7"))
+        openReportConditions();
+    if (selector)
+        runModal(*selector);
+}
+
+void TF_Main::openReportConditions()
+{
+    // The report query conditions (Tfmzhacx_fz) come with the query-conditions dialog; until then the
+    // command ends after opening the statement.
+    m_lastPendingForm = QStringLiteral("Tfmzhacx_fz");
+}
+
+void TF_Main::ToolButton2Click()
+{
+    SiblingPrograms::openDocument(QStringLiteral("操作手册.chm"));
+}
+
+void TF_Main::ToolButton1Click()
+{
+    close();
+}
+
+int ShowReportManager(QWidget *parent)
+{
+    TF_Main form(parent);
+    return ModalRunner::run(form);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/reportdata.h"
+#include "reports/periodselector.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QWidget;
+
+namespace Report {
+class ReportRunner;
+}
+
+namespace ReportRuns {
+
+// The run's rows go through the shared scratch table dict_czjl_cx: in one transaction this station's
+// earlier rows are removed and the run's rows stored under a key of their own; then exactly those rows
+// are read back. `columnList` is the definition's jdm; each name must be a column of the scratch table.
+// False with the reason (the database's message, or the unknown column) in `error`.
+bool FillScratchTable(const QSqlDatabase &db, const PeriodStatement &statement, const QString &columnList,
+                      const QString &station, Report::ReportData *rows, QString *error);
+
+// The message shown when a report cannot run.
+QString RunFailedText(const QString &reason);
+
+enum class Outcome { Previewed, Cancelled, Failed };
+
+// A period report from the report-run state: fill the scratch table, load the template (asking to create
+// it when missing: Cancel gives Cancelled), bind its rows and preview. Failures are shown.
+// Questions and messages go to `parent`, the preview to `previewParent`.
+Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, Report::ReportRunner &runner,
+                        const ReportPeriod &period);
+
+} // namespace ReportRuns

@@ -1,0 +1,67 @@
+#include "reports/reportrunstate.h"
+
+#include "platform/programfolder.h"
+#include "reports/reportdefinition.h"
+
+ReportRunState &ReportRun()
+{
+    static ReportRunState state;
+    return state;
+}
+
+void SetReportRunState(const ReportDefinition &definition)
+{
+    ReportRunState &r = ReportRun();
+    r.ReportStatement = definition.bbsql.trimmed();
+    r.ReportSql = CapitalizeAscii(r.ReportStatement);
+    r.ReportColumnList = definition.jdm;
+    r.ReportTemplatePath = ReportTemplatePathFor(definition.bbmc);
+}
+
+QString CapitalizeAscii(const QString &text)
+{
+    QString out = text;
+    for (QChar &ch : out)
+        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+            ch = QChar(ch.unicode() - 'a' + 'A');
+    return out;
+}
+
+QString ReportTemplatePathFor(const QString &reportName)
+{
+    return ProgramFolder::filePath(QStringLiteral("Report\\") + reportName + QStringLiteral(".rls"));
+}
+
+QString MissingTemplateQuestion()
+{
+    return QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?");
+}
+
+ReportStatementParts SplitReportStatement(const QString &statement)
+{
+    // Searched in capitals, cut in the statement as written: a literal in a stored where part keeps its case.
+    const QString text = statement.trimmed();
+    const QString upper = CapitalizeAscii(text);
+    ReportStatementParts parts;
+    const int groupPos = upper.indexOf(QLatin1String("GROUP"));
+    parts.group = groupPos < 0 ? QString() : text.mid(groupPos).trimmed();
+    parts.head = (groupPos < 0 ? text : text.left(groupPos)).trimmed();
+    parts.wherePos = CapitalizeAscii(parts.head).indexOf(QLatin1String("WHERE"));
+    return parts;
+}
+
+QString RestrictReportStatement(const QString &statement, const QString &condition)
+{
+    const ReportStatementParts parts = SplitReportStatement(statement);
+    QString sql;
+    if (parts.wherePos < 0) {
+        sql = parts.head + QStringLiteral(" where ") + condition;
+    } else {
+        const int after = parts.wherePos + 5;
+        sql = parts.head.left(after) + QStringLiteral(" (") + parts.head.mid(after).trimmed() + QStringLiteral(") and ")
+              + condition;
+    }
+    if (!parts.group.isEmpty())
+        sql += QLatin1Char(' ') + parts.group;
+    return sql;
+}

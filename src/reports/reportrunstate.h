@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+struct ReportDefinition;
+
+// What the report manager's run command hands to the period selectors and the query conditions.
+struct ReportRunState {
+    QString ReportSql;          // the stored statement, trimmed, ASCII letters in capitals
+    QString ReportStatement;    // the same statement as stored (trimmed): the text that is run
+    QString ReportColumnList;   // the definition's jdm
+    QString ReportTemplatePath; // Report\<bbmc>.rls in the program folder
+};
+
+ReportRunState &ReportRun();
+void SetReportRunState(const ReportDefinition &definition);
+
+// a to z in capitals, every other character unchanged (so positions stay the same).
+QString CapitalizeAscii(const QString &text);
+
+// The grid-report template of a report name.
+QString ReportTemplatePathFor(const QString &reportName);
+// Asked when a report's template is missing or unreadable.
+QString MissingTemplateQuestion();
+
+// A stored statement cut where the restriction of a run goes: the head up to the group part, whether the
+// head has a where part of its own (`wherePos`, -1 when none) and the group part from "GROUP" on.
+struct ReportStatementParts {
+    QString head;
+    QString group;
+    int wherePos = -1;
+};
+ReportStatementParts SplitReportStatement(const QString &statement);
+
+// The statement restricted by `condition` (statement text with "?" markers): a stored where part is put in
+// parentheses and joined with "and", so that an "or" in either cannot widen the other; the group part
+// follows the condition.
+QString RestrictReportStatement(const QString &statement, const QString &condition);

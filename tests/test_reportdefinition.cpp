@@ -1,0 +1,331 @@
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "platform/programfolder.h"
+#include "reports/reportdefinition.h"
+#include "reports/reportdefinitionform.h"
+#include "reports/reportdefinitionset.h"
+#include "programfolderfixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Quotes as the embedded database does, so that the expected texts read plainly.
+QString quote(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QStringList finishedColumns()
+{
+    QStringList columns;
+    for (const ReportColumns::Column &c : ReportColumns::all())
+        if (c.kind != ReportColumns::Kind::Count)
+            columns << c.column;
+    return columns;
+}
+
+} // namespace
+
+class TestReportDefinition : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    QStringList storedRows()
+    {
+        QSqlQuery q(DM().mainConnect());
+        q.exec(QStringLiteral("select bbbh, bblxbh, bbmc, bbms, jdm, bbsql, bblj from jl_bbgl order by bbbh"));
+        QStringList rows;
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < 7; ++i)
+                fields << q.value(i).toString();
+            rows << fields.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    void tick(TF_BBSJ &form, const QStringList &columns)
+    {
+        for (const QString &c : columns)
+            form.columnBox(c)->setChecked(true);
+    }
+    void typeName(TF_BBSJ &form, const QString &name)
+    {
+        form.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->setText(name);
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        QString error;
+        QVERIFY2(ADODataSet_BBGL().open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, &error),
+                 qPrintable(error));
+    }
+    void cleanup()
+    {
+        ADODataSet_BBGL().cancel();
+        m_folder.reset();
+    }
+
+    void composesTheStatementFromTheTickedColumns_data()
+    {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<bool>("summary");
+        QTest::addColumn<QString>("jdm");
+        QTest::addColumn<QString>("bbsql");
+        const QString from = QStringLiteral("  from dict_czjl");
+        QTest::newRow("single records")
+            << QStringList{QStringLiteral("皮重"), QStringLiteral("毛重"), QStringLiteral("车号")} << false
+            << QStringLiteral("车号,毛重,皮重")
+            << QStringLiteral("  select  ") + quote("车号") + "," + quote("毛重") + "," + quote("皮重") + from + " ";
+        QTest::newRow("summed by plate")
+            << QStringList{QStringLiteral("车号"), QStringLiteral("毛重")} << true << QStringLiteral("车号,毛重")
+            << QStringLiteral("  select  ") + quote("车号") + ",sum(" + quote("毛重") + ") as " + quote("毛重") + from
+                   + "  group by " + quote("车号");
+        QTest::newRow("the count sums without the summary choice")
+            << QStringList{QStringLiteral("车号"), QStringLiteral("车数"), QStringLiteral("净重"), QStringLiteral("品名")}
+            << false << QStringLiteral("车号,车数,净重,品名")
+            << QStringLiteral("  select  ") + quote("车号") + ",count (" + quote("车号") + ") as " + quote("车数")
+                   + ",sum(" + quote("净重") + ") as " + quote("净重") + "," + quote("品名") + from + "  group by "
+                   + quote("车号") + "," + quote("品名");
+        QTest::newRow("unit weight is averaged")
+            << QStringList{QStringLiteral("单件重量"), QStringLiteral("品名")} << true << QStringLiteral("品名,单件重量")
+            << QStringLiteral("  select  ") + quote("品名") + ",avg(" + quote("单件重量") + ") as " + quote("单件重量")
+                   + from + "  group by " + quote("品名");
+        QTest::newRow("spare columns come last")
+            << QStringList{QStringLiteral("备用字段10"), QStringLiteral("备用字段1"), QStringLiteral("将完成")} << false
+            << QStringLiteral("将完成,备用字段1,备用字段10")
+            << QStringLiteral("  select  ") + quote("将完成") + "," + quote("备用字段1") + "," + quote("备用字段10")
+                   + from + " ";
+        QTest::newRow("nothing ticked") << QStringList{} << false << QString()
+                                        << QStringLiteral("  select  ") + from + " ";
+        QTest::newRow("summed without a grouped column")
+            << QStringList{QStringLiteral("毛重")} << true << QStringLiteral("毛重")
+            << QStringLiteral("  select  sum(") + quote("毛重") + ") as " + quote("毛重") + from + "  group by";
+    }
+
+    void composesTheStatementFromTheTickedColumns()
+    {
+        QFETCH(QStringList, ticked);
+        QFETCH(bool, summary);
+        QFETCH(QString, jdm);
+        QFETCH(QString, bbsql);
+        ComposedDefinition out;
+        QString error;
+        QVERIFY(ComposeReportDefinition(QSet<QString>(ticked.begin(), ticked.end()), summary, finishedColumns(), quote,
+                                        &out, &error));
+        QCOMPARE(out.jdm, jdm);
+        QCOMPARE(out.bbsql, bbsql);
+    }
+
+    void refusesAColumnTheTableLacks()
+    {
+        ComposedDefinition out;
+        QString error;
+        QStringList real = finishedColumns();
+        real.removeAll(QStringLiteral("车号"));
+        // The count stands on 车号, so it needs that column too.
+        QVERIFY(!ComposeReportDefinition({QStringLiteral("车数")}, false, real, quote, &out, &error));
+        QCOMPARE(error, QStringLiteral("车号"));
+        QVERIFY(out.bbsql.isEmpty());
+    }
+
+    void theCheckBoxTableCoversTheFinishedRecords()
+    {
+        const QStringList real = TableColumns(DM().mainConnect(), QStringLiteral("DICT_CZJL"));
+        for (const QString &column : finishedColumns())
+            QVERIFY2(real.contains(column), qPrintable(column));
+        QCOMPARE(ReportColumns::all().size(), 56);
+    }
+
+    void singleSelectStatements_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("composed") << QStringLiteral("  select  \"车号\"  from dict_czjl ") << true;
+        QTest::newRow("capitals") << QStringLiteral("SELECT * FROM DICT_CZJL WHERE 车号='a;b'") << true;
+        QTest::newRow("second statement") << QStringLiteral("select 1; delete from jl_bbgl") << false;
+        QTest::newRow("comment") << QStringLiteral("select 1 -- x") << false;
+        QTest::newRow("no select") << QStringLiteral("delete from dict_czjl") << false;
+        QTest::newRow("selection word") << QStringLiteral("selectx from y") << false;
+        QTest::newRow("open quote") << QStringLiteral("select 'x") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void singleSelectStatements()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, accepted);
+        QCOMPARE(IsSingleSelect(statement), accepted);
+    }
+
+    void captionsAndShownFlagsComeFromTheColumnDictionary()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("update dict_sz set jdzwmc=? where bm='DICT_CZJL' and jdywmc='毛重'"),
+                           {QStringLiteral(" 毛\"重'量 ")}));
+        QVERIFY(ExecSQLStr(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='皮重'")));
+        QVERIFY(ExecSQLStr(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc='备用字段2'")));
+        ADODataSet_BBGL().append();
+        TF_BBSJ form(ADODataSet_BBGL());
+        QCOMPARE(form.windowTitle(), QStringLiteral("报表定义"));
+        QCOMPARE(form.columnBox(QStringLiteral("毛重"))->text(), QStringLiteral("毛\"重'量"));
+        QVERIFY(!form.columnBox(QStringLiteral("毛重"))->isHidden());
+        QVERIFY(form.columnBox(QStringLiteral("皮重"))->isHidden());
+        QVERIFY(form.columnBox(QStringLiteral("备用字段2"))->isHidden());
+        QCOMPARE(form.columnBox(QStringLiteral("备用字段2"))->text(), QStringLiteral("备用字段2"));
+        QCOMPARE(form.columnBox(QStringLiteral("车数"))->text(), QStringLiteral("记录数"));
+        QVERIFY(!form.columnBox(QStringLiteral("车数"))->isHidden());
+        for (const ReportColumns::Column &c : ReportColumns::all())
+            QVERIFY(!form.columnBox(c.column)->isChecked());
+        QVERIFY(form.findChild<QRadioButton *>(QStringLiteral("rdb_mx"))->isChecked());
+        QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("DBEdit4"))->isReadOnly());
+        QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("DBEdit3"))->isHidden());
+
+        // The caption only labels the box: the statement is made of column names.
+        typeName(form, QStringLiteral("毛重日报"));
+        tick(form, {QStringLiteral("毛重")});
+        form.SpeedButton1Click();
+        QCOMPARE(ADODataSet_BBGL().current().bbsql, QStringLiteral("  select  \"毛重\"  from dict_czjl "));
+    }
+
+    void confirmStoresANewDefinitionOnceAndKeepsEditingIt()
+    {
+        ReportDefinitionSet &set = ADODataSet_BBGL();
+        set.append();
+        set.buffer().bblxbh = 2;
+        TF_BBSJ form(set);
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit3"))->text(), QStringLiteral("2"));
+        typeName(form, QStringLiteral("O'Neil \"月\"报"));
+        form.findChild<QPlainTextEdit *>(QStringLiteral("DBMemo1"))->setPlainText(QStringLiteral("按车汇总"));
+        tick(form, {QStringLiteral("车号"), QStringLiteral("毛重"), QStringLiteral("净重")});
+        form.findChild<QRadioButton *>(QStringLiteral("rdb_hz"))->setChecked(true);
+        form.findChild<QPushButton *>(QStringLiteral("SpeedButton1"))->click();
+
+        const QString path = ProgramFolder::filePath(QStringLiteral("Report\\O'Neil \"月\"报.rls"));
+        const QString sql = QStringLiteral("  select  \"车号\",sum(\"毛重\") as \"毛重\",sum(\"净重\") as \"净重\"  from "
+                                           "dict_czjl  group by \"车号\"");
+        QStringList rows = storedRows();
+        QCOMPARE(rows.size(), 1);
+        const QString id = rows.first().section(QLatin1Char('|'), 0, 0);
+        QCOMPARE(rows.first(), id + QStringLiteral("|2|O'Neil \"月\"报|按车汇总|车号,毛重,净重|") + sql + "|" + path);
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit4"))->text(), QStringLiteral("车号,毛重,净重"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit1"))->text(), path);
+        QCOMPARE(set.state(), ReportDefinitionSet::State::Edit);
+
+        // A second confirmation changes the same row.
+        form.columnBox(QStringLiteral("净重"))->setChecked(false);
+        form.SpeedButton1Click();
+        rows = storedRows();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first().startsWith(id + QStringLiteral("|2|")));
+        QVERIFY(rows.first().contains(QStringLiteral("|车号,毛重|")));
+        QCOMPARE(set.count(), 1);
+        QCOMPARE(set.current().bbbh.toString(), id);
+
+        form.SpeedButton2Click();
+        QCOMPARE(set.state(), ReportDefinitionSet::State::Browse);
+        QCOMPARE(storedRows().size(), 1);
+    }
+
+    void cancelDropsAnUnstoredNewRow()
+    {
+        ReportDefinitionSet &set = ADODataSet_BBGL();
+        set.append();
+        QCOMPARE(set.rowCount(), 1);
+        TF_BBSJ form(set);
+        typeName(form, QStringLiteral("不保存"));
+        form.findChild<QPushButton *>(QStringLiteral("SpeedButton2"))->click();
+        QCOMPARE(set.state(), ReportDefinitionSet::State::Browse);
+        QCOMPARE(set.rowCount(), 0);
+        QVERIFY(storedRows().isEmpty());
+    }
+
+    void editingChangesTheCurrentRowOnly()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, jdm, bbsql) values (1, 'A', '车号', 'x')")));
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, jdm, bbsql) values (1, 'B', '车号', 'y')")));
+        ReportDefinitionSet &set = ADODataSet_BBGL();
+        QVERIFY(set.reopen(nullptr));
+        set.setCurrentRow(1);
+        QVERIFY(set.edit());
+        TF_BBSJ form(set);
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->text(), QStringLiteral("B"));
+        // The stored columns are not read back: the boxes start unticked.
+        QVERIFY(!form.columnBox(QStringLiteral("车号"))->isChecked());
+        typeName(form, QStringLiteral("B2"));
+        tick(form, {QStringLiteral("品名")});
+        form.SpeedButton1Click();
+        const QStringList rows = storedRows();
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows.at(0).contains(QStringLiteral("|A||车号|x|")));
+        QVERIFY(rows.at(1).contains(QStringLiteral("|B2||品名|")));
+        form.SpeedButton2Click();
+        // A cancel after a confirmation keeps what was stored.
+        QCOMPARE(set.at(1).bbmc, QStringLiteral("B2"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dropColumn");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("path in the name") << QStringLiteral("..\\..\\x") << false
+                                          << QStringLiteral("报表名称不能包含路径符号“/”或“\\”！");
+        QTest::newRow("slash in the name") << QStringLiteral("a/b") << false
+                                           << QStringLiteral("报表名称不能包含路径符号“/”或“\\”！");
+        QTest::newRow("column missing") << QStringLiteral("好") << true
+                                        << QStringLiteral("称重记录中没有字段“品名”，无法生成报表！");
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, dropColumn);
+        QFETCH(QString, message);
+        if (dropColumn)
+            QVERIFY(ExecSQLStr(QStringLiteral("alter table DICT_CZJL rename column 品名 to 品名x")));
+        ReportDefinitionSet &set = ADODataSet_BBGL();
+        set.append();
+        TF_BBSJ form(set);
+        typeName(form, name);
+        tick(form, {QStringLiteral("品名")});
+        form.SpeedButton1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
+        QVERIFY(storedRows().isEmpty());
+        QCOMPARE(set.state(), ReportDefinitionSet::State::Insert);
+    }
+
+    void aFailedStoreIsShownAndKeepsTheRow()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("create trigger no_reports before insert on jl_bbgl begin "
+                                          "select raise(abort, 'jl_bbgl is read-only'); end")));
+        ReportDefinitionSet &set = ADODataSet_BBGL();
+        set.append();
+        TF_BBSJ form(set);
+        typeName(form, QStringLiteral("日报"));
+        tick(form, {QStringLiteral("车号")});
+        form.SpeedButton1Click();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("jl_bbgl is read-only")));
+        QCOMPARE(set.state(), ReportDefinitionSet::State::Insert);
+        QCOMPARE(set.buffer().bbmc, QStringLiteral("日报"));
+        QVERIFY(storedRows().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReportDefinition)
+#include "test_reportdefinition.moc"

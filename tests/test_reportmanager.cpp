@@ -1,0 +1,519 @@
+#include "frame/connectform.h"
+#include "frame/datamodule.h"
+#include "frame/errorlog.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "platform/reportdesigner.h"
+#include "platform/textcodec.h"
+#include "reports/periodselectorform.h"
+#include "reports/reportdefinitionform.h"
+#include "reports/reportdefinitionset.h"
+#include "reports/reportmanager.h"
+#include "reports/reportrunstate.h"
+#include "programfolderfixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+const QString KMissingTemplate = QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?");
+const char *const DesignButtons[] = {"ToolButton5", "ToolButton12", "ToolButton6", "ToolButton4"};
+const char *const DesignMenuItems[] = {"N4", "N2", "N6", "N14"};
+const char *const DesignPopupItems[] = {"N1231", "N1232", "N21", "N15"};
+} // namespace
+
+class TestReportManager : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<TF_Main> m_form;
+    QStringList m_opened; // class names of the modal forms run, in order
+    std::function<void(QDialog &)> m_drive;
+    int m_ended = 0;
+
+    TF_Main &openManager(const QString &mode)
+    {
+        Shared().ReportMode = mode;
+        m_form = std::make_unique<TF_Main>();
+        m_form->FormShow();
+        return *m_form;
+    }
+    int addDefinition(int type, const QString &name, const QString &jdm, const QString &sql)
+    {
+        QSqlQuery q(DM().mainConnect());
+        q.prepare(QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, jdm, bbsql) values (?, ?, ?, ?)"));
+        q.addBindValue(type == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(type));
+        q.addBindValue(name);
+        q.addBindValue(jdm);
+        q.addBindValue(sql);
+        if (!q.exec())
+            qFatal("cannot insert a definition");
+        return q.lastInsertId().toInt();
+    }
+    void selectNode(const QString &name)
+    {
+        auto *tree = m_form->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+        const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        tree->setCurrentItem(found.first());
+        m_form->TreeView1Click();
+    }
+    QStringList listedNames()
+    {
+        QStringList names;
+        const ReportDefinitionSet &set = ADODataSet_BBGL();
+        for (int i = 0; i < set.count(); ++i)
+            names << set.at(i).bbmc;
+        return names;
+    }
+    QStringList storedNames()
+    {
+        QSqlQuery q(DM().mainConnect());
+        q.exec(QStringLiteral("select bbmc, coalesce(bblxbh, '-') from jl_bbgl order by bbbh"));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        return names;
+    }
+    void writeTemplate(const QString &name)
+    {
+        const QString path = ReportTemplatePathFor(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QString error;
+        QVERIFY2(Report::ReportTemplate::emptyFor(path).save(path, &error), qPrintable(error));
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        m_opened.clear();
+        m_drive = nullptr;
+        m_ended = 0;
+        ModalRunner::setRunner([this](QDialog &d) {
+            m_opened << QString::fromLatin1(d.metaObject()->className());
+            if (m_drive)
+                m_drive(d);
+            return d.result();
+        });
+        TF_Main::setProgramEnd([this] { ++m_ended; });
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) values (?, ?, ?, ?)"),
+                           {QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("2024-03-05"), QStringLiteral("苏A"), 10}));
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) values (?, ?, ?, ?)"),
+                           {QStringLiteral("2024-03-06 08:00:00"), QStringLiteral("2024-03-06"), QStringLiteral("苏B"), 20}));
+        // Listing starts from every definition, as at the first opening.
+        ADODataSet_BBGL().open(QStringLiteral("SELECT * FROM JL_BBGL"), {}, nullptr);
+        MessageLayer::clearShown();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        ModalRunner::setRunner({});
+        TF_Main::setProgramEnd({});
+        m_folder.reset();
+    }
+
+    void showsTheTypesAsATree()
+    {
+        TF_Main &form = openManager(QStringLiteral("1"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("报表设计"));
+        QTreeWidgetItem *root = form.treeRoot();
+        QVERIFY(root);
+        QCOMPARE(root->text(0), QStringLiteral("报表类型目录"));
+        QStringList types;
+        for (int i = 0; i < root->childCount(); ++i)
+            types << root->child(i)->text(0);
+        QCOMPARE(types, (QStringList{QStringLiteral("日报表"), QStringLiteral("月报表"), QStringLiteral("季度报表"),
+                                     QStringLiteral("年度报表"), QStringLiteral("条件查询报表"),
+                                     QStringLiteral("条件汇总报表"), QStringLiteral("综合条件报表")}));
+        QVERIFY(root->isExpanded());
+        auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+        QStringList shown;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                shown << grid->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(shown, (QStringList{QStringLiteral("报表名称"), QStringLiteral("报表说明"), QStringLiteral("报表位置")}));
+    }
+
+    void modeDecidesTheCommands_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("design");
+        QTest::newRow("design") << QStringLiteral("1") << true;
+        QTest::newRow("query") << QStringLiteral("2") << false;
+        QTest::newRow("unknown") << QString() << false;
+    }
+
+    void modeDecidesTheCommands()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, design);
+        TF_Main &form = openManager(mode);
+        form.PopupMenu1Popup();
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(form.findChild<QToolButton *>(QLatin1String(DesignButtons[i]))->isEnabled(), design);
+            QCOMPARE(form.menuItem(QLatin1String(DesignMenuItems[i]))->isEnabled(), design);
+            QCOMPARE(form.menuItem(QLatin1String(DesignPopupItems[i]))->isEnabled(), design);
+        }
+        for (const char *name : {"ToolButton3", "ToolButton2", "ToolButton1"})
+            QVERIFY(form.findChild<QToolButton *>(QLatin1String(name))->isEnabled());
+        for (const char *name : {"N7", "N1233", "N9", "N8"})
+            QVERIFY(form.menuItem(QLatin1String(name))->isEnabled());
+        QCOMPARE(form.findChild<QToolButton *>(QStringLiteral("ToolButton5"))->text(), QStringLiteral("No1：增加报表"));
+        QCOMPARE(form.menuItem(QStringLiteral("N15"))->text(), QStringLiteral("No3：设计报表字段排放"));
+    }
+
+    void queryModeRefusesTheDesignCommandsHoweverReached()
+    {
+        addDefinition(1, QStringLiteral("日"), QStringLiteral("车号"), QStringLiteral("select 车号 from dict_czjl"));
+        TF_Main &form = openManager(QStringLiteral("2"));
+        selectNode(QStringLiteral("日报表"));
+        form.menuItem(QStringLiteral("N1232"))->trigger();
+        form.ToolButton12Click();
+        form.ToolButton5Click();
+        form.ToolButton6Click();
+        form.ToolButton4Click();
+        QCOMPARE(storedNames(), QStringList{QStringLiteral("日:1")});
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    void treeNodesListTheirDefinitions()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into jl_bblx (id, bblxmc) values (8, ?)"), {QStringLiteral("O'Neil\"报")}));
+        addDefinition(2, QStringLiteral("月一"), QString(), QString());
+        addDefinition(1, QStringLiteral("日一"), QString(), QString());
+        addDefinition(8, QStringLiteral("引号"), QString(), QString());
+        addDefinition(1, QStringLiteral("日二"), QString(), QString());
+        TF_Main &form = openManager(QStringLiteral("1"));
+        QCOMPARE(listedNames().size(), 4);
+        selectNode(QStringLiteral("日报表"));
+        QCOMPARE(listedNames(), (QStringList{QStringLiteral("日一"), QStringLiteral("日二")}));
+        selectNode(QStringLiteral("O'Neil\"报"));
+        QCOMPARE(listedNames(), QStringList{QStringLiteral("引号")});
+        selectNode(QStringLiteral("年度报表"));
+        QVERIFY(listedNames().isEmpty());
+        selectNode(QStringLiteral("报表类型目录"));
+        QCOMPARE(listedNames(), (QStringList{QStringLiteral("日一"), QStringLiteral("日二"), QStringLiteral("月一"),
+                                             QStringLiteral("引号")}));
+        // The listing statement outlives the form.
+        selectNode(QStringLiteral("日报表"));
+        m_form.reset();
+        openManager(QStringLiteral("2"));
+        QCOMPARE(listedNames(), (QStringList{QStringLiteral("日一"), QStringLiteral("日二")}));
+        Q_UNUSED(form);
+    }
+
+    void addNeedsAType()
+    {
+        TF_Main &form = openManager(QStringLiteral("1"));
+        form.ToolButton5Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请选择报表类型!")});
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    void addStoresADefinitionOfTheChosenType_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("month") << QStringLiteral("月报表") << QStringLiteral("2");
+        QTest::newRow("root: no type") << QStringLiteral("报表类型目录") << QStringLiteral("-");
+    }
+
+    void addStoresADefinitionOfTheChosenType()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, type);
+        TF_Main &form = openManager(QStringLiteral("1"));
+        selectNode(node);
+        m_drive = [](QDialog &d) {
+            auto &def = dynamic_cast<TF_BBSJ &>(d);
+            def.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->setText(QStringLiteral("新报表"));
+            def.columnBox(QStringLiteral("车号"))->setChecked(true);
+            def.SpeedButton1Click();
+        };
+        form.ToolButton5Click();
+        QCOMPARE(m_opened, QStringList{QStringLiteral("TF_BBSJ")});
+        QCOMPARE(storedNames(), QStringList{QStringLiteral("新报表:") + type});
+        QCOMPARE(ADODataSet_BBGL().state(), ReportDefinitionSet::State::Browse);
+        QCOMPARE(ADODataSet_BBGL().current().bbmc, QStringLiteral("新报表"));
+    }
+
+    void aDefinitionFormClosedWithoutConfirmingStoresNothing()
+    {
+        TF_Main &form = openManager(QStringLiteral("1"));
+        selectNode(QStringLiteral("日报表"));
+        form.ToolButton5Click();
+        QCOMPARE(m_opened, QStringList{QStringLiteral("TF_BBSJ")});
+        QVERIFY(storedNames().isEmpty());
+        QCOMPARE(ADODataSet_BBGL().state(), ReportDefinitionSet::State::Browse);
+        QCOMPARE(ADODataSet_BBGL().rowCount(), 0);
+    }
+
+    void chooseColumnsEditsTheCurrentRow()
+    {
+        addDefinition(1, QStringLiteral("日"), QStringLiteral("车号"), QStringLiteral("x"));
+        TF_Main &form = openManager(QStringLiteral("1"));
+        m_drive = [](QDialog &d) {
+            auto &def = dynamic_cast<TF_BBSJ &>(d);
+            QCOMPARE(def.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->text(), QStringLiteral("日"));
+            def.columnBox(QStringLiteral("毛重"))->setChecked(true);
+            def.SpeedButton1Click();
+        };
+        form.menuItem(QStringLiteral("N6"))->trigger();
+        QCOMPARE(m_opened, QStringList{QStringLiteral("TF_BBSJ")});
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select jdm from jl_bbgl")), QStringLiteral("毛重"));
+        QCOMPARE(ADODataSet_BBGL().count(), 1);
+    }
+
+    void emptyListCommands()
+    {
+        TF_Main &form = openManager(QStringLiteral("1"));
+        form.ToolButton6Click();
+        form.ToolButton12Click();
+        QCOMPARE(MessageLayer::shownTexts(),
+                 (QStringList{QStringLiteral("当前没有报表记录。"), QStringLiteral("当前没有报表记录，无法删除。")}));
+        MessageLayer::clearShown();
+        form.ToolButton4Click();
+        form.ToolButton3Click();
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    void deleteRemovesTheRowAndKeepsTheTemplate()
+    {
+        addDefinition(1, QStringLiteral("甲"), QString(), QString());
+        addDefinition(1, QStringLiteral("乙"), QString(), QString());
+        writeTemplate(QStringLiteral("甲"));
+        TF_Main &form = openManager(QStringLiteral("1"));
+        form.ToolButton12Click();
+        QCOMPARE(storedNames(), QStringList{QStringLiteral("乙:1")});
+        QCOMPARE(listedNames(), QStringList{QStringLiteral("乙")});
+        QVERIFY(QFile::exists(ReportTemplatePathFor(QStringLiteral("甲"))));
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    void designAsksForAMissingTemplate_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("ok") << true;
+    }
+
+    void designAsksForAMissingTemplate()
+    {
+        QFETCH(bool, create);
+        addDefinition(1, QStringLiteral("新名"), QStringLiteral("车号,毛重"),
+                      QStringLiteral("  select  \"车号\",\"毛重\"  from dict_czjl "));
+        writeTemplate(QStringLiteral("旧名"));
+        TF_Main &form = openManager(QStringLiteral("1"));
+        MessageLayer::queueAnswer(create ? QMessageBox::Ok : QMessageBox::Cancel);
+        form.ToolButton4Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{KMissingTemplate});
+        Report::ReportDesigner *designer = form.RMReport1().lastDesigner();
+        QCOMPARE(bool(designer), create);
+        if (!create)
+            return;
+        QCOMPARE(form.RMReport1().filePath(), ReportTemplatePathFor(QStringLiteral("新名")));
+        QCOMPARE(form.RMReport1().data().fields, (QStringList{QStringLiteral("车号"), QStringLiteral("毛重")}));
+        QCOMPARE(form.RMReport1().data().rowCount(), 2);
+        QStringList variables;
+        for (const Report::ReportVariable &v : designer->reportTemplate().variables)
+            variables << v.name + QLatin1Char('=') + v.value;
+        QCOMPARE(variables, (QStringList{QStringLiteral("车号="), QStringLiteral("司机="), QStringLiteral("日期="),
+                                         QStringLiteral("皮重="), QStringLiteral("毛重=")}));
+    }
+
+    void designLoadsAnExistingTemplate()
+    {
+        addDefinition(1, QStringLiteral("有"), QStringLiteral("车号"), QStringLiteral("select 车号 from dict_czjl"));
+        writeTemplate(QStringLiteral("有"));
+        TF_Main &form = openManager(QStringLiteral("1"));
+        form.ToolButton4Click();
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QVERIFY(form.RMReport1().lastDesigner());
+    }
+
+    void rejectedStatementsStopTheCommand_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("database error") << QStringLiteral("  select    from dict_czjl ") << QStringLiteral("syntax error");
+        QTest::newRow("not a single select")
+            << QStringLiteral("select 1; delete from jl_bbgl") << QStringLiteral("报表语句不是单条查询语句，无法执行！");
+    }
+
+    void rejectedStatementsStopTheCommand()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        addDefinition(1, QStringLiteral("坏"), QStringLiteral("车号"), sql);
+        writeTemplate(QStringLiteral("坏"));
+        TF_Main &form = openManager(QStringLiteral("1"));
+        form.ToolButton3Click();
+        form.ToolButton4Click();
+        QCOMPARE(MessageLayer::shown().size(), 2);
+        for (const QString &text : MessageLayer::shownTexts())
+            QVERIFY2(text.contains(message), qPrintable(text));
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(!form.RMReport1().lastDesigner());
+        QCOMPARE(storedNames().size(), 1);
+    }
+
+    void runOpensTheSelectorOfTheType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("day") << 1 << QStringLiteral("Tfrmbbcx") << QString();
+        QTest::newRow("month") << 2 << QStringLiteral("Tfmlj_ybcx") << QString();
+        QTest::newRow("quarter") << 3 << QStringLiteral("Tfrmbbcx_jbcx") << QString();
+        QTest::newRow("year") << 4 << QStringLiteral("Tfrmlj_bbcx_nb") << QString();
+        for (int type : {5, 6, 7})
+            QTest::newRow(qPrintable(QStringLiteral("conditions %1").arg(type)))
+                << type << QString() << QStringLiteral("Tfmzhacx_fz");
+        QTest::newRow("type 8") << 8 << QString() << QString();
+        QTest::newRow("no type") << 0 << QString() << QString();
+    }
+
+    void runOpensTheSelectorOfTheType()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, selector);
+        QFETCH(QString, pending);
+        addDefinition(type, QStringLiteral("报"), QStringLiteral("车号"), QStringLiteral("  select  车号  from dict_czjl "));
+        TF_Main &form = openManager(QStringLiteral("2"));
+        Shared().CurTableName = QStringLiteral("Dict_DWName");
+        form.ToolButton3Click();
+        QCOMPARE(m_opened, selector.isEmpty() ? QStringList() : QStringList{selector});
+        QCOMPARE(form.lastPendingForm(), pending);
+        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
+        QCOMPARE(ReportRun().ReportSql, QStringLiteral("SELECT  车号  FROM DICT_CZJL"));
+        QCOMPARE(ReportRun().ReportColumnList, QStringLiteral("车号"));
+        QCOMPARE(ReportRun().ReportTemplatePath, ReportTemplatePathFor(QStringLiteral("报")));
+        QVERIFY(DM().ADOQuery_cx().isActive());
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    void aDayReportRunsThroughTheManagersGridReport()
+    {
+        addDefinition(1, QStringLiteral("日报"), QStringLiteral("车号,毛重"),
+                      QStringLiteral("  select  \"车号\",\"毛重\"  from dict_czjl "));
+        writeTemplate(QStringLiteral("日报"));
+        TF_Main &form = openManager(QStringLiteral("2"));
+        m_drive = [](QDialog &d) {
+            auto &day = dynamic_cast<Tfrmbbcx &>(d);
+            day.FormShow();
+            day.dateEdit()->setDate(QDate(2024, 3, 6));
+            day.suitempBitBtn1Click();
+        };
+        // A double-click on the list runs as well.
+        auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+        emit grid->doubleClicked(grid->model()->index(0, ReportDefinitionSet::Bbmc));
+        QCOMPARE(m_opened, QStringList{QStringLiteral("Tfrmbbcx")});
+        // The preview belongs to the manager, so it outlives the selector.
+        QVERIFY(form.RMReport1().lastPreview());
+        QCOMPARE(form.RMReport1().data().rowCount(), 1);
+        QCOMPARE(form.RMReport1().data().value(0, QStringLiteral("车号")).toString(), QStringLiteral("苏B"));
+    }
+
+    void activationRereadsTheStationFileAndKeepsTheConnection()
+    {
+        TF_Main &form = openManager(QStringLiteral("1"));
+        const QString before = DM().mainConnect().databaseName();
+        m_folder->setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), QStringLiteral("2号磅"));
+        m_folder->setLocPara(QStringLiteral("DB"), QStringLiteral("dbtype"), QStringLiteral("1"));
+        Shared().IsCenterConnected = false;
+        QVERIFY(form.FormActivate());
+        QCOMPARE(Shared().CurSoftName, QStringLiteral("2号磅"));
+        QCOMPARE(Shared().DbType, QStringLiteral("1"));
+        QVERIFY(Shared().IsCenterConnected);
+        QCOMPARE(DM().mainConnect().databaseName(), before);
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QCOMPARE(m_ended, 0);
+    }
+
+    void activationConnectsTheProgramFoldersDatabase()
+    {
+        // [DB] path is not read here: the file is always LocDB\LocDB.mdb of the program folder.
+        m_folder->setLocPara(QStringLiteral("DB"), QStringLiteral("path"), m_folder->filePath(QStringLiteral("gone.mdb")));
+        DM().closeMain();
+        TF_Main form;
+        QVERIFY(form.FormActivate());
+        QVERIFY(DM().isMainConnected());
+        QVERIFY(Shared().IsCenterConnected);
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    void unreachableDatabaseAsksTwice_data()
+    {
+        QTest::addColumn<bool>("checkConfiguration");
+        QTest::addColumn<bool>("runOffline");
+        QTest::newRow("no, no") << false << false;
+        QTest::newRow("no, yes") << false << true;
+        QTest::newRow("yes, no") << true << false;
+        QTest::newRow("yes, yes") << true << true;
+    }
+
+    void unreachableDatabaseAsksTwice()
+    {
+        QFETCH(bool, checkConfiguration);
+        QFETCH(bool, runOffline);
+        DM().closeMain();
+        QVERIFY(QFile::remove(m_folder->databasePath()));
+        TF_Main form;
+        MessageLayer::queueAnswer(checkConfiguration ? QMessageBox::Yes : QMessageBox::No);
+        MessageLayer::queueAnswer(runOffline ? QMessageBox::Yes : QMessageBox::No);
+        QCOMPARE(form.FormActivate(), runOffline);
+        QCOMPARE(MessageLayer::shownTexts(), (QStringList{QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
+                                                          QStringLiteral("无法连接中心服务器，您确定脱机运行吗？")}));
+        QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("询问"));
+        QCOMPARE(m_opened, checkConfiguration ? QStringList{QStringLiteral("TFrmConnect")} : QStringList());
+        QCOMPARE(m_ended, runOffline ? 0 : 1);
+        QVERIFY(!Shared().IsCenterConnected);
+        QVERIFY(!QFile::exists(m_folder->databasePath()));
+        if (runOffline) {
+            // Offline the manager stays open without a database.
+            form.FormShow();
+            QCOMPARE(form.treeRoot()->childCount(), 0);
+        } else {
+            // An ended program asks nothing more.
+            MessageLayer::clearShown();
+            QVERIFY(!form.FormActivate());
+            QVERIFY(MessageLayer::shown().isEmpty());
+        }
+    }
+
+    void aBrokenStationFileIsLoggedAndEndsTheProgram()
+    {
+        m_folder->setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftComm"), QStringLiteral("COM1"));
+        TF_Main form;
+        QVERIFY(!form.FormActivate());
+        QCOMPARE(m_ended, 1);
+        QFile log(ErrorLog::filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = TextCodec::fromGbk(log.readAll());
+        QVERIFY(text.contains(QStringLiteral("mdPublic->PubInit")));
+        QVERIFY(text.contains(QStringLiteral("系统初始化数据库连接异常")));
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReportManager)
+#include "test_reportmanager.moc"

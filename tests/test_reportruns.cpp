@@ -1,0 +1,416 @@
+#include "frame/datamodule.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "platform/reportrunner.h"
+#include "platform/sqldialect.h"
+#include "reports/periodselector.h"
+#include "reports/periodselectorform.h"
+#include "reports/reportdefinition.h"
+#include "reports/reportrun.h"
+#include "reports/reportrunstate.h"
+#include "programfolderfixture.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(ReportPeriod)
+
+namespace {
+
+ReportDefinition definition(const QStringList &columns, bool summed, const QString &name = QStringLiteral("日报"))
+{
+    const QSqlDatabase db = DM().mainConnect();
+    ComposedDefinition composed;
+    QString error;
+    if (!ComposeReportDefinition(QSet<QString>(columns.begin(), columns.end()), summed,
+                                 TableColumns(db, QStringLiteral("DICT_CZJL")),
+                                 [&db](const QString &n) { return SqlDialect::quoteIdentifier(db, n); }, &composed,
+                                 &error))
+        qFatal("cannot compose: %s", qPrintable(error));
+    ReportDefinition d;
+    d.bbmc = name;
+    d.jdm = composed.jdm;
+    d.bbsql = composed.bbsql;
+    return d;
+}
+
+// Each row of the data as "field=value" pairs of the named fields.
+QStringList rowsOf(const Report::ReportData &data, const QStringList &fields)
+{
+    QStringList rows;
+    for (int r = 0; r < data.rowCount(); ++r) {
+        QStringList values;
+        for (const QString &f : fields)
+            values << data.value(r, f).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestReportRuns : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    void addRecord(const QString &time, const QString &plate, int gross, const QString &remark = {})
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重, 备注) values (?, ?, ?, ?, ?)"),
+                           {time, time.left(10), plate, gross, remark}));
+    }
+    void writeTemplate(const QString &name)
+    {
+        const QString path = ReportTemplatePathFor(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QString error;
+        QVERIFY2(Report::ReportTemplate::emptyFor(path).save(path, &error), qPrintable(error));
+    }
+    int scratchRows(const QString &station)
+    {
+        return GetFirstFieldText(QStringLiteral("select count(*) from dict_czjl_cx where cx_soft=?"), {station}).toInt();
+    }
+    Report::ReportData fill(const ReportDefinition &d, const ReportPeriod &period, const QString &station,
+                            bool *ok = nullptr, QString *error = nullptr)
+    {
+        SetReportRunState(d);
+        const PeriodStatement s =
+            RestrictToPeriod(ReportRun().ReportStatement, MakePeriodCondition(DM().mainConnect(), period));
+        Report::ReportData rows;
+        QString reason;
+        const bool filled = ReportRuns::FillScratchTable(DM().mainConnect(), s, d.jdm, station, &rows, &reason);
+        if (ok)
+            *ok = filled;
+        if (error)
+            *error = reason;
+        return rows;
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        ReadLocPara();
+        addRecord(QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("苏A"), 10, QStringLiteral("mix"));
+        addRecord(QStringLiteral("2024-03-05 09:00:00"), QStringLiteral("苏B"), 20);
+        addRecord(QStringLiteral("2024-03-04 23:59:59"), QStringLiteral("苏A"), 30, QStringLiteral("mix"));
+        addRecord(QStringLiteral("2024-03-06 00:00:00"), QStringLiteral("苏A"), 40);
+        addRecord(QStringLiteral("2023-09-30 12:00:00"), QStringLiteral("苏B"), 50);
+        addRecord(QStringLiteral("2023-10-01 00:00:00"), QStringLiteral("苏A"), 60);
+        addRecord(QStringLiteral("2023-12-31 23:59:59"), QStringLiteral("苏B"), 70);
+        addRecord(QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("苏A"), 80);
+        addRecord(QStringLiteral("2024-11-15 10:00:00"), QStringLiteral("苏B"), 90);
+        MessageLayer::clearShown();
+    }
+    void cleanup()
+    {
+        m_folder.reset();
+    }
+
+    void periodConditions_data()
+    {
+        QTest::addColumn<ReportPeriod>("period");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        const QString month = QStringLiteral("substr(称重日期,1,7)=?");
+        QTest::newRow("day") << ReportPeriod::ofDay(QDate(2024, 3, 5)) << QStringLiteral("称重日期=?")
+                             << QStringList{QStringLiteral("2024-03-05")};
+        QTest::newRow("month 3") << ReportPeriod::ofMonth(2024, 3) << month << QStringList{QStringLiteral("2024-03")};
+        QTest::newRow("month 11") << ReportPeriod::ofMonth(2024, 11) << month << QStringList{QStringLiteral("2024-11")};
+        QTest::newRow("quarter 1") << ReportPeriod::ofQuarter(2024, 1)
+                                   << "(" + month + " or " + month + " or " + month + ")"
+                                   << QStringList{QStringLiteral("2024-01"), QStringLiteral("2024-02"),
+                                                  QStringLiteral("2024-03")};
+        QTest::newRow("quarter 4") << ReportPeriod::ofQuarter(2023, 4)
+                                   << "(" + month + " or " + month + " or " + month + ")"
+                                   << QStringList{QStringLiteral("2023-10"), QStringLiteral("2023-11"),
+                                                  QStringLiteral("2023-12")};
+        QTest::newRow("year") << ReportPeriod::ofYear(2023) << QStringLiteral("substr(称重日期,1,4)=?")
+                              << QStringList{QStringLiteral("2023")};
+    }
+
+    void periodConditions()
+    {
+        QFETCH(ReportPeriod, period);
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        const PeriodCondition c = MakePeriodCondition(DM().mainConnect(), period);
+        QCOMPARE(c.text, text);
+        QStringList bound;
+        for (const QVariant &v : c.binds)
+            bound << v.toString();
+        QCOMPARE(bound, values);
+    }
+
+    void restrictedStatements_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("restricted");
+        QTest::addColumn<bool>("orderByTime");
+        QTest::newRow("no where") << QStringLiteral("  select  车号,毛重  from dict_czjl ")
+                                  << QStringLiteral("select  车号,毛重  from dict_czjl where C") << false;
+        QTest::newRow("own where, kept in its case")
+            << QStringLiteral("select 车号 from dict_czjl where 备注='mix' or 车号='b'")
+            << QStringLiteral("select 车号 from dict_czjl where (备注='mix' or 车号='b') and C") << false;
+        QTest::newRow("group part follows")
+            << QStringLiteral("  select  车号,sum(毛重) as 毛重  from dict_czjl  group by 车号")
+            << QStringLiteral("select  车号,sum(毛重) as 毛重  from dict_czjl where C group by 车号") << false;
+        QTest::newRow("where and group")
+            << QStringLiteral("SELECT 车号,COUNT(车号) AS 车数 FROM DICT_CZJL WHERE 毛重>0 GROUP BY 车号")
+            << QStringLiteral("SELECT 车号,COUNT(车号) AS 车数 FROM DICT_CZJL WHERE (毛重>0) and C GROUP BY 车号") << false;
+        QTest::newRow("weighing time shown")
+            << QStringLiteral("select 称重时间1,车号 from dict_czjl group by 称重时间1,车号")
+            << QStringLiteral("select 称重时间1,车号 from dict_czjl where C group by 称重时间1,车号") << true;
+    }
+
+    void restrictedStatements()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, restricted);
+        QFETCH(bool, orderByTime);
+        const PeriodStatement s = RestrictToPeriod(stored, {QStringLiteral("C"), {}});
+        QCOMPARE(s.sql, restricted);
+        QCOMPARE(s.orderByTime, orderByTime);
+    }
+
+    void runStateCapitalisesOnlyAsciiLetters()
+    {
+        ReportDefinition d;
+        d.bbsql = QStringLiteral("  select 车号,毛重 from dict_czjl where 备注='ab' ");
+        d.jdm = QStringLiteral("车号,毛重");
+        d.bbmc = QStringLiteral("周报");
+        SetReportRunState(d);
+        QCOMPARE(ReportRun().ReportSql, QStringLiteral("SELECT 车号,毛重 FROM DICT_CZJL WHERE 备注='AB'"));
+        QCOMPARE(ReportRun().ReportStatement, QStringLiteral("select 车号,毛重 from dict_czjl where 备注='ab'"));
+        QCOMPARE(ReportRun().ReportColumnList, d.jdm);
+        QVERIFY(ReportRun().ReportTemplatePath.endsWith(QStringLiteral("/Report/周报.rls")));
+    }
+
+    void periodBounds_data()
+    {
+        QTest::addColumn<ReportPeriod>("period");
+        QTest::addColumn<QStringList>("grosses");
+        QTest::newRow("day 2024-03-05") << ReportPeriod::ofDay(QDate(2024, 3, 5)) << QStringList{"10", "20"};
+        QTest::newRow("empty day") << ReportPeriod::ofDay(QDate(2024, 3, 7)) << QStringList{};
+        QTest::newRow("month 2024-03") << ReportPeriod::ofMonth(2024, 3) << QStringList{"30", "10", "20", "40"};
+        QTest::newRow("month 2024-11") << ReportPeriod::ofMonth(2024, 11) << QStringList{"90"};
+        QTest::newRow("quarter 2023-4") << ReportPeriod::ofQuarter(2023, 4) << QStringList{"60", "70"};
+        QTest::newRow("quarter 2024-1") << ReportPeriod::ofQuarter(2024, 1) << QStringList{"80", "30", "10", "20", "40"};
+        QTest::newRow("quarter 2023-3") << ReportPeriod::ofQuarter(2023, 3) << QStringList{"50"};
+        QTest::newRow("year 2023") << ReportPeriod::ofYear(2023) << QStringList{"50", "60", "70"};
+        QTest::newRow("empty year") << ReportPeriod::ofYear(1999) << QStringList{};
+    }
+
+    void periodBounds()
+    {
+        QFETCH(ReportPeriod, period);
+        QFETCH(QStringList, grosses);
+        bool ok = false;
+        QString error;
+        const Report::ReportData rows =
+            fill(definition({QStringLiteral("称重时间1"), QStringLiteral("毛重")}, false), period, QStringLiteral("1"),
+                 &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        // Read back in weighing order because the report shows 称重时间1.
+        QCOMPARE(rowsOf(rows, {QStringLiteral("毛重")}), grosses);
+        QVERIFY(!rows.fields.contains(QStringLiteral("cx_run")));
+        QVERIFY(rows.fields.contains(QStringLiteral("车数")));
+    }
+
+    void summedReportKeepsItsGrouping()
+    {
+        bool ok = false;
+        const Report::ReportData rows = fill(definition({QStringLiteral("车号"), QStringLiteral("毛重"), QStringLiteral("车数")}, false),
+                                             ReportPeriod::ofQuarter(2024, 1), QStringLiteral("1"), &ok);
+        QVERIFY(ok);
+        QStringList got = rowsOf(rows, {QStringLiteral("车号"), QStringLiteral("毛重"), QStringLiteral("车数")});
+        got.sort();
+        QCOMPARE(got, (QStringList{QStringLiteral("苏A|160|4"), QStringLiteral("苏B|20|1")}));
+    }
+
+    void aStoredWherePartCannotWidenThePeriod()
+    {
+        ReportDefinition d;
+        d.bbmc = QStringLiteral("手写");
+        d.jdm = QStringLiteral("车号,毛重");
+        d.bbsql = QStringLiteral("select 车号,毛重 from dict_czjl where 备注='mix' or 车号='苏B'");
+        bool ok = false;
+        const Report::ReportData rows = fill(d, ReportPeriod::ofDay(QDate(2024, 3, 5)), QStringLiteral("1"), &ok);
+        QVERIFY(ok);
+        QStringList got = rowsOf(rows, {QStringLiteral("毛重")});
+        got.sort();
+        QCOMPARE(got, (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
+    }
+
+    void runsOfStationsStaySeparate()
+    {
+        const ReportDefinition d = definition({QStringLiteral("毛重")}, false);
+        bool ok = false;
+        fill(d, ReportPeriod::ofYear(2024), QStringLiteral("1"), &ok);
+        QVERIFY(ok);
+        QCOMPARE(scratchRows(QStringLiteral("1")), 6);
+        const Report::ReportData other = fill(d, ReportPeriod::ofDay(QDate(2024, 3, 5)), QStringLiteral("2"), &ok);
+        QVERIFY(ok);
+        QCOMPARE(other.rowCount(), 2);
+        QCOMPARE(scratchRows(QStringLiteral("1")), 6);
+        // The station's next run replaces its own earlier rows and previews only its own run.
+        const Report::ReportData again = fill(d, ReportPeriod::ofYear(2023), QStringLiteral("1"), &ok);
+        QVERIFY(ok);
+        QCOMPARE(again.rowCount(), 3);
+        QCOMPARE(scratchRows(QStringLiteral("1")), 3);
+        QCOMPARE(scratchRows(QStringLiteral("2")), 2);
+    }
+
+    void failedFillsAreReportedAndChangeNothing_data()
+    {
+        QTest::addColumn<QString>("jdm");
+        QTest::addColumn<QString>("bbsql");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown column") << QStringLiteral("毛重,cx_run") << QStringLiteral("select 毛重 from dict_czjl")
+                                        << QStringLiteral("报表字段“cx_run”不存在");
+        QTest::newRow("no columns") << QString() << QStringLiteral("  select    from dict_czjl ")
+                                    << QStringLiteral("报表没有选择显示字段");
+        QTest::newRow("summed without a group")
+            << QStringLiteral("毛重") << QStringLiteral("  select  sum(毛重) as 毛重  from dict_czjl  group by")
+            << QStringLiteral("syntax error");
+    }
+
+    void failedFillsAreReportedAndChangeNothing()
+    {
+        QFETCH(QString, jdm);
+        QFETCH(QString, bbsql);
+        QFETCH(QString, reason);
+        bool ok = false;
+        fill(definition({QStringLiteral("毛重")}, false), ReportPeriod::ofYear(2024), QStringLiteral("1"), &ok);
+        QVERIFY(ok);
+        ReportDefinition d;
+        d.jdm = jdm;
+        d.bbsql = bbsql;
+        QString error;
+        fill(d, ReportPeriod::ofYear(2023), QStringLiteral("1"), &ok, &error);
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(scratchRows(QStringLiteral("1")), 6);
+    }
+
+    void selectorsPresetTheirPeriod()
+    {
+        Report::ReportRunner runner;
+        const QDate today = QDate::currentDate();
+        Tfrmbbcx day(runner);
+        day.dateEdit()->setDate(QDate(2000, 1, 1));
+        day.FormShow();
+        QCOMPARE(day.windowTitle(), QStringLiteral("选择日期查询"));
+        QCOMPARE(day.dateEdit()->date(), today);
+        QVERIFY(day.yearEdit()->isHidden());
+        QCOMPARE(day.runButton()->objectName(), QStringLiteral("suitempBitBtn1"));
+
+        Tfmlj_ybcx month(runner);
+        month.FormShow();
+        QCOMPARE(month.windowTitle(), QStringLiteral("选择月份查询"));
+        QCOMPARE(month.yearEdit()->value(), today.year());
+        QCOMPARE(month.partEdit()->value(), today.month());
+        QCOMPARE(month.partEdit()->maximum(), 12);
+        QCOMPARE(month.yearEdit()->minimum(), 1993);
+        QCOMPARE(month.yearEdit()->maximum(), 2055);
+        QCOMPARE(month.runButton()->objectName(), QStringLiteral("BitBtn1"));
+
+        Tfrmbbcx_jbcx quarter(runner);
+        QCOMPARE(quarter.partEdit()->value(), 2);
+        quarter.FormShow();
+        QCOMPARE(quarter.windowTitle(), QStringLiteral("选择季度查询"));
+        QCOMPARE(quarter.yearEdit()->value(), today.year());
+        QCOMPARE(quarter.partEdit()->value(), 2);
+        QCOMPARE(quarter.partEdit()->maximum(), 4);
+
+        Tfrmlj_bbcx_nb year(runner);
+        year.FormShow();
+        QCOMPARE(year.windowTitle(), QStringLiteral("选择年查询"));
+        QCOMPARE(year.yearEdit()->value(), today.year());
+        QVERIFY(year.partEdit()->isHidden());
+    }
+
+    void runPreviewsTheRowsAndCloses()
+    {
+        SetReportRunState(definition({QStringLiteral("车号"), QStringLiteral("毛重")}, false, QStringLiteral("季报")));
+        writeTemplate(QStringLiteral("季报"));
+        Report::ReportRunner runner;
+        Tfrmbbcx_jbcx quarter(runner);
+        quarter.FormShow();
+        quarter.yearEdit()->setValue(2023);
+        quarter.partEdit()->setValue(4);
+        quarter.runButton()->click();
+        QCOMPARE(quarter.result(), int(QDialog::Accepted));
+        QVERIFY(runner.lastPreview());
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QStringList got = rowsOf(runner.data(), {QStringLiteral("车号"), QStringLiteral("毛重")});
+        got.sort();
+        QCOMPARE(got, (QStringList{QStringLiteral("苏A|60"), QStringLiteral("苏B|70")}));
+
+        // The next report previews only its own rows.
+        SetReportRunState(definition({QStringLiteral("毛重")}, false, QStringLiteral("季报")));
+        Tfmlj_ybcx month(runner);
+        month.yearEdit()->setValue(2024);
+        month.partEdit()->setValue(11);
+        QCOMPARE(month.runQuery(), ReportRuns::Outcome::Previewed);
+        QCOMPARE(rowsOf(runner.data(), {QStringLiteral("毛重")}), QStringList{QStringLiteral("90")});
+    }
+
+    void missingTemplateAsks_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::newRow("cancel keeps the selector open") << false;
+        QTest::newRow("ok starts an empty template") << true;
+    }
+
+    void missingTemplateAsks()
+    {
+        QFETCH(bool, create);
+        SetReportRunState(definition({QStringLiteral("毛重")}, false, QStringLiteral("没有模板")));
+        Report::ReportRunner runner;
+        Tfrmlj_bbcx_nb year(runner);
+        year.yearEdit()->setValue(2023);
+        MessageLayer::queueAnswer(create ? QMessageBox::Ok : QMessageBox::Cancel);
+        QCOMPARE(year.runQuery(), create ? ReportRuns::Outcome::Previewed : ReportRuns::Outcome::Cancelled);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?")});
+        QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("信息提示"));
+        QCOMPARE(year.result(), create ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(bool(runner.lastPreview()), create);
+        if (create) {
+            QCOMPARE(runner.filePath(), ReportRun().ReportTemplatePath);
+            QCOMPARE(runner.reportTemplate().kind, Report::TemplateKind::Grid);
+            QCOMPARE(runner.data().rowCount(), 3);
+        }
+    }
+
+    void aFailedRunIsShownAndPreviewsNothing()
+    {
+        ReportDefinition d;
+        d.bbmc = QStringLiteral("坏");
+        d.jdm = QStringLiteral("毛重");
+        d.bbsql = QStringLiteral("select 毛重 from dict_czjl; delete from DICT_CZJL");
+        SetReportRunState(d);
+        writeTemplate(QStringLiteral("坏"));
+        Report::ReportRunner runner;
+        Tfrmbbcx day(runner);
+        QCOMPARE(day.runQuery(), ReportRuns::Outcome::Failed);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("报表查询失败：报表语句不是单条查询语句")});
+        QVERIFY(!runner.lastPreview());
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from DICT_CZJL")), QStringLiteral("9"));
+    }
+};
+
+QTEST_MAIN(TestReportRuns)
+#include "test_reportruns.moc"
