@@ -19,7 +19,7 @@
 
 #include <memory>
 
-// The goods-name form's specification panel: specifications belong to a goods name by its 品名 text.
+// The goods-name form's 规格 panel: 规格 rows belong to a goods name by its 品名 text.
 class TestGoodsSpecs : public QObject
 {
     Q_OBJECT
@@ -39,7 +39,7 @@ class TestGoodsSpecs : public QObject
         exec(QStringLiteral("insert into dict_gg (品名, 规格) values (?, ?)"), {name, text});
         return GetFirstFieldText(QStringLiteral("select max(序号) from dict_gg")).toLongLong();
     }
-    // The 规格 texts of the listed specifications, in list order.
+    // The 规格 texts of the listed 规格 rows, in list order.
     QStringList listed()
     {
         QStringList texts;
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(panel()->specs()->record().fieldName(2), QStringLiteral("序号"));
     }
 
-    void savingANewSpecification()
+    void savingANewGrade()
     {
         goodsName()->setText(QStringLiteral("水泥 "));
         panel()->Button1Click();
@@ -142,7 +142,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("no goods name") << " " << "325" << "品名不能为空，请输入!";
-        QTest::newRow("no specification") << "水泥" << "  " << "规格不能为空，请输入!";
+        QTest::newRow("no 规格") << "水泥" << "  " << "规格不能为空，请输入!";
     }
     void refusals()
     {
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from dict_gg")), QStringLiteral("3"));
     }
 
-    void changingAClickedSpecification()
+    void changingAClickedGrade()
     {
         goodsName()->setText(QStringLiteral("水泥"));
         panel()->Button1Click();
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("保存失败，数据没有写入数据库！"));
     }
 
-    void enterInTheSpecificationMovesToTheMnemonic()
+    void enterInTheGradeMovesToTheMnemonic()
     {
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));

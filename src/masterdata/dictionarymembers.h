@@ -35,7 +35,7 @@ enum class ChangeBy {
 enum class Kind {
     Standard,
     Reason,     // the box check's pass and fail reasons: no rights, a numeric reason, no confirmation
-    GoodsName   // carries the specification panel of its goods names
+    GoodsName   // carries the 规格 panel of its goods names
 };
 
 struct Member {

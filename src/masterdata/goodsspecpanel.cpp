@@ -102,7 +102,7 @@ void GoodsSpecPanel::DBGrid1CellClick(int row)
 
 void GoodsSpecPanel::suiButton1Click()
 {
-    // A new specification is a new row: keeping the clicked row's serial would make 保存 overwrite it.
+    // A new 规格 row is a new row: keeping the clicked row's serial would make 保存 overwrite it.
     ui->Edit_gg->clear();
     ui->Edit_ggxh->clear();
     ui->Edit_gg->setFocus();

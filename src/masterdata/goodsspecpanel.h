@@ -12,7 +12,7 @@ namespace Ui {
 class GoodsSpecPanel;
 }
 
-// The goods-name form's panel 录入规格: the specifications of the goods name in the form's 品名 field.
+// The goods-name form's panel 录入规格: the 规格 rows of the goods name in the form's 品名 field.
 class GoodsSpecPanel : public QGroupBox
 {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     void suiButton3Click();      // 保存
     void suiButton2Click();      // 删除
 
-    // Lists the specifications of `goodsName` and empties the 规格 and loaded-serial fields.
+    // Lists the 规格 rows of `goodsName` and empties the 规格 and loaded-serial fields.
     void listSpecs(const QString &goodsName);
 
     QSqlQueryModel *specs() const { return m_specs; }

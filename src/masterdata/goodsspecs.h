@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The statements of the specification rows (dict_gg) of a goods name, which belong to it by the
+// The statements of the 规格 rows (dict_gg) of a goods name, which belong to it by the
 // 品名 text alone. A serial is the number the database gave the row.
 namespace GoodsSpecs {
 
