@@ -11,6 +11,8 @@
 #include "frame/siblingprograms.h"
 #include "frame/systemsetform.h"
 #include "frame/workflowform.h"
+#include "masterdata/planorderform.h"
+#include "weighing/storedtareform.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -452,7 +454,7 @@ void TFrmMain::B5Click()
     openPendingForm(QStringLiteral("TF_Main"));
 }
 
-void TFrmMain::B7Click() { openPendingForm(QStringLiteral("Tfmunitjhgl")); }
+void TFrmMain::B7Click() { ShowPlanOrderForm(this); }
 
 // --- master data ---
 
@@ -468,7 +470,7 @@ void TFrmMain::C10Click() { openPendingForm(QStringLiteral("Tfmunitcmxx")); }
 void TFrmMain::C12Click() { openPendingForm(QStringLiteral("Tfmunitjsy")); }
 void TFrmMain::C13Click() { openPendingForm(QStringLiteral("Tfmunitfhry")); }
 void TFrmMain::C14Click() { openPendingForm(QStringLiteral("Tfmunitshry")); }
-void TFrmMain::C16Click() { openPendingForm(QStringLiteral("Tfmunitpizong")); }
+void TFrmMain::C16Click() { ShowStoredTareForm(this); }
 
 // --- maintenance ---
 
