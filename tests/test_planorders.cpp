@@ -242,6 +242,22 @@ private slots:
         QVERIFY(field(form, PlanNo)->text().isEmpty());
     }
 
+    void aFailedInsertGivesItsNumberBackAndSaysSo() {
+        exec(QStringLiteral("create trigger refuse_plans before insert on dict_jhgl "
+                            "begin select raise(abort, 'disk full'); end"));
+        Tfmunitjhgl form;
+        form.ToolButton4Click();
+        QVERIFY(!form.ToolButton8Click());
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("计划单保存失败：")));
+        QCOMPARE(counter(), QStringLiteral("20000101005"));
+        QVERIFY(key(form).isEmpty());
+        QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
+        exec(QStringLiteral("drop trigger refuse_plans"));
+        QVERIFY(form.ToolButton8Click());
+        QCOMPARE(value(QStringLiteral("select 计划单号 from dict_jhgl")), planNumber("002"));
+    }
+
     void savingTwiceChangesThePlanInsteadOfStoringItAgain() {
         Tfmunitjhgl form;
         form.ToolButton4Click();

@@ -156,6 +156,18 @@ private slots:
         QCOMPARE(form.list()->rowCount(), 2);
     }
 
+    void aFailedStoreIsReported() {
+        exec(QStringLiteral("create trigger refuse_tares before insert on dict_pz "
+                            "begin select raise(abort, 'disk full'); end"));
+        Tfmunitpizong form;
+        enter(form, QStringLiteral("XY2"), QStringLiteral("3"));
+        form.ToolButton8Click();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("皮重信息保存失败：")));
+        QCOMPARE(rows(), 2);
+        QCOMPARE(edit(form, "suiEdit1")->text(), QStringLiteral("XY2"));
+    }
+
     void changingATakenRowKeepsItsPlate() {
         Tfmunitpizong form;
         take(form, QStringLiteral("苏A12345"));
