@@ -21,9 +21,11 @@
 #include "masterdata/boxchecktables.h"
 #include "masterdata/boximportform.h"
 #include "masterdata/dictionaryform.h"
+#include "masterdata/planorderform.h"
 #include "reports/reportmanager.h"
 #include "weighing/commsetup.h"
 #include "weighing/commsetupeasy.h"
+#include "weighing/storedtareform.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -469,7 +471,7 @@ void TFrmMain::B5Click()
     ShowReportManager(this);
 }
 
-void TFrmMain::B7Click() { openPendingForm(QStringLiteral("Tfmunitjhgl")); }
+void TFrmMain::B7Click() { ShowPlanOrderForm(this); }
 
 // --- master data ---
 
@@ -485,7 +487,7 @@ void TFrmMain::C10Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunitcmxx
 void TFrmMain::C12Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunitjsy")); }
 void TFrmMain::C13Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunitfhry")); }
 void TFrmMain::C14Click() { ShowDictionaryForm(this, QStringLiteral("Tfmunitshry")); }
-void TFrmMain::C16Click() { openPendingForm(QStringLiteral("Tfmunitpizong")); }
+void TFrmMain::C16Click() { ShowStoredTareForm(this); }
 
 // --- maintenance ---
 

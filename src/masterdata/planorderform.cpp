@@ -1,0 +1,390 @@
+#include "masterdata/planorderform.h"
+
+#include "ui_planorderform.h"
+
+#include "frame/columnchooserform.h"
+#include "frame/datamodule.h"
+#include "frame/finddialogform.h"
+#include "frame/formenterkey.h"
+#include "frame/listbuilders.h"
+#include "frame/lookuplistform.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "masterdata/planorderserial.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+
+#include <QKeyEvent>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+
+namespace {
+
+const QString Table = QStringLiteral("dict_jhgl");
+const QString KeyColumn = QStringLiteral("流水号");
+const QString Caption = QStringLiteral("提示");
+
+constexpr int PlanNoField = 0;
+constexpr int TaskNoField = 1;
+constexpr int FinishedField = 2;
+constexpr int BusinessTypeField = 3;
+constexpr int GoodsField = 6;
+constexpr int RemarkField = 12;
+
+// The look-up behind each "---" button: the table and its code, name (the result) and mnemonic columns.
+struct LookupSource {
+    const char *column;
+    const char *table;
+    const char *code;
+    const char *name;
+    const char *mnemonic;
+};
+const LookupSource LookupSources[] = {
+    {"业务类别", "DICT_YWLX", "编码", "业务类别", "助记符"},
+    {"货物名称", "Dict_HWName", "编码", "品名", "助记符"},
+    {"货主名称", "Dict_THName", "单位编码", "提货单位", "助记符"},
+    {"规格", "Dict_gg", "品名", "规格", ""},
+    {"供货单位", "Dict_DWName", "编码", "供货单位", "助记符"},
+    {"收货单位", "Dict_THName", "单位编码", "提货单位", "助记符"},
+};
+
+void warn(QWidget *parent, const QString &text) {
+    MessageLayer::show(parent, Caption, text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+}
+
+} // namespace
+
+Tfmunitjhgl::Tfmunitjhgl(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitjhgl>()) {
+    ui->setupUi(this);
+    ui->suiDBGrid1->setModel(DM().qryOpenDs());
+
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton1Click);
+    connect(ui->ToolButton13, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton13Click);
+    connect(ui->ToolButton14, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton14Click);
+    connect(ui->ToolButton15, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton15Click);
+    connect(ui->ToolButton16, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton16Click);
+    connect(ui->ToolButton17, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton17Click);
+    connect(ui->ToolButton11, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton11Click);
+    connect(ui->ToolButton12, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton12Click);
+    connect(ui->ToolButton4, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton4Click);
+    connect(ui->ToolButton6, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton6Click);
+    connect(ui->ToolButton8, &QToolButton::clicked, this, [this] { ToolButton8Click(); });
+    connect(ui->suiDBGrid1, &QTableView::clicked, this, &Tfmunitjhgl::suiDBGrid1CellClick);
+    const std::pair<QToolButton *, const char *> buttons[] = {
+        {ui->btn_ywlb, "业务类别"}, {ui->btn_hwmc, "货物名称"}, {ui->btn_hzmc, "货主名称"},
+        {ui->btn_gg, "规格"},       {ui->btn_ghdw, "供货单位"}, {ui->btn_shdw, "收货单位"}};
+    for (const auto &[button, column] : buttons) {
+        const QString name = QString::fromUtf8(column);
+        connect(button, &QToolButton::clicked, this, [this, name] { lookUp(name); });
+    }
+    // The fields handle Enter themselves; the form sees only the keys no control took.
+    for (int i = 0; i < PlanOrders::columns().size(); ++i) {
+        fieldWidget(i)->installEventFilter(this);
+        field(i)->installEventFilter(this);
+    }
+
+    FormCreate();
+}
+
+Tfmunitjhgl::~Tfmunitjhgl() = default;
+
+QTableView *Tfmunitjhgl::grid() const {
+    return ui->suiDBGrid1;
+}
+
+QWidget *Tfmunitjhgl::fieldWidget(int index) const {
+    QWidget *const widgets[] = {ui->db_jhdh, ui->db_rwh,  ui->db_sfwc, ui->db_ywlb, ui->db_jhsl,
+                                ui->db_wcsl, ui->db_hwmc, ui->db_hzmc, ui->db_gg,   ui->db_jhjg,
+                                ui->db_ghdw, ui->db_shdw, ui->db_bz};
+    return widgets[index];
+}
+
+QLineEdit *Tfmunitjhgl::field(int index) const {
+    if (index == FinishedField)
+        return ui->db_sfwc->lineEdit();
+    return static_cast<QLineEdit *>(fieldWidget(index));
+}
+
+PlanOrders::Fields Tfmunitjhgl::fields() const {
+    PlanOrders::Fields values;
+    for (int i = 0; i < PlanOrders::columns().size(); ++i)
+        values << field(i)->text();
+    return values;
+}
+
+void Tfmunitjhgl::setFields(const PlanOrders::Fields &values) {
+    for (int i = 0; i < PlanOrders::columns().size(); ++i)
+        field(i)->setText(values.value(i));
+}
+
+void Tfmunitjhgl::FormCreate() {
+    SharedState &s = Shared();
+    s.CurKeyColumn = KeyColumn;
+    s.CurTableName = Table;
+    try {
+        LoadFieldCaptions(Table);
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(this, e.message());
+    }
+    relist();
+    relabel();
+}
+
+void Tfmunitjhgl::relabel() {
+    QLabel *const labels[] = {ui->lb_jhdh, ui->lb_rwh,  ui->lb_sfwc, ui->lb_ywlb, ui->lb_jhsl,
+                              ui->lb_wcsl, ui->lb_hwmc, ui->lb_hzmc, ui->lb_gg,   ui->lb_jhjg,
+                              ui->lb_ghdw, ui->lb_shdw, ui->lb_bz};
+    QSqlQuery &q = DM().adqRead();
+    for (int i = 0; i < PlanOrders::columns().size(); ++i) {
+        const BoundStatement statement = ListStatements::caption(Table, PlanOrders::columns().at(i));
+        try {
+            if (OpenQueryShowError(q, statement.sql, statement.binds))
+                return;
+        } catch (const DbError &) {
+            continue; // the designed label stays
+        }
+        QStringList captions;
+        while (q.next())
+            captions << q.value(0).toString();
+        q.finish();
+        if (captions.size() == 1)
+            labels[i]->setText(captions.first() + QLatin1Char(':'));
+    }
+}
+
+void Tfmunitjhgl::relist() {
+    OpenCaptionedSelect(DM().qryOpenDs());
+}
+
+int Tfmunitjhgl::currentRow() const {
+    return ui->suiDBGrid1->currentIndex().row();
+}
+
+void Tfmunitjhgl::moveTo(int row) {
+    QSqlQueryModel *model = DM().qryOpenDs();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    const int column = qMax(0, ui->suiDBGrid1->currentIndex().column());
+    ui->suiDBGrid1->setCurrentIndex(model->index(row, column));
+}
+
+void Tfmunitjhgl::suiDBGrid1CellClick(const QModelIndex &index) {
+    if (!index.isValid())
+        return;
+    const QSqlQueryModel *model = DM().qryOpenDs();
+    int keyColumn = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == KeyColumn)
+            keyColumn = c;
+    if (keyColumn < 0)
+        return;
+    const QString key = model->index(index.row(), keyColumn).data().toString().trimmed();
+    const std::optional<qlonglong> serial = PlanOrders::serialOf(key);
+    if (!serial)
+        return;
+    const std::optional<PlanOrders::Fields> plan = PlanOrders::load(*serial);
+    if (!plan)
+        return;
+    setFields(*plan);
+    ui->db_lsh->setText(key);
+    m_shownPlanNo.clear();
+    m_shownTaskNo.clear();
+}
+
+void Tfmunitjhgl::ToolButton1Click() {
+    close();
+}
+
+void Tfmunitjhgl::ToolButton13Click() {
+    relist();
+}
+
+void Tfmunitjhgl::ToolButton14Click() {
+    moveTo(0);
+}
+
+void Tfmunitjhgl::ToolButton15Click() {
+    moveTo(qMax(0, currentRow() - 1));
+}
+
+void Tfmunitjhgl::ToolButton16Click() {
+    QSqlQueryModel *model = DM().qryOpenDs();
+    if (currentRow() + 1 >= model->rowCount() && model->canFetchMore())
+        model->fetchMore();
+    moveTo(currentRow() < 0 ? 0 : currentRow() + 1);
+}
+
+void Tfmunitjhgl::ToolButton17Click() {
+    QSqlQueryModel *model = DM().qryOpenDs();
+    while (model->canFetchMore())
+        model->fetchMore();
+    moveTo(model->rowCount() - 1);
+}
+
+void Tfmunitjhgl::ToolButton11Click() {
+    if (HasFunctionRight(QStringLiteral("111")))
+        ShowFindDialog(this);
+}
+
+void Tfmunitjhgl::ToolButton12Click() {
+    ShowColumnChooser(this);
+}
+
+void Tfmunitjhgl::ToolButton4Click() {
+    if (!HasFunctionRight(QStringLiteral("112")))
+        return;
+    const PlanNumberPreview preview = PreviewPlanNumber();
+    if (!preview.ok) {
+        warn(this, preview.error);
+        return;
+    }
+    for (int i = 0; i < PlanOrders::columns().size(); ++i)
+        field(i)->clear();
+    ui->db_lsh->clear();
+    field(PlanNoField)->setText(preview.planNo);
+    field(TaskNoField)->setText(PlanSerial::taskNumber(preview.planNo));
+    m_shownPlanNo = preview.fromCounter ? preview.planNo : QString();
+    m_shownTaskNo = preview.fromCounter ? PlanSerial::taskNumber(preview.planNo) : QString();
+    ui->db_sfwc->setFocus();
+}
+
+bool Tfmunitjhgl::ToolButton8Click() {
+    const auto refuse = [this](const PlanOrders::Refusal &refusal) {
+        warn(this, refusal.message);
+        fieldWidget(refusal.field)->setFocus();
+        return false;
+    };
+    // The numbers are required before anything else; the quantities are looked at once they are filled.
+    if (const std::optional<PlanOrders::Refusal> refusal = PlanOrders::check(fields());
+        refusal && !PlanOrders::isNumberColumn(refusal->field))
+        return refuse(*refusal);
+    for (int i = 0; i < PlanOrders::columns().size(); ++i)
+        if (PlanOrders::isNumberColumn(i) && field(i)->text().trimmed().isEmpty())
+            field(i)->setText(QStringLiteral("0"));
+    if (const std::optional<PlanOrders::Refusal> refusal = PlanOrders::check(fields()))
+        return refuse(*refusal);
+    if (!HasFunctionRight(QStringLiteral("113"))) {
+        relist();
+        return false;
+    }
+
+    const PlanOrders::Fields entered = fields();
+    const QString loadedKey = ui->db_lsh->text().trimmed();
+    PlanOrders::Numbering numbering;
+    numbering.reserve =
+        loadedKey.isEmpty() && !m_shownPlanNo.isEmpty() && entered.at(PlanNoField).trimmed() == m_shownPlanNo;
+    numbering.taskFollows = numbering.reserve && entered.at(TaskNoField).trimmed() == m_shownTaskNo;
+
+    const PlanOrders::SaveOutcome outcome = PlanOrders::save(entered, loadedKey, numbering);
+    const bool stored = outcome.status == PlanOrders::SaveOutcome::Status::Inserted ||
+                        outcome.status == PlanOrders::SaveOutcome::Status::Updated;
+    if (stored) {
+        const QString planNo = outcome.stored.at(PlanNoField);
+        if (numbering.reserve && planNo != m_shownPlanNo)
+            MessageLayer::show(this, Caption,
+                               QStringLiteral("计划单号“%1”已被其他站点使用，本计划单保存为“%2”。")
+                                   .arg(m_shownPlanNo, planNo),
+                               MessageLayer::Icon::Information, QMessageBox::Yes);
+        field(PlanNoField)->setText(planNo);
+        field(TaskNoField)->setText(outcome.stored.at(TaskNoField));
+        // A second 保存 changes the plan just stored instead of storing it twice under one number.
+        ui->db_lsh->setText(QString::number(outcome.serial));
+        m_shownPlanNo.clear();
+        m_shownTaskNo.clear();
+    } else {
+        warn(this, outcome.message);
+    }
+    relist();
+    return stored;
+}
+
+void Tfmunitjhgl::ToolButton6Click() {
+    const QString key = ui->db_lsh->text().trimmed();
+    if (key.isEmpty()) {
+        MessageLayer::show(this, Caption, QStringLiteral("对不起，请您先选中要删除的数据！"),
+                           MessageLayer::Icon::Information, QMessageBox::Yes);
+        return;
+    }
+    if (!MessageLayer::question(this, Caption,
+                                QStringLiteral("您确定要删除“") + field(PlanNoField)->text() +
+                                    QStringLiteral("”的数据吗？")))
+        return;
+    if (!HasFunctionRight(QStringLiteral("114")))
+        return;
+    const std::optional<qlonglong> serial = PlanOrders::serialOf(key);
+    QString error;
+    if (!serial || !PlanOrders::remove(*serial, &error)) {
+        warn(this, QStringLiteral("计划单删除失败：") + error);
+        return;
+    }
+    relist();
+    // The fields no longer describe a stored plan, also when 添加 is refused below.
+    ui->db_lsh->clear();
+    m_shownPlanNo.clear();
+    m_shownTaskNo.clear();
+    ToolButton4Click();
+}
+
+void Tfmunitjhgl::lookUp(const QString &column) {
+    const int index = PlanOrders::columns().indexOf(column);
+    for (const LookupSource &source : LookupSources) {
+        if (column != QString::fromUtf8(source.column))
+            continue;
+        SharedState &s = Shared();
+        s.LookupTable = QString::fromUtf8(source.table);
+        s.LookupCodeField = QString::fromUtf8(source.code);
+        s.LookupNameField = QString::fromUtf8(source.name);
+        s.LookupMnemonicField = QString::fromUtf8(source.mnemonic);
+        s.LookupSqlTail.clear();
+        s.LookupSqlParams.clear();
+        TranslateThreeColumns();
+        // Closing the list without a choice leaves the field as it was.
+        s.LookupResult.clear();
+        int result = QDialog::Rejected;
+        {
+            Tfmunitcx form(this);
+            result = ModalRunner::run(form);
+        }
+        if (result == QDialog::Accepted)
+            field(index)->setText(index == GoodsField ? s.LookupResult.trimmed() : s.LookupResult);
+        if (index == BusinessTypeField)
+            fieldWidget(index)->setFocus();
+        return;
+    }
+}
+
+void Tfmunitjhgl::fieldEnter(int index) {
+    if (index == FinishedField)
+        return;
+    if (index == RemarkField) {
+        // The next plan is prepared only once this one is stored: a refused save keeps what was typed.
+        if (ToolButton8Click())
+            ToolButton4Click();
+        return;
+    }
+    fieldWidget(index + 1)->setFocus();
+}
+
+bool Tfmunitjhgl::eventFilter(QObject *watched, QEvent *event) {
+    if (IsEnterKeyPress(event)) {
+        for (int i = 0; i < PlanOrders::columns().size(); ++i) {
+            if (watched == fieldWidget(i) || watched == field(i)) {
+                fieldEnter(i);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfmunitjhgl::keyPressEvent(QKeyEvent *event) {
+    if (!PassFormKeyToEnterKeyNavigate(this, event))
+        QDialog::keyPressEvent(event);
+}
+
+int ShowPlanOrderForm(QWidget *parent) {
+    Tfmunitjhgl form(parent);
+    return ModalRunner::run(form);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "masterdata/planorderstore.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLineEdit;
+class QModelIndex;
+class QTableView;
+
+namespace Ui {
+class Tfmunitjhgl;
+}
+
+// The plan orders (dict_jhgl): the list on the left, the entry panel on the right. The four function
+// rights 111 to 114 are read each time their command runs; nothing is hidden. A new plan's number is
+// shown by 添加 and reserved by 保存, in the transaction that inserts the plan.
+class Tfmunitjhgl : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfmunitjhgl(QWidget *parent = nullptr);
+    ~Tfmunitjhgl() override;
+
+    void FormCreate();
+    void suiDBGrid1CellClick(const QModelIndex &index);
+    void ToolButton1Click();  // 退出
+    void ToolButton13Click(); // 刷新
+    void ToolButton14Click(); // 首项
+    void ToolButton15Click(); // 前项
+    void ToolButton16Click(); // 后项
+    void ToolButton17Click(); // 末项
+    void ToolButton11Click(); // 查找
+    void ToolButton12Click(); // 刷选
+    void ToolButton4Click();  // 添加
+    void ToolButton6Click();  // 删除
+    // 保存; true when the plan was stored.
+    bool ToolButton8Click();
+    // The "---" buttons beside the fields, by the field's column (业务类别, 货物名称 ...).
+    void lookUp(const QString &column);
+    // Enter in a field of the entry panel, by its position in PlanOrders::columns().
+    void fieldEnter(int field);
+
+    QTableView *grid() const;
+    int currentRow() const;
+    // The field of a column of PlanOrders::columns(); 是否完成 is the drop-down's edit.
+    QLineEdit *field(int index) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void relist();
+    void relabel();
+    void moveTo(int row);
+    PlanOrders::Fields fields() const;
+    void setFields(const PlanOrders::Fields &values);
+    QWidget *fieldWidget(int index) const;
+
+    std::unique_ptr<Ui::Tfmunitjhgl> ui;
+    // The plan and task numbers that the last 添加 showed from the counter; empty otherwise.
+    QString m_shownPlanNo;
+    QString m_shownTaskNo;
+};
+
+// Creates the plan form, shows it modally and frees it.
+int ShowPlanOrderForm(QWidget *parent);

@@ -1,0 +1,231 @@
+#include "masterdata/planorderstore.h"
+
+#include "frame/datamodule.h"
+#include "frame/errorlog.h"
+#include "frame/mdpublic.h"
+#include "masterdata/planorderserial.h"
+#include "platform/apperror.h"
+#include "weighing/ticketnumbering.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace PlanOrders {
+
+namespace {
+
+constexpr int PlanNoField = 0;
+constexpr int TaskNoField = 1;
+// A reservation that keeps losing the race gives up rather than hold the operator forever.
+constexpr int ReserveAttempts = 3;
+
+const QString SaveLabel = QStringLiteral("Tfmunitjhgl.ToolButton8Click");
+
+std::optional<double> numberOf(const QString &text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString numberText(const QVariant &value) {
+    if (value.isNull())
+        return {};
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    // Decimal columns come back as doubles or as text with trailing zeros, depending on the driver.
+    return ok ? QString::number(d, 'g', 15) : value.toString();
+}
+
+QVariantList boundValues(const Fields &fields) {
+    QVariantList values;
+    for (int i = 0; i < columns().size(); ++i)
+        values << (isNumberColumn(i) ? QVariant(numberOf(fields.value(i)).value_or(0.0))
+                                     : QVariant(fields.value(i)));
+    return values;
+}
+
+Fields zeroFilled(Fields fields) {
+    while (fields.size() < columns().size())
+        fields << QString();
+    for (int i = 0; i < fields.size(); ++i)
+        if (isNumberColumn(i) && fields.at(i).trimmed().isEmpty())
+            fields[i] = QStringLiteral("0");
+    return fields;
+}
+
+bool runLogged(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error) {
+    if (execBound(q, sql, binds, error))
+        return true;
+    WriteErrorLog(*error, SaveLabel, QStringLiteral("计划单保存语句执行异常：") + sql);
+    return false;
+}
+
+SaveOutcome failed(const QString &error) {
+    SaveOutcome out;
+    out.message = QStringLiteral("计划单保存失败：") + error;
+    return out;
+}
+
+SaveOutcome update(const Fields &stored, qlonglong serial) {
+    QStringList sets;
+    for (const QString &column : columns())
+        sets << column + QStringLiteral("=?");
+    const QString sql = QStringLiteral("update dict_jhgl set ") + sets.join(QLatin1Char(',')) +
+                        QStringLiteral(" where 流水号=?");
+    QVariantList binds = boundValues(stored);
+    binds << serial;
+    QSqlQuery q(DM().mainConnect());
+    QString error;
+    if (!runLogged(q, sql, binds, &error))
+        return failed(error);
+    SaveOutcome out;
+    if (q.numRowsAffected() == 0) {
+        out.status = SaveOutcome::Status::Missing;
+        out.message = QStringLiteral("所选计划单已经不存在（可能已被删除），没有保存！");
+        return out;
+    }
+    out.status = SaveOutcome::Status::Updated;
+    out.serial = serial;
+    out.stored = stored;
+    return out;
+}
+
+// 流水号 of the row just inserted, read inside the inserting transaction.
+std::optional<qlonglong> insertedSerial(QSqlQuery &q, const Fields &stored, QString *error) {
+    if (q.driver()->hasFeature(QSqlDriver::LastInsertId)) {
+        const QVariant id = q.lastInsertId();
+        if (id.isValid())
+            return id.toLongLong();
+    }
+    if (!execBound(q, QStringLiteral("select max(流水号) from dict_jhgl where 计划单号=? and 任务号=?"),
+                   {stored.at(PlanNoField), stored.at(TaskNoField)}, error))
+        return std::nullopt;
+    const std::optional<qlonglong> serial =
+        q.next() ? std::optional<qlonglong>(q.value(0).toLongLong()) : std::nullopt;
+    q.finish();
+    return serial;
+}
+
+SaveOutcome insert(Fields stored, const Numbering &numbering, const QDate &today) {
+    const QSqlDatabase db = DM().mainConnect();
+    const QString sql = QStringLiteral("insert into dict_jhgl (") + columns().join(QLatin1Char(',')) +
+                        QStringLiteral(") values (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    ReservingTransaction transaction(db);
+    QString error;
+    for (int attempt = 0; attempt < ReserveAttempts; ++attempt) {
+        if (!transaction.begin(&error))
+            return failed(error);
+        if (numbering.reserve) {
+            const PlanSerialReservation drawn = NextPlanSerial(db, today);
+            if (drawn.status == PlanSerialReservation::Status::Conflict) {
+                error = drawn.error;
+                transaction.rollback();
+                continue;
+            }
+            if (drawn.status != PlanSerialReservation::Status::Reserved)
+                return failed(drawn.error);
+            stored[PlanNoField] = PlanSerial::planNumber(drawn.serial);
+            if (numbering.taskFollows)
+                stored[TaskNoField] = PlanSerial::taskNumber(stored.at(PlanNoField));
+        }
+        QSqlQuery q(db);
+        if (!runLogged(q, sql, boundValues(stored), &error))
+            return failed(error);
+        const std::optional<qlonglong> serial = insertedSerial(q, stored, &error);
+        if (!serial)
+            return failed(error);
+        if (!transaction.commit(&error))
+            return failed(error);
+        SaveOutcome out;
+        out.status = SaveOutcome::Status::Inserted;
+        out.serial = *serial;
+        out.stored = stored;
+        return out;
+    }
+    return failed(error.isEmpty() ? QStringLiteral("计划单号正被其他站点同时使用，请重新保存。") : error);
+}
+
+} // namespace
+
+const QStringList &columns() {
+    static const QStringList names = {
+        QStringLiteral("计划单号"), QStringLiteral("任务号"),   QStringLiteral("是否完成"),
+        QStringLiteral("业务类别"), QStringLiteral("计划数量"), QStringLiteral("完成数量"),
+        QStringLiteral("货物名称"), QStringLiteral("货主名称"), QStringLiteral("规格"),
+        QStringLiteral("计划价格"), QStringLiteral("供货单位"), QStringLiteral("收货单位"),
+        QStringLiteral("备注")};
+    return names;
+}
+
+bool isNumberColumn(int index) {
+    return index == 4 || index == 5 || index == 9;
+}
+
+std::optional<Fields> load(qlonglong serial) {
+    QSqlQuery &q = DM().adqbrush();
+    try {
+        if (OpenQueryShowError(q, QStringLiteral("select * from dict_jhgl where 流水号=?"), {serial}))
+            return std::nullopt;
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        q.finish();
+        return std::nullopt;
+    }
+    Fields fields;
+    for (int i = 0; i < columns().size(); ++i) {
+        const QVariant value = q.value(columns().at(i));
+        fields << (isNumberColumn(i) ? numberText(value) : value.toString());
+    }
+    q.finish();
+    return fields;
+}
+
+std::optional<Refusal> check(const Fields &fields) {
+    if (fields.value(PlanNoField).trimmed().isEmpty())
+        return Refusal{QStringLiteral("计划单号不能为空，请输入!"), PlanNoField};
+    if (fields.value(TaskNoField).trimmed().isEmpty())
+        return Refusal{QStringLiteral("任务号不能为空，请输入!"), TaskNoField};
+    for (int i = 0; i < columns().size(); ++i)
+        if (isNumberColumn(i) && !numberOf(fields.value(i)))
+            return Refusal{columns().at(i) + QStringLiteral("必须是数字，请重新输入!"), i};
+    return std::nullopt;
+}
+
+SaveOutcome save(const Fields &fields, const QString &loadedKey, const Numbering &numbering,
+                 const QDate &today) {
+    const Fields stored = zeroFilled(fields);
+    if (loadedKey.trimmed().isEmpty())
+        return insert(stored, numbering, today);
+    const std::optional<qlonglong> serial = serialOf(loadedKey);
+    if (!serial)
+        return failed(QStringLiteral("流水号“%1”不是数字").arg(loadedKey.trimmed()));
+    return update(stored, *serial);
+}
+
+bool remove(qlonglong serial, QString *error) {
+    QSqlQuery q(DM().mainConnect());
+    const QString sql = QStringLiteral("delete from dict_jhgl where 流水号=?");
+    if (execBound(q, sql, {serial}, error))
+        return true;
+    WriteErrorLog(*error, QStringLiteral("Tfmunitjhgl.ToolButton6Click"),
+                  QStringLiteral("计划单删除语句执行异常：") + sql);
+    return false;
+}
+
+std::optional<qlonglong> serialOf(const QString &key) {
+    bool ok = false;
+    const qlonglong serial = key.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(serial) : std::nullopt;
+}
+
+} // namespace PlanOrders

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The stored tares of dict_pz as the stored-tare form keeps them, apart from its window: one row per
+// vehicle, keyed by its plate (编号), the tare as text and the date of the entry "yyyy-mm-dd".
+namespace StoredTares {
+
+QString listStatement();
+
+struct Row {
+    QString plate; // 编号 as stored
+    QString tare;
+    QString recordTime;
+};
+// The row whose plate, without surrounding blanks, is `plate` trimmed. Nothing when there is none or
+// the read failed; `error` then holds the database's message, if any.
+std::optional<Row> read(const QString &plate, QString *error = nullptr);
+
+// The picker's date for a stored 记录时间: its first ten characters as "yyyy-MM-dd", today when blank
+// or no such date.
+QDate recordDate(const QString &recordTime, const QDate &today = QDate::currentDate());
+
+struct SaveOutcome {
+    enum class Status { Inserted, Updated, Refused, Missing, Failed };
+    Status status = Status::Failed;
+    QString message;
+    bool warning = true;  // a refusal as a warning, else as information
+    QString focusControl; // suiEdit1 or suiEdit2 after a refusal
+    // Whether the form lists again: every save that passed its checks does, whether or not it stored.
+    bool relist() const { return status != Status::Refused; }
+};
+
+// `editKey` empty: a new row for `plate` (refused when the vehicle has one); otherwise the tare and date
+// of the row whose 编号 is `editKey` change, whatever `plate` now says. Plate and tare are stored trimmed.
+SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, const QString &editKey);
+
+// Deletes the row whose 编号 is `editKey`; false with the database's message.
+bool remove(const QString &editKey, QString *error);
+
+} // namespace StoredTares

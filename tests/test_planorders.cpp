@@ -1,0 +1,573 @@
+#include "frame/datamodule.h"
+#include "frame/lookuplistform.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "masterdata/planorderform.h"
+#include "masterdata/planorderserial.h"
+#include "platform/messagelayer.h"
+#include "programfolderfixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+// The plan form driven as an operator uses it, and the plan-number rules it draws on.
+class TestPlanOrders : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    QStringList m_dialogsOpened;
+    QString m_today;
+
+    enum Field {
+        PlanNo,
+        TaskNo,
+        Finished,
+        BusinessType,
+        PlannedQty,
+        CompletedQty,
+        Goods,
+        Owner,
+        Spec,
+        Price,
+        Supplier,
+        Consignee,
+        Remark
+    };
+
+    void exec(const QString &sql, const QVariantList &binds = {}) {
+        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
+    }
+    static QString value(const QString &sql, const QVariantList &binds = {}) {
+        return GetFirstFieldText(sql, binds);
+    }
+    void setRight(const QString &code, const QString &allowed) {
+        exec(QStringLiteral("delete from t_meun_gn_t where 代码=? and 操作员代码=?"),
+             {code, Shared().CurOpNo});
+        if (!allowed.isEmpty())
+            exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values (?, ?, ?)"),
+                 {allowed, code, Shared().CurOpNo});
+    }
+    void setCounter(const QString &stored) {
+        exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY='3'"), {stored});
+    }
+    static QString counter() {
+        return value(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='3'"));
+    }
+    static int planCount() { return value(QStringLiteral("select count(*) from dict_jhgl")).toInt(); }
+    static QLineEdit *field(Tfmunitjhgl &form, Field f) { return form.field(f); }
+    static QString key(Tfmunitjhgl &form) {
+        return form.findChild<QLineEdit *>(QStringLiteral("db_lsh"))->text();
+    }
+    // Clicks the list row of the plan with `planNo`.
+    static void clickPlan(Tfmunitjhgl &form, const QString &planNo) {
+        QSqlQueryModel *model = DM().qryOpenDs();
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("计划单号") &&
+                    model->index(r, c).data().toString() == planNo) {
+                    form.suiDBGrid1CellClick(model->index(r, 0));
+                    return;
+                }
+        QFAIL(qPrintable(QStringLiteral("plan not listed: ") + planNo));
+    }
+    void insertPlan(const QString &planNo, const QString &supplier = {}) {
+        exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量, "
+                            "计划价格, 供货单位, 收货单位, 备注) "
+                            "values (?, ?, '否', 100, 20, 3.5, ?, '收方', '原备注')"),
+             {planNo, planNo + QStringLiteral("-01"), supplier});
+    }
+    QString planNumber(const char *number) const {
+        return QStringLiteral("JH") + m_today + QLatin1String(number);
+    }
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        MessageLayer::setTestMode(true);
+        MessageLayer::clearShown();
+        resetSharedState();
+        Shared().CurOpNo = QStringLiteral("0042");
+        for (const char *code : {"111", "112", "113", "114"})
+            setRight(QLatin1String(code), QStringLiteral("√"));
+        m_today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        setCounter(QStringLiteral("20000101005"));
+        m_dialogsOpened.clear();
+        ModalRunner::setRunner([this](QDialog &dialog) {
+            m_dialogsOpened << QString::fromLatin1(dialog.metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+    }
+    void cleanup() {
+        ModalRunner::setRunner({});
+        m_folder.reset();
+    }
+
+    void serialRules_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected"); // empty: no serial can follow
+        QTest::newRow("earlier day starts at 002") << "20240101007"
+                                                   << "20240102002";
+        QTest::newRow("empty counter") << ""
+                                       << "20240102002";
+        QTest::newRow("same day, next number") << "20240102007"
+                                               << "20240102008";
+        QTest::newRow("999 wraps to 000") << "20240102999"
+                                          << "20240102000";
+        QTest::newRow("short number") << "2024010201"
+                                      << "20240102002";
+        QTest::newRow("no number after the date") << "20240102"
+                                                  << "";
+        QTest::newRow("letters after the date") << "20240102ab1"
+                                                << "";
+    }
+    void serialRules() {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        const std::optional<QString> next = PlanSerial::next(stored, QDate(2024, 1, 2));
+        QCOMPARE(next.value_or(QString()), expected);
+    }
+
+    void formListsThePlansAndRelabelsItsFields() {
+        insertPlan(QStringLiteral("JH0001"));
+        exec(QStringLiteral("update dict_sz set jdzwmc='供应商' where bm='dict_jhgl' and jdywmc='供货单位'"));
+        Tfmunitjhgl form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("计划单设置"));
+        QCOMPARE(Shared().CurTableName, QStringLiteral("dict_jhgl"));
+        QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
+        QCOMPARE(form.grid()->model()->rowCount(), 1);
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lb_ghdw"))->text(), QStringLiteral("供应商:"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lb_jhdh"))->text(), QStringLiteral("计划单号:"));
+        QCOMPARE(field(form, PlanNo)->maxLength(), 25);
+        QCOMPARE(field(form, Remark)->maxLength(), 10);
+    }
+
+    void addShowsTheNextNumberAndSaveReservesIt() {
+        Tfmunitjhgl form;
+        form.ToolButton4Click();
+        QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
+        QCOMPARE(field(form, TaskNo)->text(), planNumber("002") + QStringLiteral("-01"));
+        // Only a stored plan uses up its number.
+        QCOMPARE(counter(), QStringLiteral("20000101005"));
+        QVERIFY(form.ToolButton8Click());
+        QCOMPARE(counter(), m_today + QStringLiteral("002"));
+        QCOMPARE(value(QStringLiteral("select 任务号 from dict_jhgl where 计划单号=?"), {planNumber("002")}),
+                 planNumber("002") + QStringLiteral("-01"));
+        form.ToolButton4Click();
+        QCOMPARE(field(form, PlanNo)->text(), planNumber("003"));
+        QVERIFY(key(form).isEmpty());
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    void aNumberTakenMeanwhileIsNotStoredTwice() {
+        Tfmunitjhgl form;
+        form.ToolButton4Click();
+        QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
+        // Another station stores its plan between this 添加 and this 保存.
+        setCounter(m_today + QStringLiteral("002"));
+        QVERIFY(form.ToolButton8Click());
+        QCOMPARE(field(form, PlanNo)->text(), planNumber("003"));
+        QCOMPARE(field(form, TaskNo)->text(), planNumber("003") + QStringLiteral("-01"));
+        QCOMPARE(counter(), m_today + QStringLiteral("003"));
+        QCOMPARE(
+            value(QStringLiteral("select count(*) from dict_jhgl where 计划单号=?"), {planNumber("003")}),
+            QStringLiteral("1"));
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().contains(planNumber("003")));
+    }
+
+    void numbersTypedByHandAreStoredAsTyped_data() {
+        QTest::addColumn<QString>("planNo");
+        QTest::addColumn<QString>("taskNo"); // empty: the one 添加 showed
+        QTest::newRow("own plan number, own task number") << "P-77"
+                                                          << "T-77";
+        QTest::newRow("shown plan number, own task number") << ""
+                                                            << "T-9";
+    }
+    void numbersTypedByHandAreStoredAsTyped() {
+        QFETCH(QString, planNo);
+        QFETCH(QString, taskNo);
+        Tfmunitjhgl form;
+        form.ToolButton4Click();
+        if (!planNo.isEmpty())
+            field(form, PlanNo)->setText(planNo);
+        field(form, TaskNo)->setText(taskNo);
+        setCounter(m_today + QStringLiteral("002"));
+        QVERIFY(form.ToolButton8Click());
+        const QString expectedPlan = planNo.isEmpty() ? planNumber("003") : planNo;
+        QCOMPARE(value(QStringLiteral("select 任务号 from dict_jhgl where 计划单号=?"), {expectedPlan}),
+                 taskNo);
+        QCOMPARE(counter(), m_today + (planNo.isEmpty() ? QStringLiteral("003") : QStringLiteral("002")));
+    }
+
+    void withoutSettingsRow0417EveryPlanIsJH1001() {
+        exec(QStringLiteral("delete from InforCode where Code='0417'"));
+        Tfmunitjhgl form;
+        for (int i = 0; i < 2; ++i) {
+            form.ToolButton4Click();
+            QCOMPARE(field(form, PlanNo)->text(), QStringLiteral("JH1001"));
+            QCOMPARE(field(form, TaskNo)->text(), QStringLiteral("JH1001-01"));
+            QVERIFY(form.ToolButton8Click());
+        }
+        QCOMPARE(counter(), QStringLiteral("20000101005"));
+    }
+
+    void aMissingCounterRowIsCreated() {
+        exec(QStringLiteral("delete from ZY_SYSINFO where VIEWKEY='3'"));
+        Tfmunitjhgl form;
+        for (const char *number : {"002", "003"}) {
+            form.ToolButton4Click();
+            QCOMPARE(field(form, PlanNo)->text(), planNumber(number));
+            QVERIFY(form.ToolButton8Click());
+        }
+        QCOMPARE(counter(), m_today + QStringLiteral("003"));
+    }
+
+    void aBrokenCounterIsReportedAndChangesNoField() {
+        setCounter(m_today + QStringLiteral("x1"));
+        Tfmunitjhgl form;
+        field(form, Remark)->setText(QStringLiteral("留着"));
+        form.ToolButton4Click();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("计数器")));
+        QCOMPARE(field(form, Remark)->text(), QStringLiteral("留着"));
+        QVERIFY(field(form, PlanNo)->text().isEmpty());
+    }
+
+    void aFailedInsertGivesItsNumberBackAndSaysSo() {
+        exec(QStringLiteral("create trigger refuse_plans before insert on dict_jhgl "
+                            "begin select raise(abort, 'disk full'); end"));
+        Tfmunitjhgl form;
+        form.ToolButton4Click();
+        QVERIFY(!form.ToolButton8Click());
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("计划单保存失败：")));
+        QCOMPARE(counter(), QStringLiteral("20000101005"));
+        QVERIFY(key(form).isEmpty());
+        QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
+        exec(QStringLiteral("drop trigger refuse_plans"));
+        QVERIFY(form.ToolButton8Click());
+        QCOMPARE(value(QStringLiteral("select 计划单号 from dict_jhgl")), planNumber("002"));
+    }
+
+    void savingTwiceChangesThePlanInsteadOfStoringItAgain() {
+        Tfmunitjhgl form;
+        form.ToolButton4Click();
+        QVERIFY(form.ToolButton8Click());
+        QVERIFY(!key(form).isEmpty());
+        field(form, Remark)->setText(QStringLiteral("第二次"));
+        QVERIFY(form.ToolButton8Click());
+        QCOMPARE(planCount(), 1);
+        QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl")), QStringLiteral("第二次"));
+        QCOMPARE(counter(), m_today + QStringLiteral("002"));
+    }
+
+    void savingALoadedPlanWritesEachFieldToItsColumn() {
+        insertPlan(QStringLiteral("JH0001"), QStringLiteral("供方"));
+        Tfmunitjhgl form;
+        clickPlan(form, QStringLiteral("JH0001"));
+        QCOMPARE(field(form, Supplier)->text(), QStringLiteral("供方"));
+        QCOMPARE(field(form, PlannedQty)->text(), QStringLiteral("100"));
+        QCOMPARE(field(form, Price)->text(), QStringLiteral("3.5"));
+        QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("db_sfwc"))->currentText(), QStringLiteral("否"));
+        field(form, Supplier)->setText(QStringLiteral("新供方"));
+        field(form, Consignee)->setText(QStringLiteral("新收方"));
+        field(form, Remark)->setText(QStringLiteral("新备注"));
+        field(form, Finished)->setText(QStringLiteral("是"));
+        field(form, CompletedQty)->setText(QStringLiteral("100.25"));
+        QVERIFY(form.ToolButton8Click());
+        QSqlQuery q(DM().mainConnect());
+        QVERIFY(q.exec(QStringLiteral("select 供货单位, 收货单位, 备注, 是否完成, 完成数量 from dict_jhgl")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("新供方"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("新收方"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("新备注"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("是"));
+        QCOMPARE(q.value(4).toDouble(), 100.25);
+        QCOMPARE(planCount(), 1);
+    }
+
+    void savingAPlanDeletedMeanwhileSaysSo() {
+        insertPlan(QStringLiteral("JH0001"));
+        Tfmunitjhgl form;
+        clickPlan(form, QStringLiteral("JH0001"));
+        exec(QStringLiteral("delete from dict_jhgl"));
+        QVERIFY(!form.ToolButton8Click());
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("不存在")));
+        QCOMPARE(planCount(), 0);
+    }
+
+    void saveRefusals_data() {
+        QTest::addColumn<int>("emptied");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("plan number") << int(PlanNo) << "  "
+                                     << "计划单号不能为空，请输入!"
+                                     << "db_jhdh";
+        QTest::newRow("task number") << int(TaskNo) << ""
+                                     << "任务号不能为空，请输入!"
+                                     << "db_rwh";
+        QTest::newRow("planned quantity") << int(PlannedQty) << "十吨"
+                                          << "计划数量必须是数字，请重新输入!"
+                                          << "db_jhsl";
+        QTest::newRow("price") << int(Price) << "1,5"
+                               << "计划价格必须是数字，请重新输入!"
+                               << "db_jhjg";
+    }
+    void saveRefusals() {
+        QFETCH(int, emptied);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        Tfmunitjhgl form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ToolButton4Click();
+        field(form, Field(emptied))->setText(typed);
+        QVERIFY(!form.ToolButton8Click());
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
+        QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Warning);
+        QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+        QCOMPARE(planCount(), 0);
+        QCOMPARE(counter(), QStringLiteral("20000101005"));
+    }
+
+    void emptyQuantitiesAreStoredAsZero() {
+        Tfmunitjhgl form;
+        form.ToolButton4Click();
+        field(form, PlannedQty)->setText(QStringLiteral(" "));
+        QVERIFY(form.ToolButton8Click());
+        for (Field f : {PlannedQty, CompletedQty, Price})
+            QCOMPARE(field(form, f)->text(), QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral(
+                     "select count(*) from dict_jhgl where 计划数量=0 and 完成数量=0 and 计划价格=0")),
+                 QStringLiteral("1"));
+    }
+
+    void refusedRights_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("allowed"); // empty: no row
+        for (const char *code : {"111", "112", "113", "114"}) {
+            QTest::addRow("%s without a row", code) << code << "";
+            QTest::addRow("%s marked ×", code) << code << "×";
+        }
+    }
+    void refusedRights() {
+        QFETCH(QString, code);
+        QFETCH(QString, allowed);
+        insertPlan(QStringLiteral("JH0001"));
+        Tfmunitjhgl form;
+        clickPlan(form, QStringLiteral("JH0001"));
+        field(form, Remark)->setText(QStringLiteral("改过"));
+        const PlanOrders::Fields before = [&] {
+            PlanOrders::Fields f;
+            for (int i = 0; i <= Remark; ++i)
+                f << field(form, Field(i))->text();
+            return f;
+        }();
+        setRight(code, allowed);
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        if (code == QLatin1String("111"))
+            form.ToolButton11Click();
+        else if (code == QLatin1String("112"))
+            form.ToolButton4Click();
+        else if (code == QLatin1String("113"))
+            QVERIFY(!form.ToolButton8Click());
+        else
+            form.ToolButton6Click();
+        QVERIFY(m_dialogsOpened.isEmpty());
+        QCOMPARE(planCount(), 1);
+        QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl")), QStringLiteral("原备注"));
+        for (int i = 0; i <= Remark; ++i)
+            QCOMPARE(field(form, Field(i))->text(), before.at(i));
+        // Only 删除 asks anything, and it asks before it looks at the right.
+        QCOMPARE(MessageLayer::shown().size(), code == QLatin1String("114") ? 1 : 0);
+    }
+
+    void rightsAreReadEachTimeTheCommandRuns() {
+        Tfmunitjhgl form;
+        form.ToolButton11Click();
+        QCOMPARE(m_dialogsOpened, QStringList{QStringLiteral("Tunit_find")});
+        setRight(QStringLiteral("111"), QStringLiteral("×"));
+        form.ToolButton11Click();
+        QCOMPARE(m_dialogsOpened.size(), 1);
+        setRight(QStringLiteral("111"), QStringLiteral("√"));
+        form.ToolButton11Click();
+        QCOMPARE(m_dialogsOpened.size(), 2);
+        form.ToolButton12Click();
+        QCOMPARE(m_dialogsOpened.last(), QStringLiteral("Tfmbrush"));
+    }
+
+    void deleteAsksThenDeletesAndPreparesTheNextPlan() {
+        insertPlan(QStringLiteral("JH0001"));
+        insertPlan(QStringLiteral("JH0002"));
+        Tfmunitjhgl form;
+        form.ToolButton6Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("对不起，请您先选中要删除的数据！")});
+
+        clickPlan(form, QStringLiteral("JH0001"));
+        MessageLayer::clearShown();
+        MessageLayer::queueAnswer(QMessageBox::No);
+        form.ToolButton6Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("您确定要删除“JH0001”的数据吗？")});
+        QCOMPARE(planCount(), 2);
+
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        form.ToolButton6Click();
+        QCOMPARE(planCount(), 1);
+        QCOMPARE(value(QStringLiteral("select 计划单号 from dict_jhgl")), QStringLiteral("JH0002"));
+        QCOMPARE(form.grid()->model()->rowCount(), 1);
+        QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
+        QVERIFY(key(form).isEmpty());
+    }
+
+    void afterADeleteWithoutRight112TheFieldsNoLongerNameTheDeletedPlan() {
+        insertPlan(QStringLiteral("JH0001"));
+        Tfmunitjhgl form;
+        clickPlan(form, QStringLiteral("JH0001"));
+        setRight(QStringLiteral("112"), QString());
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        form.ToolButton6Click();
+        QCOMPARE(planCount(), 0);
+        QVERIFY(key(form).isEmpty());
+        // Saving what is still on the screen stores it again as a new plan rather than changing nothing.
+        QVERIFY(form.ToolButton8Click());
+        QCOMPARE(planCount(), 1);
+    }
+
+    void enterMovesThroughTheFieldsAndSavesFromTheRemark() {
+        Tfmunitjhgl form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ToolButton4Click();
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("db_sfwc"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("db_sfwc"));
+        field(form, BusinessType)->setFocus();
+        QTest::keyClick(field(form, BusinessType), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("db_jhsl"));
+        field(form, Remark)->setFocus();
+        QTest::keyClicks(field(form, Remark), QStringLiteral("first"));
+        QTest::keyClick(field(form, Remark), Qt::Key_Return);
+        QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl where 计划单号=?"), {planNumber("002")}),
+                 QStringLiteral("first"));
+        QCOMPARE(field(form, PlanNo)->text(), planNumber("003"));
+        QVERIFY(field(form, Remark)->text().isEmpty());
+    }
+
+    void enterInTheRemarkKeepsWhatWasTypedWhenTheSaveIsRefused() {
+        Tfmunitjhgl form;
+        form.ToolButton4Click();
+        field(form, PlannedQty)->setText(QStringLiteral("abc"));
+        field(form, Remark)->setText(QStringLiteral("别丢"));
+        QTest::keyClick(field(form, Remark), Qt::Key_Return);
+        QCOMPARE(planCount(), 0);
+        QCOMPARE(field(form, Remark)->text(), QStringLiteral("别丢"));
+        QCOMPARE(field(form, PlannedQty)->text(), QStringLiteral("abc"));
+    }
+
+    void lookUps_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("mnemonic");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("business type") << "业务类别" << int(BusinessType) << "DICT_YWLX"
+                                       << "助记符"
+                                       << "采购"
+                                       << "采购";
+        QTest::newRow("goods, trimmed") << "货物名称" << int(Goods) << "Dict_HWName"
+                                        << "助记符"
+                                        << " 煤 "
+                                        << "煤";
+        QTest::newRow("owner") << "货主名称" << int(Owner) << "Dict_THName"
+                               << "助记符"
+                               << "东港"
+                               << "东港";
+        QTest::newRow("specification") << "规格" << int(Spec) << "Dict_gg"
+                                       << ""
+                                       << "10mm"
+                                       << "10mm";
+        QTest::newRow("supplier") << "供货单位" << int(Supplier) << "Dict_DWName"
+                                  << "助记符"
+                                  << "三江"
+                                  << "三江";
+        QTest::newRow("consignee") << "收货单位" << int(Consignee) << "Dict_THName"
+                                   << "助记符"
+                                   << "西港"
+                                   << "西港";
+    }
+    void lookUps() {
+        QFETCH(QString, column);
+        QFETCH(int, target);
+        QFETCH(QString, table);
+        QFETCH(QString, mnemonic);
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        Shared().LookupMnemonicField = QStringLiteral("left by an earlier look-up");
+        bool choose = true;
+        ModalRunner::setRunner([&](QDialog &dialog) {
+            m_dialogsOpened << QString::fromLatin1(dialog.metaObject()->className());
+            if (!choose)
+                return int(QDialog::Rejected);
+            Shared().LookupResult = chosen;
+            return int(QDialog::Accepted);
+        });
+        Tfmunitjhgl form;
+        form.lookUp(column);
+        QCOMPARE(m_dialogsOpened, QStringList{QStringLiteral("Tfmunitcx")});
+        QCOMPARE(Shared().LookupTable, table);
+        QCOMPARE(Shared().LookupMnemonicField, mnemonic);
+        QCOMPARE(field(form, Field(target))->text(), expected);
+        // Closed without a choice: the field keeps what it holds.
+        choose = false;
+        form.lookUp(column);
+        QCOMPARE(field(form, Field(target))->text(), expected);
+    }
+
+    void aLookUpTakesTheChosenRowOfTheRealList() {
+        exec(QStringLiteral(
+            "insert into Dict_DWName (编码, 供货单位, 助记符) values ('01', '三江建材', 'SJ')"));
+        ModalRunner::setRunner([](QDialog &dialog) {
+            auto &list = static_cast<Tfmunitcx &>(dialog);
+            list.setCurrentRow(0);
+            list.suiButton1Click();
+            return dialog.result();
+        });
+        Tfmunitjhgl form;
+        form.lookUp(QStringLiteral("供货单位"));
+        QCOMPARE(field(form, Supplier)->text(), QStringLiteral("三江建材"));
+    }
+
+    void movesWalkTheList() {
+        for (const char *p : {"JH1", "JH2", "JH3"})
+            insertPlan(QLatin1String(p));
+        Tfmunitjhgl form;
+        form.ToolButton17Click();
+        QCOMPARE(form.currentRow(), 2);
+        form.ToolButton15Click();
+        QCOMPARE(form.currentRow(), 1);
+        form.ToolButton14Click();
+        QCOMPARE(form.currentRow(), 0);
+        form.ToolButton16Click();
+        QCOMPARE(form.currentRow(), 1);
+        exec(QStringLiteral("delete from dict_jhgl where 计划单号='JH1'"));
+        form.ToolButton13Click();
+        QCOMPARE(form.grid()->model()->rowCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestPlanOrders)
+#include "test_planorders.moc"

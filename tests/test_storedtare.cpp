@@ -1,0 +1,318 @@
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "programfolderfixture.h"
+#include "weighing/storedtare.h"
+#include "weighing/storedtareform.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+// The stored-tare form driven offscreen: what the operator sees and what dict_pz then holds.
+class TestStoredTare : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    void exec(const QString &sql, const QVariantList &binds = {}) {
+        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
+    }
+    static QString value(const QString &sql, const QVariantList &binds = {}) {
+        return GetFirstFieldText(sql, binds);
+    }
+    static int rows() { return value(QStringLiteral("select count(*) from dict_pz")).toInt(); }
+    static QLineEdit *edit(Tfmunitpizong &form, const char *name) {
+        return form.findChild<QLineEdit *>(QLatin1String(name));
+    }
+    static QDateEdit *picker(Tfmunitpizong &form) {
+        return form.findChild<QDateEdit *>(QStringLiteral("dtpDateFr"));
+    }
+    static void take(Tfmunitpizong &form, const QString &plate) {
+        QSqlQueryModel *list = form.list();
+        const int column = list->record().indexOf(QStringLiteral("编号"));
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->index(r, column).data().toString() == plate) {
+                form.grid()->setCurrentIndex(list->index(r, 0));
+                form.suiDBGrid1CellClick(list->index(r, 0));
+                return;
+            }
+        QFAIL(qPrintable(QStringLiteral("not listed: ") + plate));
+    }
+    static QString currentPlate(Tfmunitpizong &form) {
+        const int column = form.list()->record().indexOf(QStringLiteral("编号"));
+        return form.list()->index(form.currentRow(), column).data().toString();
+    }
+    void enter(Tfmunitpizong &form, const QString &plate, const QString &tare) {
+        form.ToolButton4Click();
+        edit(form, "suiEdit1")->setText(plate);
+        edit(form, "suiEdit2")->setText(tare);
+    }
+    void store(const QString &plate, const QString &tare, const QString &time) {
+        exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
+             {plate, tare, time});
+    }
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        MessageLayer::setTestMode(true);
+        MessageLayer::clearShown();
+        resetSharedState();
+        store(QStringLiteral("苏A12345"), QStringLiteral("15.2"), QStringLiteral("2024-03-01"));
+        store(QStringLiteral("浙B00001"), QStringLiteral("9.8"), QStringLiteral(""));
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void listsTheTaresByPlateAndLeavesTheListStateAlone() {
+        Shared().CurTableName = QStringLiteral("DICT_CZJL_first");
+        Tfmunitpizong form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("皮重设置"));
+        QCOMPARE(form.list()->rowCount(), 2);
+        QCOMPARE(form.list()->record().fieldName(0), QStringLiteral("编号"));
+        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL_first"));
+        QVERIFY(!form.findChild<QGroupBox *>(QStringLiteral("suiPanel7"))->isVisibleTo(&form));
+        QCOMPARE(edit(form, "suiEdit1")->maxLength(), 10);
+        QCOMPARE(picker(form)->date(), QDate::currentDate());
+    }
+
+    void addThenSaveInsertsAndASecondSaveIsRefused() {
+        Tfmunitpizong form;
+        enter(form, QStringLiteral(" 鲁C777 "), QStringLiteral(" 12.5 "));
+        picker(form)->setDate(QDate(2024, 5, 6));
+        form.ToolButton8Click();
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='鲁C777'")),
+                 QStringLiteral("12.5"));
+        QCOMPARE(value(QStringLiteral("select 记录时间 from dict_pz where 编号='鲁C777'")),
+                 QStringLiteral("2024-05-06"));
+        QCOMPARE(form.list()->rowCount(), 3);
+        form.ToolButton8Click();
+        QCOMPARE(
+            MessageLayer::shownTexts(),
+            QStringList{QStringLiteral("对不起，您新增的车号:鲁C777数据库中已经存在，请重新输入车号！")});
+        QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Information);
+        QCOMPARE(rows(), 3);
+    }
+
+    void aPlateInOtherLettersCountsAsTheSameVehicle() {
+        store(QStringLiteral("AB123"), QStringLiteral("5"), QStringLiteral("2024-01-01"));
+        Tfmunitpizong form;
+        enter(form, QStringLiteral("ab123"), QStringLiteral("6"));
+        form.ToolButton8Click();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='AB123'")), QStringLiteral("5"));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<QString>("tare");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("no plate") << "  "
+                                  << "10"
+                                  << "编号不能为空，请输入!"
+                                  << "suiEdit1";
+        QTest::newRow("existing plate, blanks around")
+            << " 苏A12345"
+            << "10"
+            << "对不起，您新增的车号:苏A12345数据库中已经存在，请重新输入车号！"
+            << "suiEdit1";
+        QTest::newRow("no tare") << "新1"
+                                 << " "
+                                 << "皮重不能为空，请输入!"
+                                 << "suiEdit2";
+        QTest::newRow("tare no number") << "新1"
+                                        << "十吨"
+                                        << "皮重必须是数字，请重新输入!"
+                                        << "suiEdit2";
+    }
+    void refusals() {
+        QFETCH(QString, plate);
+        QFETCH(QString, tare);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        Tfmunitpizong form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        enter(form, plate, tare);
+        exec(QStringLiteral("insert into dict_pz (编号) values ('meanwhile')"));
+        form.ToolButton8Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+        QCOMPARE(rows(), 3);
+        // A refused save does not list again.
+        QCOMPARE(form.list()->rowCount(), 2);
+    }
+
+    void aFailedStoreIsReported() {
+        exec(QStringLiteral("create trigger refuse_tares before insert on dict_pz "
+                            "begin select raise(abort, 'disk full'); end"));
+        Tfmunitpizong form;
+        enter(form, QStringLiteral("XY2"), QStringLiteral("3"));
+        form.ToolButton8Click();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("皮重信息保存失败：")));
+        QCOMPARE(rows(), 2);
+        QCOMPARE(edit(form, "suiEdit1")->text(), QStringLiteral("XY2"));
+    }
+
+    void changingATakenRowKeepsItsPlate() {
+        Tfmunitpizong form;
+        take(form, QStringLiteral("苏A12345"));
+        QCOMPARE(edit(form, "suiEdit1")->text(), QStringLiteral("苏A12345"));
+        QCOMPARE(edit(form, "suiEdit2")->text(), QStringLiteral("15.2"));
+        QCOMPARE(edit(form, "suiEdit3")->text(), QStringLiteral("苏A12345"));
+        QCOMPARE(picker(form)->date(), QDate(2024, 3, 1));
+        edit(form, "suiEdit1")->setText(QStringLiteral("浙B00001"));
+        edit(form, "suiEdit2")->setText(QStringLiteral("16"));
+        picker(form)->setDate(QDate(2024, 4, 2));
+        form.ToolButton8Click();
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='苏A12345'")),
+                 QStringLiteral("16"));
+        QCOMPARE(value(QStringLiteral("select 记录时间 from dict_pz where 编号='苏A12345'")),
+                 QStringLiteral("2024-04-02"));
+        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='浙B00001'")),
+                 QStringLiteral("9.8"));
+        // The mode stays: saving again changes the same row.
+        QCOMPARE(edit(form, "suiEdit3")->text(), QStringLiteral("苏A12345"));
+    }
+
+    void changingARowDeletedMeanwhileSaysSo() {
+        Tfmunitpizong form;
+        take(form, QStringLiteral("苏A12345"));
+        exec(QStringLiteral("delete from dict_pz where 编号='苏A12345'"));
+        form.ToolButton8Click();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("不存在")));
+        QCOMPARE(form.list()->rowCount(), 1);
+    }
+
+    void recordDates_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("expected");
+        const QDate today(2024, 7, 8);
+        QTest::newRow("date") << "2024-03-01" << QDate(2024, 3, 1);
+        QTest::newRow("date and time") << "2024-03-01 08:09:10" << QDate(2024, 3, 1);
+        QTest::newRow("blank") << "  " << today;
+        QTest::newRow("no date") << "03/01/2024" << today;
+    }
+    void recordDates() {
+        QFETCH(QString, stored);
+        QFETCH(QDate, expected);
+        QCOMPARE(StoredTares::recordDate(stored, QDate(2024, 7, 8)), expected);
+    }
+
+    void aBlankRecordTimeShowsToday() {
+        Tfmunitpizong form;
+        picker(form)->setDate(QDate(2000, 1, 1));
+        take(form, QStringLiteral("浙B00001"));
+        QCOMPARE(picker(form)->date(), QDate::currentDate());
+    }
+
+    void deleteAsksAndEmptiesTheEdits() {
+        Tfmunitpizong form;
+        form.ToolButton6Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("对不起，请您先选中要删除的记录！")});
+        take(form, QStringLiteral("苏A12345"));
+        MessageLayer::clearShown();
+        MessageLayer::queueAnswer(QMessageBox::No);
+        form.ToolButton6Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("您确定要删除“苏A12345”记录吗？")});
+        QCOMPARE(rows(), 2);
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        form.ToolButton6Click();
+        QCOMPARE(rows(), 1);
+        QCOMPARE(form.list()->rowCount(), 1);
+        for (const char *name : {"suiEdit1", "suiEdit2", "suiEdit3", "suiEdit4"})
+            QVERIFY(edit(form, name)->text().isEmpty());
+    }
+
+    void findingMatchesTheWholePlateInAnyLetterCase_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lower case") << "ab9"
+                                    << "AB9";
+        QTest::newRow("blanks around") << " ab9 "
+                                       << "AB9";
+        QTest::newRow("first characters only") << "ab"
+                                               << ""; // the row stays where it was
+    }
+    void findingMatchesTheWholePlateInAnyLetterCase() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        store(QStringLiteral("AB9"), QStringLiteral("1"), QString());
+        store(QStringLiteral("ZZ1"), QStringLiteral("1"), QString());
+        Tfmunitpizong form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ToolButton17Click();
+        const QString before = currentPlate(form);
+        QVERIFY(before != QStringLiteral("AB9"));
+        form.ToolButton11Click();
+        QVERIFY(form.findChild<QGroupBox *>(QStringLiteral("suiPanel7"))->isVisible());
+        QTest::keyClicks(edit(form, "suiEdit5"), typed);
+        QCOMPARE(currentPlate(form), expected.isEmpty() ? before : expected);
+        QTest::keyClick(edit(form, "suiEdit5"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("suiEdit2"));
+        form.ToolButton11Click();
+        QVERIFY(!form.findChild<QGroupBox *>(QStringLiteral("suiPanel7"))->isVisible());
+    }
+
+    void enterMovesPlateTareDateAndSaves() {
+        Tfmunitpizong form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ToolButton4Click();
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("suiEdit1"));
+        QTest::keyClicks(edit(form, "suiEdit1"), QStringLiteral("XY1"));
+        QTest::keyClick(edit(form, "suiEdit1"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("suiEdit2"));
+        QTest::keyClicks(edit(form, "suiEdit2"), QStringLiteral("7.5"));
+        QTest::keyClick(edit(form, "suiEdit2"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), picker(form));
+        QTest::keyClick(picker(form), Qt::Key_Return);
+        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='XY1'")), QStringLiteral("7.5"));
+    }
+
+    void movesWalkTheList() {
+        Tfmunitpizong form;
+        form.ToolButton17Click();
+        QCOMPARE(form.currentRow(), 1);
+        form.ToolButton15Click();
+        QCOMPARE(form.currentRow(), 0);
+        form.ToolButton16Click();
+        QCOMPARE(form.currentRow(), 1);
+        form.ToolButton14Click();
+        QCOMPARE(form.currentRow(), 0);
+        store(QStringLiteral("新"), QStringLiteral("1"), QString());
+        form.ToolButton13Click();
+        QCOMPARE(form.list()->rowCount(), 3);
+    }
+
+    void theMenuItemOpensTheForm() {
+        QString opened;
+        ModalRunner::setRunner([&](QDialog &dialog) {
+            opened = QString::fromLatin1(dialog.metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        ShowStoredTareForm(nullptr);
+        ModalRunner::setRunner({});
+        QCOMPARE(opened, QStringLiteral("Tfmunitpizong"));
+    }
+};
+
+QTEST_MAIN(TestStoredTare)
+#include "test_storedtare.moc"
