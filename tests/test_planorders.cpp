@@ -496,7 +496,7 @@ private slots:
                                << "助记符"
                                << "东港"
                                << "东港";
-        QTest::newRow("specification") << "规格" << int(Spec) << "Dict_gg"
+        QTest::newRow("goods grade") << "规格" << int(Spec) << "Dict_gg"
                                        << ""
                                        << "10mm"
                                        << "10mm";
