@@ -10,6 +10,7 @@
 #include "frame/systemsetform.h"
 #include "platform/messagelayer.h"
 
+#include "controls.h"
 #include "programfolderfixture.h"
 
 #include <QDir>
@@ -71,10 +72,7 @@ class TestBackup : public QObject
 
     static QLineEdit *edit(QWidget &form, const char *name)
     {
-        auto *e = form.findChild<QLineEdit *>(QLatin1String(name));
-        if (!e)
-            qFatal("no edit %s", name);
-        return e;
+        return requireControl<QLineEdit>(form, name);
     }
 
     QString backupPath(const QString &name) const { return fx->filePath(QStringLiteral("backups/") + name); }

@@ -2,6 +2,7 @@
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
+#include "controls.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
 #include "weighing/commsetup.h"
@@ -45,10 +46,7 @@ class TestCommSetup : public QObject {
     }
 
     template <typename T> static T *control(QWidget &form, const char *name) {
-        T *w = form.findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return requireControl<T>(form, name);
     }
     static QString text(QWidget &form, const char *name) {
         if (auto *box = form.findChild<QComboBox *>(QLatin1String(name)))

@@ -7,6 +7,7 @@
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
+#include "controls.h"
 #include "programfolderfixture.h"
 #include "weighing/commsetupeasy.h"
 #include "weighing/commsetupfiles.h"
@@ -48,10 +49,7 @@ class TestCommSetupEasy : public QObject {
     }
 
     template <typename T> static T *control(QWidget &form, const char *name) {
-        T *w = form.findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return requireControl<T>(form, name);
     }
     static QComboBox *box(QWidget &form, const char *name) { return control<QComboBox>(form, name); }
 

@@ -6,6 +6,7 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "controls.h"
 #include "programfolderfixture.h"
 
 #include <QComboBox>
@@ -31,10 +32,7 @@ class TestFindDialog : public QObject
     template <typename T>
     T *child(const char *name)
     {
-        T *w = m_form->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return requireControl<T>(*m_form, name);
     }
     void find(const QString &caption, const QString &text, const QString &mode)
     {

@@ -11,6 +11,7 @@
 #include "platform/messagelayer.h"
 
 #include "operatorrows.h"
+#include "controls.h"
 #include "programfolderfixture.h"
 
 #include <QCheckBox>
@@ -63,10 +64,7 @@ class TestOperatorForm : public QObject
     template <class T>
     static T *control(QWidget &form, const char *name)
     {
-        T *c = form.findChild<T *>(QLatin1String(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
+        return requireControl<T>(form, name);
     }
 
     static void select(TFrmOperator &form, const QString &opNo)

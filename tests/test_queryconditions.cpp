@@ -5,6 +5,7 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "controls.h"
 #include "programfolderfixture.h"
 #include "weighing/queryconditions.h"
 #include "weighing/queryconditionsform.h"
@@ -90,10 +91,7 @@ class TestQueryConditions : public QObject {
         return m_form.get();
     }
     template <typename T> T *control(const char *name) {
-        T *w = m_form->findChild<T *>(QString::fromUtf8(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return requireControl<T>(*m_form, name);
     }
     // The listed tickets, in the order the list shows them.
     QStringList listedTickets() {

@@ -7,6 +7,7 @@
 #include "frame/systemsettings.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
+#include "controls.h"
 #include "programfolderfixture.h"
 
 #include <QCheckBox>
@@ -61,10 +62,7 @@ class TestSystemSettings : public QObject
     template <typename T>
     T *child(const char *name)
     {
-        T *w = m_form->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return requireControl<T>(*m_form, name);
     }
     // What a control shows, in the setting's own values.
     QString shown(const SettingControl &c)

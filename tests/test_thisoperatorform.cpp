@@ -11,6 +11,7 @@
 #include "platform/messagelayer.h"
 
 #include "operatorrows.h"
+#include "controls.h"
 #include "programfolderfixture.h"
 
 #include <QLineEdit>
@@ -40,10 +41,7 @@ class TestThisOperatorForm : public QObject
 
     static QLineEdit *edit(QWidget &form, const char *name)
     {
-        auto *e = form.findChild<QLineEdit *>(QLatin1String(name));
-        if (!e)
-            qFatal("no edit %s", name);
-        return e;
+        return requireControl<QLineEdit>(form, name);
     }
 
     static void fill(QWidget &form, const QString &name, const QString &old, const QString &pwd, const QString &again)

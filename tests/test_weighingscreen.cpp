@@ -32,11 +32,7 @@ class TestWeighingScreen : public QObject
     {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    void setCode(const QString &code, const QString &value)
-    {
-        exec(QStringLiteral("delete from InforCode where Code=?"), {code});
-        exec(QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, '', ?)"), {code, value});
-    }
+    void setCode(const QString &code, const QString &value) { m_folder->setSetting(code, value); }
     static QString first(const QString &sql, const QVariantList &binds = {})
     {
         return GetFirstFieldText(sql, binds);

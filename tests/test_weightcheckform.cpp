@@ -31,11 +31,7 @@ class TestWeightCheckForm : public QObject
     {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    void setCode(const QString &code, const QString &value)
-    {
-        exec(QStringLiteral("delete from InforCode where Code=?"), {code});
-        exec(QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, '', ?)"), {code, value});
-    }
+    void setCode(const QString &code, const QString &value) { m_folder->setSetting(code, value); }
     void grant(const QString &right)
     {
         exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"), {right, Shared().CurOpNo});

@@ -10,6 +10,7 @@
 #include "platform/jpegwriter.h"
 #include "platform/messagelayer.h"
 
+#include "controls.h"
 #include "programfolderfixture.h"
 
 #include <QDir>
@@ -92,10 +93,7 @@ class TestWorkFlow : public QObject
     template <class T>
     static T *control(QWidget &form, const char *name)
     {
-        T *c = form.findChild<T *>(QLatin1String(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
+        return requireControl<T>(form, name);
     }
 
     static int rowOf(Tfmdesk &form, const QString &name)

@@ -92,3 +92,10 @@ bool ProgramFolderFixture::connect()
     Shared().IsCenterConnected = true;
     return true;
 }
+
+void ProgramFolderFixture::setSetting(const QString &code, const QString &value) const
+{
+    QVERIFY2(ExecSQLStr(QStringLiteral("delete from InforCode where Code=?"), {code}), qPrintable(code));
+    QVERIFY2(ExecSQLStr(QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, '', ?)"), {code, value}),
+             qPrintable(code));
+}

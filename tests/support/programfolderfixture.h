@@ -28,6 +28,9 @@ public:
     // Writes one LocPara.ini value (the file is made when missing).
     void setLocPara(const QString &section, const QString &key, const QString &value) const;
 
+    // Puts one settings row into InforCode (replacing the row of that code); needs connect() first.
+    void setSetting(const QString &code, const QString &value) const;
+
     // Connects the data module's central and local connections to the fixture's database.
     bool connect();
 

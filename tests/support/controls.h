@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The control of a form by its objectName; a missing one ends the test at once with its name, since
+// every later step of the test would only fail more obscurely.
+template <typename T> T *requireControl(const QObject &form, const char *name)
+{
+    T *control = form.findChild<T *>(QString::fromUtf8(name));
+    if (!control)
+        qFatal("no control %s", name);
+    return control;
+}
