@@ -242,8 +242,7 @@ void Tfmunitjhgl::ToolButton4Click() {
         warn(this, preview.error);
         return;
     }
-    for (int i = 0; i < PlanOrders::columns().size(); ++i)
-        field(i)->clear();
+    setFields({});
     ui->db_lsh->clear();
     field(PlanNoField)->setText(preview.planNo);
     field(TaskNoField)->setText(PlanSerial::taskNumber(preview.planNo));
