@@ -42,30 +42,87 @@ Field cut(const char *column, int blanks = 0) {
     return {QString::fromUtf8(column), true, blanks};
 }
 
-const QList<KindInfo> &kinds()
-{
+const QList<KindInfo> &kinds() {
     static const QList<KindInfo> list = {
-        {Kind::Shipping, QStringLiteral("TFmoutfile"), QStringLiteral("加载出货信息文件"), KTextFilter, true, false,
-         true, Drop::Nothing, Drop::StrayMarks, QStringLiteral("t_pd_packing_check_t"),
-         {cut("发货单号"), cut("产品编号"), cut("产品数量"), cut("库位"), cut("合计重量"), cut("箱子型号"), cut("帐号")}},
-        {Kind::SpecialProduct, QStringLiteral("TFmunitinputfilecscp"), QStringLiteral("加载特殊产品文件"), KTextFilter,
-         false, false, false, Drop::Nothing, Drop::Nothing, QStringLiteral("t_product_list_t"),
+        {Kind::Shipping,
+         QStringLiteral("TFmoutfile"),
+         QStringLiteral("加载出货信息文件"),
+         KTextFilter,
+         true,
+         false,
+         true,
+         Drop::Nothing,
+         Drop::StrayMarks,
+         QStringLiteral("t_pd_packing_check_t"),
+         {cut("发货单号"), cut("产品编号"), cut("产品数量"), cut("库位"), cut("合计重量"), cut("箱子型号"),
+          cut("帐号")}},
+        {Kind::SpecialProduct,
+         QStringLiteral("TFmunitinputfilecscp"),
+         QStringLiteral("加载特殊产品文件"),
+         KTextFilter,
+         false,
+         false,
+         false,
+         Drop::Nothing,
+         Drop::Nothing,
+         QStringLiteral("t_product_list_t"),
          {asRead("产品编号", 3), asRead("开始时间", 2), cut("结束时间", 2)}},
-        {Kind::Picker, QStringLiteral("TFmunitinputfile"), QStringLiteral("加载拣货人员文件"), KTextFilter, false, false,
-         false, Drop::Nothing, Drop::Nothing, QStringLiteral("t_agein_emp_t"),
-         {cut("库位", 2), asRead("摆货人编号", 3), asRead("摆货人姓名", 2), asRead("起始时间", 2), cut("结束时间", 2)}},
-        {Kind::Product, QStringLiteral("TFmoutfile_product"), QStringLiteral("加载产品信息文件"), KCsvFilter, false,
-         true, true, Drop::StrayMarks, Drop::Quotes, QStringLiteral("t_base_pd_t"),
+        {Kind::Picker,
+         QStringLiteral("TFmunitinputfile"),
+         QStringLiteral("加载拣货人员文件"),
+         KTextFilter,
+         false,
+         false,
+         false,
+         Drop::Nothing,
+         Drop::Nothing,
+         QStringLiteral("t_agein_emp_t"),
+         {cut("库位", 2), asRead("摆货人编号", 3), asRead("摆货人姓名", 2), asRead("起始时间", 2),
+          cut("结束时间", 2)}},
+        {Kind::Product,
+         QStringLiteral("TFmoutfile_product"),
+         QStringLiteral("加载产品信息文件"),
+         KCsvFilter,
+         false,
+         true,
+         true,
+         Drop::StrayMarks,
+         Drop::Quotes,
+         QStringLiteral("t_base_pd_t"),
          {cut("产品编号"), asRead("产品名称"), asRead("条形码", 2), cut("属性", 2)}},
-        {Kind::Blacklist, QStringLiteral("TFmunitinputfile_hmd"), QStringLiteral("加载黑名单信息文件"), KTextFilter,
-         false, false, false, Drop::Nothing, Drop::Nothing, QStringLiteral("t_black_list_product_t"),
+        {Kind::Blacklist,
+         QStringLiteral("TFmunitinputfile_hmd"),
+         QStringLiteral("加载黑名单信息文件"),
+         KTextFilter,
+         false,
+         false,
+         false,
+         Drop::Nothing,
+         Drop::Nothing,
+         QStringLiteral("t_black_list_product_t"),
          {asRead("帐号", 3), asRead("起始时间", 2), cut("结束时间", 2)}},
-        {Kind::TurnoverBox, QStringLiteral("TFmunitboxreturnfile"), QStringLiteral("加载周转箱文件"), KCsvFilter,
-         false, true, true, Drop::StrayMarks, Drop::StrayMarks, QStringLiteral("t_boxreturn_t"),
+        {Kind::TurnoverBox,
+         QStringLiteral("TFmunitboxreturnfile"),
+         QStringLiteral("加载周转箱文件"),
+         KCsvFilter,
+         false,
+         true,
+         true,
+         Drop::StrayMarks,
+         Drop::StrayMarks,
+         QStringLiteral("t_boxreturn_t"),
          {cut("周转箱编号"), cut("重量")}},
-        {Kind::PickerPerNote, QStringLiteral("TFmunitinputfile_jhry_fhd"),
-         QStringLiteral("加载捡货人员与发货单的关系信息文件"), KTextFilter, false, false, false, Drop::Nothing,
-         Drop::Nothing, QStringLiteral("t_jhry_chd_t"), {asRead("发货单号", 3), cut("捡货人员", 2)}},
+        {Kind::PickerPerNote,
+         QStringLiteral("TFmunitinputfile_jhry_fhd"),
+         QStringLiteral("加载捡货人员与发货单的关系信息文件"),
+         KTextFilter,
+         false,
+         false,
+         false,
+         Drop::Nothing,
+         Drop::Nothing,
+         QStringLiteral("t_jhry_chd_t"),
+         {asRead("发货单号", 3), cut("捡货人员", 2)}},
     };
     return list;
 }
@@ -635,62 +692,61 @@ Outcome check(Kind kind, const QString &path) {
         out.ok = true;
         return out;
     }
-    const BoxImportReader::FileLines file =
-        BoxImportReader::read(BoxImportReader::trimmed(path), k.checkDrop);
-    if (!file.ok) {
-        out.message = QStringLiteral("无法读取文件") + quoted(BoxImportReader::trimmed(path)) +
-                      QStringLiteral("：") + file.error;
-        out.memo << out.message;
-        return out;
-    }
     Memo memo;
     int problems = 0;
     QSet<QString> seen;
     try {
-        for (const BoxImportReader::Line &line : file.lines) {
-            const QString text = BoxImportReader::decodeForDisplay(line.bytes);
-            memo.add(text);
-            const BoxImportReader::Fields f = BoxImportReader::split(text, int(k.fields.size()));
-            const QString key = BoxImportReader::trimmed(f.values.at(0));
-            if (kind == Kind::Product) {
+        QString readError;
+        const bool read = BoxImportReader::forEachLine(
+            BoxImportReader::trimmed(path), k.checkDrop,
+            [&](const BoxImportReader::Line &line) {
+                const QString text = BoxImportReader::decodeForDisplay(line.bytes);
+                memo.add(text);
+                const BoxImportReader::Fields f = BoxImportReader::split(text, int(k.fields.size()));
+                const QString key = BoxImportReader::trimmed(f.values.at(0));
+                if (kind == Kind::Product) {
+                    if (key.isEmpty()) {
+                        memo.problem(QStringLiteral("产品编号:") + key +
+                                     QStringLiteral("没有，数据不完整，请查对!"));
+                        ++problems;
+                    }
+                    if (f.values.at(1).isEmpty()) {
+                        memo.problem(QStringLiteral("产品编号:") + key +
+                                     QStringLiteral("产品名称没有，数据不完整，请查对!"));
+                        ++problems;
+                    }
+                    return;
+                }
                 if (key.isEmpty()) {
-                    memo.problem(QStringLiteral("产品编号:") + key +
-                                 QStringLiteral("没有，数据不完整，请查对!"));
+                    memo.problem(QStringLiteral("周转箱编号没有，数据不完整，请查对!"));
                     ++problems;
                 }
-                if (f.values.at(1).isEmpty()) {
-                    memo.problem(QStringLiteral("产品编号:") + key +
-                                 QStringLiteral("产品名称没有，数据不完整，请查对!"));
+                if (BoxImportReader::trimmed(f.values.at(1)).isEmpty()) {
+                    memo.problem(QStringLiteral("周转箱编号:") + key +
+                                 QStringLiteral("重量没有，数据不完整，请查对!"));
                     ++problems;
                 }
-                continue;
-            }
-            if (key.isEmpty()) {
-                memo.problem(QStringLiteral("周转箱编号没有，数据不完整，请查对!"));
-                ++problems;
-            }
-            if (BoxImportReader::trimmed(f.values.at(1)).isEmpty()) {
-                memo.problem(QStringLiteral("周转箱编号:") + key +
-                             QStringLiteral("重量没有，数据不完整，请查对!"));
-                ++problems;
-            }
-            if (key.isEmpty())
-                continue;
-            // A number listed twice in the file would fail at its second insert: refuse it here.
-            bool duplicate = seen.contains(key.toLower());
-            seen.insert(key.toLower());
-            if (!duplicate) {
-                QSqlQuery &q =
-                    lookUp(line.number,
-                           QStringLiteral("select count(*) from t_boxreturn_t where 周转箱编号=?"), {key});
-                duplicate = q.next() && q.value(0).toInt() > 0;
-                q.finish();
-            }
-            if (duplicate) {
-                memo.problem(QStringLiteral("周转箱编号'") + key + QStringLiteral("'重复，请查对!"));
-                ++problems;
-            }
-        }
+                if (key.isEmpty())
+                    return;
+                // A number listed twice in the file would fail at its second insert: refuse it here.
+                bool duplicate = seen.contains(key.toLower());
+                seen.insert(key.toLower());
+                if (!duplicate) {
+                    QSqlQuery &q = lookUp(
+                        line.number, QStringLiteral("select count(*) from t_boxreturn_t where 周转箱编号=?"),
+                        {key});
+                    duplicate = q.next() && q.value(0).toInt() > 0;
+                    q.finish();
+                }
+                if (duplicate) {
+                    memo.problem(QStringLiteral("周转箱编号'") + key + QStringLiteral("'重复，请查对!"));
+                    ++problems;
+                }
+            },
+            &readError);
+        if (!read)
+            throw Failure{QStringLiteral("无法读取文件") + quoted(BoxImportReader::trimmed(path)) +
+                          QStringLiteral("：") + readError};
     } catch (const Failure &f) {
         out.message = f.text;
         memo.problem(f.text);
