@@ -27,28 +27,34 @@ namespace {
 
 constexpr int kLines = 100000;
 
-double peakMiB()
-{
+double peakMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
+// A database or file that cannot be made is reported by the benchmark, which then ends normally.
 struct BenchFiles {
     QTemporaryDir dir;
     QString database, shipping, csv;
-    BenchFiles()
-    {
+    QString error;
+    BenchFiles() {
+        createDataModule();
+        if (!dir.isValid()) {
+            error = QStringLiteral("no temporary folder: ") + dir.errorString();
+            return;
+        }
         ProgramFolder::setOverride(dir.path());
         database = dir.filePath(QStringLiteral("LocDB.mdb"));
-        QString error;
-        if (!SchemaBuilder::createSqliteFile(database, &error))
-            qFatal("cannot create the database: %s", qPrintable(error));
-        createDataModule();
-        if (!DM().openMain(LocPara::accessConnectionString(database, QString()), &error))
-            qFatal("cannot open the database: %s", qPrintable(error));
+        if (!SchemaBuilder::createSqliteFile(database, &error) ||
+            !DM().openMain(LocPara::accessConnectionString(database, QString()), &error)) {
+            if (error.isEmpty())
+                error = QStringLiteral("the database cannot be opened");
+            return;
+        }
         for (const char *code : {"5001", "5002", "5009"})
-            ExecSQLStr(QStringLiteral("update InforCode set Infor='1' where Code=?"), {QString::fromLatin1(code)});
+            ExecSQLStr(QStringLiteral("update InforCode set Infor='1' where Code=?"),
+                       {QString::fromLatin1(code)});
         ExecSQLStr(QStringLiteral("insert into t_dict_tscpwc_t values ('P7', 10, 'P'), ('P9', 0.5, 'W')"));
         ExecSQLStr(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05), ('B2', 0.5, 0)"));
         ExecSQLStr(QStringLiteral("insert into t_other_product_set_t (是非, 箱号, 附加重量) values "
@@ -58,11 +64,14 @@ struct BenchFiles {
         shipping = dir.filePath(QStringLiteral("ship.txt"));
         csv = dir.filePath(QStringLiteral("ship.csv"));
         QFile ship(shipping), rows(csv);
-        if (!ship.open(QIODevice::WriteOnly) || !rows.open(QIODevice::WriteOnly))
-            qFatal("cannot write the files");
+        if (!ship.open(QIODevice::WriteOnly) || !rows.open(QIODevice::WriteOnly)) {
+            error = QStringLiteral("the files cannot be written");
+            return;
+        }
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         for (int i = 0; i < kLines; ++i) {
-            const QString note = QStringLiteral("%1-%2").arg(100000 + i / 4).arg(i % 10, 4, 10, QLatin1Char('0'));
+            const QString note =
+                QStringLiteral("%1-%2").arg(100000 + i / 4).arg(i % 10, 4, 10, QLatin1Char('0'));
             const QString product = QStringLiteral("P%1").arg(i % 50);
             const QString box = i % 3 ? QStringLiteral("B1") : QStringLiteral("B2");
             const int quantity = 1 + i % 5;
@@ -88,31 +97,29 @@ struct BenchFiles {
     }
 };
 
-BenchFiles &files()
-{
+BenchFiles &files() {
     static BenchFiles f;
     return f;
 }
 
-void clearTable()
-{
+void clearTable() {
     ExecSQLStr(QStringLiteral("delete from t_pd_packing_check_t"));
 }
 
-double sqliteShellSeconds(const BenchFiles &f)
-{
+// Seconds, or a negative number when the shell could not import.
+double sqliteShellSeconds(const BenchFiles &f) {
     QElapsedTimer t;
     t.start();
     QProcess p;
     p.start(QStringLiteral("sqlite3"),
-            {f.database, QStringLiteral(".mode csv"), QStringLiteral(".import ") + f.csv + QStringLiteral(" t_pd_packing_check_t")});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        qFatal("sqlite3 .import failed: %s", p.readAllStandardError().constData());
+            {f.database, QStringLiteral(".mode csv"),
+             QStringLiteral(".import ") + f.csv + QStringLiteral(" t_pd_packing_check_t")});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-int rowCount()
-{
+int rowCount() {
     QSqlQuery q(DM().mainConnect());
     q.exec(QStringLiteral("select count(*) from t_pd_packing_check_t"));
     const int n = q.next() ? q.value(0).toInt() : -1;
@@ -120,9 +127,12 @@ int rowCount()
     return n;
 }
 
-void BM_ShippingImportAgainstSqliteShell(benchmark::State &state)
-{
+void BM_ShippingImportAgainstSqliteShell(benchmark::State &state) {
     BenchFiles &f = files();
+    if (!f.error.isEmpty()) {
+        state.SkipWithError(f.error.toStdString().c_str());
+        return;
+    }
     const double before = peakMiB();
     double ours = 0, shell = 0;
     for (auto _ : state) {
@@ -140,8 +150,10 @@ void BM_ShippingImportAgainstSqliteShell(benchmark::State &state)
         state.PauseTiming();
         clearTable();
         shell = sqliteShellSeconds(f);
-        if (rowCount() != kLines)
-            state.SkipWithError("sqlite3 .import stored another number of rows");
+        if (shell < 0 || rowCount() != kLines) {
+            state.SkipWithError("the sqlite3 shell did not import the rows");
+            return;
+        }
         state.ResumeTiming();
     }
     state.counters["import_s"] = ours;
@@ -154,8 +166,7 @@ BENCHMARK(BM_ShippingImportAgainstSqliteShell)->Iterations(2)->Unit(benchmark::k
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
