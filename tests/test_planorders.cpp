@@ -539,6 +539,11 @@ private slots:
                                   << "助记符"
                                   << "三江"
                                   << "三江";
+        QTest::newRow("supplier longer than the field's limit")
+            << "供货单位" << int(Supplier) << "Dict_DWName"
+            << "助记符"
+            << "南京市第一钢铁供应有限公司"
+            << "南京市第一钢铁供应有限公司";
         QTest::newRow("consignee") << "收货单位" << int(Consignee) << "Dict_THName"
                                    << "助记符"
                                    << "西港"

@@ -354,7 +354,8 @@ void Tfmunitjhgl::lookUp(const QString &column) {
             result = ModalRunner::run(form);
         }
         if (result == QDialog::Accepted)
-            field(index)->setText(index == GoodsField ? s.LookupResult.trimmed() : s.LookupResult);
+            EntryLimits::showWhole(field(index), index == GoodsField ? s.LookupResult.trimmed() : s.LookupResult,
+                                   m_designedLimits.value(index));
         if (index == BusinessTypeField)
             fieldWidget(index)->setFocus();
         return;
