@@ -3,6 +3,7 @@
 #include "platform/xlswriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,8 +17,7 @@ using GridExport::Format;
 namespace {
 
 // Titles, then a row with every kind of cell, then a row with the characters each format must escape.
-void fill(QStandardItemModel &m)
-{
+void fill(QStandardItemModel &m) {
     m.setColumnCount(5);
     m.setHorizontalHeaderLabels({QStringLiteral("车号"), QStringLiteral("件数"), QStringLiteral("净重"),
                                  QStringLiteral("备注"), QStringLiteral("空")});
@@ -35,23 +35,23 @@ void fill(QStandardItemModel &m)
     row({QStringLiteral("大数"), qlonglong(1) << 40, 0.5, QStringLiteral("第一行\n第二行"), QVariant()});
 }
 
-bool hasXlrd()
-{
-    return QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")}) == 0;
+bool hasXlrd() {
+    return QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"), QStringLiteral("import xlrd")}) == 0;
 }
 
 // Every sheet as {"name", "rows": [[[type, value], ...], ...]}, as python3-xlrd reads it.
-QJsonArray readBack(const QString &path)
-{
+QJsonArray readBack(const QString &path) {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, json, xlrd\n"
-                            "b = xlrd.open_workbook(sys.argv[1], logfile=open('/dev/null', 'w'))\n"
-                            "print(json.dumps([{'name': s.name, 'rows': [[[s.cell_type(r, c), s.cell_value(r, c)]"
-                            " for c in range(s.ncols)] for r in range(s.nrows)]} for s in b.sheets()],"
-                            " ensure_ascii=False))\n"),
-             path});
+    p.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, json, xlrd\n"
+                        "b = xlrd.open_workbook(sys.argv[1], logfile=open('/dev/null', 'w'))\n"
+                        "print(json.dumps([{'name': s.name, 'rows': [[[s.cell_type(r, c), s.cell_value(r, c)]"
+                        " for c in range(s.ncols)] for r in range(s.nrows)]} for s in b.sheets()],"
+                        " ensure_ascii=False))\n"),
+         path});
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         qWarning() << p.readAllStandardError();
         return {};
@@ -60,8 +60,7 @@ QJsonArray readBack(const QString &path)
 }
 
 // Chinese, Latin, a euro sign and a character outside GBK and outside the basic plane.
-QString longMixedText(int length)
-{
+QString longMixedText(int length) {
     const QString pattern = QStringLiteral("螺纹钢Φ25€ab") + QString::fromUtf8("\xF0\xA0\x80\x80");
     QString out;
     while (out.size() < length)
@@ -73,15 +72,13 @@ QString longMixedText(int length)
 }
 
 // A list of many rows without building items: 序号, 车号, 备注.
-class NumberedRows : public QAbstractTableModel
-{
+class NumberedRows : public QAbstractTableModel {
 public:
     NumberedRows(int rows, const QString &longText) : m_rows(rows), m_longText(longText) {}
     int rowCount(const QModelIndex & = {}) const override { return m_rows; }
     int columnCount(const QModelIndex & = {}) const override { return 3; }
     QString plate(int row) const { return QStringLiteral("苏A%1").arg(row, 5, 10, QLatin1Char('0')); }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
+    QVariant data(const QModelIndex &index, int role) const override {
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         switch (index.column()) {
@@ -93,11 +90,11 @@ public:
             return index.row() == 3 ? m_longText : QStringLiteral("备注");
         }
     }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        return QStringList{QStringLiteral("序号"), QStringLiteral("车号"), QStringLiteral("备注")}.value(section);
+        return QStringList{QStringLiteral("序号"), QStringLiteral("车号"), QStringLiteral("备注")}.value(
+            section);
     }
 
 private:
@@ -105,36 +102,34 @@ private:
     QString m_longText;
 };
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
 
-class TestGridExport : public QObject
-{
+class TestGridExport : public QObject {
     Q_OBJECT
 private slots:
-    void fileNames_data()
-    {
+    void fileNames_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("filterIndex");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no extension") << QStringLiteral("/t/记录") << 1 << QStringLiteral("/t/记录.xls");
         QTest::newRow("capital XLS") << QStringLiteral("/t/a.XLS") << 1 << QStringLiteral("/t/a.XLS");
         QTest::newRow("small xls") << QStringLiteral("/t/a.xls") << 1 << QStringLiteral("/t/a.xls");
-        QTest::newRow("csv name with xls") << QStringLiteral("/t/a.csv") << 1 << QStringLiteral("/t/a.csv.xls");
-        QTest::newRow("ends in xls without dot") << QStringLiteral("/t/axls") << 1 << QStringLiteral("/t/axls");
+        QTest::newRow("csv name with xls")
+            << QStringLiteral("/t/a.csv") << 1 << QStringLiteral("/t/a.csv.xls");
+        QTest::newRow("ends in xls without dot")
+            << QStringLiteral("/t/axls") << 1 << QStringLiteral("/t/axls");
         QTest::newRow("txt") << QStringLiteral("/t/a") << 2 << QStringLiteral("/t/a.txt");
         QTest::newRow("csv") << QStringLiteral("/t/a.Csv") << 3 << QStringLiteral("/t/a.Csv");
         QTest::newRow("htm") << QStringLiteral("/t/a.html") << 4 << QStringLiteral("/t/a.html.htm");
         QTest::newRow("rtf") << QStringLiteral("/t/a.doc") << 5 << QStringLiteral("/t/a.doc.rtf");
     }
 
-    void fileNames()
-    {
+    void fileNames() {
         QFETCH(QString, chosen);
         QFETCH(int, filterIndex);
         QFETCH(QString, expected);
@@ -144,15 +139,13 @@ private slots:
         QCOMPARE(GridExport::formatForFilter(GridExport::filters().at(filterIndex - 1)), format);
     }
 
-    void filterOutsideTheFiveExportsNothing()
-    {
+    void filterOutsideTheFiveExportsNothing() {
         QVERIFY(!GridExport::formatForFilterIndex(0));
         QVERIFY(!GridExport::formatForFilterIndex(6));
         QVERIFY(!GridExport::formatForFilter(QStringLiteral("All files (*)")));
     }
 
-    void csvQuotesEveryCell()
-    {
+    void csvQuotesEveryCell() {
         QStandardItemModel m;
         fill(m);
         const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Csv));
@@ -165,24 +158,22 @@ private slots:
         QVERIFY(GridExport::render(m, Format::Csv).startsWith(TextCodec::toGbk(QStringLiteral("\"车号\""))));
     }
 
-    void txtSeparatesByTab()
-    {
+    void txtSeparatesByTab() {
         QStandardItemModel m;
         fill(m);
         const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Txt));
-        QVERIFY(text.startsWith(QStringLiteral("车号\t件数\t净重\t备注\t空\r\n苏A12345\t12\t23.32\t螺纹钢\t\r\n")));
+        QVERIFY(text.startsWith(
+            QStringLiteral("车号\t件数\t净重\t备注\t空\r\n苏A12345\t12\t23.32\t螺纹钢\t\r\n")));
     }
 
-    void onlyChosenColumnsInOrder()
-    {
+    void onlyChosenColumnsInOrder() {
         QStandardItemModel m;
         fill(m);
         const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Txt, {3, 0}));
         QVERIFY(text.startsWith(QStringLiteral("备注\t车号\r\n螺纹钢\t苏A12345\r\n")));
     }
 
-    void htmEscapes()
-    {
+    void htmEscapes() {
         QStandardItemModel m;
         fill(m);
         const QString html = QString::fromUtf8(GridExport::render(m, Format::Htm));
@@ -193,8 +184,7 @@ private slots:
         QCOMPARE(html.count(QStringLiteral("<tr>")), 4);
     }
 
-    void rtfEscapes()
-    {
+    void rtfEscapes() {
         QStandardItemModel m;
         fill(m);
         const QByteArray rtf = GridExport::render(m, Format::Rtf);
@@ -212,8 +202,7 @@ private slots:
                  text.count(QLatin1Char('}')) - text.count(QStringLiteral("\\}")));
     }
 
-    void xlsReadByIndependentReader()
-    {
+    void xlsReadByIndependentReader() {
         if (!hasXlrd())
             QSKIP("python3-xlrd is needed");
         QStandardItemModel m;
@@ -250,28 +239,31 @@ private slots:
 
     // Sheets hold 65 536 rows, the title row included; every data row arrives once, in order, and a
     // long text (over the string table's record size too) arrives whole.
-    void xlsLargeExportsReadBackWhole_data()
-    {
+    void xlsLargeExportsReadBackWhole_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("sheets");
-        QTest::newRow("16 384 rows") << 16384 << 1;
-        QTest::newRow("65 535 rows, one full sheet") << 65535 << 1;
-        QTest::newRow("65 537 rows") << 65537 << 2;
-        QTest::newRow("70 000 rows") << 70000 << 2;
+        QTest::addColumn<bool>("sectorTableOutgrowsHeader");
+        QTest::newRow("16 384 rows") << 16384 << 1 << false;
+        QTest::newRow("65 535 rows, one full sheet") << 65535 << 1 << false;
+        QTest::newRow("65 537 rows") << 65537 << 2 << false;
+        QTest::newRow("70 000 rows") << 70000 << 2 << false;
+        // Over 7 MB: the sector table no longer fits the header and continues in sectors of its own.
+        QTest::newRow("300 000 rows") << 300000 << 5 << true;
     }
 
-    void xlsLargeExportsReadBackWhole()
-    {
+    void xlsLargeExportsReadBackWhole() {
         if (!hasXlrd())
             QSKIP("python3-xlrd is needed");
         QFETCH(int, rows);
         QFETCH(int, sheets);
+        QFETCH(bool, sectorTableOutgrowsHeader);
         const QString longText = longMixedText(300);
         NumberedRows m(rows, longText);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("大表.xls"));
         QString error;
         QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error), qPrintable(error));
+        QCOMPARE(QFileInfo(path).size() > 109LL * 128 * 512, sectorTableOutgrowsHeader);
 
         const QJsonArray read = readBack(path);
         QCOMPARE(read.size(), sheets);
@@ -291,8 +283,7 @@ private slots:
         QCOMPARE(next, rows);
     }
 
-    void xlsTextsLongerThanARecordStayWhole()
-    {
+    void xlsTextsLongerThanARecordStayWhole() {
         if (!hasXlrd())
             QSKIP("python3-xlrd is needed");
         // Texts of 300 characters and of more than one record's worth, with characters GBK lacks.
@@ -310,8 +301,7 @@ private slots:
             QCOMPARE(rows[r + 1].toArray()[0].toArray()[1].toString(), texts[r]);
     }
 
-    void xlsThatCannotHoldARowIsReportedAndNotLeft()
-    {
+    void xlsThatCannotHoldARowIsReportedAndNotLeft() {
         QStandardItemModel m(1, XlsWriter::kMaxColumns + 1);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("宽.xls"));
@@ -321,8 +311,7 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
-    void unwritableFileIsReported()
-    {
+    void unwritableFileIsReported() {
         QStandardItemModel m;
         fill(m);
         QString error;
