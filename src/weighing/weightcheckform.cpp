@@ -557,8 +557,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
 QString Tfmweight_check_bf::ticketNumberPreview()
 {
     try {
-        const std::optional<QString> mode = SystemSettings::readCode(QStringLiteral("0415"));
-        return mode ? NextTicketNumber(mode->trimmed()) : QStringLiteral("1001");
+        return TicketNumberPreview();
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
         return {};
