@@ -5,6 +5,7 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
+#include "typing.h"
 #include "weighing/indicatorframes.h"
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"
@@ -57,16 +58,13 @@ class TestWeighingScreen : public QObject
         else
             QTest::mouseClick(f.findChild<QToolButton *>(QLatin1String(button)), Qt::LeftButton);
     }
-    // The plate typed as the operator does into the plate field, then Enter on it. Enter is handed to the
-    // plate's own handler: how keys reach the screen's handlers is the key handling's own subject.
+    // The plate typed as the operator does into the plate field, then Enter.
     static void typePlate(Tfmweight_check_bf &f, const QString &plate)
     {
         f.findChild<QWidget *>(QStringLiteral("db_biahao"))->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        // Characters outside ASCII arrive as key events that carry only their text, as an input method sends them.
-        for (const QChar c : plate)
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        f.db_biahaoKeyDown(Qt::Key_Return);
+        typeIntoFocus(plate);
+        pressInFocus(Qt::Key_Return);
     }
     static void focus(Tfmweight_check_bf &f, const char *name)
     {
