@@ -511,6 +511,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
     if (fromEnter || !plate.isEmpty()) {
         try {
             if (w.PassMode == QLatin1String("1")) {
+                m_weighing->startFreshRecord();
                 if (const std::optional<QString> tare = PlateLookup::readStoredTare(plate))
                     ui->db_pizhong->setText(*tare);
                 ui->db_maozhong->clear();
@@ -528,6 +529,8 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
                     // The entry goes on as a first pass.
                     MessageLayer::showMessage(this, e.message());
                 }
+                if (newest.outcome != PlateLookup::Outcome::Incomplete)
+                    m_weighing->startFreshRecord();
                 switch (newest.outcome) {
                 case PlateLookup::Outcome::NoRecord:
                     if (ui->CheckBox1->isChecked()) {
@@ -543,6 +546,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
                 case PlateLookup::Outcome::Incomplete:
                     for (const auto &[control, column] : PlateLookup::secondPassFields())
                         setText(control, PlateLookup::fieldText(newest.record.value(column)));
+                    m_weighing->rememberLoadedRecord();
                     break;
                 }
             }
@@ -559,8 +563,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
 QString Tfmweight_check_bf::ticketNumberPreview()
 {
     try {
-        const std::optional<QString> mode = SystemSettings::readCode(QStringLiteral("0415"));
-        return mode ? NextTicketNumber(mode->trimmed()) : QStringLiteral("1001");
+        return TicketNumberPreview();
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
         return {};

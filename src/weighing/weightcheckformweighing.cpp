@@ -198,9 +198,11 @@ void Tfmweight_check_bf::lb_hwzlClick()
     m_weighing->takeForCounting(QStringLiteral("db_hwzl"));
 }
 
-void Tfmweight_check_bf::autoTake(int indicator, bool pressTakeWeight, const QString &reading)
+void Tfmweight_check_bf::autoTake(int indicator, bool, const QString &reading)
 {
-    m_weighing->autoTake(indicator, pressTakeWeight, reading);
+    // With two indicators 1# used to write its reading straight into 毛重, over the gross of a loaded
+    // first pass; both now follow the rules of 取重量, without its 1#/2# menu.
+    m_weighing->autoTake(indicator, reading);
 }
 
 void Tfmweight_check_bf::fieldKeyUp(const QString &control)
