@@ -348,6 +348,26 @@ private slots:
         QVERIFY(m_opened.isEmpty());
     }
 
+    // A dictionary the database lacks: its look-up says so and changes nothing, its lists stay empty,
+    // and every other list is filled all the same.
+    void missingDictionaryTable() {
+        exec(QStringLiteral("insert into Dict_CWName (编码, 货位) values ('1', '一号库')"));
+        exec(QStringLiteral("drop table Dict_DWName"));
+        auto f = openScreen();
+        QVERIFY(items(*f, QStringLiteral("db_ghdw")).isEmpty());
+        QCOMPARE(items(*f, QStringLiteral("db_howei")), QStringList{QStringLiteral("一号库")});
+        f->findChild<QComboBox *>(QStringLiteral("db_ghdw"))->setEditText(QStringLiteral("jk"));
+        choose(QString());
+        f->pickers().typeAhead(QStringLiteral("db_ghdw"));
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QCOMPARE(text(*f, QStringLiteral("db_ghdw")), QStringLiteral("jk"));
+        QVERIFY(m_opened.isEmpty());
+        f->pickers().dictionaryListClick(QStringLiteral("db_ghdw"));
+        QCOMPARE(f->pickers().listModel()->rowCount(), 0);
+        f->pickers().suiDBGrid21DblClick();
+        QCOMPARE(text(*f, QStringLiteral("db_ghdw")), QStringLiteral("jk"));
+    }
+
     void packingWeightTakesDigitsOnly() {
         auto f = openScreen();
         requireControl<QLineEdit>(*f, "db_baozhuang")->setFocus();
