@@ -1,5 +1,4 @@
 #include "controls.h"
-#include "frame/dmfrm.h"
 #include "weighing/platekeyboard.h"
 #include "weighing/weightcheckform.h"
 #include "weighing/weightcheckformkeyboard.h"
@@ -89,14 +88,8 @@ private slots:
         QCOMPARE(PlateKeyboard::press(0, QStringLiteral("京A")), QStringLiteral("京A"));
     }
 
-    void init() {
-        m_folder = prepareWeighingStation();
-        m_folder->setSetting(QStringLiteral("0406"), QStringLiteral("2"));
-    }
-    void cleanup() {
-        destroySecondDataModule();
-        m_folder.reset();
-    }
+    void init() { m_folder = prepareWeighingStation(); }
+    void cleanup() { releaseWeighingStation(m_folder); }
 
     void panelKeysCarryTheirCaptions() {
         auto f = openScreen();

@@ -7,6 +7,8 @@
 #include "weighing/screensettings.h"
 #include "weighing/weightcheckform.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 std::unique_ptr<ProgramFolderFixture> prepareWeighingStation() {
@@ -21,7 +23,13 @@ std::unique_ptr<ProgramFolderFixture> prepareWeighingStation() {
     createSecondDataModule();
     Shared().ScaleCount = QStringLiteral("1");
     Shared().CurOpNo = QStringLiteral("0001");
+    folder->setSetting(QStringLiteral("0406"), QStringLiteral("2"));
     return folder;
+}
+
+void releaseWeighingStation(std::unique_ptr<ProgramFolderFixture> &folder) {
+    destroySecondDataModule();
+    folder.reset();
 }
 
 std::unique_ptr<Tfmweight_check_bf> openWeighingScreen() {
@@ -32,4 +40,21 @@ std::unique_ptr<Tfmweight_check_bf> openWeighingScreen() {
         qWarning("the screen did not become the active window");
     MessageLayer::clearShown();
     return form;
+}
+
+QString fieldText(const QWidget &form, const QString &name) {
+    if (const auto *box = form.findChild<QComboBox *>(name))
+        return box->currentText();
+    if (const auto *edit = form.findChild<QLineEdit *>(name))
+        return edit->text();
+    qFatal("no entry field %s", qPrintable(name));
+}
+
+QStringList comboItems(const QWidget &form, const QString &name) {
+    QStringList items;
+    if (const auto *box = form.findChild<QComboBox *>(name)) {
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+    }
+    return items;
 }
