@@ -1,4 +1,5 @@
 #include "weighing/pickerrules.h"
+#include "weighing/weighingcalc.h"
 
 #include <QTest>
 
@@ -172,11 +173,11 @@ private slots:
         QCOMPARE(r.refusal, message);
     }
 
-    void decimalSums() {
-        QCOMPARE(decimalSum({100, -70.15, -20}), QStringLiteral("9.85"));
-        QCOMPARE(decimalSum({0.1, 0.2}), QStringLiteral("0.3"));
-        QCOMPARE(decimalSum({1e6, -0.000001}), QStringLiteral("999999.999999"));
-        QCOMPARE(decimalSum({}), QStringLiteral("0"));
+    void plainSums() {
+        QCOMPARE(WeighingCalc::plainSum({100, -70.15, -20}), QStringLiteral("9.85"));
+        QCOMPARE(WeighingCalc::plainSum({0.1, 0.2}), QStringLiteral("0.3"));
+        QCOMPARE(WeighingCalc::plainSum({1e6, -0.000001}), QStringLiteral("999999.999999"));
+        QCOMPARE(WeighingCalc::plainSum({}), QStringLiteral("0"));
     }
 };
 

@@ -12,13 +12,6 @@ QString s(const char *text) {
     return QString::fromUtf8(text);
 }
 
-// Decimals of a value's shortest decimal text.
-int decimalsOf(double value) {
-    const QString text = WeighingCalc::plainNumber(value);
-    const int point = text.indexOf(QLatin1Char('.'));
-    return point < 0 ? 0 : int(text.size()) - point - 1;
-}
-
 struct FigureText {
     bool number = true;
     QString text;
@@ -232,16 +225,6 @@ const DictionaryList *dictionaryListOfTable(const QString &table) {
     return nullptr;
 }
 
-QString decimalSum(std::initializer_list<double> terms) {
-    double sum = 0;
-    int decimals = 0;
-    for (double t : terms) {
-        sum += t;
-        decimals = std::max(decimals, decimalsOf(t));
-    }
-    return WeighingCalc::plainNumber(WeighingCalc::readNumber(WeighingCalc::formatFixed(sum, decimals, 0)));
-}
-
 QString notANumberMessage(const QString &plan, const QString &field, const QString &value) {
     return QStringLiteral("计划单“%1”的%2“%3”不是数字，计划信息未填入！").arg(plan, field, value);
 }
@@ -264,8 +247,8 @@ PlanFiguresResult planFigures(const QString &plan, const QVariant &quantity, con
     f.quantity = q.text;
     f.done = d.text;
     if (n.value > 0)
-        f.willDone = decimalSum({n.value, d.value});
-    f.remaining = decimalSum({q.value, -d.value, -n.value});
+        f.willDone = WeighingCalc::plainSum({n.value, d.value});
+    f.remaining = WeighingCalc::plainSum({q.value, -d.value, -n.value});
     out.figures = f;
     return out;
 }
@@ -275,7 +258,7 @@ std::optional<QString> planRemaining(const QVariant &quantity, const QVariant &d
     const FigureText d = figure(done);
     if (!q.number || !d.number)
         return std::nullopt;
-    return decimalSum({q.value, -d.value});
+    return WeighingCalc::plainSum({q.value, -d.value});
 }
 
 } // namespace PickerRules

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -101,8 +100,5 @@ PlanFiguresResult planFigures(const QString &plan, const QVariant &quantity, con
 // quantity - done, for the lines of the message area; nullopt when either is no number.
 std::optional<QString> planRemaining(const QVariant &quantity, const QVariant &done);
 QString notANumberMessage(const QString &plan, const QString &field, const QString &value);
-
-// The sum of the terms in shortest decimal form, rounded to the most decimals any term carries.
-QString decimalSum(std::initializer_list<double> terms);
 
 } // namespace PickerRules
