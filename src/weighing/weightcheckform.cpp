@@ -17,6 +17,8 @@
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"
 #include "weighing/ticketnumbering.h"
+#include "weighing/weightcheckformkeyboard.h"
+#include "weighing/weightcheckformpickers.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -156,6 +158,8 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
         setLight(light, palette().color(QPalette::HighlightedText), 15);
     wireIndicatorLink();
     m_weighing = std::make_unique<WeighingActions>(weighingHooks());
+    m_pickers = new WeighingPickers(*this);
+    m_plateKeyboard = new PlateKeyboardPanel(*this);
 
     FormCreate();
     wireWeighing();
@@ -455,6 +459,7 @@ void Tfmweight_check_bf::FormShow()
     ui->Edit17->setReadOnly(true);
     ui->db_by10->setReadOnly(true);
     ToolButton5Click();
+    m_pickers->FillDropDownLists();
 }
 
 // --- the entry --------------------------------------------------------------------------------
@@ -612,7 +617,7 @@ void Tfmweight_check_bf::fieldEnter(const QString &control)
         ui->db_pinming->setFocus();
     } else if (kEnterColumns.contains(control)) {
         FocusNextField(kEnterColumns.value(control));
-    } else {
+    } else if (!m_pickers->enter(control)) {
         typeAhead(control);
     }
 }

@@ -13,6 +13,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QStatusBar;
+class PlateKeyboardPanel;
+class WeighingPickers;
 
 namespace Ui {
 class Tfmweight_check_bf;
@@ -94,6 +96,9 @@ public:
 
     WeighingActions &weighing();
     QString statusText() const;
+    // The pickers, type-ahead, drop-down lists and plan entry; the plate keyboard.
+    WeighingPickers &pickers();
+    PlateKeyboardPanel &plateKeyboard();
 
     // Entry state.
     QString CurTicketNo;
@@ -110,6 +115,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class WeighingPickers;
+    friend class PlateKeyboardPanel;
     void wireIndicatorLink();
     void buildPopupMenus();
     void openTodaysList();
@@ -147,6 +154,8 @@ private:
     bool m_shown = false;
     std::unique_ptr<WeighingActions> m_weighing;
     QStatusBar *m_statusBar = nullptr;
+    WeighingPickers *m_pickers = nullptr;
+    PlateKeyboardPanel *m_plateKeyboard = nullptr;
 };
 
 // Creates the weighing screen, shows it maximised and modally, and frees it when it closes.

@@ -14,6 +14,7 @@
 #include "platform/apperror.h"
 #include "weighing/screensettings.h"
 #include "weighing/weighingactions.h"
+#include "weighing/weightcheckformpickers.h"
 
 #include <QCursor>
 #include <QDate>
@@ -248,13 +249,7 @@ void Tfmweight_check_bf::rb_tqClick()
 
 void Tfmweight_check_bf::bt_djzlClick()
 {
-    const QString chosen = runLookup(QStringLiteral("Dict_HWName"), QStringLiteral("编码"), QStringLiteral("品名"),
-                                     QStringLiteral("助记符"), QString(), {});
-    if (chosen.isEmpty())
-        return;
-    const int slash = chosen.indexOf(QLatin1Char('/'));
-    setText(QStringLiteral("db_djzl"), slash < 0 ? chosen : chosen.mid(slash + 1));
-    FocusNextField(QStringLiteral("单件重量"));
+    m_pickers->pickerClick(QStringLiteral("bt_djzl"));
 }
 
 // --- saving -----------------------------------------------------------------------------------
