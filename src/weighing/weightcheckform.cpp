@@ -157,6 +157,8 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
 
     FormCreate();
     wireWeighing();
+    wireTicketPrinting();
+    wireRecordList();
 }
 
 Tfmweight_check_bf::~Tfmweight_check_bf()
@@ -329,6 +331,7 @@ void Tfmweight_check_bf::setEntryListToWeighingRecords()
 
 void Tfmweight_check_bf::openTodaysList()
 {
+    resetListChoice();
     setEntryListToWeighingRecords();
     SharedState &s = Shared();
     s.CurOrderDir = kNewestFirst;

@@ -41,7 +41,7 @@ QString wordsOrEmpty(double value)
 WeighingActions::Hooks Tfmweight_check_bf::weighingHooks()
 {
     WeighingActions::Hooks h;
-    h.read = [this](const QString &control) { return text(control); };
+    h.read = [this](const QString &control) { return entryText(control); };
     h.write = [this](const QString &control, const QString &value) { setText(control, value); };
     h.focus = [this](const QString &control) {
         if (QWidget *w = findChild<QWidget *>(control))
@@ -200,6 +200,7 @@ void Tfmweight_check_bf::lb_hwzlClick()
 
 void Tfmweight_check_bf::autoTake(int indicator, bool pressTakeWeight, const QString &reading)
 {
+    releaseMirroredEntry();
     m_weighing->autoTake(indicator, pressTakeWeight, reading);
 }
 
@@ -259,7 +260,7 @@ void Tfmweight_check_bf::bt_djzlClick()
 
 void Tfmweight_check_bf::ToolButton8Click()
 {
-    m_weighing->save();
+    pressSave();
 }
 
 void Tfmweight_check_bf::finishSave(const SaveOutcome &saved)
