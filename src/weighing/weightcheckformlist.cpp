@@ -83,10 +83,12 @@ void Tfmweight_check_bf::wireRecordList() {
     // the other station's record it showed.
     auto *watcher = new KeyWatcher(this, [this] { releaseMirroredEntry(); });
     for (const auto &field : RecordList::mirroredFields()) {
+        // An editable combo box takes the keys itself and hands them to its line edit past any filter
+        // of the line edit, so both are watched.
         QWidget *control = findChild<QWidget *>(field.second);
         if (auto *box = qobject_cast<QComboBox *>(control); box && box->lineEdit())
             box->lineEdit()->installEventFilter(watcher);
-        else if (control)
+        if (control)
             control->installEventFilter(watcher);
     }
     // A reading of the station's own indicator replaces a shared weight in the display.
