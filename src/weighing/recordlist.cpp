@@ -8,6 +8,7 @@
 #include "platform/apperror.h"
 #include "weighing/platelookup.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -45,31 +46,25 @@ void applyChoice(const Choice &choice, const QString &today) {
 
 namespace {
 
-bool sameRows(const QSqlQueryModel &model, QSqlQuery &query) {
-    const QSqlRecord record = query.record();
-    if (model.columnCount() != record.count())
-        return false;
-    for (int c = 0; c < record.count(); ++c) {
-        if (model.headerData(c, Qt::Horizontal).toString() != record.fieldName(c))
-            return false;
+size_t valueDigest(const QVariant &value) {
+    if (value.isNull())
+        return 1;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return qHash(value.toString());
+    case QMetaType::Double:
+        return qHash(value.toDouble());
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return qHash(value.toLongLong());
+    default:
+        return qHash(value.toString());
     }
-    int row = 0;
-    bool same = true;
-    while (query.next()) {
-        if (same && row >= model.rowCount())
-            same = false;
-        for (int c = 0; same && c < record.count(); ++c) {
-            if (model.index(row, c).data() != query.value(c))
-                same = false;
-        }
-        ++row;
-    }
-    return same && row == model.rowCount();
 }
 
 } // namespace
 
-bool relist(QSqlQueryModel *model) {
+bool Relister::relist(QSqlQueryModel *model) {
     const BoundStatement statement = ListStatements::captionedSelectWhere(DM().mainConnect());
     QSqlQuery query(DM().mainConnect());
     try {
@@ -80,12 +75,30 @@ bool relist(QSqlQueryModel *model) {
                       QStringLiteral("列表语句执行异常：") + statement.sql);
         return false;
     }
-    // The comparison reads every row, so the statement is done with before the model is touched.
-    const bool unchanged = sameRows(*model, query);
-    query.finish();
-    if (unchanged)
+    // Every row is read here, so the statement is done with the file whatever follows; a digest of the
+    // rows tells whether the grid would show anything new.
+    const QSqlRecord record = query.record();
+    size_t digest = 0;
+    for (int c = 0; c < record.count(); ++c)
+        digest = qHashMulti(digest, record.fieldName(c));
+    int rows = 0;
+    while (query.next()) {
+        for (int c = 0; c < record.count(); ++c)
+            digest = qHashMulti(digest, valueDigest(query.value(c)));
+        ++rows;
+    }
+    const QByteArray fingerprint = QByteArray::number(qulonglong(digest)) + '/' + QByteArray::number(rows);
+    const QSqlQuery shown = model->query();
+    const bool unchanged = fingerprint == m_fingerprint && model->rowCount() == rows &&
+                           shown.lastQuery() == query.lastQuery() &&
+                           shown.boundValues() == query.boundValues();
+    m_fingerprint = fingerprint;
+    if (unchanged) {
+        query.finish();
         return false;
-    OpenCaptionedSelectWhere(model);
+    }
+    // The rows read are kept by the query, so the model fills from them without running it again.
+    setListQuery(model, std::move(query));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -33,10 +34,17 @@ QString orderDirection(bool ascending);
 // part with today's date bound). Captions are the caller's (LoadFieldCaptions).
 void applyChoice(const Choice &choice, const QString &today);
 
-// Lists the current-list state into the model unless it already shows exactly those rows, so that a
+// Lists the current-list state into a model unless it already shows exactly those rows, so that a
 // relist every two seconds keeps the operator's selection and scroll position while nothing changed.
-// The statement is read to the end either way. True when the model was refilled.
-bool relist(QSqlQueryModel *model);
+// The statement is read to the end either way, and run once.
+class Relister {
+public:
+    // True when the model was filled again.
+    bool relist(QSqlQueryModel *model);
+
+private:
+    QByteArray m_fingerprint; // of the rows the last relist read
+};
 
 // The record columns copied into the entry when a station mirrors the newest record of the day, with
 // the entry control each goes to.

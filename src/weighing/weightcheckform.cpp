@@ -337,7 +337,7 @@ void Tfmweight_check_bf::openTodaysList()
     s.CurOrderDir = kNewestFirst;
     s.CurWhere = QStringLiteral("where 称重日期=?");
     s.CurWhereParams = {today()};
-    OpenCaptionedSelectWhere(DM().qryOpenDs());
+    m_relister.relist(DM().qryOpenDs());
     ui->suiDBGrid2->setModel(DM().qryOpenDs());
 }
 

@@ -200,6 +200,7 @@ private:
     TicketPrinter m_ticket;
     QMenu *m_listMenu = nullptr;
     RecordList::Choice m_listChoice;
+    RecordList::Relister m_relister;
     bool m_searchShown = false;    // 查找's result stays until another list is chosen
     QString m_mirroredTicket;      // the 磅单号 the last mirror put into the entry
     QString m_sharedWeight;        // what Timer4 last showed in the 1# display

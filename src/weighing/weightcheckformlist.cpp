@@ -8,7 +8,6 @@
 #include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
 #include "frame/dmfrm.h"
-#include "frame/listbuilders.h"
 #include "frame/sharedstate.h"
 #include "weighing/queryconditionsform.h"
 
@@ -105,7 +104,7 @@ void Tfmweight_check_bf::showList(const RecordList::Choice &choice) {
     m_listChoice = choice;
     m_searchShown = false;
     RecordList::applyChoice(choice, today());
-    OpenCaptionedSelectWhere(DM().qryOpenDs());
+    m_relister.relist(DM().qryOpenDs());
 }
 
 void Tfmweight_check_bf::resetListChoice() {
@@ -246,7 +245,7 @@ void Tfmweight_check_bf::Timer3Timer() {
     if (!m_searchShown) {
         setEntryListToWeighingRecords();
         RecordList::applyChoice(m_listChoice, today());
-        RecordList::relist(DM().qryOpenDs());
+        m_relister.relist(DM().qryOpenDs());
     }
     mirrorNewestRecord();
 }
