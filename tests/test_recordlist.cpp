@@ -1,3 +1,4 @@
+#include "frame/columnchooserform.h"
 #include "frame/dmfrm.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
@@ -13,6 +14,7 @@
 #include <QDate>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -138,6 +140,37 @@ private slots:
         f->Timer3Timer();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), QStringList{"T2"});
         clickOption(*f, "rb_all");
+        f->Timer3Timer();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
+    }
+
+    // 筛选, 展开列表 and the list menu's 刷选 open the column chooser over the weighing records; its 确定
+    // leaves the grid with the chosen columns and no rows, and the next relist fills it again.
+    void columnChooser_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("筛选") << QStringLiteral("ToolButton12");
+        QTest::newRow("展开列表") << QStringLiteral("rb_zklb");
+        QTest::newRow("刷选") << QStringLiteral("N2");
+    }
+    void columnChooser() {
+        QFETCH(QString, opener);
+        shareLocalDatabase();
+        auto f = openScreen();
+        QString table;
+        ModalRunner::setRunner([&table](QDialog &d) {
+            auto *chooser = qobject_cast<Tfmbrush *>(&d);
+            if (!chooser)
+                return int(QDialog::Rejected);
+            table = Shared().CurTableName;
+            chooser->BitBtn3Click();
+            return int(QDialog::Accepted);
+        });
+        if (opener == QLatin1String("N2"))
+            f->PopupMenu1()->findChild<QAction *>(opener)->trigger();
+        else
+            R::click(*f, qPrintable(opener));
+        QCOMPARE(table, QStringLiteral("DICT_CZJL_first"));
+        QCOMPARE(grid(*f)->model()->rowCount(), 0);
         f->Timer3Timer();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
     }

@@ -8,7 +8,9 @@
 #include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
 #include "frame/dmfrm.h"
+#include "frame/listbuilders.h"
 #include "frame/sharedstate.h"
+#include "platform/apperror.h"
 #include "weighing/queryconditionsform.h"
 
 #include <QApplication>
@@ -243,9 +245,16 @@ void Tfmweight_check_bf::Timer3Timer() {
     if ((modal && modal != this) || m_weighing->saving())
         return;
     if (!m_searchShown) {
-        setEntryListToWeighingRecords();
-        RecordList::applyChoice(m_listChoice, today());
-        m_relister.relist(DM().qryOpenDs());
+        // Quietly: a failing read would otherwise put up the same message every two seconds.
+        bool captionsLoaded = false;
+        try {
+            captionsLoaded = LoadFieldCaptions(QStringLiteral("DICT_CZJL_first"));
+        } catch (const DbError &) {
+        }
+        if (captionsLoaded) {
+            RecordList::applyChoice(m_listChoice, today());
+            m_relister.relist(DM().qryOpenDs());
+        }
     }
     mirrorNewestRecord();
 }
