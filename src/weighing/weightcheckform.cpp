@@ -163,6 +163,8 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
 
     FormCreate();
     wireWeighing();
+    wireTicketPrinting();
+    wireRecordList();
 }
 
 Tfmweight_check_bf::~Tfmweight_check_bf()
@@ -335,12 +337,13 @@ void Tfmweight_check_bf::setEntryListToWeighingRecords()
 
 void Tfmweight_check_bf::openTodaysList()
 {
+    resetListChoice();
     setEntryListToWeighingRecords();
     SharedState &s = Shared();
     s.CurOrderDir = kNewestFirst;
     s.CurWhere = QStringLiteral("where 称重日期=?");
     s.CurWhereParams = {today()};
-    OpenCaptionedSelectWhere(DM().qryOpenDs());
+    m_relister.relist(DM().qryOpenDs());
     ui->suiDBGrid2->setModel(DM().qryOpenDs());
 }
 

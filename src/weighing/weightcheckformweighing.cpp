@@ -42,7 +42,7 @@ QString wordsOrEmpty(double value)
 WeighingActions::Hooks Tfmweight_check_bf::weighingHooks()
 {
     WeighingActions::Hooks h;
-    h.read = [this](const QString &control) { return text(control); };
+    h.read = [this](const QString &control) { return entryText(control); };
     h.write = [this](const QString &control, const QString &value) { setText(control, value); };
     h.focus = [this](const QString &control) {
         if (QWidget *w = findChild<QWidget *>(control))
@@ -201,6 +201,7 @@ void Tfmweight_check_bf::lb_hwzlClick()
 
 void Tfmweight_check_bf::autoTake(int indicator, bool, const QString &reading)
 {
+    releaseMirroredEntry();
     // With two indicators 1# used to write its reading straight into 毛重, over the gross of a loaded
     // first pass; both now follow the rules of 取重量, without its 1#/2# menu.
     m_weighing->autoTake(indicator, reading);
@@ -256,7 +257,7 @@ void Tfmweight_check_bf::bt_djzlClick()
 
 void Tfmweight_check_bf::ToolButton8Click()
 {
-    m_weighing->save();
+    pressSave();
 }
 
 void Tfmweight_check_bf::finishSave(const SaveOutcome &saved)
