@@ -10,10 +10,8 @@
 #include "reports/reportdefinitionset.h"
 #include "reports/reportmanager.h"
 #include "reports/reportrunstate.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/readingstate.h"
-#include "weighing/screensettings.h"
 #include "weighing/weightcheckform.h"
+#include "weighingstation.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -73,18 +71,8 @@ class TestConnectionLocks : public QObject {
 
 private slots:
     void init() {
-        resetSharedState();
-        resetScreenSettings();
-        resetReadingStates();
-        m_folder = std::make_unique<ProgramFolderFixture>();
-        QVERIFY(m_folder->connect());
-        m_folder->writeFile(QStringLiteral("ConfigFile.ini"),
-                            "[SysPort]\r\nPort=\r\nPort2=\r\n[SysSet]\r\nDecimal=0\r\n");
-        destroySecondDataModule();
-        createSecondDataModule();
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(dmFrm().ScalePort1);
-        dmFrm().WritePortSettings();
-        Shared().ScaleCount = QStringLiteral("1");
+        m_folder = openWeighingStation();
+        QVERIFY(m_folder);
         QVERIFY(
             ExecSQLStr(QStringLiteral("insert into Dict_SSJC (省市名称, 省市简称) values ('北京', '京')")));
         // More rows than any list or sample reads at once.
@@ -147,10 +135,7 @@ private slots:
             Tfmweight_check_bf screen;
             screen.show();
             for (const double weight : {12000.0, 12040.0, 0.0}) {
-                QByteArray chunk;
-                for (int i = 0; i < 3; ++i)
-                    chunk += IndicatorFrames::encode(IndicatorFrames::Format::StxSign, weight, 0);
-                screen.indicatorLink().cpDrvReceiveData(chunk);
+                screen.indicatorLink().cpDrvReceiveData(stxFrames(weight));
                 QCOMPARE(screen.findChild<QLineEdit *>(QStringLiteral("Edit14"))->text(),
                          QString::number(weight));
                 QCOMPARE(liveWeight().toDouble(), weight);

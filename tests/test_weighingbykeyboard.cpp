@@ -5,10 +5,8 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "typing.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/readingstate.h"
-#include "weighing/screensettings.h"
 #include "weighing/weightcheckform.h"
+#include "weighingstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,12 +53,7 @@ class TestWeighingByKeyboard : public QObject {
         QTest::mouseClick(b, Qt::LeftButton);
     }
     // The indicator sends a few frames of the weight, as it does continuously.
-    void scaleShows(double weight) {
-        QByteArray chunk;
-        for (int i = 0; i < 3; ++i)
-            chunk += IndicatorFrames::encode(IndicatorFrames::Format::StxSign, weight, 0);
-        m_form->indicatorLink().cpDrvReceiveData(chunk);
-    }
+    void scaleShows(double weight) { m_form->indicatorLink().cpDrvReceiveData(stxFrames(weight)); }
     void openScreen() {
         m_form = std::make_unique<Tfmweight_check_bf>();
         m_form->show();
@@ -71,19 +64,8 @@ class TestWeighingByKeyboard : public QObject {
 
 private slots:
     void init() {
-        resetSharedState();
-        resetScreenSettings();
-        resetReadingStates();
-        m_folder = std::make_unique<ProgramFolderFixture>();
-        QVERIFY(m_folder->connect());
-        m_folder->writeFile(QStringLiteral("ConfigFile.ini"),
-                            "[SysPort]\r\nPort=\r\nPort2=\r\n[SysSet]\r\nDecimal=0\r\n");
-        destroySecondDataModule();
-        createSecondDataModule();
-        // The screen reads the frame settings from the file when it is created.
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(dmFrm().ScalePort1);
-        dmFrm().WritePortSettings();
-        Shared().ScaleCount = QStringLiteral("1");
+        m_folder = openWeighingStation();
+        QVERIFY(m_folder);
         Shared().CurOpNo = QStringLiteral("0042");
         Shared().CurOpName = QStringLiteral("张三");
         exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', '105', ?)"),
