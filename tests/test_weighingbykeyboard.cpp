@@ -151,14 +151,31 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
-    void lettersInANumberFieldAreRefused() {
+    void numberFieldsTakeOneNumber() {
         openScreen();
         type(QStringLiteral("京A1"));
         press(Qt::Key_Return);
         QCOMPARE(focused(), QStringLiteral("db_maozhong"));
-        type(QStringLiteral("3x0"));
-        QCOMPARE(text("db_maozhong"), QStringLiteral("30"));
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("此处只能输入数字")});
+        type(QStringLiteral("3x0.5.2"));
+        QCOMPARE(text("db_maozhong"), QStringLiteral("30.52"));
+        QCOMPARE(MessageLayer::shownTexts(), QStringList(2, QStringLiteral("此处只能输入数字")));
+        // A point that replaces the one selected is a point again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ShiftModifier);
+        type(QStringLiteral("1.5"));
+        QCOMPARE(text("db_maozhong"), QStringLiteral("1.5"));
+    }
+
+    // What the keys cannot stop, a pasted text, the save refuses, naming the field; nothing is stored.
+    void aPastedNonNumberIsRefusedAtSave() {
+        openScreen();
+        type(QStringLiteral("京A1"));
+        press(Qt::Key_Return);
+        m_form->findChild<QLineEdit *>(QStringLiteral("db_maozhong"))->setText(QStringLiteral("1.2.3"));
+        click("ToolButton8");
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("毛重只能输入数字，“1.2.3”不是数字，请改正！")});
+        QCOMPARE(focused(), QStringLiteral("db_maozhong"));
+        QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("0"));
     }
 };
 
