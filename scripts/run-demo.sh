@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+# Only what the demo runs: the program, the database maker and the indicator simulator (not the tests).
+cmake --build build -j"$(nproc)" --target Quillon ponderix-mkdb indicator_sim
 bash scripts/make-demo-folder.sh build demo
 cd demo
 # A scale without hardware: the simulator streams a truck driving on, standing and driving off, on COM1.

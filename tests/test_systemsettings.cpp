@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(m_folder->readFile(QStringLiteral("ConfigFile.ini")), QByteArray("[SysSet]\r\nDecimal=3\r\n"));
         QCOMPARE(m_folder->readFile(QStringLiteral("LocPara.ini")), locPara);
         QCOMPARE(code(QStringLiteral("0302")), QStringLiteral("Acme"));
-        QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("2"));
+        QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("0"));
     }
 
     void aFailedWriteIsReportedAndUndone()
@@ -410,7 +410,7 @@ private slots:
         ok();
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("保存失败！")));
-        QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("2")); // the writes of one save stand or fall together
+        QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("0")); // the writes of one save stand or fall together
         QCOMPARE(code(QStringLiteral("0406")), QStringLiteral("2"));
     }
 

@@ -679,7 +679,7 @@ void Tfmweight_check_bf::db_lingkouClick()
     guardEmptyPlate();
 }
 
-bool Tfmweight_check_bf::numberKeyAccepted(QKeyEvent *event)
+bool Tfmweight_check_bf::numberKeyAccepted(QKeyEvent *event, const QLineEdit *field)
 {
     const int key = event->key();
     if (key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -688,7 +688,17 @@ bool Tfmweight_check_bf::numberKeyAccepted(QKeyEvent *event)
     // Keys that type nothing (arrows, Delete, function keys) and control combinations are not characters.
     if (typed.isEmpty() || typed.at(0).unicode() < 0x20 || typed.at(0) == QChar(0x7f))
         return true;
-    return typed.size() == 1 && (typed.at(0).isDigit() || typed.at(0) == QLatin1Char('.'));
+    if (typed.size() != 1)
+        return false;
+    if (typed.at(0).isDigit())
+        return true;
+    if (typed.at(0) != QLatin1Char('.'))
+        return false;
+    // One point only: "1.2.3" is no number. A point that replaces the selected text may come again.
+    QString kept = field ? field->text() : QString();
+    if (field && field->hasSelectedText())
+        kept.remove(field->selectionStart(), field->selectedText().size());
+    return !kept.contains(QLatin1Char('.'));
 }
 
 void Tfmweight_check_bf::FormKeyDown(int key)
@@ -758,7 +768,7 @@ bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
             fieldEnter(name);
             return true;
         }
-        if (kNumberFields.contains(name) && !numberKeyAccepted(key)) {
+        if (kNumberFields.contains(name) && !numberKeyAccepted(key, qobject_cast<QLineEdit *>(widget))) {
             MessageLayer::showMessage(this, kNumbersOnly);
             return true;
         }

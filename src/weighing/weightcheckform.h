@@ -160,7 +160,7 @@ private:
     void plateLookUp(bool fromEnter);
     void showTicketNumber();
     QString ticketNumberPreview();
-    bool numberKeyAccepted(QKeyEvent *event);
+    bool numberKeyAccepted(QKeyEvent *event, const QLineEdit *field);
     void typeAhead(const QString &control);
     bool guardEmptyPlate();
     void setEntryListToWeighingRecords();
