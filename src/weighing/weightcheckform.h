@@ -111,6 +111,8 @@ protected:
 
 private:
     void wireIndicatorLink();
+    // True (after a warning) when the indicator's link is lost and no weight may be taken from it.
+    bool linkRefusesTake(const QString &scale);
     void buildPopupMenus();
     void openTodaysList();
     void showPortSettings();
