@@ -29,8 +29,7 @@ struct Step {
 };
 
 // "0:2s,12000:10s,0:3s" (durations in s or ms).
-bool parseSequence(const QString &text, QVector<Step> &steps)
-{
+bool parseSequence(const QString &text, QVector<Step> &steps) {
     for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList wd = part.trimmed().split(QLatin1Char(':'));
         if (wd.size() != 2)
@@ -55,62 +54,70 @@ bool parseSequence(const QString &text, QVector<Step> &steps)
 
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int)
-{
+void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
-int fail(const QString &text)
-{
+int fail(const QString &text) {
     std::fprintf(stderr, "indicator_sim: %s\n", qPrintable(text));
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Streams scale indicator frames onto a serial line."));
     cli.addHelpOption();
-    const QCommandLineOption linkOpt(QStringLiteral("link"),
-                                     QStringLiteral("Make a pseudo-terminal pair with socat; the program opens PATH, "
-                                                    "the simulator writes to PATH.sim."),
-                                     QStringLiteral("PATH"));
-    const QCommandLineOption deviceOpt(QStringLiteral("device"), QStringLiteral("Write to this existing serial device."),
+    const QCommandLineOption linkOpt(
+        QStringLiteral("link"),
+        QStringLiteral("Make a pseudo-terminal pair with socat; the program opens PATH, "
+                       "the simulator writes to PATH.sim."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption deviceOpt(QStringLiteral("device"),
+                                       QStringLiteral("Write to this existing serial device."),
                                        QStringLiteral("PATH"));
-    const QCommandLineOption formatOpt(QStringLiteral("format"),
-                                       QStringLiteral("Frame format: %1.").arg(IndicatorFrames::formatNames().join(", ")),
-                                       QStringLiteral("NAME"), QStringLiteral("stx"));
+    const QCommandLineOption formatOpt(
+        QStringLiteral("format"),
+        QStringLiteral("Frame format: %1.").arg(IndicatorFrames::formatNames().join(", ")),
+        QStringLiteral("NAME"), QStringLiteral("stx"));
     const QCommandLineOption weightOpt(QStringLiteral("weight"), QStringLiteral("Weight shown (default 0)."),
                                        QStringLiteral("W"), QStringLiteral("0"));
-    const QCommandLineOption decimalsOpt(QStringLiteral("decimals"), QStringLiteral("Decimals the indicator shows."),
-                                         QStringLiteral("D"), QStringLiteral("0"));
-    const QCommandLineOption rateOpt(QStringLiteral("rate"), QStringLiteral("Frames per second (default 10)."),
-                                     QStringLiteral("N"), QStringLiteral("10"));
-    const QCommandLineOption fluctuateOpt(QStringLiteral("fluctuate"),
-                                          QStringLiteral("Let the weight swing by up to A either way (default 0: steady)."),
-                                          QStringLiteral("A"), QStringLiteral("0"));
-    const QCommandLineOption sequenceOpt(QStringLiteral("sequence"),
-                                         QStringLiteral("Weights over time, e.g. 0:2s,12000:10s,0:3s; ends after the last."),
-                                         QStringLiteral("LIST"));
+    const QCommandLineOption decimalsOpt(QStringLiteral("decimals"),
+                                         QStringLiteral("Decimals the indicator shows."), QStringLiteral("D"),
+                                         QStringLiteral("0"));
+    const QCommandLineOption rateOpt(QStringLiteral("rate"),
+                                     QStringLiteral("Frames per second (default 10)."), QStringLiteral("N"),
+                                     QStringLiteral("10"));
+    const QCommandLineOption fluctuateOpt(
+        QStringLiteral("fluctuate"),
+        QStringLiteral("Let the weight swing by up to A either way (default 0: steady)."),
+        QStringLiteral("A"), QStringLiteral("0"));
+    const QCommandLineOption sequenceOpt(
+        QStringLiteral("sequence"),
+        QStringLiteral("Weights over time, e.g. 0:2s,12000:10s,0:3s; ends after the last."),
+        QStringLiteral("LIST"));
     const QCommandLineOption loopOpt(QStringLiteral("loop"), QStringLiteral("Repeat the sequence."));
     const QCommandLineOption framesOpt(QStringLiteral("frames"), QStringLiteral("Stop after N frames."),
                                        QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption showOpt(QStringLiteral("show-received"),
-                                     QStringLiteral("Print bytes that arrive from the program (the wake-up) in hex."));
-    const QCommandLineOption pacedOpt(QStringLiteral("paced"),
-                                      QStringLiteral("Write the bytes at the baud rate's own pace, in random pieces."));
-    const QCommandLineOption baudOpt(QStringLiteral("baud"), QStringLiteral("Baud rate of the line (default 9600)."),
+    const QCommandLineOption showOpt(
+        QStringLiteral("show-received"),
+        QStringLiteral("Print bytes that arrive from the program (the wake-up) in hex."));
+    const QCommandLineOption pacedOpt(
+        QStringLiteral("paced"),
+        QStringLiteral("Write the bytes at the baud rate's own pace, in random pieces."));
+    const QCommandLineOption baudOpt(QStringLiteral("baud"),
+                                     QStringLiteral("Baud rate of the line (default 9600)."),
                                      QStringLiteral("N"), QStringLiteral("9600"));
-    const QCommandLineOption midFrameOpt(QStringLiteral("mid-frame"),
-                                         QStringLiteral("Begin inside the first frame, as a port opened mid-stream."));
+    const QCommandLineOption midFrameOpt(
+        QStringLiteral("mid-frame"),
+        QStringLiteral("Begin inside the first frame, as a port opened mid-stream."));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the random pieces."),
                                      QStringLiteral("N"), QStringLiteral("0"));
-    cli.addOptions({linkOpt, deviceOpt, formatOpt, weightOpt, decimalsOpt, rateOpt, fluctuateOpt, sequenceOpt, loopOpt,
-                    framesOpt, showOpt, pacedOpt, baudOpt, midFrameOpt, seedOpt});
+    cli.addOptions({linkOpt, deviceOpt, formatOpt, weightOpt, decimalsOpt, rateOpt, fluctuateOpt, sequenceOpt,
+                    loopOpt, framesOpt, showOpt, pacedOpt, baudOpt, midFrameOpt, seedOpt});
     cli.process(app);
 
     const std::optional<IndicatorFrames::Format> format = IndicatorFrames::formatByName(cli.value(formatOpt));
@@ -199,7 +206,8 @@ int main(int argc, char **argv)
             return;
         // A line that nobody reads fills up and refuses writes for a while (reported as a resource
         // error too); the indicator goes on sending, and what does not fit is lost as on a real line.
-        if (port.isOpen() && QFileInfo::exists(device) && (!cli.isSet(linkOpt) || socat.state() != QProcess::NotRunning)) {
+        if (port.isOpen() && QFileInfo::exists(device) &&
+            (!cli.isSet(linkOpt) || socat.state() != QProcess::NotRunning)) {
             port.clearError();
             port.clear(QSerialPort::Output);
             pending.clear();
