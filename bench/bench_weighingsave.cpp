@@ -17,8 +17,7 @@ namespace {
 
 struct BenchDatabase {
     QTemporaryDir dir;
-    BenchDatabase()
-    {
+    BenchDatabase() {
         ProgramFolder::setOverride(dir.path());
         const QString path = dir.filePath(QStringLiteral("LocDB.mdb"));
         QString error;
@@ -31,14 +30,12 @@ struct BenchDatabase {
     }
 };
 
-BenchDatabase &database()
-{
+BenchDatabase &database() {
     static BenchDatabase db;
     return db;
 }
 
-void BM_SaveWeighing(benchmark::State &state)
-{
+void BM_SaveWeighing(benchmark::State &state) {
     database();
     WeighingEntry entry;
     entry.fields[QStringLiteral("车号")] = QStringLiteral("京A12345");
@@ -53,8 +50,7 @@ void BM_SaveWeighing(benchmark::State &state)
 }
 BENCHMARK(BM_SaveWeighing);
 
-void BM_BareInsertTransaction(benchmark::State &state)
-{
+void BM_BareInsertTransaction(benchmark::State &state) {
     database();
     QSqlDatabase db = DM().mainConnect();
     QSqlQuery q(db);
@@ -71,8 +67,7 @@ BENCHMARK(BM_BareInsertTransaction);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
