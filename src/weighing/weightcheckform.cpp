@@ -110,6 +110,7 @@ const TypeAheadField kTypeAhead[] = {
     {"db_djzl", "db_djzl", "Dict_HWName", "编码", "助记符", "品名", "bt_djzl", "单件重量", false},
     {"db_thdw1", "db_thdw", "Dict_THName", "单位编码", "助记符", "提货单位", "bt_thdw", "提货单位", false},
     {"db_pihao1", "db_pihao", "Dict_WHName", "编码", "助记符", "运货单位", "bt_pihao", "批号", true},
+    {"db_pihao", "db_pihao", "Dict_WHName", "编码", "助记符", "运货单位", "bt_pihao", "批号", true},
 };
 
 const QString kNumbersOnly = QStringLiteral("此处只能输入数字");
@@ -129,12 +130,13 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
         button->setDefault(false);
     }
 
+    // Every entry control's events come to eventFilter, which calls the handlers by control name.
+    // A combo box gets its own key and focus events (it keeps the focus and hands them to its line
+    // edit directly, past any filter there); mouse presses land on its line edit.
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->installEventFilter(this);
-    for (QComboBox *c : findChildren<QComboBox *>()) {
-        if (c->lineEdit())
-            c->lineEdit()->installEventFilter(this);
-    }
+    for (QComboBox *c : findChildren<QComboBox *>())
+        c->installEventFilter(this);
     for (QLabel *caption : {ui->lb_maozhong, ui->lb_pizhong, ui->lb_yangben, ui->lb_hwzl})
         caption->installEventFilter(this);
 
@@ -747,10 +749,16 @@ bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget)
         return QDialog::eventFilter(watched, event);
-    // A combo box's line edit acts for the combo box.
+    // A combo box's line edit acts for the combo box, but only for the mouse: its key and focus events
+    // reach the combo box's filter and are handled there, once.
     QString name = widget->objectName();
-    if (auto *owner = qobject_cast<QComboBox *>(widget->parentWidget()); owner && owner->lineEdit() == widget)
+    const auto *owner = qobject_cast<QComboBox *>(widget->parentWidget());
+    const bool innerEdit = owner && owner->lineEdit() == widget;
+    if (innerEdit) {
         name = owner->objectName();
+        if (event->type() != QEvent::MouseButtonPress)
+            return QDialog::eventFilter(watched, event);
+    }
 
     switch (event->type()) {
     case QEvent::KeyPress: {
