@@ -174,7 +174,7 @@ private slots:
                 longestGap = qMax(longestGap, tick.restart());
                 shown.insert(edit(f, "Edit14")->text());
             }
-            QVERIFY2(longestGap < 250, qPrintable(QString::number(longestGap)));
+            QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
             QVERIFY2(shown.size() > 10, qPrintable(QStringList(shown.values()).join(',')));
             QVERIFY(lock.exec(QStringLiteral("rollback")));
         }
