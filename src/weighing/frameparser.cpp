@@ -237,8 +237,26 @@ bool formatNumber(const Number &n, int decimals, Reading &out) {
 namespace FrameParser {
 
 bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Reading &out) {
-    char text[kMaxText];
     Number n;
+    if (format.StoreFormat == 1 && 2 * format.ValidNumber <= kMaxDigits) {
+        // Packed decimal straight from the nibbles: two digits a byte, nothing else is a reading.
+        const uchar *v = frame + 1 + format.SpaceNumber;
+        const int count = format.ValidNumber;
+        for (int i = 0; i < count; ++i) {
+            const uchar byte = format.Serial ? v[i] : v[count - 1 - i];
+            const uchar high = byte >> 4;
+            const uchar low = byte & 0x0F;
+            if (high > 9 || low > 9)
+                return false;
+            n.digits[2 * i] = char('0' + high);
+            n.digits[2 * i + 1] = char('0' + low);
+        }
+        n.count = 2 * count;
+        n.cleanedSize = n.count;
+        std::memcpy(n.cleaned, n.digits, size_t(n.count));
+        return n.count > 0 && formatNumber(n, decimals, out);
+    }
+    char text[kMaxText];
     return readNumber(text, gatherText(frame, format, text), n) && formatNumber(n, decimals, out);
 }
 
