@@ -185,6 +185,22 @@ private slots:
         simulator.waitForFinished(5000);
     }
 
+    // Bytes arrive but the frame settings do not fit them: no reading, and the refusal says why.
+    void framesThatDoNotFitAreNoReading() {
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("toledo"),
+                                           QStringLiteral("--weight"), QStringLiteral("9000")}));
+        Tfmweight_check_bf f;
+        f.show();
+        QTRY_COMPARE_WITH_TIMEOUT(stabilityText(f), IndicatorLink::kLostText, 4000);
+        QCOMPARE(edit(f, "Edit14")->text(), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(f.indicatorLink().refusal(1).contains(QStringLiteral("数据格式")),
+                                  qPrintable(f.indicatorLink().refusal(1)), 2000);
+        simulator.kill();
+        simulator.waitForFinished(5000);
+    }
+
     // The simulator dies: within two seconds the screen shows that no reading arrives and 取重量 refuses;
     // a new simulator on the same port is read again without reopening the screen.
     void lostIndicatorShownRefusedAndPickedUpAgain() {

@@ -91,6 +91,10 @@ void IndicatorLink::cpDrv2ReceiveData(const QByteArray &chunk) {
 
 void IndicatorLink::receive(int indicator, const QByteArray &chunk) {
     Channel &c = channel(indicator);
+    if (!chunk.isEmpty()) {
+        c.sinceBytes.start();
+        c.bytesWhileLost = c.lost;
+    }
     const ScalePortSettings &s = indicator == 2 ? dmFrm().ScalePort2 : dmFrm().ScalePort1;
     c.stream.setFormat(FrameFormat::fromSettings(s));
     const FrameFormat &format = c.stream.format();
@@ -166,9 +170,16 @@ int IndicatorLink::lostAfterMs(int indicator) const {
     return qMax(LostAfterMs, LostAfterReads * channel(indicator).port.pollInterval());
 }
 
+bool IndicatorLink::bytesArriving(const Channel &c) const {
+    return c.lost && c.bytesWhileLost && c.sinceBytes.isValid() && c.sinceBytes.elapsed() < LostAfterMs;
+}
+
 QString IndicatorLink::refusal(int indicator) const {
     if (!isLost(indicator))
         return {};
+    if (bytesArriving(channel(indicator)))
+        return QStringLiteral("%1#仪表有数据但不符合设定的数据格式，没有称重数据，请检查仪表参数!")
+            .arg(indicator == 2 ? 2 : 1);
     return QStringLiteral("%1#仪表通讯中断，没有收到称重数据，请检查仪表和串口!").arg(indicator == 2 ? 2 : 1);
 }
 
@@ -179,7 +190,8 @@ void IndicatorLink::watch() {
             continue;
         if (!c.lost && c.sinceFrame.elapsed() >= lostAfterMs(indicator))
             setLost(indicator, true);
-        if (c.lost && c.sinceReopen.elapsed() >= ReopenMs)
+        // A line that brings bytes is open and alive; opening it again would not mend its frame settings.
+        if (c.lost && c.sinceReopen.elapsed() >= ReopenMs && !bytesArriving(c))
             reopen(indicator);
     }
 }
@@ -199,6 +211,7 @@ void IndicatorLink::setLost(int indicator, bool lost) {
     if (c.lost == lost)
         return;
     c.lost = lost;
+    c.bytesWhileLost = false;
     if (lost) {
         // The run of equal readings ends with the link; the automatic taking stays as it was, since
         // only a real reading below the start weight re-arms it.

@@ -88,8 +88,12 @@ private:
         bool wanted = false; // the port is meant to be open
         bool lost = false;
         QElapsedTimer sinceFrame;
+        QElapsedTimer sinceBytes;
+        bool bytesWhileLost = false;
         QElapsedTimer sinceReopen;
     };
+    // Bytes come but no frame checks: the line works, the frame settings do not fit the indicator.
+    bool bytesArriving(const Channel &c) const;
 
     void receive(int indicator, const QByteArray &chunk);
     void reportProblem(int indicator, const QString &text);
