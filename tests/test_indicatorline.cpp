@@ -62,6 +62,17 @@ class TestIndicatorLine : public QObject {
         return simulator.waitForReadyRead(5000) && simulator.readLine().trimmed() == m_programEnd.toUtf8();
     }
 
+    // A steady weight in the given format.
+    bool startSteady(QProcess &simulator, const QString &format, const QString &weight) {
+        return startSimulator(simulator,
+                              {QStringLiteral("--format"), format, QStringLiteral("--weight"), weight});
+    }
+
+    static void stop(QProcess &simulator) {
+        simulator.kill();
+        simulator.waitForFinished(5000);
+    }
+
 private slots:
     void init() {
         if (!PtyPair::socatAvailable())
@@ -115,8 +126,7 @@ private slots:
         QCOMPARE(rows(), 1);
         for (const QString &r : std::as_const(readings))
             QVERIFY2(r == QLatin1String("0") || r == QLatin1String("20200"), qPrintable(r));
-        simulator.kill();
-        simulator.waitForFinished(5000);
+        stop(simulator);
     }
 
     // A model file with TimeOut 1: every poll brings less than one 18-byte frame.
@@ -138,8 +148,7 @@ private slots:
         QCOMPARE(link.togglePort(1, IndicatorLink::kCaptionReceive), IndicatorLink::kCaptionStop);
         QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 5, 5000);
         QCOMPARE(QSet<QString>(readings.begin(), readings.end()), QSet<QString>{QStringLiteral("32000")});
-        simulator.kill();
-        simulator.waitForFinished(5000);
+        stop(simulator);
     }
 
     // Another connection holds the database for two seconds while frames arrive: the screen shows every
@@ -181,24 +190,21 @@ private slots:
         other.close();
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
-        simulator.kill();
-        simulator.waitForFinished(5000);
+        stop(simulator);
     }
 
     // Bytes arrive but the frame settings do not fit them: no reading, and the refusal says why.
     void framesThatDoNotFitAreNoReading() {
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
-        QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("toledo"),
-                                           QStringLiteral("--weight"), QStringLiteral("9000")}));
+        QVERIFY(startSteady(simulator, QStringLiteral("toledo"), QStringLiteral("9000")));
         Tfmweight_check_bf f;
         f.show();
         QTRY_COMPARE_WITH_TIMEOUT(stabilityText(f), IndicatorLink::kLostText, 4000);
         QCOMPARE(edit(f, "Edit14")->text(), QString());
         QTRY_VERIFY2_WITH_TIMEOUT(f.indicatorLink().refusal(1).contains(QStringLiteral("数据格式")),
                                   qPrintable(f.indicatorLink().refusal(1)), 2000);
-        simulator.kill();
-        simulator.waitForFinished(5000);
+        stop(simulator);
     }
 
     // The simulator dies: within two seconds the screen shows that no reading arrives and 取重量 refuses;
@@ -206,8 +212,7 @@ private slots:
     void lostIndicatorShownRefusedAndPickedUpAgain() {
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
-        QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("stx"),
-                                           QStringLiteral("--weight"), QStringLiteral("9000")}));
+        QVERIFY(startSteady(simulator, QStringLiteral("stx"), QStringLiteral("9000")));
         Tfmweight_check_bf f;
         f.show();
         QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("9000"), 5000);
@@ -230,15 +235,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("select weight from temp_weight")).isEmpty(), 3000);
 
         QProcess again;
-        QVERIFY(startSimulator(again, {QStringLiteral("--format"), QStringLiteral("stx"),
-                                       QStringLiteral("--weight"), QStringLiteral("32000")}));
+        QVERIFY(startSteady(again, QStringLiteral("stx"), QStringLiteral("32000")));
         QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("32000"), 8000);
         QVERIFY(!f.indicatorLink().isLost(1));
         MessageLayer::clearShown();
         QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("rb_qzl")), Qt::LeftButton);
         QCOMPARE(edit(f, "db_maozhong")->text().trimmed(), QStringLiteral("32000"));
-        again.kill();
-        again.waitForFinished(5000);
+        stop(again);
     }
 };
 
