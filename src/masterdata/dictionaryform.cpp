@@ -17,6 +17,7 @@
 #include "platform/apperror.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 using namespace Dictionary;
@@ -226,7 +226,7 @@ void DictionaryForm::relist()
 
 void DictionaryForm::moveTo(int row)
 {
-    QSqlQueryModel *list = DM().qryOpenDs();
+    WindowedListModel *list = DM().qryOpenDs();
     if (list->rowCount() == 0)
         return;
     row = qBound(0, row, list->rowCount() - 1);
@@ -290,7 +290,7 @@ void DictionaryForm::ToolButton3Click()
 QString DictionaryForm::listedKey(int row, bool *found)
 {
     *found = false;
-    QSqlQueryModel *list = DM().qryOpenDs();
+    WindowedListModel *list = DM().qryOpenDs();
     QString column = m_member.keyColumn;
     if (m_member.keyFromCaption) {
         // This member's key column may be captioned otherwise: its caption names the list column.
