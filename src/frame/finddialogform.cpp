@@ -68,10 +68,10 @@ void Tunit_find::suiButton1Click()
     sc_colChange(position);
 
     const SharedState &s = Shared();
-    const BoundStatement statement = FindMatch::statement(s.ListColumnNames, s.CurTableName, ui->sc_colm->currentText(),
-                                                          ui->sc_text->text(), ui->sc_con->currentText());
+    const ListSource found = FindMatch::list(DM().mainConnect(), s.ListColumnNames, s.CurTableName,
+                                             ui->sc_colm->currentText(), ui->sc_text->text(), ui->sc_con->currentText());
     try {
-        if (OpenListShowError(list, statement))
+        if (OpenListShowError(list, found))
             return;
     } catch (const DbError &e) {
         MessageLayer::warning(this, QStringLiteral("信息提示"), e.message());

@@ -7,6 +7,7 @@
 #include "frame/enterkeynavigate.h"
 #include "frame/finddialogform.h"
 #include "frame/listbuilders.h"
+#include "frame/listexport.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
@@ -281,7 +282,10 @@ void DictionaryForm::ToolButton3Click()
         return;
     const GridExport::Format format = GridExport::formatForFilter(filter).value_or(GridExport::Format::Xls);
     QString error;
-    if (!GridExport::exportModel(*DM().qryOpenDs(), GridExport::fileNameFor(chosen, format), format, &error))
+    bool cancelled = false;
+    if (!ExportListWithProgress(this, *DM().qryOpenDs(), GridExport::fileNameFor(chosen, format), format, &error,
+                                &cancelled)
+        && !cancelled)
         warn(QStringLiteral("导出失败：") + error, nullptr);
 }
 

@@ -133,7 +133,7 @@ QVector<WindowedListModel::OrderTerm> WindowedListModel::orderTerms() const {
     return terms;
 }
 
-QString WindowedListModel::selectList() const {
+QString WindowedListModel::visibleList() const {
     QStringList items;
     for (int i = 0; i < m_source.columns.size(); ++i) {
         QString item = m_source.columns.at(i);
@@ -141,9 +141,14 @@ QString WindowedListModel::selectList() const {
             item += QStringLiteral(" as ") + SqlDialect::quoteIdentifier(m_db, m_source.titles.at(i));
         items << item;
     }
-    if (keyset())
-        items << m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias;
     return items.join(QLatin1Char(','));
+}
+
+QString WindowedListModel::selectList() const {
+    QString items = visibleList();
+    if (keyset())
+        items += QLatin1Char(',') + m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias;
+    return items;
 }
 
 QString WindowedListModel::keysetCondition(bool after) const {
@@ -211,17 +216,10 @@ WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVar
 WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int count) const {
     const SqlDialect::Kind kind = SqlDialect::kindOf(m_db);
     if (m_isStatement) {
-        QString sql = m_statement;
-        bool ordered = m_statementOrdered;
-        if (!m_sortTitle.isEmpty()) {
-            sql =
-                QStringLiteral("select * from ") +
-                SqlDialect::derivedTable(kind, m_statement, m_statementOrdered, QStringLiteral("lw_sorted")) +
-                QStringLiteral(" order by ") + SqlDialect::quoteIdentifier(m_db, m_sortTitle) +
-                (m_sortDescending ? QStringLiteral(" desc") : QString());
-            ordered = true;
-        }
-        return run(SqlDialect::windowOfStatement(kind, sql, ordered, first, count), m_binds);
+        const bool sorted = !m_sortTitle.isEmpty();
+        return run(SqlDialect::windowOfStatement(kind, sorted ? m_text : m_statement,
+                                                 sorted || m_statementOrdered, first, count),
+                   m_binds);
     }
     // Far from the top, an ordered list is read backwards from its end: skipping rows costs their number.
     const bool reversible = !orderTerms().isEmpty() && m_open;
@@ -264,7 +262,7 @@ bool WindowedListModel::openCurrent(QString *error) {
     m_windows.clear();
     m_record = QSqlRecord();
     m_rowCount = 0;
-    m_statementsRun = 0;
+    ++m_opened;
     m_lastError.clear();
     QString condition;
     if (!m_isStatement && !selectionOf(m_source.where, &condition))
@@ -312,10 +310,21 @@ const WindowedListModel::Window *WindowedListModel::window(int index) const {
         afterRow = &previous->second.rows.last();
     else if (next != m_windows.end() && !next->second.rows.isEmpty())
         beforeRow = &next->second.rows.first();
-    Fetched f = readRange(first, count, afterRow, beforeRow);
+    // The last window read on from the one before it is asked for a whole window: the list then follows
+    // rows that other stations added or removed at its end since it was counted.
+    const bool followsEnd = keyset() && afterRow && first + count >= m_rowCount;
+    Fetched f = readRange(first, followsEnd ? m_windowRows : count, afterRow, beforeRow);
     // A failed window stays empty rather than being asked again for every cell.
-    if (f.rows.size() > count)
+    if (!followsEnd && f.rows.size() > count)
         f.rows.resize(count);
+    if (followsEnd && f.ok && first + f.rows.size() != m_rowCount) {
+        // Not while the grid is painting: the rows change once it has finished.
+        const quint64 opened = m_opened;
+        const qint64 end = first + f.rows.size();
+        auto *self = const_cast<WindowedListModel *>(this);
+        QMetaObject::invokeMethod(
+            self, [self, opened, end] { self->followEnd(opened, end); }, Qt::QueuedConnection);
+    }
     Window &w = m_windows[index];
     w.rows = std::move(f.rows);
     w.used = ++m_useClock;
@@ -329,6 +338,20 @@ void WindowedListModel::evict() const {
             return a.second.used < b.second.used;
         });
         m_windows.erase(oldest);
+    }
+}
+
+void WindowedListModel::followEnd(quint64 opened, qint64 end) {
+    if (opened != m_opened || end == m_rowCount)
+        return;
+    if (end > m_rowCount) {
+        beginInsertRows({}, int(m_rowCount), int(end - 1));
+        m_rowCount = end;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, int(end), int(m_rowCount - 1));
+        m_rowCount = end;
+        endRemoveRows();
     }
 }
 
@@ -374,10 +397,15 @@ void WindowedListModel::sort(int column, Qt::SortOrder order) {
     const bool descending = order == Qt::DescendingOrder;
     if (m_isStatement) {
         m_sortTitle = m_record.fieldName(column);
-        m_sortDescending = descending;
+        m_text = QStringLiteral("select * from ") +
+                 SqlDialect::derivedTable(SqlDialect::kindOf(m_db), m_statement, m_statementOrdered,
+                                          QStringLiteral("lw_sorted")) +
+                 QStringLiteral(" order by ") + SqlDialect::quoteIdentifier(m_db, m_sortTitle) +
+                 (descending ? QStringLiteral(" desc") : QString());
     } else {
         m_source.orderColumn = m_source.columns.value(column);
         m_source.descending = descending;
+        m_text = QStringLiteral("select ") + visibleList() + QLatin1Char(' ') + restOf(QString(), false);
     }
     openCurrent(nullptr);
 }

@@ -71,7 +71,8 @@ public:
     bool refresh(QString *error = nullptr);
 
     bool isOpen() const { return m_open; }
-    // The whole list's statement and its bound values, as the routine that opened it composed it.
+    // The whole list's statement and its bound values, as the routine that opened it composed it (after a
+    // sort, the statement that orders it so).
     QString statement() const { return m_text; }
     QVariantList boundValues() const { return m_binds; }
     // The field names (titles) of the listed columns, without values.
@@ -84,7 +85,7 @@ public:
     void setWindowRows(int rows);
     int maxWindows() const { return m_maxWindows; }
     void setMaxWindows(int windows);
-    // Windows held now, and statements run since the list was opened (count and windows).
+    // Windows held now, and statements run since the model was made (counts and windows).
     int heldWindows() const { return int(m_windows.size()); }
     int statementsRun() const { return m_statementsRun; }
 
@@ -121,6 +122,7 @@ private:
     bool keyset() const;
     QVector<OrderTerm> orderTerms() const;
     QString selectList() const;
+    QString visibleList() const;
     QString restOf(const QString &extraCondition, bool reverse) const;
     QString keysetCondition(bool after) const;
     Fetched run(const QString &sql, const QVariantList &binds) const;
@@ -129,6 +131,7 @@ private:
     Fetched readByOffset(qint64 first, int count) const;
     const Window *window(int index) const;
     void evict() const;
+    void followEnd(quint64 opened, qint64 end);
     QString countStatement() const;
     int hiddenColumns() const;
 
@@ -139,13 +142,13 @@ private:
     QString m_statement; // openStatement's statement
     bool m_statementOrdered = false;
     QString m_sortTitle; // a statement sorted by a title
-    bool m_sortDescending = false;
     QString m_text;
     QVariantList m_binds;
     QSqlRecord m_record;
     qint64 m_rowCount = 0;
     int m_windowRows = 200;
     int m_maxWindows = 12;
+    quint64 m_opened = 0; // counts openings, so that a late change of the end finds its own list
     mutable std::map<int, Window> m_windows;
     mutable quint64 m_useClock = 0;
     mutable int m_statementsRun = 0;
