@@ -220,8 +220,22 @@ private slots:
         QVERIFY(inMemory != database);
     }
 
+    void anExportWritesEveryRow_data() {
+        QTest::addColumn<bool>("wholeStatement");
+        QTest::newRow("captioned list, windows by key") << false;
+        QTest::newRow("condition statement, windows by offset") << true;
+    }
     void anExportWritesEveryRow() {
+        QFETCH(bool, wholeStatement);
         listWeighings(QStringLiteral("  "));
+        int serial = column(QStringLiteral("流水号"));
+        if (wholeStatement) {
+            QVERIFY(list()->openStatement(
+                DM().mainConnect(),
+                QStringLiteral("select 磅单号, 流水号 from DICT_CZJL where 是否完成=? order by 流水号"),
+                {QStringLiteral("是")}));
+            serial = 1;
+        }
         list()->index(0, 0).data();
         const int held = list()->heldWindows();
         const QString path = m_folder->filePath(QStringLiteral("list.txt"));
@@ -240,7 +254,6 @@ private slots:
         const QStringList lines =
             TextCodec::fromGbk(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), KRows + 1);
-        const int serial = column(QStringLiteral("流水号"));
         for (int n = 1; n <= KRows; ++n)
             QCOMPARE(lines.at(n).split(QLatin1Char('\t')).value(serial), QString::number(n));
     }

@@ -71,6 +71,7 @@ DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
     if (member.footer) {
         connect(DM().qryOpenDs(), &QAbstractItemModel::modelReset, this, count);
         connect(DM().qryOpenDs(), &QAbstractItemModel::rowsInserted, this, count);
+        connect(DM().qryOpenDs(), &QAbstractItemModel::rowsRemoved, this, count);
     }
 
     EnterKeyNavigator::install(this);

@@ -213,7 +213,7 @@ WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVar
     return f;
 }
 
-WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int count) const {
+WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int count, bool eitherEnd) const {
     const SqlDialect::Kind kind = SqlDialect::kindOf(m_db);
     if (m_isStatement) {
         const bool sorted = !m_sortTitle.isEmpty();
@@ -222,7 +222,7 @@ WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int cou
                    m_binds);
     }
     // Far from the top, an ordered list is read backwards from its end: skipping rows costs their number.
-    const bool reversible = !orderTerms().isEmpty() && m_open;
+    const bool reversible = eitherEnd && !orderTerms().isEmpty() && m_open;
     const qint64 fromEnd = m_rowCount - (first + count);
     if (reversible && fromEnd < first) {
         const qint64 skip = qMax<qint64>(0, fromEnd);
@@ -252,7 +252,7 @@ WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
             std::reverse(f.rows.begin(), f.rows.end());
         return f;
     }
-    return readByOffset(first, count);
+    return readByOffset(first, count, true);
 }
 
 bool WindowedListModel::openCurrent(QString *error) {
@@ -269,7 +269,7 @@ bool WindowedListModel::openCurrent(QString *error) {
         m_lastError = QStringLiteral("列表的条件不是 where 子句：") + m_source.where;
     Fetched first;
     if (m_lastError.isEmpty())
-        first = readByOffset(0, m_windowRows);
+        first = readByOffset(0, m_windowRows, false);
     Fetched count;
     if (first.ok)
         count = run(countStatement(), m_isStatement ? m_binds : m_source.binds);
@@ -423,7 +423,9 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
     qint64 done = 0;
     QVector<QVariant> last;
     for (;;) {
-        const Fetched f = readRange(done, rows, (keyset() && !last.isEmpty()) ? &last : nullptr, nullptr);
+        // On from the last row read, never from the end: rows may have come or gone since the count.
+        const Fetched f = (keyset() && !last.isEmpty()) ? readRange(done, rows, &last, nullptr)
+                                                        : readByOffset(done, rows, false);
         if (!f.ok) {
             if (error)
                 *error = m_lastError;

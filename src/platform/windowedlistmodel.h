@@ -128,7 +128,8 @@ private:
     Fetched run(const QString &sql, const QVariantList &binds) const;
     Fetched readRange(qint64 first, int count, const QVector<QVariant> *afterRow,
                       const QVector<QVariant> *beforeRow) const;
-    Fetched readByOffset(qint64 first, int count) const;
+    // `eitherEnd`: rows far from the top are read backwards from the end the count found.
+    Fetched readByOffset(qint64 first, int count, bool eitherEnd) const;
     const Window *window(int index) const;
     void evict() const;
     void followEnd(quint64 opened, qint64 end);
