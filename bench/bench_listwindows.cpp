@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include <sys/resource.h>
 
 namespace {
@@ -104,7 +106,8 @@ void report(benchmark::State &state, double ours, double shell, int rounds) {
     state.counters["peak_MiB"] = peakMiB();
 }
 
-void BM_FirstWindowVsSqlite3(benchmark::State &state) {
+// Each round: our step on a freshly opened list, then the shell's "limit 100" of the same statement.
+void againstShellLimit100(benchmark::State &state, const std::function<void(WindowedListModel &)> &step) {
     BenchDatabase &db = database();
     const QString shellSql = db.statement + QStringLiteral(" limit 100");
     double ours = 0;
@@ -114,8 +117,7 @@ void BM_FirstWindowVsSqlite3(benchmark::State &state) {
         QElapsedTimer t;
         t.start();
         OpenCaptionedSelect(DM().qryOpenDs());
-        for (int r = 0; r < 100; ++r)
-            readRow(*DM().qryOpenDs(), r);
+        step(*DM().qryOpenDs());
         ours += double(t.nsecsElapsed()) / 1e6;
         shell += sqlite3Milliseconds(db.path, shellSql);
         ++rounds;
@@ -124,24 +126,17 @@ void BM_FirstWindowVsSqlite3(benchmark::State &state) {
         state.SkipWithError("the list does not hold every record");
     report(state, ours, shell, rounds);
 }
+
+void BM_FirstWindowVsSqlite3(benchmark::State &state) {
+    againstShellLimit100(state, [](WindowedListModel &list) {
+        for (int r = 0; r < 100; ++r)
+            readRow(list, r);
+    });
+}
 BENCHMARK(BM_FirstWindowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_LastRowVsSqlite3(benchmark::State &state) {
-    BenchDatabase &db = database();
-    const QString shellSql = db.statement + QStringLiteral(" limit 100");
-    double ours = 0;
-    double shell = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        OpenCaptionedSelect(DM().qryOpenDs());
-        readRow(*DM().qryOpenDs(), DM().qryOpenDs()->rowCount() - 1);
-        ours += double(t.nsecsElapsed()) / 1e6;
-        shell += sqlite3Milliseconds(db.path, shellSql);
-        ++rounds;
-    }
-    report(state, ours, shell, rounds);
+    againstShellLimit100(state, [](WindowedListModel &list) { readRow(list, list.rowCount() - 1); });
 }
 BENCHMARK(BM_LastRowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -182,5 +177,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The connection goes before the application and its database driver do.
+    destroyDataModule();
     return 0;
 }

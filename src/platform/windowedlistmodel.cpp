@@ -103,6 +103,8 @@ void WindowedListModel::clear() {
     m_isStatement = false;
     m_source = ListSource();
     m_statement.clear();
+    // Holding no copy of the connection, which may then be closed and removed.
+    m_db = QSqlDatabase();
     m_text.clear();
     m_binds.clear();
     m_record = QSqlRecord();
