@@ -21,12 +21,12 @@
 //
 //  - A ListSource (open()): the table, its columns with the titles they are listed under, a selection with
 //    its bound values, the order column and a key column. The key must be unique and never empty in the
-//    table (流水号 of the weighing records, a dictionary's primary key); it breaks ties of the order column.
-//    With a key, the window after a shown window starts behind that window's last (order, key) values, so a
-//    list read from its top to its end shows each of its rows once and in order even while other stations
-//    insert or delete rows. A jump far into the list (the scroll bar dragged, the last row) reads by offset
-//    from the nearer end: the last rows are read in the reverse order, as fast as the first.
-//    Without a key, windows go by offset.
+//    table (流水号 of the weighing records, a dictionary's primary key). Ordered by the key (or by nothing),
+//    the window after a shown window starts behind that window's last key, so a list read from its top to
+//    its end shows each of its rows once and in order even while other stations insert or delete rows.
+//    Ordered by another column, windows go by offset with the key breaking ties; without a key, by offset.
+//    A jump far into the list (the scroll bar dragged, the last row) reads by offset from the nearer end:
+//    the last rows are read in the reverse order, as fast as the first.
 //
 //  - A whole select statement (openStatement()): any single select, ordered or not; windows go by offset.
 //
@@ -39,6 +39,17 @@
 //
 // Rows that need the whole list (exports, printing, report data) are read with forEachRow(), window by
 // window, without going through the grid's windows.
+//
+// A whole table, newest first, as a record browser lists it:
+//     ListSource s;
+//     s.table = "DICT_CZJL_first";
+//     s.columns = {"流水号", "车号", "毛重"};
+//     s.titles = {"流水号", "车号", "毛重(kg)"};
+//     s.where = "where 称重日期>=?";
+//     s.binds = {from};
+//     s.orderColumn = s.keyColumn = "流水号";
+//     s.descending = true;
+//     model.open(db, s, &error);
 struct ListSource {
     QString table;       // a table or view
     QStringList columns; // the listed columns, in order
