@@ -262,7 +262,7 @@ private slots:
             if (auto *login = qobject_cast<TFrmLogin *>(&d)) {
                 login->setCode(QStringLiteral("0001"));
                 login->edtCodeExit();
-                login->setPassword(QString());
+                login->setPassword(ProgramFolderFixture::AdminPassword);
                 login->BitBtn1Click();
                 return d.result();
             }

@@ -239,14 +239,14 @@ private slots:
 
     void logOffDisablesTheWorkMenus()
     {
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         TFrmMain main;
         CreateWorkFlowWindow(&main);
         main.A3Click();
         for (const char *name : {"B", "C", "D", "ToolButton9", "ToolButton11", "ToolButton12", "ToolButton13"})
             QVERIFY2(!main.item(QLatin1String(name))->isEnabled(), name);
         QVERIFY(main.item(QStringLiteral("A1"))->isEnabled());
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         main.A2Click();
         QVERIFY(main.item(QStringLiteral("B"))->isEnabled());
     }
@@ -307,7 +307,7 @@ private slots:
 
     void siblingProgramsByAbsolutePath()
     {
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         TFrmMain main;
         // Missing programs and help file are ignored.
         main.N3331Click();
@@ -329,7 +329,7 @@ private slots:
 
     void reportModeBeforeTheReportManager()
     {
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         TFrmMain main;
         QStringList opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
@@ -344,7 +344,7 @@ private slots:
     void secondBuildMenu()
     {
         setEdition(Edition::Plain);
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         TFrmMain main;
         QVERIFY(!main.subMenu(QStringLiteral("D"))->actions().contains(main.item(QStringLiteral("D7"))));
         QVERIFY(main.item(QStringLiteral("ToolButton18"))->isVisible());
@@ -382,7 +382,7 @@ private slots:
     {
         QVERIFY(ExecSQLStr(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values ('Z1', '1-1')")));
         QVERIFY(ExecSQLStr(QStringLiteral("alter table t_boxsweep_t_his rename to t_boxsweep_t_his_away")));
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         TFrmMain main;
         main.D26Click(); // no history table yet: the rows stay
         QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from t_boxsweep_t"));
