@@ -7,7 +7,8 @@ build=$1 folder=$2
 mkdir -p "$folder"
 if [ ! -f "$folder/LocDB/LocDB.mdb" ]; then
   mkdir -p "$folder/LocDB"
-  "$build/ponderix-mkdb" "$folder/LocDB/LocDB.mdb"
+  # The administrators 0000 and 0001 get the demo password the README states.
+  "$build/ponderix-mkdb" "$folder/LocDB/LocDB.mdb" demo
 fi
 if [ -d data ]; then
   cp -rn data/. "$folder/"
