@@ -14,7 +14,8 @@ if [ -d data ]; then
   cp -rn data/. "$folder/"
 fi
 if [ ! -f "$folder/LocPara.ini" ]; then
-  printf '[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=demo\r\nPassword=\r\ndbtype=2\r\ntype=1\r\n主控机=1\r\ndptb=LocDB\\LocDB.mdb\r\n\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftName=1号磅\r\nSoftType=1\r\nSoftUnit=1\r\nSoftComm=1\r\n' > "$folder/LocPara.ini"
+  # Station INI files are GBK, as the program reads them.
+  printf '[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=demo\r\nPassword=\r\ndbtype=2\r\ntype=1\r\n主控机=1\r\ndptb=LocDB\\LocDB.mdb\r\n\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftName=1号磅\r\nSoftType=1\r\nSoftUnit=1\r\nSoftComm=1\r\n' | iconv -f UTF-8 -t GBK > "$folder/LocPara.ini"
 fi
 if [ ! -f "$folder/ConfigFile.ini" ]; then
   # Indicator 1# reads the simulator's STX frames on COM1, which SerialPorts.ini points at its pseudo-terminal.

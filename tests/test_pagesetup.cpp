@@ -7,6 +7,7 @@
 #include "frame/pagesetupformchanges.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
+#include "platform/textcodec.h"
 #include "programfolderfixture.h"
 
 #include <QCheckBox>
@@ -80,7 +81,7 @@ private slots:
         exec(QStringLiteral(
             "update dict_sz set jdzwmc='别的表' where bm='DICT_CZJL_first' and jdywmc='备用字段3'"));
         // One indicator: the screen reads kjsz.ini, the form still shows dict_sx.
-        m_folder->writeFile(QStringLiteral("kjsz.ini"), "[db_jine]\r\n\xE5\x8F\xAF\xE8\xA7\x86=true\r\n");
+        m_folder->writeFile(QStringLiteral("kjsz.ini"), TextCodec::toGbk(QStringLiteral("[db_jine]\r\n可视=true\r\n")));
         openForm();
         QCOMPARE(m_form->windowTitle(), s("页面设置"));
         QVERIFY(m_form->showBox(groupOf("chk_mz"))->isChecked());
