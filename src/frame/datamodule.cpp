@@ -2,6 +2,7 @@
 
 #include "platform/connectionstring.h"
 
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 
 namespace {
@@ -39,6 +40,15 @@ void TDM::dropQueries(bool central)
     } else {
         m_localQueries.clear();
     }
+}
+
+void TDM::finishQueries()
+{
+    for (auto &entry : m_mainQueries)
+        entry.second->finish();
+    for (auto &entry : m_localQueries)
+        entry.second->finish();
+    m_qryOpenDs->clear();
 }
 
 bool TDM::openMain(const QString &connectionString, QString *error)

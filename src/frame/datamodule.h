@@ -46,6 +46,10 @@ public:
     QSqlQuery &LocQryOpen() { return query("LocQryOpen", false); }
     QSqlQuery &LocQryExec() { return query("LocQryExec", false); }
 
+    // Ends every shared query's read (and empties the current list), so that this station holds no lock
+    // on the file; used before the embedded database is restored in place.
+    void finishQueries();
+
     // The current list's result set, which grids and the shared dialogs show.
     QSqlQueryModel *qryOpenDs() const { return m_qryOpenDs.get(); }
 
