@@ -214,6 +214,23 @@ private slots:
             QVERIFY(!QFile::exists(LayoutStore::iniPath()));
     }
 
+    // Offline the station's kjsz.ini is still written, and the operator learns that dict_sx was not.
+    void offlineWritesTheFileAndSaysTheTableWasNot() {
+        openForm();
+        m_form->showBox(groupOf("chk_je"))->setChecked(false);
+        m_form->spareEdit(3)->setText(s("新名字"));
+        DM().closeMain();
+        m_form->sb_saveClick();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().contains(s("dict_sx")), qPrintable(MessageLayer::shownTexts().first()));
+        QVERIFY(!MessageLayer::shownTexts().contains(s("保存成功!")));
+        QCOMPARE(ini(s("db_jine"), LayoutStore::Visible), s("false"));
+        QCOMPARE(ini(s("lb_by3"), LayoutStore::Caption), s("新名字"));
+        QVERIFY(m_folder->connect());
+        QCOMPARE(table(s("db_jine"), LayoutStore::Visible), s("true"));
+        QCOMPARE(caption(s("DICT_CZJL"), s("备用字段3")), s("备用字段3"));
+    }
+
     void fileThatCannotBeWrittenRollsTheDatabaseBack() {
         QList<PageSetup::Choice> choices;
         for (int i = 0; i < PageSetup::groups().size(); ++i)
