@@ -17,7 +17,6 @@ int RunProgram(int argc, char **argv, Edition programEdition)
     QApplication app(argc, argv);
     QApplication::setApplicationName(programEdition == Edition::Plain ? QStringLiteral("QuillonPlain")
                                                                         : QStringLiteral("Quillon"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ponderix"));
 
     createDataModule();
     int exitCode = 0;
