@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QSqlQuery>
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -156,6 +157,13 @@ private slots:
         QCOMPARE(main.panelText(1), QStringLiteral("工作人员：张三"));
         QVERIFY(main.panelText(5).endsWith(QLatin1Char(')')));
         QVERIFY(main.panelText(5).contains(QStringLiteral("(星期")));
+        // The date panels are wide enough for their whole text.
+        for (int panel : {2, 5}) {
+            const auto *label = main.findChild<QLabel *>(QStringLiteral("mainSBPanel%1").arg(panel));
+            QVERIFY(label);
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(QString::number(panel)));
+        }
     }
 
     void missingCompanyNameIsCreated()
