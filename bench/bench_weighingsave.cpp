@@ -13,21 +13,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace {
 
+// Made before the benchmarks run, so that a database that cannot be made or opened ends the program
+// with its reason instead of an abort.
 struct BenchDatabase {
     QTemporaryDir dir;
+    QString error;
+    bool ok = false;
     BenchDatabase()
     {
+        createDataModule();
+        if (!dir.isValid()) {
+            error = QStringLiteral("no temporary folder: ") + dir.errorString();
+            return;
+        }
         ProgramFolder::setOverride(dir.path());
         const QString path = dir.filePath(QStringLiteral("LocDB.mdb"));
-        QString error;
         if (!SchemaBuilder::createSqliteFile(path, &error))
-            qFatal("cannot create the database: %s", qPrintable(error));
-        createDataModule();
+            return;
         if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
-            qFatal("cannot open the database: %s", qPrintable(error));
+            return;
         ExecSQLStr(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+        ok = true;
     }
 };
 
@@ -75,7 +85,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    int status = 0;
+    if (database().ok) {
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        fprintf(stderr, "bench_weighingsave: %s\n", qPrintable(database().error));
+        status = 1;
+    }
     benchmark::Shutdown();
-    return 0;
+    // Connections close while the application and its driver plugins are still there.
+    destroyDataModule();
+    return status;
 }

@@ -10,6 +10,8 @@ if [ ! -f "$folder/LocDB/LocDB.mdb" ]; then
   # The administrators 0000 and 0001 get the demo password the README states.
   "$build/ponderix-mkdb" "$folder/LocDB/LocDB.mdb" demo
 fi
+# The demo station's company name (settings code 0302), so the first start asks for none.
+sqlite3 "$folder/LocDB/LocDB.mdb" "insert into InforCode (Code, Caption, Infor) select '0302', '用户名称', 'Larkfield 演示磅站' where not exists (select 1 from InforCode where Code = '0302');"
 if [ -d data ]; then
   cp -rn data/. "$folder/"
 fi

@@ -21,7 +21,12 @@
 #include <QProgressBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 using BoxImport::Kind;
 
@@ -135,12 +140,66 @@ private slots:
         QCOMPARE(BoxImportReader::dropBytes(gbk, BoxImportReader::Drop::StrayMarks), gbk);
         QCOMPARE(BoxImportReader::dropBytes(QByteArray("12.5\xB1,\xA1"), BoxImportReader::Drop::StrayMarks),
                  QByteArray("12.5,"));
+        QCOMPARE(BoxImportReader::dropBytes(TextCodec::toGbk(QStringLiteral("“包”,北“")), BoxImportReader::Drop::StrayMarks),
+                 TextCodec::toGbk(QStringLiteral("包,北")));
         QCOMPARE(BoxImportReader::dropBytes(QByteArray("\"P1\",x"), BoxImportReader::Drop::Quotes),
                  QByteArray("P1,x"));
         QString text;
-        QVERIFY(BoxImportReader::decode(gbk, &text));
+        QCOMPARE(BoxImportReader::decode(gbk, &text), BoxImportReader::Decoded::Ok);
         QCOMPARE(text, QStringLiteral("包装北本"));
-        QVERIFY(!BoxImportReader::decode(QByteArray("ab\xC0,"), &text));
+        QCOMPARE(BoxImportReader::decode(QByteArray("ab\xC0,"), &text), BoxImportReader::Decoded::Malformed);
+        QCOMPARE(BoxImportReader::decode(QByteArray("\x80 5"), &text), BoxImportReader::Decoded::Ok);
+        QCOMPARE(text, QStringLiteral("€ 5"));
+        QCOMPARE(BoxImportReader::decode(QByteArray("a\x84\x31\xA5\x30"), &text), BoxImportReader::Decoded::Unassigned);
+    }
+
+    // The import's rules over whole files: what is stored, or the problem that stores nothing.
+    void importRules_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("problem");
+        const QString shipped = QStringLiteral("select 发货单号, 产品编号, 库位, 箱子型号, 帐号 from t_pd_packing_check_t");
+        const QString special = QStringLiteral("select 产品编号, 开始时间, 结束时间 from t_product_list_t");
+        QTest::newRow("curly quotes around fields")
+            << int(Kind::Shipping)
+            << TextCodec::toGbk(QStringLiteral("“1-1”,“P01”,2,“K1”,“20”,“B1”,“包”北”\r\n"))
+            << shipped << QStringList{QStringLiteral("1-1|P01|K1|B1|包北")} << QString();
+        QTest::newRow("curly quote inside a value")
+            << int(Kind::Shipping) << TextCodec::toGbk(QStringLiteral("1-1,P01,2,K1,20,B1,甲“乙”丙\n"))
+            << shipped << QStringList{QStringLiteral("1-1|P01|K1|B1|甲乙丙")} << QString();
+        QTest::newRow("short shipping line stores blanks")
+            << int(Kind::Shipping) << QByteArray("1-1,P01,2,K1,20,B1\n") << shipped
+            << QStringList{QStringLiteral("1-1|P01|K1||B1")} << QString();
+        QTest::newRow("short special-product line")
+            << int(Kind::SpecialProduct) << QByteArray("P02,2024-01-31\nwhole\n") << special
+            << QStringList{QStringLiteral("   |  |whole"), QStringLiteral("P02|  |2024-01-31")} << QString();
+        QTest::newRow("0x80 is the euro sign")
+            << int(Kind::Shipping) << QByteArray("1-1,P01,2,K1,20,B1,\x80 12\n") << shipped
+            << QStringList{QStringLiteral("1-1|P01|K1|B1|€ 12")} << QString();
+        QTest::newRow("unassigned code refuses its line")
+            << int(Kind::Shipping) << QByteArray("1-1,P01,2,K1,20,B1,A1\n1-2,P01,2,K1,20,B1,A\x84\x31\xA5\x30\n")
+            << shipped << QStringList() << QStringLiteral("第2行含有没有分配字符的GB18030编码");
+        QTest::newRow("unassigned code in a plain import")
+            << int(Kind::Blacklist) << QByteArray("A\xE3\x32\x9A\x36,2024-01-01,2024-01-31\n")
+            << QStringLiteral("select 帐号 from t_black_list_product_t") << QStringList()
+            << QStringLiteral("第1行含有没有分配字符的GB18030编码");
+    }
+    void importRules() {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, select);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, problem);
+        write("in.txt", content);
+        const BoxImport::Outcome out = BoxImport::run(Kind(kind), file("in.txt"));
+        QCOMPARE(out.ok, problem.isEmpty());
+        if (!problem.isEmpty()) {
+            QVERIFY2(out.message.startsWith(problem), qPrintable(out.message));
+            QVERIFY(out.memo.contains(problem));
+        }
+        QCOMPARE(rows(select + QStringLiteral(" order by 1")), stored);
     }
 
     // --- the plain imports ---
@@ -182,8 +241,6 @@ private slots:
     void badLinesChangeNothing_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("too few fields") << QByteArray("P01,2024-01-01,2024-01-31\nP02,2024-01-01\n")
-                                        << QStringLiteral("第2行只有2个字段，应有3个字段");
         QTest::newRow("undecodable") << QByteArray("P01,2024-01-01,2024-01-31\n\nP0\xC0,a,b\n")
                                      << QStringLiteral("第3行不是有效的GBK文本");
     }
@@ -495,14 +552,59 @@ private slots:
     }
 
     void formReportsAFailedImport() {
-        write("sp.txt", "P1,a,b\nP2\n");
+        write("sp.txt", "P1,a,b\nP\xC0\n");
         TFmunitinputfilecscp form;
         form.pathEdit()->setText(file("sp.txt"));
         form.Button1Click();
         QVERIFY(!form.lastOutcome().ok);
-        QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("第2行只有1个字段")));
+        QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("第2行不是有效的GBK文本")));
         QVERIFY(!MessageLayer::shownTexts().join(QString()).contains(QStringLiteral("导入成功")));
         QCOMPARE(count(QStringLiteral("t_product_list_t")), 0);
+    }
+
+    // The bar moves and the window keeps handling its events while the lines are stored; [pdfile] is
+    // written once, when the file has been read.
+    void formShowsProgressDuringALongImport() {
+        QByteArray content;
+        const int lines = 20000;
+        for (int i = 0; i < lines; ++i)
+            content += QStringLiteral("%1-1,P%2,2,K1,20,B1,A1\r\n").arg(i).arg(i % 50).toLatin1();
+        write("ship.txt", content);
+        TFmoutfile form;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.pathEdit()->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), file("ship.txt"));
+        QList<int> seenBeforeTheEnd;
+        bool pdfileDuringImport = false;
+        connect(form.progressBar(), &QProgressBar::valueChanged, &form, [&](int value) {
+            if (MessageLayer::shownTexts().join(QString()).contains(QStringLiteral("导入成功")))
+                return;
+            seenBeforeTheEnd << value;
+            const IniFile ini(LocPara::filePath());
+            pdfileDuringImport = pdfileDuringImport ||
+                                 !ini.readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")).isEmpty();
+        });
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, &form, [&] { ++ticks; });
+        timer.start(5);
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY2(form.lastOutcome().ok, qPrintable(form.lastOutcome().message));
+        QCOMPARE(form.progressBar()->maximum(), lines);
+        QCOMPARE(form.progressBar()->value(), lines);
+        const bool movedMidway = std::any_of(seenBeforeTheEnd.begin(), seenBeforeTheEnd.end(),
+                                             [&](int v) { return v > 0 && v < lines; });
+        QVERIFY(movedMidway);
+        QVERIFY(ticks > 0);
+        QVERIFY(!pdfileDuringImport);
+        QCOMPARE(IniFile(LocPara::filePath()).readString(QStringLiteral("pdfile"), QStringLiteral("maxfilesize")),
+                 QString::number(content.size()));
+        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), lines);
+        QVERIFY(form.memoLines().size() < 1100); // the memo keeps the first lines only
     }
 
     void entryOpensTheNamedForm() {

@@ -561,6 +561,48 @@ private slots:
         QCOMPARE(rowCount(QStringLiteral("Dict_shry")), shown ? 1 : 0);
     }
 
+    // Entry limits restrict typing only: a stored value longer than its field's limit is shown whole
+    // and saved unchanged; a value longer than its column is refused, naming the field.
+    void longStoredValuesAreShownAndSavedWhole()
+    {
+        const QString phone = QStringLiteral("025-86661234"); // 12 characters, limit 10
+        const QString remark = QStringLiteral("每周一、三、五上午送货，下午不收");
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into Dict_shry (编码, 执行标准, 助记符, 电话, 备注) values (?, ?, ?, ?, ?)"),
+                           {QStringLiteral("S1"), QStringLiteral("张三"), QStringLiteral("zs"), phone, remark}));
+        DictionaryForm &form = open(QStringLiteral("Tfmunitshry"));
+        form.ToolButton13Click();
+        form.suiDBGrid1CellClick(0);
+        QCOMPARE(edit(QStringLiteral("电话"))->text(), phone);
+        QCOMPARE(edit(QStringLiteral("备注"))->text(), remark);
+        form.ToolButton8Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(value(QStringLiteral("Dict_shry"), QStringLiteral("电话"), QStringLiteral("编码"), QStringLiteral("S1")), phone);
+        QCOMPARE(value(QStringLiteral("Dict_shry"), QStringLiteral("备注"), QStringLiteral("编码"), QStringLiteral("S1")), remark);
+
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        // The loaded value can be edited but not lengthened; a new row's field stops at its limit.
+        edit(QStringLiteral("电话"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("99"));
+        QCOMPARE(edit(QStringLiteral("电话"))->text(), phone);
+        form.ToolButton4Click();
+        edit(QStringLiteral("电话"))->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), phone);
+        QCOMPARE(edit(QStringLiteral("电话"))->text(), phone.left(10));
+
+        edit(QStringLiteral("编码"))->setText(QStringLiteral("S2"));
+        edit(QStringLiteral("助记符"))->setText(QStringLiteral("ls"));
+        edit(QStringLiteral("执行标准"))->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QString(101, QLatin1Char('x'))); // a column of 100
+        MessageLayer::clearShown();
+        form.ToolButton8Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("收货员的内容超过100个字符，请改短后再保存!")}); // as labelled
+        QCOMPARE(QApplication::focusWidget(), edit(QStringLiteral("执行标准")));
+        QCOMPARE(rowCount(QStringLiteral("Dict_shry")), 1);
+    }
+
     void enterMovesThroughTheFields()
     {
         DictionaryForm &form = open(QStringLiteral("Tfmunithwmc"));

@@ -1,9 +1,12 @@
 #include "platform/gridexport.h"
 #include "platform/textcodec.h"
+#include "platform/xlswriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -14,8 +17,7 @@ using GridExport::Format;
 namespace {
 
 // Titles, then a row with every kind of cell, then a row with the characters each format must escape.
-void fill(QStandardItemModel &m)
-{
+void fill(QStandardItemModel &m) {
     m.setColumnCount(5);
     m.setHorizontalHeaderLabels({QStringLiteral("车号"), QStringLiteral("件数"), QStringLiteral("净重"),
                                  QStringLiteral("备注"), QStringLiteral("空")});
@@ -33,36 +35,101 @@ void fill(QStandardItemModel &m)
     row({QStringLiteral("大数"), qlonglong(1) << 40, 0.5, QStringLiteral("第一行\n第二行"), QVariant()});
 }
 
-QByteArray readAll(const QString &path)
-{
+bool hasXlrd() {
+    return QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"), QStringLiteral("import xlrd")}) == 0;
+}
+
+// Every sheet as {"name", "rows": [[[type, value], ...], ...]}, as python3-xlrd reads it.
+QJsonArray readBack(const QString &path) {
+    QProcess p;
+    p.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, json, xlrd\n"
+                        "b = xlrd.open_workbook(sys.argv[1], logfile=open('/dev/null', 'w'))\n"
+                        "print(json.dumps([{'name': s.name, 'rows': [[[s.cell_type(r, c), s.cell_value(r, c)]"
+                        " for c in range(s.ncols)] for r in range(s.nrows)]} for s in b.sheets()],"
+                        " ensure_ascii=False))\n"),
+         path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}
+
+// Chinese, Latin, a euro sign and a character outside GBK and outside the basic plane.
+QString longMixedText(int length) {
+    const QString pattern = QStringLiteral("螺纹钢Φ25€ab") + QString::fromUtf8("\xF0\xA0\x80\x80");
+    QString out;
+    while (out.size() < length)
+        out += pattern;
+    out.truncate(length);
+    if (out.back().isHighSurrogate())
+        out.back() = QLatin1Char('z');
+    return out;
+}
+
+// A list of many rows without building items: 序号, 车号, 备注.
+class NumberedRows : public QAbstractTableModel {
+public:
+    NumberedRows(int rows, const QString &longText) : m_rows(rows), m_longText(longText) {}
+    int rowCount(const QModelIndex & = {}) const override { return m_rows; }
+    int columnCount(const QModelIndex & = {}) const override { return 3; }
+    QString plate(int row) const { return QStringLiteral("苏A%1").arg(row, 5, 10, QLatin1Char('0')); }
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        switch (index.column()) {
+        case 0:
+            return index.row();
+        case 1:
+            return plate(index.row());
+        default:
+            return index.row() == 3 ? m_longText : QStringLiteral("备注");
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return QStringList{QStringLiteral("序号"), QStringLiteral("车号"), QStringLiteral("备注")}.value(
+            section);
+    }
+
+private:
+    int m_rows;
+    QString m_longText;
+};
+
+QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
 
-class TestGridExport : public QObject
-{
+class TestGridExport : public QObject {
     Q_OBJECT
 private slots:
-    void fileNames_data()
-    {
+    void fileNames_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("filterIndex");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no extension") << QStringLiteral("/t/记录") << 1 << QStringLiteral("/t/记录.xls");
         QTest::newRow("capital XLS") << QStringLiteral("/t/a.XLS") << 1 << QStringLiteral("/t/a.XLS");
         QTest::newRow("small xls") << QStringLiteral("/t/a.xls") << 1 << QStringLiteral("/t/a.xls");
-        QTest::newRow("csv name with xls") << QStringLiteral("/t/a.csv") << 1 << QStringLiteral("/t/a.csv.xls");
-        QTest::newRow("ends in xls without dot") << QStringLiteral("/t/axls") << 1 << QStringLiteral("/t/axls");
+        QTest::newRow("csv name with xls")
+            << QStringLiteral("/t/a.csv") << 1 << QStringLiteral("/t/a.csv.xls");
+        QTest::newRow("ends in xls without dot")
+            << QStringLiteral("/t/axls") << 1 << QStringLiteral("/t/axls");
         QTest::newRow("txt") << QStringLiteral("/t/a") << 2 << QStringLiteral("/t/a.txt");
         QTest::newRow("csv") << QStringLiteral("/t/a.Csv") << 3 << QStringLiteral("/t/a.Csv");
         QTest::newRow("htm") << QStringLiteral("/t/a.html") << 4 << QStringLiteral("/t/a.html.htm");
         QTest::newRow("rtf") << QStringLiteral("/t/a.doc") << 5 << QStringLiteral("/t/a.doc.rtf");
     }
 
-    void fileNames()
-    {
+    void fileNames() {
         QFETCH(QString, chosen);
         QFETCH(int, filterIndex);
         QFETCH(QString, expected);
@@ -72,15 +139,13 @@ private slots:
         QCOMPARE(GridExport::formatForFilter(GridExport::filters().at(filterIndex - 1)), format);
     }
 
-    void filterOutsideTheFiveExportsNothing()
-    {
+    void filterOutsideTheFiveExportsNothing() {
         QVERIFY(!GridExport::formatForFilterIndex(0));
         QVERIFY(!GridExport::formatForFilterIndex(6));
         QVERIFY(!GridExport::formatForFilter(QStringLiteral("All files (*)")));
     }
 
-    void csvQuotesEveryCell()
-    {
+    void csvQuotesEveryCell() {
         QStandardItemModel m;
         fill(m);
         const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Csv));
@@ -93,24 +158,22 @@ private slots:
         QVERIFY(GridExport::render(m, Format::Csv).startsWith(TextCodec::toGbk(QStringLiteral("\"车号\""))));
     }
 
-    void txtSeparatesByTab()
-    {
+    void txtSeparatesByTab() {
         QStandardItemModel m;
         fill(m);
         const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Txt));
-        QVERIFY(text.startsWith(QStringLiteral("车号\t件数\t净重\t备注\t空\r\n苏A12345\t12\t23.32\t螺纹钢\t\r\n")));
+        QVERIFY(text.startsWith(
+            QStringLiteral("车号\t件数\t净重\t备注\t空\r\n苏A12345\t12\t23.32\t螺纹钢\t\r\n")));
     }
 
-    void onlyChosenColumnsInOrder()
-    {
+    void onlyChosenColumnsInOrder() {
         QStandardItemModel m;
         fill(m);
         const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Txt, {3, 0}));
         QVERIFY(text.startsWith(QStringLiteral("备注\t车号\r\n螺纹钢\t苏A12345\r\n")));
     }
 
-    void htmEscapes()
-    {
+    void htmEscapes() {
         QStandardItemModel m;
         fill(m);
         const QString html = QString::fromUtf8(GridExport::render(m, Format::Htm));
@@ -121,8 +184,7 @@ private slots:
         QCOMPARE(html.count(QStringLiteral("<tr>")), 4);
     }
 
-    void rtfEscapes()
-    {
+    void rtfEscapes() {
         QStandardItemModel m;
         fill(m);
         const QByteArray rtf = GridExport::render(m, Format::Rtf);
@@ -140,9 +202,8 @@ private slots:
                  text.count(QLatin1Char('}')) - text.count(QStringLiteral("\\}")));
     }
 
-    void xlsReadByIndependentReader()
-    {
-        if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+    void xlsReadByIndependentReader() {
+        if (!hasXlrd())
             QSKIP("python3-xlrd is needed");
         QStandardItemModel m;
         fill(m);
@@ -151,25 +212,12 @@ private slots:
         QString error;
         QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error), qPrintable(error));
         const QByteArray bytes = readAll(path);
-        QCOMPARE(bytes.left(2), QByteArray("\x09\x04", 2)); // BOF
-        QVERIFY(bytes.contains(QByteArray("\x42\x00\x02\x00\xA8\x03", 6))); // CODEPAGE 936
-        QVERIFY(bytes.contains(QByteArray("\x7E\x02", 2)));                 // RK
-        QVERIFY(bytes.contains(QByteArray("\x03\x02", 2)));                 // NUMBER
-        QVERIFY(bytes.contains(QByteArray("\x01\x02\x06\x00", 4)));         // BLANK
-        QVERIFY(bytes.endsWith(QByteArray("\x0A\x00\x00\x00", 4)));         // EOF
+        QCOMPARE(bytes.left(8), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)); // compound document
+        QCOMPARE(bytes.size() % 512, 0);
 
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import sys, json, xlrd\n"
-                                "b = xlrd.open_workbook(sys.argv[1], logfile=open('/dev/null', 'w'))\n"
-                                "s = b.sheet_by_index(0)\n"
-                                "print(json.dumps([[[s.cell_type(r, c), s.cell_value(r, c)] for c in range(s.ncols)]"
-                                " for r in range(s.nrows)], ensure_ascii=False))\n"),
-                 path});
-        QVERIFY(p.waitForFinished(30000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-        const QJsonArray rows = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        const QJsonArray sheets = readBack(path);
+        QCOMPARE(sheets.size(), 1);
+        const QJsonArray rows = sheets[0].toObject()[QStringLiteral("rows")].toArray();
         QCOMPARE(rows.size(), 4);
         auto cell = [&rows](int r, int c) { return rows[r].toArray()[c].toArray(); };
         const int text = 1, number = 2, blank = 6, empty = 0;
@@ -189,18 +237,81 @@ private slots:
         QCOMPARE(cell(3, 3)[1].toString(), QStringLiteral("第一行\n第二行"));
     }
 
-    void longTextIsCutAtCharacterBoundary()
-    {
-        QStandardItemModel m(1, 1);
-        m.setHeaderData(0, Qt::Horizontal, QStringLiteral("备注"));
-        m.setData(m.index(0, 0), QString(200, QChar(0x949F))); // 钟, two GBK bytes each
-        const QByteArray bytes = GridExport::render(m, Format::Xls);
-        const QByteArray label = TextCodec::toGbk(QString(127, QChar(0x949F)));
-        QVERIFY(bytes.contains(QByteArray("\xFE\x00", 2) + label)); // length 254, then 127 whole characters
+    // Sheets hold 65 536 rows, the title row included; every data row arrives once, in order, and a
+    // long text (over the string table's record size too) arrives whole.
+    void xlsLargeExportsReadBackWhole_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<bool>("sectorTableOutgrowsHeader");
+        QTest::newRow("16 384 rows") << 16384 << 1 << false;
+        QTest::newRow("65 535 rows, one full sheet") << 65535 << 1 << false;
+        QTest::newRow("65 537 rows") << 65537 << 2 << false;
+        QTest::newRow("70 000 rows") << 70000 << 2 << false;
+        // Over 7 MB: the sector table no longer fits the header and continues in sectors of its own.
+        QTest::newRow("300 000 rows") << 300000 << 5 << true;
     }
 
-    void unwritableFileIsReported()
-    {
+    void xlsLargeExportsReadBackWhole() {
+        if (!hasXlrd())
+            QSKIP("python3-xlrd is needed");
+        QFETCH(int, rows);
+        QFETCH(int, sheets);
+        QFETCH(bool, sectorTableOutgrowsHeader);
+        const QString longText = longMixedText(300);
+        NumberedRows m(rows, longText);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("大表.xls"));
+        QString error;
+        QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error), qPrintable(error));
+        QCOMPARE(QFileInfo(path).size() > 109LL * 128 * 512, sectorTableOutgrowsHeader);
+
+        const QJsonArray read = readBack(path);
+        QCOMPARE(read.size(), sheets);
+        int next = 0;
+        for (int s = 0; s < read.size(); ++s) {
+            const QJsonArray sheetRows = read[s].toObject()[QStringLiteral("rows")].toArray();
+            QVERIFY(sheetRows.size() <= XlsWriter::kRowsPerSheet);
+            QCOMPARE(sheetRows[0].toArray()[1].toArray()[1].toString(), QStringLiteral("车号"));
+            for (int r = 1; r < sheetRows.size(); ++r, ++next) {
+                const QJsonArray row = sheetRows[r].toArray();
+                QCOMPARE(row[0].toArray()[1].toDouble(), double(next));
+                QCOMPARE(row[1].toArray()[1].toString(), m.plate(next));
+                if (next == 3)
+                    QCOMPARE(row[2].toArray()[1].toString(), longText);
+            }
+        }
+        QCOMPARE(next, rows);
+    }
+
+    void xlsTextsLongerThanARecordStayWhole() {
+        if (!hasXlrd())
+            QSKIP("python3-xlrd is needed");
+        // Texts of 300 characters and of more than one record's worth, with characters GBK lacks.
+        QStandardItemModel m(3, 1);
+        m.setHeaderData(0, Qt::Horizontal, QStringLiteral("备注"));
+        const QStringList texts = {longMixedText(300), longMixedText(9000), QString(5000, QLatin1Char('x'))};
+        for (int r = 0; r < texts.size(); ++r)
+            m.setData(m.index(r, 0), texts[r]);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("长.xls"));
+        QString error;
+        QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error), qPrintable(error));
+        const QJsonArray rows = readBack(path)[0].toObject()[QStringLiteral("rows")].toArray();
+        for (int r = 0; r < texts.size(); ++r)
+            QCOMPARE(rows[r + 1].toArray()[0].toArray()[1].toString(), texts[r]);
+    }
+
+    void xlsThatCannotHoldARowIsReportedAndNotLeft() {
+        QStandardItemModel m(1, XlsWriter::kMaxColumns + 1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("宽.xls"));
+        QString error;
+        QVERIFY(!GridExport::exportModel(m, path, Format::Xls, &error));
+        QVERIFY(error.contains(path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void unwritableFileIsReported() {
         QStandardItemModel m;
         fill(m);
         QString error;

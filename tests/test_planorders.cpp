@@ -8,6 +8,7 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,6 +296,40 @@ private slots:
         QCOMPARE(planCount(), 1);
     }
 
+    // The form's entry limits restrict typing only: long stored values come back whole and go back
+    // unchanged; what the column cannot hold is refused, naming the field.
+    void longStoredValuesAreShownAndSavedWhole() {
+        const QString supplier = QStringLiteral("南京市第一钢铁供应有限公司");  // 13 characters, limit 10
+        const QString remark = QStringLiteral("025-86661234 转 8001");
+        insertPlan(QStringLiteral("JH0001"), supplier);
+        exec(QStringLiteral("update dict_jhgl set 备注=?"), {remark});
+        Tfmunitjhgl form;
+        clickPlan(form, QStringLiteral("JH0001"));
+        QCOMPARE(field(form, Supplier)->text(), supplier);
+        QCOMPARE(field(form, Remark)->text(), remark);
+        QVERIFY(form.ToolButton8Click());
+        QCOMPARE(value(QStringLiteral("select 供货单位 from dict_jhgl")), supplier);
+        QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl")), remark);
+
+        // Typing into a field of a new plan stops at its limit ...
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        field(form, Supplier)->clear();
+        form.ToolButton4Click();
+        field(form, Supplier)->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abcdefghijkl"));
+        QCOMPARE(field(form, Supplier)->text(), QStringLiteral("abcdefghij"));
+        // ... and a field without a limit that gets more than its column holds is refused by name.
+        field(form, BusinessType)->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QString(101, QLatin1Char('x')));
+        MessageLayer::clearShown();
+        QVERIFY(!form.ToolButton8Click());
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("业务类别的内容超过100个字符，请改短后再保存!")});
+        QCOMPARE(QApplication::focusWidget(), field(form, BusinessType));
+        QCOMPARE(planCount(), 1);
+    }
+
     void savingAPlanDeletedMeanwhileSaysSo() {
         insertPlan(QStringLiteral("JH0001"));
         Tfmunitjhgl form;
@@ -504,6 +539,11 @@ private slots:
                                   << "助记符"
                                   << "三江"
                                   << "三江";
+        QTest::newRow("supplier longer than the field's limit")
+            << "供货单位" << int(Supplier) << "Dict_DWName"
+            << "助记符"
+            << "南京市第一钢铁供应有限公司"
+            << "南京市第一钢铁供应有限公司";
         QTest::newRow("consignee") << "收货单位" << int(Consignee) << "Dict_THName"
                                    << "助记符"
                                    << "西港"

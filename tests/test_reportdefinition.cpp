@@ -6,6 +6,8 @@
 #include "reports/reportdefinition.h"
 #include "reports/reportdefinitionform.h"
 #include "reports/reportdefinitionset.h"
+#include "reports/reportrunstate.h"
+#include "platform/sqldialect.h"
 #include "programfolderfixture.h"
 
 #include <QCheckBox>
@@ -115,7 +117,7 @@ private slots:
                                         << QStringLiteral("  select  ") + from + " ";
         QTest::newRow("summed without a grouped column")
             << QStringList{QStringLiteral("毛重")} << true << QStringLiteral("毛重")
-            << QStringLiteral("  select  sum(") + quote("毛重") + ") as " + quote("毛重") + from + "  group by";
+            << QStringLiteral("  select  sum(") + quote("毛重") + ") as " + quote("毛重") + from + " ";
     }
 
     void composesTheStatementFromTheTickedColumns()
@@ -164,6 +166,82 @@ private slots:
         QTest::newRow("selection word") << QStringLiteral("selectx from y") << false;
         QTest::newRow("open quote") << QStringLiteral("select 'x") << false;
         QTest::newRow("empty") << QString() << false;
+        QTest::newRow("batch without a semicolon") << QStringLiteral("select 1 delete from jl_bbgl") << false;
+        QTest::newRow("batch on a new line") << QStringLiteral("select 1\nDROP TABLE jl_bbgl") << false;
+        QTest::newRow("exec") << QStringLiteral("select 1 exec xp_cmdshell 'dir'") << false;
+        QTest::newRow("execute") << QStringLiteral("select 1 EXECUTE sp_who") << false;
+        QTest::newRow("select into") << QStringLiteral("select * into t2 from dict_czjl") << false;
+        QTest::newRow("update") << QStringLiteral("select 1 update dict_czjl set 毛重=0") << false;
+        QTest::newRow("insert") << QStringLiteral("select 1 insert into x values (1)") << false;
+        QTest::newRow("alter") << QStringLiteral("select 1 alter table x add y int") << false;
+        QTest::newRow("create") << QStringLiteral("select 1 create table x (y int)") << false;
+        QTest::newRow("merge") << QStringLiteral("select 1 merge x using y on 1=1") << false;
+        QTest::newRow("truncate") << QStringLiteral("select 1 truncate table dict_czjl") << false;
+        QTest::newRow("grant") << QStringLiteral("select 1 grant select on x to public") << false;
+        QTest::newRow("block comment") << QStringLiteral("select 1 /* x */") << false;
+        QTest::newRow("keyword in a literal") << QStringLiteral("select * from dict_czjl where 备注='drop; delete'") << true;
+        QTest::newRow("keyword as a quoted name") << QStringLiteral("select [update], \"delete\" from t") << true;
+        QTest::newRow("keyword inside a word") << QStringLiteral("select updated, created_at, 备注into from t") << true;
+        QTest::newRow("union and group") << QStringLiteral("select 车号 from a union select 车号 from b group by 车号")
+                                         << true;
+    }
+
+    // "group" and "where" inside a literal cut nothing; the period condition goes where it belongs.
+    void restrictingKeepsLiteralsWhole_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("restricted");
+        QTest::newRow("group in a literal")
+            << QStringLiteral("select 车号 from dict_czjl where 备注='GROUP A'")
+            << QStringLiteral("select 车号 from dict_czjl where (备注='GROUP A') and 1=1");
+        QTest::newRow("where in a literal, then group by")
+            << QStringLiteral("select 车号 from dict_czjl where 备注='x where y' group by 车号")
+            << QStringLiteral("select 车号 from dict_czjl where (备注='x where y') and 1=1 group by 车号");
+        QTest::newRow("group in a literal without where")
+            << QStringLiteral("select '集团group' as 名 from dict_czjl")
+            << QStringLiteral("select '集团group' as 名 from dict_czjl where 1=1");
+        QTest::newRow("group by") << QStringLiteral("select 车号 from dict_czjl  group by 车号")
+                                  << QStringLiteral("select 车号 from dict_czjl where 1=1 group by 车号");
+    }
+
+    void restrictingKeepsLiteralsWhole()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, restricted);
+        QCOMPARE(RestrictReportStatement(statement, QStringLiteral("1=1")), restricted);
+    }
+
+    void summedWithoutGroupingGivesOneTotalRow()
+    {
+        for (const int weight : {100, 200, 300})
+            QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (车号, 毛重, 单件重量) values (?, ?, ?)"),
+                               {QStringLiteral("苏A1"), weight, 2}));
+        ComposedDefinition out;
+        QString error;
+        const QSqlDatabase db = DM().mainConnect();
+        QVERIFY(ComposeReportDefinition({QStringLiteral("毛重"), QStringLiteral("单件重量")}, true, finishedColumns(),
+                                        [&db](const QString &n) { return SqlDialect::quoteIdentifier(db, n); }, &out,
+                                        &error));
+        QVERIFY(StatementRuns(db, out.bbsql, &error));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(RestrictReportStatement(out.bbsql, QStringLiteral("1=1"))));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 600.0);
+        QCOMPARE(q.value(1).toDouble(), 2.0);
+        QVERIFY(!q.next());
+    }
+
+    void aStatementThatCannotRunIsNotStored()
+    {
+        ReportDefinitionSet &set = ADODataSet_BBGL();
+        set.append();
+        TF_BBSJ form(set);
+        typeName(form, QStringLiteral("空"));
+        form.SpeedButton1Click(); // nothing ticked: a select without columns
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("报表语句无法执行")));
+        QVERIFY(storedRows().isEmpty());
+        QCOMPARE(set.state(), ReportDefinitionSet::State::Insert);
     }
 
     void singleSelectStatements()

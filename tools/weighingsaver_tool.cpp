@@ -19,7 +19,12 @@ int main(int argc, char **argv)
         err << "usage: weighingsaver DATABASE COUNT PLATE-PREFIX\n";
         return 2;
     }
+    // The data module goes before the application on every way out: its connections need the driver
+    // that the application's plugins provide.
     createDataModule();
+    struct DataModuleScope {
+        ~DataModuleScope() { destroyDataModule(); }
+    } dataModule;
     QString error;
     if (!DM().openMain(LocPara::accessConnectionString(args.at(1), QString()), &error)) {
         err << "weighingsaver: " << error << "\n";
@@ -37,6 +42,5 @@ int main(int argc, char **argv)
             err << "save " << i << " failed: " << r.message << "\n";
         }
     }
-    destroyDataModule();
     return failed == 0 ? 0 : 1;
 }

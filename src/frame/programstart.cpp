@@ -5,6 +5,7 @@
 #include "frame/mainwindow.h"
 #include "frame/splashform.h"
 #include "frame/workflowform.h"
+#include "platform/qttranslations.h"
 
 #include <QApplication>
 #include <QFont>
@@ -17,6 +18,7 @@ int RunProgram(int argc, char **argv, Edition programEdition)
     QApplication app(argc, argv);
     QApplication::setApplicationName(programEdition == Edition::Plain ? QStringLiteral("QuillonPlain")
                                                                         : QStringLiteral("Quillon"));
+    LoadQtTranslations(app);
 
     createDataModule();
     int exitCode = 0;

@@ -6,10 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The seven text-file imports of the box check. Each file kind has its fields, its target table and the
 // rules applied to its lines; everything else is shared. An import stores all of its lines or none: a bad
-// line (an undecodable line, too few fields, a number that is no number) or a failing statement leaves the
-// tables as they were and names the line.
+// line (an undecodable line or a code without a character, a number that is no number) or a failing
+// statement leaves the tables as they were and names the line. A line with too few fields stores blanks
+// for the ones it does not reach.
 namespace BoxImport {
 
 enum class Kind { Shipping, SpecialProduct, Picker, Product, Blacklist, TurnoverBox, PickerPerNote };
@@ -24,10 +27,10 @@ struct KindInfo {
     Kind kind;
     QString formClass;
     QString caption;
-    QString filter;              // file dialog filter
-    bool confirmBeforeEcho;      // the shipping import asks twice
+    QString filter;         // file dialog filter
+    bool confirmBeforeEcho; // the shipping import asks twice
     bool hasCheckPass;
-    bool writesPdfile;           // records its progress in LocPara.ini [pdfile]
+    bool writesPdfile; // records its progress in LocPara.ini [pdfile]
     BoxImportReader::Drop checkDrop;
     BoxImportReader::Drop importDrop;
     QString table;
@@ -39,23 +42,25 @@ QList<Kind> allKinds();
 
 struct Outcome {
     bool ok = false;
-    int stored = 0;      // rows stored (inserted or updated)
-    QStringList memo;    // what the import information shows, in order
-    QString message;     // for a message box: the success or why nothing was stored; empty for check problems
+    int stored = 0;   // rows stored (inserted or updated)
+    QStringList memo; // what the import information shows, in order
+    QString message;  // for a message box: the success or why nothing was stored; empty for check problems
 };
 
 // "您确定导入 <path> 文件吗 ？"
 QString confirmationText(const QString &trimmedPath);
 
-// Every non-blank line as it stands, nothing dropped; false with `error` when the file cannot be read.
-bool echo(const QString &path, QStringList *lines, QString *error);
+// The non-blank lines as they stand, nothing dropped (the first thousand, then how many more), and in
+// `lineCount` how many there are; false with `error` when the file cannot be read.
+bool echo(const QString &path, QStringList *lines, QString *error, int *lineCount = nullptr);
 
 // The check pass of the product and turnover-box files (ok for the other kinds): ok when no problem was
 // found; otherwise the memo lists the problems and their count.
 Outcome check(Kind kind, const QString &path);
 
-// The import pass. `typedPath` is the path as typed, recorded in [pdfile] currfilename; the file read is
-// `typedPath` trimmed.
-Outcome run(Kind kind, const QString &typedPath);
+// The import pass. `typedPath` is the path as typed, recorded in [pdfile] currfilename once the file has
+// been read; the file read is `typedPath` trimmed. `progress` is called now and then with the number of
+// lines read so far, and at the end.
+Outcome run(Kind kind, const QString &typedPath, const std::function<void(int)> &progress = {});
 
 } // namespace BoxImport

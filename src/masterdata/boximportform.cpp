@@ -6,6 +6,9 @@
 #include "masterdata/boximportreader.h"
 #include "platform/messagelayer.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -14,8 +17,7 @@ const QString KCaption = QStringLiteral("信息提示");
 }
 
 BoxImportForm::BoxImportForm(BoxImport::Kind kind, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::BoxImportForm>()), m_kind(kind)
-{
+    : QDialog(parent), ui(std::make_unique<Ui::BoxImportForm>()), m_kind(kind) {
     ui->setupUi(this);
     const BoxImport::KindInfo &info = BoxImport::info(kind);
     setObjectName(info.formClass);
@@ -27,36 +29,38 @@ BoxImportForm::BoxImportForm(BoxImport::Kind kind, QWidget *parent)
 
 BoxImportForm::~BoxImportForm() = default;
 
-QLineEdit *BoxImportForm::pathEdit() const { return ui->Edit2; }
-QPlainTextEdit *BoxImportForm::memo() const { return ui->Memo1; }
-QProgressBar *BoxImportForm::progressBar() const { return ui->ProgressBar1; }
+QLineEdit *BoxImportForm::pathEdit() const {
+    return ui->Edit2;
+}
+QPlainTextEdit *BoxImportForm::memo() const {
+    return ui->Memo1;
+}
+QProgressBar *BoxImportForm::progressBar() const {
+    return ui->ProgressBar1;
+}
 
-QStringList BoxImportForm::memoLines() const
-{
+QStringList BoxImportForm::memoLines() const {
     const QString text = ui->Memo1->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-void BoxImportForm::showEvent(QShowEvent *event)
-{
+void BoxImportForm::showEvent(QShowEvent *event) {
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
 }
 
-void BoxImportForm::addMemo(const QStringList &lines)
-{
+void BoxImportForm::addMemo(const QStringList &lines) {
     for (const QString &line : lines)
         ui->Memo1->appendPlainText(line);
 }
 
-void BoxImportForm::Button3Click()
-{
-    ui->Edit2->setText(MessageLayer::getOpenFileName(this, windowTitle(), QString(), BoxImport::info(m_kind).filter));
+void BoxImportForm::Button3Click() {
+    ui->Edit2->setText(
+        MessageLayer::getOpenFileName(this, windowTitle(), QString(), BoxImport::info(m_kind).filter));
 }
 
-void BoxImportForm::Button1Click()
-{
+void BoxImportForm::Button1Click() {
     const BoxImport::KindInfo &info = BoxImport::info(m_kind);
     const QString typed = ui->Edit2->text();
     const QString path = BoxImportReader::trimmed(typed);
@@ -70,14 +74,15 @@ void BoxImportForm::Button1Click()
     ui->Memo1->clear();
     QStringList echoed;
     QString error;
-    if (!BoxImport::echo(path, &echoed, &error)) {
+    int lineCount = 0;
+    if (!BoxImport::echo(path, &echoed, &error, &lineCount)) {
         MessageLayer::warning(this, KCaption, error);
         return;
     }
     addMemo(echoed);
     if (!MessageLayer::question(this, KCaption, BoxImport::confirmationText(path)))
         return;
-    ui->ProgressBar1->setMaximum(std::max<int>(1, int(echoed.size())));
+    ui->ProgressBar1->setMaximum(std::max(1, lineCount));
     ui->ProgressBar1->setValue(0);
     ui->Memo1->clear();
 
@@ -90,22 +95,48 @@ void BoxImportForm::Button1Click()
     }
     ui->Memo1->clear();
 
-    m_outcome = BoxImport::run(m_kind, typed);
+    // The window keeps painting and the bar moves while the lines are stored; the buttons wait.
+    m_running = true;
+    for (QWidget *w : {static_cast<QWidget *>(ui->Button1), static_cast<QWidget *>(ui->Button3),
+                       static_cast<QWidget *>(ui->suiButton1), static_cast<QWidget *>(ui->Edit2)})
+        w->setEnabled(false);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    m_outcome = BoxImport::run(m_kind, typed, [this, &sinceEvents](int lines) {
+        ui->ProgressBar1->setValue(std::min(ui->ProgressBar1->maximum(), lines));
+        if (sinceEvents.elapsed() >= 40) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.restart();
+        }
+    });
+    for (QWidget *w : {static_cast<QWidget *>(ui->Button1), static_cast<QWidget *>(ui->Button3),
+                       static_cast<QWidget *>(ui->suiButton1), static_cast<QWidget *>(ui->Edit2)})
+        w->setEnabled(true);
+    m_running = false;
     addMemo(m_outcome.memo);
-    ui->ProgressBar1->setValue(std::min(ui->ProgressBar1->maximum(), int(m_outcome.memo.size())));
     if (m_outcome.ok)
         MessageLayer::showMessage(this, m_outcome.message);
     else
         MessageLayer::warning(this, KCaption, m_outcome.message);
 }
 
-void BoxImportForm::suiButton1Click()
-{
+void BoxImportForm::suiButton1Click() {
     close();
 }
 
-int ShowBoxImport(BoxImport::Kind kind, QWidget *parent)
-{
+void BoxImportForm::reject() {
+    if (!m_running)
+        QDialog::reject();
+}
+
+void BoxImportForm::closeEvent(QCloseEvent *event) {
+    if (m_running)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+int ShowBoxImport(BoxImport::Kind kind, QWidget *parent) {
     BoxImportForm form(kind, parent);
     return ModalRunner::run(form);
 }

@@ -17,8 +17,7 @@ class BoxImportForm;
 
 // The import form that all seven file kinds share: a path, a memo of what was read and found, a
 // progress bar, 确 定 and 取消.
-class BoxImportForm : public QDialog
-{
+class BoxImportForm : public QDialog {
     Q_OBJECT
 public:
     explicit BoxImportForm(BoxImport::Kind kind, QWidget *parent = nullptr);
@@ -40,8 +39,12 @@ public:
     // The outcome of the last import pass (none before one ran).
     const BoxImport::Outcome &lastOutcome() const { return m_outcome; }
 
+    // Not while an import runs: it finishes (or rolls back) first.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void addMemo(const QStringList &lines);
@@ -49,45 +52,42 @@ private:
     std::unique_ptr<Ui::BoxImportForm> ui;
     BoxImport::Kind m_kind;
     BoxImport::Outcome m_outcome;
+    bool m_running = false;
 };
 
 // The seven forms by the names their callers use.
-class TFmoutfile : public BoxImportForm
-{
+class TFmoutfile : public BoxImportForm {
 public:
     explicit TFmoutfile(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Shipping, parent) {}
 };
-class TFmunitinputfilecscp : public BoxImportForm
-{
+class TFmunitinputfilecscp : public BoxImportForm {
 public:
-    explicit TFmunitinputfilecscp(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::SpecialProduct, parent) {}
+    explicit TFmunitinputfilecscp(QWidget *parent = nullptr)
+        : BoxImportForm(BoxImport::Kind::SpecialProduct, parent) {}
 };
-class TFmunitinputfile : public BoxImportForm
-{
+class TFmunitinputfile : public BoxImportForm {
 public:
     explicit TFmunitinputfile(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Picker, parent) {}
 };
-class TFmoutfile_product : public BoxImportForm
-{
+class TFmoutfile_product : public BoxImportForm {
 public:
-    explicit TFmoutfile_product(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Product, parent) {}
+    explicit TFmoutfile_product(QWidget *parent = nullptr)
+        : BoxImportForm(BoxImport::Kind::Product, parent) {}
 };
-class TFmunitinputfile_hmd : public BoxImportForm
-{
+class TFmunitinputfile_hmd : public BoxImportForm {
 public:
-    explicit TFmunitinputfile_hmd(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Blacklist, parent) {}
+    explicit TFmunitinputfile_hmd(QWidget *parent = nullptr)
+        : BoxImportForm(BoxImport::Kind::Blacklist, parent) {}
 };
-class TFmunitboxreturnfile : public BoxImportForm
-{
+class TFmunitboxreturnfile : public BoxImportForm {
 public:
-    explicit TFmunitboxreturnfile(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::TurnoverBox, parent) {}
+    explicit TFmunitboxreturnfile(QWidget *parent = nullptr)
+        : BoxImportForm(BoxImport::Kind::TurnoverBox, parent) {}
 };
-class TFmunitinputfile_jhry_fhd : public BoxImportForm
-{
+class TFmunitinputfile_jhry_fhd : public BoxImportForm {
 public:
-    explicit TFmunitinputfile_jhry_fhd(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::PickerPerNote, parent)
-    {
-    }
+    explicit TFmunitinputfile_jhry_fhd(QWidget *parent = nullptr)
+        : BoxImportForm(BoxImport::Kind::PickerPerNote, parent) {}
 };
 
 // Opens the import form of `kind` modally and discards it (the 导入 buttons of the box-check forms).

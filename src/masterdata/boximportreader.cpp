@@ -4,21 +4,29 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <iconv.h>
+
 namespace BoxImportReader {
 
 namespace {
 
-bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
-bool isDigit(unsigned char b) { return b >= 0x30 && b <= 0x39; }
+bool isLead(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+bool isTrail(unsigned char b) {
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
+bool isDigit(unsigned char b) {
+    return b >= 0x30 && b <= 0x39;
+}
 
 // Length of the GBK character at `i`, or 0 when the byte there begins none.
-int characterLength(const QByteArray &bytes, int i)
-{
+int characterLength(const QByteArray &bytes, int i) {
     const auto at = [&](int k) { return static_cast<unsigned char>(bytes.at(k)); };
     const int left = bytes.size() - i;
     const unsigned char b = at(i);
-    if (b < 0x80)
+    if (b <= 0x80) // 0x80 is the code page's euro sign
         return 1;
     if (!isLead(b) || left < 2)
         return 0;
@@ -29,8 +37,31 @@ int characterLength(const QByteArray &bytes, int i)
     return 0;
 }
 
-bool isBlank(const QByteArray &bytes)
-{
+bool isCurlyQuote(const QByteArray &bytes, int i) {
+    const unsigned char second = static_cast<unsigned char>(bytes.at(i + 1));
+    return static_cast<unsigned char>(bytes.at(i)) == 0xA1 && (second == 0xB0 || second == 0xB1);
+}
+
+// GB18030 to UTF-16 without substitutes: a code without a character stops the conversion. The
+// converter is opened once per thread, since opening one costs more than a line.
+bool convertStrict(const char *data, qsizetype size, QString *out) {
+    thread_local iconv_t cd = iconv_open("UTF-16LE", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    QString result(size, Qt::Uninitialized); // never more UTF-16 units than bytes
+    char *src = const_cast<char *>(data);
+    size_t srcLeft = static_cast<size_t>(size);
+    char *dst = reinterpret_cast<char *>(result.data());
+    size_t dstLeft = static_cast<size_t>(size) * 2;
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1))
+        return false;
+    result.truncate(size - qsizetype(dstLeft / 2));
+    *out += result;
+    return true;
+}
+
+bool isBlank(const QByteArray &bytes) {
     for (char c : bytes) {
         if (static_cast<unsigned char>(c) > 32)
             return false;
@@ -40,8 +71,7 @@ bool isBlank(const QByteArray &bytes)
 
 } // namespace
 
-QByteArray dropBytes(const QByteArray &bytes, Drop drop)
-{
+QByteArray dropBytes(const QByteArray &bytes, Drop drop) {
     if (drop == Drop::Nothing)
         return bytes;
     QByteArray out;
@@ -56,8 +86,12 @@ QByteArray dropBytes(const QByteArray &bytes, Drop drop)
     }
     for (int i = 0; i < bytes.size();) {
         const int n = characterLength(bytes, i);
+        if (n == 2 && isCurlyQuote(bytes, i)) {
+            i += 2;
+            continue;
+        }
         if (n > 0) {
-            out.append(bytes.mid(i, n));
+            out.append(bytes.constData() + i, n);
             i += n;
             continue;
         }
@@ -69,60 +103,105 @@ QByteArray dropBytes(const QByteArray &bytes, Drop drop)
     return out;
 }
 
-bool decode(const QByteArray &bytes, QString *text)
-{
+Decoded decode(const QByteArray &bytes, QString *text) {
+    bool ascii = true;
     for (int i = 0; i < bytes.size();) {
         const int n = characterLength(bytes, i);
         if (n == 0)
-            return false;
+            return Decoded::Malformed;
+        ascii = ascii && static_cast<unsigned char>(bytes.at(i)) < 0x80;
         i += n;
     }
-    *text = TextCodec::fromGbk(bytes);
-    return true;
+    if (ascii) {
+        *text = QString::fromLatin1(bytes);
+        return Decoded::Ok;
+    }
+    QString out;
+    out.reserve(bytes.size());
+    int from = 0;
+    for (int i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && static_cast<unsigned char>(bytes.at(i)) != 0x80)
+            continue;
+        // 0x80 is never part of another character, so the text splits around it.
+        if (i > from && !convertStrict(bytes.constData() + from, i - from, &out))
+            return Decoded::Unassigned;
+        if (i < bytes.size())
+            out += QChar(0x20AC);
+        from = i + 1;
+    }
+    *text = out;
+    return Decoded::Ok;
 }
 
-QString decodeForDisplay(const QByteArray &bytes)
-{
+QString decodeForDisplay(const QByteArray &bytes) {
+    QString text;
+    if (decode(bytes, &text) == Decoded::Ok)
+        return text;
     return TextCodec::fromGbk(bytes);
 }
 
-FileLines read(const QString &path, Drop drop, const std::function<void(qint64)> &afterLineEnd)
-{
-    FileLines result;
+bool forEachLine(const QString &path, Drop drop, const std::function<void(const Line &)> &onLine,
+                 QString *error, qint64 *bytesRead) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
+        *error = file.errorString();
+        return false;
     }
-    const QByteArray all = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
-    file.close();
-
     int number = 1;
-    int start = 0;
-    for (int i = 0; i < all.size(); ++i) {
-        const char c = all.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        const QByteArray bytes = dropBytes(all.mid(start, i - start), drop);
-        if (!isBlank(bytes))
-            result.lines.append({number, bytes});
-        if (afterLineEnd)
-            afterLineEnd(i + 1);
-        // CR LF ends one line, not two.
-        if (!(c == '\n' && i > 0 && all.at(i - 1) == '\r' && start == i))
+    qint64 total = 0;
+    qint64 lastLineEnd = 0;
+    QByteArray pending; // the current line's bytes so far
+    bool lastWasCr = false;
+    QByteArray chunk;
+    for (;;) {
+        chunk = file.read(1 << 16);
+        if (chunk.isEmpty())
+            break;
+        const qint64 chunkStart = total;
+        total += chunk.size();
+        const char *p = chunk.constData();
+        const qsizetype size = chunk.size();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char c = p[i];
+            if (c != '\r' && c != '\n')
+                continue;
+            pending.append(p + start, i - start);
+            start = i + 1;
+            lastLineEnd = chunkStart + i + 1;
+            // CR LF ends one line, not two.
+            if (c == '\n' && lastWasCr && pending.isEmpty()) {
+                lastWasCr = false;
+                continue;
+            }
+            const QByteArray bytes = dropBytes(pending, drop);
+            if (!isBlank(bytes))
+                onLine({number, bytes});
             ++number;
-        start = i + 1;
+            pending.clear();
+            lastWasCr = c == '\r';
+        }
+        pending.append(p + start, size - start);
+        if (start < size)
+            lastWasCr = false;
     }
-    result.ok = true;
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    if (bytesRead)
+        *bytesRead = lastLineEnd;
+    return true;
+}
+
+FileLines read(const QString &path, Drop drop) {
+    FileLines result;
+    result.ok = forEachLine(
+        path, drop, [&result](const Line &line) { result.lines.append(line); }, &result.error);
     return result;
 }
 
-QString trimmed(const QString &text)
-{
+QString trimmed(const QString &text) {
     int b = 0;
     int e = text.size();
     while (b < e && text.at(b).unicode() <= 32)
@@ -132,8 +211,7 @@ QString trimmed(const QString &text)
     return text.mid(b, e - b);
 }
 
-Fields split(const QString &line, int count)
-{
+Fields split(const QString &line, int count) {
     Fields result;
     result.complete = true;
     QString rest = trimmed(line);

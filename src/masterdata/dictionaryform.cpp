@@ -12,6 +12,7 @@
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "masterdata/dictionarystatements.h"
+#include "masterdata/entrylimits.h"
 #include "masterdata/goodsspecpanel.h"
 #include "masterdata/formstatements.h"
 #include "platform/apperror.h"
@@ -335,7 +336,8 @@ bool DictionaryForm::loadRow(const QString &key)
         return false;
     const bool hasRow = query.next();
     for (int i = 0; i < m_fields.size(); ++i)
-        m_fields.at(i)->setText(hasRow ? query.value(m_member.fields.at(i).column).toString() : QString());
+        EntryLimits::showWhole(m_fields.at(i), hasRow ? query.value(m_member.fields.at(i).column).toString() : QString(),
+                               m_member.fields.at(i).maxLength);
     ui->Edit_key->setText(hasRow ? key : QString());
     m_loadedAsk = hasRow ? query.value(m_member.deleteAskColumn).toString() : QString();
     query.finish();
@@ -350,9 +352,28 @@ void DictionaryForm::clearFields(const QStringList &columns)
 {
     for (int i = 0; i < m_fields.size(); ++i)
         if (columns.isEmpty() || columns.contains(m_member.fields.at(i).column))
-            m_fields.at(i)->clear();
+            EntryLimits::showWhole(m_fields.at(i), QString(), m_member.fields.at(i).maxLength);
     ui->Edit_key->clear();
     m_loadedAsk.clear();
+}
+
+// SQL Server refuses (and an embedded file would keep) a value longer than its column; the operator
+// is told which field before anything is written.
+bool DictionaryForm::fitsColumns()
+{
+    const EntryLimits::ColumnLengths limits = EntryLimits::columnLengths(DM().mainConnect(), m_member.table);
+    QStringList columns;
+    for (const Field &f : m_member.fields)
+        columns << f.column;
+    const std::optional<int> tooLong = EntryLimits::firstTooLong(limits, columns, fieldTexts());
+    if (!tooLong)
+        return true;
+    QString name = m_labels.at(*tooLong)->text();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    warn(EntryLimits::tooLongMessage(name, limits.lengths.value(columns.at(*tooLong)), limits.countsBytes),
+         m_fields.at(*tooLong));
+    return false;
 }
 
 QStringList DictionaryForm::fieldTexts() const
@@ -425,6 +446,8 @@ bool DictionaryForm::passesChecks()
             return false;
         }
     }
+    if (!fitsColumns())
+        return false;
     // A number field without a number would fail in the database; the operator is told which one.
     const int unstorable = firstUnstorable(m_member, fieldTexts());
     if (unstorable >= 0) {
@@ -463,6 +486,8 @@ void DictionaryForm::saveReason()
     case ReasonValue::Valid:
         break;
     }
+    if (!fitsColumns())
+        return;
     const bool inserting = ui->Edit_key->text().trimmed().isEmpty();
     if (inserting && KeyExists(code->text())) {
         warn(QStringLiteral("编码不能重复录入，请查对!"), code);

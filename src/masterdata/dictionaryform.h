@@ -68,6 +68,7 @@ private:
     void centre();
     void clearFields(const QStringList &columns);
     QStringList fieldTexts() const;
+    bool fitsColumns();
     QString listedKey(int row, bool *found);
     bool loadRow(const QString &key);
     bool passesChecks();

@@ -12,6 +12,7 @@
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
+#include "masterdata/entrylimits.h"
 #include "masterdata/planorderserial.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -83,6 +84,7 @@ Tfmunitjhgl::Tfmunitjhgl(QWidget *parent) : QDialog(parent), ui(std::make_unique
     for (int i = 0; i < PlanOrders::columns().size(); ++i) {
         fieldWidget(i)->installEventFilter(this);
         field(i)->installEventFilter(this);
+        m_designedLimits << (field(i)->maxLength() == QLineEdit().maxLength() ? 0 : field(i)->maxLength());
     }
 
     FormCreate();
@@ -116,7 +118,7 @@ PlanOrders::Fields Tfmunitjhgl::fields() const {
 
 void Tfmunitjhgl::setFields(const PlanOrders::Fields &values) {
     for (int i = 0; i < PlanOrders::columns().size(); ++i)
-        field(i)->setText(values.value(i));
+        EntryLimits::showWhole(field(i), values.value(i), m_designedLimits.value(i));
 }
 
 void Tfmunitjhgl::FormCreate() {
@@ -240,8 +242,7 @@ void Tfmunitjhgl::ToolButton4Click() {
         warn(this, preview.error);
         return;
     }
-    for (int i = 0; i < PlanOrders::columns().size(); ++i)
-        field(i)->clear();
+    setFields({});
     ui->db_lsh->clear();
     field(PlanNoField)->setText(preview.planNo);
     field(TaskNoField)->setText(PlanSerial::taskNumber(preview.planNo));
@@ -268,6 +269,11 @@ bool Tfmunitjhgl::ToolButton8Click() {
     if (!HasFunctionRight(QStringLiteral("113"))) {
         relist();
         return false;
+    }
+    const EntryLimits::ColumnLengths limits = EntryLimits::columnLengths(DM().mainConnect(), Table);
+    if (const std::optional<int> tooLong = EntryLimits::firstTooLong(limits, PlanOrders::columns(), fields())) {
+        const QString column = PlanOrders::columns().at(*tooLong);
+        return refuse({EntryLimits::tooLongMessage(column, limits.lengths.value(column), limits.countsBytes), *tooLong});
     }
 
     const PlanOrders::Fields entered = fields();
@@ -348,7 +354,8 @@ void Tfmunitjhgl::lookUp(const QString &column) {
             result = ModalRunner::run(form);
         }
         if (result == QDialog::Accepted)
-            field(index)->setText(index == GoodsField ? s.LookupResult.trimmed() : s.LookupResult);
+            EntryLimits::showWhole(field(index), index == GoodsField ? s.LookupResult.trimmed() : s.LookupResult,
+                                   m_designedLimits.value(index));
         if (index == BusinessTypeField)
             fieldWidget(index)->setFocus();
         return;

@@ -3,6 +3,7 @@
 #include "masterdata/planorderstore.h"
 
 #include <QDialog>
+#include <QVector>
 
 #include <memory>
 
@@ -63,6 +64,7 @@ private:
     // The plan and task numbers that the last 添加 showed from the counter; empty otherwise.
     QString m_shownPlanNo;
     QString m_shownTaskNo;
+    QVector<int> m_designedLimits; // the fields' limits for typing, 0 for none
 };
 
 // Creates the plan form, shows it modally and frees it.

@@ -4,6 +4,7 @@
 #include "platform/xlswriter.h"
 
 #include <QAbstractItemModel>
+#include <QBuffer>
 #include <QSaveFile>
 
 namespace GridExport {
@@ -129,15 +130,15 @@ QByteArray rtf(const Table &t)
     return out.toLatin1();
 }
 
-QByteArray xls(const Table &t)
+bool xls(const Table &t, QIODevice &device, QString *error)
 {
-    QVector<QVector<QVariant>> cells;
     QVector<QVariant> titles;
     for (const QString &s : t.titles)
         titles << s;
-    cells << titles;
-    cells += t.values;
-    return XlsWriter::worksheet(cells);
+    XlsWriter::Workbook book(titles);
+    for (const QVector<QVariant> &row : t.values)
+        book.addRow(row);
+    return book.write(device, error);
 }
 
 } // namespace
@@ -193,8 +194,12 @@ QByteArray render(const QAbstractItemModel &model, Format format, const QVector<
 {
     const Table t = collect(model, columns);
     switch (format) {
-    case Format::Xls:
-        return xls(t);
+    case Format::Xls: {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        return xls(t, buffer, nullptr) ? out : QByteArray();
+    }
     case Format::Txt:
         return delimited(t, false);
     case Format::Csv:
@@ -211,9 +216,17 @@ bool exportModel(const QAbstractItemModel &model, const QString &path, Format fo
                  const QVector<int> &columns)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(render(model, format, columns)) < 0 || !f.commit()) {
+    QString problem;
+    bool written = f.open(QIODevice::WriteOnly);
+    if (written && format == Format::Xls)
+        written = xls(collect(model, columns), f, &problem);
+    else if (written)
+        written = f.write(render(model, format, columns)) >= 0;
+    // An incomplete file is dropped rather than left looking like a finished export.
+    if (!written || !f.commit()) {
         if (error)
-            *error = QStringLiteral("无法写入文件“%1”").arg(path);
+            *error = problem.isEmpty() ? QStringLiteral("无法写入文件“%1”").arg(path)
+                                       : QStringLiteral("无法完整导出到文件“%1”：%2").arg(path, problem);
         return false;
     }
     return true;

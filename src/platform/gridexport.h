@@ -9,7 +9,7 @@
 class QAbstractItemModel;
 
 // Export of a list to a file: a title row of the column titles, then one row per data row.
-//   xls  BIFF worksheet, texts in GBK (see XlsWriter)
+//   xls  Excel 97 workbook, texts in Unicode, 65 536 rows a sheet (see XlsWriter)
 //   txt  cells separated by a tab, rows ending CR LF, values as displayed, GBK
 //   csv  cells separated by ";", every cell in double quotes (inner ones doubled), rows ending CR LF, GBK
 //   htm  an HTML table of the titles and cells (UTF-8)

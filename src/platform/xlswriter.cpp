@@ -1,7 +1,9 @@
 #include "platform/xlswriter.h"
 
-#include "platform/textcodec.h"
+#include "platform/compounddocument.h"
+#include "platform/littleendian.h"
 
+#include <QBuffer>
 #include <QtEndian>
 
 #include <cstring>
@@ -11,84 +13,60 @@ namespace XlsWriter {
 namespace {
 
 enum Record : quint16 {
-    Bof = 0x0409,
+    Bof = 0x0809,
     Eof = 0x000A,
     CodePage = 0x0042,
+    Window1 = 0x003D,
+    Font = 0x0031,
+    Xf = 0x00E0,
+    Style = 0x0293,
+    BoundSheet = 0x0085,
+    Sst = 0x00FC,
+    Continue = 0x003C,
     Dimensions = 0x0200,
+    Window2 = 0x023E,
     Blank = 0x0201,
     Number = 0x0203,
-    Label = 0x0204,
+    LabelSst = 0x00FD,
     Rk = 0x027E,
-    Font = 0x0231,
-    FormatRecord = 0x041E,
-    Xf = 0x0443,
 };
 
-const quint16 kCellXf = 1; // the one cell format, after the style format at index 0
+constexpr int kMaxRecordBody = 8224;
+constexpr quint16 kCellXf = 15; // the cell format, after the fifteen style formats
 
-class Stream
-{
-public:
-    void record(quint16 type, const QByteArray &body)
-    {
-        u16(m_out, type);
-        u16(m_out, quint16(body.size()));
-        m_out += body;
-    }
-    QByteArray bytes() const { return m_out; }
+void u8(QByteArray &b, quint8 v) {
+    b.append(char(v));
+}
 
-    static void u16(QByteArray &b, quint16 v)
-    {
-        char buf[2];
-        qToLittleEndian(v, buf);
-        b.append(buf, 2);
-    }
-    static void u32(QByteArray &b, quint32 v)
-    {
-        char buf[4];
-        qToLittleEndian(v, buf);
-        b.append(buf, 4);
-    }
-    static void f64(QByteArray &b, double v)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        char buf[8];
-        qToLittleEndian(bits, buf);
-        b.append(buf, 8);
-    }
+using LittleEndian::u16;
+using LittleEndian::u32;
 
-private:
-    QByteArray m_out;
-};
+void f64(QByteArray &b, double v) {
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    char buf[8];
+    qToLittleEndian(bits, buf);
+    b.append(buf, 8);
+}
 
-QByteArray cellHead(int row, int col)
-{
+void record(QByteArray &out, quint16 type, const QByteArray &body) {
+    u16(out, type);
+    u16(out, quint16(body.size()));
+    out += body;
+}
+
+QByteArray bof(quint16 kind) {
     QByteArray b;
-    Stream::u16(b, quint16(row));
-    Stream::u16(b, quint16(col));
-    Stream::u16(b, kCellXf);
+    u16(b, 0x0600); // BIFF8
+    u16(b, kind);
+    u16(b, 0x0DBB); // build
+    u16(b, 0x07CC); // year
+    u32(b, 0);
+    u32(b, 0x00000006); // lowest version that can read the file
     return b;
 }
 
-// Cuts GBK bytes at a character boundary: a lead byte (0x81-0xFE) always starts a two-byte character.
-QByteArray gbkLimited(const QString &text)
-{
-    QByteArray bytes = TextCodec::toGbk(text);
-    if (bytes.size() <= kMaxLabelBytes)
-        return bytes;
-    int i = 0;
-    while (i < bytes.size()) {
-        const int len = (uchar(bytes[i]) >= 0x81 && uchar(bytes[i]) <= 0xFE) ? 2 : 1;
-        if (i + len > kMaxLabelBytes)
-            break;
-        i += len;
-    }
-    return bytes.left(i);
-}
-
-bool isInteger(const QVariant &v)
-{
+bool isInteger(const QVariant &v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -105,92 +83,264 @@ bool isInteger(const QVariant &v)
     }
 }
 
-bool isFloating(const QVariant &v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
+bool isFloating(const QVariant &v) {
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+bool needsWideChars(const QString &s) {
+    for (QChar ch : s)
+        if (ch.unicode() > 0xFF)
+            return true;
+    return false;
+}
+
+void appendChars(QByteArray &b, const QString &s, int from, int count, bool wide) {
+    for (int i = from; i < from + count; ++i) {
+        if (wide)
+            u16(b, s[i].unicode());
+        else
+            u8(b, quint8(s[i].unicode()));
+    }
+}
+
+// The string table in one SST record and as many CONTINUE records as it needs. A string's length and
+// flags never split; its characters may, and each continuation of them begins with the flags again.
+QByteArray stringTable(const QVector<QString> &strings, quint32 uses) {
+    QByteArray out;
+    QByteArray body;
+    u32(body, uses);
+    u32(body, quint32(strings.size()));
+    quint16 type = Sst;
+    auto flush = [&] {
+        record(out, type, body);
+        body.clear();
+        type = Continue;
+    };
+    for (const QString &s : strings) {
+        const bool wide = needsWideChars(s);
+        const int charBytes = wide ? 2 : 1;
+        if (body.size() + 3 + charBytes > kMaxRecordBody)
+            flush();
+        u16(body, quint16(s.size()));
+        u8(body, wide ? 0x01 : 0x00);
+        int done = 0;
+        while (done < s.size()) {
+            int room = (kMaxRecordBody - body.size()) / charBytes;
+            if (room == 0) {
+                flush();
+                u8(body, wide ? 0x01 : 0x00);
+                room = (kMaxRecordBody - body.size()) / charBytes;
+            }
+            const int n = qMin(room, int(s.size()) - done);
+            appendChars(body, s, done, n, wide);
+            done += n;
+        }
+    }
+    flush();
+    return out;
+}
 
 } // namespace
 
-QByteArray worksheet(const QVector<QVector<QVariant>> &rows)
-{
-    Stream s;
-    QByteArray bof;
-    Stream::u16(bof, 0x0000);
-    Stream::u16(bof, 0x0010); // worksheet
-    Stream::u16(bof, 0x0000);
-    s.record(Bof, bof);
+Workbook::Workbook(const QVector<QVariant> &titles) : m_titles(titles) {}
 
-    QByteArray cp;
-    Stream::u16(cp, 936);
-    s.record(CodePage, cp);
+quint32 Workbook::stringIndex(const QString &text) {
+    ++m_stringUses;
+    auto it = m_stringIndex.constFind(text);
+    if (it != m_stringIndex.constEnd())
+        return it.value();
+    const quint32 index = quint32(m_strings.size());
+    m_strings.append(text);
+    m_stringIndex.insert(text, index);
+    return index;
+}
 
-    // Readers type RK and NUMBER cells through their format, so one font, the "General" number
-    // format and a style plus a cell format come before the cells.
-    QByteArray font;
-    Stream::u16(font, 200); // 10 pt, in twentieths of a point
-    Stream::u16(font, 0);
-    Stream::u16(font, 0x7FFF); // the window text colour
-    const QByteArray fontName = TextCodec::toGbk(QStringLiteral("宋体"));
-    font += char(fontName.size());
-    font += fontName;
-    s.record(Font, font);
+void Workbook::startSheet() {
+    m_sheets.append(Sheet());
+    if (!m_titles.isEmpty())
+        addRow(m_titles);
+}
 
-    QByteArray general;
-    Stream::u16(general, 0);
-    general += char(7);
-    general += "General";
-    s.record(FormatRecord, general);
-
-    for (const quint16 typeAndParent : {quint16(0xFFF5), quint16(0x0001)}) { // style XF, then cell XF
-        QByteArray xf;
-        xf += char(0); // font
-        xf += char(0); // format
-        Stream::u16(xf, typeAndParent);
-        xf += char(0x20); // bottom aligned
-        xf += char(0);
-        Stream::u16(xf, 0);
-        Stream::u32(xf, 0);
-        s.record(Xf, xf);
+void Workbook::addRow(const QVector<QVariant> &cells) {
+    if (m_sheets.isEmpty() || m_sheets.last().rows == kRowsPerSheet)
+        startSheet();
+    Sheet &sheet = m_sheets.last();
+    const int row = sheet.rows++;
+    int columns = int(cells.size());
+    if (columns > kMaxColumns) {
+        if (m_problem.isEmpty())
+            m_problem = QStringLiteral("列数超过%1列").arg(kMaxColumns);
+        columns = kMaxColumns;
     }
-
-    int columns = 0;
-    for (const QVector<QVariant> &r : rows)
-        columns = qMax(columns, int(r.size()));
-    QByteArray dim;
-    Stream::u16(dim, 0);
-    Stream::u16(dim, quint16(rows.size()));
-    Stream::u16(dim, 0);
-    Stream::u16(dim, quint16(columns));
-    Stream::u16(dim, 0);
-    s.record(Dimensions, dim);
-
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QVariant &v = rows[r][c];
-            QByteArray body = cellHead(r, c);
-            if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
-                s.record(Blank, body);
-            } else if (isInteger(v)) {
-                const qlonglong n = v.toLongLong();
-                // An RK value holds a 30-bit signed integer; larger ones go out as NUMBER.
-                if (n >= -(1LL << 29) && n < (1LL << 29)) {
-                    Stream::u32(body, quint32((n << 2) | 0x2));
-                    s.record(Rk, body);
-                } else {
-                    Stream::f64(body, double(n));
-                    s.record(Number, body);
-                }
-            } else if (isFloating(v)) {
-                Stream::f64(body, v.toDouble());
-                s.record(Number, body);
+    sheet.columns = qMax(sheet.columns, columns);
+    for (int c = 0; c < columns; ++c) {
+        const QVariant &v = cells[c];
+        QByteArray body;
+        u16(body, quint16(row));
+        u16(body, quint16(c));
+        u16(body, kCellXf);
+        if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+            record(sheet.cells, Blank, body);
+        } else if (isInteger(v)) {
+            const qlonglong n = v.toLongLong();
+            // An RK value holds a 30-bit signed integer; larger ones go out as NUMBER.
+            if (n >= -(1LL << 29) && n < (1LL << 29)) {
+                u32(body, quint32((n << 2) | 0x2));
+                record(sheet.cells, Rk, body);
             } else {
-                const QByteArray text = gbkLimited(v.toString());
-                Stream::u16(body, quint16(text.size()));
-                body += text;
-                s.record(Label, body);
+                f64(body, double(n));
+                record(sheet.cells, Number, body);
             }
+        } else if (isFloating(v)) {
+            f64(body, v.toDouble());
+            record(sheet.cells, Number, body);
+        } else {
+            QString text = v.toString();
+            if (text.size() > kMaxTextChars) {
+                if (m_problem.isEmpty())
+                    m_problem = QStringLiteral("第%1行的文字超过%2个字符").arg(row + 1).arg(kMaxTextChars);
+                text.truncate(kMaxTextChars);
+            }
+            u32(body, stringIndex(text));
+            record(sheet.cells, LabelSst, body);
         }
     }
-    s.record(Eof, {});
-    return s.bytes();
+}
+
+QByteArray Workbook::globals(const QVector<quint32> &sheetOffsets) const {
+    QByteArray g;
+    record(g, Bof, bof(0x0005));
+    QByteArray cp;
+    u16(cp, 1200); // UTF-16
+    record(g, CodePage, cp);
+
+    QByteArray window;
+    for (quint16 v : {0, 0, 0x4000, 0x2000, 0x0038, 0, 0, 1, 0x0258})
+        u16(window, v);
+    record(g, Window1, window);
+
+    // Readers count fonts from 0 but skip index 4, so five records give every index a font.
+    QByteArray font;
+    u16(font, 200); // 10 pt, in twentieths of a point
+    u16(font, 0);
+    u16(font, 0x7FFF); // the window text colour
+    u16(font, 400);    // normal weight
+    u16(font, 0);
+    u8(font, 0);
+    u8(font, 0);
+    u8(font, 0x86); // GB2312 character set
+    u8(font, 0);
+    const QString fontName = QStringLiteral("宋体");
+    u8(font, quint8(fontName.size()));
+    u8(font, 0x01);
+    appendChars(font, fontName, 0, int(fontName.size()), true);
+    for (int i = 0; i < 5; ++i)
+        record(g, Font, font);
+
+    for (int i = 0; i < 16; ++i) {
+        const bool style = i < 15;
+        QByteArray xf;
+        u16(xf, 0);                       // font
+        u16(xf, 0);                       // General
+        u16(xf, style ? 0xFFF5 : 0x0001); // locked; a style, or a cell on style 0
+        u8(xf, 0x20);                     // bottom aligned
+        u8(xf, 0);
+        u8(xf, 0);
+        u8(xf, style ? 0x00 : 0xF8);
+        u32(xf, 0);
+        u32(xf, 0);
+        u16(xf, 0x20C0); // automatic pattern colours
+        record(g, Xf, xf);
+    }
+    QByteArray normal;
+    u16(normal, 0x8000);
+    u8(normal, 0);
+    u8(normal, 0xFF);
+    record(g, Style, normal);
+
+    for (int i = 0; i < m_sheets.size(); ++i) {
+        const QString name = QStringLiteral("Sheet%1").arg(i + 1);
+        QByteArray b;
+        u32(b, sheetOffsets.value(i));
+        u8(b, 0); // visible
+        u8(b, 0); // worksheet
+        u8(b, quint8(name.size()));
+        u8(b, 0);
+        appendChars(b, name, 0, int(name.size()), false);
+        record(g, BoundSheet, b);
+    }
+    g += stringTable(m_strings, m_stringUses);
+    record(g, Eof, {});
+    return g;
+}
+
+QByteArray Workbook::sheetStream(int index) const {
+    const Sheet &sheet = m_sheets[index];
+    QByteArray s;
+    s.reserve(sheet.cells.size() + 128);
+    record(s, Bof, bof(0x0010));
+    QByteArray dim;
+    u32(dim, 0);
+    u32(dim, quint32(sheet.rows));
+    u16(dim, 0);
+    u16(dim, quint16(sheet.columns));
+    u16(dim, 0);
+    record(s, Dimensions, dim);
+    s += sheet.cells;
+    QByteArray window;
+    u16(window, index == 0 ? 0x06B6 : 0x04B6); // grid, headers, zeros; the first sheet selected
+    u16(window, 0);
+    u16(window, 0);
+    u32(window, 0x40);
+    u16(window, 0);
+    u16(window, 0);
+    u32(window, 0);
+    record(s, Window2, window);
+    record(s, Eof, {});
+    return s;
+}
+
+QByteArray Workbook::workbookStream() const {
+    QVector<QByteArray> sheets;
+    for (int i = 0; i < m_sheets.size(); ++i)
+        sheets << sheetStream(i);
+    // The sheet offsets do not change the size of the globals, so a first pass measures them.
+    QVector<quint32> offsets;
+    quint32 at = quint32(globals({}).size());
+    for (const QByteArray &s : sheets) {
+        offsets << at;
+        at += quint32(s.size());
+    }
+    QByteArray stream = globals(offsets);
+    for (const QByteArray &s : sheets)
+        stream += s;
+    return stream;
+}
+
+bool Workbook::write(QIODevice &device, QString *error) {
+    if (!m_problem.isEmpty()) {
+        if (error)
+            *error = m_problem;
+        return false;
+    }
+    if (m_sheets.isEmpty())
+        startSheet(); // a workbook has at least one sheet
+    return CompoundDocument::write(device, QStringLiteral("Workbook"), workbookStream(), error);
+}
+
+QByteArray Workbook::bytes() {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer, nullptr);
+    return out;
+}
+
+QByteArray workbook(const QVector<QVector<QVariant>> &rows) {
+    Workbook book(rows.value(0));
+    for (int r = 1; r < rows.size(); ++r)
+        book.addRow(rows[r]);
+    return book.bytes();
 }
 
 } // namespace XlsWriter

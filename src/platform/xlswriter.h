@@ -1,19 +1,62 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QString>
 #include <QVariant>
 #include <QVector>
 
-// A worksheet in the Excel record format (a BIFF4 worksheet stream, which every Excel reads): text cells
-// as LABEL records in code page 936 (GBK), integers as RK records, other numbers as NUMBER records,
-// empty cells as BLANK records.
+class QIODevice;
+
+// An Excel 97 workbook (BIFF8 in a compound document), which every Excel since 97 and the other
+// spreadsheets read. Texts are Unicode in the shared string table, integers RK records, other numbers
+// NUMBER records, empty cells BLANK records. A sheet holds at most 65 536 rows; further rows go on
+// further sheets ("Sheet1", "Sheet2", ...), each beginning with the title row again.
 namespace XlsWriter {
 
-// Row-major cells; a QString cell is text whatever it holds, integer types become RK, floating-point
-// types NUMBER, null values and empty texts BLANK.
-QByteArray worksheet(const QVector<QVector<QVariant>> &rows);
+constexpr int kRowsPerSheet = 65536;
+constexpr int kMaxColumns = 256;
+constexpr int kMaxTextChars = 32767; // the most a cell holds
 
-// The longest text a LABEL record carries, in bytes of the code page.
-constexpr int kMaxLabelBytes = 255;
+class Workbook {
+public:
+    explicit Workbook(const QVector<QVariant> &titles = {});
+
+    // A QString cell is text whatever it holds, integer types become RK, floating-point types NUMBER,
+    // null values and empty texts BLANK. A row that a workbook cannot hold whole (too many columns, a
+    // text too long) is still written as far as it goes, and the problem is kept for write().
+    void addRow(const QVector<QVariant> &cells);
+
+    int sheetCount() const { return int(m_sheets.size()); }
+    // Empty when every row went in whole.
+    QString problem() const { return m_problem; }
+
+    // Writes the compound document; false, with the reason, when the device refuses a write or a row
+    // did not go in whole (the file is then incomplete and must not be taken as done).
+    bool write(QIODevice &device, QString *error);
+    QByteArray bytes();
+
+private:
+    struct Sheet {
+        QByteArray cells;
+        int rows = 0;
+        int columns = 0;
+    };
+    void startSheet();
+    quint32 stringIndex(const QString &text);
+    QByteArray workbookStream() const;
+    QByteArray globals(const QVector<quint32> &sheetOffsets) const;
+    QByteArray sheetStream(int index) const;
+
+    QVector<QVariant> m_titles;
+    QVector<Sheet> m_sheets;
+    QVector<QString> m_strings;
+    QHash<QString, quint32> m_stringIndex;
+    quint32 m_stringUses = 0;
+    QString m_problem;
+};
+
+// All rows as one workbook, titles first.
+QByteArray workbook(const QVector<QVector<QVariant>> &rows);
 
 } // namespace XlsWriter

@@ -59,4 +59,12 @@ bool ComposeReportDefinition(const QSet<QString> &ticked, bool summaryChosen, co
 QStringList TableColumns(const QSqlDatabase &db, const QString &table);
 
 // True for one select statement and nothing after it: the stored statements are only ever run as queries.
+// Refused: a ";", a comment, an unclosed quote, or a word that changes data (insert, update, delete,
+// drop, alter, create, exec, execute, merge, into, truncate, grant) outside quoted text.
 bool IsSingleSelect(const QString &statement);
+
+// Where `keyword` stands as a word of its own outside quoted text, or -1.
+int FindKeyword(const QString &statement, const QString &keyword);
+
+// True when `statement` is a single select that the database can run; otherwise false with the reason.
+bool StatementRuns(const QSqlDatabase &db, const QString &statement, QString *error);

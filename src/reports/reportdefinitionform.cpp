@@ -140,6 +140,12 @@ void TF_BBSJ::SpeedButton1Click()
         return;
     }
 
+    // A definition is stored only when its statement can run, so that no report fails later for it.
+    QString cannotRun;
+    if (!StatementRuns(db, composed.bbsql, &cannotRun)) {
+        MessageLayer::warning(this, KCaption, QStringLiteral("报表语句无法执行，报表定义没有保存：") + cannotRun);
+        return;
+    }
     ReportDefinition &row = m_definitions.buffer();
     row.jdm = composed.jdm;
     row.bbsql = composed.bbsql;

@@ -39,14 +39,14 @@ QString MissingTemplateQuestion()
 
 ReportStatementParts SplitReportStatement(const QString &statement)
 {
-    // Searched in capitals, cut in the statement as written: a literal in a stored where part keeps its case.
+    // Found as words outside quoted text, cut in the statement as written: a literal keeps its case, and
+    // a "group" or "where" inside one cuts nothing.
     const QString text = statement.trimmed();
-    const QString upper = CapitalizeAscii(text);
     ReportStatementParts parts;
-    const int groupPos = upper.indexOf(QLatin1String("GROUP"));
+    const int groupPos = FindKeyword(text, QStringLiteral("GROUP"));
     parts.group = groupPos < 0 ? QString() : text.mid(groupPos).trimmed();
     parts.head = (groupPos < 0 ? text : text.left(groupPos)).trimmed();
-    parts.wherePos = CapitalizeAscii(parts.head).indexOf(QLatin1String("WHERE"));
+    parts.wherePos = FindKeyword(parts.head, QStringLiteral("WHERE"));
     return parts;
 }
 

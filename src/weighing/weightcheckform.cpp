@@ -17,6 +17,8 @@
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"
 #include "weighing/ticketnumbering.h"
+#include "weighing/weightcheckformkeyboard.h"
+#include "weighing/weightcheckformpickers.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -110,6 +112,7 @@ const TypeAheadField kTypeAhead[] = {
     {"db_djzl", "db_djzl", "Dict_HWName", "编码", "助记符", "品名", "bt_djzl", "单件重量", false},
     {"db_thdw1", "db_thdw", "Dict_THName", "单位编码", "助记符", "提货单位", "bt_thdw", "提货单位", false},
     {"db_pihao1", "db_pihao", "Dict_WHName", "编码", "助记符", "运货单位", "bt_pihao", "批号", true},
+    {"db_pihao", "db_pihao", "Dict_WHName", "编码", "助记符", "运货单位", "bt_pihao", "批号", true},
 };
 
 const QString kNumbersOnly = QStringLiteral("此处只能输入数字");
@@ -129,12 +132,13 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
         button->setDefault(false);
     }
 
+    // Every entry control's events come to eventFilter, which calls the handlers by control name.
+    // A combo box gets its own key and focus events (it keeps the focus and hands them to its line
+    // edit directly, past any filter there); mouse presses land on its line edit.
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->installEventFilter(this);
-    for (QComboBox *c : findChildren<QComboBox *>()) {
-        if (c->lineEdit())
-            c->lineEdit()->installEventFilter(this);
-    }
+    for (QComboBox *c : findChildren<QComboBox *>())
+        c->installEventFilter(this);
     for (QLabel *caption : {ui->lb_maozhong, ui->lb_pizhong, ui->lb_yangben, ui->lb_hwzl})
         caption->installEventFilter(this);
 
@@ -154,9 +158,13 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
         setLight(light, palette().color(QPalette::HighlightedText), 15);
     wireIndicatorLink();
     m_weighing = std::make_unique<WeighingActions>(weighingHooks());
+    m_pickers = new WeighingPickers(*this);
+    m_plateKeyboard = new PlateKeyboardPanel(*this);
 
     FormCreate();
     wireWeighing();
+    wireTicketPrinting();
+    wireRecordList();
 }
 
 Tfmweight_check_bf::~Tfmweight_check_bf()
@@ -236,6 +244,26 @@ void Tfmweight_check_bf::wireIndicatorLink()
         setLight(ui->Image4, palette().color(QPalette::HighlightedText), 15);
         setLight(ui->Image5, palette().color(QPalette::HighlightedText), 15);
     });
+    // A lost indicator shows no weight at all rather than its last one; readings take over when frames
+    // come again.
+    connect(&m_link, &IndicatorLink::linkLostChanged, this, [this](int indicator, bool lost) {
+        if (!lost)
+            return;
+        (indicator == 2 ? ui->Edit17 : ui->Edit14)->clear();
+        (indicator == 2 ? ui->lb_wd2 : ui->lb_wd)->setText(IndicatorLink::kLostText);
+        const QColor off = palette().color(QPalette::HighlightedText);
+        setLight(indicator == 2 ? ui->Image2 : ui->Image, off, 30);
+        setLight(indicator == 2 ? ui->Image3 : ui->Image1, off, 30);
+    });
+}
+
+bool Tfmweight_check_bf::linkRefusesTake(const QString &scale)
+{
+    const QString refusal = m_link.refusal(scale == QLatin1String("2") ? 2 : 1);
+    if (refusal.isEmpty())
+        return false;
+    MessageLayer::warning(this, QString(), refusal);
+    return true;
 }
 
 // --- creation ---------------------------------------------------------------------------------
@@ -329,12 +357,13 @@ void Tfmweight_check_bf::setEntryListToWeighingRecords()
 
 void Tfmweight_check_bf::openTodaysList()
 {
+    resetListChoice();
     setEntryListToWeighingRecords();
     SharedState &s = Shared();
     s.CurOrderDir = kNewestFirst;
     s.CurWhere = QStringLiteral("where 称重日期=?");
     s.CurWhereParams = {today()};
-    OpenCaptionedSelectWhere(DM().qryOpenDs());
+    m_relister.relist(DM().qryOpenDs());
     ui->suiDBGrid2->setModel(DM().qryOpenDs());
 }
 
@@ -453,6 +482,7 @@ void Tfmweight_check_bf::FormShow()
     ui->Edit17->setReadOnly(true);
     ui->db_by10->setReadOnly(true);
     ToolButton5Click();
+    m_pickers->FillDropDownLists();
 }
 
 // --- the entry --------------------------------------------------------------------------------
@@ -509,6 +539,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
     if (fromEnter || !plate.isEmpty()) {
         try {
             if (w.PassMode == QLatin1String("1")) {
+                m_weighing->startFreshRecord();
                 if (const std::optional<QString> tare = PlateLookup::readStoredTare(plate))
                     ui->db_pizhong->setText(*tare);
                 ui->db_maozhong->clear();
@@ -526,6 +557,8 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
                     // The entry goes on as a first pass.
                     MessageLayer::showMessage(this, e.message());
                 }
+                if (newest.outcome != PlateLookup::Outcome::Incomplete)
+                    m_weighing->startFreshRecord();
                 switch (newest.outcome) {
                 case PlateLookup::Outcome::NoRecord:
                     if (ui->CheckBox1->isChecked()) {
@@ -541,6 +574,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
                 case PlateLookup::Outcome::Incomplete:
                     for (const auto &[control, column] : PlateLookup::secondPassFields())
                         setText(control, PlateLookup::fieldText(newest.record.value(column)));
+                    m_weighing->rememberLoadedRecord();
                     break;
                 }
             }
@@ -557,8 +591,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
 QString Tfmweight_check_bf::ticketNumberPreview()
 {
     try {
-        const std::optional<QString> mode = SystemSettings::readCode(QStringLiteral("0415"));
-        return mode ? NextTicketNumber(mode->trimmed()) : QStringLiteral("1001");
+        return TicketNumberPreview();
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
         return {};
@@ -607,7 +640,7 @@ void Tfmweight_check_bf::fieldEnter(const QString &control)
         ui->db_pinming->setFocus();
     } else if (kEnterColumns.contains(control)) {
         FocusNextField(kEnterColumns.value(control));
-    } else {
+    } else if (!m_pickers->enter(control)) {
         typeAhead(control);
     }
 }
@@ -666,7 +699,7 @@ void Tfmweight_check_bf::db_lingkouClick()
     guardEmptyPlate();
 }
 
-bool Tfmweight_check_bf::numberKeyAccepted(QKeyEvent *event)
+bool Tfmweight_check_bf::numberKeyAccepted(QKeyEvent *event, const QLineEdit *field)
 {
     const int key = event->key();
     if (key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -675,7 +708,17 @@ bool Tfmweight_check_bf::numberKeyAccepted(QKeyEvent *event)
     // Keys that type nothing (arrows, Delete, function keys) and control combinations are not characters.
     if (typed.isEmpty() || typed.at(0).unicode() < 0x20 || typed.at(0) == QChar(0x7f))
         return true;
-    return typed.size() == 1 && (typed.at(0).isDigit() || typed.at(0) == QLatin1Char('.'));
+    if (typed.size() != 1)
+        return false;
+    if (typed.at(0).isDigit())
+        return true;
+    if (typed.at(0) != QLatin1Char('.'))
+        return false;
+    // One point only: "1.2.3" is no number. A point that replaces the selected text may come again.
+    QString kept = field ? field->text() : QString();
+    if (field && field->hasSelectedText())
+        kept.remove(field->selectionStart(), field->selectedText().size());
+    return !kept.contains(QLatin1Char('.'));
 }
 
 void Tfmweight_check_bf::FormKeyDown(int key)
@@ -727,10 +770,16 @@ bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget)
         return QDialog::eventFilter(watched, event);
-    // A combo box's line edit acts for the combo box.
+    // A combo box's line edit acts for the combo box, but only for the mouse: its key and focus events
+    // reach the combo box's filter and are handled there, once.
     QString name = widget->objectName();
-    if (auto *owner = qobject_cast<QComboBox *>(widget->parentWidget()); owner && owner->lineEdit() == widget)
+    const auto *owner = qobject_cast<QComboBox *>(widget->parentWidget());
+    const bool innerEdit = owner && owner->lineEdit() == widget;
+    if (innerEdit) {
         name = owner->objectName();
+        if (event->type() != QEvent::MouseButtonPress)
+            return QDialog::eventFilter(watched, event);
+    }
 
     switch (event->type()) {
     case QEvent::KeyPress: {
@@ -739,7 +788,7 @@ bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
             fieldEnter(name);
             return true;
         }
-        if (kNumberFields.contains(name) && !numberKeyAccepted(key)) {
+        if (kNumberFields.contains(name) && !numberKeyAccepted(key, qobject_cast<QLineEdit *>(widget))) {
             MessageLayer::showMessage(this, kNumbersOnly);
             return true;
         }

@@ -1,0 +1,176 @@
+// A 100 000-line shipping import through BoxImport::run against the sqlite3 shell's .import of the
+// same rows into the same table of the same database file, side by side in one run. The file is
+// generated first; the switches 5001, 5002 and 5009 are on, with a few tolerance, box and extra-weight
+// rows, so every line goes through all of its look-ups. Reported: both times, their ratio, and the
+// process's peak memory before and after the import.
+#include "frame/datamodule.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "masterdata/boximport.h"
+#include "platform/programfolder.h"
+#include "platform/schemabuilder.h"
+#include "platform/textcodec.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kLines = 100000;
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// A database or file that cannot be made is reported by the benchmark, which then ends normally.
+struct BenchFiles {
+    QTemporaryDir dir;
+    QString database, shipping, csv;
+    QString error;
+    BenchFiles() {
+        createDataModule();
+        if (!dir.isValid()) {
+            error = QStringLiteral("no temporary folder: ") + dir.errorString();
+            return;
+        }
+        ProgramFolder::setOverride(dir.path());
+        database = dir.filePath(QStringLiteral("LocDB.mdb"));
+        if (!SchemaBuilder::createSqliteFile(database, &error) ||
+            !DM().openMain(LocPara::accessConnectionString(database, QString()), &error)) {
+            if (error.isEmpty())
+                error = QStringLiteral("the database cannot be opened");
+            return;
+        }
+        for (const char *code : {"5001", "5002", "5009"})
+            ExecSQLStr(QStringLiteral("update InforCode set Infor='1' where Code=?"),
+                       {QString::fromLatin1(code)});
+        ExecSQLStr(QStringLiteral("insert into t_dict_tscpwc_t values ('P7', 10, 'P'), ('P9', 0.5, 'W')"));
+        ExecSQLStr(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05), ('B2', 0.5, 0)"));
+        ExecSQLStr(QStringLiteral("insert into t_other_product_set_t (是非, 箱号, 附加重量) values "
+                                  "('是', '0007', 0.1), ('非', '0003', 0.02)"));
+
+        // Written line by line, so that making the file does not raise the peak being measured.
+        shipping = dir.filePath(QStringLiteral("ship.txt"));
+        csv = dir.filePath(QStringLiteral("ship.csv"));
+        QFile ship(shipping), rows(csv);
+        if (!ship.open(QIODevice::WriteOnly) || !rows.open(QIODevice::WriteOnly)) {
+            error = QStringLiteral("the files cannot be written");
+            return;
+        }
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        for (int i = 0; i < kLines; ++i) {
+            const QString note =
+                QStringLiteral("%1-%2").arg(100000 + i / 4).arg(i % 10, 4, 10, QLatin1Char('0'));
+            const QString product = QStringLiteral("P%1").arg(i % 50);
+            const QString box = i % 3 ? QStringLiteral("B1") : QStringLiteral("B2");
+            const int quantity = 1 + i % 5;
+            ship.write(TextCodec::toGbk(QStringLiteral("%1,%2,%3,库位%4,%5,%6,帐号%7\r\n")
+                                            .arg(note, product)
+                                            .arg(quantity)
+                                            .arg(i % 200)
+                                            .arg(12.5 + i % 7)
+                                            .arg(box)
+                                            .arg(i % 1000)));
+            rows.write(QStringLiteral("%1,%2,%3,库位%4,%5,%6,%7,%8,%9,帐号%10,%11,0,0,,,\n")
+                           .arg(note, product)
+                           .arg(quantity)
+                           .arg(i % 200)
+                           .arg(12.85 + i % 7)
+                           .arg(box)
+                           .arg((12.85 + i % 7) / quantity)
+                           .arg(note.section(QLatin1Char('-'), 0, 0), note.section(QLatin1Char('-'), 1))
+                           .arg(i % 1000)
+                           .arg(today)
+                           .toUtf8());
+        }
+    }
+};
+
+BenchFiles &files() {
+    static BenchFiles f;
+    return f;
+}
+
+void clearTable() {
+    ExecSQLStr(QStringLiteral("delete from t_pd_packing_check_t"));
+}
+
+// Seconds, or a negative number when the shell could not import.
+double sqliteShellSeconds(const BenchFiles &f) {
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"),
+            {f.database, QStringLiteral(".mode csv"),
+             QStringLiteral(".import ") + f.csv + QStringLiteral(" t_pd_packing_check_t")});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+int rowCount() {
+    QSqlQuery q(DM().mainConnect());
+    q.exec(QStringLiteral("select count(*) from t_pd_packing_check_t"));
+    const int n = q.next() ? q.value(0).toInt() : -1;
+    q.finish();
+    return n;
+}
+
+void BM_ShippingImportAgainstSqliteShell(benchmark::State &state) {
+    BenchFiles &f = files();
+    if (!f.error.isEmpty()) {
+        state.SkipWithError(f.error.toStdString().c_str());
+        return;
+    }
+    const double before = peakMiB();
+    double ours = 0, shell = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearTable();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const BoxImport::Outcome out = BoxImport::run(BoxImport::Kind::Shipping, f.shipping);
+        ours = double(t.nsecsElapsed()) / 1e9;
+        if (!out.ok || rowCount() != kLines) {
+            state.SkipWithError(out.message.toStdString().c_str());
+            return;
+        }
+        state.PauseTiming();
+        clearTable();
+        shell = sqliteShellSeconds(f);
+        if (shell < 0 || rowCount() != kLines) {
+            state.SkipWithError("the sqlite3 shell did not import the rows");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["import_s"] = ours;
+    state.counters["sqlite3_import_s"] = shell;
+    state.counters["ratio"] = shell > 0 ? ours / shell : 0;
+    state.counters["peak_MiB_before"] = before;
+    state.counters["peak_MiB_after"] = peakMiB();
+}
+BENCHMARK(BM_ShippingImportAgainstSqliteShell)->Iterations(2)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    destroyDataModule();
+    return 0;
+}
