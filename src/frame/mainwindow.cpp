@@ -273,11 +273,18 @@ void TFrmMain::setStatusPanels(bool afterResize)
     m_panels[2]->setText(QStringLiteral("日期：") + today.toString(QStringLiteral("yyyy-MM-dd")));
     m_panels[3]->setText(s.VersionText);
     m_panels[4]->clear();
+    // The two date panels show their whole text: a share of the bar or the designed 50 pixels may be
+    // narrower than the date and its weekday.
+    const auto fit = [](QLabel *label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 8;
+    };
+    m_panels[2]->setMinimumWidth(fit(m_panels[2]));
     if (afterResize)
         m_panels[5]->setText(today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('(') + weekdayName(today)
                              + QLatin1Char(')'));
     else
         m_panels[5]->clear();
+    m_panels[5]->setFixedWidth(qMax(50, fit(m_panels[5])));
 }
 
 void TFrmMain::setOperatorPanel(const QString &text)
