@@ -4,6 +4,7 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
+#include "frame/systemsetform.h"
 #include "masterdata/boxlabel.h"
 #include "masterdata/boxlistform.h"
 #include "masterdata/boxlistmembers.h"
@@ -607,6 +608,36 @@ private slots:
         form.ToolButton8Click();
         QCOMPARE(value(QStringLiteral("select 产品编号 from t_agein_list_product_t")), QStringLiteral("P2"));
         QCOMPARE(listRow(QStringLiteral("产品编号"), QStringLiteral("P2")), 0);
+    }
+
+    // The supervisor sets the prefix in 系统设置; a database from before the setting gets its row then.
+    void prefixIsSetInTheSettingsForm_data() {
+        QTest::addColumn<bool>("rowExists");
+        QTest::newRow("row brought by the database") << true;
+        QTest::newRow("older database without the row") << false;
+    }
+    void prefixIsSetInTheSettingsForm() {
+        QFETCH(bool, rowExists);
+        exec(QStringLiteral(
+            "insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', 'Acme')"));
+        if (rowExists)
+            m_folder->setSetting(BoxLabel::PrefixCode, QString());
+        else
+            exec(QStringLiteral("delete from InforCode where Code=?"), {BoxLabel::PrefixCode});
+        for (int save = 0; save < 2; ++save) {
+            TfmSystemSet settings;
+            settings.FormShow();
+            auto *prefix = settings.findChild<QLineEdit *>(QStringLiteral("Ed_bqqz"));
+            QVERIFY(prefix);
+            QCOMPARE(prefix->text(), save == 0 ? QString() : QStringLiteral("69099999"));
+            prefix->setText(save == 0 ? QStringLiteral("69099999") : KPrefix);
+            MessageLayer::clearShown();
+            settings.suitempBitBtn2Click();
+            QCOMPARE(
+                count(QStringLiteral("InforCode"), QStringLiteral(" where Code=?"), {BoxLabel::PrefixCode}),
+                1);
+        }
+        QCOMPARE(BoxLabel::BoxLabelPrefix(), KPrefix);
     }
 
     void mainWindowOpensEachForm_data() {

@@ -259,7 +259,7 @@ void BoxListForm::FormCreate() {
     takeListColumns();
     ui->dtpDateFr->setDate(QDate::currentDate());
     ui->dtpDateTo->setDate(QDate::currentDate());
-    if (combo(QStringLiteral("suiEdit4")) && m_member.formClass == QLatin1String("Tfmunitjhryyfhdgx")) {
+    if (m_member.employeeChoices) {
         QSqlQuery *names = SelectInfo(QStringLiteral("select 姓名 from t_yzxm_t order by 员工编号"));
         while (names && names->next())
             combo(QStringLiteral("suiEdit4"))->addItem(names->value(0).toString().trimmed());
@@ -550,8 +550,7 @@ void BoxListForm::enterIn(const QString &name) {
     }
     if (m_member.nameFill && name == m_member.nameFill->source)
         fillName();
-    if (m_member.kind == Kind::Standard && m_member.formClass == QLatin1String("Tfmunitboxreturn") &&
-        name == QLatin1String("suiEdit1"))
+    if (m_member.trimsKeyOnEnter && name == m_member.edits.first().name)
         edit(name)->setText(edit(name)->text().trimmed());
     const int at = m_member.enterOrder.indexOf(name);
     if (at < 0)

@@ -175,6 +175,7 @@ QList<Member> build() {
     m.import = BoxImport::Kind::PickerPerNote;
     m.askEdit = QStringLiteral("suiEdit2");
     m.enterOrder = names({"suiEdit2", "suiEdit4"});
+    m.employeeChoices = true;
     list << m;
 
     m = Member{};
@@ -233,6 +234,7 @@ QList<Member> build() {
     m.askEdit = QStringLiteral("suiEdit1");
     m.duplicate = QStringLiteral("周转箱编号不能重复录入，请查对!");
     m.enterOrder = names({"suiEdit1", "suiEdit2"});
+    m.trimsKeyOnEnter = true;
     m.showFocus = QStringLiteral("suiEdit1");
     m.hidden = names({"suiEdit3"});
     list << m;

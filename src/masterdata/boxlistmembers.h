@@ -80,7 +80,9 @@ struct Member {
     bool keyEditLocked = false; // the first edit is disabled while a clicked row is shown
     bool opensEmpty = false;    // scans: the list starts with no row
     bool resetsPeriodOnDelete = false;
-    QString operatorColumn; // scans: the operator number and the date are stored with each scan
+    bool trimsKeyOnEnter = false; // Enter in the first edit trims it
+    bool employeeChoices = false; // the drop-down list offers every employee's name
+    QString operatorColumn;       // scans: the operator number and the date are stored with each scan
     QString dateColumn;
     QStringList hidden = {QStringLiteral("suiEdit1"), QStringLiteral("suiEdit3")};
     Kind kind = Kind::Standard;
