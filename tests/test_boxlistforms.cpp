@@ -531,6 +531,12 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("启用"));
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
         QCOMPARE(value(QStringLiteral("select Infor from InforCode where Code='5001'")), QStringLiteral("2"));
+        // Without its row nothing can be stored, and the box says so rather than show a state it has not.
+        exec(QStringLiteral("delete from InforCode where Code='5001'"));
+        MessageLayer::clearShown();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        QVERIFY(!box->isChecked());
+        QCOMPARE(MessageLayer::shown().size(), 1);
         open(QStringLiteral("Tfmbzszlsz"));
         QVERIFY(!m_form->switchBox()->isEnabled());
     }

@@ -314,15 +314,20 @@ void BoxListForm::showSwitch() {
 void BoxListForm::CbqyClick() {
     if (!m_member.switchEditable)
         return;
+    restoreListState();
     const bool on = ui->Cbqy->isChecked();
-    ui->Cbqy->setText(on ? QStringLiteral("启用") : QStringLiteral("暂停"));
-    QSqlQuery &q = DM().qryExec();
-    try {
-        ExecQueryShowError(q, QStringLiteral("update inforCode set infor=? where code=?"),
-                           {on ? QStringLiteral("1") : QStringLiteral("2"), m_member.switchCode});
-    } catch (const DbError &e) {
-        MessageLayer::showMessage(this, e.message());
+    const int changed =
+        FormStatements::exec({QStringLiteral("update inforCode set infor=? where code=?"),
+                              {on ? QStringLiteral("1") : QStringLiteral("2"), m_member.switchCode}});
+    // The box shows what the database holds: a switch that was not stored goes back.
+    if (changed <= 0) {
+        ui->Cbqy->setChecked(!on);
+        warn(changed < 0 ? QStringLiteral("保存失败，数据没有写入数据库！")
+                         : QStringLiteral("设置表中没有代码") + m_member.switchCode +
+                               QStringLiteral("这一行，开关没有保存！"),
+             nullptr);
     }
+    ui->Cbqy->setText(ui->Cbqy->isChecked() ? QStringLiteral("启用") : QStringLiteral("暂停"));
 }
 
 // --- the list ---
@@ -517,6 +522,8 @@ void BoxListForm::clearEdits(const QStringList &keep) {
     for (const Edit &e : m_member.edits)
         if (!keep.contains(e.name) && e.kind != EditKind::Radio)
             setValue(e.name, QString());
+    if (m_absolute)
+        m_absolute->setChecked(true);
     for (const QString &name : m_member.hidden)
         edit(name)->clear();
     if (m_member.keyEditLocked)

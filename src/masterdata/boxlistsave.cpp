@@ -125,6 +125,8 @@ bool BoxListForm::replacedOpenPairing() {
         warn(QStringLiteral("保存失败，数据没有写入数据库！"), edit(QStringLiteral("suiEdit4")));
     else
         m_saved = changed > 0;
+    if (m_saved)
+        ui->Label_status->clear();
     return true;
 }
 
