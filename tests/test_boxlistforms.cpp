@@ -1,10 +1,13 @@
+#include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
+#include "frame/finddialogform.h"
 #include "frame/loginform.h"
 #include "frame/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "frame/systemsetform.h"
+#include "masterdata/boximportform.h"
 #include "masterdata/boxlabel.h"
 #include "masterdata/boxlistform.h"
 #include "masterdata/boxlistmembers.h"
@@ -24,6 +27,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <deque>
 #include <memory>
@@ -644,6 +648,104 @@ private slots:
                 1);
         }
         QCOMPARE(BoxLabel::BoxLabelPrefix(), KPrefix);
+    }
+
+    void toolBarOfEachMember_data() {
+        QTest::addColumn<QString>("formClass");
+        QTest::addColumn<QString>("importCaption"); // empty: hidden
+        QTest::addColumn<QString>("importForm");
+        QTest::addColumn<bool>("conditionGrid");
+        QTest::newRow("tolerances") << "Tfmtscpwcsz"
+                                    << ""
+                                    << "" << false;
+        QTest::newRow("standard boxes") << "Tfmbzszlsz"
+                                        << ""
+                                        << "" << false;
+        QTest::newRow("pickers") << "Tfmbhrysz"
+                                 << "导出"
+                                 << "TFmunitinputfile" << false;
+        QTest::newRow("blacklist") << "Tfmblackname"
+                                   << "导入"
+                                   << "TFmunitinputfile_hmd" << false;
+        QTest::newRow("blacklist products") << "Tfmunittscphmdsz"
+                                            << ""
+                                            << "" << true;
+        QTest::newRow("special products") << "Tfmunittscpsz"
+                                          << "导入"
+                                          << "TFmunitinputfilecscp" << false;
+        QTest::newRow("pickers per note") << "Tfmunitjhryyfhdgx"
+                                          << "导入"
+                                          << "TFmunitinputfile_jhry_fhd" << false;
+        QTest::newRow("turnover-box scan") << "Tfmunitsweep"
+                                           << ""
+                                           << "" << true;
+        QTest::newRow("re-check scan") << "Tfmunitboxcheck"
+                                       << ""
+                                       << "" << true;
+        QTest::newRow("turnover boxes") << "Tfmunitboxreturn"
+                                        << "导入"
+                                        << "TFmunitboxreturnfile" << false;
+        QTest::newRow("shipment rows") << "Tfmfhdxx"
+                                       << "导入"
+                                       << "TFmoutfile" << true;
+        QTest::newRow("product rows") << "Tfmunitcpxx"
+                                      << "导入"
+                                      << "TFmoutfile_product" << true;
+    }
+    void toolBarOfEachMember() {
+        QFETCH(QString, formClass);
+        QFETCH(QString, importCaption);
+        QFETCH(QString, importForm);
+        QFETCH(bool, conditionGrid);
+        BoxListForm &form = open(formClass, true);
+        QVERIFY(form.button("ToolButton2")->isHidden()); // 打印
+        QToolButton *import = form.button("ToolButton3");
+        QCOMPARE(import->isVisible(), !importCaption.isEmpty());
+        QStringList opened;
+        ModalRunner::setRunner([&opened](QDialog &d) {
+            if (qobject_cast<Tfmzhcx *>(&d))
+                opened << QStringLiteral("condition grid");
+            else if (qobject_cast<Tunit_find *>(&d))
+                opened << QStringLiteral("find");
+            else
+                opened << d.objectName();
+            return int(QDialog::Rejected);
+        });
+        if (import->isVisible()) {
+            QCOMPARE(import->text(), importCaption);
+            QTest::mouseClick(import, Qt::LeftButton);
+        }
+        QTest::mouseClick(form.button("ToolButton11"), Qt::LeftButton);
+        QStringList expected;
+        if (!importForm.isEmpty())
+            expected << importForm;
+        expected << (conditionGrid ? QStringLiteral("condition grid") : QStringLiteral("find"));
+        QCOMPARE(opened, expected);
+    }
+
+    void namesFollowTheTypedNumber() {
+        BoxListForm &form = open(QStringLiteral("Tfmbhrysz"), true);
+        QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
+        typeIntoFocus(QStringLiteral("K1"));
+        pressInFocus(Qt::Key_Return);
+        typeIntoFocus(QStringLiteral("002"));
+        QCOMPARE(edit("suiEdit5")->text(), QStringLiteral("拣货员二"));
+        pressInFocus(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form.dateFrom());
+        pressInFocus(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form.dateTo());
+        QTest::mouseClick(form.button("ToolButton8"), Qt::LeftButton);
+        QCOMPARE(value(QStringLiteral("select 库位||摆货人编号||摆货人姓名 from t_agein_emp_t")),
+                 QStringLiteral("K1002拣货员二"));
+
+        exec(QStringLiteral("insert into t_base_pd_t values ('P7', '垫片', '', '')"));
+        BoxListForm &special = open(QStringLiteral("Tfmunittscpsz"), true);
+        typeIntoFocus(QStringLiteral("P7"));
+        QCOMPARE(edit("suiEdit4")->text(), QStringLiteral("垫片"));
+        QTest::mouseClick(special.button("ToolButton8"), Qt::LeftButton);
+        QCOMPARE(value(QStringLiteral("select 产品编号||开始时间 from t_product_list_t")),
+                 QStringLiteral("P7") + today());
+        QCOMPARE(listRow(QStringLiteral("特殊产品名称"), QStringLiteral("垫片")), 0);
     }
 
     void mainWindowOpensEachForm_data() {

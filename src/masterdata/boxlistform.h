@@ -93,7 +93,7 @@ private:
     void scanned(QLineEdit *edit, const QString &problem);
     bool convertLabel(QLineEdit *line, const QString &what, const QString &wrongPrefix);
 
-    // Saving (boxlistsave.cpp).
+    // Saving (boxlistentry.cpp).
     bool passesChecks();
     BoxList::Values storedValues(bool changing) const;
     void saveStandard();
@@ -101,7 +101,7 @@ private:
     bool replacedOpenPairing();
     void saved(int changed, bool inserted);
 
-    // The scanner's Enter (boxlistsave.cpp).
+    // The scanner's Enter (boxlistentry.cpp).
     void sweepStandardBoxEnter();
     void boxCheckBoxEnter();
     void boxCheckProductEnter();

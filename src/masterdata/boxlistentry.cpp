@@ -1,4 +1,5 @@
-// 保存 of the box-check list forms, and what the scanner's Enter does on the two scan forms.
+// Entry on the box-check list forms: Enter, 添加, a clicked row loaded, 保存, 删除, and what the scanner's
+// Enter does on the two scan forms.
 #include "masterdata/boxlistform.h"
 
 #include "ui_boxlistform.h"
@@ -14,17 +15,186 @@
 #include "platform/messagelayer.h"
 
 #include <QDate>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 
 using namespace BoxList;
 
 namespace {
+const QString KCaption = QStringLiteral("信息提示");
+
 QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 } // namespace
+
+void BoxListForm::fillName() {
+    const NameFill &fill = *m_member.nameFill;
+    const QString source = edit(fill.source)->text();
+    setValue(fill.target, fill.employee ? GetEmployeeName(source) : GetProductName(source));
+}
+
+// --- entry ---
+
+void BoxListForm::clearEdits(const QStringList &keep) {
+    for (const Edit &e : m_member.edits)
+        if (!keep.contains(e.name) && e.kind != EditKind::Radio)
+            setValue(e.name, QString());
+    if (m_absolute)
+        m_absolute->setChecked(true);
+    for (const QString &name : m_member.hidden)
+        edit(name)->clear();
+    if (m_member.keyEditLocked)
+        m_controls.value(m_member.edits.first().name)->setEnabled(true);
+}
+
+void BoxListForm::ToolButton4Click() {
+    restoreListState();
+    clearEdits(m_member.addKeeps);
+    ui->dtpDateFr->setDate(QDate::currentDate());
+    ui->dtpDateTo->setDate(QDate::currentDate());
+    m_controls.value(m_member.addFocus.isEmpty() ? m_member.edits.first().name : m_member.addFocus)
+        ->setFocus();
+}
+
+void BoxListForm::enterIn(const QString &name) {
+    if (m_member.kind == Kind::Sweep) {
+        if (name == QLatin1String("suiEdit2")) {
+            edit(QStringLiteral("suiEdit4"))->setFocus();
+            edit(QStringLiteral("suiEdit4"))->selectAll();
+        } else if (name == QLatin1String("suiEdit4"))
+            sweepStandardBoxEnter();
+        return;
+    }
+    if (m_member.kind == Kind::BoxCheck) {
+        if (name == QLatin1String("suiEdit2"))
+            boxCheckBoxEnter();
+        else if (name == QLatin1String("suiEdit4"))
+            boxCheckProductEnter();
+        return;
+    }
+    if (m_member.nameFill && name == m_member.nameFill->source)
+        fillName();
+    if (m_member.trimsKeyOnEnter && name == m_member.edits.first().name)
+        edit(name)->setText(edit(name)->text().trimmed());
+    const int at = m_member.enterOrder.indexOf(name);
+    if (at < 0)
+        return;
+    if (at + 1 < m_member.enterOrder.size())
+        m_controls.value(m_member.enterOrder.at(at + 1))->setFocus();
+    else if (m_member.enterCycles)
+        m_controls.value(m_member.enterOrder.first())->setFocus();
+}
+
+bool BoxListForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QString name = watched->objectName();
+            if (m_controls.contains(name)) {
+                enterIn(name);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- a clicked row ---
+
+QString BoxListForm::listed(int row, const QString &column, bool *found) {
+    QSqlQueryModel *list = DM().qryOpenDs();
+    const int index = list->record().indexOf(column);
+    *found = index >= 0;
+    if (index < 0) {
+        MessageLayer::error(this, KCaption,
+                            QStringLiteral("qryOpenDs: Field '") + column + QStringLiteral("' not found"));
+        return {};
+    }
+    return list->index(row, index).data().toString().trimmed();
+}
+
+void BoxListForm::suiDBGrid1CellClick(int row) {
+    restoreListState();
+    bool found = false;
+    const QString key = listed(row, m_member.keyColumn, &found);
+    if (!found || key.isEmpty())
+        return;
+    QVariant second;
+    if (m_member.kind == Kind::Shipment) {
+        second = listed(row, QStringLiteral("产品编号"), &found);
+        if (!found)
+            return;
+    }
+    QSqlQuery &query = DM().adqbrush();
+    if (!FormStatements::open(query, rowStatement(m_member, keyValue(m_member, key), second), this))
+        return;
+    if (query.next()) {
+        loadRow(query);
+        edit(QStringLiteral("suiEdit3"))->setText(key);
+        if (QLineEdit *shownKey = edit(QStringLiteral("suiEdit1"));
+            shownKey && m_member.hidden.contains(shownKey->objectName()))
+            shownKey->setText(key);
+        if (m_member.kind == Kind::Shipment)
+            edit(QStringLiteral("suiEdit10"))->setText(second.toString());
+        if (m_member.keyEditLocked)
+            m_controls.value(m_member.edits.first().name)->setEnabled(false);
+    }
+    query.finish();
+}
+
+void BoxListForm::loadRow(const QSqlQuery &row) {
+    const QSqlRecord record = row.record();
+    for (const Edit &e : m_member.edits) {
+        QString text = record.indexOf(e.column) >= 0 ? row.value(e.column).toString() : QString();
+        if (m_member.kind == Kind::StandardBox && e.column == QLatin1String("整箱重量增加") &&
+            text.trimmed().isEmpty())
+            text = QStringLiteral("0");
+        setValue(e.name, text);
+    }
+    if (m_member.period) {
+        const QDate from = QDate::fromString(row.value(QStringLiteral("起始时间")).toString().trimmed(),
+                                             QStringLiteral("yyyy-MM-dd"));
+        const QDate to = QDate::fromString(row.value(QStringLiteral("结束时间")).toString().trimmed(),
+                                           QStringLiteral("yyyy-MM-dd"));
+        if (from.isValid())
+            ui->dtpDateFr->setDate(from);
+        if (to.isValid())
+            ui->dtpDateTo->setDate(to);
+    }
+}
+
+// --- 删除 ---
+
+void BoxListForm::ToolButton6Click() {
+    restoreListState();
+    const QString key = edit(QStringLiteral("suiEdit3"))->text().trimmed();
+    if (key.isEmpty()) {
+        inform(m_member.noneChosen);
+        return;
+    }
+    const QString named = valueOf(m_member.askEdit);
+    if (!MessageLayer::question(this, KCaption, QStringLiteral("您确定要删除“") + named + m_member.askSuffix))
+        return;
+    const int deleted = FormStatements::exec(deleteStatement(m_member, keyValue(m_member, key)));
+    if (deleted < 0) {
+        FormStatements::deleteFailed(this);
+        return;
+    }
+    relistWindow();
+    clearEdits({});
+    if (m_member.resetsPeriodOnDelete) {
+        ui->dtpDateFr->setDate(QDate::currentDate());
+        ui->dtpDateTo->setDate(QDate::currentDate());
+    }
+    if (deleted == 0)
+        FormStatements::nothingDeleted(this);
+}
 
 bool BoxListForm::passesChecks() {
     if (m_member.period && ui->dtpDateTo->date() < ui->dtpDateFr->date()) {
