@@ -9,6 +9,8 @@ if [ ! -f "$folder/LocDB/LocDB.mdb" ]; then
   mkdir -p "$folder/LocDB"
   "$build/ponderix-mkdb" "$folder/LocDB/LocDB.mdb"
 fi
+# The demo station's company name (settings code 0302), so the first start asks for none.
+sqlite3 "$folder/LocDB/LocDB.mdb" "insert into InforCode (Code, Caption, Infor) select '0302', '用户名称', 'Larkfield 演示磅站' where not exists (select 1 from InforCode where Code = '0302');"
 if [ -d data ]; then
   cp -rn data/. "$folder/"
 fi

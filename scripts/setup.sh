@@ -7,6 +7,8 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  # Qt's own Chinese texts: the buttons of message boxes, the file and print dialogs
+  qt6-translations-l10n
   libssl-dev libjpeg-dev libbenchmark-dev
   # database drivers: the embedded SQLite file and SQL Server through ODBC (FreeTDS)
   libqt6sql6-sqlite libqt6sql6-odbc unixodbc tdsodbc sqlite3

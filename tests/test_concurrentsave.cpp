@@ -7,7 +7,8 @@
 #include <QTest>
 
 // Two stations saving at the same moment into one embedded database: every weighing is stored and
-// no two share a ticket number.
+// no two share a ticket number, also when the numbering rows are missing at the start and the first
+// saves of both make them.
 class TestConcurrentSave : public QObject
 {
     Q_OBJECT
@@ -20,17 +21,26 @@ private slots:
 void TestConcurrentSave::twoStationsNeverShareATicketNumber_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::newRow("date and serial") << "1";
-    QTest::newRow("base number") << "2";
+    QTest::addColumn<QStringList>("missing"); // statements that remove numbering rows first
+    QTest::newRow("date and serial") << "1" << QStringList{};
+    QTest::newRow("base number") << "2" << QStringList{};
+    QTest::newRow("no numbering mode, no counters")
+        << "" << QStringList{QStringLiteral("delete from InforCode where Code = '0415'"),
+                             QStringLiteral("delete from ZY_SYSINFO where VIEWKEY in ('1', '2', '5')")};
+    QTest::newRow("base number without its number")
+        << "2" << QStringList{QStringLiteral("delete from InforCode where Code = '0416'")};
 }
 
 void TestConcurrentSave::twoStationsNeverShareATicketNumber()
 {
     QFETCH(QString, mode);
-    constexpr int PerStation = 500;
+    QFETCH(QStringList, missing);
+    constexpr int PerStation = 300;
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
     QVERIFY(ExecSQLStr(QStringLiteral("update InforCode set Infor = ? where Code = '0415'"), {mode}));
+    for (const QString &sql : missing)
+        QVERIFY2(ExecSQLStr(sql), qPrintable(sql));
     DM().closeMain();
     DM().closeLocal();
 

@@ -14,6 +14,7 @@
 #include "operatorrows.h"
 #include "programfolderfixture.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QHostAddress>
 #include <QSqlQuery>
@@ -93,6 +94,27 @@ private slots:
         QCOMPARE(Shared().CurRights, QStringLiteral(",C10,C12"));
         QCOMPARE(Shared().LoginFailureCount, 2);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0401")), 1);
+    }
+
+    // The number box is a combo box: its focus leaving is seen on the box itself, as Qt delivers it.
+    void typedNumberAndTabShowTheNameAndEnterLogsIn()
+    {
+        TFrmLogin dlg(nullptr);
+        Attempt a;
+        watch(dlg, a);
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("edtCode"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0002"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dlg.shownName(), QStringLiteral("张三"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("edtPass"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(a.result, int(QDialog::Accepted));
+        QCOMPARE(Shared().CurOpNo, QStringLiteral("0002"));
     }
 
     void threeWrongAtStartupEndTheProgram()

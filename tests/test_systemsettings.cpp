@@ -10,15 +10,19 @@
 #include "controls.h"
 #include "programfolderfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -74,6 +78,8 @@ class TestSystemSettings : public QObject
                 return e->text();
             if (auto *b = qobject_cast<QComboBox *>(w))
                 return b->currentText();
+            if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
+                return QString::number(d->value(), 'g', 15);
             return QString::number(qobject_cast<QSpinBox *>(w)->value());
         case Kind::Tick12:
             return qobject_cast<QCheckBox *>(w)->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
@@ -98,6 +104,8 @@ class TestSystemSettings : public QObject
                 e->setText(v);
             else if (auto *b = qobject_cast<QComboBox *>(w))
                 b->setCurrentText(v);
+            else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
+                d->setValue(v.toDouble());
             else
                 qobject_cast<QSpinBox *>(w)->setValue(v.toInt());
             return;
@@ -170,6 +178,10 @@ private slots:
             {"6002", "10", "12"}};
         for (const auto &r : rows)
             QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1]) << QString::fromUtf8(r[2]);
+        // The start weight and the preset deductions hold fractions.
+        QTest::newRow("5101 fraction") << QStringLiteral("5101") << QStringLiteral("0.5") << QStringLiteral("0.75");
+        QTest::newRow("5103 fraction") << QStringLiteral("5103") << QStringLiteral("2.5") << QStringLiteral("12.25");
+        QTest::newRow("5104 fraction") << QStringLiteral("5104") << QStringLiteral("1.5") << QStringLiteral("0.5");
     }
     void everyCodeRoundTrips()
     {
@@ -230,9 +242,10 @@ private slots:
         QVERIFY(!child<QRadioButton>("rb_nyr")->isEnabled());
         QCOMPARE(child<QLineEdit>("ed_jh")->text(), QStringLiteral("1005"));
         QVERIFY(!child<QLineEdit>("ed_jh")->isEnabled());
+        // Untouched, the numbering keeps what is stored; only a click on 手工录入 empties the base number.
         ok();
         QCOMPARE(code(QStringLiteral("0415")), QStringLiteral("1"));
-        QCOMPARE(code(QStringLiteral("0416")), QString());
+        QCOMPARE(code(QStringLiteral("0416")), QStringLiteral("1005"));
     }
 
     void roundingUntickedKeepsItsPlace()
@@ -305,6 +318,56 @@ private slots:
         QCOMPARE(code(QStringLiteral("0416")), QStringLiteral("2000"));
     }
 
+    // Values as a station's database may hold them: fractions and empty texts in whole-number boxes,
+    // values no choice or tick stands for, blanks around a number, a number where none belongs.
+    void untouchedOkLeavesEveryRowAsItWas()
+    {
+        const char *rows[][2] = {{"5101", "0.5"}, {"5102", "2.5"}, {"5103", "2.5"},  {"5104", "1.5"},
+                                 {"0407", ""},    {"0404", "7"},   {"0403", "9"},    {"0408", "0"},
+                                 {"5106", "2"},   {"6001", " 2.50 "}, {"0416", "001001"}, {"0402", " 01"},
+                                 {"5007", "x"},   {"0410", ""},    {"0401", "过称单 "}};
+        for (const auto &r : rows)
+            setCode(QString::fromUtf8(r[0]), QString::fromUtf8(r[1]));
+        exec(QStringLiteral("update ZY_SYSINFO set beg=' 1', en='1000 ', KEYVALUES='0502' where VIEWKEY='5'"));
+        const auto everyRow = [this] {
+            QStringList all;
+            for (const char *table : {"InforCode order by Code", "ZY_SYSINFO order by VIEWKEY"}) {
+                QSqlQuery q(DM().mainConnect());
+                q.exec(QStringLiteral("select * from ") + QLatin1String(table));
+                while (q.next()) {
+                    QStringList row;
+                    for (int i = 0; i < q.record().count(); ++i)
+                        row << QString::fromLatin1(q.value(i).toString().toUtf8().toHex()) + QLatin1Char('/')
+                                   + QString::number(q.value(i).isNull());
+                    all << row.join(QLatin1Char('|'));
+                }
+            }
+            return all;
+        };
+        const QStringList before = everyRow();
+        openForm().show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTest::mouseClick(child<QPushButton>("BitBtn2"), Qt::LeftButton);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存完毕！")});
+        QCOMPARE(everyRow(), before);
+
+        // A fraction typed into the start weight is stored as typed, and nothing else changes.
+        QWidget *startWeight = child<QDoubleSpinBox>("sp_qbd");
+        child<QTabWidget>("PageControl1")->setCurrentWidget(child<QWidget>("TabSheet1"));
+        startWeight->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0.75"));
+        QTest::mouseClick(child<QPushButton>("BitBtn2"), Qt::LeftButton);
+        QCOMPARE(code(QStringLiteral("5101")), QStringLiteral("0.75"));
+        const QStringList after = everyRow();
+        QCOMPARE(after.size(), before.size());
+        int differing = 0;
+        for (int i = 0; i < after.size(); ++i)
+            differing += after.at(i) != before.at(i) ? 1 : 0;
+        QCOMPARE(differing, 1);
+    }
+
     void badDecimalsChangeNothing_data()
     {
         QTest::addColumn<QString>("control");
@@ -334,7 +397,7 @@ private slots:
         QCOMPARE(m_folder->readFile(QStringLiteral("ConfigFile.ini")), QByteArray("[SysSet]\r\nDecimal=3\r\n"));
         QCOMPARE(m_folder->readFile(QStringLiteral("LocPara.ini")), locPara);
         QCOMPARE(code(QStringLiteral("0302")), QStringLiteral("Acme"));
-        QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("2"));
+        QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("0"));
     }
 
     void aFailedWriteIsReportedAndUndone()
@@ -347,7 +410,7 @@ private slots:
         ok();
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("保存失败！")));
-        QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("2")); // the writes of one save stand or fall together
+        QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("0")); // the writes of one save stand or fall together
         QCOMPARE(code(QStringLiteral("0406")), QStringLiteral("2"));
     }
 

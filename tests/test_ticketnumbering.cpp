@@ -72,7 +72,10 @@ private slots:
     void dailySerialWraps();
     void baseNumbering();
     void failedSaveLeavesTheNumbers();
-    void withoutModeEveryTicketIs1001();
+    void missingOrOddNumberingRows_data();
+    void missingOrOddNumberingRows();
+    void databaseRefusesADuplicateTicket_data();
+    void databaseRefusesADuplicateTicket();
     void cyclicCounterAdvancesOnEverySave();
     void previewDoesNotReserve();
 };
@@ -195,15 +198,90 @@ void TestTicketNumbering::failedSaveLeavesTheNumbers()
     QVERIFY(fx.readFile(QStringLiteral("ErrorLog.txt")).size() > 0);
 }
 
-void TestTicketNumbering::withoutModeEveryTicketIs1001()
+void TestTicketNumbering::missingOrOddNumberingRows_data()
 {
+    QTest::addColumn<QStringList>("setUp");
+    QTest::addColumn<QStringList>("tickets");   // empty: every save is refused
+    QTest::addColumn<QStringList>("rowsAfter"); // "code=value" of InforCode, "#key=value" of ZY_SYSINFO
+    const auto mode = [](const char *m) {
+        return QStringLiteral("update InforCode set Infor = '%1' where Code = '0415'").arg(QLatin1String(m));
+    };
+    const QStringList daily{"20240102000001", "20240102000002", "20240102000003"};
+    QTest::newRow("no numbering mode") << QStringList{QStringLiteral("delete from InforCode where Code = '0415'")}
+                                       << daily << QStringList{"0415=1", "#1=20240102000004", "#2=20240102000004"};
+    QTest::newRow("base numbering without its number")
+        << QStringList{mode("2"), QStringLiteral("delete from InforCode where Code = '0416'")}
+        << QStringList{"10001", "10002", "10003"} << QStringList{"0416=10004"};
+    QTest::newRow("daily numbering without its counters")
+        << QStringList{mode("1"), QStringLiteral("delete from ZY_SYSINFO where VIEWKEY in ('1', '2')")} << daily
+        << QStringList{"#1=20240102000004", "#2=20240102000004"};
+    QTest::newRow("daily numbering with only the second counter")
+        << QStringList{mode("1"), QStringLiteral("update ZY_SYSINFO set KEYVALUES = '20240102000041' where VIEWKEY = '2'"),
+                       QStringLiteral("delete from ZY_SYSINFO where VIEWKEY = '1'")}
+        << daily << QStringList{"#1=20240102000004", "#2=20240102000004"};
+    QTest::newRow("without the cyclic counter") << QStringList{QStringLiteral("delete from ZY_SYSINFO where VIEWKEY = '5'")}
+                                                << daily << QStringList{"#5=4"};
+    QTest::newRow("numbers already held by records")
+        << QStringList{mode("2"), QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"),
+                       QStringLiteral("insert into DICT_CZJL (磅单号, 车号) values ('10057', '京X00001')"),
+                       QStringLiteral("insert into DICT_CZJL_first (磅单号, 车号) values ('10058', '京X00002')")}
+        << QStringList{"10059", "10060", "10061"} << QStringList{"0416=10062"};
+    QTest::newRow("odd numbering mode") << QStringList{mode("3")} << QStringList{} << QStringList{"0415=3"};
+    QTest::newRow("empty numbering mode") << QStringList{mode("")} << QStringList{} << QStringList{"0415="};
+}
+
+void TestTicketNumbering::missingOrOddNumberingRows()
+{
+    QFETCH(QStringList, setUp);
+    QFETCH(QStringList, tickets);
+    QFETCH(QStringList, rowsAfter);
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
-    exec(QStringLiteral("delete from InforCode where Code = '0415'"));
-    const QString stored = sysInfo(QStringLiteral("1"));
-    QCOMPARE(SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2))).ticketNo, QStringLiteral("1001"));
-    QCOMPARE(SaveWeighing(grossOnly(QStringLiteral("京A00002")), on(QDate(2024, 1, 2))).ticketNo, QStringLiteral("1001"));
-    QCOMPARE(sysInfo(QStringLiteral("1")), stored);
+    for (const QString &sql : setUp)
+        exec(sql);
+    const int before = rowCount();
+    QStringList given;
+    for (int i = 0; i < 3; ++i) {
+        // The number shown before the save is the one the save gives.
+        QCOMPARE(TicketNumberPreview(QDate(2024, 1, 2)), tickets.value(i));
+        const SaveOutcome r = SaveWeighing(grossOnly(QStringLiteral("京A0000%1").arg(i)), on(QDate(2024, 1, 2)));
+        if (tickets.isEmpty()) {
+            QCOMPARE(r.status, SaveOutcome::Status::Failed);
+            QVERIFY2(r.message.contains(QStringLiteral("0415")), qPrintable(r.message));
+        } else {
+            QVERIFY2(r.ok(), qPrintable(r.message));
+            given << r.ticketNo;
+        }
+    }
+    QCOMPARE(given, tickets);
+    QCOMPARE(rowCount(), before + int(tickets.size()));
+    for (const QString &row : rowsAfter) {
+        const QString key = row.section(QLatin1Char('='), 0, 0);
+        const QString expected = row.section(QLatin1Char('='), 1);
+        QCOMPARE(key.startsWith(QLatin1Char('#')) ? sysInfo(key.mid(1)) : infor(key), expected);
+    }
+}
+
+void TestTicketNumbering::databaseRefusesADuplicateTicket_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("working records") << "DICT_CZJL_first";
+    QTest::newRow("finished records") << "DICT_CZJL";
+}
+
+void TestTicketNumbering::databaseRefusesADuplicateTicket()
+{
+    QFETCH(QString, table);
+    ProgramFolderFixture fx;
+    QVERIFY(fx.connect());
+    const QString insert = QStringLiteral("insert into %1 (磅单号, 车号) values (?, ?)").arg(table);
+    exec(insert, {QStringLiteral("10057"), QStringLiteral("京A00001")});
+    QSqlQuery q(DM().mainConnect());
+    QString error;
+    QVERIFY(!execBound(q, insert, {QStringLiteral("10057"), QStringLiteral("京A00002")}, &error));
+    // Records not numbered yet do not collide.
+    exec(insert, {QVariant(), QStringLiteral("京A00003")});
+    exec(insert, {QVariant(), QStringLiteral("京A00004")});
 }
 
 void TestTicketNumbering::cyclicCounterAdvancesOnEverySave()

@@ -132,7 +132,7 @@ void TestWeighingActions::automaticTakeSavesWithoutDialogs()
 {
     FakeScreen s;
     s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
-    s.actions.autoTake(1, true, QStringLiteral("12000"));
+    s.actions.autoTake(1, QStringLiteral("12000"));
     QCOMPARE(s.saves, 1);
     QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 12000.0);
     QVERIFY(MessageLayer::shown().isEmpty());
@@ -142,7 +142,7 @@ void TestWeighingActions::automaticTakeSavesWithoutDialogs()
 void TestWeighingActions::refusedAutomaticTakeGoesToStatusAndLog()
 {
     FakeScreen s;
-    s.actions.autoTake(1, true, QStringLiteral("12000"));
+    s.actions.autoTake(1, QStringLiteral("12000"));
     QCOMPARE(s.saves, 0);
     QVERIFY(MessageLayer::shown().isEmpty());
     QCOMPARE(s.statusLines, QStringList{QStringLiteral("车号不能为空，请输入!")});
@@ -175,9 +175,9 @@ void TestWeighingActions::noSecondSaveWhileOneRuns()
     s.duringAfterSave = [&s] {
         s.duringAfterSave = nullptr;
         s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A2");
-        s.actions.autoTake(1, true, QStringLiteral("15000"));
+        s.actions.autoTake(1, QStringLiteral("15000"));
     };
-    s.actions.autoTake(1, true, QStringLiteral("12000"));
+    s.actions.autoTake(1, QStringLiteral("12000"));
     QCOMPARE(s.saves, 1);
     QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
     QVERIFY(s.statusLines.first().contains(QStringLiteral("没有进行")));
@@ -192,7 +192,7 @@ void TestWeighingActions::twoIndicatorsGrossIsRecalculatedBeforeTheSave()
     s.actions.calc.amountDecimals = 2;
     s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
     s.controls[QStringLiteral("db_pizhong")] = QStringLiteral("12000");
-    s.actions.autoTake(1, false, QStringLiteral("30000"));
+    s.actions.autoTake(1, QStringLiteral("30000"));
     QCOMPARE(s.saves, 1);
     QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
     QCOMPARE(first(QStringLiteral("select 结算重量 from DICT_CZJL_first")).toDouble(), 18000.0);
@@ -219,7 +219,7 @@ void TestWeighingActions::deleteTellsWhatHappened()
     s.actions.deleteSelected({42});
     QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("没有删除任何数据")));
     s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
-    s.actions.autoTake(1, true, QStringLiteral("12000"));
+    s.actions.autoTake(1, QStringLiteral("12000"));
     s.actions.deleteSelected({first(QStringLiteral("select 流水号 from DICT_CZJL_first")).toLongLong()});
     QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据删除成功！"));
 }

@@ -5,10 +5,8 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "typing.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/readingstate.h"
-#include "weighing/screensettings.h"
 #include "weighing/weightcheckform.h"
+#include "weighingstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,12 +53,7 @@ class TestWeighingByKeyboard : public QObject {
         QTest::mouseClick(b, Qt::LeftButton);
     }
     // The indicator sends a few frames of the weight, as it does continuously.
-    void scaleShows(double weight) {
-        QByteArray chunk;
-        for (int i = 0; i < 3; ++i)
-            chunk += IndicatorFrames::encode(IndicatorFrames::Format::StxSign, weight, 0);
-        m_form->indicatorLink().cpDrvReceiveData(chunk);
-    }
+    void scaleShows(double weight) { m_form->indicatorLink().cpDrvReceiveData(stxFrames(weight)); }
     void openScreen() {
         m_form = std::make_unique<Tfmweight_check_bf>();
         m_form->show();
@@ -71,19 +64,8 @@ class TestWeighingByKeyboard : public QObject {
 
 private slots:
     void init() {
-        resetSharedState();
-        resetScreenSettings();
-        resetReadingStates();
-        m_folder = std::make_unique<ProgramFolderFixture>();
-        QVERIFY(m_folder->connect());
-        m_folder->writeFile(QStringLiteral("ConfigFile.ini"),
-                            "[SysPort]\r\nPort=\r\nPort2=\r\n[SysSet]\r\nDecimal=0\r\n");
-        destroySecondDataModule();
-        createSecondDataModule();
-        // The screen reads the frame settings from the file when it is created.
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(dmFrm().ScalePort1);
-        dmFrm().WritePortSettings();
-        Shared().ScaleCount = QStringLiteral("1");
+        m_folder = openWeighingStation();
+        QVERIFY(m_folder);
         Shared().CurOpNo = QStringLiteral("0042");
         Shared().CurOpName = QStringLiteral("张三");
         exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', '105', ?)"),
@@ -169,14 +151,31 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
-    void lettersInANumberFieldAreRefused() {
+    void numberFieldsTakeOneNumber() {
         openScreen();
         type(QStringLiteral("京A1"));
         press(Qt::Key_Return);
         QCOMPARE(focused(), QStringLiteral("db_maozhong"));
-        type(QStringLiteral("3x0"));
-        QCOMPARE(text("db_maozhong"), QStringLiteral("30"));
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("此处只能输入数字")});
+        type(QStringLiteral("3x0.5.2"));
+        QCOMPARE(text("db_maozhong"), QStringLiteral("30.52"));
+        QCOMPARE(MessageLayer::shownTexts(), QStringList(2, QStringLiteral("此处只能输入数字")));
+        // A point that replaces the one selected is a point again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ShiftModifier);
+        type(QStringLiteral("1.5"));
+        QCOMPARE(text("db_maozhong"), QStringLiteral("1.5"));
+    }
+
+    // What the keys cannot stop, a pasted text, the save refuses, naming the field; nothing is stored.
+    void aPastedNonNumberIsRefusedAtSave() {
+        openScreen();
+        type(QStringLiteral("京A1"));
+        press(Qt::Key_Return);
+        m_form->findChild<QLineEdit *>(QStringLiteral("db_maozhong"))->setText(QStringLiteral("1.2.3"));
+        click("ToolButton8");
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("毛重只能输入数字，“1.2.3”不是数字，请改正！")});
+        QCOMPARE(focused(), QStringLiteral("db_maozhong"));
+        QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("0"));
     }
 };
 

@@ -211,6 +211,7 @@ void TestWeighingCalc::planProgress_data()
     QTest::newRow("still open") << "JH1001" << "50000" << "" << "6000" << "44000" << "1" << false;
     QTest::newRow("exactly reached") << "JH1001" << "51000" << "45000" << "51000" << "0" << "2" << true;
     QTest::newRow("no planned quantity") << "JH1001" << "" << "100" << "6100" << "-6100" << "1" << false;
+    QTest::newRow("decimals of the plan") << "JH1001" << "6100" << "70.15" << "6070.15" << "29.85" << "1" << false;
     QTest::newRow("plan number 0") << "0" << "50000" << "45000" << "" << "" << "" << false;
     QTest::newRow("no plan number") << "" << "50000" << "45000" << "" << "" << "" << false;
 }

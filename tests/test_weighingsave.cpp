@@ -188,10 +188,28 @@ void TestWeighingSave::refusals_data()
     QTest::addColumn<QString>("plate");
     QTest::addColumn<QString>("gross");
     QTest::addColumn<QString>("tare");
+    QTest::addColumn<QString>("column"); // a further field of the entry, with its text
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no plate") << " " << "30000" << "" << "车号不能为空，请输入!" << "车号";
-    QTest::newRow("no weight") << "京A1" << "0" << "" << "毛重、皮重都没有重量，请先取重量!" << "毛重";
+    QTest::newRow("no plate") << " " << "30000" << "" << "" << "" << "车号不能为空，请输入!" << "车号";
+    QTest::newRow("no weight") << "京A1" << "0" << "" << "" << "" << "毛重、皮重都没有重量，请先取重量!" << "毛重";
+    QTest::newRow("gross of two points") << "京A1" << "1.2.3" << "" << "" << ""
+                                         << "毛重只能输入数字，“1.2.3”不是数字，请改正！" << "毛重";
+    QTest::newRow("tare with a letter") << "京A1" << "30000" << "12O00" << "" << ""
+                                        << "皮重只能输入数字，“12O00”不是数字，请改正！" << "皮重";
+    QTest::newRow("price with a comma") << "京A1" << "30000" << "" << "单价" << "2,5"
+                                        << "单价只能输入数字，“2,5”不是数字，请改正！" << "单价";
+    QTest::newRow("amount of two points") << "京A1" << "30000" << "" << "金额" << "4..5"
+                                          << "金额只能输入数字，“4..5”不是数字，请改正！" << "金额";
+    QTest::newRow("deduction text") << "京A1" << "30000" << "" << "另扣量" << "十"
+                                    << "另扣量只能输入数字，“十”不是数字，请改正！" << "另扣量";
+    QTest::newRow("plate of 300 characters") << QStringLiteral("京") + QString(299, QLatin1Char('A')) << "30000" << ""
+                                             << "" << "" << "车号最多20个字，现在有300个字，请改短！" << "车号";
+    QTest::newRow("remark of 256") << "京A1" << "30000" << "" << "备注" << QString(256, QChar(0x7164))
+                                   << "备注最多255个字，现在有256个字，请改短！" << "备注";
+    QTest::newRow("spare field of 101") << "京A1" << "30000" << "" << "备用字段3" << QString(101, QLatin1Char('x'))
+                                        << "备用字段3最多100个字，现在有101个字，请改短！" << "备用字段3";
 }
 
 void TestWeighingSave::refusals()
@@ -199,7 +217,12 @@ void TestWeighingSave::refusals()
     QFETCH(QString, plate);
     QFETCH(QString, gross);
     QFETCH(QString, tare);
-    const SaveOutcome r = SaveWeighing(entryFor(plate, gross, tare), at(QStringLiteral("2024-01-02 08:00:00")));
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    WeighingEntry entry = entryFor(plate, gross, tare);
+    if (!column.isEmpty())
+        entry.fields[column] = text;
+    const SaveOutcome r = SaveWeighing(entry, at(QStringLiteral("2024-01-02 08:00:00")));
     QCOMPARE(r.status, SaveOutcome::Status::Refused);
     QTEST(r.message, "message");
     QTEST(r.focusColumn, "focus");

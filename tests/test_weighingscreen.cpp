@@ -5,15 +5,20 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
+#include "typing.h"
 #include "weighing/indicatorframes.h"
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"
 #include "weighing/weightcheckform.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -52,6 +57,60 @@ class TestWeighingScreen : public QObject
             QTest::mouseClick(b, Qt::LeftButton);
         else
             QTest::mouseClick(f.findChild<QToolButton *>(QLatin1String(button)), Qt::LeftButton);
+    }
+    // The plate typed as the operator does into the plate field, then Enter.
+    static void typePlate(Tfmweight_check_bf &f, const QString &plate)
+    {
+        f.findChild<QWidget *>(QStringLiteral("db_biahao"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeIntoFocus(plate);
+        pressInFocus(Qt::Key_Return);
+    }
+    static void focus(Tfmweight_check_bf &f, const char *name)
+    {
+        f.findChild<QWidget *>(QLatin1String(name))->setFocus();
+    }
+    // A first pass weighed on the screen: plate, reading, 取重量, 保存.
+    static void weighFirstPass(Tfmweight_check_bf &f, const QString &plate, const QString &reading)
+    {
+        typePlate(f, plate);
+        edit(f, "Edit14")->setText(reading);
+        click(f, "rb_qzl");
+        click(f, "ToolButton8");
+    }
+    // The simulated indicator on 1#'s serial line, playing `sequence` (weight:duration,...).
+    bool startIndicator(QProcess &simulator, const QString &sequence)
+    {
+        if (!PtyPair::socatAvailable()) {
+            qWarning("socat is not installed");
+            return false;
+        }
+        const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
+        if (!QFileInfo::exists(sim)) {
+            qWarning("indicator_sim is not built");
+            return false;
+        }
+        setCode(QStringLiteral("5105"), QStringLiteral("2"));
+        setCode(QStringLiteral("5101"), QStringLiteral("500"));
+        setCode(QStringLiteral("5102"), QStringLiteral("200")); // compared as milliseconds
+        const QString programEnd = m_folder->filePath(QStringLiteral("com1"));
+        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo).applyTo(dmFrm().ScalePort1);
+        dmFrm().ScalePort1.Port = programEnd;
+        dmFrm().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
+        dmFrm().ScalePort1.TimeOut = QStringLiteral("20");
+        dmFrm().WritePortSettings();
+        simulator.start(sim, {QStringLiteral("--link"), programEnd, QStringLiteral("--format"), QStringLiteral("toledo"),
+                              QStringLiteral("--rate"), QStringLiteral("25"), QStringLiteral("--sequence"), sequence});
+        return simulator.waitForReadyRead(5000) && simulator.readLine().trimmed() == programEnd.toUtf8();
+    }
+    static QStringList tickets()
+    {
+        QStringList all;
+        QSqlQuery q(DM().mainConnect());
+        q.exec(QStringLiteral("select 磅单号 from DICT_CZJL_first order by 流水号"));
+        while (q.next())
+            all << q.value(0).toString();
+        return all;
     }
     std::unique_ptr<Tfmweight_check_bf> openScreen()
     {
@@ -164,26 +223,9 @@ private slots:
     // A vehicle stands on the scale, is taken and saved once, drives off and comes back.
     void automaticWeighingOverASerialLine()
     {
-        if (!PtyPair::socatAvailable())
-            QSKIP("socat is not installed");
-        const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
-        QVERIFY2(QFileInfo::exists(sim), "indicator_sim is not built");
-        setCode(QStringLiteral("5105"), QStringLiteral("2"));
-        setCode(QStringLiteral("5101"), QStringLiteral("500"));
-        setCode(QStringLiteral("5102"), QStringLiteral("200")); // compared as milliseconds
-        const QString programEnd = m_folder->filePath(QStringLiteral("com1"));
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo).applyTo(dmFrm().ScalePort1);
-        dmFrm().ScalePort1.Port = programEnd;
-        dmFrm().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
-        dmFrm().ScalePort1.TimeOut = QStringLiteral("20");
-        dmFrm().WritePortSettings();
-
         QProcess simulator;
-        simulator.start(sim, {QStringLiteral("--link"), programEnd, QStringLiteral("--format"), QStringLiteral("toledo"),
-                              QStringLiteral("--rate"), QStringLiteral("25"), QStringLiteral("--sequence"),
-                              QStringLiteral("0:1s,12000:3s,0:1s,12000:3s,0:30s")});
-        QVERIFY(simulator.waitForReadyRead(5000));
-        QCOMPARE(simulator.readLine().trimmed(), programEnd.toUtf8());
+        if (!startIndicator(simulator, QStringLiteral("0:1s,12000:3s,0:1s,12000:3s,0:30s")))
+            QSKIP("no simulated indicator");
 
         // The live weight goes to the local database, here the same file as the records (as an embedded
         // station has it): a save must leave no read open that would hold up the next reading's write.
@@ -207,6 +249,147 @@ private slots:
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
         simulator.terminate();
         QVERIFY(simulator.waitForFinished(5000));
+    }
+
+    // Vehicle A's first pass is loaded by its plate; the operator then types plate B, which has none.
+    void plateSwitchStartsAFreshRecord()
+    {
+        auto f = openScreen();
+        f->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(false);
+        weighFirstPass(*f, QStringLiteral("京A11111"), QStringLiteral("30000"));
+        typePlate(*f, QStringLiteral("京A11111"));
+        QCOMPARE(edit(*f, "Edit42")->text(), QStringLiteral("10057"));
+        QCOMPARE(edit(*f, "db_maozhong")->text().trimmed(), QStringLiteral("30000"));
+
+        typePlate(*f, QStringLiteral("京B22222"));
+        QVERIFY(edit(*f, "Edit42")->text().isEmpty());
+        QVERIFY(edit(*f, "Edit41")->text().isEmpty());
+        QVERIFY(edit(*f, "db_maozhong")->text().isEmpty());
+        QCOMPARE(edit(*f, "db_by10")->text(), QStringLiteral("10058"));
+        edit(*f, "Edit14")->setText(QStringLiteral("12000"));
+        click(*f, "rb_qzl");
+        click(*f, "ToolButton8");
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+
+        const auto column = [](const char *c, const char *plate) {
+            return first(QStringLiteral("select %1 from DICT_CZJL_first where 车号=?").arg(QString::fromUtf8(c)),
+                         {QString::fromUtf8(plate)});
+        };
+        QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("2"));
+        QCOMPARE(column("磅单号", "京A11111"), QStringLiteral("10057"));
+        QCOMPARE(column("毛重", "京A11111").toDouble(), 30000.0);
+        QCOMPARE(column("是否完成", "京A11111"), QStringLiteral("否"));
+        QCOMPARE(column("磅单号", "京B22222"), QStringLiteral("10058"));
+        QCOMPARE(column("毛重", "京B22222").toDouble(), 12000.0);
+        QCOMPARE(column("净重", "京B22222").toDouble(), 0.0);
+        QCOMPARE(column("是否完成", "京B22222"), QStringLiteral("否"));
+    }
+
+    // Two indicators, automatic taking on 1#: the loaded first pass gets its second weight.
+    void twoIndicatorAutomaticTakeCompletesTheLoadedRecord()
+    {
+        Shared().ScaleCount = QStringLiteral("2");
+        exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 是否完成) values (?, ?, ?, ?, ?)"),
+             {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("10056"),
+              QStringLiteral("京A12345"), 30000, QStringLiteral("否")});
+        QProcess simulator;
+        if (!startIndicator(simulator, QStringLiteral("0:2s,12000:3s,0:30s")))
+            QSKIP("no simulated indicator");
+        auto f = openScreen();
+        typePlate(*f, QStringLiteral("京A12345"));
+        QCOMPARE(edit(*f, "Edit42")->text(), QStringLiteral("10056"));
+        const auto complete = [] { return first(QStringLiteral("select 是否完成 from DICT_CZJL_first")) == QStringLiteral("是"); };
+        QVERIFY2(QTest::qWaitFor(complete, 8000), qPrintable(f->statusText()));
+        QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+        QCOMPARE(first(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 12000.0);
+        QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+        QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10056"));
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        simulator.terminate();
+        QVERIFY(simulator.waitForFinished(5000));
+    }
+
+    void storeTareWithoutTheRight_data()
+    {
+        QTest::addColumn<QString>("storedTare"); // empty: the vehicle has none
+        QTest::addColumn<QString>("granted");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("new vehicle without 102") << QString() << QStringLiteral("103") << QStringLiteral("102");
+        QTest::newRow("stored vehicle without 103") << QStringLiteral("11000") << QStringLiteral("102")
+                                                    << QStringLiteral("103");
+    }
+    void storeTareWithoutTheRight()
+    {
+        QFETCH(QString, storedTare);
+        QFETCH(QString, granted);
+        QFETCH(QString, missing);
+        if (!storedTare.isEmpty())
+            exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
+                 {QStringLiteral("京A12345"), storedTare, QStringLiteral("2024-01-01 08:00:00")});
+        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"), {granted, Shared().CurOpNo});
+        setCode(QStringLiteral("0406"), QStringLiteral("1"));
+        auto f = openScreen();
+        typePlate(*f, QStringLiteral("京A12345"));
+        focus(*f, "db_pizhong");
+        for (int i = edit(*f, "db_pizhong")->text().size(); i > 0; --i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("13500"));
+        click(*f, "ToolButton3");
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().contains(missing), qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(), QStringLiteral("京A12345"));
+        QCOMPARE(edit(*f, "db_pizhong")->text(), QStringLiteral("13500"));
+        QCOMPARE(first(QStringLiteral("select count(*) from dict_pz")), storedTare.isEmpty() ? "0" : "1");
+        if (!storedTare.isEmpty())
+            QCOMPARE(first(QStringLiteral("select 皮重 from dict_pz")), storedTare);
+    }
+
+    // Numbering rows missing or odd: three first passes get three numbers, or every save says why not.
+    void numberingRowsMissingOrOdd_data()
+    {
+        QTest::addColumn<QStringList>("setUp");
+        QTest::addColumn<bool>("numbered");
+        QTest::newRow("no 0415") << QStringList{QStringLiteral("delete from InforCode where Code='0415'")} << true;
+        QTest::newRow("no 0416") << QStringList{QStringLiteral("delete from InforCode where Code='0416'")} << true;
+        QTest::newRow("date and serial without counters")
+            << QStringList{QStringLiteral("update InforCode set Infor='1' where Code='0415'"),
+                           QStringLiteral("delete from ZY_SYSINFO where VIEWKEY in ('1', '2')")}
+            << true;
+        QTest::newRow("odd mode") << QStringList{QStringLiteral("update InforCode set Infor='7' where Code='0415'")}
+                                  << false;
+    }
+    void numberingRowsMissingOrOdd()
+    {
+        QFETCH(QStringList, setUp);
+        QFETCH(bool, numbered);
+        for (const QString &sql : setUp)
+            exec(sql);
+        auto f = openScreen();
+        for (int i = 1; i <= 3; ++i) {
+            MessageLayer::clearShown();
+            const QString shownNumber = [&] {
+                typePlate(*f, QStringLiteral("京C0000%1").arg(i));
+                return edit(*f, "db_by10")->text();
+            }();
+            edit(*f, "Edit14")->setText(QStringLiteral("20000"));
+            click(*f, "rb_qzl");
+            click(*f, "ToolButton8");
+            if (numbered) {
+                QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+                QCOMPARE(tickets().size(), i);
+                QCOMPARE(tickets().last(), shownNumber);
+            } else {
+                QCOMPARE(MessageLayer::shown().size(), 1);
+                QVERIFY2(MessageLayer::shownTexts().first().contains(QStringLiteral("0415")),
+                         qPrintable(MessageLayer::shownTexts().first()));
+                QCOMPARE(edit(*f, "db_maozhong")->text().trimmed(), QStringLiteral("20000"));
+                QVERIFY(tickets().isEmpty());
+            }
+        }
+        const QStringList all = tickets();
+        if (numbered)
+            QCOMPARE(QSet<QString>(all.cbegin(), all.cend()).size(), 3);
     }
 };
 

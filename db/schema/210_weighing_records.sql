@@ -69,7 +69,8 @@ CREATE TABLE DICT_CZJL_first (
   样本重量 DECIMAL(18,6),
   样本数量 DECIMAL(18,6)
 );
-CREATE INDEX IX_DICT_CZJL_first_磅单号 ON DICT_CZJL_first (磅单号);
+-- No two records of a table share a ticket number; a record without one (NULL) is not numbered yet.
+CREATE UNIQUE INDEX IX_DICT_CZJL_first_磅单号 ON DICT_CZJL_first (磅单号) WHERE 磅单号 IS NOT NULL;
 CREATE INDEX IX_DICT_CZJL_first_称重日期 ON DICT_CZJL_first (称重日期);
 CREATE INDEX IX_DICT_CZJL_first_车号 ON DICT_CZJL_first (车号);
 
@@ -140,7 +141,7 @@ CREATE TABLE DICT_CZJL (
   样本重量 DECIMAL(18,6),
   样本数量 DECIMAL(18,6)
 );
-CREATE INDEX IX_DICT_CZJL_磅单号 ON DICT_CZJL (磅单号);
+CREATE UNIQUE INDEX IX_DICT_CZJL_磅单号 ON DICT_CZJL (磅单号) WHERE 磅单号 IS NOT NULL;
 CREATE INDEX IX_DICT_CZJL_称重日期 ON DICT_CZJL (称重日期);
 CREATE INDEX IX_DICT_CZJL_车号 ON DICT_CZJL (车号);
 

@@ -1,11 +1,12 @@
 -- The settings the database brings. Two-state codes are "1"/"2", except 0417, 0418, 5106, 5107 and 5108,
 -- which are "1"/"0". The program only updates these rows. The company name 0302 is not brought: the main
--- window and the settings form insert it and ask for the name.
+-- window and the settings form insert it and ask for the name. Weights are whole kilograms (0404 "0", as
+-- the live readings of [SysSet] Decimal 0 and a unit of "kg" under 0403 "1").
 INSERT INTO InforCode (Code, Caption, Infor) VALUES
   ('0401', '磅单类型及名称', '过称单'),
   ('0402', '本机计量点号', '01'),
   ('0403', '结算重量单位', '1'),
-  ('0404', '小数位数', '2'),
+  ('0404', '小数位数', '0'),
   ('0405', '本机秤号', '1#'),
   ('0406', '完整称重操作的称重次数', '2'),
   ('0407', '最大打印次数', '5'),

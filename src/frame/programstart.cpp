@@ -5,6 +5,7 @@
 #include "frame/mainwindow.h"
 #include "frame/splashform.h"
 #include "frame/workflowform.h"
+#include "platform/qttranslations.h"
 
 #include <QApplication>
 #include <QFont>
@@ -18,6 +19,7 @@ int RunProgram(int argc, char **argv, Edition programEdition)
     QApplication::setApplicationName(programEdition == Edition::Plain ? QStringLiteral("QuillonPlain")
                                                                         : QStringLiteral("Quillon"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ponderix"));
+    LoadQtTranslations(app);
 
     createDataModule();
     int exitCode = 0;

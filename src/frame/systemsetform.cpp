@@ -18,6 +18,7 @@
 #include "platform/programfolder.h"
 #include "platform/sqldialect.h"
 
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -114,6 +115,8 @@ QString TfmSystemSet::controlText(const QString &name) const
         return c->currentText();
     if (auto *s = qobject_cast<QSpinBox *>(w))
         return QString::number(s->value());
+    if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
+        return QString::number(d->value(), 'g', 15);
     return {};
 }
 
@@ -126,6 +129,8 @@ void TfmSystemSet::setControlText(const QString &name, const QString &text)
         c->setCurrentText(text);
     else if (auto *s = qobject_cast<QSpinBox *>(w))
         s->setValue(text.trimmed().toInt());
+    else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
+        d->setValue(text.trimmed().toDouble());
 }
 
 void TfmSystemSet::select(QAbstractButton *button, bool selected)
@@ -283,6 +288,7 @@ void TfmSystemSet::FormShow()
     // The hidden database-type choice follows the station, so that saving keeps the type it runs on.
     ui->rb_sql->setChecked(s.DbType == QLatin1String("1"));
     ui->rb_acces->setChecked(s.DbType != QLatin1String("1"));
+    m_asShown = currentValues();
 }
 
 SystemSettings::Values TfmSystemSet::currentValues() const
@@ -320,9 +326,9 @@ bool TfmSystemSet::writeIniValues(QStringList *failures)
 
 void TfmSystemSet::suitempBitBtn2Click()
 {
-    const Values now = currentValues();
-    // Nothing is written, INI files included, while a number field holds no number.
-    const QStringList invalid = invalidNumbers(now.codes);
+    const Values now = untouchedAsStored(m_loaded, m_asShown, currentValues());
+    // Nothing is written, INI files included, while a number field that changed holds no number.
+    const QStringList invalid = invalidNumbers(changedCodes(m_loaded, now));
     if (!invalid.isEmpty()) {
         MessageLayer::show(this, QStringLiteral("提示"), invalid.join(QLatin1Char('\n')) + QStringLiteral("\n设置未保存。"),
                            MessageLayer::Icon::Warning, QMessageBox::Ok);
@@ -354,9 +360,10 @@ void TfmSystemSet::suitempBitBtn2Click()
         m_loaded.companyName = company;
         if (m_loaded.cycle)
             m_loaded.cycle = now.cycle;
+        m_asShown = currentValues();
         s.TicketTemplatePath = ticketTemplatePath(ui->ed_bdlj->currentText());
-        s.StartWeightThreshold = controlText(QStringLiteral("sp_qbd"));
-        s.AutoStableSeconds = controlText(QStringLiteral("sp_wdsj"));
+        s.StartWeightThreshold = now.codes.value(QStringLiteral("5101"), controlText(QStringLiteral("sp_qbd")));
+        s.AutoStableSeconds = now.codes.value(QStringLiteral("5102"), controlText(QStringLiteral("sp_wdsj")));
         if (ui->srb_ptms->isChecked())
             s.WeighingMode = QStringLiteral("1");
         else if (ui->srb_zdms->isChecked())

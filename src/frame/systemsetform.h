@@ -92,7 +92,8 @@ private:
 
     std::unique_ptr<Ui::TfmSystemSet> ui;
     SystemSetHooks m_hooks;
-    SystemSettings::Values m_loaded;
+    SystemSettings::Values m_loaded;  // the values as stored
+    SystemSettings::Values m_asShown; // the controls' values right after loading
     QSqlQueryModel *m_fieldModel = nullptr;
     QSqlQueryModel *m_menuModel = nullptr;
     QSqlTableModel *m_shifts = nullptr;

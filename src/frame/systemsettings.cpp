@@ -186,6 +186,32 @@ QStringList invalidNumbers(const CodeValues &codes)
     return problems;
 }
 
+Values untouchedAsStored(const Values &loaded, const Values &shown, const Values &now)
+{
+    Values kept = now;
+    for (auto it = now.codes.cbegin(); it != now.codes.cend(); ++it) {
+        const auto stored = loaded.codes.constFind(it.key());
+        if (stored != loaded.codes.cend() && shown.codes.contains(it.key()) && shown.codes.value(it.key()) == it.value())
+            kept.codes.insert(it.key(), stored.value());
+    }
+    const auto sameCycle = [](const Cycle &a, const Cycle &b) {
+        return a.beg == b.beg && a.en == b.en && a.now == b.now;
+    };
+    if (loaded.cycle && shown.cycle && now.cycle && sameCycle(*shown.cycle, *now.cycle))
+        kept.cycle = loaded.cycle;
+    return kept;
+}
+
+CodeValues changedCodes(const Values &loaded, const Values &now)
+{
+    CodeValues changed;
+    for (auto it = now.codes.cbegin(); it != now.codes.cend(); ++it) {
+        if (!loaded.codes.contains(it.key()) || loaded.codes.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    }
+    return changed;
+}
+
 QVector<Write> changedWrites(const Values &loaded, const Values &now)
 {
     const QString update = QStringLiteral("update InforCode set Infor=? where Code=?");

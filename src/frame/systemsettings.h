@@ -69,6 +69,13 @@ struct Write {
     QString what; // what a failure message names
 };
 
+// What "确定" is to store: a value the supervisor left as the form showed it after loading stays as it
+// is stored, text for text, also where the control could not show it (a fraction or an empty text in a
+// whole-number box, a value no choice stands for); only a control that changed gives its own value.
+Values untouchedAsStored(const Values &loaded, const Values &shown, const Values &now);
+// The codes of `now` that differ from `loaded`, the ones a save would write.
+CodeValues changedCodes(const Values &loaded, const Values &now);
+
 // The updates of "确定" in their fixed order, only for values that differ from what was loaded: a row
 // another station advanced meanwhile (the running ticket number, the counters) is not rolled back.
 QVector<Write> changedWrites(const Values &loaded, const Values &now);

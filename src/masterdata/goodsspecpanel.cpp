@@ -4,6 +4,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/enterkeynavigate.h"
+#include "frame/listbuilders.h"
 #include "masterdata/goodsspecs.h"
 #include "masterdata/formstatements.h"
 #include "platform/messagelayer.h"
@@ -59,7 +60,7 @@ void GoodsSpecPanel::listSpecs(const QString &goodsName)
     const BoundStatement statement = GoodsSpecs::list(goodsName);
     QSqlQuery query(DM().mainConnect());
     if (FormStatements::open(query, statement, this))
-        m_specs->setQuery(std::move(query));
+        setListQuery(m_specs, std::move(query)); // read to the end: no statement stays open
     else
         m_specs->clear();
     ui->Edit_gg->clear();

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace SqlDialect {
 
@@ -62,6 +65,34 @@ QString quoteIdentifier(const QSqlDatabase &db, const QString &name)
     if (kindOf(db) == Kind::SqlServer)
         return QLatin1Char('[') + QString(name).replace(QLatin1String("]"), QLatin1String("]]")) + QLatin1Char(']');
     return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QHash<QString, int> textColumnWidths(const QSqlDatabase &db, const QString &table)
+{
+    QHash<QString, int> widths;
+    if (kindOf(db) == Kind::Sqlite) {
+        static const QRegularExpression declared(QStringLiteral("^\\s*(?:n?var)?n?char\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select name, type from pragma_table_info(?)"));
+        q.addBindValue(table);
+        if (q.exec()) {
+            while (q.next()) {
+                const QRegularExpressionMatch m = declared.match(q.value(1).toString());
+                if (m.hasMatch())
+                    widths.insert(q.value(0).toString(), m.captured(1).toInt());
+            }
+        }
+        q.finish();
+        return widths;
+    }
+    const QSqlRecord record = db.record(table);
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        if (field.metaType().id() == QMetaType::QString && field.length() > 0)
+            widths.insert(field.name(), field.length());
+    }
+    return widths;
 }
 
 } // namespace SqlDialect

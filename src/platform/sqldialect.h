@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 class QSqlDatabase;
@@ -28,5 +29,10 @@ QString expandSchema(Kind kind, const QString &text);
 
 // Names of tables and columns that come from the program or from checked dictionary rows.
 QString quoteIdentifier(const QSqlDatabase &db, const QString &name);
+
+// The declared width of every text column of `table` ("VARCHAR(20)" gives 20); columns whose width the
+// database does not tell are missing. SQL Server's driver reports widths itself; SQLite keeps only the
+// declared type, which is read back from the table's definition.
+QHash<QString, int> textColumnWidths(const QSqlDatabase &db, const QString &table);
 
 } // namespace SqlDialect

@@ -318,22 +318,7 @@ void TF_Main::ToolButton6Click()
 
 namespace {
 
-// Opens a stored statement on ADOQuery_cx; false (after showing why) when it is refused or fails.
-bool openStoredStatement(QWidget *parent, const QString &statement)
-{
-    if (!IsSingleSelect(statement)) {
-        MessageLayer::warning(parent, KCaption, QStringLiteral("报表语句不是单条查询语句，无法执行！"));
-        return false;
-    }
-    try {
-        return !OpenQueryShowError(DM().ADOQuery_cx(), statement);
-    } catch (const DbError &e) {
-        MessageLayer::warning(parent, KCaption, e.message());
-        return false;
-    }
-}
-
-// The fields of the opened statement and its first rows: the designer needs the fields and a sample,
+// The fields of an opened statement and its first rows: the designer needs the fields and a sample,
 // not every weighing record.
 Report::ReportData designSample(QSqlQuery &query)
 {
@@ -351,6 +336,29 @@ Report::ReportData designSample(QSqlQuery &query)
     return data;
 }
 
+// Opens a stored statement on ADOQuery_cx to prove it runs, and hands the fields and a sample of its
+// rows to `sample` when given; false (after showing why) when it is refused or fails. The statement is
+// closed before this returns: a result left half read holds a read lock on an embedded database file,
+// and every other writer, the live weight of the weighing screen among them, would wait on it.
+bool openStoredStatement(QWidget *parent, const QString &statement, Report::ReportData *sample = nullptr)
+{
+    if (!IsSingleSelect(statement)) {
+        MessageLayer::warning(parent, KCaption, QStringLiteral("报表语句不是单条查询语句，无法执行！"));
+        return false;
+    }
+    QSqlQuery &query = DM().ADOQuery_cx();
+    bool opened = false;
+    try {
+        opened = !OpenQueryShowError(query, statement);
+    } catch (const DbError &e) {
+        MessageLayer::warning(parent, KCaption, e.message());
+    }
+    if (opened && sample)
+        *sample = designSample(query);
+    query.finish();
+    return opened;
+}
+
 } // namespace
 
 void TF_Main::ToolButton4Click()
@@ -361,9 +369,9 @@ void TF_Main::ToolButton4Click()
     if (definitions.isEmpty())
         return;
     const ReportDefinition row = definitions.current();
-    if (!openStoredStatement(this, row.bbsql.trimmed()))
+    Report::ReportData fields;
+    if (!openStoredStatement(this, row.bbsql.trimmed(), &fields))
         return;
-    const Report::ReportData fields = designSample(DM().ADOQuery_cx());
     if (m_report.loadOrCreate(this, ReportTemplatePathFor(row.bbmc), MissingTemplateQuestion())
         == Report::ReportRunner::LoadResult::Cancelled)
         return;

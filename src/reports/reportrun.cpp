@@ -112,6 +112,7 @@ bool FillScratchTable(const QSqlDatabase &db, const PeriodStatement &statement, 
         return fail(error, e.message());
     }
     *rows = Report::ReportData::fromQuery(report);
+    report.finish();
     return true;
 }
 

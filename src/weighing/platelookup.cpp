@@ -120,6 +120,18 @@ const QVector<QPair<QString, QString>> &secondPassFields()
     return fields;
 }
 
+const QStringList &loadedNumberControls()
+{
+    static const QStringList controls = {
+        QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"), QStringLiteral("db_jinzhong"),
+        QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"), QStringLiteral("db_jgzl"),
+        QStringLiteral("db_jieshu"), QStringLiteral("db_danjia"), QStringLiteral("db_jine"),
+        QStringLiteral("db_yangben"), QStringLiteral("db_ybsl"), QStringLiteral("db_djzl"),
+        QStringLiteral("db_hwzl"), QStringLiteral("db_hwsl"),
+    };
+    return controls;
+}
+
 QString fieldText(const QVariant &value)
 {
     if (value.isNull())

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -43,6 +44,9 @@ NewestRecord readNewestRecord(const QString &plate);
 
 // The entry fields a second pass loads, each with the record column it comes from.
 const QVector<QPair<QString, QString>> &secondPassFields();
+
+// The number fields among them (weights, counts, price and amount): what a fresh record must not inherit.
+const QStringList &loadedNumberControls();
 
 // A record value as the entry field shows it (NULL is empty; numbers in their shortest form).
 QString fieldText(const QVariant &value);

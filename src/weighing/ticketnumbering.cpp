@@ -86,8 +86,24 @@ std::optional<QString> readSysInfo(QSqlQuery &q, const QString &key)
 }
 
 const QString BaseNumberMode = QStringLiteral("2");
-const QString DefaultBaseNumber = QStringLiteral("10001");
-const QString NoModeTicket = QStringLiteral("1001");
+const QString DailyMode = QStringLiteral("1");
+
+// Rows a database may have lost. They are made again, inside the save's transaction, with the
+// values a new database brings (a missing base number stands for 10001, as it always has).
+struct MissingRow {
+    const char *key;
+    const char *caption; // InforCode's caption, or ZY_SYSINFO's beg
+    const char *end;     // ZY_SYSINFO's en
+    const char *value;
+};
+constexpr MissingRow ModeRow{"0415", "磅单号产生方式", "", "1"};
+constexpr MissingRow BaseRow{"0416", "基号", "", "10001"};
+constexpr MissingRow DailyRows[] = {{"1", "", "", "20000101000001"}, {"2", "", "", "20000101000001"}};
+constexpr MissingRow CycleRow{"5", "1", "1000", "1"};
+
+// A number counted past every ticket already held would wrap or run on for ever; this many taken
+// numbers in a row mean the counters are far behind the records, and a person must look.
+constexpr int MaxHeldInARow = 10000;
 
 // Runs a guarded update: exactly `expectedRows` rows must change, or another station got there first.
 TicketReservation::Status guardedUpdate(QSqlQuery &q, const QString &sql, const QVariantList &binds,
@@ -99,50 +115,117 @@ TicketReservation::Status guardedUpdate(QSqlQuery &q, const QString &sql, const 
                                                : TicketReservation::Status::Conflict;
 }
 
+// Inserts a missing row holding `value`. When the insert fails because another station has just made
+// the row, that is a lost race, not a failure.
+TicketReservation::Status insertMissing(QSqlQuery &q, bool settingsRow, const MissingRow &row, const QString &value,
+                                        QString *error)
+{
+    const QString key = QString::fromUtf8(row.key);
+    const bool inserted =
+        settingsRow ? execBound(q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+                                {key, QString::fromUtf8(row.caption), value}, error)
+                    : execBound(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
+                                {key, QString::fromUtf8(row.caption), QString::fromUtf8(row.end), value}, error);
+    if (inserted)
+        return TicketReservation::Status::Reserved;
+    const bool nowThere = settingsRow ? readInfor(q, key).has_value() : readSysInfo(q, key).has_value();
+    return nowThere ? TicketReservation::Status::Conflict : TicketReservation::Status::Failed;
+}
+
+// Sets a counter row from `stored` to `next`, making the row when it is missing.
+TicketReservation::Status advance(QSqlQuery &q, bool settingsRow, const MissingRow &row,
+                                  const std::optional<QString> &stored, const QString &next, QString *error)
+{
+    if (!stored)
+        return insertMissing(q, settingsRow, row, next, error);
+    const QString sql = settingsRow
+                            ? QStringLiteral("update InforCode set Infor = ? where Code = ? and coalesce(Infor, '') = ?")
+                            : QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ? and coalesce(KEYVALUES, '') = ?");
+    return guardedUpdate(q, sql, {next, QString::fromUtf8(row.key), *stored}, 1, error);
+}
+
+bool ticketHeld(QSqlQuery &q, const QString &ticket)
+{
+    return readOne(q,
+                   QStringLiteral("select 磅单号 from DICT_CZJL_first where 磅单号 = ? "
+                                  "union all select 磅单号 from DICT_CZJL where 磅单号 = ?"),
+                   {ticket, ticket})
+        .has_value();
+}
+
+// The number a save gives when the counters start at `from`: past any number a record already holds.
+struct Planned {
+    QString ticketNo;
+    QString next;  // what the counters hold afterwards
+    QString error; // why no number can be given
+};
+
+Planned plan(QSqlQuery &q, const QString &from, std::optional<QString> (*next)(const QString &),
+             const QString &notANumber)
+{
+    Planned p;
+    if (!next(from)) {
+        p.error = notANumber;
+        return p;
+    }
+    QString candidate = from;
+    for (int i = 0; i < MaxHeldInARow; ++i) {
+        if (!ticketHeld(q, candidate)) {
+            p.ticketNo = candidate;
+            p.next = *next(candidate);
+            return p;
+        }
+        candidate = *next(candidate);
+    }
+    p.error = QStringLiteral("从磅单号“%1”起的磅单号都已被称重记录占用，请在系统参数设置中检查磅单号设置！").arg(from);
+    return p;
+}
+
+Planned planBase(QSqlQuery &q, const std::optional<QString> &stored)
+{
+    const QString from = stored ? stored->trimmed() : QString::fromUtf8(BaseRow.value);
+    return plan(q, from, nextBaseValue, QStringLiteral("基号“%1”不是整数，请在系统参数设置中改正！").arg(from));
+}
+
+Planned planDaily(QSqlQuery &q, const std::optional<QString> &stored, const QDate &today)
+{
+    const QString from = dailyTicketFrom(stored.value_or(QString::fromUtf8(DailyRows[0].value)), today);
+    return plan(q, from, nextDailyValue, QStringLiteral("磅单流水号“%1”不正确，无法产生下一个磅单号！").arg(from));
+}
+
 TicketReservation reserveBaseNumber(QSqlQuery &q)
 {
     TicketReservation r;
-    const std::optional<QString> stored = readInfor(q, QStringLiteral("0416"));
-    r.ticketNo = stored ? stored->trimmed() : DefaultBaseNumber;
-    const std::optional<QString> next = nextBaseValue(r.ticketNo);
-    if (!next) {
-        r.error = QStringLiteral("基号“%1”不是整数，请在系统参数设置中改正！").arg(r.ticketNo);
+    const std::optional<QString> stored = readInfor(q, QString::fromUtf8(BaseRow.key));
+    const Planned p = planBase(q, stored);
+    r.error = p.error;
+    if (!p.error.isEmpty())
         return r;
-    }
-    if (!stored) {
-        r.status = TicketReservation::Status::Reserved;
-        return r;
-    }
-    r.status = guardedUpdate(q,
-                             QStringLiteral("update InforCode set Infor = ? where Code = ? and coalesce(Infor, '') = ?"),
-                             {*next, QStringLiteral("0416"), *stored}, 1, &r.error);
+    r.ticketNo = p.ticketNo;
+    r.status = advance(q, true, BaseRow, stored, p.next, &r.error);
     return r;
 }
 
-TicketReservation reserveDailyNumber(QSqlQuery &q, const QString &mode, const QDate &today)
+TicketReservation reserveDailyNumber(QSqlQuery &q, const QDate &today)
 {
     TicketReservation r;
-    const std::optional<QString> stored = readSysInfo(q, mode);
-    r.ticketNo = dailyTicketFrom(stored.value_or(QString()), today);
-    const std::optional<QString> next = nextDailyValue(r.ticketNo);
-    if (!next) {
-        r.error = QStringLiteral("磅单流水号“%1”不正确，无法产生下一个磅单号！").arg(r.ticketNo);
+    // Row "1" leads; row "2" is kept equal to it.
+    const std::optional<QString> stored = readSysInfo(q, QString::fromUtf8(DailyRows[0].key));
+    const Planned p = planDaily(q, stored, today);
+    r.error = p.error;
+    if (!p.error.isEmpty())
         return r;
-    }
-    const bool modeRowIsWritten = stored && (mode == QLatin1String("1") || mode == QLatin1String("2"));
-    if (modeRowIsWritten) {
-        r.status = guardedUpdate(
-            q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ? and coalesce(KEYVALUES, '') = ?"),
-            {*next, mode, *stored}, 1, &r.error);
-        if (r.status != TicketReservation::Status::Reserved)
-            return r;
-    }
-    if (!execBound(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY in ('1', '2') and VIEWKEY <> ?"),
-                   {*next, modeRowIsWritten ? mode : QString()}, &r.error)) {
-        r.status = TicketReservation::Status::Failed;
+    r.ticketNo = p.ticketNo;
+    r.status = advance(q, false, DailyRows[0], stored, p.next, &r.error);
+    if (r.status != TicketReservation::Status::Reserved)
         return r;
+    if (readSysInfo(q, QString::fromUtf8(DailyRows[1].key))) {
+        if (!execBound(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"),
+                       {p.next, QString::fromUtf8(DailyRows[1].key)}, &r.error))
+            r.status = TicketReservation::Status::Failed;
+    } else {
+        r.status = insertMissing(q, false, DailyRows[1], p.next, &r.error);
     }
-    r.status = TicketReservation::Status::Reserved;
     return r;
 }
 
@@ -152,16 +235,35 @@ QString NextTicketNumber(const QString &mode, const QDate &today, QSqlDatabase d
 {
     QSqlQuery q(orMain(db));
     if (mode == BaseNumberMode)
-        return readInfor(q, QStringLiteral("0416")).value_or(DefaultBaseNumber).trimmed();
-    return dailyTicketFrom(readSysInfo(q, mode).value_or(QString()), today);
+        return planBase(q, readInfor(q, QString::fromUtf8(BaseRow.key))).ticketNo;
+    if (mode == DailyMode)
+        return planDaily(q, readSysInfo(q, QString::fromUtf8(DailyRows[0].key)), today).ticketNo;
+    return {};
+}
+
+QString TicketNumberPreview(const QDate &today, QSqlDatabase db)
+{
+    QSqlQuery q(orMain(db));
+    const QString mode = readInfor(q, QString::fromUtf8(ModeRow.key)).value_or(QString::fromUtf8(ModeRow.value));
+    return NextTicketNumber(mode.trimmed(), today, db);
 }
 
 QString NextSysInfoCounter(const QString &key, QSqlDatabase db, QString *error)
 {
     QSqlQuery q(orMain(db));
     try {
-        const QString next = nextCounterValue(readSysInfo(q, key).value_or(QStringLiteral("1")));
-        if (!execBound(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"), {next, key}, error))
+        const std::optional<QString> stored = readSysInfo(q, key);
+        const QString next = nextCounterValue(stored.value_or(QStringLiteral("1")));
+        if (stored) {
+            if (!execBound(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"), {next, key}, error))
+                return {};
+            return next;
+        }
+        const bool cycle = key == QLatin1String(CycleRow.key);
+        if (!execBound(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
+                       {key, cycle ? QString::fromUtf8(CycleRow.caption) : QString(),
+                        cycle ? QString::fromUtf8(CycleRow.end) : QString(), next},
+                       error))
             return {};
         return next;
     } catch (const DbError &e) {
@@ -175,15 +277,24 @@ TicketReservation reserveTicketNumber(QSqlDatabase db, const QDate &today)
 {
     QSqlQuery q(orMain(db));
     try {
-        const std::optional<QString> mode = readInfor(q, QStringLiteral("0415"));
+        std::optional<QString> mode = readInfor(q, QString::fromUtf8(ModeRow.key));
         if (!mode) {
             TicketReservation r;
-            r.status = TicketReservation::Status::Reserved;
-            r.ticketNo = NoModeTicket;
-            return r;
+            r.status = insertMissing(q, true, ModeRow, QString::fromUtf8(ModeRow.value), &r.error);
+            if (r.status != TicketReservation::Status::Reserved)
+                return r;
+            mode = QString::fromUtf8(ModeRow.value);
         }
         const QString m = mode->trimmed();
-        return m == BaseNumberMode ? reserveBaseNumber(q) : reserveDailyNumber(q, m, today);
+        if (m == BaseNumberMode)
+            return reserveBaseNumber(q);
+        if (m == DailyMode)
+            return reserveDailyNumber(q, today);
+        TicketReservation r;
+        r.error = QStringLiteral("系统参数“磅单号产生方式”（代码0415）的值“%1”不正确，"
+                                 "请在系统参数设置中选择“年+月+日+流水号”或“基号递增”！")
+                      .arg(*mode);
+        return r;
     } catch (const DbError &e) {
         TicketReservation r;
         r.error = e.message();

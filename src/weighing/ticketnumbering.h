@@ -21,17 +21,23 @@ QString nextCounterValue(const QString &stored);
 
 } // namespace TicketNumbering
 
-// The ticket number that the next first pass will get, for showing it before the save. Only the save
-// reserves a number; two stations may show the same one. Database errors raise DbError.
+// The ticket number that the next first pass of numbering mode `mode` ("1" date and serial, "2" base
+// number) will get, past any number a record already holds; empty when the save would refuse. Only the
+// save reserves a number; two stations may show the same one. Database errors raise DbError.
 QString NextTicketNumber(const QString &mode, const QDate &today = QDate::currentDate(),
                          QSqlDatabase db = QSqlDatabase());
+// The same for the mode that settings code "0415" names (a missing row counts as "1", as the save
+// makes it).
+QString TicketNumberPreview(const QDate &today = QDate::currentDate(), QSqlDatabase db = QSqlDatabase());
 
 // Advances and returns the ZY_SYSINFO counter `key`; runs inside the caller's transaction.
 // Empty with *error set when the database refused.
 QString NextSysInfoCounter(const QString &key, QSqlDatabase db, QString *error);
 
 // A ticket number taken inside an open ReservingTransaction: the counters already hold the next
-// number, so a rollback gives it back and a commit makes it this transaction's alone.
+// number, so a rollback gives it back and a commit makes it this transaction's alone. Numbering rows
+// that are missing ("0415", "0416", ZY_SYSINFO "1" and "2") are made in the same transaction; a
+// numbering mode other than "1" or "2" is refused with a message that names the setting.
 struct TicketReservation {
     enum class Status { Reserved, Conflict, Failed };
     Status status = Status::Failed;

@@ -2,6 +2,7 @@
 
 #include "frame/errorlog.h"
 #include "platform/messagelayer.h"
+#include "weighing/platelookup.h"
 #include "weighing/weighingrecordactions.h"
 
 namespace {
@@ -142,26 +143,45 @@ bool WeighingActions::save(Mode mode)
     return true;
 }
 
-void WeighingActions::autoTake(int indicator, bool pressTakeWeight, const QString &reading)
+void WeighingActions::autoTake(int indicator, const QString &reading)
 {
     if (m_saving) {
         tell(QStringLiteral("上一次保存还没有完成，本次自动取重没有进行。"), Mode::Automatic);
         return;
     }
-    const QString scale = QString::number(indicator);
-    if (pressTakeWeight) {
-        if (!take(TakeKind::Decide, scale, Mode::Automatic, reading))
-            return;
-    } else {
-        // With two indicators the 1# reading is the gross as it stands; what follows from it is worked
-        // out as a typed gross would be, so the saved net and amount belong to it.
-        const EntryNumbers before = EntryFields::readNumbers(m_hooks.read);
-        EntryNumbers e = before;
-        e.gross = reading;
-        const RecalcOutcome outcome = ApplyEntryChange(EntryChange::Gross, e, calc, Plan);
-        applyNumbers(before, e, outcome, Mode::Automatic);
-    }
+    // Either indicator's reading is taken by the rules of 取重量: it fills the weight the entry lacks,
+    // so a loaded first pass gets its second weight and keeps its stored one (the larger of the two is
+    // the gross, whichever was weighed first).
+    if (!take(TakeKind::Decide, QString::number(indicator), Mode::Automatic, reading))
+        return;
     save(Mode::Automatic);
+}
+
+void WeighingActions::rememberLoadedRecord()
+{
+    m_loadedNumbers.clear();
+    for (const QString &control : PlateLookup::loadedNumberControls())
+        m_loadedNumbers.insert(control, m_hooks.read(control));
+}
+
+void WeighingActions::startFreshRecord()
+{
+    const bool recordLoaded = !m_hooks.read(QStringLiteral("Edit42")).trimmed().isEmpty();
+    bool cleared = false;
+    if (recordLoaded) {
+        for (auto it = m_loadedNumbers.cbegin(); it != m_loadedNumbers.cend(); ++it) {
+            if (!it.value().isEmpty() && m_hooks.read(it.key()) == it.value()) {
+                m_hooks.write(it.key(), QString());
+                cleared = true;
+            }
+        }
+    }
+    m_loadedNumbers.clear();
+    m_hooks.write(QStringLiteral("Edit41"), QString());
+    m_hooks.write(QStringLiteral("Edit42"), QString());
+    // What was worked out from a weight that went is worked out again from what is left.
+    if (cleared)
+        keyUp(QStringLiteral("db_maozhong"));
 }
 
 void WeighingActions::deleteSelected(const QList<qlonglong> &serials)
@@ -191,7 +211,7 @@ void WeighingActions::storeTare()
     const bool right103 = m_hooks.hasRight && m_hooks.hasRight(QStringLiteral("103"));
     const StoreTareOutcome r =
         StoreTare(m_hooks.read(QStringLiteral("db_biahao")), m_hooks.read(QStringLiteral("db_pizhong")), right102, right103);
-    if (r.status == StoreTareOutcome::Status::Refused) {
+    if (r.status == StoreTareOutcome::Status::Refused || r.status == StoreTareOutcome::Status::NotPermitted) {
         tell(r.message, Mode::Manual, r.focusControl);
         return;
     }

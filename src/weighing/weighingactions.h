@@ -6,6 +6,7 @@
 #include "weighing/weighingsave.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -53,9 +54,16 @@ public:
     void keyUp(const QString &control);
     // 保存. True when the record was stored.
     bool save(Mode mode = Mode::Manual);
-    // The indicator link's request: take (as 取重量 on that indicator, or straight into 毛重) and save.
-    void autoTake(int indicator, bool pressTakeWeight, const QString &reading);
+    // The indicator link's request: take as 取重量 on that indicator does, and save.
+    void autoTake(int indicator, const QString &reading);
     bool saving() const { return m_saving; }
+
+    // The plate look-up: after it loaded an incomplete record for its second pass, and when it loads
+    // none. A look-up that loads no record starts a fresh one: the loaded record's ticket (Edit42) and
+    // serial (Edit41) go, and so does every number it brought that still shows as it was loaded; a
+    // weight taken or typed since stays.
+    void rememberLoadedRecord();
+    void startFreshRecord();
 
     void deleteSelected(const QList<qlonglong> &serials); // 删除
     void storeTare();                                     // 存皮
@@ -67,4 +75,5 @@ private:
 
     Hooks m_hooks;
     bool m_saving = false;
+    QMap<QString, QString> m_loadedNumbers; // control -> text, as the last loaded record showed them
 };

@@ -136,6 +136,19 @@ QString plainNumber(double value)
     return d.negative ? QLatin1Char('-') + text : text;
 }
 
+QString plainSum(std::initializer_list<double> terms)
+{
+    double sum = 0;
+    int decimals = 0;
+    for (double t : terms) {
+        sum += t;
+        const QString text = plainNumber(t);
+        const int point = text.indexOf(QLatin1Char('.'));
+        decimals = std::max(decimals, point < 0 ? 0 : int(text.size()) - point - 1);
+    }
+    return plainNumber(readNumber(formatFixed(sum, decimals, 0)));
+}
+
 int weightDecimalsFor(const QString &code0404)
 {
     bool ok = false;
@@ -254,9 +267,9 @@ RecalcOutcome RecalculateEntry(EntryNumbers &e, const CalcSettings &s, PlanProgr
     if (readNumber(e.result) > 0 && !planNo.isEmpty() && planNo != QLatin1String("0")) {
         const double quantity = readNumber(plan.PlanQuantity);
         const double done = readNumber(plan.PlanDone);
-        const double remaining = quantity - done - readNumber(e.result);
-        plan.PlanWillDone = plainNumber(readNumber(e.result) + done);
-        plan.PlanRemaining = plainNumber(remaining);
+        plan.PlanWillDone = plainSum({readNumber(e.result), done});
+        plan.PlanRemaining = plainSum({quantity, -done, -readNumber(e.result)});
+        const double remaining = readNumber(plan.PlanRemaining);
         e.planWillDone = plan.PlanWillDone;
         e.planRemaining = plan.PlanRemaining;
         if (remaining > 0 || quantity <= 0) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 // The number rules of the weighing entry: every value is read from its field's text, formatted,
 // read back and written as text, so the screen, the save and the ticket all agree on the digits.
@@ -19,6 +20,9 @@ double fmt(double value, int decimals);
 double fmtText(const QString &text, int decimals);
 // The shortest decimal text of up to 15 significant digits, no exponent, no trailing zeros.
 QString plainNumber(double value);
+// The sum of the terms in plain format, rounded to the most decimals any term carries, so that
+// 100 - 70.15 - 20 is 9.85 and not the binary 9.849999....
+QString plainSum(std::initializer_list<double> terms);
 
 // Settings code "0404" as a number of decimals (0 to 5; anything unreadable gives 2, the default).
 int weightDecimalsFor(const QString &code0404);

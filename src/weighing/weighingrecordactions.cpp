@@ -77,7 +77,10 @@ StoreTareOutcome StoreTare(const QString &plate, const QString &tareText, bool r
             return out;
         out.status = StoreTareOutcome::Status::Updated;
     } else {
+        // Nothing is stored; the operator learns which right is missing and the entry stays.
         out.status = StoreTareOutcome::Status::NotPermitted;
+        out.message = exists ? QStringLiteral("没有“存皮（修改皮重）”权限（103），车号 %1 的皮重没有修改！").arg(p)
+                             : QStringLiteral("没有“存皮（新车号）”权限（102），车号 %1 的皮重没有保存！").arg(p);
     }
     return out;
 }

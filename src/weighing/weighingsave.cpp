@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
+#include "platform/sqldialect.h"
 #include "weighing/takerules.h"
 #include "weighing/ticketnumbering.h"
 #include "weighing/weighingcalc.h"
@@ -122,12 +123,38 @@ QMap<QString, QVariant> recordValues(const WeighingEntry &entry, const SaveConte
     return v;
 }
 
-QString refusal(const WeighingEntry &entry)
+// Why the entry cannot be saved as it stands, and the column of the field to correct; empty when it can.
+struct Refusal {
+    QString message;
+    QString column;
+};
+
+Refusal refusal(const WeighingEntry &entry, const QSqlDatabase &db)
 {
     if (entry.value(QStringLiteral("车号")).isEmpty())
-        return QString::fromUtf8(PlateMissingMessage);
+        return {QString::fromUtf8(PlateMissingMessage), QStringLiteral("车号")};
+    // A number field holds a number or nothing: "1.2.3" would otherwise be stored as 0.
+    QStringList numberColumns = WeightColumns;
+    numberColumns << QStringLiteral("件数") << QStringLiteral("单价") << QStringLiteral("金额");
+    for (const QString &c : std::as_const(numberColumns)) {
+        const QString text = entry.value(c);
+        bool isNumber = text.isEmpty();
+        if (!isNumber)
+            text.toDouble(&isNumber);
+        if (!isNumber)
+            return {QStringLiteral("%1只能输入数字，“%2”不是数字，请改正！").arg(c, text), c};
+    }
     if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 && readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
-        return QStringLiteral("毛重、皮重都没有重量，请先取重量!");
+        return {QStringLiteral("毛重、皮重都没有重量，请先取重量!"), QStringLiteral("毛重")};
+    // A text longer than its column would be cut (or refused) by the database; the operator shortens it.
+    const QHash<QString, int> widths = SqlDialect::textColumnWidths(db, QStringLiteral("DICT_CZJL_first"));
+    QStringList textColumns = TextColumns;
+    textColumns << spareColumns();
+    for (const QString &c : std::as_const(textColumns)) {
+        const int width = widths.value(c);
+        if (width > 0 && entry.value(c).size() > width)
+            return {QStringLiteral("%1最多%2个字，现在有%3个字，请改短！").arg(c).arg(width).arg(entry.value(c).size()), c};
+    }
     return {};
 }
 
@@ -226,14 +253,15 @@ const QStringList &firstPassColumns()
 SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)
 {
     SaveOutcome out;
-    out.message = refusal(entry);
-    if (!out.message.isEmpty()) {
+    const QSqlDatabase db = cx.db.isValid() ? cx.db : DM().mainConnect();
+    const Refusal refused = refusal(entry, db);
+    if (!refused.message.isEmpty()) {
         out.status = SaveOutcome::Status::Refused;
-        out.focusColumn = entry.value(QStringLiteral("车号")).isEmpty() ? QStringLiteral("车号") : QStringLiteral("毛重");
+        out.message = refused.message;
+        out.focusColumn = refused.column;
         return out;
     }
     out.net = storedNet(entry.value(QStringLiteral("毛重")), entry.value(QStringLiteral("皮重")), cx.weightDecimals);
-    const QSqlDatabase db = cx.db.isValid() ? cx.db : DM().mainConnect();
 
     // Only a server database can lose the race for a number (its guarded update reports it); a few
     // tries are plenty, since the winner holds the counters for one statement's time.

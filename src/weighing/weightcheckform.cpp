@@ -17,6 +17,8 @@
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"
 #include "weighing/ticketnumbering.h"
+#include "weighing/weightcheckformkeyboard.h"
+#include "weighing/weightcheckformpickers.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -156,9 +158,13 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
         setLight(light, palette().color(QPalette::HighlightedText), 15);
     wireIndicatorLink();
     m_weighing = std::make_unique<WeighingActions>(weighingHooks());
+    m_pickers = new WeighingPickers(*this);
+    m_plateKeyboard = new PlateKeyboardPanel(*this);
 
     FormCreate();
     wireWeighing();
+    wireTicketPrinting();
+    wireRecordList();
 }
 
 Tfmweight_check_bf::~Tfmweight_check_bf()
@@ -238,6 +244,26 @@ void Tfmweight_check_bf::wireIndicatorLink()
         setLight(ui->Image4, palette().color(QPalette::HighlightedText), 15);
         setLight(ui->Image5, palette().color(QPalette::HighlightedText), 15);
     });
+    // A lost indicator shows no weight at all rather than its last one; readings take over when frames
+    // come again.
+    connect(&m_link, &IndicatorLink::linkLostChanged, this, [this](int indicator, bool lost) {
+        if (!lost)
+            return;
+        (indicator == 2 ? ui->Edit17 : ui->Edit14)->clear();
+        (indicator == 2 ? ui->lb_wd2 : ui->lb_wd)->setText(IndicatorLink::kLostText);
+        const QColor off = palette().color(QPalette::HighlightedText);
+        setLight(indicator == 2 ? ui->Image2 : ui->Image, off, 30);
+        setLight(indicator == 2 ? ui->Image3 : ui->Image1, off, 30);
+    });
+}
+
+bool Tfmweight_check_bf::linkRefusesTake(const QString &scale)
+{
+    const QString refusal = m_link.refusal(scale == QLatin1String("2") ? 2 : 1);
+    if (refusal.isEmpty())
+        return false;
+    MessageLayer::warning(this, QString(), refusal);
+    return true;
 }
 
 // --- creation ---------------------------------------------------------------------------------
@@ -331,12 +357,13 @@ void Tfmweight_check_bf::setEntryListToWeighingRecords()
 
 void Tfmweight_check_bf::openTodaysList()
 {
+    resetListChoice();
     setEntryListToWeighingRecords();
     SharedState &s = Shared();
     s.CurOrderDir = kNewestFirst;
     s.CurWhere = QStringLiteral("where 称重日期=?");
     s.CurWhereParams = {today()};
-    OpenCaptionedSelectWhere(DM().qryOpenDs());
+    m_relister.relist(DM().qryOpenDs());
     ui->suiDBGrid2->setModel(DM().qryOpenDs());
 }
 
@@ -455,6 +482,7 @@ void Tfmweight_check_bf::FormShow()
     ui->Edit17->setReadOnly(true);
     ui->db_by10->setReadOnly(true);
     ToolButton5Click();
+    m_pickers->FillDropDownLists();
 }
 
 // --- the entry --------------------------------------------------------------------------------
@@ -511,6 +539,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
     if (fromEnter || !plate.isEmpty()) {
         try {
             if (w.PassMode == QLatin1String("1")) {
+                m_weighing->startFreshRecord();
                 if (const std::optional<QString> tare = PlateLookup::readStoredTare(plate))
                     ui->db_pizhong->setText(*tare);
                 ui->db_maozhong->clear();
@@ -528,6 +557,8 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
                     // The entry goes on as a first pass.
                     MessageLayer::showMessage(this, e.message());
                 }
+                if (newest.outcome != PlateLookup::Outcome::Incomplete)
+                    m_weighing->startFreshRecord();
                 switch (newest.outcome) {
                 case PlateLookup::Outcome::NoRecord:
                     if (ui->CheckBox1->isChecked()) {
@@ -543,6 +574,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
                 case PlateLookup::Outcome::Incomplete:
                     for (const auto &[control, column] : PlateLookup::secondPassFields())
                         setText(control, PlateLookup::fieldText(newest.record.value(column)));
+                    m_weighing->rememberLoadedRecord();
                     break;
                 }
             }
@@ -559,8 +591,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
 QString Tfmweight_check_bf::ticketNumberPreview()
 {
     try {
-        const std::optional<QString> mode = SystemSettings::readCode(QStringLiteral("0415"));
-        return mode ? NextTicketNumber(mode->trimmed()) : QStringLiteral("1001");
+        return TicketNumberPreview();
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
         return {};
@@ -609,7 +640,7 @@ void Tfmweight_check_bf::fieldEnter(const QString &control)
         ui->db_pinming->setFocus();
     } else if (kEnterColumns.contains(control)) {
         FocusNextField(kEnterColumns.value(control));
-    } else {
+    } else if (!m_pickers->enter(control)) {
         typeAhead(control);
     }
 }
@@ -668,7 +699,7 @@ void Tfmweight_check_bf::db_lingkouClick()
     guardEmptyPlate();
 }
 
-bool Tfmweight_check_bf::numberKeyAccepted(QKeyEvent *event)
+bool Tfmweight_check_bf::numberKeyAccepted(QKeyEvent *event, const QLineEdit *field)
 {
     const int key = event->key();
     if (key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -677,7 +708,17 @@ bool Tfmweight_check_bf::numberKeyAccepted(QKeyEvent *event)
     // Keys that type nothing (arrows, Delete, function keys) and control combinations are not characters.
     if (typed.isEmpty() || typed.at(0).unicode() < 0x20 || typed.at(0) == QChar(0x7f))
         return true;
-    return typed.size() == 1 && (typed.at(0).isDigit() || typed.at(0) == QLatin1Char('.'));
+    if (typed.size() != 1)
+        return false;
+    if (typed.at(0).isDigit())
+        return true;
+    if (typed.at(0) != QLatin1Char('.'))
+        return false;
+    // One point only: "1.2.3" is no number. A point that replaces the selected text may come again.
+    QString kept = field ? field->text() : QString();
+    if (field && field->hasSelectedText())
+        kept.remove(field->selectionStart(), field->selectedText().size());
+    return !kept.contains(QLatin1Char('.'));
 }
 
 void Tfmweight_check_bf::FormKeyDown(int key)
@@ -747,7 +788,7 @@ bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
             fieldEnter(name);
             return true;
         }
-        if (kNumberFields.contains(name) && !numberKeyAccepted(key)) {
+        if (kNumberFields.contains(name) && !numberKeyAccepted(key, qobject_cast<QLineEdit *>(widget))) {
             MessageLayer::showMessage(this, kNumbersOnly);
             return true;
         }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "weighing/indicatorlink.h"
+#include "weighing/recordlist.h"
+#include "weighing/ticketprinting.h"
 #include "weighing/weighingactions.h"
 
 #include <QDialog>
@@ -12,7 +14,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QModelIndex;
 class QStatusBar;
+class PlateKeyboardPanel;
+class WeighingPickers;
 
 namespace Ui {
 class Tfmweight_check_bf;
@@ -94,6 +99,40 @@ public:
 
     WeighingActions &weighing();
     QString statusText() const;
+    // The pickers, type-ahead, drop-down lists and plan entry; the plate keyboard.
+    WeighingPickers &pickers();
+    PlateKeyboardPanel &plateKeyboard();
+
+    // Weigh tickets: 打印, 确认 (prints when 是否打印 is ticked), 预览, 磅单设置, and the list menu's
+    // 打印, 打印预览 and 修改磅单格式 for the current row of today's list.
+    void ToolButton9Click();
+    void rb_qrClick();
+    void ToolButton15Click();
+    void ToolButton19Click();
+    void N7Click();
+    void N3Click();
+    void N5Click();
+    TicketPrinter &RMReport1() { return m_ticket; }
+
+    // Today's list: the view options 全部, 一次, 二次; the sort options 序号, 时间, 车号 and 升序; a row
+    // click; 筛选 and 展开列表 (column chooser), the list menu's 刷选, 查找 (query conditions).
+    void rb_allClick();
+    void rb_oneClick();
+    void rb_two2Click();
+    void rb_xhClick();
+    void rb_sjClick();
+    void rb_chClick();
+    void chk_pxClick();
+    void suiDBGrid2CellClick(const QModelIndex &index);
+    void ToolButton12Click();
+    void rb_zklbClick();
+    void N2Click();
+    void ToolButton11Click();
+    // The clock, the relist with the mirror of the newest record, and the shared live weight.
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
+    QMenu *PopupMenu1() const { return m_listMenu; }
 
     // Entry state.
     QString CurTicketNo;
@@ -110,7 +149,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class WeighingPickers;
+    friend class PlateKeyboardPanel;
     void wireIndicatorLink();
+    // True (after a warning) when the indicator's link is lost and no weight may be taken from it.
+    bool linkRefusesTake(const QString &scale);
     void buildPopupMenus();
     void openTodaysList();
     void showPortSettings();
@@ -119,7 +162,7 @@ private:
     void plateLookUp(bool fromEnter);
     void showTicketNumber();
     QString ticketNumberPreview();
-    bool numberKeyAccepted(QKeyEvent *event);
+    bool numberKeyAccepted(QKeyEvent *event, const QLineEdit *field);
     void typeAhead(const QString &control);
     bool guardEmptyPlate();
     void setEntryListToWeighingRecords();
@@ -137,6 +180,21 @@ private:
     void applyWeighingSettings();
     void finishSave(const SaveOutcome &saved);
     QList<qlonglong> selectedSerials() const;
+    void wireTicketPrinting();
+    void wireRecordList();
+    bool pressSave();
+    void printTicket(const QString &ticketNo, bool previewOnly);
+    void designTicket(const QString &ticketNo);
+    QString currentRowTicket() const;
+    void showList(const RecordList::Choice &choice);
+    void resetListChoice();
+    void mirrorNewestRecord();
+    bool entryTypedByOperator() const;
+    void releaseMirroredEntry();
+    bool ownIndicatorOpen() const;
+    // What a take or a save reads of a control: the 1# display counts as empty while it shows the
+    // weight shared by another station.
+    QString entryText(const QString &control) const;
     QString runLookup(const QString &table, const QString &code, const QString &name, const QString &mnemonic,
                       const QString &tail, const QVariantList &params);
 
@@ -147,6 +205,16 @@ private:
     bool m_shown = false;
     std::unique_ptr<WeighingActions> m_weighing;
     QStatusBar *m_statusBar = nullptr;
+    WeighingPickers *m_pickers = nullptr;
+    PlateKeyboardPanel *m_plateKeyboard = nullptr;
+
+    TicketPrinter m_ticket;
+    QMenu *m_listMenu = nullptr;
+    RecordList::Choice m_listChoice;
+    RecordList::Relister m_relister;
+    bool m_searchShown = false;    // 查找's result stays until another list is chosen
+    QString m_mirroredTicket;      // the 磅单号 the last mirror put into the entry
+    QString m_sharedWeight;        // what Timer4 last showed in the 1# display
 };
 
 // Creates the weighing screen, shows it maximised and modally, and frees it when it closes.

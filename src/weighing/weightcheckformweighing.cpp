@@ -14,6 +14,7 @@
 #include "platform/apperror.h"
 #include "weighing/screensettings.h"
 #include "weighing/weighingactions.h"
+#include "weighing/weightcheckformpickers.h"
 
 #include <QCursor>
 #include <QDate>
@@ -41,7 +42,7 @@ QString wordsOrEmpty(double value)
 WeighingActions::Hooks Tfmweight_check_bf::weighingHooks()
 {
     WeighingActions::Hooks h;
-    h.read = [this](const QString &control) { return text(control); };
+    h.read = [this](const QString &control) { return entryText(control); };
     h.write = [this](const QString &control, const QString &value) { setText(control, value); };
     h.focus = [this](const QString &control) {
         if (QWidget *w = findChild<QWidget *>(control))
@@ -175,32 +176,40 @@ void Tfmweight_check_bf::N21Click() { TakeAsTare(QStringLiteral("2")); }
 
 void Tfmweight_check_bf::TakeScaleWeight(const QString &scale)
 {
-    m_weighing->take(TakeKind::Decide, scale);
+    if (!linkRefusesTake(scale))
+        m_weighing->take(TakeKind::Decide, scale);
 }
 
 void Tfmweight_check_bf::TakeAsGross(const QString &scale)
 {
-    m_weighing->take(TakeKind::Gross, scale);
+    if (!linkRefusesTake(scale))
+        m_weighing->take(TakeKind::Gross, scale);
 }
 
 void Tfmweight_check_bf::TakeAsTare(const QString &scale)
 {
-    m_weighing->take(TakeKind::Tare, scale);
+    if (!linkRefusesTake(scale))
+        m_weighing->take(TakeKind::Tare, scale);
 }
 
 void Tfmweight_check_bf::lb_yangbenClick()
 {
-    m_weighing->takeForCounting(QStringLiteral("db_yangben"));
+    if (!linkRefusesTake(QStringLiteral("1")))
+        m_weighing->takeForCounting(QStringLiteral("db_yangben"));
 }
 
 void Tfmweight_check_bf::lb_hwzlClick()
 {
-    m_weighing->takeForCounting(QStringLiteral("db_hwzl"));
+    if (!linkRefusesTake(QStringLiteral("1")))
+        m_weighing->takeForCounting(QStringLiteral("db_hwzl"));
 }
 
-void Tfmweight_check_bf::autoTake(int indicator, bool pressTakeWeight, const QString &reading)
+void Tfmweight_check_bf::autoTake(int indicator, bool, const QString &reading)
 {
-    m_weighing->autoTake(indicator, pressTakeWeight, reading);
+    releaseMirroredEntry();
+    // With two indicators 1# used to write its reading straight into 毛重, over the gross of a loaded
+    // first pass; both now follow the rules of 取重量, without its 1#/2# menu.
+    m_weighing->autoTake(indicator, reading);
 }
 
 void Tfmweight_check_bf::fieldKeyUp(const QString &control)
@@ -246,20 +255,14 @@ void Tfmweight_check_bf::rb_tqClick()
 
 void Tfmweight_check_bf::bt_djzlClick()
 {
-    const QString chosen = runLookup(QStringLiteral("Dict_HWName"), QStringLiteral("编码"), QStringLiteral("品名"),
-                                     QStringLiteral("助记符"), QString(), {});
-    if (chosen.isEmpty())
-        return;
-    const int slash = chosen.indexOf(QLatin1Char('/'));
-    setText(QStringLiteral("db_djzl"), slash < 0 ? chosen : chosen.mid(slash + 1));
-    FocusNextField(QStringLiteral("单件重量"));
+    m_pickers->pickerClick(QStringLiteral("bt_djzl"));
 }
 
 // --- saving -----------------------------------------------------------------------------------
 
 void Tfmweight_check_bf::ToolButton8Click()
 {
-    m_weighing->save();
+    pressSave();
 }
 
 void Tfmweight_check_bf::finishSave(const SaveOutcome &saved)

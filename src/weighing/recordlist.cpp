@@ -1,0 +1,212 @@
+#include "weighing/recordlist.h"
+
+#include "frame/datamodule.h"
+#include "frame/errorlog.h"
+#include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "weighing/platelookup.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace RecordList {
+
+QString sortColumn(Sort sort) {
+    switch (sort) {
+    case Sort::Time:
+        return QStringLiteral("称重时间1");
+    case Sort::Plate:
+        return QStringLiteral("车号");
+    case Sort::Serial:
+        break;
+    }
+    return QStringLiteral("流水号");
+}
+
+QString orderDirection(bool ascending) {
+    return ascending ? QStringLiteral("  ASC") : QStringLiteral("  deSC");
+}
+
+void applyChoice(const Choice &choice, const QString &today) {
+    SharedState &s = Shared();
+    s.CurTableName = QStringLiteral("DICT_CZJL_first");
+    s.CurKeyColumn = sortColumn(choice.sort);
+    s.CurOrderDir = orderDirection(choice.ascending);
+    s.CurWhere = QStringLiteral("where 称重日期=?");
+    s.CurWhereParams = {today};
+    if (choice.view != View::All) {
+        s.CurWhere += QStringLiteral(" and 是否完成=?");
+        s.CurWhereParams << (choice.view == View::Complete ? QStringLiteral("是") : QStringLiteral("否"));
+    }
+}
+
+namespace {
+
+size_t valueDigest(const QVariant &value) {
+    if (value.isNull())
+        return 1;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return qHash(value.toString());
+    case QMetaType::Double:
+        return qHash(value.toDouble());
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return qHash(value.toLongLong());
+    default:
+        return qHash(value.toString());
+    }
+}
+
+} // namespace
+
+bool Relister::relist(QSqlQueryModel *model) {
+    const BoundStatement statement = ListStatements::captionedSelectWhere(DM().mainConnect());
+    QSqlQuery query(DM().mainConnect());
+    try {
+        if (OpenQueryShowError(query, statement.sql, statement.binds))
+            return false;
+    } catch (const DbError &e) {
+        WriteErrorLog(e.message(), QStringLiteral("Tfmweight_check_bf=>Timer3Timer"),
+                      QStringLiteral("列表语句执行异常：") + statement.sql);
+        return false;
+    }
+    // Every row is read here, so the statement is done with the file whatever follows; a digest of the
+    // rows tells whether the grid would show anything new.
+    const QSqlRecord record = query.record();
+    size_t digest = 0;
+    for (int c = 0; c < record.count(); ++c)
+        digest = qHashMulti(digest, record.fieldName(c));
+    int rows = 0;
+    while (query.next()) {
+        for (int c = 0; c < record.count(); ++c)
+            digest = qHashMulti(digest, valueDigest(query.value(c)));
+        ++rows;
+    }
+    const QByteArray fingerprint = QByteArray::number(qulonglong(digest)) + '/' + QByteArray::number(rows);
+    const QSqlQuery shown = model->query();
+    const bool unchanged = fingerprint == m_fingerprint && model->rowCount() == rows &&
+                           shown.lastQuery() == query.lastQuery() &&
+                           shown.boundValues() == query.boundValues();
+    m_fingerprint = fingerprint;
+    if (unchanged) {
+        query.finish();
+        return false;
+    }
+    // The rows read are kept by the query, so the model fills from them without running it again.
+    setListQuery(model, std::move(query));
+    return true;
+}
+
+const QList<QPair<QString, QString>> &mirroredFields() {
+    static const QList<QPair<QString, QString>> fields = [] {
+        QList<QPair<QString, QString>> f = {
+            {QStringLiteral("毛重"), QStringLiteral("db_maozhong")},
+            {QStringLiteral("皮重"), QStringLiteral("db_pizhong")},
+            {QStringLiteral("品名"), QStringLiteral("db_pinming")},
+            {QStringLiteral("磅单号"), QStringLiteral("Edit42")},
+            {QStringLiteral("班次"), QStringLiteral("db_banchi")},
+            {QStringLiteral("业务类别"), QStringLiteral("db_yiewulaibi")},
+            {QStringLiteral("车号"), QStringLiteral("db_biahao")},
+            {QStringLiteral("规格"), QStringLiteral("db_guige")},
+            {QStringLiteral("净重"), QStringLiteral("db_jinzhong")},
+            {QStringLiteral("包装物重量"), QStringLiteral("db_baozhuang")},
+            {QStringLiteral("另扣量"), QStringLiteral("db_lingkou")},
+            {QStringLiteral("结算重量"), QStringLiteral("db_jgzl")},
+            {QStringLiteral("件数"), QStringLiteral("db_jieshu")},
+            {QStringLiteral("单价"), QStringLiteral("db_danjia")},
+            {QStringLiteral("金额"), QStringLiteral("db_jine")},
+            {QStringLiteral("样本重量"), QStringLiteral("db_yangben")},
+            {QStringLiteral("样本数量"), QStringLiteral("db_ybsl")},
+            {QStringLiteral("单件重量"), QStringLiteral("db_djzl")},
+            {QStringLiteral("货物重量"), QStringLiteral("db_hwzl")},
+            {QStringLiteral("货物数量"), QStringLiteral("db_hwsl")},
+            {QStringLiteral("批号"), QStringLiteral("db_pihao")},
+            {QStringLiteral("供货单位"), QStringLiteral("db_ghdw")},
+            {QStringLiteral("钢号"), QStringLiteral("db_ganghao")},
+            {QStringLiteral("货位"), QStringLiteral("db_howei")},
+            {QStringLiteral("提货单位"), QStringLiteral("db_thdw")},
+            {QStringLiteral("执行标准"), QStringLiteral("db_zxbz")},
+            {QStringLiteral("备注"), QStringLiteral("db_beizu")},
+            {QStringLiteral("监督人"), QStringLiteral("db_jiandu")},
+            {QStringLiteral("收货员"), QStringLiteral("db_sohuyuan")},
+            {QStringLiteral("驾驶员"), QStringLiteral("db_jiashiyuan")},
+            {QStringLiteral("发货员"), QStringLiteral("db_fahoyuan")},
+            {QStringLiteral("水份"), QStringLiteral("db_suifen")},
+            {QStringLiteral("含油"), QStringLiteral("db_hanyu")},
+            {QStringLiteral("杂质"), QStringLiteral("db_zaze")},
+            {QStringLiteral("任务号"), QStringLiteral("db_ranwuhao")},
+            {QStringLiteral("计划单号"), QStringLiteral("db_jhdh")},
+        };
+        for (int i = 1; i <= 10; ++i)
+            f.append({QStringLiteral("备用字段%1").arg(i), QStringLiteral("db_by%1").arg(i)});
+        return f;
+    }();
+    return fields;
+}
+
+std::optional<QStringList> newestRecord(const QString &today) {
+    QStringList columns;
+    for (const auto &field : mirroredFields())
+        columns << field.first;
+    QSqlQuery &query = DM().adqRead();
+    std::optional<QStringList> values;
+    try {
+        if (OpenQueryShowError(
+                query,
+                QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
+                    QStringLiteral(" from DICT_CZJL_first where 称重日期=? order by 流水号 desc"),
+                {today}))
+            return std::nullopt;
+        if (query.next()) {
+            QStringList row;
+            for (int c = 0; c < columns.size(); ++c)
+                row << PlateLookup::fieldText(query.value(c));
+            const int net = columns.indexOf(QStringLiteral("净重"));
+            if (row.at(net).trimmed().isEmpty())
+                row[net] = QStringLiteral("0");
+            values = row;
+        }
+    } catch (const DbError &e) {
+        WriteErrorLog(e.message(), QStringLiteral("Tfmweight_check_bf=>Timer3Timer"),
+                      QStringLiteral("最新称重记录读取异常"));
+    }
+    query.finish();
+    return values;
+}
+
+bool entryIdle(const EntryState &entry) {
+    if (entry.ownIndicatorOpen || entry.typedByOperator)
+        return false;
+    return entry.loadedTicket.isEmpty() || entry.loadedTicket == entry.mirroredTicket;
+}
+
+std::optional<QString> sharedLiveWeight(int decimals) {
+    QSqlDatabase local = DM().LocConnect();
+    if (!local.isOpen())
+        return std::nullopt;
+    QSqlQuery query(local);
+    QString error;
+    std::optional<QString> weight;
+    // Asked twice a second: a failure is the sharing station's to see on its own display, not a log line
+    // twice a second, so only the first one of a run is written down.
+    static bool failureLogged = false;
+    if (!execBound(query, QStringLiteral("select weight from temp_weight "), {}, &error)) {
+        if (!failureLogged)
+            WriteErrorLog(error, QStringLiteral("Tfmweight_check_bf=>Timer4Timer"),
+                          QStringLiteral("实时重量读取异常"));
+        failureLogged = true;
+        return weight;
+    }
+    failureLogged = false;
+    if (query.next() && !query.value(0).isNull())
+        weight = QString::number(query.value(0).toDouble(), 'f', decimals);
+    query.finish();
+    return weight;
+}
+
+} // namespace RecordList

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+class QSqlQueryModel;
+
+// Today's record list below the weighing screen's entry, and the live-weight sharing of stations that
+// use one local database: widget-free, so the screen and the tests call the same rules.
+namespace RecordList {
+
+// 全部, 一次 (first passes, 是否完成 '否'), 二次 (complete records, 是否完成 '是').
+enum class View { All, FirstPasses, Complete };
+// 序号 (流水号), 时间 (称重时间1), 车号.
+enum class Sort { Serial, Time, Plate };
+
+// What the list shows: today's records of a view, in the order of a sort option.
+struct Choice {
+    View view = View::All;
+    Sort sort = Sort::Serial;
+    bool ascending = false;
+};
+
+QString sortColumn(Sort sort);
+// "  ASC" or "  deSC".
+QString orderDirection(bool ascending);
+
+// Puts the choice into the current-list state (DICT_CZJL_first; order column and direction; the where
+// part with today's date bound). Captions are the caller's (LoadFieldCaptions).
+void applyChoice(const Choice &choice, const QString &today);
+
+// Lists the current-list state into a model unless it already shows exactly those rows, so that a
+// relist every two seconds keeps the operator's selection and scroll position while nothing changed.
+// The statement is read to the end either way, and run once.
+class Relister {
+public:
+    // True when the model was filled again.
+    bool relist(QSqlQueryModel *model);
+
+private:
+    QByteArray m_fingerprint; // of the rows the last relist read
+};
+
+// The record columns copied into the entry when a station mirrors the newest record of the day, with
+// the entry control each goes to.
+const QList<QPair<QString, QString>> &mirroredFields();
+
+// The newest of today's records as text, column by column in the order of mirroredFields(); nothing
+// when there is none or the read fails.
+std::optional<QStringList> newestRecord(const QString &today);
+
+// Whether a station's entry may be overwritten by the mirror: never while its own 1# indicator is open,
+// nor once the operator typed into it or a record of its own (a plate look-up) is loaded.
+struct EntryState {
+    bool ownIndicatorOpen = false;
+    bool typedByOperator = false;
+    QString loadedTicket;   // Edit42
+    QString mirroredTicket; // what the last mirror put into Edit42
+};
+bool entryIdle(const EntryState &entry);
+
+// The shared live weight of the local database's temp_weight with `decimals` places (as the station's
+// own readings show), nothing when the table has no row or the read fails. Finished before it returns.
+std::optional<QString> sharedLiveWeight(int decimals);
+
+} // namespace RecordList

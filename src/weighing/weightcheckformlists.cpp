@@ -1,0 +1,113 @@
+// The drop-down lists of the weighing screen: the combo boxes' item lists, and each field's dictionary
+// in the list grid suiDBGrid21, from which a double-click takes the value.
+#include "weighing/weightcheckformpickers.h"
+
+#include "ui_weightcheckform.h"
+
+#include "frame/datamodule.h"
+#include "frame/listbuilders.h"
+#include "frame/lookuplist.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "weighing/pickerrules.h"
+#include "weighing/weightcheckform.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+
+#include <vector>
+
+using namespace PickerRules;
+
+void WeighingPickers::FillDropDownLists() {
+    for (const DropDownList &list : dropDownLists()) {
+        QComboBox *box = m_form.combo(list.combo);
+        if (!box)
+            continue;
+        const QString typed = box->currentText();
+        box->clear();
+        std::vector<QVariant> values;
+        QSqlQuery &query = DM().adqRead();
+        // A list that cannot be read stays empty; the next one is filled all the same.
+        try {
+            if (!OpenQueryShowError(query, list.statement)) {
+                while (query.next())
+                    values.push_back(query.value(list.itemColumn));
+            }
+        } catch (const DbError &) {
+        }
+        query.finish();
+        box->addItems(itemsOf(values, list.trimmed));
+        // Filling the items chooses none of them: the field keeps its text.
+        box->setCurrentIndex(-1);
+        box->setEditText(typed);
+    }
+}
+
+void WeighingPickers::dictionaryListClick(const QString &combo) {
+    const DictionaryList *list = dictionaryListOf(combo);
+    if (!list)
+        return;
+    SharedState &s = Shared();
+    s.CurKeyColumn = list->keyColumn;
+    s.LookupCodeField = list->codeField;
+    s.LookupNameField = list->nameField;
+    s.LookupMnemonicField = list->mnemonicField;
+    s.LookupTable = list->table;
+    TranslateThreeColumns();
+    s.CurTableName = list->table;
+    try {
+        LoadFieldCaptions(list->table);
+    } catch (const DbError &e) {
+        showError(e.message());
+        return;
+    }
+    OpenCaptionedSelect(m_listModel);
+    QTableView *grid = m_form.form()->suiDBGrid21;
+    if (grid->model() != m_listModel)
+        grid->setModel(m_listModel);
+    if (m_listModel->rowCount() > 0)
+        grid->setCurrentIndex(m_listModel->index(0, 0));
+}
+
+void WeighingPickers::suiDBGrid21DblClick() {
+    if (m_listModel->rowCount() == 0)
+        return;
+    SharedState &s = Shared();
+    const int row = std::max(0, m_form.form()->suiDBGrid21->currentIndex().row());
+    const int column = LookupList::columnOfCaption(*m_listModel, s.LookupNameField);
+    if (column < 0)
+        return;
+    s.LookupResult = m_listModel->index(row, column).data().toString();
+    const DictionaryList *list = dictionaryListOfTable(s.LookupTable);
+    if (!list)
+        return;
+    m_form.setText(list->combo, s.LookupResult);
+    if (list->nextList.isEmpty())
+        return;
+    const DictionaryList *next = dictionaryListOf(list->nextList);
+    QComboBox *nextBox = m_form.combo(list->nextList);
+    if (next && next->onDoubleClick && nextBox && nextBox->isVisibleTo(&m_form))
+        dictionaryListClick(list->nextList);
+}
+
+bool WeighingPickers::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        return QObject::eventFilter(watched, event);
+    // A combo box's line edit acts for the combo box.
+    auto *box = qobject_cast<QComboBox *>(watched);
+    if (!box && watched->parent())
+        box = qobject_cast<QComboBox *>(watched->parent());
+    if (!box)
+        return QObject::eventFilter(watched, event);
+    const DictionaryList *list = dictionaryListOf(box->objectName());
+    if (list && (type == QEvent::MouseButtonPress || list->onDoubleClick))
+        dictionaryListClick(list->combo);
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,143 @@
+// The weighing screen's weigh tickets: printing after a save, previews, the template designer and the
+// list menu of today's records.
+#include "weighing/weightcheckform.h"
+
+#include "ui_weightcheckform.h"
+
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "weighing/screensettings.h"
+
+#include <QMenu>
+#include <QSqlQueryModel>
+
+namespace {
+
+const QString kNothingToPreview = QStringLiteral("请先录入并保存磅单！或从下面的数据窗口中选一条记录。");
+
+} // namespace
+
+void Tfmweight_check_bf::wireTicketPrinting() {
+    m_ticket.setCompanyName(ScreenSettings().TicketCompanyName);
+    connect(ui->ToolButton9, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton9Click);
+    connect(ui->rb_qr, &QPushButton::clicked, this, &Tfmweight_check_bf::rb_qrClick);
+    connect(ui->ToolButton15, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton15Click);
+    connect(ui->ToolButton19, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton19Click);
+
+    m_listMenu = new QMenu(this);
+    m_listMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    const QList<std::tuple<const char *, QString, void (Tfmweight_check_bf::*)()>> items = {
+        {"N7", QStringLiteral("打印"), &Tfmweight_check_bf::N7Click},
+        {"N3", QStringLiteral("打印预览"), &Tfmweight_check_bf::N3Click},
+        {"N5", QStringLiteral("修改磅单格式"), &Tfmweight_check_bf::N5Click},
+        {"N2", QStringLiteral("刷选"), &Tfmweight_check_bf::N2Click},
+        {"N6", QStringLiteral("退出"), nullptr},
+    };
+    for (const auto &[name, caption, handler] : items) {
+        QAction *action = m_listMenu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        if (handler)
+            connect(action, &QAction::triggered, this, handler);
+        else
+            connect(action, &QAction::triggered, this, &QWidget::close);
+    }
+    for (QWidget *grid : {static_cast<QWidget *>(ui->suiDBGrid2), static_cast<QWidget *>(ui->suiDBGrid21)}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid](const QPoint &pos) { m_listMenu->popup(grid->mapToGlobal(pos)); });
+    }
+}
+
+bool Tfmweight_check_bf::pressSave() {
+    // A mirrored entry shows another station's record: saving it here would store that vehicle's
+    // second pass again under this station's operator.
+    if (!m_mirroredTicket.isEmpty() && ui->Edit42->text() == m_mirroredTicket) {
+        MessageLayer::warning(
+            this, QStringLiteral("提示"),
+            QStringLiteral("录入区显示的是其他磅站保存的称重记录（磅单号 %1），不能在本站保存。"
+                           "请输入本站车辆的车号。")
+                .arg(m_mirroredTicket));
+        return false;
+    }
+    return m_weighing->save();
+}
+
+void Tfmweight_check_bf::printTicket(const QString &ticketNo, bool previewOnly) {
+    const Report::ReportData data = TicketPrinting::openTicketRow(ticketNo);
+    if (data.rowCount() == 0) {
+        MessageLayer::show(this, QStringLiteral("提示"), kNothingToPreview, MessageLayer::Icon::Information,
+                           QMessageBox::Ok);
+        return;
+    }
+    if (!m_ticket.loadTemplate(this, Shared().TicketTemplatePath))
+        return;
+    m_ticket.setData(data);
+    if (previewOnly)
+        m_ticket.preview(this);
+    else
+        m_ticket.print(this);
+}
+
+void Tfmweight_check_bf::designTicket(const QString &ticketNo) {
+    if (!HasFunctionRight(QStringLiteral("109")))
+        return;
+    const Report::ReportData data = TicketPrinting::openTicketRow(ticketNo);
+    if (!m_ticket.loadTemplateForDesign(this, Shared().TicketTemplatePath))
+        return;
+    m_ticket.setData(data);
+    m_ticket.design(this);
+}
+
+QString Tfmweight_check_bf::currentRowTicket() const {
+    const QModelIndex current = ui->suiDBGrid2->currentIndex();
+    const QAbstractItemModel *model = ui->suiDBGrid2->model();
+    if (!current.isValid() || !model)
+        return {};
+    const SharedState &s = Shared();
+    const QString caption = s.ListColumnCaptions.value(s.ListColumnNames.indexOf(QStringLiteral("磅单号")));
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!caption.isEmpty() && model->headerData(c, Qt::Horizontal).toString() == caption)
+            return model->index(current.row(), c).data().toString();
+    }
+    return {};
+}
+
+void Tfmweight_check_bf::ToolButton9Click() {
+    setEntryListToWeighingRecords();
+    // A failed save prints nothing: the row opened before it belongs to another weighing.
+    if (!pressSave())
+        return;
+    CurTicketNo = LastSavedTicketNo;
+    printTicket(CurTicketNo, false);
+}
+
+void Tfmweight_check_bf::rb_qrClick() {
+    if (!pressSave() || !ui->chk_print->isChecked())
+        return;
+    CurTicketNo = LastSavedTicketNo;
+    printTicket(CurTicketNo, false);
+}
+
+void Tfmweight_check_bf::ToolButton15Click() {
+    CurTicketNo = LastSavedTicketNo;
+    printTicket(CurTicketNo, true);
+}
+
+void Tfmweight_check_bf::ToolButton19Click() {
+    setEntryListToWeighingRecords();
+    // A ticket number no record has: the designer sees the fields without data.
+    designTicket(QStringLiteral("0o"));
+}
+
+void Tfmweight_check_bf::N7Click() {
+    printTicket(currentRowTicket(), false);
+}
+
+void Tfmweight_check_bf::N3Click() {
+    printTicket(currentRowTicket(), true);
+}
+
+void Tfmweight_check_bf::N5Click() {
+    designTicket(currentRowTicket());
+}

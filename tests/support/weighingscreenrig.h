@@ -1,0 +1,41 @@
+#pragma once
+
+#include "programfolderfixture.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+class QLineEdit;
+class QComboBox;
+class Tfmweight_check_bf;
+
+// A station for tests of the weighing screen: a program folder with a fresh database, both data
+// modules, one indicator without a port, operator 0042 张三 with right 105 (the weights editable),
+// base-number tickets from 10057 and the two-pass mode. The ticket templates of data/Report are
+// copied into the folder's Report.
+class WeighingScreenRig {
+public:
+    WeighingScreenRig();
+    ~WeighingScreenRig();
+
+    ProgramFolderFixture &folder() { return *m_folder; }
+    void exec(const QString &sql, const QVariantList &binds = {});
+    static QString first(const QString &sql, const QVariantList &binds = {});
+    void setSetting(const QString &code, const QString &value) { m_folder->setSetting(code, value); }
+    void grant(const QString &right);
+
+    // Creates and shows the screen (settings are read now) with the messages of its creation cleared.
+    std::unique_ptr<Tfmweight_check_bf> openScreen();
+
+    static QLineEdit *edit(Tfmweight_check_bf &f, const char *name);
+    static QComboBox *plate(Tfmweight_check_bf &f);
+    static void enterPlate(Tfmweight_check_bf &f, const QString &plate);
+    static void click(Tfmweight_check_bf &f, const char *button);
+    // The plate entered, the 1# reading taken with 取重量; the caller saves.
+    static void weigh(Tfmweight_check_bf &f, const QString &plate, const QString &reading);
+
+private:
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+};

@@ -1,0 +1,274 @@
+#include "frame/columnchooserform.h"
+#include "frame/dmfrm.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "ptypair.h"
+#include "weighing/queryconditionsform.h"
+#include "weighing/weightcheckform.h"
+#include "weighingscreenrig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using R = WeighingScreenRig;
+
+// Today's list below the weighing screen's entry (views, sorting, 查找) and the sharing of a station's
+// work through the local database: the relist with the mirror of the newest record, the live weight.
+class TestRecordList : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WeighingScreenRig> m_rig;
+
+    static QString day(int offset) {
+        return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    void addRecord(int dayOffset, const QString &ticket, const QString &plate, const QString &complete,
+                   const QString &time) {
+        m_rig->exec(
+            QStringLiteral(
+                "insert into DICT_CZJL_first (称重日期, 称重时间1, 称重时间2, 磅单号, 车号, 是否完成, 毛重, "
+                "皮重, 品名) values (?, ?, ?, ?, ?, ?, 30000, 12000, '煤')"),
+            {day(dayOffset), day(dayOffset) + QLatin1Char(' ') + time,
+             day(dayOffset) + QLatin1Char(' ') + time, ticket, plate, complete});
+    }
+    std::unique_ptr<Tfmweight_check_bf> openScreen() {
+        auto f = m_rig->openScreen();
+        // The handlers are called by the test; the timers of the screen would race them.
+        for (QTimer *timer : f->findChildren<QTimer *>())
+            if (timer->objectName().startsWith(QLatin1String("Timer")))
+                timer->stop();
+        return f;
+    }
+    static QTableView *grid(Tfmweight_check_bf &f) {
+        return f.findChild<QTableView *>(QStringLiteral("suiDBGrid2"));
+    }
+    static QStringList column(Tfmweight_check_bf &f, const QString &caption) {
+        const QAbstractItemModel *model = grid(f)->model();
+        QStringList values;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() != caption)
+                continue;
+            for (int r = 0; r < model->rowCount(); ++r)
+                values << model->index(r, c).data().toString();
+        }
+        return values;
+    }
+    static void clickOption(Tfmweight_check_bf &f, const char *name) {
+        QTest::mouseClick(f.findChild<QAbstractButton *>(QLatin1String(name)), Qt::LeftButton, {},
+                          QPoint(5, 5));
+    }
+    void shareLocalDatabase() { Shared().SyncDbPath = QStringLiteral("LocDB\\LocDB.mdb"); }
+
+private slots:
+    void init() {
+        m_rig = std::make_unique<WeighingScreenRig>();
+        addRecord(-1, QStringLiteral("Y1"), QStringLiteral("沪C00001"), QStringLiteral("是"),
+                  QStringLiteral("08:00:00"));
+        addRecord(0, QStringLiteral("T1"), QStringLiteral("京C30003"), QStringLiteral("是"),
+                  QStringLiteral("09:00:00"));
+        addRecord(0, QStringLiteral("T2"), QStringLiteral("京A10001"), QStringLiteral("否"),
+                  QStringLiteral("07:00:00"));
+        addRecord(0, QStringLiteral("T3"), QStringLiteral("京B20002"), QStringLiteral("是"),
+                  QStringLiteral("08:00:00"));
+        addRecord(-1, QStringLiteral("Y2"), QStringLiteral("沪D00002"), QStringLiteral("否"),
+                  QStringLiteral("10:00:00"));
+    }
+    void cleanup() {
+        ModalRunner::setRunner({});
+        m_rig.reset();
+    }
+
+    void viewsAndSortOptions() {
+        auto f = openScreen();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
+        clickOption(*f, "rb_one");
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), QStringList{"T2"});
+        clickOption(*f, "rb_two2");
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T1"}));
+        // A sort option lists all of today's records again.
+        clickOption(*f, "rb_sj");
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T1", "T3", "T2"}));
+        clickOption(*f, "rb_ch");
+        QCOMPARE(column(*f, QStringLiteral("车号")), (QStringList{"京C30003", "京B20002", "京A10001"}));
+        clickOption(*f, "chk_px");
+        QCOMPARE(column(*f, QStringLiteral("车号")), (QStringList{"京A10001", "京B20002", "京C30003"}));
+        clickOption(*f, "rb_all");
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
+    }
+
+    // Every two seconds the list is read again under the operator's choice; rows that did not change
+    // keep the selection, and no statement is left open on the file the live weight is written to.
+    void relistKeepsTheChoiceAndTheSelection() {
+        shareLocalDatabase();
+        auto f = openScreen();
+        clickOption(*f, "rb_two2");
+        grid(*f)->selectRow(1);
+        f->Timer3Timer();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T1"}));
+        QCOMPARE(grid(*f)->selectionModel()->selectedRows().size(), 1);
+        QVERIFY(LocExecSQLStr(QStringLiteral("update temp_weight set weight = ?"), {1.0}));
+
+        addRecord(0, QStringLiteral("T4"), QStringLiteral("京D40004"), QStringLiteral("是"),
+                  QStringLiteral("10:00:00"));
+        f->Timer3Timer();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T4", "T3", "T1"}));
+    }
+
+    void searchResultStaysInTheGrid() {
+        shareLocalDatabase();
+        auto f = openScreen();
+        ModalRunner::setRunner([](QDialog &d) {
+            auto &dialog = static_cast<Tfmzhacx &>(d);
+            dialog.setBoxText(0, QStringLiteral("京A10001"));
+            dialog.BitBtn2Click();
+            return d.result();
+        });
+        R::click(*f, "ToolButton11");
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), QStringList{"T2"});
+        f->Timer3Timer();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), QStringList{"T2"});
+        clickOption(*f, "rb_all");
+        f->Timer3Timer();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
+    }
+
+    // 筛选, 展开列表 and the list menu's 刷选 open the column chooser over the weighing records; its 确定
+    // leaves the grid with the chosen columns and no rows, and the next relist fills it again.
+    void columnChooser_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("筛选") << QStringLiteral("ToolButton12");
+        QTest::newRow("展开列表") << QStringLiteral("rb_zklb");
+        QTest::newRow("刷选") << QStringLiteral("N2");
+    }
+    void columnChooser() {
+        QFETCH(QString, opener);
+        shareLocalDatabase();
+        auto f = openScreen();
+        QString table;
+        ModalRunner::setRunner([&table](QDialog &d) {
+            auto *chooser = qobject_cast<Tfmbrush *>(&d);
+            if (!chooser)
+                return int(QDialog::Rejected);
+            table = Shared().CurTableName;
+            chooser->BitBtn3Click();
+            return int(QDialog::Accepted);
+        });
+        if (opener == QLatin1String("N2"))
+            f->PopupMenu1()->findChild<QAction *>(opener)->trigger();
+        else
+            R::click(*f, qPrintable(opener));
+        QCOMPARE(table, QStringLiteral("DICT_CZJL_first"));
+        QCOMPARE(grid(*f)->model()->rowCount(), 0);
+        f->Timer3Timer();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
+    }
+
+    void idleStationMirrorsTheNewestRecord() {
+        shareLocalDatabase();
+        auto f = openScreen();
+        f->Timer3Timer();
+        QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("京B20002"));
+        QCOMPARE(R::edit(*f, "Edit42")->text(), QStringLiteral("T3"));
+        QCOMPARE(R::edit(*f, "db_maozhong")->text(), QStringLiteral("30000"));
+        // Another station's record is never stored again from here.
+        R::click(*f, "ToolButton8");
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QCOMPARE(R::first(QStringLiteral("select count(*) from DICT_CZJL_first where 司磅员2=?"),
+                          {QStringLiteral("张三")}),
+                 QStringLiteral("0"));
+        MessageLayer::clearShown();
+
+        // A newer record of another station replaces it while nobody types.
+        addRecord(0, QStringLiteral("T4"), QStringLiteral("京D40004"), QStringLiteral("否"),
+                  QStringLiteral("10:00:00"));
+        f->Timer3Timer();
+        QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("京D40004"));
+
+        // Typing makes the entry this station's: the mirror stops and the entry is a first pass.
+        R::plate(*f)->setFocus();
+        R::plate(*f)->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("SU5"));
+        QVERIFY(R::edit(*f, "Edit42")->text().isEmpty());
+        addRecord(0, QStringLiteral("T5"), QStringLiteral("京F60006"), QStringLiteral("否"),
+                  QStringLiteral("11:00:00"));
+        f->Timer3Timer();
+        QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("SU5"));
+        R::click(*f, "ToolButton8");
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        QCOMPARE(R::first(QStringLiteral("select 是否完成 from DICT_CZJL_first where 磅单号='T4'")),
+                 QStringLiteral("否"));
+        QCOMPARE(R::first(QStringLiteral("select 车号 from DICT_CZJL_first where 磅单号='10057'")),
+                 QStringLiteral("SU5"));
+    }
+
+    void stationWithItsOwnIndicatorNeverMirrors() {
+        if (!PtyPair::socatAvailable())
+            QSKIP("socat is not installed");
+        PtyPair pty(m_rig->folder().path());
+        QVERIFY(pty.start());
+        dmFrm().ScalePort1.Port = pty.programEnd();
+        dmFrm().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
+        dmFrm().WritePortSettings();
+        shareLocalDatabase();
+        m_rig->exec(QStringLiteral("update temp_weight set weight = 15000"));
+        auto f = openScreen();
+        QVERIFY(f->indicatorLink().cpDrv().isOpen());
+        const QString display = R::edit(*f, "Edit14")->text();
+        f->Timer3Timer();
+        f->Timer4Timer();
+        QVERIFY(R::plate(*f)->currentText().isEmpty());
+        QCOMPARE(R::edit(*f, "Edit14")->text(), display);
+        R::plate(*f)->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A1"));
+        f->Timer3Timer();
+        QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("A1"));
+    }
+
+    void sharedLiveWeight() {
+        shareLocalDatabase();
+        auto f = openScreen();
+        m_rig->exec(QStringLiteral("update temp_weight set weight = 15000"));
+        f->Timer4Timer();
+        QCOMPARE(R::edit(*f, "Edit14")->text(), QStringLiteral("15000"));
+        // The shared weight is only shown: a take here reads this station's own indicator, which has none.
+        R::enterPlate(*f, QStringLiteral("京A12345"));
+        R::click(*f, "rb_qzl");
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("1#没有称重数据，请先称重!")});
+        QVERIFY(R::edit(*f, "db_maozhong")->text().isEmpty());
+
+        m_rig->exec(QStringLiteral("delete from temp_weight"));
+        R::edit(*f, "Edit14")->setText(QStringLiteral("777"));
+        f->Timer4Timer();
+        QCOMPARE(R::edit(*f, "Edit14")->text(), QStringLiteral("777"));
+    }
+
+    void blankSharingPathChangesNothing() {
+        Shared().SyncDbPath = QStringLiteral("  ");
+        auto f = openScreen();
+        const QString display = R::edit(*f, "Edit14")->text();
+        m_rig->exec(QStringLiteral("update temp_weight set weight = 15000"));
+        addRecord(0, QStringLiteral("T4"), QStringLiteral("京D40004"), QStringLiteral("否"),
+                  QStringLiteral("10:00:00"));
+        f->Timer3Timer();
+        f->Timer4Timer();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
+        QVERIFY(R::plate(*f)->currentText().isEmpty());
+        QVERIFY(R::edit(*f, "Edit42")->text().isEmpty());
+        QCOMPARE(R::edit(*f, "Edit14")->text(), display);
+    }
+};
+
+QTEST_MAIN(TestRecordList)
+#include "test_recordlist.moc"

@@ -1,0 +1,221 @@
+#include "controls.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "weighing/weightcheckform.h"
+#include "weighing/weightcheckformpickers.h"
+#include "weighingscreenfixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+// The drop-down lists of the weighing screen: the combo boxes' item lists from their statements, and
+// each field's dictionary in the list grid, where a double-click takes the value and shows the next list.
+class TestWeighingLists : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    void exec(const QString &sql, const QVariantList &binds = {}) {
+        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
+    }
+    static QString text(Tfmweight_check_bf &f, const QString &name) { return fieldText(f, name); }
+    static QStringList items(Tfmweight_check_bf &f, const QString &combo) { return comboItems(f, combo); }
+    static QStringList headers(const QAbstractItemModel &model) {
+        QStringList out;
+        for (int c = 0; c < model.columnCount(); ++c)
+            out << model.headerData(c, Qt::Horizontal).toString();
+        return out;
+    }
+    static std::unique_ptr<Tfmweight_check_bf> openScreen() { return openWeighingScreen(); }
+
+private slots:
+    void init() { m_folder = prepareWeighingStation(); }
+    void cleanup() { releaseWeighingStation(m_folder); }
+
+    void dropDownListsFromTheirStatements_data() {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("consignors trimmed, blank codes left out")
+            << "insert into Dict_FHRY (车号, 发货人) values ('京B', ' 乙 '), ('京A', '甲'), ('', '无车'), "
+               "('京C', '')"
+            << "db_fahoyuan" << QStringList{"甲", "乙"};
+        QTest::newRow("drivers trimmed") << "insert into Dict_Car (车号, 执行标准) values ('京A', ' 王五 ')"
+                                         << "db_jiashiyuan" << QStringList{"王五"};
+        QTest::newRow("specifications by goods then size")
+            << "insert into dict_gg (品名, 规格) values ('煤', '二级'), ('煤', '一级'), ('砂', '粗')"
+            << "db_guige" << QStringList{"一级", "二级", "粗"};
+        QTest::newRow("agents by code")
+            << "insert into Dict_DLSName (单位编码, 单位名称) values ('2', '乙'), ('1', '甲')"
+            << "db_ganghao" << QStringList{"甲", "乙"};
+        QTest::newRow("carriers") << "insert into Dict_WHName (编码, 运货单位) values ('1', ' 丙 ')"
+                                  << "db_pihao" << QStringList{"丙"};
+        QTest::newRow("consignees untrimmed")
+            << "insert into Dict_THName (单位编码, 提货单位) values ('1', ' 乙厂 ')"
+            << "db_thdw" << QStringList{" 乙厂 "};
+        QTest::newRow("business types")
+            << "insert into DICT_YWLX (编码, 业务类别) values ('2', '销售'), ('1', '采购')"
+            << "db_yiewulaibi" << QStringList{"采购", "销售"};
+        QTest::newRow("suppliers")
+            << "insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿'), ('S2', '')"
+            << "db_ghdw" << QStringList{"甲矿"};
+        QTest::newRow("goods names") << "insert into Dict_HWName (编码, 品名) values ('01', '煤/25')"
+                                     << "db_pinming" << QStringList{"煤/25"};
+        QTest::newRow("shifts") << "delete from Dict_BanCi"
+                                << "db_banchi" << QStringList{};
+        QTest::newRow("storage places past a nameless row")
+            << "insert into Dict_CWName (编码, 货位) values ('1', '一号库'), ('2', NULL), ('3', '三号库')"
+            << "db_howei" << QStringList{"一号库", "三号库"};
+        QTest::newRow("standards past a nameless row")
+            << "insert into Dict_Car (车号, 执行标准) values ('京A', NULL), ('京B', '李四')"
+            << "db_zxbz" << QStringList{"李四"};
+    }
+    void dropDownListsFromTheirStatements() {
+        QFETCH(QString, insert);
+        QFETCH(QString, combo);
+        QFETCH(QStringList, expected);
+        exec(insert);
+        auto f = openScreen();
+        QCOMPARE(items(*f, combo), expected);
+        QVERIFY(text(*f, combo).isEmpty());
+        // Refilled when the screen is shown again; the field keeps what it holds.
+        f->findChild<QComboBox *>(combo)->setEditText(QStringLiteral("手写"));
+        f->pickers().FillDropDownLists();
+        QCOMPARE(items(*f, combo), expected);
+        QCOMPARE(text(*f, combo), QStringLiteral("手写"));
+    }
+
+    void shiftsListed() {
+        auto f = openScreen();
+        QCOMPARE(items(*f, QStringLiteral("db_banchi")), (QStringList{"白班", "中班", "夜班"}));
+        // The receiver field gets no item list.
+        exec(QStringLiteral("insert into Dict_shry (编码, 执行标准) values ('R1', '钱七')"));
+        f->pickers().FillDropDownLists();
+        QVERIFY(items(*f, QStringLiteral("db_sohuyuan")).isEmpty());
+    }
+
+    // A click into 品名 shows the goods names under their captions; a double-click on a row takes the
+    // name and shows the next field's list.
+    void gridListChainsToTheNextField() {
+        exec(QStringLiteral("update dict_sz set jdzwmc='货物' where bm='Dict_HWName' and jdywmc='品名'"));
+        exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_HWName' and jdywmc='备注'"));
+        exec(QStringLiteral(
+            "insert into Dict_HWName (编码, 品名, 助记符) values ('01', '煤', 'M'), ('02', '砂', 'S')"));
+        exec(QStringLiteral("insert into dict_gg (品名, 规格) values ('砂', '粗')"));
+        auto f = openScreen();
+        Shared().CurOrderDir.clear(); // the record list sorted ascending
+        auto *grid = requireControl<QTableView>(*f, "suiDBGrid21");
+        QTest::mouseClick(requireControl<QComboBox>(*f, "db_pinming")->lineEdit(), Qt::LeftButton);
+        QCOMPARE(grid->model(), f->pickers().listModel());
+        QCOMPARE(headers(*grid->model()), (QStringList{"编码", "货物", "助记符", "单件重量"}));
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_HWName"));
+        const QModelIndex second = grid->model()->index(1, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
+        QCOMPARE(text(*f, QStringLiteral("db_pinming")), QStringLiteral("砂"));
+        QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_gg"));
+        QCOMPARE(headers(*grid->model()), (QStringList{"序号", "品名", "规格"}));
+        // The record list sets the current list back to the weighing records before it lists.
+        f->ToolButton5Click();
+        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL_first"));
+    }
+
+    void gridPickByTable_data() {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("landsIn");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<QString>("nextTable");
+        QTest::newRow("goods name, then specifications")
+            << "insert into Dict_HWName (编码, 品名) values ('01', '煤')"
+            << "db_pinming"
+            << "db_pinming"
+            << "煤"
+            << ""
+            << "Dict_gg";
+        QTest::newRow("specifications hidden: the chain stops")
+            << "insert into Dict_HWName (编码, 品名) values ('01', '煤')"
+            << "db_pinming"
+            << "db_pinming"
+            << "煤"
+            << "db_guige"
+            << "Dict_HWName";
+        QTest::newRow("carrier, then shifts")
+            << "insert into Dict_WHName (编码, 运货单位) values ('1', '丙运')"
+            << "db_pihao"
+            << "db_pihao"
+            << "丙运"
+            << ""
+            << "Dict_BanCi";
+        // Listed in the record list's direction, newest first as the screen opens: the last shift comes
+        // first.
+        QTest::newRow("shift, then business types") << "select 1"
+                                                    << "db_banchi"
+                                                    << "db_banchi"
+                                                    << "夜班"
+                                                    << ""
+                                                    << "DICT_YWLX";
+        QTest::newRow("standard lands in the driver field")
+            << "insert into Dict_Car (车号, 执行标准) values ('京A', '王五')"
+            << "db_zxbz"
+            << "db_jiashiyuan"
+            << "王五"
+            << ""
+            << "Dict_Car";
+        QTest::newRow("consignor, then receivers")
+            << "insert into Dict_FHRY (车号, 发货人) values ('京A', '赵六')"
+            << "db_fahoyuan"
+            << "db_fahoyuan"
+            << "赵六"
+            << ""
+            << "Dict_shry";
+        QTest::newRow("storage place, then consignees")
+            << "insert into Dict_CWName (编码, 货位) values ('1', '一号库')"
+            << "db_howei"
+            << "db_howei"
+            << "一号库"
+            << ""
+            << "Dict_THName";
+    }
+    void gridPickByTable() {
+        QFETCH(QString, insert);
+        QFETCH(QString, list);
+        QFETCH(QString, landsIn);
+        QFETCH(QString, value);
+        QFETCH(QString, hidden);
+        QFETCH(QString, nextTable);
+        if (insert.startsWith(QLatin1String("insert")))
+            exec(insert);
+        auto f = openScreen();
+        if (!hidden.isEmpty())
+            f->findChild<QWidget *>(hidden)->hide();
+        f->pickers().dictionaryListClick(list);
+        QCOMPARE(f->pickers().listModel()->rowCount() > 0, true);
+        f->pickers().suiDBGrid21DblClick();
+        QCOMPARE(text(*f, landsIn), value);
+        if (landsIn != list)
+            QVERIFY(text(*f, list).isEmpty());
+        QCOMPARE(Shared().LookupResult, value);
+        QCOMPARE(Shared().CurTableName, nextTable);
+    }
+
+    void emptyGridPickDoesNothing() {
+        auto f = openScreen();
+        f->pickers().dictionaryListClick(QStringLiteral("db_ghdw"));
+        QCOMPARE(f->pickers().listModel()->rowCount(), 0);
+        f->pickers().suiDBGrid21DblClick();
+        QVERIFY(text(*f, QStringLiteral("db_ghdw")).isEmpty());
+        QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_DWName"));
+    }
+};
+
+QTEST_MAIN(TestWeighingLists)
+#include "test_weighinglists.moc"
