@@ -358,7 +358,8 @@ void TfmSystemSet::suitempBitBtn2Click()
     if (outcome.ok) {
         m_loaded = loaded;
         for (auto it = now.codes.cbegin(); it != now.codes.cend(); ++it) {
-            if (m_loaded.codes.contains(it.key()))
+            // A prefix row inserted by this save is loaded from now on.
+            if (m_loaded.codes.contains(it.key()) || (it.key() == QLatin1String("5003") && !it.value().trimmed().isEmpty()))
                 m_loaded.codes.insert(it.key(), it.value());
         }
         m_loaded.companyName = company;
