@@ -7,6 +7,7 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/reportpreview.h"
+#include "pdftext.h"
 #include "programfolderfixture.h"
 #include "reports/analysisform.h"
 #include "reports/reportrunstate.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -55,16 +55,6 @@ QStringList shownRows(const TAnalysisForm &form) {
         out << cells.join(QLatin1Char('|'));
     }
     return out;
-}
-
-QString pdfText(const QString &path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return {};
-    // pdftotext puts blanks between characters that stand apart on the page.
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
 }
 
 } // namespace
@@ -224,7 +214,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("analysis.pdf"));
         QVERIFY(preview->exportTo(pdf, Report::ReportPreview::ExportFormat::Pdf));
-        const QString text = pdfText(pdf);
+        const QString text = PdfFileText(pdf, true);
         for (const QString &expected : texts)
             QVERIFY2(text.contains(QString(expected).remove(' ')), qPrintable(expected + " not in: " + text));
     }
