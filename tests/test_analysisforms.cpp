@@ -1,13 +1,14 @@
 #include "checkresultsfixture.h"
 #include "controls.h"
+#include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
 #include "frame/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
+#include "pdftext.h"
 #include "platform/messagelayer.h"
 #include "platform/reportpreview.h"
-#include "pdftext.h"
 #include "programfolderfixture.h"
 #include "reports/analysisform.h"
 #include "reports/reportrunstate.h"
@@ -146,6 +147,24 @@ private slots:
         Shared().CurSoftNo = QStringLiteral("1");
         first.ToolButton13Click();
         QCOMPARE(shownRows(first), firstRows);
+    }
+
+    // The condition grid leaves the current list on the weighing records; the form takes its own back.
+    void searchKeepsTheFormsOwnList() {
+        TAnalysisForm form(AnalysisKind::Workload);
+        setDates(form, M1, M3);
+        click(form, "ToolButton6");
+        const QStringList rows = shownRows(form);
+        bool gridOpened = false;
+        ModalRunner::setRunner([&gridOpened](QDialog &d) {
+            gridOpened = qobject_cast<Tfmzhcx *>(&d) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        click(form, "ToolButton11");
+        QVERIFY(gridOpened);
+        QCOMPARE(Shared().CurTableName, QStringLiteral("t_lhrybb_t"));
+        click(form, "ToolButton13");
+        QCOMPARE(shownRows(form), rows);
     }
 
     void failedStoreShowsNoResult() {
