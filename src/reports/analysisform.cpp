@@ -8,6 +8,7 @@
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "reports/reportrunstate.h"
 
 #include <QDateEdit>
