@@ -23,6 +23,7 @@
 #include "masterdata/boxlistform.h"
 #include "masterdata/dictionaryform.h"
 #include "masterdata/planorderform.h"
+#include "reports/analysisform.h"
 #include "reports/reportmanager.h"
 #include "weighing/commsetup.h"
 #include "weighing/commsetupeasy.h"
@@ -563,10 +564,10 @@ void TFrmMain::T1Click() { ShowBoxListForm(this, QStringLiteral("Tfmbzszlsz")); 
 void TFrmMain::E5Click() { ShowBoxListForm(this, QStringLiteral("Tfmunitboxreturn")); }
 void TFrmMain::N61Click() { ShowBoxListForm(this, QStringLiteral("Tfmunitjhryyfhdgx")); }
 void TFrmMain::G1Click() { ShowBoxListForm(this, QStringLiteral("Tfmunitboxcheck")); }
-void TFrmMain::H1Click() { openPendingForm(QStringLiteral("Tfmlhgzl")); }
-void TFrmMain::H2Click() { openPendingForm(QStringLiteral("Tfmlhccl")); }
-void TFrmMain::H3Click() { openPendingForm(QStringLiteral("Tfmlhcpccl")); }
-void TFrmMain::F5Click() { openPendingForm(QStringLiteral("Tfmlhccmxcx")); }
+void TFrmMain::H1Click() { ShowAnalysisForm(this, AnalysisKind::Workload); }
+void TFrmMain::H2Click() { ShowAnalysisForm(this, AnalysisKind::ErrorRates); }
+void TFrmMain::H3Click() { ShowAnalysisForm(this, AnalysisKind::ProductErrors); }
+void TFrmMain::F5Click() { ShowAnalysisForm(this, AnalysisKind::CheckWeighing); }
 void TFrmMain::F3Click() { B1Click(); }
 void TFrmMain::CClick() { B1Click(); }
 void TFrmMain::N5Click() { B1Click(); }
