@@ -37,11 +37,13 @@ private slots:
     void candidateTextsOfAWeight_data() {
         QTest::addColumn<QString>("weight");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("70.15") << "70.15" << QStringList{"70.15", "51.07", "7015", "5107", "00 70 15", "15 70 00"};
+        QTest::newRow("70.15") << "70.15"
+                               << QStringList{"70.15", "51.07", "7015", "5107", "00 70 15", "15 70 00"};
         // Seven digits have no packed-decimal text: those two match nothing.
         QTest::newRow("1234567") << "1234567"
                                  << QStringList{"1234567", "7654321", "1234567", "7654321", "", ""};
-        QTest::newRow("123456") << "123456" << QStringList{"123456", "654321", "123456", "654321", "12 34 56", "56 34 12"};
+        QTest::newRow("123456") << "123456" << QStringList{"123456", "654321",   "123456",
+                                                           "654321", "12 34 56", "56 34 12"};
     }
     void candidateTextsOfAWeight() {
         QFETCH(QString, weight);
@@ -55,10 +57,14 @@ private slots:
         QTest::addColumn<QString>("parity");
         QTest::addColumn<QString>("stopBits");
         QTest::addColumn<int>("dataBits");
-        QTest::newRow("first") << 0 << 19200 << "None" << "1" << 8;
-        QTest::newRow("second") << 1 << 9600 << "None" << "1" << 8;
-        QTest::newRow("1200 Even 2 7") << 220 << 1200 << "Even" << "2" << 7;
-        QTest::newRow("last") << 479 << 300 << "Space" << "2" << 5;
+        QTest::newRow("first") << 0 << 19200 << "None"
+                               << "1" << 8;
+        QTest::newRow("second") << 1 << 9600 << "None"
+                                << "1" << 8;
+        QTest::newRow("1200 Even 2 7") << 220 << 1200 << "Even"
+                                       << "2" << 7;
+        QTest::newRow("last") << 479 << 300 << "Space"
+                              << "2" << 5;
     }
     void combinationOrder() {
         QFETCH(int, index);
@@ -96,29 +102,32 @@ private slots:
         QTest::addColumn<QVector<int>>("numbers"); // frame length, valid, skipped, start
         QTest::addColumn<int>("formatType");       // -1: left as it was
         const QByteArray signedFrame = frame("+0070.15");
-        QTest::newRow("signed, one frame a chunk") << signedFrame.repeated(3) << "70.15" << 0 << true
-                                                   << QVector<int>{10, 8, 0, 2} << 0;
-        QTest::newRow("blank for the sign") << frame(" 0070.15").repeated(3) << "70.15" << 0 << true
-                                            << QVector<int>{10, 7, 1, 2} << 2;
-        QTest::newRow("reversed with point") << QByteArray("=51.07000").repeated(3) << "70.15" << 1 << true
-                                             << QVector<int>{9, 8, 0, '='} << 0;
-        QTest::newRow("reversed without point") << frame("5107000").repeated(3) << "70.15" << 3 << true
-                                                << QVector<int>{9, 7, 0, 2} << 1;
+        QTest::newRow("signed, one frame a chunk")
+            << signedFrame.repeated(3) << "70.15" << 0 << true << QVector<int>{10, 8, 0, 2} << 0;
+        QTest::newRow("blank for the sign")
+            << frame(" 0070.15").repeated(3) << "70.15" << 0 << true << QVector<int>{10, 7, 1, 2} << 2;
+        QTest::newRow("reversed with point")
+            << QByteArray("=51.07000").repeated(3) << "70.15" << 1 << true << QVector<int>{9, 8, 0, '='} << 0;
+        QTest::newRow("reversed without point")
+            << frame("5107000").repeated(3) << "70.15" << 3 << true << QVector<int>{9, 7, 0, 2} << 1;
         QTest::newRow("value right after the start")
             << frame("70.15").repeated(3) << "70.15" << 0 << false << QVector<int>{0, 0, 0, 0} << 3;
         // The second occurrence at the very start or end of the text: outside it is any other character.
-        QTest::newRow("nothing before the value") << QByteArray("5xyz5") << "5" << 0 << false
-                                                  << QVector<int>{0, 0, 0, 0} << 3;
+        QTest::newRow("nothing before the value")
+            << QByteArray("5xyz5") << "5" << 0 << false << QVector<int>{0, 0, 0, 0} << 3;
         QTest::newRow("nothing after the reversed value")
             << QByteArray("=51.07=51.07") << "70.15" << 1 << false << QVector<int>{0, 0, 0, 0} << 3;
         // The start byte is next seen after the value: the skipped count would be negative.
-        QTest::newRow("negative skipped count") << QByteArray("S0070.15--0070.15S") << "70.15" << 0 << false
-                                                << QVector<int>{0, 0, 0, 0} << 3;
+        QTest::newRow("negative skipped count")
+            << QByteArray("S0070.15--0070.15S") << "70.15" << 0 << false << QVector<int>{0, 0, 0, 0} << 3;
         QTest::newRow("once only") << signedFrame << "70.15" << 0 << false << QVector<int>{0, 0, 0, 0} << 3;
-        QTest::newRow("text as wide as the field") << QByteArray("\x02" "12345678\x02" "12345678")
-                                                   << "12345678" << 2 << false << QVector<int>{0, 0, 0, 0} << -1;
-        QTest::newRow("no start byte again") << QByteArray("A+0070.15B+0070.15") << "70.15" << 0 << true
-                                             << QVector<int>{9, 8, 0, 0} << 0;
+        QTest::newRow("text as wide as the field")
+            << QByteArray("\x02"
+                          "12345678\x02"
+                          "12345678")
+            << "12345678" << 2 << false << QVector<int>{0, 0, 0, 0} << -1;
+        QTest::newRow("no start byte again")
+            << QByteArray("A+0070.15B+0070.15") << "70.15" << 0 << true << QVector<int>{9, 8, 0, 0} << 0;
     }
     void asciiAnalysis() {
         QFETCH(QByteArray, raw);
@@ -140,10 +149,10 @@ private slots:
         QTest::addColumn<int>("formatType");
         QTest::newRow("sign byte") << QByteArray::fromHex("022D00701503").repeated(3) << 4 << true
                                    << QVector<int>{6, 4, 0, 2} << 1;
-        QTest::newRow("lowest byte first") << QByteArray::fromHex("0215700003").repeated(3) << 5 << true
-                                           << QVector<int>{5, 3, 0, 2} << 3;
-        QTest::newRow("a skipped byte") << QByteArray::fromHex("02AA00701503").repeated(3) << 4 << true
-                                        << QVector<int>{6, 3, 1, 2} << 3;
+        QTest::newRow("lowest byte first")
+            << QByteArray::fromHex("0215700003").repeated(3) << 5 << true << QVector<int>{5, 3, 0, 2} << 3;
+        QTest::newRow("a skipped byte")
+            << QByteArray::fromHex("02AA00701503").repeated(3) << 4 << true << QVector<int>{6, 3, 1, 2} << 3;
         QTest::newRow("start byte only after the value")
             << QByteArray::fromHex("AB007015BB007015AB") << 4 << false << QVector<int>{0, 0, 0, 0} << 3;
         QTest::newRow("once only") << QByteArray::fromHex("022D00701503") << 4 << false
@@ -153,7 +162,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, index);
         QFETCH(QVector<int>, numbers);
-        const FrameAnalysis f = analysePacked(candidateTexts(QStringLiteral("70.15")).at(index), hexText(bytes));
+        const FrameAnalysis f =
+            analysePacked(candidateTexts(QStringLiteral("70.15")).at(index), hexText(bytes));
         QTEST(f.ok, "ok");
         QCOMPARE((QVector<int>{f.FrameLength, f.ValidLength, f.InvalidLength, f.StartChar}), numbers);
         QTEST(f.FormatType.value_or(-1), "formatType");
@@ -162,12 +172,18 @@ private slots:
     void leadingZeros_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("zeros") << "0070.15" << "70.15";
-        QTest::newRow("sign") << "+0070.15" << "+70.15";
-        QTest::newRow("below one") << "0000.15" << ".15";
-        QTest::newRow("all zeros") << "000000" << "";
-        QTest::newRow("inner zeros stay") << "1005" << "1005";
-        QTest::newRow("minus") << "-0012" << "-12";
+        QTest::newRow("zeros") << "0070.15"
+                               << "70.15";
+        QTest::newRow("sign") << "+0070.15"
+                              << "+70.15";
+        QTest::newRow("below one") << "0000.15"
+                                   << ".15";
+        QTest::newRow("all zeros") << "000000"
+                                   << "";
+        QTest::newRow("inner zeros stay") << "1005"
+                                          << "1005";
+        QTest::newRow("minus") << "-0012"
+                               << "-12";
     }
     void leadingZeros() {
         QFETCH(QString, text);
@@ -178,19 +194,20 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QVector<int>>("format"); // code, order, valid, skipped, start, decimals
         QTest::addColumn<QString>("weight");
-        QTest::newRow("ascii with point") << frame("+0070.15").repeated(2) << QVector<int>{0, 0, 8, 0, 2, 2}
-                                          << "+70.15";
-        QTest::newRow("ascii, decimals put in") << frame("+007015").repeated(2) << QVector<int>{0, 0, 7, 0, 2, 2}
-                                                << "+70.15";
-        QTest::newRow("ascii reversed") << QByteArray("=51.07000=51.07000") << QVector<int>{0, 1, 8, 0, '=', 2}
-                                        << "70.15";
-        QTest::newRow("ascii, no start byte") << QByteArray("+0070.15") << QVector<int>{0, 0, 8, 0, 2, 2} << "";
-        QTest::newRow("packed with sign") << QByteArray::fromHex("022D00701503").repeated(2)
-                                          << QVector<int>{1, 0, 4, 0, 2, 2} << "+70.15";
-        QTest::newRow("packed, minus sign byte") << QByteArray::fromHex("022E00701503")
-                                                 << QVector<int>{1, 0, 4, 0, 2, 2} << "-70.15";
-        QTest::newRow("packed reversed") << QByteArray::fromHex("0215700003").repeated(2)
-                                         << QVector<int>{1, 1, 3, 0, 2, 2} << "70.15";
+        QTest::newRow("ascii with point")
+            << frame("+0070.15").repeated(2) << QVector<int>{0, 0, 8, 0, 2, 2} << "+70.15";
+        QTest::newRow("ascii, decimals put in")
+            << frame("+007015").repeated(2) << QVector<int>{0, 0, 7, 0, 2, 2} << "+70.15";
+        QTest::newRow("ascii reversed")
+            << QByteArray("=51.07000=51.07000") << QVector<int>{0, 1, 8, 0, '=', 2} << "70.15";
+        QTest::newRow("ascii, no start byte")
+            << QByteArray("+0070.15") << QVector<int>{0, 0, 8, 0, 2, 2} << "";
+        QTest::newRow("packed with sign")
+            << QByteArray::fromHex("022D00701503").repeated(2) << QVector<int>{1, 0, 4, 0, 2, 2} << "+70.15";
+        QTest::newRow("packed, minus sign byte")
+            << QByteArray::fromHex("022E00701503") << QVector<int>{1, 0, 4, 0, 2, 2} << "-70.15";
+        QTest::newRow("packed reversed")
+            << QByteArray::fromHex("0215700003").repeated(2) << QVector<int>{1, 1, 3, 0, 2, 2} << "70.15";
         QTest::newRow("no coding") << frame("+0070.15") << QVector<int>{2, 2, 8, 0, 2, 2} << "";
     }
     void liveDecode() {
@@ -247,18 +264,18 @@ private slots:
         QTest::addColumn<bool>("refuseOneAndHalf");
         QTest::addColumn<int>("encoding");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("9600 None 1 8") << frame("+0070.15") << 1 << false << 0
-                                       << "串口参数分析成功，ASCII 码，含小数点. 顺序";
+        QTest::newRow("9600 None 1 8")
+            << frame("+0070.15") << 1 << false << 0 << "串口参数分析成功，ASCII 码，含小数点. 顺序";
         QTest::newRow("two frames a chunk") << frame("+0070.15").repeated(2) << 1 << false << 0
                                             << "串口参数分析成功，ASCII 码，含小数点. 顺序";
-        QTest::newRow("1200 Even 2 7, 1.5 stop bits refused") << frame("+007015") << 220 << true << 2
-                                                              << "串口参数分析成功，ASCII 码，不含小数点. 顺序";
+        QTest::newRow("1200 Even 2 7, 1.5 stop bits refused")
+            << frame("+007015") << 220 << true << 2 << "串口参数分析成功，ASCII 码，不含小数点. 顺序";
         QTest::newRow("reversed") << QByteArray("=51.07000") << 5 << false << 1
                                   << "串口参数分析成功，ASCII 码，含小数点. 逆序";
         QTest::newRow("packed") << QByteArray::fromHex("022D00701503") << 0 << false << 4
                                 << "串口参数分析成功，BCD 码. 顺序";
-        QTest::newRow("packed, lowest byte first") << QByteArray::fromHex("0215700003") << 479 << false << 5
-                                                   << "串口参数分析成功，BCD 码. 逆序";
+        QTest::newRow("packed, lowest byte first")
+            << QByteArray::fromHex("0215700003") << 479 << false << 5 << "串口参数分析成功，BCD 码. 逆序";
     }
     void parameterSearch() {
         QFETCH(QByteArray, chunk);
@@ -375,7 +392,8 @@ private slots:
         QTest::addColumn<QString>("live");
         QTest::newRow("+0070.15") << frame("+0070.15") << QVector<int>{10, 8, 0, 2} << 0 << "+70.15";
         QTest::newRow("blank sign") << frame(" 0070.15") << QVector<int>{10, 7, 1, 2} << 2 << "70.15";
-        QTest::newRow("packed") << QByteArray::fromHex("022D00701503") << QVector<int>{6, 4, 0, 2} << 1 << "+70.15";
+        QTest::newRow("packed") << QByteArray::fromHex("022D00701503") << QVector<int>{6, 4, 0, 2} << 1
+                                << "+70.15";
     }
     void formatStepAndLiveTest() {
         QFETCH(QByteArray, chunk);

@@ -20,7 +20,8 @@ constexpr Encoding kEncodings[] = {
 };
 
 QString notPlainNumber(const QString &weight) {
-    return QStringLiteral("输入的仪表重量“%1”不是一个数：请只输入数字和小数点（如 70.15），不要输入正负号、逗号或字母。")
+    return QStringLiteral(
+               "输入的仪表重量“%1”不是一个数：请只输入数字和小数点（如 70.15），不要输入正负号、逗号或字母。")
         .arg(weight);
 }
 
@@ -198,8 +199,9 @@ bool ProtocolAnalyser::startFormatAnalysis(const QString &weight) {
 
 void ProtocolAnalyser::formatStep() {
     const QString candidate = candidateTexts(m_weight).value(m_encodingIndex);
-    const FrameAnalysis result = m_encodingIndex < 4 ? analyseAscii(candidate.toLatin1(), m_encodingIndex, m_raw)
-                                                     : analysePacked(candidate, m_hex);
+    const FrameAnalysis result = m_encodingIndex < 4
+                                     ? analyseAscii(candidate.toLatin1(), m_encodingIndex, m_raw)
+                                     : analysePacked(candidate, m_hex);
     m_frame = result;
     if (result.FormatType)
         m_formatType = *result.FormatType;

@@ -24,8 +24,7 @@ namespace {
 
 constexpr int kMemoLines = 500;
 
-template <class W>
-W *named(W *widget, const char *name) {
+template <class W> W *named(W *widget, const char *name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
@@ -69,9 +68,8 @@ TForm_Parser::TForm_Parser(QWidget *parent, AnalyserPort *port)
     if (m_ownPort)
         connect(m_ownPort.get(), &SerialAnalyserPort::chunkReceived, this, &TForm_Parser::Comm1ReceiveData);
     connect(&m_analyser, &ProtocolAnalyser::hintChanged, this, &TForm_Parser::showHint);
-    connect(&m_analyser, &ProtocolAnalyser::notice, this, [this](const QString &text) {
-        MessageLayer::showMessage(this, text);
-    });
+    connect(&m_analyser, &ProtocolAnalyser::notice, this,
+            [this](const QString &text) { MessageLayer::showMessage(this, text); });
     connect(&m_analyser, &ProtocolAnalyser::parametersChanged, this, &TForm_Parser::SetPara);
     connect(&m_analyser, &ProtocolAnalyser::formatChanged, this, &TForm_Parser::SetDataFormat);
     connect(&m_analyser, &ProtocolAnalyser::chunkShown, this, &TForm_Parser::showChunk);
@@ -104,7 +102,8 @@ void TForm_Parser::build() {
     cbStopBits = list("cbStopBits", stopBitsTexts());
     cbParitys = list("cbParitys", parityTexts());
 
-    auto radioGroup = [](const char *name, const QString &title, const QStringList &items, QButtonGroup *&group) {
+    auto radioGroup = [](const char *name, const QString &title, const QStringList &items,
+                         QButtonGroup *&group) {
         auto *box = named(new QGroupBox(title), name);
         auto *layout = new QHBoxLayout(box);
         group = new QButtonGroup(box);
@@ -116,14 +115,17 @@ void TForm_Parser::build() {
         }
         return box;
     };
-    QGroupBox *order = radioGroup("RadioGroup1", QString(), {QStringLiteral("顺序"), QStringLiteral("逆序")}, m_order);
-    QGroupBox *code =
-        radioGroup("RadioGroup2", QString(), {QStringLiteral("ASCII码"), QStringLiteral("组合BCD码")}, m_code);
+    QGroupBox *order =
+        radioGroup("RadioGroup1", QString(), {QStringLiteral("顺序"), QStringLiteral("逆序")}, m_order);
+    QGroupBox *code = radioGroup("RadioGroup2", QString(),
+                                 {QStringLiteral("ASCII码"), QStringLiteral("组合BCD码")}, m_code);
 
     auto *serial = named(new QGroupBox(QStringLiteral("串口分析结果")), "GroupBox1");
     auto *sg = new QGridLayout(serial);
-    const std::pair<const char *, QWidget *> serialRows[] = {{"端口号", cbPort},   {"波特率", cbBaudRate},
-                                                             {"数据位", cbDataBits}, {"停止位", cbStopBits},
+    const std::pair<const char *, QWidget *> serialRows[] = {{"端口号", cbPort},
+                                                             {"波特率", cbBaudRate},
+                                                             {"数据位", cbDataBits},
+                                                             {"停止位", cbStopBits},
                                                              {"校验", cbParitys}};
     int row = 0;
     for (const auto &[caption, widget] : serialRows) {
@@ -257,8 +259,8 @@ void TForm_Parser::build() {
     root->addWidget(Label_ReceivedDataDEC);
     root->addWidget(Label_ReceivedDataHEX);
     root->addWidget(Label_Hint);
-    root->addWidget(new QLabel(
-        QStringLiteral("操作提示:1.输入仪表重量2.点如下按钮:测试端口号/通讯参数分析/数据格式分析/保存设置按钮")));
+    root->addWidget(new QLabel(QStringLiteral(
+        "操作提示:1.输入仪表重量2.点如下按钮:测试端口号/通讯参数分析/数据格式分析/保存设置按钮")));
     resize(860, 700);
 }
 
@@ -364,7 +366,8 @@ AnalyserResultFields TForm_Parser::resultFields() const {
 
 bool TForm_Parser::BitBtn2Click() {
     if (!m_analyser.formatFound()) {
-        MessageLayer::information(this, QStringLiteral("提示"), QStringLiteral("请测试分析成功后再点击保存参数按钮!"));
+        MessageLayer::information(this, QStringLiteral("提示"),
+                                  QStringLiteral("请测试分析成功后再点击保存参数按钮!"));
         return false;
     }
     const AnalyserResultFields fields = resultFields();
@@ -375,7 +378,7 @@ bool TForm_Parser::BitBtn2Click() {
     }
     MessageLayer::information(this, QStringLiteral("提示"), QStringLiteral("参数保存成功!"));
     // Saving indicator 2 does not make this a two-indicator station; the port set-up decides that.
-    if (fields.indicator != QLatin1String("仪表1") && Shared().ScaleCount != QLatin1String("2"))
+    if (fields.indicator != QStringLiteral("仪表1") && Shared().ScaleCount != QLatin1String("2"))
         showHint(QStringLiteral("仪表2的参数已保存。本站现为单仪表，称重画面只读仪表1；"
                                 "使用两台仪表时请在“串口通迅设置（简单）”中设置。"),
                  false);

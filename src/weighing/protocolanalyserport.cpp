@@ -19,8 +19,9 @@ bool SerialAnalyserPort::open(int portNumber, const ProtocolAnalysis::Combinatio
     line.baudRate = combination.baudRate();
     line.parity = combination.parity();
     line.dataBits = QSerialPort::DataBits(combination.dataBits());
-    static constexpr SerialLineSettings::StopBits stops[] = {
-        SerialLineSettings::StopBits::One, SerialLineSettings::StopBits::OneAndHalf, SerialLineSettings::StopBits::Two};
+    static constexpr SerialLineSettings::StopBits stops[] = {SerialLineSettings::StopBits::One,
+                                                             SerialLineSettings::StopBits::OneAndHalf,
+                                                             SerialLineSettings::StopBits::Two};
     line.stopBits = stops[combination.stopIndex];
     m_transport.setPortName(QStringLiteral("Com%1").arg(portNumber));
     m_transport.setLineSettings(line);

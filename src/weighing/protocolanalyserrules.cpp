@@ -11,11 +11,17 @@ constexpr const char *kParities[] = {"None", "Odd", "Even", "Mark", "Space"};
 constexpr const char *kStopBits[] = {"1", "1.5", "2"};
 constexpr int kDataBits[] = {8, 7, 6, 5};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isSign(char c) {
+    return c == '+' || c == '-';
+}
 
 // A character of the text, or NUL (any other character) outside it.
-char at(const QByteArray &text, int i) { return i >= 0 && i < text.size() ? text.at(i) : '\0'; }
+char at(const QByteArray &text, int i) {
+    return i >= 0 && i < text.size() ? text.at(i) : '\0';
+}
 
 FrameAnalysis failed(std::optional<int> formatType = 3) {
     FrameAnalysis f;
@@ -37,10 +43,18 @@ QString withDecimals(QString text, int decimals) {
 
 } // namespace
 
-int Combination::baudRate() const { return kBauds[baudIndex]; }
-QString Combination::parityText() const { return QString::fromLatin1(kParities[parityIndex]); }
-QString Combination::stopBitsText() const { return QString::fromLatin1(kStopBits[stopIndex]); }
-int Combination::dataBits() const { return kDataBits[dataIndex]; }
+int Combination::baudRate() const {
+    return kBauds[baudIndex];
+}
+QString Combination::parityText() const {
+    return QString::fromLatin1(kParities[parityIndex]);
+}
+QString Combination::stopBitsText() const {
+    return QString::fromLatin1(kStopBits[stopIndex]);
+}
+int Combination::dataBits() const {
+    return kDataBits[dataIndex];
+}
 
 QSerialPort::Parity Combination::parity() const {
     static constexpr QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
@@ -112,7 +126,11 @@ QString packedText(const QString &weight, bool reversed) {
 QStringList candidateTexts(const QString &weight) {
     QString noPoint = weight;
     noPoint.remove(QLatin1Char('.'));
-    return {weight, reversedText(weight), noPoint, reversedText(noPoint), packedText(weight, false),
+    return {weight,
+            reversedText(weight),
+            noPoint,
+            reversedText(noPoint),
+            packedText(weight, false),
             packedText(weight, true)};
 }
 
@@ -122,7 +140,9 @@ QString hexText(const QByteArray &bytes) {
     text.reserve(bytes.size() * 3);
     for (const char b : bytes) {
         const uchar u = uchar(b);
-        text.append(QLatin1Char(digits[u >> 4])).append(QLatin1Char(digits[u & 0x0F])).append(QLatin1Char(' '));
+        text.append(QLatin1Char(digits[u >> 4]))
+            .append(QLatin1Char(digits[u & 0x0F]))
+            .append(QLatin1Char(' '));
     }
     return text;
 }
@@ -253,7 +273,8 @@ QString decodeLive(const QByteArray &raw, const QString &hex, const LiveFormat &
         if (!s.contains(QLatin1Char('.')) && !s.isEmpty())
             s = withDecimals(s, format.decimals);
     } else if (format.ValueCode == 1) {
-        const QString start = QStringLiteral("%1").arg(format.StartChar & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+        const QString start =
+            QStringLiteral("%1").arg(format.StartChar & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
         const int p = int(hex.indexOf(start));
         if (p < 0)
             return {};
@@ -262,8 +283,9 @@ QString decodeLive(const QByteArray &raw, const QString &hex, const LiveFormat &
         QString sign;
         if (format.ValidLength == 4) {
             const QString s0 = byteAt(first);
-            sign = s0 == QLatin1String("2D") ? QStringLiteral("+") : s0 == QLatin1String("2E") ? QStringLiteral("-")
-                                                                                              : QString();
+            sign = s0 == QLatin1String("2D")   ? QStringLiteral("+")
+                   : s0 == QLatin1String("2E") ? QStringLiteral("-")
+                                               : QString();
             ++first;
         }
         QStringList bytes{byteAt(first), byteAt(first + 1), byteAt(first + 2)};

@@ -28,8 +28,8 @@ struct Combination {
     QSerialPort::Parity parity() const;
 
     bool operator==(const Combination &o) const {
-        return baudIndex == o.baudIndex && parityIndex == o.parityIndex && stopIndex == o.stopIndex
-               && dataIndex == o.dataIndex;
+        return baudIndex == o.baudIndex && parityIndex == o.parityIndex && stopIndex == o.stopIndex &&
+               dataIndex == o.dataIndex;
     }
 };
 

@@ -21,7 +21,10 @@ std::optional<int> wholeNumber(const QString &text, int low, int high) {
 }
 
 QString refused(const QString &caption, const QString &text, int low, int high) {
-    return QStringLiteral("“%1”的值“%2”不是 %3 到 %4 之间的整数，设置没有保存。").arg(caption, text).arg(low).arg(high);
+    return QStringLiteral("“%1”的值“%2”不是 %3 到 %4 之间的整数，设置没有保存。")
+        .arg(caption, text)
+        .arg(low)
+        .arg(high);
 }
 
 struct ByteField {
@@ -42,7 +45,8 @@ const ByteField kByteFields[] = {
 QString check(const AnalyserResultFields &fields) {
     if (fields.port.trimmed().isEmpty())
         return QStringLiteral("没有选择端口号，设置没有保存。");
-    if (fields.baud.isEmpty() || fields.parity.isEmpty() || fields.dataBits.isEmpty() || fields.stopBits.isEmpty())
+    if (fields.baud.isEmpty() || fields.parity.isEmpty() || fields.dataBits.isEmpty() ||
+        fields.stopBits.isEmpty())
         return QStringLiteral("波特率、校验、数据位和停止位都要选择，设置没有保存。");
     if (!wholeNumber(fields.readInterval, 1, 60000))
         return refused(QStringLiteral("内部读数时间间隔"), fields.readInterval, 1, 60000);
@@ -59,20 +63,24 @@ QString save(const AnalyserResultFields &fields) {
     if (!problem.isEmpty())
         return problem;
 
-    const bool second = fields.indicator != QLatin1String("仪表1");
+    const bool second = fields.indicator != QStringLiteral("仪表1");
     const QString n = second ? QStringLiteral("2") : QString();
     IniFile ini(TdmFrm::configFilePath());
     ini.writeString(kSysPort, QStringLiteral("gybbh1"), QStringLiteral("#00"));
     ini.writeString(kSysPort, QStringLiteral("gybbh2"), second ? QStringLiteral("#01") : QString());
     ini.writeString(kSysPort, QStringLiteral("Port") + n, fields.port.trimmed());
-    ini.writeString(kSysPort, QStringLiteral("Protocl") + n,
-                    QStringList{fields.baud, fields.parity, fields.dataBits, fields.stopBits}.join(QLatin1Char(',')));
+    ini.writeString(
+        kSysPort, QStringLiteral("Protocl") + n,
+        QStringList{fields.baud, fields.parity, fields.dataBits, fields.stopBits}.join(QLatin1Char(',')));
     ini.writeString(kSysPort, QStringLiteral("TimeOut") + n, fields.readInterval.trimmed());
     ini.writeInteger(kSysPort, QStringLiteral("ReadNum") + n, *wholeNumber(fields.stableTimes, 0, 255));
-    ini.writeInteger(kDataFormat, QStringLiteral("ReceiveNumber") + n, *wholeNumber(fields.frameLength, 0, 255));
+    ini.writeInteger(kDataFormat, QStringLiteral("ReceiveNumber") + n,
+                     *wholeNumber(fields.frameLength, 0, 255));
     ini.writeInteger(kDataFormat, QStringLiteral("StartTag") + n, *wholeNumber(fields.startChar, 0, 255));
-    ini.writeInteger(kDataFormat, QStringLiteral("SpaceNumber") + n, *wholeNumber(fields.invalidLength, 0, 255));
-    ini.writeInteger(kDataFormat, QStringLiteral("ValidNumber") + n, *wholeNumber(fields.validLength, 0, 255));
+    ini.writeInteger(kDataFormat, QStringLiteral("SpaceNumber") + n,
+                     *wholeNumber(fields.invalidLength, 0, 255));
+    ini.writeInteger(kDataFormat, QStringLiteral("ValidNumber") + n,
+                     *wholeNumber(fields.validLength, 0, 255));
     ini.writeInteger(kDataFormat, QStringLiteral("StoreFormat") + n, fields.packed ? 1 : 0);
     ini.writeBool(kDataFormat, QStringLiteral("Serial") + n, !fields.reversed);
     if (!ini.save())

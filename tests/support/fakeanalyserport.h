@@ -18,7 +18,8 @@ public:
     bool open(int portNumber, const ProtocolAnalysis::Combination &combination) override {
         m_open = false;
         if (absent.contains(portNumber)) {
-            m_error = QStringLiteral("/dev/absent%1 cannot be opened: No such file or directory").arg(portNumber);
+            m_error =
+                QStringLiteral("/dev/absent%1 cannot be opened: No such file or directory").arg(portNumber);
             return false;
         }
         if (refuseOneAndHalf && combination.stopIndex == 1) {
