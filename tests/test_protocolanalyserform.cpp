@@ -265,10 +265,26 @@ private slots:
         const ScalePortSettings &saved =
             indicator == QStringLiteral("仪表1") ? dmFrm().ScalePort1 : dmFrm().ScalePort2;
         const FrameFormat found = FrameFormat::fromSettings(saved);
+        QVERIFY(found == IndicatorFrames::frameFormat(format));
+        const QString expected = QString::asprintf("%.*f", decimals, weight);
         const QStringList readings = FrameParser::parseChunk(chunk.repeated(2), found, decimals);
         QCOMPARE(readings.size(), 2 * framesPerChunk);
-        const QString expected = QString::asprintf("%.*f", decimals, weight);
         for (const QString &r : readings)
+            QCOMPARE(r, expected);
+
+        // As the screen reads a line: a stream taken up in the middle of a frame, in reads of 4 bytes.
+        const QByteArray line = IndicatorFrames::encode(format, weight, decimals).repeated(6).mid(3);
+        FrameStream stream(found);
+        QStringList streamed;
+        for (int at = 0; at < line.size(); at += 4) {
+            for (const uchar *frame : stream.feed(line.mid(at, 4))) {
+                Reading r;
+                if (FrameParser::decodeFrame(frame, found, decimals, r))
+                    streamed << r.toString();
+            }
+        }
+        QVERIFY(streamed.size() >= 4);
+        for (const QString &r : streamed)
             QCOMPARE(r, expected);
     }
 
