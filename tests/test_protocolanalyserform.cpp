@@ -139,6 +139,9 @@ private slots:
         click(form, "BitBtn8");
         form.Comm1ReceiveData(chunk);
         QCOMPARE(control<QLabel>(form, "lblWeight")->text(), QStringLiteral("+70.15"));
+        QCOMPARE(control<QLabel>(form, "Label_ReceivedDataHEX")->text(),
+                 QStringLiteral("02 2D 00 70 15 03 "));
+        QCOMPARE(control<QLabel>(form, "Label_Length")->text(), QStringLiteral(" 接受长度: 6"));
 
         control<QComboBox>(form, "cbInsNo")->setCurrentIndex(1);
         MessageLayer::clearShown();

@@ -231,7 +231,7 @@ void TForm_Parser::build() {
     Label_ReceivedDataDEC = named(new QLabel, "Label_ReceivedDataDEC");
     Label_ReceivedDataHEX = named(new QLabel, "Label_ReceivedDataHEX");
     for (QLabel *l : {Label_ReceivedDataDEC, Label_ReceivedDataHEX}) {
-        l->setWordWrap(true);
+        // One line, cut at the window's edge: a long accumulation must not widen the form.
         l->setTextFormat(Qt::PlainText);
         l->setMinimumWidth(200);
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
