@@ -377,11 +377,11 @@ bool TForm_Parser::BitBtn2Click() {
         return false;
     }
     MessageLayer::information(this, QStringLiteral("提示"), QStringLiteral("参数保存成功!"));
-    // Saving indicator 2 does not make this a two-indicator station; the port set-up decides that.
+    // Saving indicator 2 does not make this a two-indicator station: the station's count stays as it is.
     if (fields.indicator != QStringLiteral("仪表1") && Shared().ScaleCount != QLatin1String("2"))
-        showHint(QStringLiteral("仪表2的参数已保存。本站现为单仪表，称重画面只读仪表1；"
-                                "使用两台仪表时请在“串口通迅设置（简单）”中设置。"),
-                 false);
+        showHint(
+            QStringLiteral("仪表2的参数已保存。本站设为单仪表（LocPara.ini [DB] type），称重画面只读仪表1。"),
+            false);
     return true;
 }
 
