@@ -283,6 +283,8 @@ void Tfmweight_check_bf::FormCreate()
         ReadScreenSetting(code);
     ui->chk_print->setChecked(w.PrintSwitch == QLatin1String("1"));
 
+    // A layout that fails at one control still lets the steps below run.
+    applyStoredLayout();
     QGuiApplication::restoreOverrideCursor();
 
     applyUnitLabels();
