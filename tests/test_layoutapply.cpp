@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
@@ -25,12 +26,6 @@ class TestLayoutApply : public QObject {
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
     static QString s(const char *text) { return QString::fromUtf8(text); }
-    template <typename T = QWidget> static T *control(const QWidget &form, const QString &name) {
-        T *w = form.findChild<T *>(name);
-        if (!w)
-            qFatal("no control %s", qPrintable(name));
-        return w;
-    }
     static bool shown(const QWidget *w) { return w->isVisibleTo(w->parentWidget()); }
 
     // kjsz.ini written in GBK, as stations keep it.
@@ -76,16 +71,16 @@ private slots:
         for (const LayoutTarget &t : fresh->layoutTargets()) {
             if (t.name == s("suiPanel13")) // one indicator: the creation hides the 2# panel
                 continue;
-            const QWidget *d = control(*designed, t.name);
+            const QWidget *d = requireControl(*designed, t.name);
             QCOMPARE(std::pair(t.name, t.widget->geometry()), std::pair(t.name, d->geometry()));
             QCOMPARE(std::pair(t.name, shown(t.widget)), std::pair(t.name, shown(d)));
             QCOMPARE(std::pair(t.name, t.widget->isEnabled()), std::pair(t.name, d->isEnabled()));
             ++compared;
         }
         QVERIFY(compared > 200);
-        QVERIFY(shown(control(*fresh, s("db_biahao"))));
-        QVERIFY(shown(control<QComboBox>(*fresh, s("db_pinming"))->lineEdit()));
-        QCOMPARE(control<QLineEdit>(*fresh, s("Edit14"))->font().pointSize(), 30);
+        QVERIFY(shown(requireControl(*fresh, s("db_biahao"))));
+        QVERIFY(shown(requireControl<QComboBox>(*fresh, s("db_pinming"))->lineEdit()));
+        QCOMPARE(requireControl<QLineEdit>(*fresh, s("Edit14"))->font().pointSize(), 30);
     }
 
     void iniLayout_data() {
@@ -120,17 +115,17 @@ private slots:
         writeIni(ini);
         const auto designed = open(s("3"));
         const auto f = open(s("1"));
-        QWidget *w = control(*f, name);
+        QWidget *w = requireControl(*f, name);
         QTEST(shown(w), "visible");
         QFETCH(QRect, geometry);
-        QCOMPARE(w->geometry(), geometry.isNull() ? control(*designed, name)->geometry() : geometry);
+        QCOMPARE(w->geometry(), geometry.isNull() ? requireControl(*designed, name)->geometry() : geometry);
         QFETCH(QString, message);
         QCOMPARE(layoutMessages(), message.isEmpty() ? QStringList() : QStringList{message});
         // The creation went on past the layout: the unit labels and the hidden panels.
-        QCOMPARE(control<QLabel>(*f, s("lbdw_maozhong"))->text(),
-                 control<QLabel>(*designed, s("lbdw_maozhong"))->text());
-        QVERIFY(!shown(control(*f, s("suiPanel4"))));
-        QVERIFY(!shown(control(*f, s("suiPanel13"))));
+        QCOMPARE(requireControl<QLabel>(*f, s("lbdw_maozhong"))->text(),
+                 requireControl<QLabel>(*designed, s("lbdw_maozhong"))->text());
+        QVERIFY(!shown(requireControl(*f, s("suiPanel4"))));
+        QVERIFY(!shown(requireControl(*f, s("suiPanel13"))));
     }
 
     // A section holding only 可视=true: every other key's default.
@@ -138,7 +133,7 @@ private slots:
         writeIni(
             s("[suiPanel1]\n可视=true\n左边距=0\n上边距=0\n高度=400\n宽度=900\n[db_beizu]\n可视=true\n"));
         const auto f = open(s("1"));
-        auto *remark = control<QLineEdit>(*f, s("db_beizu"));
+        auto *remark = requireControl<QLineEdit>(*f, s("db_beizu"));
         QVERIFY(shown(remark));
         QCOMPARE(remark->geometry(), QRect(0, 0, 0, 0));
         QCOMPARE(remark->palette().color(QPalette::Base), QColor(Qt::black));
@@ -165,7 +160,7 @@ private slots:
                    "20\n填允颜色=") +
                  fill + s("\n字体大小=0\n"));
         const auto f = open(s("1"));
-        auto *field = control<QLineEdit>(*f, s("db_guige1"));
+        auto *field = requireControl<QLineEdit>(*f, s("db_guige1"));
         QTEST(field->palette().color(QPalette::Base), "colour");
         // The value stays as stored, for the designer to write back.
         QCOMPARE(LayoutApply::snapshot({s("db_guige1"), ControlKind::Edit, field}).fillColour,
@@ -192,7 +187,7 @@ private slots:
         setTable({s("lb_pinming|可视|true"), s("lb_pinming|透明|true"), s("lb_pinming|填允颜色|255"),
                   s("lb_pinming|透明|") + value});
         const auto f = open(scaleCount);
-        QTEST(control(*f, s("lb_pinming"))->autoFillBackground(), "filled");
+        QTEST(requireControl(*f, s("lb_pinming"))->autoFillBackground(), "filled");
     }
 
     void tableLayout() {
@@ -202,16 +197,17 @@ private slots:
         const auto designed = open(s("3"));
         const auto f = open(s("2"));
         QVERIFY(layoutMessages().isEmpty());
-        auto *label = control<QLabel>(*f, s("lb_pinming"));
+        auto *label = requireControl<QLabel>(*f, s("lb_pinming"));
         QCOMPARE(label->text(), s("---"));
         QCOMPARE(label->font().family(), s("宋体")); // carried over from lb_biahao
         QCOMPARE(label->font().pointSize(), 14);
-        QVERIFY(!shown(control(*f, s("db_pinming"))));
-        QVERIFY(shown(control(*f, s("ed_timeout1")))); // a skinned edit: not the table's
-        QVERIFY(!shown(control(*f, s("p_sscx"))));
+        QVERIFY(!shown(requireControl(*f, s("db_pinming"))));
+        QVERIFY(shown(requireControl(*f, s("ed_timeout1")))); // a skinned edit: not the table's
+        QVERIFY(!shown(requireControl(*f, s("p_sscx"))));
         // No 可视 row: the designed state.
-        QCOMPARE(control(*f, s("lb_guige"))->geometry(), control(*designed, s("lb_guige"))->geometry());
-        QVERIFY(shown(control(*f, s("suiPanel13"))));
+        QCOMPARE(requireControl(*f, s("lb_guige"))->geometry(),
+                 requireControl(*designed, s("lb_guige"))->geometry());
+        QVERIFY(shown(requireControl(*f, s("suiPanel13"))));
     }
 
     void tableWithoutRowsKeepsTheDesign() {
@@ -219,7 +215,7 @@ private slots:
         const auto designed = open(s("3"));
         const auto f = open(s("2"));
         for (const LayoutTarget &t : f->layoutTargets()) {
-            const QWidget *d = control(*designed, t.name);
+            const QWidget *d = requireControl(*designed, t.name);
             QCOMPARE(std::pair(t.name, t.widget->geometry()), std::pair(t.name, d->geometry()));
             QCOMPARE(std::pair(t.name, shown(t.widget)), std::pair(t.name, shown(d)));
         }
@@ -231,9 +227,10 @@ private slots:
         const auto designed = open(s("3"));
         const auto f = open(s("2"));
         QCOMPARE(layoutMessages(), QStringList{s("'x1' 不是有效的整数值")});
-        QCOMPARE(control(*f, s("lb_pinming"))->geometry(), control(*designed, s("lb_pinming"))->geometry());
-        QCOMPARE(control(*f, s("lb_guige"))->width(), 77);
-        QVERIFY(!shown(control(*f, s("suiPanel4"))));
+        QCOMPARE(requireControl(*f, s("lb_pinming"))->geometry(),
+                 requireControl(*designed, s("lb_pinming"))->geometry());
+        QCOMPARE(requireControl(*f, s("lb_guige"))->width(), 77);
+        QVERIFY(!shown(requireControl(*f, s("suiPanel4"))));
     }
 
     // A file that exists but cannot be read hides nothing and is not written.
@@ -242,7 +239,7 @@ private slots:
         QVERIFY(QDir(m_folder->path()).mkdir(s("kjsz.ini")));
         const auto f = open(s("1"));
         QCOMPARE(layoutMessages().size(), 1);
-        QVERIFY(shown(control(*f, s("db_biahao"))));
+        QVERIFY(shown(requireControl(*f, s("db_biahao"))));
     }
 };
 

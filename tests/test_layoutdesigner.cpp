@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "frame/datamodule.h"
 #include "frame/layoutstore.h"
 #include "frame/mdpublic.h"
@@ -26,12 +27,6 @@ class TestLayoutDesigner : public QObject {
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
     static QString s(const char *text) { return QString::fromUtf8(text); }
-    template <typename T = QWidget> static T *control(const QWidget &form, const QString &name) {
-        T *w = form.findChild<T *>(name);
-        if (!w)
-            qFatal("no control %s", qPrintable(name));
-        return w;
-    }
     static QStringList rowsOf(const QString &name) {
         QStringList rows;
         for (const Row &r : LayoutStore::tableRows(DM().adqRead(), name))
@@ -61,7 +56,7 @@ private slots:
 
     void firstClickStoresALabelsRows() {
         const auto f = open();
-        auto *label = control<QLabel>(*f, s("lb_guige"));
+        auto *label = requireControl<QLabel>(*f, s("lb_guige"));
         QVERIFY(rowsOf(s("lb_guige")).isEmpty());
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(f->selectedName(), s("lb_guige"));
@@ -79,14 +74,14 @@ private slots:
                                    s("可视=true"),
                                    s("可用=true")};
         QCOMPARE(rowsOf(s("lb_guige")), expected);
-        QCOMPARE(control<QTableWidget>(*f, s("DBGrid1"))->rowCount(), int(expected.size()));
+        QCOMPARE(requireControl<QTableWidget>(*f, s("DBGrid1"))->rowCount(), int(expected.size()));
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(rowsOf(s("lb_guige")), expected);
     }
 
     void dragStoresThePositionOnly() {
         const auto f = open();
-        auto *field = control<QLineEdit>(*f, s("db_guige1"));
+        auto *field = requireControl<QLineEdit>(*f, s("db_guige1"));
         const QPoint from = field->pos();
         const QString width = inFile(s("db_guige1"), LayoutStore::Width);
         f->SelectDesignControl(field, QPoint(5, 5));
@@ -101,7 +96,7 @@ private slots:
 
     void dropWithoutAPositionRowLeavesTheFile() {
         const auto f = open();
-        auto *field = control<QLineEdit>(*f, s("db_guige1"));
+        auto *field = requireControl<QLineEdit>(*f, s("db_guige1"));
         f->SelectDesignControl(field, QPoint(5, 5));
         QVERIFY(ExecSQLStr(s("delete from dict_sx where 控件名称=? and 属性 in (?, ?)"),
                            {s("db_guige1"), LayoutStore::Left, LayoutStore::Top}));
@@ -127,10 +122,10 @@ private slots:
         QFETCH(QString, hidden);
         const auto f = open();
         if (!name.isEmpty())
-            f->SelectDesignControl(control(*f, name), QPoint(1, 1));
-        QTest::mouseClick(control<QToolButton>(*f, s("ToolButton6")), Qt::LeftButton);
+            f->SelectDesignControl(requireControl(*f, name), QPoint(1, 1));
+        QTest::mouseClick(requireControl<QToolButton>(*f, s("ToolButton6")), Qt::LeftButton);
         QFETCH(bool, hides);
-        QCOMPARE(control(*f, hidden)->isVisible(), !hides);
+        QCOMPARE(requireControl(*f, hidden)->isVisible(), !hides);
         QCOMPARE(inFile(hidden, LayoutStore::Visible), hides ? s("false") : s("true"));
         QCOMPARE(stored(hidden, LayoutStore::Visible),
                  hides ? s("false") : stored(hidden, LayoutStore::Visible));
@@ -144,9 +139,9 @@ private slots:
                                          {s("db_guige1"), LayoutStore::Visible, s("false")}},
                                         nullptr));
         const auto f = open();
-        QVERIFY(!control(*f, s("lb_guige"))->isVisible());
-        QTest::mouseClick(control<QToolButton>(*f, s("ToolButton5")), Qt::LeftButton);
-        auto *list = control<QListWidget>(*f, s("lstdevno"));
+        QVERIFY(!requireControl(*f, s("lb_guige"))->isVisible());
+        QTest::mouseClick(requireControl<QToolButton>(*f, s("ToolButton5")), Qt::LeftButton);
+        auto *list = requireControl<QListWidget>(*f, s("lstdevno"));
         QVERIFY(list->isVisible());
         f->lstdevnoDblClick();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{s("请选择控件名称!")});
@@ -161,7 +156,7 @@ private slots:
         f->lstdevnoDblClick();
         QCOMPARE(list->count(), before - 2);
         for (const char *name : {"lb_guige", "db_guige1"}) {
-            QWidget *w = control(*f, s(name));
+            QWidget *w = requireControl(*f, s(name));
             QVERIFY(w->isVisible());
             QCOMPARE(w->pos(), QPoint(32, 36));
             QCOMPARE(stored(s(name), LayoutStore::Visible), s("true"));
@@ -194,11 +189,11 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, stored);
         const auto f = open();
-        auto *field = control<QLineEdit>(*f, s("db_guige1"));
+        auto *field = requireControl<QLineEdit>(*f, s("db_guige1"));
         const int width = field->width();
         f->SelectDesignControl(field, QPoint(1, 1));
         f->DropDesignControl(field);
-        auto *grid = control<QTableWidget>(*f, s("DBGrid1"));
+        auto *grid = requireControl<QTableWidget>(*f, s("DBGrid1"));
         int row = 0;
         while (grid->item(row, 0)->text() != LayoutStore::Width)
             ++row;
@@ -214,7 +209,7 @@ private slots:
 
     void fontAndColourDialogs() {
         const auto f = open();
-        auto *label = control<QLabel>(*f, s("lb_guige"));
+        auto *label = requireControl<QLabel>(*f, s("lb_guige"));
         f->SelectDesignControl(label, QPoint(1, 1));
         const QStringList rows = rowsOf(s("lb_guige"));
         f->chooseFont = [](const QFont &) { return std::nullopt; };
@@ -245,9 +240,9 @@ private slots:
             s("insert into dict_sx (控件名称, 属性, 取值) values (?, ?, ?), (?, ?, ?)"),
             {s("lb_guige"), LayoutStore::Visible, s("true"), s("lb_guige"), LayoutStore::Left, s("7")}));
         const auto f = open();
-        QCOMPARE(control(*f, s("lb_guige"))->x(), 7);
-        QVERIFY(control(*f, s("suiPanel13"))->isVisible());
-        QVERIFY(control(*f, s("suiPanel4"))->isVisible());
+        QCOMPARE(requireControl(*f, s("lb_guige"))->x(), 7);
+        QVERIFY(requireControl(*f, s("suiPanel13"))->isVisible());
+        QVERIFY(requireControl(*f, s("suiPanel4"))->isVisible());
     }
 };
 
