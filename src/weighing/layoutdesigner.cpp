@@ -81,13 +81,6 @@ Tfmweight_check_des::Tfmweight_check_des(QWidget *parent)
     connect(ui->ToolButton8, &QToolButton::clicked, this, &Tfmweight_check_des::ToolButton8Click);
     connect(ui->ToolButton1, &QToolButton::clicked, this, &QWidget::close);
 
-    const QRect last = ui->ToolButton1->geometry();
-    auto *caption = new QLabel(QStringLiteral("控件名称："), ui->suiToolBar1);
-    caption->setGeometry(last.right() + 16, last.top(), 70, last.height());
-    m_lb_bc = new QLabel(QStringLiteral("lb_biahao"), ui->suiToolBar1);
-    m_lb_bc->setObjectName(QStringLiteral("lb_bc"));
-    m_lb_bc->setGeometry(caption->geometry().right() + 2, last.top(), 160, last.height());
-
     // The property panel takes the place of the screen's hint panel, under its name.
     delete ui->lb_tsxx;
     ui->lb_tsxx = nullptr;
@@ -111,14 +104,23 @@ Tfmweight_check_des::Tfmweight_check_des(QWidget *parent)
     colourButton->setObjectName(kButton2);
     connect(fontButton, &QPushButton::clicked, this, &Tfmweight_check_des::Button1Click);
     connect(colourButton, &QPushButton::clicked, this, &Tfmweight_check_des::Button2Click);
+    auto *caption = new QLabel(QStringLiteral("控件名称："), ui->suiPanel4);
+    m_lb_bc = new QLabel(QStringLiteral("lb_biahao"), ui->suiPanel4);
+    m_lb_bc->setObjectName(QStringLiteral("lb_bc"));
     auto *panelLayout = new QVBoxLayout(ui->suiPanel4);
     panelLayout->setContentsMargins(4, 4, 4, 4);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(caption);
+    nameRow->addWidget(m_lb_bc, 1);
+    panelLayout->addLayout(nameRow);
     panelLayout->addWidget(m_grid);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(fontButton);
     buttons->addWidget(colourButton);
     panelLayout->addLayout(buttons);
-    ui->suiPanel4->resize(ui->suiPanel4->width(), 320);
+    // Wherever the hint panel's stored place puts it, the grid stays usable.
+    ui->suiPanel4->setMinimumSize(290, 320);
+    ui->suiPanel4->setAutoFillBackground(true);
     ui->suiPanel4->hide();
 
     m_hiddenPanel = new QGroupBox(QStringLiteral("新增控件"), this);
@@ -384,11 +386,13 @@ void Tfmweight_check_des::ToolButton6Click() {
 
 void Tfmweight_check_des::ToolButton8Click() {
     ui->suiPanel4->setVisible(!ui->suiPanel4->isVisible());
+    ui->suiPanel4->raise();
 }
 
 void Tfmweight_check_des::ToolButton5Click() {
     m_hiddenList->clear();
     m_hiddenPanel->setVisible(!m_hiddenPanel->isVisible());
+    m_hiddenPanel->raise();
     const std::optional<QList<DesignerStore::HiddenControl>> hidden = DesignerStore::hiddenControls();
     for (const DesignerStore::HiddenControl &c : hidden.value_or(QList<DesignerStore::HiddenControl>())) {
         auto *item = new QListWidgetItem(DesignerStore::hiddenLine(c), m_hiddenList);

@@ -54,7 +54,8 @@ QList<Row> designedRows(bool forTable) {
         add(FillColour, isWeightDisplay(t.name) ? fillColourText(0) : s.fillColour);
         add(Enabled, boolText(s.enabled));
         add(ReadOnly, boolText(s.readOnly));
-        add(Transparent, boolText(false));
+        // Captions show the panel behind them, as the design draws them.
+        add(Transparent, boolText(t.kind == ControlKind::Label || t.kind == ControlKind::Image));
     }
     return rows;
 }
