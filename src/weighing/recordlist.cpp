@@ -6,6 +6,7 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
+#include "platform/windowedlistmodel.h"
 #include "weighing/platelookup.h"
 
 #include <QHash>
@@ -64,7 +65,7 @@ size_t valueDigest(const QVariant &value) {
 
 } // namespace
 
-bool Relister::relist(QSqlQueryModel *model) {
+bool Relister::relist(WindowedListModel *model) {
     const BoundStatement statement = ListStatements::captionedSelectWhere(DM().mainConnect());
     QSqlQuery query(DM().mainConnect());
     try {
@@ -75,8 +76,8 @@ bool Relister::relist(QSqlQueryModel *model) {
                       QStringLiteral("列表语句执行异常：") + statement.sql);
         return false;
     }
-    // Every row is read here, so the statement is done with the file whatever follows; a digest of the
-    // rows tells whether the grid would show anything new.
+    // Today's rows are few: a digest of all of them tells whether the grid would show anything new, and
+    // the statement is read to the end, so it is done with the file whatever follows.
     const QSqlRecord record = query.record();
     size_t digest = 0;
     for (int c = 0; c < record.count(); ++c)
@@ -87,18 +88,14 @@ bool Relister::relist(QSqlQueryModel *model) {
             digest = qHashMulti(digest, valueDigest(query.value(c)));
         ++rows;
     }
+    query.finish();
     const QByteArray fingerprint = QByteArray::number(qulonglong(digest)) + '/' + QByteArray::number(rows);
-    const QSqlQuery shown = model->query();
-    const bool unchanged = fingerprint == m_fingerprint && model->rowCount() == rows &&
-                           shown.lastQuery() == query.lastQuery() &&
-                           shown.boundValues() == query.boundValues();
+    const bool unchanged = fingerprint == m_fingerprint && model->isOpen() && model->rowCount() == rows &&
+                           model->statement() == statement.sql && model->boundValues() == statement.binds;
     m_fingerprint = fingerprint;
-    if (unchanged) {
-        query.finish();
+    if (unchanged)
         return false;
-    }
-    // The rows read are kept by the query, so the model fills from them without running it again.
-    setListQuery(model, std::move(query));
+    OpenCaptionedSelectWhere(model);
     return true;
 }
 

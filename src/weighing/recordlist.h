@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QSqlQueryModel;
+class WindowedListModel;
 
 // Today's record list below the weighing screen's entry, and the live-weight sharing of stations that
 // use one local database: widget-free, so the screen and the tests call the same rules.
@@ -40,7 +40,7 @@ void applyChoice(const Choice &choice, const QString &today);
 class Relister {
 public:
     // True when the model was filled again.
-    bool relist(QSqlQueryModel *model);
+    bool relist(WindowedListModel *model);
 
 private:
     QByteArray m_fingerprint; // of the rows the last relist read
