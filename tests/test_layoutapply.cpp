@@ -241,6 +241,27 @@ private slots:
         QCOMPARE(layoutMessages().size(), 1);
         QVERIFY(shown(requireControl(*f, s("db_biahao"))));
     }
+
+    // The 2# panel follows the mouse; the next opening puts it back where the layout says.
+    void draggedPanelReturnsOnReopening() {
+        setTable({s("suiPanel13|可视|true"), s("suiPanel13|左边距|300"), s("suiPanel13|上边距|50")});
+        auto f = open(s("2"));
+        QWidget *panel = requireControl(*f, s("suiPanel13"));
+        QCOMPARE(panel->pos(), QPoint(300, 50));
+        const auto send = [panel](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, panel->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(panel, &event);
+        };
+        send(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+        send(QEvent::MouseMove, QPoint(45, 25), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPoint(45, 25), Qt::NoButton);
+        QCOMPARE(panel->pos(), QPoint(340, 70));
+        send(QEvent::MouseMove, QPoint(60, 60), Qt::NoButton);
+        QCOMPARE(panel->pos(), QPoint(340, 70));
+        f.reset();
+        f = open(s("2"));
+        QCOMPARE(requireControl(*f, s("suiPanel13"))->pos(), QPoint(300, 50));
+    }
 };
 
 QTEST_MAIN(TestLayoutApply)

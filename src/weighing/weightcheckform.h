@@ -165,6 +165,7 @@ private:
     void readShiftList();
     void applyUnitLabels();
     void applyStoredLayout();
+    void makePanelsMovable();
     void applyEntryRights();
     void plateLookUp(bool fromEnter);
     void showTicketNumber();

@@ -8,6 +8,8 @@
 #include "platform/messagelayer.h"
 #include "weighing/layoutapply.h"
 
+#include <QMouseEvent>
+
 // The stored layout replaces the designed one when the screen is created: kjsz.ini on a station with one
 // indicator, dict_sx on one with two.
 
@@ -66,4 +68,47 @@ void Tfmweight_check_bf::applyEntryRights() {
     }
     if (!HasFunctionRight(QStringLiteral("104")))
         ui->db_danjia->setReadOnly(true);
+}
+
+namespace {
+
+// The weight panels and the hint panel follow the mouse while a button is held on them. The place is not
+// stored: the next opening puts them where the layout says.
+class MovablePanels : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *panel = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_pressed = static_cast<QMouseEvent *>(event)->position().toPoint();
+            m_dragging = true;
+            return true;
+        case QEvent::MouseMove:
+            if (m_dragging)
+                panel->move(panel->pos() + static_cast<QMouseEvent *>(event)->position().toPoint() -
+                            m_pressed);
+            return m_dragging;
+        case QEvent::MouseButtonRelease:
+            m_dragging = false;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool m_dragging = false;
+    QPoint m_pressed;
+};
+
+} // namespace
+
+void Tfmweight_check_bf::makePanelsMovable() {
+    auto *mover = new MovablePanels(this);
+    for (QWidget *panel : {static_cast<QWidget *>(ui->suiPanel7), static_cast<QWidget *>(ui->suiPanel13),
+                           static_cast<QWidget *>(ui->suiPanel4)})
+        panel->installEventFilter(mover);
 }
