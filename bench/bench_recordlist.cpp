@@ -8,6 +8,7 @@
 #include "platform/programfolder.h"
 #include "platform/schemabuilder.h"
 #include "weighing/recordlist.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -104,7 +105,7 @@ BenchStation &station() {
 // One tick of Timer3 on a list that did not change (the usual case): the grid is left alone.
 void BM_Timer3Relist_Unchanged(benchmark::State &state) {
     station();
-    QSqlQueryModel model;
+    WindowedListModel model;
     RecordList::Relister relister;
     BenchStation::listToday();
     relister.relist(&model);
@@ -120,7 +121,7 @@ BENCHMARK(BM_Timer3Relist_Unchanged)->Unit(benchmark::kMillisecond);
 // A tick after another station saved: the comparison finds the change and the grid is filled again.
 void BM_Timer3Relist_Changed(benchmark::State &state) {
     station();
-    QSqlQueryModel model;
+    WindowedListModel model;
     for (auto _ : state) {
         state.PauseTiming();
         model.clear();

@@ -6,6 +6,7 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 
 #include <QLabel>
@@ -257,9 +258,9 @@ private slots:
         m_form->DBGrid1DblClick();
         select(QStringLiteral("助记符"));
         m_form->BitBtn1Click();
-        DM().qryOpenDs()->setQuery(QStringLiteral("select * from Dict_Test"), DM().mainConnect());
+        DM().qryOpenDs()->openStatement(DM().mainConnect(), QStringLiteral("select * from Dict_Test"));
         m_form->BitBtn3Click();
-        QSqlQueryModel *list = DM().qryOpenDs();
+        WindowedListModel *list = DM().qryOpenDs();
         QCOMPARE(list->rowCount(), 0);
         QCOMPARE(list->record().count(), 10);
         QCOMPARE(list->record().fieldName(1), QStringLiteral("助记符"));

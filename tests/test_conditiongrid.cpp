@@ -5,6 +5,7 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 
 #include <QComboBox>
@@ -69,7 +70,7 @@ class TestConditionGrid : public QObject
     }
     QStringList listedSerials()
     {
-        QSqlQueryModel *list = DM().qryOpenDs();
+        WindowedListModel *list = DM().qryOpenDs();
         QStringList serials;
         for (int row = 0; row < list->rowCount(); ++row)
             serials << list->index(row, 0).data().toString();
@@ -229,7 +230,7 @@ private slots:
         QFETCH(QString, message);
         openForm();
         m_form->setRows(rows);
-        DM().qryOpenDs()->setQuery(QStringLiteral("select 1"), DM().mainConnect());
+        DM().qryOpenDs()->openStatement(DM().mainConnect(), QStringLiteral("select 1"));
         m_form->tbQueryClick();
         QCOMPARE(storedRows().size(), rows.size());
         if (!message.isEmpty()) {

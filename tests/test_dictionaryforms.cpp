@@ -8,6 +8,7 @@
 #include "masterdata/dictionarymembers.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 
 #include "operatorrows.h"
 #include "programfolderfixture.h"
@@ -106,7 +107,7 @@ class TestDictionaryForms : public QObject
     // The list row showing `key` in the key column.
     int listRow(const QString &key)
     {
-        QSqlQueryModel *list = DM().qryOpenDs();
+        WindowedListModel *list = DM().qryOpenDs();
         const int column = list->record().indexOf(m_form->member().keyColumn);
         for (int row = 0; row < list->rowCount(); ++row)
             if (list->index(row, column).data().toString() == key)

@@ -6,6 +6,7 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "controls.h"
 #include "programfolderfixture.h"
 
@@ -44,7 +45,7 @@ class TestFindDialog : public QObject
     // The codes of the listed rows, sorted: the search has no order of its own.
     QStringList listedCodes()
     {
-        QSqlQueryModel *list = DM().qryOpenDs();
+        WindowedListModel *list = DM().qryOpenDs();
         QStringList codes;
         for (int row = 0; row < list->rowCount(); ++row)
             codes << list->index(row, 0).data().toString();

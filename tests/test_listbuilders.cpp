@@ -5,6 +5,7 @@
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 
 #include <QFile>
@@ -136,7 +137,7 @@ private slots:
     void listsUnderCaptions() {
         LoadFieldCaptions(QStringLiteral("Dict_Test"));
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  DESC"));
-        QSqlQueryModel *model = DM().qryOpenDs();
+        WindowedListModel *model = DM().qryOpenDs();
         OpenCaptionedSelect(model);
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->record().fieldName(1), QStringLiteral("单位名称"));
@@ -159,7 +160,7 @@ private slots:
         exec(QStringLiteral("update dict_sz set jdzwmc=? where bm='Dict_Test' and jdywmc='名称'"), {caption});
         LoadFieldCaptions(QStringLiteral("Dict_Test"));
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
-        QSqlQueryModel *model = DM().qryOpenDs();
+        WindowedListModel *model = DM().qryOpenDs();
         OpenCaptionedSelect(model);
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->record().fieldName(1), title);
@@ -171,7 +172,7 @@ private slots:
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
         Shared().CurWhere = QStringLiteral("  where  名称=? or 编码=?  ");
         Shared().CurWhereParams = {QStringLiteral("O'Brien 运输"), QStringLiteral("03")};
-        QSqlQueryModel *model = DM().qryOpenDs();
+        WindowedListModel *model = DM().qryOpenDs();
         OpenCaptionedSelectWhere(model);
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("02"));
@@ -182,7 +183,7 @@ private slots:
         exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_Test'"));
         LoadFieldCaptions(QStringLiteral("Dict_Test"));
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
-        QSqlQueryModel *model = DM().qryOpenDs();
+        WindowedListModel *model = DM().qryOpenDs();
         OpenCaptionedSelectWhere(model);
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(model->columnCount(), 0);

@@ -6,6 +6,7 @@
 #include "masterdata/planorderform.h"
 #include "masterdata/planorderserial.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ class TestPlanOrders : public QObject {
     }
     // Clicks the list row of the plan with `planNo`.
     static void clickPlan(Tfmunitjhgl &form, const QString &planNo) {
-        QSqlQueryModel *model = DM().qryOpenDs();
+        WindowedListModel *model = DM().qryOpenDs();
         for (int r = 0; r < model->rowCount(); ++r)
             for (int c = 0; c < model->columnCount(); ++c)
                 if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("计划单号") &&

@@ -6,6 +6,7 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "controls.h"
+#include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 #include "weighing/queryconditions.h"
 #include "weighing/queryconditionsform.h"
@@ -95,7 +96,7 @@ class TestQueryConditions : public QObject {
     }
     // The listed tickets, in the order the list shows them.
     QStringList listedTickets() {
-        QSqlQueryModel *list = DM().qryOpenDs();
+        WindowedListModel *list = DM().qryOpenDs();
         const int column = list->record().indexOf(QStringLiteral("磅单号"));
         QStringList tickets;
         for (int row = 0; row < list->rowCount(); ++row)
@@ -488,9 +489,8 @@ private slots:
     }
 
     void cancelChangesNothing() {
-        QSqlQuery earlier(DM().mainConnect());
-        QVERIFY(earlier.exec(QStringLiteral("select 磅单号 from DICT_CZJL_first where 磅单号='T1'")));
-        DM().qryOpenDs()->setQuery(std::move(earlier));
+        QVERIFY(DM().qryOpenDs()->openStatement(DM().mainConnect(),
+                                                QStringLiteral("select 磅单号 from DICT_CZJL_first where 磅单号='T1'")));
         ModalRunner::setRunner([](QDialog &dialog) {
             dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
             return dialog.result();

@@ -71,6 +71,44 @@ private slots:
         QCOMPARE(SqlDialect::quoteIdentifier(QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("q2")), name),
                  server);
     }
+
+    // The windows of a list: SQL Server takes TOP for the first rows and OFFSET … FETCH (which needs an
+    // order) further on; SQLite LIMIT and OFFSET.
+    void listWindows_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sqlite first") << false << 0 << "select x from T where a=? order by k LIMIT 100";
+        QTest::newRow("sqlite further") << false << 500 << "select x from T where a=? order by k LIMIT 100 OFFSET 500";
+        QTest::newRow("server first") << true << 0 << "select TOP 100 x from T where a=? order by k";
+        QTest::newRow("server further")
+            << true << 500 << "select x from T where a=? order by k OFFSET 500 ROWS FETCH NEXT 100 ROWS ONLY";
+    }
+    void listWindows()
+    {
+        QFETCH(bool, server);
+        QFETCH(int, offset);
+        QFETCH(QString, expected);
+        const auto kind = server ? SqlDialect::Kind::SqlServer : SqlDialect::Kind::Sqlite;
+        QCOMPARE(SqlDialect::windowSelect(kind, QStringLiteral("x"), QStringLiteral("from T where a=? order by k"), true,
+                                          offset, 100),
+                 expected);
+    }
+
+    void wholeStatementsCountedAndWindowed()
+    {
+        const QString ordered = QStringLiteral("select a from T order by a");
+        QCOMPARE(SqlDialect::countOfStatement(SqlDialect::Kind::Sqlite, ordered, true),
+                 QStringLiteral("select count(*) from (select a from T order by a) lw_count"));
+        // A derived table may not be ordered on SQL Server unless it skips rows.
+        QCOMPARE(SqlDialect::countOfStatement(SqlDialect::Kind::SqlServer, ordered, true),
+                 QStringLiteral("select count(*) from (select a from T order by a OFFSET 0 ROWS) lw_count"));
+        QCOMPARE(SqlDialect::windowOfStatement(SqlDialect::Kind::Sqlite, ordered, true, 200, 100),
+                 QStringLiteral("select a from T order by a LIMIT 100 OFFSET 200"));
+        QCOMPARE(SqlDialect::windowOfStatement(SqlDialect::Kind::SqlServer, QStringLiteral("select a from T"), false, 0, 100),
+                 QStringLiteral("select a from T order by (select null) OFFSET 0 ROWS FETCH NEXT 100 ROWS ONLY"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSqlDialect)

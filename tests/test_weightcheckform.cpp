@@ -3,6 +3,7 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"

@@ -6,20 +6,13 @@
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 
-#include <QSqlQuery>
-#include <QSqlQueryModel>
+#include "platform/windowedlistmodel.h"
 
 QString RunConditionIntoList(const BoundStatement &statement) {
-    QSqlQueryModel *list = DM().qryOpenDs();
-    QSqlQuery query(DM().mainConnect());
     QString message;
     try {
-        if (OpenQueryShowError(query, statement.sql, statement.binds))
-            list->clear();
-        else
-            setListQuery(list, std::move(query));
+        OpenListShowError(DM().qryOpenDs(), statement);
     } catch (const DbError &e) {
-        list->clear();
         message = e.message();
     }
     SharedState &s = Shared();

@@ -2,13 +2,13 @@
 
 #include "platform/connectionstring.h"
 
-#include <QSqlQueryModel>
+#include "platform/windowedlistmodel.h"
 
 namespace {
 std::unique_ptr<TDM> g_dm;
 }
 
-TDM::TDM() : m_qryOpenDs(std::make_unique<QSqlQueryModel>()) {}
+TDM::TDM() : m_qryOpenDs(std::make_unique<WindowedListModel>()) {}
 
 TDM::~TDM()
 {

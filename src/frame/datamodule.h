@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-class QSqlQueryModel;
+class WindowedListModel;
 
 // The data module: the central connection, the station's local connection, and the shared queries
 // that the routines and forms reuse. Created first of everything and alive until the process ends.
@@ -46,8 +46,8 @@ public:
     QSqlQuery &LocQryOpen() { return query("LocQryOpen", false); }
     QSqlQuery &LocQryExec() { return query("LocQryExec", false); }
 
-    // The current list's result set, which grids and the shared dialogs show.
-    QSqlQueryModel *qryOpenDs() const { return m_qryOpenDs.get(); }
+    // The current list, which grids and the shared dialogs show; read in windows as the grids scroll.
+    WindowedListModel *qryOpenDs() const { return m_qryOpenDs.get(); }
 
 private:
     QSqlQuery &query(const char *name, bool central);
@@ -55,7 +55,7 @@ private:
 
     std::map<QString, std::unique_ptr<QSqlQuery>> m_mainQueries;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_localQueries;
-    std::unique_ptr<QSqlQueryModel> m_qryOpenDs;
+    std::unique_ptr<WindowedListModel> m_qryOpenDs;
 };
 
 // The one data module of the process. Created by the program start (or a test) before any use.

@@ -11,8 +11,7 @@
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 
-#include <QSqlQuery>
-#include <QSqlQueryModel>
+#include "platform/windowedlistmodel.h"
 
 Tunit_find::Tunit_find(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tunit_find>())
 {
@@ -58,7 +57,7 @@ void Tunit_find::suiButton1Click()
         warn(QStringLiteral("对不起,请输入查询所在项目!"));
         return;
     }
-    QSqlQueryModel *list = DM().qryOpenDs();
+    WindowedListModel *list = DM().qryOpenDs();
     // A caption typed by hand names no column: nothing of it may become statement text.
     const int position = ui->sc_col->findText(caption, Qt::MatchExactly);
     if (position < 0 || position >= ui->sc_colm->count()) {
@@ -69,20 +68,15 @@ void Tunit_find::suiButton1Click()
     sc_colChange(position);
 
     const SharedState &s = Shared();
-    const BoundStatement statement = FindMatch::statement(s.ListColumnNames, s.CurTableName, ui->sc_colm->currentText(),
-                                                          ui->sc_text->text(), ui->sc_con->currentText());
-    QSqlQuery query(DM().mainConnect());
+    const ListSource found = FindMatch::list(DM().mainConnect(), s.ListColumnNames, s.CurTableName,
+                                             ui->sc_colm->currentText(), ui->sc_text->text(), ui->sc_con->currentText());
     try {
-        if (OpenQueryShowError(query, statement.sql, statement.binds)) {
-            list->clear();
+        if (OpenListShowError(list, found))
             return;
-        }
     } catch (const DbError &e) {
-        list->clear();
         MessageLayer::warning(this, QStringLiteral("信息提示"), e.message());
         return;
     }
-    setListQuery(list, std::move(query));
     if (list->rowCount() == 0)
         warn(QStringLiteral("对不起，没有查到数据！"));
 }

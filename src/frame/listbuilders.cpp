@@ -5,11 +5,14 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
+#include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSqlIndex>
 #include <QSqlRecord>
 
 namespace ListStatements {
@@ -49,6 +52,29 @@ BoundStatement captionedSelectWhere(const QSqlDatabase &db) {
     return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") + s.CurTableName +
                 QLatin1Char(' ') + s.CurWhere + orderClause(),
             s.CurWhereParams};
+}
+
+QString uniqueKeyOf(const QSqlDatabase &db, const QString &table) {
+    const QSqlIndex key = db.primaryIndex(table);
+    return key.count() == 1 ? key.fieldName(0) : QString();
+}
+
+ListSource captionedList(const QSqlDatabase &db, bool withWhere) {
+    const SharedState &s = Shared();
+    ListSource source;
+    source.table = s.CurTableName;
+    source.columns = s.ListColumnNames;
+    for (int i = 0; i < s.ListColumnNames.size(); ++i)
+        source.titles << s.ListColumnCaptions.value(i);
+    if (withWhere) {
+        source.where = s.CurWhere;
+        source.binds = s.CurWhereParams;
+    }
+    source.orderColumn = s.CurKeyColumn;
+    source.descending = s.CurOrderDir.trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    source.keyColumn = uniqueKeyOf(db, s.CurTableName);
+    source.text = (withWhere ? captionedSelectWhere(db) : captionedSelect(db)).sql;
+    return source;
 }
 
 BoundStatement keyExists(const QString &value) {
@@ -103,12 +129,20 @@ bool openList(QSqlQuery &query, const BoundStatement &statement) {
     return false;
 }
 
-void openListModel(QSqlQueryModel *model, const BoundStatement &statement) {
-    QSqlQuery query(DM().mainConnect());
-    if (openList(query, statement))
-        setListQuery(model, std::move(query));
-    else
-        model->clear();
+bool connectionShown() {
+    if (DM().isMainConnected())
+        return true;
+    MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+    return false;
+}
+
+void openListModel(WindowedListModel *model, const ListSource &source) {
+    try {
+        OpenListShowError(model, source);
+    } catch (const DbError &e) {
+        WriteErrorLog(e.message(), QStringLiteral("mdPublic=>OpenCaptionedSelect"),
+                      QStringLiteral("列表语句执行异常：") + source.text);
+    }
 }
 
 // The first field of the single-value look-ups, trimmed; " " without a row, empty when the read fails.
@@ -146,20 +180,52 @@ bool LoadFieldCaptions(const QString &table) {
     return true;
 }
 
-void OpenCaptionedSelect(QSqlQueryModel *model) {
-    openListModel(model, ListStatements::captionedSelect(DM().mainConnect()));
+bool OpenListShowError(WindowedListModel *model, const ListSource &source) {
+    if (!connectionShown()) {
+        model->clear();
+        return true;
+    }
+    QString error;
+    if (model->open(DM().mainConnect(), source, &error))
+        return false;
+    model->clear();
+    throw DbError(error);
+}
+
+bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement) {
+    if (!connectionShown()) {
+        model->clear();
+        return true;
+    }
+    QString error;
+    if (model->openStatement(DM().mainConnect(), statement.sql, statement.binds, &error))
+        return false;
+    model->clear();
+    throw DbError(error);
+}
+
+void OpenCaptionedSelect(WindowedListModel *model) {
+    openListModel(model, ListStatements::captionedList(DM().mainConnect(), false));
 }
 
 void OpenCaptionedSelect(QSqlQuery &query) {
     openList(query, ListStatements::captionedSelect(DM().mainConnect()));
 }
 
+void OpenCaptionedSelect(QSqlQueryModel *model) {
+    QSqlQuery query(DM().mainConnect());
+    if (openList(query, ListStatements::captionedSelect(DM().mainConnect())))
+        setListQuery(model, std::move(query));
+    else
+        model->clear();
+}
+
 void OpenCaptionedSelectCx() {
     OpenCaptionedSelect(DM().ADOQuery_cx());
 }
 
-void OpenCaptionedSelectWhere(QSqlQueryModel *model) {
-    openListModel(model, ListStatements::captionedSelectWhere(DM().mainConnect()));
+void OpenCaptionedSelectWhere(WindowedListModel *model) {
+    openListModel(model, ListStatements::captionedList(DM().mainConnect(), true));
 }
 
 void OpenCaptionedSelectWhere(QSqlQuery &query) {

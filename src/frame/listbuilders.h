@@ -6,6 +6,8 @@
 class QSqlDatabase;
 class QSqlQuery;
 class QSqlQueryModel;
+class WindowedListModel;
+struct ListSource;
 
 // The list builders: a form sets the current-list state (table, key column, order, selection), loads
 // the table's captions from the column dictionary dict_sz, and a builder lists the shown columns under
@@ -27,14 +29,23 @@ bool LoadFieldCaptions(const QString &table);
 // (the live weight is written several times a second), so lists are always read to the end.
 void setListQuery(QSqlQueryModel *model, QSqlQuery &&query);
 
+// Opens a list in a list model the way OpenQueryShowError opens a query: true when it FAILED. A closed
+// connection is shown in a message box; an error of the database is raised as DbError. The model is left
+// empty (no columns) when it failed.
+bool OpenListShowError(WindowedListModel *model, const ListSource &source);
+bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement);
+
 // The whole current table under its captions, ordered by CurKeyColumn + CurOrderDir. A failure is shown
-// only as far as OpenQueryShowError shows it; the target is then left closed.
-void OpenCaptionedSelect(QSqlQueryModel *model);
+// only as far as OpenQueryShowError shows it; the target is then left closed. The model reads the rows in
+// windows as its grid scrolls (keyset on CurKeyColumn where it is the table's key).
+void OpenCaptionedSelect(WindowedListModel *model);
 void OpenCaptionedSelect(QSqlQuery &query);
+// A short list read whole into a plain model (the weighing screen's pickers).
+void OpenCaptionedSelect(QSqlQueryModel *model);
 // The same statement in ADOQuery_cx (the weighing screen's drop-down lists).
 void OpenCaptionedSelectCx();
 // As OpenCaptionedSelect, restricted by CurWhere with CurWhereParams bound.
-void OpenCaptionedSelectWhere(QSqlQueryModel *model);
+void OpenCaptionedSelectWhere(WindowedListModel *model);
 void OpenCaptionedSelectWhere(QSqlQuery &query);
 
 // True when CurTableName holds a row whose CurKeyColumn equals `value`; false when none or the read fails.
@@ -56,6 +67,11 @@ BoundStatement fieldCaptions(const QString &table);
 // Built from the current-list state; captions are quoted for `db`.
 BoundStatement captionedSelect(const QSqlDatabase &db);
 BoundStatement captionedSelectWhere(const QSqlDatabase &db);
+// The same lists for a list model: the statement above as its text, the parts its windows are made of.
+ListSource captionedList(const QSqlDatabase &db, bool withWhere);
+// The one column of the table's primary key (empty when the key has none or several); a list's windows
+// break ties of the order with it.
+QString uniqueKeyOf(const QSqlDatabase &db, const QString &table);
 BoundStatement keyExists(const QString &value);
 BoundStatement caption(const QString &table, const QString &column);
 BoundStatement twoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,

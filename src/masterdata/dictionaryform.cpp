@@ -7,6 +7,7 @@
 #include "frame/enterkeynavigate.h"
 #include "frame/finddialogform.h"
 #include "frame/listbuilders.h"
+#include "frame/listexport.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
@@ -18,6 +19,7 @@
 #include "platform/apperror.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -25,7 +27,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 using namespace Dictionary;
@@ -71,6 +72,7 @@ DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
     if (member.footer) {
         connect(DM().qryOpenDs(), &QAbstractItemModel::modelReset, this, count);
         connect(DM().qryOpenDs(), &QAbstractItemModel::rowsInserted, this, count);
+        connect(DM().qryOpenDs(), &QAbstractItemModel::rowsRemoved, this, count);
     }
 
     EnterKeyNavigator::install(this);
@@ -227,7 +229,7 @@ void DictionaryForm::relist()
 
 void DictionaryForm::moveTo(int row)
 {
-    QSqlQueryModel *list = DM().qryOpenDs();
+    WindowedListModel *list = DM().qryOpenDs();
     if (list->rowCount() == 0)
         return;
     row = qBound(0, row, list->rowCount() - 1);
@@ -282,7 +284,10 @@ void DictionaryForm::ToolButton3Click()
         return;
     const GridExport::Format format = GridExport::formatForFilter(filter).value_or(GridExport::Format::Xls);
     QString error;
-    if (!GridExport::exportModel(*DM().qryOpenDs(), GridExport::fileNameFor(chosen, format), format, &error))
+    bool cancelled = false;
+    if (!ExportListWithProgress(this, *DM().qryOpenDs(), GridExport::fileNameFor(chosen, format), format, &error,
+                                &cancelled)
+        && !cancelled)
         warn(QStringLiteral("导出失败：") + error, nullptr);
 }
 
@@ -291,7 +296,7 @@ void DictionaryForm::ToolButton3Click()
 QString DictionaryForm::listedKey(int row, bool *found)
 {
     *found = false;
-    QSqlQueryModel *list = DM().qryOpenDs();
+    WindowedListModel *list = DM().qryOpenDs();
     QString column = m_member.keyColumn;
     if (m_member.keyFromCaption) {
         // This member's key column may be captioned otherwise: its caption names the list column.

@@ -16,10 +16,10 @@
 #include "masterdata/planorderserial.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QKeyEvent>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 
 namespace {
 
@@ -165,7 +165,7 @@ int Tfmunitjhgl::currentRow() const {
 }
 
 void Tfmunitjhgl::moveTo(int row) {
-    QSqlQueryModel *model = DM().qryOpenDs();
+    WindowedListModel *model = DM().qryOpenDs();
     if (row < 0 || row >= model->rowCount())
         return;
     const int column = qMax(0, ui->suiDBGrid1->currentIndex().column());
@@ -175,7 +175,7 @@ void Tfmunitjhgl::moveTo(int row) {
 void Tfmunitjhgl::suiDBGrid1CellClick(const QModelIndex &index) {
     if (!index.isValid())
         return;
-    const QSqlQueryModel *model = DM().qryOpenDs();
+    const WindowedListModel *model = DM().qryOpenDs();
     int keyColumn = -1;
     for (int c = 0; c < model->columnCount(); ++c)
         if (model->headerData(c, Qt::Horizontal).toString() == KeyColumn)
@@ -212,17 +212,11 @@ void Tfmunitjhgl::ToolButton15Click() {
 }
 
 void Tfmunitjhgl::ToolButton16Click() {
-    QSqlQueryModel *model = DM().qryOpenDs();
-    if (currentRow() + 1 >= model->rowCount() && model->canFetchMore())
-        model->fetchMore();
     moveTo(currentRow() < 0 ? 0 : currentRow() + 1);
 }
 
 void Tfmunitjhgl::ToolButton17Click() {
-    QSqlQueryModel *model = DM().qryOpenDs();
-    while (model->canFetchMore())
-        model->fetchMore();
-    moveTo(model->rowCount() - 1);
+    moveTo(DM().qryOpenDs()->rowCount() - 1);
 }
 
 void Tfmunitjhgl::ToolButton11Click() {

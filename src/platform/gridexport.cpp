@@ -3,6 +3,8 @@
 #include "platform/textcodec.h"
 #include "platform/xlswriter.h"
 
+#include "platform/windowedlistmodel.h"
+
 #include <QAbstractItemModel>
 #include <QBuffer>
 #include <QSaveFile>
@@ -13,74 +15,73 @@ namespace {
 
 const Format kFormats[] = {Format::Xls, Format::Txt, Format::Csv, Format::Htm, Format::Rtf};
 
-struct Table {
-    QStringList titles;
-    QVector<QStringList> shown;           // values as displayed
-    QVector<QVector<QVariant>> values;    // values as stored, for the spreadsheet's cell types
+QStringList shownOf(const QVector<QVariant> &values) {
+    QStringList shown;
+    shown.reserve(values.size());
+    for (const QVariant &v : values)
+        shown << v.toString();
+    return shown;
+}
+
+// One file format, written piece by piece: the head with the titles, each row, the tail.
+class Writer {
+public:
+    virtual ~Writer() = default;
+    // A format whose layout depends on every row (the RTF column widths) is shown them all first.
+    virtual bool measures() const { return false; }
+    virtual void measure(const QStringList &) {}
+    virtual QByteArray head(const QStringList &titles) = 0;
+    virtual QByteArray row(const QVector<QVariant> &values) = 0;
+    virtual QByteArray tail() { return {}; }
+    // Why the file is not complete although every row was handed over (empty when it is).
+    virtual QString problem() const { return {}; }
 };
 
-Table collect(const QAbstractItemModel &model, const QVector<int> &wanted)
-{
-    QVector<int> columns = wanted;
-    if (columns.isEmpty())
-        for (int c = 0; c < model.columnCount(); ++c)
-            columns << c;
-    Table t;
-    for (int c : columns)
-        t.titles << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    for (int r = 0; r < model.rowCount(); ++r) {
-        QStringList shown;
-        QVector<QVariant> values;
-        for (int c : columns) {
-            const QModelIndex index = model.index(r, c);
-            shown << model.data(index, Qt::DisplayRole).toString();
-            values << model.data(index, Qt::EditRole);
-        }
-        t.shown << shown;
-        t.values << values;
-    }
-    return t;
-}
+class DelimitedWriter : public Writer {
+public:
+    explicit DelimitedWriter(bool csv) : m_csv(csv) {}
+    QByteArray head(const QStringList &titles) override { return line(titles); }
+    QByteArray row(const QVector<QVariant> &values) override { return line(shownOf(values)); }
 
-QByteArray delimited(const Table &t, bool csv)
-{
-    auto cell = [csv](QString s) {
-        if (!csv)
-            return s;
-        s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + s + QLatin1Char('"');
-    };
-    auto line = [&](const QStringList &cells) {
+private:
+    QByteArray line(const QStringList &cells) const {
         QStringList out;
-        for (const QString &c : cells)
-            out << cell(c);
-        return out.join(csv ? QLatin1Char(';') : QLatin1Char('\t')) + QStringLiteral("\r\n");
-    };
-    QString text = line(t.titles);
-    for (const QStringList &row : t.shown)
-        text += line(row);
-    return TextCodec::toGbk(text);
-}
+        for (QString c : cells) {
+            if (m_csv) {
+                c.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                c = QLatin1Char('"') + c + QLatin1Char('"');
+            }
+            out << c;
+        }
+        return TextCodec::toGbk(out.join(m_csv ? QLatin1Char(';') : QLatin1Char('\t')) +
+                                QStringLiteral("\r\n"));
+    }
+    bool m_csv;
+};
 
-QByteArray html(const Table &t)
-{
-    QString out = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
-                                 "</head>\r\n<body>\r\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n");
-    auto row = [&](const QStringList &cells, const char *tag) {
-        out += QStringLiteral("<tr>");
+class HtmlWriter : public Writer {
+public:
+    QByteArray head(const QStringList &titles) override {
+        return QStringLiteral(
+                   "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                   "</head>\r\n<body>\r\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n")
+                   .toUtf8() +
+               line(titles, "th");
+    }
+    QByteArray row(const QVector<QVariant> &values) override { return line(shownOf(values), "td"); }
+    QByteArray tail() override { return QByteArrayLiteral("</table>\r\n</body>\r\n</html>\r\n"); }
+
+private:
+    static QByteArray line(const QStringList &cells, const char *tag) {
+        QString out = QStringLiteral("<tr>");
         for (const QString &c : cells)
             out += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), c.toHtmlEscaped());
         out += QStringLiteral("</tr>\r\n");
-    };
-    row(t.titles, "th");
-    for (const QStringList &r : t.shown)
-        row(r, "td");
-    out += QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
-    return out.toUtf8();
-}
+        return out.toUtf8();
+    }
+};
 
-QString rtfEscaped(const QString &text)
-{
+QString rtfEscaped(const QString &text) {
     QString out;
     for (QChar ch : text) {
         const ushort u = ch.unicode();
@@ -98,75 +99,156 @@ QString rtfEscaped(const QString &text)
     return out;
 }
 
-QByteArray rtf(const Table &t)
-{
-    QVector<int> widths;
-    for (int c = 0; c < t.titles.size(); ++c) {
-        int chars = t.titles[c].size();
-        for (const QStringList &r : t.shown)
-            chars = qMax(chars, int(r.value(c).size()));
-        widths << qBound(800, chars * 240, 4800); // twips; a Chinese character is about two Latin ones wide
+class RtfWriter : public Writer {
+public:
+    bool measures() const override { return true; }
+    void measure(const QStringList &cells) override {
+        m_chars.resize(qMax(m_chars.size(), cells.size()));
+        for (int c = 0; c < cells.size(); ++c)
+            m_chars[c] = qMax(m_chars[c], int(cells[c].size()));
     }
-    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
-                                 "\r\n\\f0\\fs20\r\n");
-    auto row = [&](const QStringList &cells, bool bold) {
-        out += QStringLiteral("\\trowd\\trgaph60");
+    QByteArray head(const QStringList &titles) override {
+        m_columns = titles.size();
+        for (int c = 0; c < m_columns; ++c) // twips; a Chinese character is about two Latin ones wide
+            m_widths << qBound(800, m_chars.value(c) * 240, 4800);
+        return QByteArrayLiteral(
+                   "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
+                   "\r\n\\f0\\fs20\r\n") +
+               line(titles, true);
+    }
+    QByteArray row(const QVector<QVariant> &values) override { return line(shownOf(values), false); }
+    QByteArray tail() override { return QByteArrayLiteral("\\pard\r\n}\r\n"); }
+
+private:
+    QByteArray line(const QStringList &cells, bool bold) const {
+        QString out = QStringLiteral("\\trowd\\trgaph60");
         int x = 0;
-        for (int w : widths) {
+        for (int w : m_widths) {
             x += w;
-            out += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg(x);
+            out += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1")
+                       .arg(x);
         }
         out += QStringLiteral("\r\n");
-        for (int c = 0; c < widths.size(); ++c)
+        for (int c = 0; c < m_widths.size(); ++c)
             out += QStringLiteral("\\pard\\intbl%1 %2%3\\cell\r\n")
                        .arg(bold ? QStringLiteral("\\b") : QString(), rtfEscaped(cells.value(c)),
                             bold ? QStringLiteral("\\b0") : QString());
         out += QStringLiteral("\\row\r\n");
-    };
-    row(t.titles, true);
-    for (const QStringList &r : t.shown)
-        row(r, false);
-    out += QStringLiteral("\\pard\r\n}\r\n");
-    return out.toLatin1();
+        return out.toLatin1();
+    }
+    QVector<int> m_chars;
+    QVector<int> m_widths;
+    int m_columns = 0;
+};
+
+// The workbook is made in one piece: its string table and sheet offsets come before the cells.
+class XlsSheetWriter : public Writer {
+public:
+    QByteArray head(const QStringList &titles) override {
+        QVector<QVariant> row;
+        for (const QString &s : titles)
+            row << s;
+        m_book = std::make_unique<XlsWriter::Workbook>(row);
+        return {};
+    }
+    QByteArray row(const QVector<QVariant> &values) override {
+        m_book->addRow(values);
+        return {};
+    }
+    QByteArray tail() override { return m_book->bytes(); }
+    QString problem() const override { return m_book ? m_book->problem() : QString(); }
+
+private:
+    std::unique_ptr<XlsWriter::Workbook> m_book;
+};
+
+std::unique_ptr<Writer> writerFor(Format format) {
+    switch (format) {
+    case Format::Xls:
+        return std::make_unique<XlsSheetWriter>();
+    case Format::Txt:
+        return std::make_unique<DelimitedWriter>(false);
+    case Format::Csv:
+        return std::make_unique<DelimitedWriter>(true);
+    case Format::Htm:
+        return std::make_unique<HtmlWriter>();
+    case Format::Rtf:
+        return std::make_unique<RtfWriter>();
+    }
+    return std::make_unique<DelimitedWriter>(false);
 }
 
-bool xls(const Table &t, QIODevice &device, QString *error)
-{
-    QVector<QVariant> titles;
-    for (const QString &s : t.titles)
-        titles << s;
-    XlsWriter::Workbook book(titles);
-    for (const QVector<QVariant> &row : t.values)
-        book.addRow(row);
-    return book.write(device, error);
+QVector<int> chosenColumns(const QAbstractItemModel &model, const QVector<int> &wanted) {
+    QVector<int> columns = wanted;
+    if (columns.isEmpty())
+        for (int c = 0; c < model.columnCount(); ++c)
+            columns << c;
+    return columns;
 }
+
+class ModelRows : public ExportRows {
+public:
+    ModelRows(const QAbstractItemModel &model, const QVector<int> &columns)
+        : m_model(model), m_list(qobject_cast<const WindowedListModel *>(&model)),
+          m_columns(chosenColumns(model, columns)) {}
+    QStringList titles() const override {
+        QStringList t;
+        for (int c : m_columns)
+            t << m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return t;
+    }
+    qint64 total() const override { return m_model.rowCount(); }
+    bool read(const std::function<bool(const QVector<QVariant> &)> &row, QString *error) override {
+        QVector<QVariant> values(m_columns.size());
+        if (m_list) {
+            // From the database, past the grid's own windows, which stay as the grid left them.
+            return m_list->forEachRow(
+                [&](const QVector<QVariant> &all) {
+                    for (int i = 0; i < m_columns.size(); ++i)
+                        values[i] = all.value(m_columns[i]);
+                    return row(values);
+                },
+                {}, error);
+        }
+        for (int r = 0; r < m_model.rowCount(); ++r) {
+            for (int i = 0; i < m_columns.size(); ++i)
+                values[i] = m_model.data(m_model.index(r, m_columns[i]), Qt::EditRole);
+            if (!row(values))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const QAbstractItemModel &m_model;
+    const WindowedListModel *m_list;
+    QVector<int> m_columns;
+};
 
 } // namespace
 
-QStringList filters()
-{
+QStringList filters() {
     return {QStringLiteral("Excel 文档 (*.xls *.XLS)"), QStringLiteral("Text files (*.txt *.TXT)"),
             QStringLiteral("Comma separated values (*.csv *.CSV)"), QStringLiteral("HTML file (*.htm *.HTM)"),
             QStringLiteral("Rich Text Format (*.rtf *.RTF)")};
 }
 
-QString filterString() { return filters().join(QStringLiteral(";;")); }
+QString filterString() {
+    return filters().join(QStringLiteral(";;"));
+}
 
-std::optional<Format> formatForFilter(const QString &selectedFilter)
-{
+std::optional<Format> formatForFilter(const QString &selectedFilter) {
     const int i = filters().indexOf(selectedFilter);
     return formatForFilterIndex(i + 1);
 }
 
-std::optional<Format> formatForFilterIndex(int index)
-{
+std::optional<Format> formatForFilterIndex(int index) {
     if (index < 1 || index > 5)
         return std::nullopt;
     return kFormats[index - 1];
 }
 
-QString extension(Format format)
-{
+QString extension(Format format) {
     switch (format) {
     case Format::Xls:
         return QStringLiteral("xls");
@@ -182,54 +264,99 @@ QString extension(Format format)
     return {};
 }
 
-QString fileNameFor(const QString &chosen, Format format)
-{
+QString fileNameFor(const QString &chosen, Format format) {
     const QString ext = extension(format);
     if (chosen.right(3).toUpper() != ext.toUpper())
         return chosen + QLatin1Char('.') + ext;
     return chosen;
 }
 
-QByteArray render(const QAbstractItemModel &model, Format format, const QVector<int> &columns)
-{
-    const Table t = collect(model, columns);
-    switch (format) {
-    case Format::Xls: {
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        return xls(t, buffer, nullptr) ? out : QByteArray();
-    }
-    case Format::Txt:
-        return delimited(t, false);
-    case Format::Csv:
-        return delimited(t, true);
-    case Format::Htm:
-        return html(t);
-    case Format::Rtf:
-        return rtf(t);
-    }
-    return {};
+std::unique_ptr<ExportRows> rowsOf(const QAbstractItemModel &model, const QVector<int> &columns) {
+    return std::make_unique<ModelRows>(model, columns);
 }
 
-bool exportModel(const QAbstractItemModel &model, const QString &path, Format format, QString *error,
-                 const QVector<int> &columns)
-{
-    QSaveFile f(path);
-    QString problem;
-    bool written = f.open(QIODevice::WriteOnly);
-    if (written && format == Format::Xls)
-        written = xls(collect(model, columns), f, &problem);
-    else if (written)
-        written = f.write(render(model, format, columns)) >= 0;
-    // An incomplete file is dropped rather than left looking like a finished export.
-    if (!written || !f.commit()) {
+bool writeRows(ExportRows &rows, QIODevice &out, Format format, QString *error, const Progress &progress,
+               bool *cancelled) {
+    if (cancelled)
+        *cancelled = false;
+    const std::unique_ptr<Writer> writer = writerFor(format);
+    const QStringList titles = rows.titles();
+    const qint64 total = rows.total();
+    qint64 done = 0;
+    bool stopped = false;
+    // Asked every so many rows: often enough for a progress bar, rarely enough to cost nothing.
+    const auto keepGoing = [&] {
+        if (++done % 500 == 0 && progress && !progress(done, qMax(done, total)))
+            stopped = true;
+        return !stopped;
+    };
+    if (writer->measures()) {
+        writer->measure(titles);
+        const bool measured = rows.read(
+            [&](const QVector<QVariant> &values) {
+                writer->measure(shownOf(values));
+                return keepGoing();
+            },
+            error);
+        if (!measured) {
+            if (cancelled)
+                *cancelled = stopped;
+            return false;
+        }
+        done = 0;
+    }
+    bool written = out.write(writer->head(titles)) >= 0;
+    const bool read = rows.read(
+        [&](const QVector<QVariant> &values) {
+            written = written && out.write(writer->row(values)) >= 0;
+            return written && keepGoing();
+        },
+        error);
+    if (cancelled)
+        *cancelled = stopped;
+    if (!read || stopped)
+        return false;
+    written = written && out.write(writer->tail()) >= 0;
+    if (written && !writer->problem().isEmpty()) {
         if (error)
-            *error = problem.isEmpty() ? QStringLiteral("无法写入文件“%1”").arg(path)
-                                       : QStringLiteral("无法完整导出到文件“%1”：%2").arg(path, problem);
+            *error = writer->problem();
+        written = false;
+    }
+    if (progress)
+        progress(done, qMax(done, total));
+    return written;
+}
+
+bool exportRows(ExportRows &rows, const QString &path, Format format, QString *error,
+                const Progress &progress, bool *cancelled) {
+    QSaveFile f(path);
+    QString reason;
+    bool stopped = false;
+    const bool ok = f.open(QIODevice::WriteOnly) && writeRows(rows, f, format, &reason, progress, &stopped);
+    if (cancelled)
+        *cancelled = stopped;
+    if (!ok || !f.commit()) {
+        f.cancelWriting();
+        if (error)
+            *error = stopped ? QStringLiteral("导出已取消")
+                             : QStringLiteral("无法写入文件“%1”").arg(path) +
+                                   (reason.isEmpty() ? QString() : QStringLiteral("：") + reason);
         return false;
     }
     return true;
+}
+
+bool exportModel(const QAbstractItemModel &model, const QString &path, Format format, QString *error,
+                 const QVector<int> &columns, const Progress &progress, bool *cancelled) {
+    return exportRows(*rowsOf(model, columns), path, format, error, progress, cancelled);
+}
+
+QByteArray render(const QAbstractItemModel &model, Format format, const QVector<int> &columns) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeRows(*rowsOf(model, columns), buffer, format, nullptr);
+    return bytes;
 }
 
 } // namespace GridExport

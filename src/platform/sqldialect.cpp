@@ -28,6 +28,47 @@ QString selectTop(const QSqlDatabase &db, int n, const QString &selectWithoutKey
     return QStringLiteral("select ") + topPrefix(db, n) + selectWithoutKeyword + limitSuffix(db, n);
 }
 
+QString windowSelect(Kind kind, const QString &selectList, const QString &rest, bool ordered, qint64 offset, int rows)
+{
+    if (kind == Kind::Sqlite) {
+        QString sql = QStringLiteral("select ") + selectList + QLatin1Char(' ') + rest + QStringLiteral(" LIMIT %1").arg(rows);
+        if (offset > 0)
+            sql += QStringLiteral(" OFFSET %1").arg(offset);
+        return sql;
+    }
+    if (offset <= 0)
+        return QStringLiteral("select TOP %1 ").arg(rows) + selectList + QLatin1Char(' ') + rest;
+    return QStringLiteral("select ") + selectList + QLatin1Char(' ') + rest
+           + (ordered ? QString() : QStringLiteral(" order by (select null)"))
+           + QStringLiteral(" OFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(rows);
+}
+
+QString windowSelect(const QSqlDatabase &db, const QString &selectList, const QString &rest, bool ordered,
+                     qint64 offset, int rows)
+{
+    return windowSelect(kindOf(db), selectList, rest, ordered, offset, rows);
+}
+
+QString windowOfStatement(Kind kind, const QString &statement, bool ordered, qint64 offset, int rows)
+{
+    if (kind == Kind::Sqlite)
+        return statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(offset);
+    return statement + (ordered ? QString() : QStringLiteral(" order by (select null)"))
+           + QStringLiteral(" OFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(rows);
+}
+
+QString derivedTable(Kind kind, const QString &statement, bool ordered, const QString &alias)
+{
+    const bool skip = kind == Kind::SqlServer && ordered;
+    return QLatin1Char('(') + statement + (skip ? QStringLiteral(" OFFSET 0 ROWS") : QString()) + QStringLiteral(") ")
+           + alias;
+}
+
+QString countOfStatement(Kind kind, const QString &statement, bool ordered)
+{
+    return QStringLiteral("select count(*) from ") + derivedTable(kind, statement, ordered, QStringLiteral("lw_count"));
+}
+
 QString nowTextExpression(const QSqlDatabase &db)
 {
     if (kindOf(db) == Kind::SqlServer)

@@ -19,6 +19,19 @@ QString limitSuffix(const QSqlDatabase &db, int n);
 // Wraps "select ..." so that at most n rows come back.
 QString selectTop(const QSqlDatabase &db, int n, const QString &selectWithoutKeyword);
 
+// One window of a list: "select <selectList> <rest>" with at most `rows` rows after the first `offset`.
+// `rest` is the from, where and order by part; `ordered` says whether it ends with an order by
+// (SQL Server can skip rows only in an ordered select and is given the neutral "order by (select null)").
+QString windowSelect(Kind kind, const QString &selectList, const QString &rest, bool ordered, qint64 offset, int rows);
+QString windowSelect(const QSqlDatabase &db, const QString &selectList, const QString &rest, bool ordered,
+                     qint64 offset, int rows);
+// The same for a whole select statement given as it stands.
+QString windowOfStatement(Kind kind, const QString &statement, bool ordered, qint64 offset, int rows);
+// The statement as a derived table: SQL Server refuses an order by there unless rows are skipped.
+QString derivedTable(Kind kind, const QString &statement, bool ordered, const QString &alias);
+// The number of rows a whole select statement gives.
+QString countOfStatement(Kind kind, const QString &statement, bool ordered);
+
 // Current date and time as text "yyyy-mm-dd hh:mm:ss" computed by the database.
 QString nowTextExpression(const QSqlDatabase &db);
 // The expression that takes the first ten characters of a text column ("yyyy-mm-dd").

@@ -6,6 +6,7 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
+#include "platform/windowedlistmodel.h"
 #include "weighing/platelookup.h"
 
 #include <QHash>
@@ -64,7 +65,7 @@ size_t valueDigest(const QVariant &value) {
 
 } // namespace
 
-bool Relister::relist(QSqlQueryModel *model) {
+bool Relister::relist(WindowedListModel *model) {
     const BoundStatement statement = ListStatements::captionedSelectWhere(DM().mainConnect());
     QSqlQuery query(DM().mainConnect());
     try {
@@ -88,17 +89,15 @@ bool Relister::relist(QSqlQueryModel *model) {
         ++rows;
     }
     const QByteArray fingerprint = QByteArray::number(qulonglong(digest)) + '/' + QByteArray::number(rows);
-    const QSqlQuery shown = model->query();
-    const bool unchanged = fingerprint == m_fingerprint && model->rowCount() == rows &&
-                           shown.lastQuery() == query.lastQuery() &&
-                           shown.boundValues() == query.boundValues();
+    const bool unchanged = fingerprint == m_fingerprint && model->isOpen() && model->rowCount() == rows &&
+                           model->statement() == statement.sql && model->boundValues() == statement.binds;
     m_fingerprint = fingerprint;
     if (unchanged) {
         query.finish();
         return false;
     }
-    // The rows read are kept by the query, so the model fills from them without running it again.
-    setListQuery(model, std::move(query));
+    query.finish();
+    OpenCaptionedSelectWhere(model);
     return true;
 }
 

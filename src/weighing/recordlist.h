@@ -12,6 +12,8 @@ class QSqlQueryModel;
 
 // Today's record list below the weighing screen's entry, and the live-weight sharing of stations that
 // use one local database: widget-free, so the screen and the tests call the same rules.
+class WindowedListModel;
+
 namespace RecordList {
 
 // 全部, 一次 (first passes, 是否完成 '否'), 二次 (complete records, 是否完成 '是').
@@ -40,7 +42,7 @@ void applyChoice(const Choice &choice, const QString &today);
 class Relister {
 public:
     // True when the model was filled again.
-    bool relist(QSqlQueryModel *model);
+    bool relist(WindowedListModel *model);
 
 private:
     QByteArray m_fingerprint; // of the rows the last relist read

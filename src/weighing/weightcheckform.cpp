@@ -12,6 +12,7 @@
 #include "frame/systemsettings.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "weighing/platelookup.h"
 #include "weighing/portparameters.h"
 #include "weighing/readingstate.h"

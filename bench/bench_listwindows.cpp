@@ -1,0 +1,183 @@
+// A captioned list of 1 000 000 finished weighing records, read as a grid reads it, side by side with the
+// sqlite3 shell running the same statement with "limit 100" on the same file, in one run:
+//   first window      open the list (count and first window) and read the first 100 rows' every cell
+//   last row          open the list and read the last row's every cell (the grid's "末项")
+//   export            write the whole list to a text file, window by window
+// The peak resident memory of the whole run is reported with each (the process's high-water mark).
+#include "frame/datamodule.h"
+#include "frame/listbuilders.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/gridexport.h"
+#include "platform/programfolder.h"
+#include "platform/schemabuilder.h"
+#include "platform/windowedlistmodel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int KRecords = 1000000;
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+struct BenchDatabase {
+    QTemporaryDir dir;
+    QString path;
+    QString statement; // the captioned list's own statement
+    BenchDatabase() {
+        ProgramFolder::setOverride(dir.path());
+        path = dir.filePath(QStringLiteral("LocDB.mdb"));
+        QString error;
+        if (!SchemaBuilder::createSqliteFile(path, &error))
+            qFatal("cannot create the database: %s", qPrintable(error));
+        createDataModule();
+        if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
+            qFatal("cannot open the database: %s", qPrintable(error));
+        // A day's traffic of a busy station, many days over: every field a weighing fills.
+        const bool filled = ExecSQLStr(
+            QStringLiteral(
+                "insert into DICT_CZJL (称重时间2, 称重时间1, 称重日期, 磅单号, 车号, 业务类别, 品名, 规格, "
+                "供货单位, 运货单位, "
+                "提货单位, 重量单位, 毛重, 净重, 皮重, 结算重量, 单价, 金额, 司磅员1, 司磅员2, 秤号1, 备注, "
+                "班次, 是否完成) "
+                "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                "select d || ' 09:30:00', d || ' 09:10:00', d, 'B' || (20000000 + i), '苏A' || (10000 + i % "
+                "90000), "
+                "'采购', '螺纹钢' || (i % 40), 'HRB400', '供货单位' || (i % 300), '运输公司' || (i % 50), "
+                "'提货单位' || (i % 200), '吨', 30 + i % 20, 20 + i % 15, 10 + i % 5, 20 + i % 15, 3500.5, "
+                "70010.0, '司磅员' || (i % 8), '司磅员' || (i % 7), '1', '', '白班', '是' "
+                "from (select i, date('2020-01-01', '+' || (i / 800) || ' days') as d from n)"),
+            {KRecords});
+        if (!filled)
+            qFatal("cannot fill the weighing records");
+        DM().closeMain();
+        if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
+            qFatal("cannot open the database: %s", qPrintable(error));
+        SharedState &s = Shared();
+        s.CurTableName = QStringLiteral("DICT_CZJL");
+        s.CurKeyColumn = QStringLiteral("流水号");
+        s.CurOrderDir = QStringLiteral("  ");
+        LoadFieldCaptions(s.CurTableName);
+        statement = ListStatements::captionedSelect(DM().mainConnect()).sql;
+    }
+};
+
+BenchDatabase &database() {
+    static BenchDatabase db;
+    return db;
+}
+
+// The shell as a person runs it: a new process, the statement, its rows on standard output.
+double sqlite3Milliseconds(const QString &path, const QString &sql) {
+    QElapsedTimer t;
+    t.start();
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {path, sql});
+    shell.waitForFinished(-1);
+    shell.readAllStandardOutput();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void readRow(WindowedListModel &list, int row) {
+    for (int c = 0; c < list.columnCount(); ++c)
+        benchmark::DoNotOptimize(list.index(row, c).data());
+}
+
+void report(benchmark::State &state, double ours, double shell, int rounds) {
+    state.counters["ours_ms"] = ours / rounds;
+    state.counters["sqlite3_ms"] = shell / rounds;
+    state.counters["ratio"] = ours / shell;
+    state.counters["peak_MiB"] = peakMiB();
+}
+
+// Each round: our step on a freshly opened list, then the shell's "limit 100" of the same statement.
+void againstShellLimit100(benchmark::State &state, const std::function<void(WindowedListModel &)> &step) {
+    BenchDatabase &db = database();
+    const QString shellSql = db.statement + QStringLiteral(" limit 100");
+    double ours = 0;
+    double shell = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        OpenCaptionedSelect(DM().qryOpenDs());
+        step(*DM().qryOpenDs());
+        ours += double(t.nsecsElapsed()) / 1e6;
+        shell += sqlite3Milliseconds(db.path, shellSql);
+        ++rounds;
+    }
+    if (DM().qryOpenDs()->rowCount() != KRecords)
+        state.SkipWithError("the list does not hold every record");
+    report(state, ours, shell, rounds);
+}
+
+void BM_FirstWindowVsSqlite3(benchmark::State &state) {
+    againstShellLimit100(state, [](WindowedListModel &list) {
+        for (int r = 0; r < 100; ++r)
+            readRow(list, r);
+    });
+}
+BENCHMARK(BM_FirstWindowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_LastRowVsSqlite3(benchmark::State &state) {
+    againstShellLimit100(state, [](WindowedListModel &list) { readRow(list, list.rowCount() - 1); });
+}
+BENCHMARK(BM_LastRowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The whole list through the export, against the shell writing the same statement's every row.
+void BM_ExportWholeListVsSqlite3(benchmark::State &state) {
+    BenchDatabase &db = database();
+    const QString file = db.dir.filePath(QStringLiteral("list.txt"));
+    double ours = 0;
+    double shell = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        OpenCaptionedSelect(DM().qryOpenDs());
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (!GridExport::exportModel(*DM().qryOpenDs(), file, GridExport::Format::Txt, &error))
+            state.SkipWithError(qPrintable(error));
+        ours += double(t.nsecsElapsed()) / 1e6;
+        QElapsedTimer s;
+        s.start();
+        QProcess shellRun;
+        shellRun.setStandardOutputFile(db.dir.filePath(QStringLiteral("shell.txt")));
+        shellRun.start(QStringLiteral("sqlite3"), {db.path, db.statement});
+        shellRun.waitForFinished(-1);
+        shell += double(s.nsecsElapsed()) / 1e6;
+        ++rounds;
+    }
+    report(state, ours, shell, rounds);
+}
+BENCHMARK(BM_ExportWholeListVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        qFatal("the sqlite3 shell is needed as the baseline");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The connection goes before the application and its database driver do.
+    destroyDataModule();
+    return 0;
+}

@@ -1,0 +1,454 @@
+#include "platform/windowedlistmodel.h"
+
+#include "platform/sqldialect.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString KKeyAlias = QStringLiteral("lw_key");
+
+// A statement that takes longer than a moment shows the busy cursor while the window waits for it.
+class BusyCursor {
+public:
+    BusyCursor()
+        : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
+                  QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    }
+    ~BusyCursor() {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    bool m_shown;
+};
+
+// "where ..." without its keyword; an empty text when there is no selection.
+bool selectionOf(const QString &where, QString *condition) {
+    const QString w = where.trimmed();
+    if (w.isEmpty()) {
+        condition->clear();
+        return true;
+    }
+    static const QRegularExpression keyword(QStringLiteral("^where(\\s|\\()"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!keyword.match(w).hasMatch())
+        return false;
+    *condition = w.mid(5).trimmed();
+    return true;
+}
+
+// A statement counts as ordered when its last "order by" is not inside a derived table.
+bool endsOrdered(const QString &sql) {
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    qsizetype last = -1;
+    for (auto it = orderBy.globalMatch(sql); it.hasNext();)
+        last = it.next().capturedStart();
+    return last >= 0 && last > sql.lastIndexOf(QLatin1Char(')'));
+}
+
+} // namespace
+
+WindowedListModel::WindowedListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+WindowedListModel::~WindowedListModel() = default;
+
+void WindowedListModel::setWindowRows(int rows) {
+    m_windowRows = qMax(1, rows);
+}
+
+void WindowedListModel::setMaxWindows(int windows) {
+    m_maxWindows = qMax(2, windows);
+}
+
+bool WindowedListModel::open(const QSqlDatabase &db, const ListSource &source, QString *error) {
+    m_db = db;
+    m_isStatement = false;
+    m_source = source;
+    m_text = source.text;
+    m_binds = source.binds;
+    return openCurrent(error);
+}
+
+bool WindowedListModel::openStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                                      QString *error) {
+    m_db = db;
+    m_isStatement = true;
+    m_source = ListSource();
+    m_statement = sql.trimmed();
+    m_statementOrdered = endsOrdered(m_statement);
+    m_sortTitle.clear();
+    m_text = sql;
+    m_binds = binds;
+    return openCurrent(error);
+}
+
+void WindowedListModel::clear() {
+    beginResetModel();
+    m_open = false;
+    m_isStatement = false;
+    m_source = ListSource();
+    m_statement.clear();
+    // Holding no copy of the connection, which may then be closed and removed.
+    m_db = QSqlDatabase();
+    m_text.clear();
+    m_binds.clear();
+    m_record = QSqlRecord();
+    m_rowCount = 0;
+    m_windows.clear();
+    endResetModel();
+}
+
+bool WindowedListModel::refresh(QString *error) {
+    return openCurrent(error);
+}
+
+bool WindowedListModel::keyset() const {
+    return !m_isStatement && !m_source.keyColumn.isEmpty() &&
+           (m_source.orderColumn.isEmpty() || m_source.orderColumn == m_source.keyColumn);
+}
+
+int WindowedListModel::hiddenColumns() const {
+    return keyset() ? 1 : 0;
+}
+
+QVector<WindowedListModel::OrderTerm> WindowedListModel::orderTerms() const {
+    QVector<OrderTerm> terms;
+    if (!m_source.orderColumn.isEmpty())
+        terms.append({m_source.orderColumn, m_source.descending});
+    if (!m_source.keyColumn.isEmpty() && m_source.keyColumn != m_source.orderColumn)
+        terms.append({m_source.keyColumn, m_source.descending});
+    return terms;
+}
+
+QString WindowedListModel::visibleList() const {
+    QStringList items;
+    for (int i = 0; i < m_source.columns.size(); ++i) {
+        QString item = m_source.columns.at(i);
+        if (i < m_source.titles.size())
+            item += QStringLiteral(" as ") + SqlDialect::quoteIdentifier(m_db, m_source.titles.at(i));
+        items << item;
+    }
+    return items.join(QLatin1Char(','));
+}
+
+QString WindowedListModel::selectList() const {
+    QString items = visibleList();
+    if (keyset())
+        items += QLatin1Char(',') + m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias;
+    return items;
+}
+
+QString WindowedListModel::keysetCondition(bool after) const {
+    // Ascending, the rows after a row have greater keys; descending, smaller ones.
+    const bool greater = after != m_source.descending;
+    return m_source.keyColumn + (greater ? QStringLiteral(">?") : QStringLiteral("<?"));
+}
+
+QString WindowedListModel::restOf(const QString &extraCondition, bool reverse) const {
+    QString condition;
+    selectionOf(m_source.where, &condition);
+    QString rest = QStringLiteral("from ") + m_source.table;
+    if (!condition.isEmpty() && !extraCondition.isEmpty())
+        rest += QStringLiteral(" where (") + condition + QStringLiteral(") and ") + extraCondition;
+    else if (!condition.isEmpty() || !extraCondition.isEmpty())
+        rest += QStringLiteral(" where ") + condition + extraCondition;
+    const QVector<OrderTerm> terms = orderTerms();
+    QStringList order;
+    for (const OrderTerm &t : terms)
+        order << t.column + ((t.descending != reverse) ? QStringLiteral(" desc") : QString());
+    if (!order.isEmpty())
+        rest += QStringLiteral(" order by ") + order.join(QLatin1Char(','));
+    return rest;
+}
+
+QString WindowedListModel::countStatement() const {
+    if (m_isStatement)
+        return SqlDialect::countOfStatement(SqlDialect::kindOf(m_db), m_statement, m_statementOrdered);
+    QString condition;
+    selectionOf(m_source.where, &condition);
+    return QStringLiteral("select count(*) from ") + m_source.table +
+           (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition);
+}
+
+WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVariantList &binds) const {
+    Fetched f;
+    ++m_statementsRun;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        m_lastError = q.lastError().text();
+        q.finish();
+        return f;
+    }
+    f.record = q.record();
+    const int columns = f.record.count();
+    while (q.next()) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = q.value(c);
+        f.rows.append(std::move(row));
+    }
+    // Read to the end above; finish() lets the driver drop the statement's lock at once.
+    q.finish();
+    f.ok = true;
+    return f;
+}
+
+WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int count, bool eitherEnd) const {
+    const SqlDialect::Kind kind = SqlDialect::kindOf(m_db);
+    if (m_isStatement) {
+        const bool sorted = !m_sortTitle.isEmpty();
+        return run(SqlDialect::windowOfStatement(kind, sorted ? m_text : m_statement,
+                                                 sorted || m_statementOrdered, first, count),
+                   m_binds);
+    }
+    // Far from the top, an ordered list is read backwards from its end: skipping rows costs their number.
+    const bool reversible = eitherEnd && !orderTerms().isEmpty() && m_open;
+    const qint64 fromEnd = m_rowCount - (first + count);
+    if (reversible && fromEnd < first) {
+        const qint64 skip = qMax<qint64>(0, fromEnd);
+        const int take = int(qMin<qint64>(count, m_rowCount - first));
+        Fetched f =
+            run(SqlDialect::windowSelect(m_db, selectList(), restOf(QString(), true), true, skip, take),
+                m_source.binds);
+        std::reverse(f.rows.begin(), f.rows.end());
+        return f;
+    }
+    return run(SqlDialect::windowSelect(m_db, selectList(), restOf(QString(), false), !orderTerms().isEmpty(),
+                                        first, count),
+               m_source.binds);
+}
+
+WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
+                                                        const QVector<QVariant> *afterRow,
+                                                        const QVector<QVariant> *beforeRow) const {
+    if (keyset() && (afterRow || beforeRow)) {
+        const bool after = afterRow != nullptr;
+        QVariantList binds = m_source.binds;
+        binds << (after ? afterRow->last() : beforeRow->last());
+        Fetched f = run(SqlDialect::windowSelect(m_db, selectList(), restOf(keysetCondition(after), !after),
+                                                 true, 0, count),
+                        binds);
+        if (!after)
+            std::reverse(f.rows.begin(), f.rows.end());
+        return f;
+    }
+    return readByOffset(first, count, true);
+}
+
+bool WindowedListModel::openCurrent(QString *error) {
+    BusyCursor busy;
+    beginResetModel();
+    m_open = false;
+    m_windows.clear();
+    m_record = QSqlRecord();
+    m_rowCount = 0;
+    ++m_opened;
+    m_lastError.clear();
+    QString condition;
+    if (!m_isStatement && !selectionOf(m_source.where, &condition))
+        m_lastError = QStringLiteral("列表的条件不是 where 子句：") + m_source.where;
+    Fetched first;
+    if (m_lastError.isEmpty())
+        first = readByOffset(0, m_windowRows, false);
+    Fetched count;
+    if (first.ok)
+        count = run(countStatement(), m_isStatement ? m_binds : m_source.binds);
+    if (!count.ok || count.rows.isEmpty()) {
+        if (error)
+            *error = m_lastError;
+        endResetModel();
+        return false;
+    }
+    m_record = first.record;
+    for (int i = 0; i < hiddenColumns(); ++i)
+        m_record.remove(m_record.count() - 1);
+    m_rowCount = count.rows.first().value(0).toLongLong();
+    // Rows written between the two statements: the count holds, the window follows it.
+    if (first.rows.size() > m_rowCount)
+        first.rows.resize(m_rowCount);
+    m_windows[0] = Window{std::move(first.rows), ++m_useClock};
+    m_open = true;
+    endResetModel();
+    return true;
+}
+
+const WindowedListModel::Window *WindowedListModel::window(int index) const {
+    auto it = m_windows.find(index);
+    if (it != m_windows.end()) {
+        it->second.used = ++m_useClock;
+        return &it->second;
+    }
+    const qint64 first = qint64(index) * m_windowRows;
+    const int count = int(qMin<qint64>(m_windowRows, m_rowCount - first));
+    if (count <= 0)
+        return nullptr;
+    const QVector<QVariant> *afterRow = nullptr;
+    const QVector<QVariant> *beforeRow = nullptr;
+    const auto previous = m_windows.find(index - 1);
+    const auto next = m_windows.find(index + 1);
+    if (previous != m_windows.end() && previous->second.rows.size() == m_windowRows)
+        afterRow = &previous->second.rows.last();
+    else if (next != m_windows.end() && !next->second.rows.isEmpty())
+        beforeRow = &next->second.rows.first();
+    // The last window read on from the one before it is asked for a whole window: the list then follows
+    // rows that other stations added or removed at its end since it was counted.
+    const bool followsEnd = keyset() && afterRow && first + count >= m_rowCount;
+    Fetched f = readRange(first, followsEnd ? m_windowRows : count, afterRow, beforeRow);
+    // A failed window stays empty rather than being asked again for every cell.
+    if (!followsEnd && f.rows.size() > count)
+        f.rows.resize(count);
+    if (followsEnd && f.ok && first + f.rows.size() != m_rowCount) {
+        // Not while the grid is painting: the rows change once it has finished.
+        const quint64 opened = m_opened;
+        const qint64 end = first + f.rows.size();
+        auto *self = const_cast<WindowedListModel *>(this);
+        QMetaObject::invokeMethod(
+            self, [self, opened, end] { self->followEnd(opened, end); }, Qt::QueuedConnection);
+    }
+    Window &w = m_windows[index];
+    w.rows = std::move(f.rows);
+    w.used = ++m_useClock;
+    evict();
+    return &w;
+}
+
+void WindowedListModel::evict() const {
+    while (int(m_windows.size()) > m_maxWindows) {
+        auto oldest = std::min_element(m_windows.begin(), m_windows.end(), [](const auto &a, const auto &b) {
+            return a.second.used < b.second.used;
+        });
+        m_windows.erase(oldest);
+    }
+}
+
+void WindowedListModel::followEnd(quint64 opened, qint64 end) {
+    if (opened != m_opened || end == m_rowCount)
+        return;
+    if (end > m_rowCount) {
+        beginInsertRows({}, int(m_rowCount), int(end - 1));
+        m_rowCount = end;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, int(end), int(m_rowCount - 1));
+        m_rowCount = end;
+        endRemoveRows();
+    }
+}
+
+int WindowedListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(qMin<qint64>(m_rowCount, std::numeric_limits<int>::max()));
+}
+
+int WindowedListModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_record.count();
+}
+
+QVariant WindowedListModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= m_rowCount ||
+        index.column() >= m_record.count())
+        return {};
+    const Window *w = window(index.row() / m_windowRows);
+    if (!w)
+        return {};
+    const int r = index.row() % m_windowRows;
+    if (r >= w->rows.size())
+        return {};
+    return w->rows.at(r).value(index.column());
+}
+
+QVariant WindowedListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return section < m_record.count() ? QVariant(m_record.fieldName(section)) : QVariant();
+    return section + 1;
+}
+
+QSqlRecord WindowedListModel::record(int row) const {
+    QSqlRecord r = m_record;
+    for (int c = 0; c < r.count(); ++c)
+        r.setValue(c, data(index(row, c)));
+    return r;
+}
+
+void WindowedListModel::sort(int column, Qt::SortOrder order) {
+    if (!m_open || column < 0 || column >= m_record.count())
+        return;
+    const bool descending = order == Qt::DescendingOrder;
+    if (m_isStatement) {
+        m_sortTitle = m_record.fieldName(column);
+        m_text = QStringLiteral("select * from ") +
+                 SqlDialect::derivedTable(SqlDialect::kindOf(m_db), m_statement, m_statementOrdered,
+                                          QStringLiteral("lw_sorted")) +
+                 QStringLiteral(" order by ") + SqlDialect::quoteIdentifier(m_db, m_sortTitle) +
+                 (descending ? QStringLiteral(" desc") : QString());
+    } else {
+        m_source.orderColumn = m_source.columns.value(column);
+        m_source.descending = descending;
+        m_text = QStringLiteral("select ") + visibleList() + QLatin1Char(' ') + restOf(QString(), false);
+    }
+    openCurrent(nullptr);
+}
+
+bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVariant> &)> &row,
+                                   const std::function<bool(qint64, qint64)> &progress, QString *error,
+                                   bool *cancelled, int rows) const {
+    BusyCursor busy;
+    if (cancelled)
+        *cancelled = false;
+    if (!m_open)
+        return true;
+    rows = qMax(1, rows);
+    const int shown = m_record.count();
+    qint64 done = 0;
+    QVector<QVariant> last;
+    for (;;) {
+        // On from the last row read, never from the end: rows may have come or gone since the count.
+        const Fetched f = (keyset() && !last.isEmpty()) ? readRange(done, rows, &last, nullptr)
+                                                        : readByOffset(done, rows, false);
+        if (!f.ok) {
+            if (error)
+                *error = m_lastError;
+            return false;
+        }
+        for (const QVector<QVariant> &values : f.rows) {
+            if (!row(values.mid(0, shown))) {
+                if (cancelled)
+                    *cancelled = true;
+                return false;
+            }
+        }
+        done += f.rows.size();
+        if (!f.rows.isEmpty())
+            last = f.rows.last();
+        if (progress && !progress(done, qMax(done, m_rowCount))) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
+        if (f.rows.size() < rows)
+            return true;
+    }
+}

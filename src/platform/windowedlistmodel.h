@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include <functional>
+#include <map>
+
+// A list of any length for a grid, read from the database in short windows as the grid asks for rows.
+//
+// Every window is one short statement read to the end: no statement stays open between two windows, so
+// the list never holds the embedded database file locked against another station's writes, and memory
+// holds only the few windows last looked at (`maxWindows` × `windowRows` rows). The row count comes from
+// its own statement when the list is opened (and again on refresh()).
+//
+// What is listed is described in one of two ways:
+//
+//  - A ListSource (open()): the table, its columns with the titles they are listed under, a selection with
+//    its bound values, the order column and a key column. The key must be unique and never empty in the
+//    table (流水号 of the weighing records, a dictionary's primary key). Ordered by the key (or by nothing),
+//    the window after a shown window starts behind that window's last key, so a list read from its top to
+//    its end shows each of its rows once and in order even while other stations insert or delete rows.
+//    Ordered by another column, windows go by offset with the key breaking ties; without a key, by offset.
+//    A jump far into the list (the scroll bar dragged, the last row) reads by offset from the nearer end:
+//    the last rows are read in the reverse order, as fast as the first.
+//
+//  - A whole select statement (openStatement()): any single select, ordered or not; windows go by offset.
+//
+// sort() re-queries in the database: a ListSource is then ordered by the sorted column (and the key), a
+// statement is read as a derived table ordered by the sorted title. Nothing is ever sorted in memory.
+//
+// The statements of the windows come from SqlDialect (TOP / OFFSET … FETCH on SQL Server, LIMIT / OFFSET
+// on SQLite). Names in a ListSource are statement text: they must come from the program or from column
+// dictionary rows checked against the table; titles are quoted here; values are only ever bound.
+//
+// Rows that need the whole list (exports, printing, report data) are read with forEachRow(), window by
+// window, without going through the grid's windows.
+//
+// A whole table, newest first, as a record browser lists it:
+//     ListSource s;
+//     s.table = "DICT_CZJL_first";
+//     s.columns = {"流水号", "车号", "毛重"};
+//     s.titles = {"流水号", "车号", "毛重(kg)"};
+//     s.where = "where 称重日期>=?";
+//     s.binds = {from};
+//     s.orderColumn = s.keyColumn = "流水号";
+//     s.descending = true;
+//     model.open(db, s, &error);
+struct ListSource {
+    QString table;       // a table or view
+    QStringList columns; // the listed columns, in order
+    QStringList titles;  // the title of each column (an alias); empty: the columns' own names
+    QString where;       // empty, or "where ..." with "?" markers for `binds`
+    QVariantList binds;
+    QString orderColumn; // empty: the database's own order (or the key's, when there is a key)
+    bool descending = false;
+    QString keyColumn; // unique and never empty; empty: windows by offset
+    // The routine's own statement for the whole list, reported by statement() for logs and tests; it is
+    // not run as such (the windows are composed from the fields above).
+    QString text;
+};
+
+class WindowedListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit WindowedListModel(QObject *parent = nullptr);
+    ~WindowedListModel() override;
+
+    // Opens the list: its first window and its row count. False with the database's message when either
+    // statement failed; the list is then empty (no columns).
+    bool open(const QSqlDatabase &db, const ListSource &source, QString *error = nullptr);
+    bool openStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {},
+                       QString *error = nullptr);
+    // An empty list without columns.
+    void clear();
+    // Counts again and drops every window read so far; the grid reads what it shows anew.
+    bool refresh(QString *error = nullptr);
+
+    bool isOpen() const { return m_open; }
+    // The whole list's statement and its bound values, as the routine that opened it composed it (after a
+    // sort, the statement that orders it so).
+    QString statement() const { return m_text; }
+    QVariantList boundValues() const { return m_binds; }
+    // The field names (titles) of the listed columns, without values.
+    QSqlRecord record() const { return m_record; }
+    // One row's field names and values.
+    QSqlRecord record(int row) const;
+    QString lastError() const { return m_lastError; }
+
+    int windowRows() const { return m_windowRows; }
+    void setWindowRows(int rows);
+    int maxWindows() const { return m_maxWindows; }
+    void setMaxWindows(int windows);
+    // Windows held now, and statements run since the model was made (counts and windows).
+    int heldWindows() const { return int(m_windows.size()); }
+    int statementsRun() const { return m_statementsRun; }
+
+    // Reads every row in the list's order, window by window (`rows` at a time), and hands each row's values
+    // to `row`; stops when `row` returns false. `progress` (done, total) is asked after each window and
+    // stops the reading when it returns false. False when a statement failed (message in `error`) or the
+    // reading was stopped (then `*cancelled` is true).
+    bool forEachRow(const std::function<bool(const QVector<QVariant> &values)> &row,
+                    const std::function<bool(qint64 done, qint64 total)> &progress = {},
+                    QString *error = nullptr, bool *cancelled = nullptr, int rows = 1000) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    struct Window {
+        QVector<QVector<QVariant>> rows; // visible columns, then the order and key values
+        quint64 used = 0;
+    };
+    struct Fetched {
+        bool ok = false;
+        QVector<QVector<QVariant>> rows;
+        QSqlRecord record;
+    };
+    struct OrderTerm {
+        QString column;
+        bool descending = false;
+    };
+
+    bool openCurrent(QString *error);
+    bool keyset() const;
+    QVector<OrderTerm> orderTerms() const;
+    QString selectList() const;
+    QString visibleList() const;
+    QString restOf(const QString &extraCondition, bool reverse) const;
+    QString keysetCondition(bool after) const;
+    Fetched run(const QString &sql, const QVariantList &binds) const;
+    Fetched readRange(qint64 first, int count, const QVector<QVariant> *afterRow,
+                      const QVector<QVariant> *beforeRow) const;
+    // `eitherEnd`: rows far from the top are read backwards from the end the count found.
+    Fetched readByOffset(qint64 first, int count, bool eitherEnd) const;
+    const Window *window(int index) const;
+    void evict() const;
+    void followEnd(quint64 opened, qint64 end);
+    QString countStatement() const;
+    int hiddenColumns() const;
+
+    QSqlDatabase m_db;
+    bool m_open = false;
+    bool m_isStatement = false;
+    ListSource m_source;
+    QString m_statement; // openStatement's statement
+    bool m_statementOrdered = false;
+    QString m_sortTitle; // a statement sorted by a title
+    QString m_text;
+    QVariantList m_binds;
+    QSqlRecord m_record;
+    qint64 m_rowCount = 0;
+    int m_windowRows = 200;
+    int m_maxWindows = 12;
+    quint64 m_opened = 0; // counts openings, so that a late change of the end finds its own list
+    mutable std::map<int, Window> m_windows;
+    mutable quint64 m_useClock = 0;
+    mutable int m_statementsRun = 0;
+    mutable QString m_lastError;
+};

@@ -1,0 +1,303 @@
+#include "controls.h"
+#include "frame/conditiongridform.h"
+#include "frame/datamodule.h"
+#include "frame/finddialogform.h"
+#include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/gridexport.h"
+#include "platform/messagelayer.h"
+#include "platform/textcodec.h"
+#include "platform/windowedlistmodel.h"
+#include "programfolderfixture.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+constexpr int KRows = 50000;
+const QString KOther = QStringLiteral("otherStation");
+
+QString today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+} // namespace
+
+// 50 000 finished weighing records of today: tickets "T<n>", plates of mixed case so that the database's
+// order (which ignores case) differs from an order of the texts in memory.
+class TestWindowedListModel : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    void exec(const QString &sql, const QVariantList &binds = {}) {
+        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
+    }
+    WindowedListModel *list() { return DM().qryOpenDs(); }
+    int column(const QString &name) { return Shared().ListColumnNames.indexOf(name); }
+    void listWeighings(const QString &orderDir, const QString &where = {}, const QVariantList &binds = {}) {
+        SharedState &s = Shared();
+        s.CurTableName = QStringLiteral("DICT_CZJL");
+        s.CurKeyColumn = QStringLiteral("流水号");
+        s.CurOrderDir = orderDir;
+        s.CurWhere = where;
+        s.CurWhereParams = binds;
+        QVERIFY(LoadFieldCaptions(s.CurTableName));
+        QVERIFY(column(QStringLiteral("流水号")) >= 0);
+        OpenCaptionedSelectWhere(list());
+        QVERIFY(list()->isOpen());
+    }
+    // The values of one column of a statement run whole, for comparing with what the list shows.
+    QStringList whole(const QString &sql, const QVariantList &binds = {}) {
+        QSqlQuery q(DM().mainConnect());
+        q.prepare(sql);
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        QStringList values;
+        if (!q.exec())
+            qWarning() << q.lastError().text();
+        while (q.next())
+            values << q.value(0).toString();
+        return values;
+    }
+    QStringList shown(int col, int from = 0, int to = -1) {
+        QStringList values;
+        const int end = to < 0 ? list()->rowCount() : to;
+        for (int r = from; r < end; ++r)
+            values << list()->index(r, col).data().toString();
+        return values;
+    }
+    // Another station on the same file that never waits for a lock.
+    QSqlQuery otherStation() {
+        QSqlDatabase other = QSqlDatabase::contains(KOther)
+                                 ? QSqlDatabase::database(KOther)
+                                 : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), KOther);
+        other.setDatabaseName(m_folder->databasePath());
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        other.open();
+        return QSqlQuery(other);
+    }
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        exec(QStringLiteral("insert into DICT_CZJL (称重日期, 称重时间1, 磅单号, 车号, 毛重, 是否完成) "
+                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                            "select ?, ? || ' 08:00:00', 'T' || i, case when i % 2 = 1 then 'a' || (i % 97) "
+                            "else 'B' || (i % 89) end, i, '是' from n"),
+             {KRows, today(), today()});
+    }
+    void cleanup() {
+        list()->clear();
+        QSqlDatabase::database(KOther).close();
+        QSqlDatabase::removeDatabase(KOther);
+        m_folder.reset();
+    }
+
+    void scrolledToItsEndShowsEveryRowOnceInOrder_data() {
+        QTest::addColumn<QString>("orderDir");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::newRow("whole table") << QStringLiteral("  ") << QString() << QVariantList();
+        QTest::newRow("newest first") << QStringLiteral("  DESC") << QString() << QVariantList();
+        // The window's own condition must not be bound weaker than the selection's "or".
+        QTest::newRow("selection with or") << QString() << QStringLiteral("where 车号=? or 毛重>?")
+                                           << QVariantList{QStringLiteral("a1"), 30000};
+    }
+    void scrolledToItsEndShowsEveryRowOnceInOrder() {
+        QFETCH(QString, orderDir);
+        QFETCH(QString, where);
+        QFETCH(QVariantList, binds);
+        listWeighings(orderDir, where, binds);
+        const int serial = column(QStringLiteral("流水号"));
+        const QString desc = orderDir.contains(QLatin1String("DESC")) ? QStringLiteral(" desc") : QString();
+        const QString reference = QStringLiteral("select 流水号 from DICT_CZJL ") + where +
+                                  QStringLiteral(" order by 流水号") + desc;
+        const QStringList before = whole(reference, binds);
+        QCOMPARE(list()->rowCount(), before.size());
+        QVERIFY(list()->rowCount() > 10 * list()->windowRows());
+
+        QTableView view;
+        view.setModel(list());
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QStringList seen;
+        const int pages = list()->rowCount();
+        for (int row = 0; row < pages; ++row) {
+            if (row % 1000 == 0) {
+                view.scrollTo(list()->index(row, serial), QAbstractItemView::PositionAtTop);
+                QCoreApplication::processEvents();
+            }
+            if (row == pages / 2) {
+                // A station saves and another clears a record ahead of the view while the list is shown.
+                QSqlQuery other = otherStation();
+                QVERIFY2(other.exec(QStringLiteral(
+                             "insert into DICT_CZJL (磅单号, 车号, 毛重) values ('T0', 'a1', 99999)")),
+                         qPrintable(other.lastError().text()));
+                QVERIFY2(other.exec(QStringLiteral("delete from DICT_CZJL where 流水号=") +
+                                    before.at(pages * 3 / 4)),
+                         qPrintable(other.lastError().text()));
+                other.finish();
+            }
+            seen << list()->index(row, serial).data().toString();
+            QVERIFY(list()->heldWindows() <= list()->maxWindows());
+        }
+        QCoreApplication::processEvents(); // the list follows its end
+        while (seen.size() < list()->rowCount())
+            seen << list()->index(seen.size(), serial).data().toString();
+        seen = seen.mid(0, list()->rowCount());
+
+        // What the database holds now, in the list's order, each row once and none missing; but for a row
+        // saved meanwhile where the view had already passed (the top of a newest-first list).
+        QStringList expected = whole(reference, binds);
+        for (int i = expected.size() - 1; i >= 0; --i)
+            if (!before.contains(expected.at(i)) && i < pages / 2)
+                expected.removeAt(i);
+        QCOMPARE(seen, expected);
+        view.scrollToBottom();
+        QCoreApplication::processEvents();
+        QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    }
+
+    void theLastRowIsOneShortStatementAway() {
+        listWeighings(QStringLiteral("  "));
+        const int serial = column(QStringLiteral("流水号"));
+        const int statements = list()->statementsRun();
+        QCOMPARE(list()->index(KRows - 1, serial).data().toInt(), KRows);
+        QCOMPARE(list()->statementsRun(), statements + 1);
+        // Scrolling back up from the end goes on from the window shown.
+        QStringList expected;
+        for (int n = KRows; n > KRows - 1000; --n)
+            expected << QString::number(n);
+        QStringList back;
+        for (int row = KRows - 1; row > KRows - 1001; --row)
+            back << list()->index(row, serial).data().toString();
+        QCOMPARE(back, expected);
+        // A row in the middle, far from both ends.
+        QCOMPARE(list()->index(KRows / 2, serial).data().toInt(), KRows / 2 + 1);
+    }
+
+    void aTitleSortAsksTheDatabase() {
+        listWeighings(QStringLiteral("  "));
+        const int plate = column(QStringLiteral("车号"));
+        QTableView view;
+        view.setModel(list());
+        view.setSortingEnabled(true);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHeaderView *header = view.horizontalHeader();
+        view.sortByColumn(plate, Qt::AscendingOrder);
+        const int statements = list()->statementsRun();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(plate) + header->sectionSize(plate) / 2, 5));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QVERIFY(list()->statementsRun() > statements); // opened anew, ordered by the database
+        QVERIFY2(list()->statement().endsWith(QStringLiteral(" order by 车号 desc,流水号 desc")),
+                 qPrintable(list()->statement()));
+        const QStringList database =
+            whole(QStringLiteral("select 车号 from DICT_CZJL order by 车号 desc, 流水号 desc"));
+        QCOMPARE(shown(plate, 0, 500), database.mid(0, 500));
+        QCOMPARE(shown(plate, KRows - 500), database.mid(KRows - 500));
+        // Where "B.." turns to "a..": the database ignores case, texts sorted in memory would not.
+        QCOMPARE(shown(plate, KRows / 2 - 250, KRows / 2 + 250), database.mid(KRows / 2 - 250, 500));
+        QStringList inMemory = database;
+        std::sort(inMemory.begin(), inMemory.end(), std::greater<QString>());
+        QVERIFY(inMemory != database);
+    }
+
+    void anExportWritesEveryRow_data() {
+        QTest::addColumn<bool>("wholeStatement");
+        QTest::newRow("captioned list, windows by key") << false;
+        QTest::newRow("condition statement, windows by offset") << true;
+    }
+    void anExportWritesEveryRow() {
+        QFETCH(bool, wholeStatement);
+        listWeighings(QStringLiteral("  "));
+        int serial = column(QStringLiteral("流水号"));
+        if (wholeStatement) {
+            QVERIFY(list()->openStatement(
+                DM().mainConnect(),
+                QStringLiteral("select 磅单号, 流水号 from DICT_CZJL where 是否完成=? order by 流水号"),
+                {QStringLiteral("是")}));
+            serial = 1;
+        }
+        list()->index(0, 0).data();
+        const int held = list()->heldWindows();
+        const QString path = m_folder->filePath(QStringLiteral("list.txt"));
+        QString error;
+        qint64 lastDone = 0;
+        QVERIFY2(GridExport::exportModel(*list(), path, GridExport::Format::Txt, &error, {},
+                                         [&](qint64 done, qint64) {
+                                             lastDone = done;
+                                             return true;
+                                         }),
+                 qPrintable(error));
+        QCOMPARE(lastDone, qint64(KRows));
+        QCOMPARE(list()->heldWindows(), held); // the grid's windows are not the export's
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            TextCodec::fromGbk(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), KRows + 1);
+        for (int n = 1; n <= KRows; ++n)
+            QCOMPARE(lines.at(n).split(QLatin1Char('\t')).value(serial), QString::number(n));
+    }
+
+    void aCancelledExportLeavesNoFile() {
+        listWeighings(QStringLiteral("  "));
+        const QString path = m_folder->filePath(QStringLiteral("list.csv"));
+        QString error;
+        bool cancelled = false;
+        QVERIFY(!GridExport::exportModel(
+            *list(), path, GridExport::Format::Csv, &error, {},
+            [](qint64 done, qint64) { return done < 10000; }, &cancelled));
+        QVERIFY(cancelled);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void theFindDialogFindsRowsBeyondTheFirstWindow() {
+        listWeighings(QStringLiteral("  "));
+        Tunit_find form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        requireControl<QComboBox>(form, "sc_col")->setCurrentIndex(column(QStringLiteral("磅单号")));
+        QLineEdit *text = requireControl<QLineEdit>(form, "sc_text");
+        text->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QTest::mouseClick(requireControl<QPushButton>(form, "suiButton1"), Qt::LeftButton);
+        const QStringList found =
+            whole(QStringLiteral("select 磅单号 from DICT_CZJL where 磅单号 like '%7%' order by 流水号"));
+        QVERIFY(found.size() > 10 * list()->windowRows());
+        QCOMPARE(list()->rowCount(), found.size());
+        QCOMPARE(shown(column(QStringLiteral("磅单号"))), found);
+        QVERIFY(MessageLayer::shownTexts().isEmpty());
+    }
+
+    void theConditionGridFindsRowsBeyondTheFirstWindow() {
+        // Its three conditions at opening: weighed today, finished.
+        Tfmzhcx form;
+        form.tbQueryClick();
+        QCOMPARE(list()->rowCount(), KRows);
+        const int serial = column(QStringLiteral("流水号"));
+        QCOMPARE(list()->index(KRows - 1, serial).data().toInt(), KRows);
+        QCOMPARE(list()->index(KRows / 3, serial).data().toInt(), KRows / 3 + 1);
+    }
+};
+
+QTEST_MAIN(TestWindowedListModel)
+#include "test_windowedlistmodel.moc"
