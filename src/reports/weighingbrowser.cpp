@@ -2,6 +2,7 @@
 #include "ui_weighingbrowserform.h"
 
 #include "frame/columnchooserform.h"
+#include "frame/conditionrun.h"
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
 #include "frame/modalrunner.h"
@@ -32,6 +33,20 @@ const QString Caption = QStringLiteral("信息提示");
 const QStringList WeightColumns = {QStringLiteral("毛重"),     QStringLiteral("皮重"),
                                    QStringLiteral("净重"),     QStringLiteral("另扣量"),
                                    QStringLiteral("结算重量"), QStringLiteral("包装物重量")};
+
+// The query-conditions dialog of a browser: "确定" records the condition as the dialog always does, and
+// the browser itself lists the rows, with the key that names each row, so a list of a million records
+// is opened (and counted) once.
+class BrowserConditions : public Tfmzhacx {
+public:
+    using Tfmzhacx::Tfmzhacx;
+    void BitBtn2Click() override {
+        const SharedState &s = Shared();
+        RecordLastCondition(QueryConditions::statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames,
+                                                       s.ListColumnCaptions, conditions()));
+        accept();
+    }
+};
 
 } // namespace
 
@@ -99,6 +114,10 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(const BrowserTraits &traits, QWidget *parent)
     m_edit->setSourceModel(list());
     ui->suiDBGrid1->setModel(m_edit);
     ui->suiDBGrid1->setSortingEnabled(false);
+    ui->suiDBGrid1->setWordWrap(false);
+    ui->suiDBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Column widths from the first rows only: the list may hold millions.
+    ui->suiDBGrid1->horizontalHeader()->setResizeContentsPrecision(50);
     ui->suiDBGrid1->horizontalHeader()->setSectionsClickable(true);
     ui->suiDBGrid1->horizontalHeader()->setSortIndicatorShown(true);
     ui->suiDBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -121,6 +140,7 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(const BrowserTraits &traits, QWidget *parent)
         for (int c = 0; c < columns; ++c)
             ui->suiDBGrid1->setColumnHidden(c, c == columns - 1);
         ui->StatusLabel->setText(QStringLiteral("共 %1 条记录").arg(list()->rowCount()));
+        ui->suiDBGrid1->resizeColumnsToContents();
     });
 
     m_timer = new QTimer(this);
@@ -272,11 +292,10 @@ void Tfmunitfhdxxbf::ToolButton11Click() {
     SharedState &s = Shared();
     s.CurTableName = m_traits.table;
     s.CurKeyColumn = keyColumn();
-    Tfmzhacx dialog(this);
+    BrowserConditions dialog(this);
     ModalRunner::run(dialog);
-    if (dialog.result() != QDialog::Accepted || !list()->isOpen())
+    if (dialog.result() != QDialog::Accepted)
         return;
-    // The dialog listed its statement; the browser lists the same rows with the key that names each row.
     const BoundStatement terms = QueryConditions::conditionTerms(dialog.conditions());
     m_lastWhere = QStringLiteral("where ") + terms.sql;
     m_lastBinds = terms.binds;
