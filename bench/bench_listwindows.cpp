@@ -2,6 +2,7 @@
 // sqlite3 shell running the same statement with "limit 100" on the same file, in one run:
 //   first window      open the list (count and first window) and read the first 100 rows' every cell
 //   last row          open the list and read the last row's every cell (the grid's "末项")
+//   middle row        open the list and read the middle row (the scroll bar dragged half way)
 //   export            write the whole list to a text file, window by window
 // The peak resident memory of the whole run is reported with each (the process's high-water mark).
 #include "frame/datamodule.h"
@@ -139,6 +140,12 @@ void BM_LastRowVsSqlite3(benchmark::State &state) {
     againstShellLimit100(state, [](WindowedListModel &list) { readRow(list, list.rowCount() - 1); });
 }
 BENCHMARK(BM_LastRowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The scroll bar dragged to the middle: the farthest any window is from both ends.
+void BM_MiddleRowVsSqlite3(benchmark::State &state) {
+    againstShellLimit100(state, [](WindowedListModel &list) { readRow(list, list.rowCount() / 2); });
+}
+BENCHMARK(BM_MiddleRowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The whole list through the export, against the shell writing the same statement's every row.
 void BM_ExportWholeListVsSqlite3(benchmark::State &state) {

@@ -8,13 +8,12 @@
 #include "platform/programfolder.h"
 #include "platform/schemabuilder.h"
 #include "weighing/recordlist.h"
-#include "platform/windowedlistmodel.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSqlQueryModel>
+#include "platform/windowedlistmodel.h"
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>

@@ -8,8 +8,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target Quillon ponderix-mkdb indicator_sim
 bash scripts/make-demo-folder.sh build demo
 cd demo
-# A scale without hardware: the simulator streams a truck driving on, standing and driving off, on COM1.
-../build/indicator_sim --link "$PWD/com1" --format stx --sequence 0:5s,12000:20s,0:10s --loop &
+# A scale without hardware on COM1, until the program ends: a loaded truck drives on (32000 kg, its first
+# pass), stands and drives off; later it comes back empty (12000 kg, its second pass); again and again.
+# The bytes come at the line's pace (9600 baud) in random pieces, as a real indicator's do.
+../build/indicator_sim --link "$PWD/com1" --format stx --paced --baud 9600 \
+    --sequence 0:5s,32000:25s,0:10s,12000:25s,0:10s --loop &
 sim=$!
 trap 'kill $sim 2>/dev/null' EXIT
 sleep 1

@@ -138,6 +138,8 @@ private slots:
                 screen.indicatorLink().cpDrvReceiveData(stxFrames(weight));
                 QCOMPARE(screen.findChild<QLineEdit *>(QStringLiteral("Edit14"))->text(),
                          QString::number(weight));
+                // The live weight is written off the read path; wait for that write before reading it.
+                QVERIFY(screen.indicatorLink().liveWeight().waitIdle(5000));
                 QCOMPARE(liveWeight().toDouble(), weight);
                 QCOMPARE(otherStationWrites(weight), QString());
             }

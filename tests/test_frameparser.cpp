@@ -1,15 +1,14 @@
 #include "weighing/frameparser.h"
 #include "weighing/indicatorframes.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 // Chunks as indicators send them, cut into readings under every frame setting.
-class TestFrameParser : public QObject
-{
+class TestFrameParser : public QObject {
     Q_OBJECT
 
-    static QByteArray bytes(std::initializer_list<int> values)
-    {
+    static QByteArray bytes(std::initializer_list<int> values) {
         QByteArray b;
         for (const int v : values)
             b.append(char(v));
@@ -17,17 +16,64 @@ class TestFrameParser : public QObject
     }
     static QByteArray stx(const QByteArray &text) { return '\x02' + text + '\x03'; }
     // STX, sign, six digits, decimals digit, XOR of those eight as two hex characters, ETX.
-    static QByteArray signedFrame(const QByteArray &body)
-    {
+    static QByteArray signedFrame(const QByteArray &body) {
         uchar x = 0;
         for (const char c : body)
             x ^= uchar(c);
         return '\x02' + body + QByteArray::number(x, 16).toUpper().rightJustified(2, '0') + '\x03';
     }
 
+    // Weights whose digits hold the start byte's value (packed 20200 sends 00 02 02, 2 sends 02 00 00),
+    // each as a few frames in a row, as a vehicle drives on, stands and drives off.
+    static QList<double> startByteWeights() { return {0, 20200, 10250, 2, 202020, 0}; }
+
+    struct Sent {
+        QByteArray stream;
+        QList<int> frameEnds; // offset after each frame
+        QStringList weights;  // reading of each frame
+    };
+
+    static Sent sentStream(IndicatorFrames::Format format, int repeat) {
+        Sent sent;
+        for (const double w : startByteWeights()) {
+            for (int i = 0; i < repeat; ++i) {
+                sent.stream += IndicatorFrames::encode(format, w, 0);
+                sent.frameEnds << int(sent.stream.size());
+                sent.weights << QString::number(qint64(w));
+            }
+        }
+        return sent;
+    }
+
+    // The readings a stream that begins at `from` must give: every frame that lies wholly in it; the
+    // newest one only where the layout's own trailer marks its end (otherwise it waits for the next
+    // start byte).
+    static QStringList expectedFrom(const Sent &sent, int from, const FrameFormat &f) {
+        QStringList expected;
+        const int length = f.frameLength();
+        for (int i = 0; i < sent.frameEnds.size(); ++i) {
+            const bool whole = sent.frameEnds.at(i) - length >= from;
+            const bool newest = i == sent.frameEnds.size() - 1;
+            if (whole && (!newest || f.hasTrailerCheck()))
+                expected << sent.weights.at(i);
+        }
+        return expected;
+    }
+
+    static QStringList readAll(FrameStream &stream, const QList<QByteArray> &pieces) {
+        QStringList readings;
+        for (const QByteArray &piece : pieces) {
+            for (const uchar *frame : stream.feed(piece)) {
+                Reading r;
+                if (FrameParser::decodeFrame(frame, stream.format(), 0, r))
+                    readings << r.toString();
+            }
+        }
+        return readings;
+    }
+
 private slots:
-    void parseChunk_data()
-    {
+    void parseChunk_data() {
         QTest::addColumn<QByteArray>("chunk");
         QTest::addColumn<int>("receiveNumber");
         QTest::addColumn<int>("startTag");
@@ -38,49 +84,71 @@ private slots:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QStringList>("readings");
 
-        QTest::newRow("in order") << stx("0012345") << 8 << 2 << 0 << 7 << 0 << true << 3 << QStringList{"12.345"};
-        QTest::newRow("reversed") << stx("0012345") << 8 << 2 << 0 << 7 << 0 << false << 3
+        QTest::newRow("in order") << stx("0012345") << 9 << 2 << 0 << 7 << 0 << true << 3
+                                  << QStringList{"12.345"};
+        QTest::newRow("reversed") << stx("0012345") << 9 << 2 << 0 << 7 << 0 << false << 3
                                   << QStringList{"5432.100"};
         QTest::newRow("text with a point is not divided")
             << stx("012.34") << 8 << 2 << 0 << 6 << 0 << true << 3 << QStringList{"12.340"};
-        QTest::newRow("short chunk ignored") << QByteArray("\x02" "00", 3) << 8 << 2 << 0 << 7 << 0 << true << 3
-                                             << QStringList{};
+        QTest::newRow("short chunk ignored") << QByteArray("\x02"
+                                                           "00",
+                                                           3)
+                                             << 9 << 2 << 0 << 7 << 0 << true << 3 << QStringList{};
         QTest::newRow("partial frame at the end dropped")
-            << stx("0012345") + QByteArray("\x02" "001") << 8 << 2 << 0 << 7 << 0 << true << 3
-            << QStringList{"12.345"};
-        QTest::newRow("no decimals") << stx("0012345") << 8 << 2 << 0 << 7 << 0 << true << 0 << QStringList{"12345"};
-        QTest::newRow("five decimals") << stx("0012345") << 8 << 2 << 0 << 7 << 0 << true << 5
-                                       << QStringList{"0.12345"};
+            << stx("0012345") + QByteArray("\x02"
+                                           "001")
+            << 9 << 2 << 0 << 7 << 0 << true << 3 << QStringList{"12.345"};
+        QTest::newRow("no decimals") << stx("0012345") << 9 << 2 << 0 << 7 << 0 << true << 0
+                                     << QStringList{"12345"};
+        QTest::newRow("five decimals")
+            << stx("0012345") << 9 << 2 << 0 << 7 << 0 << true << 5 << QStringList{"0.12345"};
         QTest::newRow("above five decimals the text stands")
-            << stx("0012345") << 8 << 2 << 0 << 7 << 0 << true << 6 << QStringList{"0012345"};
+            << stx("0012345") << 9 << 2 << 0 << 7 << 0 << true << 6 << QStringList{"0012345"};
         QTest::newRow("bytes before the first frame skipped")
-            << QByteArray("xx") + stx("0012345") << 8 << 2 << 0 << 7 << 0 << true << 3 << QStringList{"12.345"};
-        QTest::newRow("several frames") << stx("0012345") + stx("0012346") << 8 << 2 << 0 << 7 << 0 << true << 3
-                                        << QStringList{"12.345", "12.346"};
+            << QByteArray("xx") + stx("0012345") << 9 << 2 << 0 << 7 << 0 << true << 3
+            << QStringList{"12.345"};
+        QTest::newRow("several frames") << stx("0012345") + stx("0012346") << 9 << 2 << 0 << 7 << 0 << true
+                                        << 3 << QStringList{"12.345", "12.346"};
         QTest::newRow("unreadable first frame skipped, not taken as 0")
-            << stx("00?2345") + stx("0012345") << 8 << 2 << 0 << 7 << 0 << true << 3 << QStringList{"12.345"};
+            << stx("00?2345") + stx("0012345") << 9 << 2 << 0 << 7 << 0 << true << 3 << QStringList{"12.345"};
         QTest::newRow("unreadable later frame skipped")
-            << stx("0012345") + stx("0012X45") + stx("0012346") << 8 << 2 << 0 << 7 << 0 << true << 3
+            << stx("0012345") + stx("0012X45") + stx("0012346") << 9 << 2 << 0 << 7 << 0 << true << 3
             << QStringList{"12.345", "12.346"};
         QTest::newRow("inner blanks and NULs removed")
-            << stx(QByteArray("+ 12\0" "345", 8)) << 8 << 2 << 0 << 8 << 0 << true << 3 << QStringList{"12.345"};
+            << stx(QByteArray("+ 12\0"
+                              "345",
+                              8))
+            << 10 << 2 << 0 << 8 << 0 << true << 3 << QStringList{"12.345"};
         QTest::newRow("NULs around the value trimmed")
-            << stx(QByteArray("\0\0" "12345", 7)) << 8 << 2 << 0 << 7 << 0 << true << 0 << QStringList{"12345"};
-        QTest::newRow("negative") << stx("-012000") << 8 << 2 << 0 << 7 << 0 << true << 0 << QStringList{"-12000"};
+            << stx(QByteArray("\0\0"
+                              "12345",
+                              7))
+            << 9 << 2 << 0 << 7 << 0 << true << 0 << QStringList{"12345"};
+        QTest::newRow("negative") << stx("-012000") << 9 << 2 << 0 << 7 << 0 << true << 0
+                                  << QStringList{"-12000"};
         QTest::newRow("minus zero reads as zero")
-            << stx("-000000") << 8 << 2 << 0 << 7 << 0 << true << 3 << QStringList{"0.000"};
+            << stx("-000000") << 9 << 2 << 0 << 7 << 0 << true << 3 << QStringList{"0.000"};
         QTest::newRow("escape start byte by default")
-            << QByteArray("\x1b" "0012000") << 8 << 27 << 0 << 7 << 0 << true << 0 << QStringList{"12000"};
+            << QByteArray("\x1b"
+                          "0012000")
+            << 8 << 27 << 0 << 7 << 0 << true << 0 << QStringList{"12000"};
         QTest::newRow("unknown storage takes no characters")
-            << stx("0012345") << 8 << 2 << 0 << 7 << 2 << true << 3 << QStringList{};
+            << stx("0012345") << 9 << 2 << 0 << 7 << 2 << true << 3 << QStringList{};
         // A value byte equal to the start byte lies inside the skipped part of the frame.
         QTest::newRow("start byte inside a frame starts none")
-            << bytes({0x02, 0x20, 0x20, 0x00, 0x02, 0x00, 0x02, 0x20, 0x20, 0x01, 0x23, 0x45}) << 4 << 2 << 2 << 3
-            << 1 << true << 3 << QStringList{"0.200", "12.345"};
-        QTest::newRow("packed decimal in order")
-            << bytes({0x02, 0x01, 0x23, 0x45, 0x03}) << 5 << 2 << 0 << 3 << 1 << true << 0 << QStringList{"12345"};
+            << bytes({0x02, 0x20, 0x20, 0x00, 0x02, 0x00, 0x02, 0x20, 0x20, 0x01, 0x23, 0x45}) << 4 << 2 << 2
+            << 3 << 1 << true << 3 << QStringList{"0.200", "12.345"};
+        QTest::newRow("start byte inside a frame, frame length known")
+            << bytes({0x02, 0x20, 0x20, 0x00, 0x02, 0x00, 0x02, 0x20, 0x20, 0x01, 0x23, 0x45}) << 6 << 2 << 2
+            << 3 << 1 << true << 3 << QStringList{"0.200", "12.345"};
+        QTest::newRow("next start byte not at the frame's distance")
+            << stx("0012345") + "x" + stx("0012346") << 9 << 2 << 0 << 7 << 0 << true << 3
+            << QStringList{"12.346"};
+        QTest::newRow("packed decimal in order") << bytes({0x02, 0x01, 0x23, 0x45, 0x03}) << 5 << 2 << 0 << 3
+                                                 << 1 << true << 0 << QStringList{"12345"};
         QTest::newRow("packed decimal lowest byte first")
-            << bytes({0x02, 0x45, 0x23, 0x01, 0x03}) << 5 << 2 << 0 << 3 << 1 << false << 0 << QStringList{"12345"};
+            << bytes({0x02, 0x45, 0x23, 0x01, 0x03}) << 5 << 2 << 0 << 3 << 1 << false << 0
+            << QStringList{"12345"};
         QTest::newRow("packed decimal non-digit nibble skipped")
             << bytes({0x02, 0x0A, 0x23, 0x45, 0x03}) << 5 << 2 << 0 << 3 << 1 << true << 0 << QStringList{};
 
@@ -92,22 +160,32 @@ private slots:
         QTest::newRow("equals lowest digit first sign last")
             << QByteArray("=0002100+") << 9 << int('=') << 0 << 8 << 0 << false << 0 << QStringList{"12000"};
         QTest::newRow("equals reversed with point, negative")
-            << QByteArray("=543.210-") << 9 << int('=') << 0 << 8 << 0 << false << 3 << QStringList{"-12.345"};
+            << QByteArray("=543.210-") << 9 << int('=') << 0 << 8 << 0 << false << 3
+            << QStringList{"-12.345"};
         QTest::newRow("WG seven characters kg check CR LF")
-            << QByteArray("WG  12340kg7\r\n") << 14 << int('W') << 1 << 7 << 0 << true << 0 << QStringList{"12340"};
-        QTest::newRow("WG with a point")
-            << QByteArray("WG 1234.5kg3\r\nWG 1234.5kg3\r\n") << 14 << int('W') << 1 << 7 << 0 << true << 1
-            << QStringList{"1234.5", "1234.5"};
+            << QByteArray("WG  12340kg7\r\n") << 14 << int('W') << 1 << 7 << 0 << true << 0
+            << QStringList{"12340"};
+        QTest::newRow("WG with a point") << QByteArray("WG 1234.5kg3\r\nWG 1234.5kg3\r\n") << 14 << int('W')
+                                         << 1 << 7 << 0 << true << 1 << QStringList{"1234.5", "1234.5"};
         QTest::newRow("Toledo status bytes six digits")
-            << QByteArray("\x02\x21\x20\x20" "012000" "000000" "\r\x15") << 18 << 2 << 3 << 6 << 0 << true << 0
-            << QStringList{"12000"};
+            << QByteArray("\x02\x21\x20\x20"
+                          "012000"
+                          "000000"
+                          "\r\x15")
+            << 18 << 2 << 3 << 6 << 0 << true << 0 << QStringList{"12000"};
         QTest::newRow("Toledo two frames")
-            << QByteArray("\x02\x21\x20\x20" "012000" "000000" "\r\x15" "\x02\x21\x20\x20" "012020" "000000" "\r\x13")
+            << QByteArray("\x02\x21\x20\x20"
+                          "012000"
+                          "000000"
+                          "\r\x15"
+                          "\x02\x21\x20\x20"
+                          "012020"
+                          "000000"
+                          "\r\x13")
             << 18 << 2 << 3 << 6 << 0 << true << 0 << QStringList{"12000", "12020"};
     }
 
-    void parseChunk()
-    {
+    void parseChunk() {
         QFETCH(QByteArray, chunk);
         QFETCH(int, receiveNumber);
         QFETCH(int, startTag);
@@ -117,21 +195,19 @@ private slots:
         QFETCH(bool, serial);
         QFETCH(int, decimals);
         QFETCH(QStringList, readings);
-        const FrameFormat f{uint8_t(receiveNumber), uint8_t(startTag), uint8_t(spaceNumber), uint8_t(validNumber),
-                            uint8_t(storeFormat), serial};
+        const FrameFormat f{uint8_t(receiveNumber), uint8_t(startTag),    uint8_t(spaceNumber),
+                            uint8_t(validNumber),   uint8_t(storeFormat), serial};
         QCOMPARE(FrameParser::parseChunk(chunk, f, decimals), readings);
     }
 
     // Readings keep every digit an indicator can show, which single precision would round.
-    void convertsInDoublePrecision()
-    {
+    void convertsInDoublePrecision() {
         QCOMPARE(FrameParser::convertReading(QStringLiteral("99999999"), 0), QStringLiteral("99999999"));
         QCOMPARE(FrameParser::convertReading(QStringLiteral("12345678"), 3), QStringLiteral("12345.678"));
         QCOMPARE(FrameParser::convertReading(QStringLiteral("abc"), 3), std::nullopt);
     }
 
-    void simulatorFramesRoundTrip_data()
-    {
+    void simulatorFramesRoundTrip_data() {
         QTest::addColumn<QString>("format");
         QTest::addColumn<double>("weight");
         QTest::addColumn<int>("decimals");
@@ -147,8 +223,7 @@ private slots:
         QTest::addRow("wg negative") << "wg" << -560.0 << 0 << "-560";
     }
 
-    void simulatorFramesRoundTrip()
-    {
+    void simulatorFramesRoundTrip() {
         QFETCH(QString, format);
         QFETCH(double, weight);
         QFETCH(int, decimals);
@@ -160,8 +235,117 @@ private slots:
                  QStringList({reading, reading}));
     }
 
-    void hexTextToInt_data()
-    {
+    void streamReadsTheSentWeights_data() {
+        QTest::addColumn<QString>("format");
+        for (const QString &name : IndicatorFrames::formatNames())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // The stream cut at every offset (a port opened mid-frame) and fed in random pieces (reads that fall
+    // anywhere) yields exactly the weights sent, nothing else.
+    void streamReadsTheSentWeights() {
+        QFETCH(QString, format);
+        const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
+        const FrameFormat f = IndicatorFrames::frameFormat(kind);
+        const Sent sent = sentStream(kind, 3);
+
+        for (int from = 0; from < sent.stream.size(); ++from) {
+            FrameStream whole(f);
+            QCOMPARE(readAll(whole, {sent.stream.mid(from)}), expectedFrom(sent, from, f));
+
+            FrameStream bytewise(f);
+            QList<QByteArray> bytes;
+            for (int i = from; i < sent.stream.size(); ++i)
+                bytes << sent.stream.mid(i, 1);
+            QCOMPARE(readAll(bytewise, bytes), expectedFrom(sent, from, f));
+        }
+
+        QRandomGenerator random(20200);
+        for (int round = 0; round < 200; ++round) {
+            const int from = int(random.bounded(f.frameLength() * 2));
+            QList<QByteArray> pieces;
+            for (int at = from; at < sent.stream.size();) {
+                const int size = 1 + int(random.bounded(f.frameLength() * 3));
+                pieces << sent.stream.mid(at, size);
+                at += size;
+            }
+            FrameStream stream(f);
+            QCOMPARE(readAll(stream, pieces), expectedFrom(sent, from, f));
+        }
+    }
+
+    // Two positions that both fit every frame in view are told apart only by what follows; until then
+    // nothing is read, and the backlog stays bounded.
+    void ambiguousStreamWaitsForTheBytesThatDecide() {
+        // Packed 10203 lowest byte first: 02 03 02 01 03. Read from its third byte, "02 01 03 02 03" fits
+        // too.
+        const FrameFormat f = IndicatorFrames::frameFormat(IndicatorFrames::Format::Packed);
+        const QByteArray standing =
+            IndicatorFrames::encode(IndicatorFrames::Format::Packed, 10203, 0).repeated(40);
+        FrameStream stream(f);
+        QCOMPARE(readAll(stream, {standing}), QStringList{});
+        QVERIFY(stream.buffered() <= (FrameStream::SyncFrames + 1) * f.frameLength());
+        const QByteArray empty = IndicatorFrames::encode(IndicatorFrames::Format::Packed, 0, 0).repeated(3);
+        const QStringList readings = readAll(stream, {empty});
+        QVERIFY(!readings.isEmpty());
+        for (const QString &r : readings)
+            QVERIFY2(r == QLatin1String("10203") || r == QLatin1String("0"), qPrintable(r));
+        QCOMPARE(readings.last(), QStringLiteral("0"));
+    }
+
+    // An 18-byte frame polled every 15 ms at 9600 baud comes in pieces of about 14 bytes.
+    void framesLongerThanOneReadAreRead() {
+        const FrameFormat f = IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo);
+        const QByteArray line =
+            IndicatorFrames::encode(IndicatorFrames::Format::Toledo, 32000, 0).repeated(6);
+        QList<QByteArray> polls;
+        for (int at = 0; at < line.size(); at += 14)
+            polls << line.mid(at, 14);
+        FrameStream stream(f);
+        QCOMPARE(readAll(stream, polls), QStringList(6, QStringLiteral("32000")));
+    }
+
+    void valueTextMustBeANumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("reading"); // empty: no reading
+        QTest::newRow("digits") << "0012000" << 0 << "12000";
+        QTest::newRow("sign and point") << "-12.5" << 2 << "-12.50";
+        QTest::newRow("plus sign") << "+012000" << 0 << "12000";
+        QTest::newRow("point last") << "12." << 1 << "12.0";
+        QTest::newRow("point first") << ".5" << 1 << "0.5";
+        QTest::newRow("more decimals than shown are rounded") << "12.346" << 2 << "12.35";
+        QTest::newRow("small value scaled") << "5" << 3 << "0.005";
+        QTest::newRow("exponent") << "1E5" << 0 << "";
+        QTest::newRow("lower-case exponent") << "1e5" << 0 << "";
+        QTest::newRow("hexadecimal") << "0x1A" << 0 << "";
+        QTest::newRow("inf") << "inf" << 0 << "";
+        QTest::newRow("nan") << "nan" << 0 << "";
+        QTest::newRow("two points") << "1.2.3" << 0 << "";
+        QTest::newRow("sign inside") << "12-5" << 0 << "";
+        QTest::newRow("sign alone") << "-" << 0 << "";
+        QTest::newRow("point alone") << "." << 0 << "";
+        QTest::newRow("comma") << "12,5" << 0 << "";
+        QTest::newRow("empty") << "" << 0 << "";
+        QTest::newRow("above five decimals still a number") << "1E5" << 6 << "";
+    }
+
+    void valueTextMustBeANumber() {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(QString, reading);
+        const std::optional<QString> got = FrameParser::convertReading(text, decimals);
+        QCOMPARE(got.value_or(QString()), reading);
+    }
+
+    void packedExponentNibbleIsNoReading() {
+        // 01 E5 in packed decimal would read "01E5", a number in exponent form.
+        const FrameFormat f{5, 2, 0, 3, 1, true};
+        QCOMPARE(FrameParser::parseChunk(bytes({0x02, 0x00, 0x01, 0xE5, 0x03}).repeated(3), f, 0),
+                 QStringList{});
+    }
+
+    void hexTextToInt_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value");
         QTest::newRow("escape") << "1B" << 27;
@@ -172,8 +356,7 @@ private slots:
         QTest::newRow("not hex") << "XY" << 0;
     }
 
-    void hexTextToInt()
-    {
+    void hexTextToInt() {
         QFETCH(QString, text);
         QFETCH(int, value);
         QCOMPARE(HexTextToInt(text), value);

@@ -1,5 +1,6 @@
 #include "frame/datamodule.h"
 #include "frame/dmfrm.h"
+#include "frame/errorlog.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
@@ -8,22 +9,21 @@
 #include "weighing/portparameters.h"
 #include "weighing/readingstate.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
 // The receive handlers as the weighing screen sees them: chunks in, signals and the live weight out.
-class TestIndicatorLink : public QObject
-{
+class TestIndicatorLink : public QObject {
     Q_OBJECT
 
-    static QByteArray frames(double weight, int count)
-    {
+    static QByteArray frames(double weight, int count) {
         return IndicatorFrames::encode(IndicatorFrames::Format::StxSign, weight, 0).repeated(count);
     }
 
-    static QVariant liveWeight()
-    {
+    static QVariant liveWeight() {
         QSqlQuery q(DM().LocConnect());
         q.exec(QStringLiteral("select weight, typeof(weight) from temp_weight"));
         if (!q.next())
@@ -32,8 +32,7 @@ class TestIndicatorLink : public QObject
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         dmFrm() = TdmFrm();
         dmFrm().SysSetDecimal = 0;
         IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(dmFrm().ScalePort1);
@@ -41,34 +40,100 @@ private slots:
         resetReadingStates();
     }
 
-    void readingsShownAndWrittenAsNumbers()
-    {
+    void readingsShownAndWrittenAsNumbers() {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
         QStringList shown;
         QStringList texts;
-        connect(&link, &IndicatorLink::readingChanged, this, [&](int i, const QString &r) {
-            shown << QStringLiteral("%1:%2").arg(i).arg(r);
-        });
-        connect(&link, &IndicatorLink::stabilityTextChanged, this, [&](int, const QString &t) { texts << t; });
-        link.cpDrvReceiveData(frames(12000, 6));
-        QCOMPARE(shown.size(), 6);
-        QCOMPARE(shown.last(), QStringLiteral("1:12000"));
-        QCOMPARE(texts.at(4), QStringLiteral("未稳定..."));
-        QCOMPARE(texts.at(5), QStringLiteral("稳定..."));
+        connect(&link, &IndicatorLink::readingChanged, this,
+                [&](int i, const QString &r) { shown << QStringLiteral("%1:%2").arg(i).arg(r); });
+        connect(&link, &IndicatorLink::stabilityTextChanged, this,
+                [&](int, const QString &t) { texts << t; });
+        // One read, five frames: every frame counts, the newest is shown once.
+        link.cpDrvReceiveData(frames(12000, 5));
+        QCOMPARE(shown, QStringList{"1:12000"});
+        QCOMPARE(texts, QStringList{"未稳定..."});
+        link.cpDrvReceiveData(frames(12000, 1));
+        QCOMPARE(texts.last(), QStringLiteral("稳定..."));
+        QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(12000.0));
         QCOMPARE(readingState(1).StableCount, 6);
 
         // Only 1# carries the live weight.
-        link.cpDrv2ReceiveData(frames(800, 1));
+        link.cpDrv2ReceiveData(frames(800, 2));
         QCOMPARE(shown.last(), QStringLiteral("2:800"));
+        QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(12000.0));
-        QCOMPARE(readingState(2).StableCount, 1);
+        QCOMPARE(readingState(2).StableCount, 2);
     }
 
-    void shortChunkChangesNothing()
-    {
+    // A standing vehicle costs the database one write, whatever the number of frames.
+    void liveWeightWrittenOnlyWhenItChanges() {
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        IndicatorLink link;
+        for (int i = 0; i < 20; ++i)
+            link.cpDrvReceiveData(frames(12000, 4));
+        QVERIFY(link.liveWeight().waitIdle(5000));
+        QCOMPARE(link.liveWeight().writes(), quint64(1));
+        link.cpDrvReceiveData(frames(12020, 4));
+        QVERIFY(link.liveWeight().waitIdle(5000));
+        QCOMPARE(link.liveWeight().writes(), quint64(2));
+        QCOMPARE(liveWeight(), QVariant(12020.0));
+    }
+
+    // Another connection holds the database locked: reads go on at once, the weight is written once the
+    // lock is gone, and the failure is logged once, not once per frame.
+    void lockedDatabaseHoldsUpNothing() {
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+        other.setDatabaseName(DM().LocConnect().databaseName());
+        QVERIFY(other.open());
+        {
+            IndicatorLink link;
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("begin exclusive")));
+            QStringList shown;
+            connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown << r; });
+            QElapsedTimer slowest;
+            qint64 worst = 0;
+            QElapsedTimer held;
+            held.start();
+            int w = 12000;
+            while (held.elapsed() < 2500) {
+                slowest.start();
+                link.cpDrvReceiveData(frames(w += 20, 3));
+                worst = qMax(worst, slowest.elapsed());
+                QTest::qWait(20);
+            }
+            QVERIFY2(worst < 300, qPrintable(QString::number(worst)));
+            QVERIFY(shown.size() > 50);
+            QCOMPARE(shown.last(), QString::number(w));
+            QVERIFY(lock.exec(QStringLiteral("rollback")));
+            lock.finish();
+            QTRY_COMPARE_WITH_TIMEOUT(liveWeight(), QVariant(double(w)), 5000);
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
+        QFile log(ErrorLog::filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll().count("temp_weight"), 1);
+    }
+
+    // A backlog (a read held up behind a dialog) is counted from its newest frames only.
+    void backlogCountedFromItsNewestFrames() {
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        IndicatorLink link;
+        link.cpDrvReceiveData(frames(12000, 100));
+        QCOMPARE(readingState(1).StableCount, IndicatorLink::NewestFramesPerRead);
+    }
+
+    void shortChunkChangesNothing() {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
@@ -81,8 +146,7 @@ private slots:
         QCOMPARE(liveWeight(), QVariant(0.0));
     }
 
-    void garbledFrameUnderAStandingVehicleKeepsTheRun()
-    {
+    void garbledFrameUnderAStandingVehicleKeepsTheRun() {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
@@ -92,20 +156,18 @@ private slots:
         QCOMPARE(readingState(1).LastReading, QStringLiteral("12000"));
     }
 
-    void fiveDecimalsOnTheSecondIndicator()
-    {
+    void fiveDecimalsOnTheSecondIndicator() {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         dmFrm().SysSetDecimal = 5;
         IndicatorLink link;
         QString shown;
         connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown = r; });
-        link.cpDrv2ReceiveData(frames(12345, 1));
+        link.cpDrv2ReceiveData(frames(12345, 2));
         QCOMPARE(shown, QStringLiteral("0.12345"));
     }
 
-    void automaticTakingAskedOncePerVehicle()
-    {
+    void automaticTakingAskedOncePerVehicle() {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         Shared().WeighingMode = QStringLiteral("2");
@@ -123,12 +185,18 @@ private slots:
         });
         connect(&link, &IndicatorLink::largeLightsChanged, this, [&](int, const QColor &c) { lights << c; });
 
-        link.cpDrvReceiveData(frames(12000, 4));
+        link.cpDrvReceiveData(frames(12000, 1));
+        QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Red));
+        link.cpDrvReceiveData(frames(12000, 3));
         QThread::msleep(5); // past the dwell of 1 ms
         link.cpDrvReceiveData(frames(12000, 10));
         QCOMPARE(takes, QStringList{"1:1:12000"});
-        QCOMPARE(lights.first(), IndicatorLink::colourOf(LightColour::Red));
         QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Green));
+
+        // A frame whose value is no number says nothing of the vehicle: it does not re-arm the taking.
+        link.cpDrvReceiveData(QByteArray("\x02+00?00007F\x03", 12) + frames(12000, 7));
+        QCOMPARE(takes.size(), 1);
+        QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("2"));
 
         link.cpDrvReceiveData(frames(0, 1));
         QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Yellow));
@@ -138,22 +206,25 @@ private slots:
         QCOMPARE(takes.size(), 2);
     }
 
-    void secondPortNeedsANameAndABaudRate_data()
-    {
+    void secondPortNeedsANameAndABaudRate_data() {
         QTest::addColumn<int>("indicator");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("protocl");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("2# no port") << 2 << "" << "9600,None,8,1" << QStringList{"Please, enter a valid port name."};
-        QTest::newRow("2# bad baud") << 2 << "COM9" << "96OO,None,8,1" << QStringList{"Please, enter a valid baud rate."};
-        QTest::newRow("2# baud too high") << 2 << "COM9" << "1000000,None,8,1"
-                                          << QStringList{"Please, enter a valid baud rate."};
-        QTest::newRow("1# no port, silent") << 1 << "" << "9600,None,8,1" << QStringList{};
-        QTest::newRow("1# bad baud, silent") << 1 << "COM9" << "x,None,8,1" << QStringList{};
+        QTest::newRow("2# no port") << 2 << ""
+                                    << "9600,None,8,1" << QStringList{"Please, enter a valid port name."};
+        QTest::newRow("2# bad baud") << 2 << "COM9"
+                                     << "96OO,None,8,1" << QStringList{"Please, enter a valid baud rate."};
+        QTest::newRow("2# baud too high")
+            << 2 << "COM9"
+            << "1000000,None,8,1" << QStringList{"Please, enter a valid baud rate."};
+        QTest::newRow("1# no port, silent") << 1 << ""
+                                            << "9600,None,8,1" << QStringList{};
+        QTest::newRow("1# bad baud, silent") << 1 << "COM9"
+                                             << "x,None,8,1" << QStringList{};
     }
 
-    void secondPortNeedsANameAndABaudRate()
-    {
+    void secondPortNeedsANameAndABaudRate() {
         QFETCH(int, indicator);
         QFETCH(QString, port);
         QFETCH(QString, protocl);
@@ -169,8 +240,7 @@ private slots:
             QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("Error"));
     }
 
-    void unopenablePortLeavesTheCaption()
-    {
+    void unopenablePortLeavesTheCaption() {
         ProgramFolderFixture folder;
         dmFrm().ScalePort1.Port = folder.filePath(QStringLiteral("absent"));
         dmFrm().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");

@@ -1,3 +1,4 @@
+#include "platform/windowedlistmodel.h"
 #include "controls.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"

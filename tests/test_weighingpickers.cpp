@@ -1,3 +1,4 @@
+#include "platform/windowedlistmodel.h"
 #include "controls.h"
 #include "frame/lookuplist.h"
 #include "frame/lookuplistform.h"

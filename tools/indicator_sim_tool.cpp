@@ -29,8 +29,7 @@ struct Step {
 };
 
 // "0:2s,12000:10s,0:3s" (durations in s or ms).
-bool parseSequence(const QString &text, QVector<Step> &steps)
-{
+bool parseSequence(const QString &text, QVector<Step> &steps) {
     for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList wd = part.trimmed().split(QLatin1Char(':'));
         if (wd.size() != 2)
@@ -55,54 +54,70 @@ bool parseSequence(const QString &text, QVector<Step> &steps)
 
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int)
-{
+void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
-int fail(const QString &text)
-{
+int fail(const QString &text) {
     std::fprintf(stderr, "indicator_sim: %s\n", qPrintable(text));
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Streams scale indicator frames onto a serial line."));
     cli.addHelpOption();
-    const QCommandLineOption linkOpt(QStringLiteral("link"),
-                                     QStringLiteral("Make a pseudo-terminal pair with socat; the program opens PATH, "
-                                                    "the simulator writes to PATH.sim."),
-                                     QStringLiteral("PATH"));
-    const QCommandLineOption deviceOpt(QStringLiteral("device"), QStringLiteral("Write to this existing serial device."),
+    const QCommandLineOption linkOpt(
+        QStringLiteral("link"),
+        QStringLiteral("Make a pseudo-terminal pair with socat; the program opens PATH, "
+                       "the simulator writes to PATH.sim."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption deviceOpt(QStringLiteral("device"),
+                                       QStringLiteral("Write to this existing serial device."),
                                        QStringLiteral("PATH"));
-    const QCommandLineOption formatOpt(QStringLiteral("format"),
-                                       QStringLiteral("Frame format: %1.").arg(IndicatorFrames::formatNames().join(", ")),
-                                       QStringLiteral("NAME"), QStringLiteral("stx"));
+    const QCommandLineOption formatOpt(
+        QStringLiteral("format"),
+        QStringLiteral("Frame format: %1.").arg(IndicatorFrames::formatNames().join(", ")),
+        QStringLiteral("NAME"), QStringLiteral("stx"));
     const QCommandLineOption weightOpt(QStringLiteral("weight"), QStringLiteral("Weight shown (default 0)."),
                                        QStringLiteral("W"), QStringLiteral("0"));
-    const QCommandLineOption decimalsOpt(QStringLiteral("decimals"), QStringLiteral("Decimals the indicator shows."),
-                                         QStringLiteral("D"), QStringLiteral("0"));
-    const QCommandLineOption rateOpt(QStringLiteral("rate"), QStringLiteral("Frames per second (default 10)."),
-                                     QStringLiteral("N"), QStringLiteral("10"));
-    const QCommandLineOption fluctuateOpt(QStringLiteral("fluctuate"),
-                                          QStringLiteral("Let the weight swing by up to A either way (default 0: steady)."),
-                                          QStringLiteral("A"), QStringLiteral("0"));
-    const QCommandLineOption sequenceOpt(QStringLiteral("sequence"),
-                                         QStringLiteral("Weights over time, e.g. 0:2s,12000:10s,0:3s; ends after the last."),
-                                         QStringLiteral("LIST"));
+    const QCommandLineOption decimalsOpt(QStringLiteral("decimals"),
+                                         QStringLiteral("Decimals the indicator shows."), QStringLiteral("D"),
+                                         QStringLiteral("0"));
+    const QCommandLineOption rateOpt(QStringLiteral("rate"),
+                                     QStringLiteral("Frames per second (default 10)."), QStringLiteral("N"),
+                                     QStringLiteral("10"));
+    const QCommandLineOption fluctuateOpt(
+        QStringLiteral("fluctuate"),
+        QStringLiteral("Let the weight swing by up to A either way (default 0: steady)."),
+        QStringLiteral("A"), QStringLiteral("0"));
+    const QCommandLineOption sequenceOpt(
+        QStringLiteral("sequence"),
+        QStringLiteral("Weights over time, e.g. 0:2s,12000:10s,0:3s; ends after the last."),
+        QStringLiteral("LIST"));
     const QCommandLineOption loopOpt(QStringLiteral("loop"), QStringLiteral("Repeat the sequence."));
     const QCommandLineOption framesOpt(QStringLiteral("frames"), QStringLiteral("Stop after N frames."),
                                        QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption showOpt(QStringLiteral("show-received"),
-                                     QStringLiteral("Print bytes that arrive from the program (the wake-up) in hex."));
-    cli.addOptions({linkOpt, deviceOpt, formatOpt, weightOpt, decimalsOpt, rateOpt, fluctuateOpt, sequenceOpt, loopOpt,
-                    framesOpt, showOpt});
+    const QCommandLineOption showOpt(
+        QStringLiteral("show-received"),
+        QStringLiteral("Print bytes that arrive from the program (the wake-up) in hex."));
+    const QCommandLineOption pacedOpt(
+        QStringLiteral("paced"),
+        QStringLiteral("Write the bytes at the baud rate's own pace, in random pieces."));
+    const QCommandLineOption baudOpt(QStringLiteral("baud"),
+                                     QStringLiteral("Baud rate of the line (default 9600)."),
+                                     QStringLiteral("N"), QStringLiteral("9600"));
+    const QCommandLineOption midFrameOpt(
+        QStringLiteral("mid-frame"),
+        QStringLiteral("Begin inside the first frame, as a port opened mid-stream."));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the random pieces."),
+                                     QStringLiteral("N"), QStringLiteral("0"));
+    cli.addOptions({linkOpt, deviceOpt, formatOpt, weightOpt, decimalsOpt, rateOpt, fluctuateOpt, sequenceOpt,
+                    loopOpt, framesOpt, showOpt, pacedOpt, baudOpt, midFrameOpt, seedOpt});
     cli.process(app);
 
     const std::optional<IndicatorFrames::Format> format = IndicatorFrames::formatByName(cli.value(formatOpt));
@@ -148,10 +163,30 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
 
+    const int baud = cli.value(baudOpt).toInt();
+    if (baud < 110 || baud > 921600)
+        return fail(QStringLiteral("--baud must lie from 110 to 921600"));
     QSerialPort port;
     port.setPortName(device);
     if (!port.open(QIODevice::ReadWrite))
         return fail(QStringLiteral("cannot open %1: %2").arg(device, port.errorString()));
+    port.setBaudRate(baud);
+    const quint32 seed = cli.value(seedOpt).toUInt();
+    QRandomGenerator pieces = seed ? QRandomGenerator(seed) : QRandomGenerator::securelySeeded();
+    const int frameLength = int(IndicatorFrames::encode(*format, 0, decimals).size());
+    // Ten bit times a byte (start, eight data bits, stop).
+    const double bytesPerMs = baud / 10000.0;
+    QByteArray pending;
+    QElapsedTimer lineClock;
+    lineClock.start();
+    double lineCredit = 0;
+    bool skipIntoFirst = cli.isSet(midFrameOpt);
+    const auto put = [&](const QByteArray &bytes) {
+        port.write(bytes);
+        port.flush();
+    };
+    // Nobody reads the other end: a real line just loses what it sends, it never fills up.
+    const auto lineFull = [&] { return port.bytesToWrite() + pending.size() > 8 * frameLength; };
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         std::signal(SIGINT, onSignal);
@@ -167,10 +202,19 @@ int main(int argc, char **argv)
         });
     }
     QObject::connect(&port, &QSerialPort::errorOccurred, &app, [&](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError) {
-            std::fprintf(stderr, "indicator_sim: %s went away\n", qPrintable(device));
-            app.exit(1);
+        if (e != QSerialPort::ResourceError)
+            return;
+        // A line that nobody reads fills up and refuses writes for a while (reported as a resource
+        // error too); the indicator goes on sending, and what does not fit is lost as on a real line.
+        if (port.isOpen() && QFileInfo::exists(device) &&
+            (!cli.isSet(linkOpt) || socat.state() != QProcess::NotRunning)) {
+            port.clearError();
+            port.clear(QSerialPort::Output);
+            pending.clear();
+            return;
         }
+        std::fprintf(stderr, "indicator_sim: %s went away\n", qPrintable(device));
+        app.exit(1);
     });
 
     int step = 0;
@@ -194,14 +238,51 @@ int main(int argc, char **argv)
         double w = steps.at(step).weight;
         if (fluctuate > 0)
             w += (QRandomGenerator::global()->generateDouble() * 2 - 1) * fluctuate;
-        port.write(IndicatorFrames::encode(*format, w, decimals));
-        port.flush();
+        QByteArray frame = IndicatorFrames::encode(*format, w, decimals);
+        if (skipIntoFirst) {
+            frame = frame.mid(1 + int(pieces.bounded(frame.size() - 1)));
+            skipIntoFirst = false;
+        }
+        if (!lineFull()) {
+            if (cli.isSet(pacedOpt))
+                pending += frame;
+            else
+                put(frame);
+        }
         if (maxFrames > 0 && ++frames >= maxFrames) {
             ticker.stop();
-            QTimer::singleShot(50, &app, &QCoreApplication::quit);
+            // Paced bytes still on their way go out first.
+            auto *drained = new QTimer(&app);
+            QObject::connect(drained, &QTimer::timeout, &app, [&, drained] {
+                if (!pending.isEmpty())
+                    return;
+                drained->stop();
+                QTimer::singleShot(50, &app, &QCoreApplication::quit);
+            });
+            drained->start(10);
         }
     });
     ticker.start(qMax(1, int(1000.0 / rate)));
+
+    // At the line's pace: what the baud rate allows since the last piece goes out, in random pieces of
+    // one to three frames' length, so that reads on the other end fall anywhere in a frame.
+    QTimer pacer;
+    pacer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pacer, &QTimer::timeout, &app, [&] {
+        lineCredit = qMin(lineCredit + lineClock.restart() * bytesPerMs, 4.0 * frameLength);
+        while (!pending.isEmpty()) {
+            const int piece = qMin(int(pending.size()), 1 + int(pieces.bounded(3 * frameLength)));
+            if (lineCredit < piece)
+                break;
+            put(pending.left(piece));
+            pending.remove(0, piece);
+            lineCredit -= piece;
+        }
+        if (pending.isEmpty())
+            lineCredit = qMin(lineCredit, double(frameLength));
+    });
+    if (cli.isSet(pacedOpt))
+        pacer.start(2);
 
     const int rc = app.exec();
     port.close();

@@ -212,14 +212,6 @@ void OpenCaptionedSelect(QSqlQuery &query) {
     openList(query, ListStatements::captionedSelect(DM().mainConnect()));
 }
 
-void OpenCaptionedSelect(QSqlQueryModel *model) {
-    QSqlQuery query(DM().mainConnect());
-    if (openList(query, ListStatements::captionedSelect(DM().mainConnect())))
-        setListQuery(model, std::move(query));
-    else
-        model->clear();
-}
-
 void OpenCaptionedSelectCx() {
     OpenCaptionedSelect(DM().ADOQuery_cx());
 }

@@ -33,7 +33,7 @@ public:
     virtual QByteArray head(const QStringList &titles) = 0;
     virtual QByteArray row(const QVector<QVariant> &values) = 0;
     virtual QByteArray tail() { return {}; }
-    // Why the file is not complete although every row was handed over (empty when it is).
+    // Why the file could not be written whole, found while writing the tail.
     virtual QString problem() const { return {}; }
 };
 
@@ -141,7 +141,7 @@ private:
     int m_columns = 0;
 };
 
-// The workbook is made in one piece: its string table and sheet offsets come before the cells.
+// The workbook is made in one piece at the end; its sheets hold 65 536 rows each.
 class XlsSheetWriter : public Writer {
 public:
     QByteArray head(const QStringList &titles) override {
@@ -155,11 +155,19 @@ public:
         m_book->addRow(values);
         return {};
     }
-    QByteArray tail() override { return m_book->bytes(); }
-    QString problem() const override { return m_book ? m_book->problem() : QString(); }
+    QByteArray tail() override {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!m_book->write(buffer, &m_problem))
+            return {};
+        return bytes;
+    }
+    QString problem() const override { return m_problem; }
 
 private:
     std::unique_ptr<XlsWriter::Workbook> m_book;
+    QString m_problem;
 };
 
 std::unique_ptr<Writer> writerFor(Format format) {
@@ -317,7 +325,7 @@ bool writeRows(ExportRows &rows, QIODevice &out, Format format, QString *error, 
     if (!read || stopped)
         return false;
     written = written && out.write(writer->tail()) >= 0;
-    if (written && !writer->problem().isEmpty()) {
+    if (!writer->problem().isEmpty()) {
         if (error)
             *error = writer->problem();
         written = false;

@@ -1,9 +1,10 @@
 #include "weighing/frameparser.h"
 
-#include <cmath>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 
-FrameFormat FrameFormat::fromSettings(const ScalePortSettings &settings)
-{
+FrameFormat FrameFormat::fromSettings(const ScalePortSettings &settings) {
     FrameFormat f;
     f.ReceiveNumber = settings.ReceiveNumber;
     f.StartTag = settings.StartTag;
@@ -11,11 +12,10 @@ FrameFormat FrameFormat::fromSettings(const ScalePortSettings &settings)
     f.ValidNumber = settings.ValidNumber;
     f.StoreFormat = settings.StoreFormat;
     f.Serial = settings.Serial;
-    return f;
+    return f.withKnownTrailer();
 }
 
-void FrameFormat::applyTo(ScalePortSettings &settings) const
-{
+void FrameFormat::applyTo(ScalePortSettings &settings) const {
     settings.ReceiveNumber = ReceiveNumber;
     settings.StartTag = StartTag;
     settings.SpaceNumber = SpaceNumber;
@@ -24,38 +24,249 @@ void FrameFormat::applyTo(ScalePortSettings &settings) const
     settings.Serial = Serial;
 }
 
-namespace FrameParser {
-
 namespace {
 
-std::optional<double> readNumber(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+struct KnownTrailer {
+    uint8_t receiveNumber, startTag, spaceNumber, validNumber, storeFormat;
+    bool serial;
+    uint8_t endOffset, endByte;
+    bool sumCheck;
+};
 
-QString withoutBlanksAndNuls(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c != QLatin1Char(' ') && c != QChar(0))
-            out.append(c);
-    }
-    return out;
-}
-
-constexpr double kScale[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0};
+// The continuous outputs whose layouts the station's model files describe; their trailers tell a real
+// frame from one that a value byte equal to the start byte seems to begin.
+constexpr KnownTrailer kKnownTrailers[] = {
+    {12, 0x02, 0, 7, 0, true, 11, 0x03, false}, // STX, sign, six digits, decimals, two check characters, ETX
+    {5, 0x02, 0, 3, 1, false, 4, 0x03, false},  // STX, three bytes packed decimal, ETX
+    {14, 'W', 1, 7, 0, true, 13, '\n', false},  // "WG", seven characters, "kg", check, CR LF
+    {18, 0x02, 3, 6, 0, true, 16, '\r', true},  // Toledo: STX, status, weight, tare, CR, check byte
+};
 
 } // namespace
 
-QString trimBlanks(const QString &text)
-{
+FrameFormat FrameFormat::withKnownTrailer() const {
+    FrameFormat f = *this;
+    f.EndOffset = 0;
+    f.EndByte = 0;
+    f.SumCheck = false;
+    for (const KnownTrailer &k : kKnownTrailers) {
+        if (k.receiveNumber == ReceiveNumber && k.startTag == StartTag && k.spaceNumber == SpaceNumber &&
+            k.validNumber == ValidNumber && k.storeFormat == StoreFormat && k.serial == Serial) {
+            f.EndOffset = k.endOffset;
+            f.EndByte = k.endByte;
+            f.SumCheck = k.sumCheck;
+        }
+    }
+    return f;
+}
+
+bool FrameFormat::operator==(const FrameFormat &o) const {
+    return ReceiveNumber == o.ReceiveNumber && StartTag == o.StartTag && SpaceNumber == o.SpaceNumber &&
+           ValidNumber == o.ValidNumber && StoreFormat == o.StoreFormat && Serial == o.Serial &&
+           EndOffset == o.EndOffset && EndByte == o.EndByte && SumCheck == o.SumCheck;
+}
+
+std::optional<double> Reading::value() const {
+    double v = 0;
+    const char *begin = text + (size > 0 && text[0] == '+' ? 1 : 0);
+    const auto [end, ec] = std::from_chars(begin, text + size, v);
+    if (ec != std::errc() || end != text + size)
+        return std::nullopt;
+    return v;
+}
+
+// --- values -------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMaxDigits = 30;
+// Packed decimal writes two characters per byte.
+constexpr int kMaxText = 2 * 255;
+
+// The frame's value text in reading order: characters trimmed of blanks and control bytes around them
+// (reversed when the value arrives lowest digit first), or the packed bytes as hex digits.
+int gatherText(const uchar *frame, const FrameFormat &f, char *out) {
+    const uchar *v = frame + 1 + f.SpaceNumber;
+    const int n = f.ValidNumber;
+    if (f.StoreFormat == 0) {
+        int b = 0;
+        int e = n;
+        while (b < e && v[b] <= 0x20)
+            ++b;
+        while (e > b && v[e - 1] <= 0x20)
+            --e;
+        if (f.Serial) {
+            std::memcpy(out, v + b, size_t(e - b));
+        } else {
+            for (int i = 0; i < e - b; ++i)
+                out[i] = char(v[e - 1 - i]);
+        }
+        return e - b;
+    }
+    if (f.StoreFormat == 1) {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        for (int i = 0; i < n; ++i) {
+            const uchar byte = f.Serial ? v[i] : v[n - 1 - i];
+            out[2 * i] = digits[byte >> 4];
+            out[2 * i + 1] = digits[byte & 0x0F];
+        }
+        return 2 * n;
+    }
+    return 0;
+}
+
+struct Number {
+    bool negative = false;
+    bool point = false;
+    int fraction = 0; // digits after the point
+    int count = 0;
+    char digits[kMaxDigits];
+    int cleanedSize = 0;
+    char cleaned[Reading::Capacity];
+};
+
+// Optional sign, digits, at most one point, once blanks and NULs are out; at least one digit.
+bool readNumber(const char *text, int size, Number &n) {
+    for (int i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\0')
+            continue;
+        if (n.cleanedSize == Reading::Capacity)
+            return false;
+        n.cleaned[n.cleanedSize++] = c;
+        if (c >= '0' && c <= '9') {
+            if (n.count == kMaxDigits)
+                return false;
+            n.digits[n.count++] = c;
+            if (n.point)
+                ++n.fraction;
+        } else if (c == '.' && !n.point) {
+            n.point = true;
+        } else if ((c == '+' || c == '-') && n.cleanedSize == 1) {
+            n.negative = c == '-';
+        } else {
+            return false;
+        }
+    }
+    return n.count > 0;
+}
+
+bool allZero(const char *digits, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (digits[i] != '0')
+            return false;
+    }
+    return true;
+}
+
+// More decimals in the text than shown: rounded as "%.*f" rounds the nearest double.
+bool formatRounded(const Number &n, int decimals, Reading &out) {
+    char text[kMaxDigits + 4];
+    int size = 0;
+    const int whole = n.count - n.fraction;
+    std::memcpy(text, n.digits, size_t(whole));
+    size = whole;
+    if (size == 0)
+        text[size++] = '0';
+    text[size++] = '.';
+    std::memcpy(text + size, n.digits + whole, size_t(n.fraction));
+    size += n.fraction;
+    double v = 0;
+    if (std::from_chars(text, text + size, v).ec != std::errc())
+        return false;
+    if (n.negative)
+        v = -v;
+    const auto [end, ec] =
+        std::to_chars(out.text, out.text + Reading::Capacity, v, std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return false;
+    out.size = uint8_t(end - out.text);
+    if (out.text[0] == '-') {
+        // A reading of minus nothing would break the run of equal readings.
+        bool zero = true;
+        for (int i = 1; i < out.size; ++i)
+            zero = zero && (out.text[i] == '0' || out.text[i] == '.');
+        if (zero) {
+            std::memmove(out.text, out.text + 1, out.size - 1);
+            --out.size;
+        }
+    }
+    return true;
+}
+
+bool formatNumber(const Number &n, int decimals, Reading &out) {
+    if (decimals < 0 || decimals > 5) {
+        std::memcpy(out.text, n.cleaned, size_t(n.cleanedSize));
+        out.size = uint8_t(n.cleanedSize);
+        return true;
+    }
+    // Without a point the indicator's last `decimals` digits are the fraction.
+    const int fraction = n.point ? n.fraction : decimals;
+    if (fraction > decimals)
+        return formatRounded(n, decimals, out);
+
+    const int whole = n.count - fraction; // may be negative: "5" with three decimals is 0.005
+    int first = 0;
+    while (first < whole - 1 && n.digits[first] == '0')
+        ++first;
+    char *o = out.text;
+    if (n.negative && !allZero(n.digits, n.count))
+        *o++ = '-';
+    if (whole <= 0) {
+        *o++ = '0';
+    } else {
+        std::memcpy(o, n.digits + first, size_t(whole - first));
+        o += whole - first;
+    }
+    if (decimals > 0) {
+        *o++ = '.';
+        for (int i = whole; i < 0; ++i)
+            *o++ = '0';
+        const int from = std::max(whole, 0);
+        std::memcpy(o, n.digits + from, size_t(n.count - from));
+        o += n.count - from;
+        for (int i = fraction; i < decimals; ++i)
+            *o++ = '0';
+    }
+    out.size = uint8_t(o - out.text);
+    return true;
+}
+
+} // namespace
+
+namespace FrameParser {
+
+bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Reading &out) {
+    Number n;
+    if (format.StoreFormat == 1 && 2 * format.ValidNumber <= kMaxDigits) {
+        // Packed decimal straight from the nibbles: two digits a byte, nothing else is a reading.
+        const uchar *v = frame + 1 + format.SpaceNumber;
+        const int count = format.ValidNumber;
+        for (int i = 0; i < count; ++i) {
+            const uchar byte = format.Serial ? v[i] : v[count - 1 - i];
+            const uchar high = byte >> 4;
+            const uchar low = byte & 0x0F;
+            if (high > 9 || low > 9)
+                return false;
+            n.digits[2 * i] = char('0' + high);
+            n.digits[2 * i + 1] = char('0' + low);
+        }
+        n.count = 2 * count;
+        n.cleanedSize = n.count;
+        std::memcpy(n.cleaned, n.digits, size_t(n.count));
+        return n.count > 0 && formatNumber(n, decimals, out);
+    }
+    char text[kMaxText];
+    return readNumber(text, gatherText(frame, format, text), n) && formatNumber(n, decimals, out);
+}
+
+bool frameHoldsNumber(const uchar *frame, const FrameFormat &format) {
+    char text[kMaxText];
+    Number n;
+    return readNumber(text, gatherText(frame, format, text), n);
+}
+
+QString trimBlanks(const QString &text) {
     int begin = 0;
     int end = text.size();
     while (begin < end && text.at(begin).unicode() <= 0x20)
@@ -65,92 +276,227 @@ QString trimBlanks(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-std::optional<QString> valueText(const QByteArray &chunk, int start, const FrameFormat &format)
-{
-    const int first = start + 1 + format.SpaceNumber;
-    const int count = format.ValidNumber;
-    if (start < 0 || first + count > chunk.size())
+std::optional<QString> valueText(const QByteArray &chunk, int start, const FrameFormat &format) {
+    if (start < 0 || start + format.minimalLength() > chunk.size())
         return std::nullopt;
-
-    QString text;
-    if (format.StoreFormat == 0) {
-        text.reserve(count);
-        for (int i = 0; i < count; ++i)
-            text.append(QChar(uchar(chunk.at(first + i))));
-        text = trimBlanks(text);
-        if (!format.Serial)
-            std::reverse(text.begin(), text.end());
-    } else if (format.StoreFormat == 1) {
-        static const char digits[] = "0123456789ABCDEF";
-        text.reserve(count * 2);
-        for (int i = 0; i < count; ++i) {
-            const int at = format.Serial ? first + i : first + count - 1 - i;
-            const uchar b = uchar(chunk.at(at));
-            text.append(QLatin1Char(digits[b >> 4]));
-            text.append(QLatin1Char(digits[b & 0x0F]));
-        }
-    }
-    return text;
+    char text[kMaxText];
+    const int size = gatherText(reinterpret_cast<const uchar *>(chunk.constData()) + start, format, text);
+    return QString::fromLatin1(text, size);
 }
 
-std::optional<QString> convertReading(const QString &text, int decimals)
-{
-    if (decimals < 0 || decimals > 5)
-        return text;
-
-    std::optional<double> value = readNumber(text);
-    if (!value)
-        value = readNumber(withoutBlanksAndNuls(text));
-    if (!value)
+std::optional<QString> convertReading(const QString &text, int decimals) {
+    const QByteArray latin = text.toLatin1();
+    if (latin.size() > kMaxText || QString::fromLatin1(latin) != text)
         return std::nullopt;
-
-    double v = *value;
-    if (!text.contains(QLatin1Char('.')))
-        v /= kScale[decimals];
-    // A reading of minus nothing would otherwise show "-0.000" and break the run of equal readings.
-    v += 0.0;
-    return QString::asprintf("%8.*f", decimals, v).trimmed();
+    Number n;
+    Reading r;
+    if (!readNumber(latin.constData(), int(latin.size()), n) || !formatNumber(n, decimals, r))
+        return std::nullopt;
+    return r.toString();
 }
 
-QStringList valueTexts(const QByteArray &chunk, const FrameFormat &format)
-{
+namespace {
+
+// Every frame of one chunk seen alone: what the stream takes at once, then what waited for a successor.
+template <typename OnFrame>
+void eachFrameOf(const QByteArray &chunk, const FrameFormat &format, OnFrame &&onFrame) {
+    FrameStream stream(format);
+    for (const uchar *frame : stream.feed(chunk))
+        onFrame(frame);
+    for (const uchar *frame : stream.finish())
+        onFrame(frame);
+}
+
+} // namespace
+
+QStringList valueTexts(const QByteArray &chunk, const FrameFormat &format) {
     QStringList texts;
-    const int size = chunk.size();
-    if (size < format.ReceiveNumber)
-        return texts;
-
-    const char tag = char(format.StartTag);
-    const int frameLength = 1 + format.SpaceNumber + format.ValidNumber;
-    int p = 0;
-    while (p < size) {
-        if (chunk.at(p) != tag) {
-            ++p;
-            continue;
-        }
-        const std::optional<QString> text = valueText(chunk, p, format);
-        if (!text)
-            break;
-        texts.append(*text);
-        // Resume after the whole frame: a value byte equal to the start byte must not open a frame.
-        p += frameLength;
-    }
+    eachFrameOf(chunk, format, [&](const uchar *frame) {
+        char text[kMaxText];
+        texts.append(QString::fromLatin1(text, gatherText(frame, format, text)));
+    });
     return texts;
 }
 
-QStringList parseChunk(const QByteArray &chunk, const FrameFormat &format, int decimals)
-{
+QStringList parseChunk(const QByteArray &chunk, const FrameFormat &format, int decimals) {
     QStringList readings;
-    for (const QString &text : valueTexts(chunk, format)) {
-        if (const std::optional<QString> reading = convertReading(text, decimals))
-            readings.append(*reading);
-    }
+    eachFrameOf(chunk, format, [&](const uchar *frame) {
+        Reading r;
+        if (decodeFrame(frame, format, decimals, r))
+            readings.append(r.toString());
+    });
     return readings;
 }
 
 } // namespace FrameParser
 
-int HexTextToInt(const QString &text)
-{
+// --- the stream ---------------------------------------------------------------------------------
+
+void FrameStream::setFormat(const FrameFormat &format) {
+    if (format == m_format)
+        return;
+    m_format = format;
+    reset();
+}
+
+void FrameStream::reset() {
+    m_buf.clear();
+    m_consumed = 0;
+    m_inStep = false;
+    m_frames.clear();
+}
+
+bool FrameStream::trailerChecks(const uchar *frame) const {
+    const int length = m_format.frameLength();
+    if (m_format.EndOffset > 0 &&
+        (m_format.EndOffset >= length || frame[m_format.EndOffset] != m_format.EndByte))
+        return false;
+    if (m_format.SumCheck) {
+        unsigned sum = 0;
+        for (int i = 0; i < length; ++i)
+            sum += frame[i];
+        if (sum & 0x7F)
+            return false;
+    }
+    return true;
+}
+
+FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype size, bool atEnd) const {
+    const qsizetype length = m_format.frameLength();
+    const bool checked = m_format.hasTrailerCheck();
+    int fitted = 0;
+    for (qsizetype q = at; fitted < SyncFrames && q + length <= size; q += length) {
+        // The first frame must hold a number; later ones may not (an indicator showing an overload).
+        if (b[q] != m_format.StartTag || (checked && !trailerChecks(b + q)) ||
+            (q == at && !FrameParser::frameHoldsNumber(b + q, m_format)))
+            return Chain::Fails;
+        if (q + length < size) {
+            if (b[q + length] != m_format.StartTag)
+                return Chain::Fails;
+        } else if (!checked && !atEnd) {
+            break;
+        }
+        ++fitted;
+    }
+    if (fitted > 0)
+        return Chain::Fits;
+    return atEnd ? Chain::Fails : Chain::Undecided;
+}
+
+qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
+    const qsizetype length = m_format.frameLength();
+    const uchar tag = m_format.StartTag;
+    const bool checked = m_format.hasTrailerCheck();
+    qsizetype pos = 0;
+    while (pos < size) {
+        if (m_inStep) {
+            if (pos + length > size)
+                return pos;
+            bool good = b[pos] == tag && (!checked || trailerChecks(b + pos));
+            if (good && !checked) {
+                if (pos + length == size) {
+                    if (!atEnd)
+                        return pos;
+                } else {
+                    good = b[pos + length] == tag;
+                }
+            }
+            if (!good) {
+                m_inStep = false;
+                ++pos;
+                continue;
+            }
+            m_frames.push_back(b + pos);
+            pos += length;
+            continue;
+        }
+
+        const void *next = std::memchr(b + pos, tag, size_t(size - pos));
+        if (!next)
+            return size;
+        pos = static_cast<const uchar *>(next) - b;
+        int fits = 0;
+        int undecided = 0;
+        qsizetype at = -1;
+        const qsizetype end = std::min(pos + length, size);
+        for (qsizetype r = pos; r < end; ++r) {
+            if (b[r] != tag)
+                continue;
+            switch (chainAt(b, r, size, atEnd)) {
+            case Chain::Fits:
+                if (fits++ == 0)
+                    at = r;
+                break;
+            case Chain::Undecided:
+                ++undecided;
+                break;
+            case Chain::Fails:
+                break;
+            }
+        }
+        if (fits == 1 && undecided == 0) {
+            pos = at;
+            m_inStep = true;
+        } else if (fits == 0 && undecided == 0) {
+            pos = end;
+        } else if (fits > 1 && undecided == 0 && size - pos >= (SyncFrames + 1) * length) {
+            // Two positions fit every frame in view: drop the oldest frame's worth and look further.
+            pos += length;
+        } else {
+            return pos;
+        }
+    }
+    return pos;
+}
+
+qsizetype FrameStream::scanLoose(const uchar *b, qsizetype size) {
+    const qsizetype length = m_format.frameLength();
+    qsizetype pos = 0;
+    while (pos < size) {
+        const void *next = std::memchr(b + pos, m_format.StartTag, size_t(size - pos));
+        if (!next)
+            return size;
+        pos = static_cast<const uchar *>(next) - b;
+        if (pos + length > size)
+            return pos;
+        m_frames.push_back(b + pos);
+        pos += length;
+    }
+    return pos;
+}
+
+const std::vector<const uchar *> &FrameStream::feed(const char *data, qsizetype size) {
+    m_frames.clear();
+    if (m_consumed > 0) {
+        m_buf.erase(0, size_t(m_consumed));
+        m_consumed = 0;
+    }
+    if (m_buf.empty()) {
+        const auto *b = reinterpret_cast<const uchar *>(data);
+        const qsizetype used = m_format.lengthKnown() ? scan(b, size, false) : scanLoose(b, size);
+        m_buf.assign(data + used, size_t(size - used));
+    } else {
+        m_buf.append(data, size_t(size));
+        const auto *b = reinterpret_cast<const uchar *>(m_buf.data());
+        const qsizetype total = qsizetype(m_buf.size());
+        m_consumed = m_format.lengthKnown() ? scan(b, total, false) : scanLoose(b, total);
+    }
+    return m_frames;
+}
+
+const std::vector<const uchar *> &FrameStream::finish() {
+    m_frames.clear();
+    if (m_consumed > 0) {
+        m_buf.erase(0, size_t(m_consumed));
+        m_consumed = 0;
+    }
+    const auto *b = reinterpret_cast<const uchar *>(m_buf.data());
+    const qsizetype total = qsizetype(m_buf.size());
+    m_consumed = m_format.lengthKnown() ? scan(b, total, true) : scanLoose(b, total);
+    return m_frames;
+}
+
+int HexTextToInt(const QString &text) {
     bool ok = false;
     const int value = FrameParser::trimBlanks(text).toInt(&ok, 16);
     return ok ? value : 0;

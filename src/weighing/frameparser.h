@@ -8,39 +8,126 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // How one indicator's frames are laid out: a start byte, SpaceNumber bytes of any value, then
-// ValidNumber value bytes. Bytes between frames are skipped.
+// ValidNumber value bytes, the whole frame ReceiveNumber bytes from one start byte to the next.
 struct FrameFormat {
-    uint8_t ReceiveNumber = 8; // a chunk shorter than this is ignored whole
+    uint8_t ReceiveNumber = 8; // the frame's length: the next start byte stands this far on
     uint8_t StartTag = 27;
     uint8_t SpaceNumber = 0;
     uint8_t ValidNumber = 7;
     uint8_t StoreFormat = 0; // 0 ASCII characters, 1 packed decimal, anything else takes no characters
     bool Serial = true;      // false: the value arrives lowest digit first
+    // What a well-known output's own trailer tells (see withKnownTrailer): the byte at EndOffset is
+    // EndByte (EndOffset 0: no end byte), and with SumCheck the 7-bit sum of the whole frame is zero.
+    uint8_t EndOffset = 0;
+    uint8_t EndByte = 0;
+    bool SumCheck = false;
 
     static FrameFormat fromSettings(const ScalePortSettings &settings);
     void applyTo(ScalePortSettings &settings) const;
+
+    // The same layout with the trailer checks of the common indicator output it is the layout of
+    // (STX … ETX, packed decimal with ETX, "WG … CR LF", Toledo's CR and check byte); unchanged otherwise.
+    FrameFormat withKnownTrailer() const;
+
+    int minimalLength() const { return 1 + SpaceNumber + ValidNumber; }
+    // A ReceiveNumber shorter than the value bytes cannot be the frame's length; the frame is then
+    // taken as ending with its value and no distance between start bytes can be checked.
+    bool lengthKnown() const { return ReceiveNumber >= minimalLength(); }
+    int frameLength() const { return lengthKnown() ? ReceiveNumber : minimalLength(); }
+    bool hasTrailerCheck() const { return EndOffset > 0 || SumCheck; }
+
+    bool operator==(const FrameFormat &o) const;
+    bool operator!=(const FrameFormat &o) const { return !(*this == o); }
+};
+
+// One reading as the screen shows it ("12.345", "-560"), kept without allocating.
+struct Reading {
+    static constexpr int Capacity = 40;
+    char text[Capacity];
+    uint8_t size = 0;
+
+    std::string_view view() const { return {text, size}; }
+    QString toString() const { return QString::fromLatin1(text, size); }
+    // The reading as a number for the live weight; nothing when the text stands unconverted and is no number.
+    std::optional<double> value() const;
+    bool operator==(const Reading &o) const { return view() == o.view(); }
+};
+
+// The frames of one indicator's byte stream, whatever reads they arrive in. Bytes of an incomplete frame
+// wait for the next read. A frame counts only when its structure checks: the start byte, the next start
+// byte ReceiveNumber bytes on (for the newest frame: its end byte where the layout has one, otherwise
+// it waits for the next read), the trailer checks. Out of step (at the beginning or after a bad frame)
+// the stream is taken up only at the one position where every frame in view checks and holds a number,
+// so a value byte equal to the start byte never starts a frame and a read that begins inside a frame
+// yields nothing from that frame.
+class FrameStream {
+public:
+    // Frames looked at ahead when getting into step; while two positions both fit, the stream waits
+    // for bytes that tell them apart, dropping whole frames beyond this window.
+    static constexpr int SyncFrames = 4;
+
+    explicit FrameStream(const FrameFormat &format = {}) : m_format(format) {}
+
+    const FrameFormat &format() const { return m_format; }
+    // A different layout starts afresh.
+    void setFormat(const FrameFormat &format);
+    void reset();
+    bool inStep() const { return m_inStep; }
+    qsizetype buffered() const { return qsizetype(m_buf.size()) - m_consumed; }
+
+    // Takes the bytes of one read and returns the start of every complete frame that checks, oldest
+    // first. The pointers stay valid until the next call and as long as `data` does.
+    const std::vector<const uchar *> &feed(const char *data, qsizetype size);
+    const std::vector<const uchar *> &feed(const QByteArray &bytes) {
+        return feed(bytes.constData(), bytes.size());
+    }
+    // The stream ends here (a single chunk seen alone): a newest frame in step is taken without its
+    // successor.
+    const std::vector<const uchar *> &finish();
+
+private:
+    enum class Chain { Fits, Fails, Undecided };
+    qsizetype scan(const uchar *b, qsizetype size, bool atEnd);
+    qsizetype scanLoose(const uchar *b, qsizetype size);
+    Chain chainAt(const uchar *b, qsizetype at, qsizetype size, bool atEnd) const;
+    bool trailerChecks(const uchar *frame) const;
+
+    FrameFormat m_format;
+    std::string m_buf;
+    qsizetype m_consumed = 0;
+    bool m_inStep = false;
+    std::vector<const uchar *> m_frames;
 };
 
 namespace FrameParser {
 
-// The value text of the frame whose start byte is at `start`; nothing when the chunk ends before
-// the frame does. Packed decimal is written as two upper-case hex digits per byte; with Serial false
-// whole bytes are taken in reverse, so a packed value sent lowest byte first reads in normal order.
+// The reading of one frame (its start byte at `frame`), formatted with `decimals` places ("%8.3f" for
+// three, trimmed). The value text must be an optional sign, digits and at most one point once blanks
+// and NULs are removed; anything else (exponents, hexadecimal, "inf", a packed nibble above 9) is no
+// reading. A text without a point is scaled down by 10^decimals; above five decimals the text is used
+// as it is.
+bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Reading &out);
+// Whether the frame's value text is a number in the sense above.
+bool frameHoldsNumber(const uchar *frame, const FrameFormat &format);
+
+// The value text of the frame whose start byte is at `start`, as the port monitors show it; nothing when
+// the chunk ends before the frame does. Packed decimal is written as two upper-case hex digits per byte;
+// with Serial false whole bytes are taken in reverse, so a packed value sent lowest byte first reads in
+// normal order.
 std::optional<QString> valueText(const QByteArray &chunk, int start, const FrameFormat &format);
 
-// The reading a value text stands for, formatted with `decimals` places ("%8.3f" for three, trimmed).
-// A text without a point is scaled down by 10^decimals. Above five decimals the text is used as it is.
-// Nothing when the text cannot be read as a number even with its blanks and NULs removed.
+// The reading a value text stands for, by the rules of decodeFrame.
 std::optional<QString> convertReading(const QString &text, int decimals);
 
-// The value text of every complete frame of the chunk, in order, before conversion. A chunk shorter than
-// ReceiveNumber yields none and an incomplete frame at the end is dropped.
+// The value text of every frame of one chunk seen alone, in order, before conversion.
 QStringList valueTexts(const QByteArray &chunk, const FrameFormat &format);
 
-// Every reading of the chunk, in order. A chunk shorter than ReceiveNumber yields none, an incomplete
-// frame at the end is dropped, a frame whose value cannot be read is skipped.
+// Every reading of one chunk seen alone, in order; a frame whose value is no number is skipped.
 QStringList parseChunk(const QByteArray &chunk, const FrameFormat &format, int decimals);
 
 // Trims as the station's tools always have: every character up to the blank counts as white space,

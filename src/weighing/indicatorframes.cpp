@@ -88,7 +88,7 @@ FrameFormat frameFormat(Format format)
         f = {18, 0x02, 3, 6, 0, true};
         break;
     }
-    return f;
+    return f.withKnownTrailer();
 }
 
 QByteArray encode(Format format, double weight, int decimals)

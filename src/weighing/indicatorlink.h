@@ -1,31 +1,45 @@
 #pragma once
 
 #include "platform/serialtransport.h"
+#include "weighing/frameparser.h"
+#include "weighing/liveweightwriter.h"
 #include "weighing/stability.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QWidget;
 
-// The weighing screen's link to its indicators 1# and 2#: it opens their ports, cuts every chunk into
-// readings, keeps the reading state and tells the screen what to show and when to take a weight.
+// The weighing screen's link to its indicators 1# and 2#: it opens their ports, keeps each line's bytes
+// until its frames are complete, turns the frames of every read into readings, keeps the reading state
+// and tells the screen what to show and when to take a weight. A port that delivers no frame for a while
+// counts as lost until frames come again; while lost the link tries to reopen it by itself.
 // The screen only connects to the signals; the settings come from dmFrm() and Shared() as they stand
 // when a port opens (port) or a chunk arrives (frame, weighing settings).
-class IndicatorLink : public QObject
-{
+class IndicatorLink : public QObject {
     Q_OBJECT
 public:
     static inline const QString kCaptionReceive = QStringLiteral("接收");
     static inline const QString kCaptionStop = QStringLiteral("停止");
+    // The stability text while no frame arrives.
+    static inline const QString kLostText = QStringLiteral("通讯中断");
+    // A backlog (a read held up by a dialog) is counted from its newest frames only, whole frames.
+    static constexpr int NewestFramesPerRead = 16;
+    // A link counts as lost after this many read intervals without a frame, and never before LostAfterMs.
+    static constexpr int LostAfterReads = 4;
+    static constexpr int LostAfterMs = 2000;
+    static constexpr int WatchMs = 200;
+    static constexpr int ReopenMs = 1000;
 
     explicit IndicatorLink(QObject *parent = nullptr);
     ~IndicatorLink() override;
 
-    SerialTransport &cpDrv() { return m_cpDrv; }
-    SerialTransport &cpDrv2() { return m_cpDrv2; }
+    SerialTransport &cpDrv() { return m_channels[0].port; }
+    SerialTransport &cpDrv2() { return m_channels[1].port; }
 
     // The open/close toggle behind the hidden buttons BitBtn1 (1#) and BitBtn2 (2#), after the screen has
     // stored its port controls (StopBtnClick). Returns the button's new caption.
@@ -38,6 +52,15 @@ public:
     // The receive handlers; a test hands them chunks without a port.
     void cpDrvReceiveData(const QByteArray &chunk);
     void cpDrv2ReceiveData(const QByteArray &chunk);
+
+    // Whether the indicator's port is meant to be open but no frame has come for a while.
+    bool isLost(int indicator) const { return channel(indicator).lost; }
+    // The message with which a weight take is refused, empty while the indicator's frames arrive.
+    QString refusal(int indicator) const;
+    // How long the indicator may stay silent before it counts as lost.
+    int lostAfterMs(int indicator) const;
+
+    LiveWeightWriter &liveWeight() { return m_liveWeight; }
 
     // "3" after the screen's creation, "1" after a weight was taken, "2" after a save.
     QString TakeState = QStringLiteral("3");
@@ -55,12 +78,37 @@ signals:
     void autoTakeRequested(int indicator, bool pressTakeWeight, const QString &reading);
     // A port could not be opened or went away; the program goes on without its readings.
     void portProblem(int indicator, const QString &text);
+    // No frame arrives any more (lost) or frames arrive again.
+    void linkLostChanged(int indicator, bool lost);
 
 private:
+    struct Channel {
+        SerialTransport port;
+        FrameStream stream;
+        bool wanted = false; // the port is meant to be open
+        bool lost = false;
+        QElapsedTimer sinceFrame;
+        QElapsedTimer sinceBytes;
+        bool bytesWhileLost = false;
+        QElapsedTimer sinceReopen;
+    };
+    // Bytes come but no frame checks: the line works, the frame settings do not fit the indicator.
+    bool bytesArriving(const Channel &c) const;
+
     void receive(int indicator, const QByteArray &chunk);
     void reportProblem(int indicator, const QString &text);
-    SerialTransport &transport(int indicator) { return indicator == 2 ? m_cpDrv2 : m_cpDrv; }
+    void portDropped(int indicator, const QString &text);
+    void watch();
+    void setLost(int indicator, bool lost);
+    void reopen(int indicator);
+    void wakeUp();
+    void postLiveWeight(std::optional<double> weight);
+    Channel &channel(int indicator) { return m_channels[indicator == 2 ? 1 : 0]; }
+    const Channel &channel(int indicator) const { return m_channels[indicator == 2 ? 1 : 0]; }
 
-    SerialTransport m_cpDrv;
-    SerialTransport m_cpDrv2;
+    Channel m_channels[2];
+    QTimer m_watch;
+    LiveWeightWriter m_liveWeight;
+    bool m_livePosted = false;
+    std::optional<double> m_lastLive;
 };

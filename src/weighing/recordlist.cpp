@@ -76,8 +76,8 @@ bool Relister::relist(WindowedListModel *model) {
                       QStringLiteral("列表语句执行异常：") + statement.sql);
         return false;
     }
-    // Every row is read here, so the statement is done with the file whatever follows; a digest of the
-    // rows tells whether the grid would show anything new.
+    // Today's rows are few: a digest of all of them tells whether the grid would show anything new, and
+    // the statement is read to the end, so it is done with the file whatever follows.
     const QSqlRecord record = query.record();
     size_t digest = 0;
     for (int c = 0; c < record.count(); ++c)
@@ -88,15 +88,13 @@ bool Relister::relist(WindowedListModel *model) {
             digest = qHashMulti(digest, valueDigest(query.value(c)));
         ++rows;
     }
+    query.finish();
     const QByteArray fingerprint = QByteArray::number(qulonglong(digest)) + '/' + QByteArray::number(rows);
     const bool unchanged = fingerprint == m_fingerprint && model->isOpen() && model->rowCount() == rows &&
                            model->statement() == statement.sql && model->boundValues() == statement.binds;
     m_fingerprint = fingerprint;
-    if (unchanged) {
-        query.finish();
+    if (unchanged)
         return false;
-    }
-    query.finish();
     OpenCaptionedSelectWhere(model);
     return true;
 }

@@ -8,12 +8,10 @@
 
 #include <optional>
 
-class QSqlQueryModel;
+class WindowedListModel;
 
 // Today's record list below the weighing screen's entry, and the live-weight sharing of stations that
 // use one local database: widget-free, so the screen and the tests call the same rules.
-class WindowedListModel;
-
 namespace RecordList {
 
 // 全部, 一次 (first passes, 是否完成 '否'), 二次 (complete records, 是否完成 '是').

@@ -245,6 +245,26 @@ void Tfmweight_check_bf::wireIndicatorLink()
         setLight(ui->Image4, palette().color(QPalette::HighlightedText), 15);
         setLight(ui->Image5, palette().color(QPalette::HighlightedText), 15);
     });
+    // A lost indicator shows no weight at all rather than its last one; readings take over when frames
+    // come again.
+    connect(&m_link, &IndicatorLink::linkLostChanged, this, [this](int indicator, bool lost) {
+        if (!lost)
+            return;
+        (indicator == 2 ? ui->Edit17 : ui->Edit14)->clear();
+        (indicator == 2 ? ui->lb_wd2 : ui->lb_wd)->setText(IndicatorLink::kLostText);
+        const QColor off = palette().color(QPalette::HighlightedText);
+        setLight(indicator == 2 ? ui->Image2 : ui->Image, off, 30);
+        setLight(indicator == 2 ? ui->Image3 : ui->Image1, off, 30);
+    });
+}
+
+bool Tfmweight_check_bf::linkRefusesTake(const QString &scale)
+{
+    const QString refusal = m_link.refusal(scale == QLatin1String("2") ? 2 : 1);
+    if (refusal.isEmpty())
+        return false;
+    MessageLayer::warning(this, QString(), refusal);
+    return true;
 }
 
 // --- creation ---------------------------------------------------------------------------------

@@ -152,6 +152,8 @@ private:
     friend class WeighingPickers;
     friend class PlateKeyboardPanel;
     void wireIndicatorLink();
+    // True (after a warning) when the indicator's link is lost and no weight may be taken from it.
+    bool linkRefusesTake(const QString &scale);
     void buildPopupMenus();
     void openTodaysList();
     void showPortSettings();

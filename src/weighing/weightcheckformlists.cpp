@@ -17,7 +17,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
+#include "platform/windowedlistmodel.h"
 #include <QTableView>
 
 #include <vector>

@@ -16,7 +16,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSqlQueryModel>
+#include "platform/windowedlistmodel.h"
 #include <QSqlRecord>
 #include <QTableView>
 
@@ -58,7 +58,7 @@ PlanRow readPlan(const QString &column, const QString &value) {
 } // namespace
 
 WeighingPickers::WeighingPickers(Tfmweight_check_bf &form) : QObject(&form), m_form(form) {
-    m_listModel = new QSqlQueryModel(this);
+    m_listModel = new WindowedListModel(this);
     m_listModel->setObjectName(QStringLiteral("ADOQuery_cx"));
     Ui::Tfmweight_check_bf *ui = form.form();
     for (const Picker &p : pickers()) {

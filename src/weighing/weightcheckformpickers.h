@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QSqlQueryModel;
+class WindowedListModel;
 class Tfmweight_check_bf;
 
 // The weighing screen's descriptive fields and their dictionaries: the picker buttons "---", type-ahead
@@ -27,7 +27,7 @@ public:
     // A click into a descriptive combo box (db_pinmingClick ...): its dictionary in the list grid.
     void dictionaryListClick(const QString &combo);
     void suiDBGrid21DblClick();
-    QSqlQueryModel *listModel() const { return m_listModel; }
+    WindowedListModel *listModel() const { return m_listModel; }
 
     // The plan picker, and Enter in 计划单号 (the key-down shows the plan's figures, the key press that
     // follows opens the picker).
@@ -42,5 +42,5 @@ private:
     void showError(const QString &message);
 
     Tfmweight_check_bf &m_form;
-    QSqlQueryModel *m_listModel = nullptr;
+    WindowedListModel *m_listModel = nullptr;
 };

@@ -176,27 +176,32 @@ void Tfmweight_check_bf::N21Click() { TakeAsTare(QStringLiteral("2")); }
 
 void Tfmweight_check_bf::TakeScaleWeight(const QString &scale)
 {
-    m_weighing->take(TakeKind::Decide, scale);
+    if (!linkRefusesTake(scale))
+        m_weighing->take(TakeKind::Decide, scale);
 }
 
 void Tfmweight_check_bf::TakeAsGross(const QString &scale)
 {
-    m_weighing->take(TakeKind::Gross, scale);
+    if (!linkRefusesTake(scale))
+        m_weighing->take(TakeKind::Gross, scale);
 }
 
 void Tfmweight_check_bf::TakeAsTare(const QString &scale)
 {
-    m_weighing->take(TakeKind::Tare, scale);
+    if (!linkRefusesTake(scale))
+        m_weighing->take(TakeKind::Tare, scale);
 }
 
 void Tfmweight_check_bf::lb_yangbenClick()
 {
-    m_weighing->takeForCounting(QStringLiteral("db_yangben"));
+    if (!linkRefusesTake(QStringLiteral("1")))
+        m_weighing->takeForCounting(QStringLiteral("db_yangben"));
 }
 
 void Tfmweight_check_bf::lb_hwzlClick()
 {
-    m_weighing->takeForCounting(QStringLiteral("db_hwzl"));
+    if (!linkRefusesTake(QStringLiteral("1")))
+        m_weighing->takeForCounting(QStringLiteral("db_hwzl"));
 }
 
 void Tfmweight_check_bf::autoTake(int indicator, bool, const QString &reading)

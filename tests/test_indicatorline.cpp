@@ -1,0 +1,249 @@
+#include "frame/datamodule.h"
+#include "frame/dmfrm.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "programfolderfixture.h"
+#include "ptypair.h"
+#include "weighing/indicatorframes.h"
+#include "weighing/indicatorlink.h"
+#include "weighing/portparameters.h"
+#include "weighing/readingstate.h"
+#include "weighing/screensettings.h"
+#include "weighing/weightcheckform.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+// The weighing screen on a live serial line fed by the indicator simulator at the line's own pace:
+// readings that do not depend on how the bytes fall into reads, a database lock that holds up nothing,
+// a lost indicator that shows and is picked up again.
+class TestIndicatorLine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    QString m_programEnd;
+
+    static QString first(const QString &sql, const QVariantList &binds = {}) {
+        return GetFirstFieldText(sql, binds);
+    }
+    static QLineEdit *edit(Tfmweight_check_bf &f, const char *name) {
+        return f.findChild<QLineEdit *>(QLatin1String(name));
+    }
+    static QString stabilityText(Tfmweight_check_bf &f) {
+        return f.findChild<QLabel *>(QStringLiteral("lb_wd"))->text();
+    }
+
+    void useLine(IndicatorFrames::Format format, const QString &baud, const QString &timeOut) {
+        IndicatorFrames::frameFormat(format).applyTo(dmFrm().ScalePort1);
+        dmFrm().ScalePort1.Port = m_programEnd;
+        dmFrm().ScalePort1.Protocl = baud + QStringLiteral(",None,8,1");
+        dmFrm().ScalePort1.TimeOut = timeOut;
+        QVERIFY(dmFrm().WritePortSettings());
+    }
+
+    // The simulator makes its own pseudo-terminal pair at m_programEnd and writes paced random pieces.
+    bool startSimulator(QProcess &simulator, const QStringList &arguments) {
+        const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
+        if (!QFileInfo::exists(sim))
+            return false;
+        simulator.start(sim, QStringList{QStringLiteral("--link"), m_programEnd, QStringLiteral("--paced")} +
+                                 arguments);
+        return simulator.waitForReadyRead(5000) && simulator.readLine().trimmed() == m_programEnd.toUtf8();
+    }
+
+    // A steady weight in the given format.
+    bool startSteady(QProcess &simulator, const QString &format, const QString &weight) {
+        return startSimulator(simulator,
+                              {QStringLiteral("--format"), format, QStringLiteral("--weight"), weight});
+    }
+
+    static void stop(QProcess &simulator) {
+        simulator.kill();
+        simulator.waitForFinished(5000);
+    }
+
+private slots:
+    void init() {
+        if (!PtyPair::socatAvailable())
+            QSKIP("socat is not installed");
+        resetSharedState();
+        resetScreenSettings();
+        resetReadingStates();
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        m_folder->writeFile(QStringLiteral("ConfigFile.ini"),
+                            "[SysPort]\r\nPort=\r\nPort2=\r\n[SysSet]\r\nDecimal=0\r\n");
+        m_programEnd = m_folder->filePath(QStringLiteral("com1"));
+        dmFrm() = TdmFrm();
+        dmFrm().SysSetDecimal = 0;
+        Shared().ScaleCount = QStringLiteral("1");
+        Shared().CurOpNo = QStringLiteral("0042");
+        Shared().CurOpName = QStringLiteral("张三");
+        m_folder->setSetting(QStringLiteral("0404"), QStringLiteral("0"));
+        m_folder->setSetting(QStringLiteral("0416"), QStringLiteral("10057"));
+        MessageLayer::clearShown();
+    }
+
+    void cleanup() { m_folder.reset(); }
+
+    // The model that read 20200 as 20302 and 203 by turns and saved twice: packed decimal at 1200 baud,
+    // the port opened inside a frame, reads falling anywhere.
+    void standingVehicleSavedOnceAtLinePace() {
+        m_folder->setSetting(QStringLiteral("5105"), QStringLiteral("2"));
+        m_folder->setSetting(QStringLiteral("5101"), QStringLiteral("500"));
+        m_folder->setSetting(QStringLiteral("5102"), QStringLiteral("200"));
+        useLine(IndicatorFrames::Format::Packed, QStringLiteral("1200"), QStringLiteral("200"));
+        QProcess simulator;
+        QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("packed"),
+                                           QStringLiteral("--baud"), QStringLiteral("1200"),
+                                           QStringLiteral("--mid-frame"), QStringLiteral("--sequence"),
+                                           QStringLiteral("0:1s,20200:6s,0:30s")}));
+        Tfmweight_check_bf f;
+        QStringList readings;
+        connect(&f.indicatorLink(), &IndicatorLink::readingChanged, this,
+                [&](int, const QString &r) { readings << r; });
+        f.show();
+        MessageLayer::clearShown();
+        f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京A20200"));
+        const auto rows = [] {
+            return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt();
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return rows() == 1; }, 10000), qPrintable(f.statusText()));
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 20200.0);
+        f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京A20200"));
+        QTest::qWait(3000);
+        QCOMPARE(rows(), 1);
+        for (const QString &r : std::as_const(readings))
+            QVERIFY2(r == QLatin1String("0") || r == QLatin1String("20200"), qPrintable(r));
+        stop(simulator);
+    }
+
+    // A model file with TimeOut 1: every poll brings less than one 18-byte frame.
+    void shortPollsReadLongFrames() {
+        const QString model = m_folder->filePath(QStringLiteral("fast.Pam"));
+        m_folder->writeFile(QStringLiteral("fast.Pam"),
+                            "[PortParams]\r\nProtocl=9600,None,8,1\r\nTimeOut=1\r\n"
+                            "ReceiveNumber=18\r\nStartTag=2\r\nSpaceNumber=3\r\n"
+                            "ValidNumber=6\r\nStoreFormat=0\r\nSerial=1\r\n");
+        QVERIFY(PortParameters::readParameterFile(model, dmFrm().ScalePort1));
+        dmFrm().ScalePort1.Port = m_programEnd;
+        QProcess simulator;
+        QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("toledo"),
+                                           QStringLiteral("--weight"), QStringLiteral("32000"),
+                                           QStringLiteral("--rate"), QStringLiteral("40")}));
+        IndicatorLink link;
+        QStringList readings;
+        connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { readings << r; });
+        QCOMPARE(link.togglePort(1, IndicatorLink::kCaptionReceive), IndicatorLink::kCaptionStop);
+        QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 5, 5000);
+        QCOMPARE(QSet<QString>(readings.begin(), readings.end()), QSet<QString>{QStringLiteral("32000")});
+        stop(simulator);
+    }
+
+    // Another connection holds the database for two seconds while frames arrive: the screen shows every
+    // new reading and its event loop never stalls.
+    void lockedDatabaseStallsNothing() {
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startSimulator(simulator,
+                               {QStringLiteral("--format"), QStringLiteral("stx"), QStringLiteral("--weight"),
+                                QStringLiteral("12000"), QStringLiteral("--fluctuate"), QStringLiteral("400"),
+                                QStringLiteral("--rate"), QStringLiteral("20")}));
+        Tfmweight_check_bf f;
+        f.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!edit(f, "Edit14")->text().isEmpty() && edit(f, "Edit14")->text() != "0",
+                                 5000);
+
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+        other.setDatabaseName(DM().LocConnect().databaseName());
+        QVERIFY(other.open());
+        {
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("begin exclusive")));
+            QSet<QString> shown;
+            QElapsedTimer held;
+            held.start();
+            QElapsedTimer tick;
+            tick.start();
+            qint64 longestGap = 0;
+            while (held.elapsed() < 2000) {
+                QTest::qWait(10);
+                longestGap = qMax(longestGap, tick.restart());
+                shown.insert(edit(f, "Edit14")->text());
+            }
+            QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
+            QVERIFY2(shown.size() > 10, qPrintable(QStringList(shown.values()).join(',')));
+            QVERIFY(lock.exec(QStringLiteral("rollback")));
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
+        stop(simulator);
+    }
+
+    // Bytes arrive but the frame settings do not fit them: no reading, and the refusal says why.
+    void framesThatDoNotFitAreNoReading() {
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startSteady(simulator, QStringLiteral("toledo"), QStringLiteral("9000")));
+        Tfmweight_check_bf f;
+        f.show();
+        QTRY_COMPARE_WITH_TIMEOUT(stabilityText(f), IndicatorLink::kLostText, 4000);
+        QCOMPARE(edit(f, "Edit14")->text(), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(f.indicatorLink().refusal(1).contains(QStringLiteral("数据格式")),
+                                  qPrintable(f.indicatorLink().refusal(1)), 2000);
+        stop(simulator);
+    }
+
+    // The simulator dies: within two seconds the screen shows that no reading arrives and 取重量 refuses;
+    // a new simulator on the same port is read again without reopening the screen.
+    void lostIndicatorShownRefusedAndPickedUpAgain() {
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startSteady(simulator, QStringLiteral("stx"), QStringLiteral("9000")));
+        Tfmweight_check_bf f;
+        f.show();
+        QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("9000"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(stabilityText(f), QStringLiteral("稳定..."), 5000);
+
+        simulator.kill();
+        QVERIFY(simulator.waitForFinished(5000));
+        QElapsedTimer sinceKill;
+        sinceKill.start();
+        QTRY_COMPARE_WITH_TIMEOUT(stabilityText(f), IndicatorLink::kLostText, 2500);
+        QVERIFY2(sinceKill.elapsed() <= 2000, qPrintable(QString::number(sinceKill.elapsed())));
+        QCOMPARE(edit(f, "Edit14")->text(), QString());
+
+        f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京A12345"));
+        MessageLayer::clearShown();
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("rb_qzl")), Qt::LeftButton);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{f.indicatorLink().refusal(1)});
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("通讯中断")));
+        QVERIFY(edit(f, "db_maozhong")->text().trimmed().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("select weight from temp_weight")).isEmpty(), 3000);
+
+        QProcess again;
+        QVERIFY(startSteady(again, QStringLiteral("stx"), QStringLiteral("32000")));
+        QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("32000"), 8000);
+        QVERIFY(!f.indicatorLink().isLost(1));
+        MessageLayer::clearShown();
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("rb_qzl")), Qt::LeftButton);
+        QCOMPARE(edit(f, "db_maozhong")->text().trimmed(), QStringLiteral("32000"));
+        stop(again);
+    }
+};
+
+QTEST_MAIN(TestIndicatorLine)
+#include "test_indicatorline.moc"
