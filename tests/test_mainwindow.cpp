@@ -349,6 +349,20 @@ private slots:
         QCOMPARE(opened, QStringList({QStringLiteral("TF_Main2"), QStringLiteral("TF_Main1")}));
     }
 
+    void protocolAnalyserFromItsMenuItem()
+    {
+        loginAs(QStringLiteral("0000"), QString());
+        TFrmMain main;
+        QCOMPARE(main.item(QStringLiteral("D7"))->text(), QStringLiteral("串口通迅设置（自动）"));
+        QString opened;
+        ModalRunner::setRunner([&opened](QDialog &d) {
+            opened = QString::fromLatin1(d.metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        main.item(QStringLiteral("D7"))->trigger();
+        QCOMPARE(opened, QStringLiteral("TForm_Parser"));
+    }
+
     void secondBuildMenu()
     {
         setEdition(Edition::Plain);

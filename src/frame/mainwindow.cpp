@@ -28,6 +28,7 @@
 #include "reports/weighingbrowser.h"
 #include "weighing/commsetup.h"
 #include "weighing/commsetupeasy.h"
+#include "weighing/protocolanalyserform.h"
 #include "weighing/storedtareform.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
@@ -509,7 +510,7 @@ void TFrmMain::D2Click()
     isPlainEdition() ? ShowPortSetup(this) : ShowSimplePortSetup(this);
 }
 
-void TFrmMain::D7Click() { openPendingForm(QStringLiteral("TForm_Parser")); }
+void TFrmMain::D7Click() { ShowProtocolAnalyser(this); }
 
 void TFrmMain::D3Click()
 {
