@@ -380,29 +380,26 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("selector");
-        QTest::addColumn<QString>("pending");
-        QTest::newRow("day") << 1 << QStringLiteral("Tfrmbbcx") << QString();
-        QTest::newRow("month") << 2 << QStringLiteral("Tfmlj_ybcx") << QString();
-        QTest::newRow("quarter") << 3 << QStringLiteral("Tfrmbbcx_jbcx") << QString();
-        QTest::newRow("year") << 4 << QStringLiteral("Tfrmlj_bbcx_nb") << QString();
+        QTest::newRow("day") << 1 << QStringLiteral("Tfrmbbcx");
+        QTest::newRow("month") << 2 << QStringLiteral("Tfmlj_ybcx");
+        QTest::newRow("quarter") << 3 << QStringLiteral("Tfrmbbcx_jbcx");
+        QTest::newRow("year") << 4 << QStringLiteral("Tfrmlj_bbcx_nb");
         for (int type : {5, 6, 7})
             QTest::newRow(qPrintable(QStringLiteral("conditions %1").arg(type)))
-                << type << QString() << QStringLiteral("Tfmzhacx_fz");
-        QTest::newRow("type 8") << 8 << QString() << QString();
-        QTest::newRow("no type") << 0 << QString() << QString();
+                << type << QStringLiteral("Tfmzhacx_fz");
+        QTest::newRow("type 8") << 8 << QString();
+        QTest::newRow("no type") << 0 << QString();
     }
 
     void runOpensTheSelectorOfTheType()
     {
         QFETCH(int, type);
         QFETCH(QString, selector);
-        QFETCH(QString, pending);
         addDefinition(type, QStringLiteral("报"), QStringLiteral("车号"), QStringLiteral("  select  车号  from dict_czjl "));
         TF_Main &form = openManager(QStringLiteral("2"));
         Shared().CurTableName = QStringLiteral("Dict_DWName");
         form.ToolButton3Click();
         QCOMPARE(m_opened, selector.isEmpty() ? QStringList() : QStringList{selector});
-        QCOMPARE(form.lastPendingForm(), pending);
         QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
         QCOMPARE(ReportRun().ReportSql, QStringLiteral("SELECT  车号  FROM DICT_CZJL"));
         QCOMPARE(ReportRun().ReportColumnList, QStringLiteral("车号"));

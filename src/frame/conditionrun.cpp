@@ -15,9 +15,13 @@ QString RunConditionIntoList(const BoundStatement &statement) {
     } catch (const DbError &e) {
         message = e.message();
     }
+    RecordLastCondition(statement);
+    return message;
+}
+
+void RecordLastCondition(const BoundStatement &statement) {
     SharedState &s = Shared();
     s.LastConditionSql = statement.sql;
     s.LastConditionParams = statement.binds;
     s.ConditionRerunFlag = QStringLiteral("1");
-    return message;
 }

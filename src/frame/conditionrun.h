@@ -8,3 +8,6 @@
 // and record it with its values as the last condition, flag "1", whether or not it opened, so that the
 // record browsers re-run it after a delete. Returns the database's message when it was rejected.
 QString RunConditionIntoList(const BoundStatement &statement);
+
+// Only the recording: the statement and its values as the last condition, flag "1".
+void RecordLastCondition(const BoundStatement &statement);

@@ -25,6 +25,7 @@
 #include "masterdata/planorderform.h"
 #include "reports/analysisform.h"
 #include "reports/reportmanager.h"
+#include "reports/weighingbrowser.h"
 #include "weighing/commsetup.h"
 #include "weighing/commsetupeasy.h"
 #include "weighing/layoutdesigner.h"
@@ -473,8 +474,8 @@ void TFrmMain::A5Click()
 // --- weighing and queries ---
 
 void TFrmMain::B1Click() { ShowWeighingScreen(this); }
-void TFrmMain::B3Click() { openPendingForm(QStringLiteral("Tfmunitfhdxxbf")); }
-void TFrmMain::B4Click() { openPendingForm(QStringLiteral("Tfmunitfhdxxbf_wc")); }
+void TFrmMain::B3Click() { ShowWeighingBrowser(this, UnfinishedBrowser()); }
+void TFrmMain::B4Click() { ShowWeighingBrowser(this, FinishedBrowser()); }
 
 void TFrmMain::B5Click()
 {

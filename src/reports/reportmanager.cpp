@@ -18,6 +18,7 @@
 #include "reports/reportdefinition.h"
 #include "reports/reportdefinitionform.h"
 #include "reports/reportdefinitionset.h"
+#include "reports/reportconditions.h"
 #include "reports/reportrunstate.h"
 
 #include <QCoreApplication>
@@ -413,9 +414,8 @@ void TF_Main::ToolButton3Click()
 
 void TF_Main::openReportConditions()
 {
-    // The report query conditions (Tfmzhacx_fz) come with the query-conditions dialog; until then the
-    // command ends after opening the statement.
-    m_lastPendingForm = QStringLiteral("Tfmzhacx_fz");
+    Tfmzhacx_fz form(m_report, this);
+    runModal(form);
 }
 
 void TF_Main::ToolButton2Click()

@@ -47,10 +47,6 @@ public:
     QAction *menuItem(const QString &name) const;
     QTreeWidgetItem *treeRoot() const;
 
-    // The form the run command opened for a report by query conditions, while that form is not part of
-    // the program yet.
-    QString lastPendingForm() const { return m_lastPendingForm; }
-
     // What ends the program when the operator refuses to run offline; tests replace it (empty restores).
     static void setProgramEnd(std::function<void()> end);
 
@@ -69,7 +65,6 @@ private:
     Report::ReportRunner m_report;
     QMenuBar *m_mainMenu = nullptr;
     QMenu *m_popup = nullptr;
-    QString m_lastPendingForm;
     bool m_shown = false;
     bool m_ending = false;
 };

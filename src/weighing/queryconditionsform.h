@@ -37,7 +37,7 @@ public:
     void SpeedButton34Click();
     void sp_qzdhClick();
     void sp_zzdhClick();
-    void BitBtn2Click(); // 确定
+    virtual void BitBtn2Click(); // 确定 (the report twin adds its conditions to a stored statement)
     void BitBtn1Click(); // 取消
 
     // What the controls hold now, as "确定" composes it.

@@ -1,0 +1,218 @@
+// The finished-records browser and a year's report over 1 000 000 finished weighing records, side by side
+// with the sqlite3 shell doing the same work on the same file, in one run:
+//   first window   the browser opens, the query-conditions dialog selects every record, the grid shows
+//                  its first 100 rows (shell: the same statement with "limit 100")
+//   title click    a click on the 车号 title sorts the list in the database and the grid shows its first
+//                  100 rows again (shell: the statement ordered by 车号 with "limit 100")
+//   year report    a summed report of one year through the shared scratch table and back (shell: the
+//                  same delete, fill and read in one transaction)
+#include "frame/datamodule.h"
+#include "frame/listbuilders.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "platform/programfolder.h"
+#include "platform/reportdata.h"
+#include "platform/schemabuilder.h"
+#include "platform/windowedlistmodel.h"
+#include "reports/periodselector.h"
+#include "reports/reportrun.h"
+#include "reports/weighingbrowser.h"
+#include "reports/weighingbrowseredit.h"
+#include "weighing/queryconditionsform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int KRecords = 1000000;
+
+struct BenchDatabase {
+    QTemporaryDir dir;
+    QString path;
+    BenchDatabase() {
+        ProgramFolder::setOverride(dir.path());
+        path = dir.filePath(QStringLiteral("LocDB.mdb"));
+        QString error;
+        if (!SchemaBuilder::createSqliteFile(path, &error))
+            qFatal("cannot create the database: %s", qPrintable(error));
+        createDataModule();
+        if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
+            qFatal("cannot open the database: %s", qPrintable(error));
+        // 800 weighings a day from 2020-01-01 on: about three and a half years.
+        const bool filled = ExecSQLStr(
+            QStringLiteral(
+                "insert into DICT_CZJL (称重时间2, 称重时间1, 称重日期, 磅单号, 车号, 业务类别, 品名, 规格, "
+                "供货单位, 运货单位, 提货单位, 重量单位, 毛重, 净重, 皮重, 结算重量, 单价, 金额, 司磅员1, "
+                "司磅员2, "
+                "秤号1, 备注, 班次, 是否完成) "
+                "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                "select d || ' 09:30:00', d || ' 09:10:00', d, 'B' || (20000000 + i), '苏A' || (10000 + i % "
+                "90000), "
+                "'采购', '螺纹钢' || (i % 40), 'HRB400', '供货单位' || (i % 300), '运输公司' || (i % 50), "
+                "'提货单位' || (i % 200), '吨', 30 + i % 20, 20 + i % 15, 10 + i % 5, 20 + i % 15, 3500.5, "
+                "70010.0, '司磅员' || (i % 8), '司磅员' || (i % 7), '1#', '', '白班', '是' "
+                "from (select i, date('2020-01-01', '+' || (i / 800) || ' days') as d from n)"),
+            {KRecords});
+        if (!filled)
+            qFatal("cannot fill the weighing records");
+    }
+};
+
+BenchDatabase &database() {
+    static BenchDatabase db;
+    return db;
+}
+
+double sqlite3Milliseconds(const QString &path, const QString &sql) {
+    QElapsedTimer t;
+    t.start();
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {path, sql});
+    shell.waitForFinished(-1);
+    shell.readAllStandardOutput();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The list's shown columns as the shell selects them, under their captions.
+QString shellSelect() {
+    const SharedState &s = Shared();
+    QStringList items;
+    for (int i = 0; i < s.ListColumnNames.size(); ++i)
+        items << s.ListColumnNames.at(i) + QStringLiteral(" as \"") + s.ListColumnCaptions.at(i) +
+                     QLatin1Char('"');
+    return QStringLiteral("select ") + items.join(QLatin1Char(',')) +
+           QStringLiteral(",流水号 from DICT_CZJL ");
+}
+
+void readRows(const Tfmunitfhdxxbf &form, int count) {
+    const QAbstractItemModel *grid = form.grid()->model();
+    for (int r = 0; r < count; ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            benchmark::DoNotOptimize(grid->index(r, c).data());
+}
+
+void report(benchmark::State &state, double ours, double shell, int rounds) {
+    state.counters["ours_ms"] = ours / rounds;
+    state.counters["sqlite3_ms"] = shell / rounds;
+    state.counters["ratio"] = ours / shell;
+}
+
+// A browser that lists every record, as the operator gets it after 查找 without a time range.
+std::unique_ptr<Tfmunitfhdxxbf> openBrowser() {
+    ModalRunner::setRunner([](QDialog &d) {
+        if (auto *dialog = qobject_cast<Tfmzhacx *>(&d)) {
+            dialog->SpeedButton30Click();
+            dialog->BitBtn2Click();
+        }
+        return d.result();
+    });
+    auto form = std::make_unique<Tfmunitfhdxxbf>(FinishedBrowser());
+    form->Timer1Timer();
+    return form;
+}
+
+void BM_BrowserFirstWindowVsSqlite3(benchmark::State &state) {
+    BenchDatabase &db = database();
+    double ours = 0, shell = 0;
+    int rounds = 0;
+    QString shellSql;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto form = openBrowser();
+        readRows(*form, 100);
+        ours += double(t.nsecsElapsed()) / 1e6;
+        if (form->list()->rowCount() != KRecords)
+            state.SkipWithError("the browser does not list every record");
+        shellSql = shellSelect() + QStringLiteral("where 磅单号<>'' order by 流水号 desc limit 100");
+        shell += sqlite3Milliseconds(db.path, shellSql);
+        ++rounds;
+    }
+    report(state, ours, shell, rounds);
+}
+BENCHMARK(BM_BrowserFirstWindowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_TitleClickSortVsSqlite3(benchmark::State &state) {
+    BenchDatabase &db = database();
+    auto form = openBrowser();
+    int plate = -1;
+    for (int c = 0; c < form->list()->columnCount(); ++c)
+        if (form->editModel()->columnNames().value(c) == QStringLiteral("车号"))
+            plate = c;
+    double ours = 0, shell = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        form->titleClick(plate); // ascending, then descending on the next round
+        readRows(*form, 100);
+        ours += double(t.nsecsElapsed()) / 1e6;
+        shell += sqlite3Milliseconds(
+            db.path, shellSelect() + QStringLiteral("where 磅单号<>'' order by 车号 ") +
+                         (rounds % 2 ? QStringLiteral("desc, 流水号 desc") : QStringLiteral(", 流水号")) +
+                         QStringLiteral(" limit 100"));
+        ++rounds;
+    }
+    report(state, ours, shell, rounds);
+}
+BENCHMARK(BM_TitleClickSortVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_YearReportVsSqlite3(benchmark::State &state) {
+    BenchDatabase &db = database();
+    const QString stored = QStringLiteral(
+        "  select  品名,sum(净重) as 净重,count (车号) as 车数  from dict_czjl  group by 品名");
+    const PeriodStatement statement =
+        RestrictToPeriod(stored, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2021)));
+    const QString shellSql = QStringLiteral(
+        "begin; delete from dict_czjl_cx where cx_soft='1'; "
+        "insert into dict_czjl_cx(品名,净重,车数,cx_soft,cx_run) select 品名,净重,车数,'1','r' from "
+        "(select 品名,sum(净重) as 净重,count (车号) as 车数 from dict_czjl where "
+        "substr(称重日期,1,4)='2021' "
+        "group by 品名) cx_rows; commit; select * from dict_czjl_cx where cx_run='r';");
+    double ours = 0, shell = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Report::ReportData rows;
+        QString error;
+        if (!ReportRuns::FillScratchTable(DM().mainConnect(), statement, QStringLiteral("品名,净重,车数"),
+                                          QStringLiteral("1"), &rows, &error))
+            state.SkipWithError(qPrintable(error));
+        ours += double(t.nsecsElapsed()) / 1e6;
+        if (rows.rowCount() != 40)
+            state.SkipWithError("the report does not sum 40 goods");
+        shell += sqlite3Milliseconds(db.path, shellSql);
+        ++rounds;
+    }
+    report(state, ours, shell, rounds);
+}
+BENCHMARK(BM_YearReportVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        qFatal("the sqlite3 shell is needed as the baseline");
+    MessageLayer::setTestMode(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DM().qryOpenDs()->clear();
+    destroyDataModule();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "frame/listbuilders.h"
+#include "weighing/queryconditionsform.h"
+
+namespace Report {
+class ReportRunner;
+}
+
+namespace ReportConditions {
+
+// A report's stored statement with the dialog's conditions: a stored where part is kept in parentheses
+// and the conditions added in parentheses with "and", so that an "或" row cannot widen the stored
+// condition; the group part follows. Every value is bound. Empty, with the reason in `error`, when the
+// stored statement is not a single select.
+BoundStatement statement(const QString &stored, const QueryConditions::Conditions &conditions,
+                         QString *error = nullptr);
+
+} // namespace ReportConditions
+
+// "查询条件" of a report by query conditions: the query-conditions dialog's controls (the record range
+// starting on "完成"), whose "确定" runs the report's stored statement with them and previews it
+// through the report's template. It neither reads the current list nor writes the condition state.
+class Tfmzhacx_fz : public Tfmzhacx {
+    Q_OBJECT
+public:
+    explicit Tfmzhacx_fz(Report::ReportRunner &report, QWidget *parent = nullptr);
+
+    void suitempBitBtn2Click(); // 确定
+    void suitempBitBtn1Click() { BitBtn1Click(); }
+    void BitBtn2Click() override { suitempBitBtn2Click(); }
+
+private:
+    Report::ReportRunner &m_report;
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/reportrunner.h"
+#include "platform/windowedlistmodel.h"
+#include "weighing/ticketprinting.h"
+
+#include <QDialog>
+#include <QVariantList>
+
+#include <memory>
+
+class BrowserEditModel;
+class QTableView;
+class QTimer;
+class QToolButton;
+class QMenu;
+class QAction;
+
+namespace Ui {
+class WeighingBrowserForm;
+}
+
+// What sets the two record browsers apart.
+struct BrowserTraits {
+    QString className;
+    QString caption;
+    QString table;
+    bool finished = false; // the finished twin: rights 105/106, 称重日期 locked, the move
+};
+const BrowserTraits &UnfinishedBrowser(); // Tfmunitfhdxxbf over DICT_CZJL_first
+const BrowserTraits &FinishedBrowser();   // Tfmunitfhdxxbf_wc over DICT_CZJL
+
+namespace WeighingBrowser {
+// Shared by both browsers (only one is open at a time): "1" from creation until the first timer tick.
+QString &BrowserStartFlag();
+// "1" after 修改 (Enter recalculates), "2" after 删除.
+QString &BrowserEditFlag();
+QString listTemplatePath(); // Report\车号--毛皮净称重记录明细报表.rls
+} // namespace WeighingBrowser
+
+// A weighing-records browser: lists the records the query-conditions dialog selects, in windows read
+// as the grid scrolls; edits with recalculation, deletes, exports, prints the list or a row's ticket and
+// sorts by a title click in the database. The finished twin also moves complete records.
+class Tfmunitfhdxxbf : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfmunitfhdxxbf(const BrowserTraits &traits, QWidget *parent = nullptr);
+    ~Tfmunitfhdxxbf() override;
+
+    const BrowserTraits &traits() const { return m_traits; }
+
+    void FormCreate();
+    void FormShow();
+    void Timer1Timer();
+    void ToolButton1Click();  // 退出
+    void ToolButton7Click();  // 导出
+    void N1Click();           // 按屏幕显示格式打印
+    void N2Click();           // 屏幕显示格式打印单据设置
+    void N5Click();           // 预览及打印当前所选记录磅单
+    void ToolButton4Click();  // 排序
+    void ToolButton13Click(); // 刷新
+    void ToolButton14Click(); // 首项
+    void ToolButton15Click(); // 前项
+    void ToolButton16Click(); // 后项
+    void ToolButton17Click(); // 末项
+    void ToolButton11Click(); // 查找
+    void ToolButton12Click(); // 筛选
+    void ToolButton6Click();  // 删除
+    void ToolButton19Click(); // 修改
+    void ToolButton8Click();  // 保存
+    void ToolButton3Click();  // 提取已完成的数据
+    // A click on a column title: ascending, then descending, by the database.
+    void titleClick(int section);
+    // Enter in the grid while editing: net and settlement weight of the current row.
+    void gridEnter();
+
+    QTableView *grid() const;
+    WindowedListModel *list() const;
+    BrowserEditModel *editModel() const { return m_edit; }
+    QString LastSortColumn() const { return m_lastSortColumn; }
+    int currentRow() const;
+    QVariant keyOfRow(int row) const;
+    // The grid's shown columns (the hidden key left out).
+    QVector<int> visibleColumns() const;
+    Report::ReportRunner &RMGridReport1() { return m_report; }
+    TicketPrinter &ticketPrinter() { return m_ticket; }
+    QToolButton *button(const char *name) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool openList(const QString &where, const QVariantList &binds);
+    void relistAfterDelete();
+    bool post();
+    void endEditing();
+    void moveTo(int row);
+    bool loadListReport();
+    bool columnShown(const QString &column) const;
+
+    BrowserTraits m_traits;
+    std::unique_ptr<Ui::WeighingBrowserForm> ui;
+    BrowserEditModel *m_edit = nullptr;
+    QTimer *m_timer = nullptr;
+    QMenu *m_printMenu = nullptr;
+    QString m_lastSortColumn;
+    QString m_lastWhere; // what the query-conditions dialog selected last, as a where part
+    QVariantList m_lastBinds;
+    bool m_shown = false;
+    Report::ReportRunner m_report;
+    TicketPrinter m_ticket;
+};
+
+// Creates the browser, shows it modally and frees it.
+int ShowWeighingBrowser(QWidget *parent, const BrowserTraits &traits);

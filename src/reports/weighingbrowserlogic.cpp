@@ -1,0 +1,300 @@
+#include "reports/weighingbrowserlogic.h"
+
+#include "frame/errorlog.h"
+#include "frame/mdpublic.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace WeighingBrowser {
+
+namespace {
+
+const QString FinishedTable = QStringLiteral("DICT_CZJL");
+const QString WorkingTable = QStringLiteral("DICT_CZJL_first");
+constexpr int MoveBatch = 500;
+
+bool isNumber(const QString &text, double *value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    bool ok = false;
+    *value = t.toDouble(&ok);
+    return ok;
+}
+
+double roundedWeight(double value) {
+    return QString::asprintf("%8.3f", value).trimmed().toDouble();
+}
+
+QString markers(int count) {
+    QStringList m;
+    for (int i = 0; i < count; ++i)
+        m << QStringLiteral("?");
+    return m.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString keyTitle() {
+    return QStringLiteral("RowKey_流水号");
+}
+
+QString keyColumn() {
+    return QStringLiteral("流水号");
+}
+
+ListSource listSource(const QSqlDatabase &db, const QString &table, const QStringList &names,
+                      const QStringList &captions, const QString &where, const QVariantList &binds) {
+    const QSqlRecord real = db.record(table);
+    ListSource s;
+    s.table = table;
+    for (int i = 0; i < names.size(); ++i) {
+        if (real.indexOf(names.at(i)) < 0)
+            continue;
+        s.columns << names.at(i);
+        s.titles << captions.value(i, names.at(i));
+    }
+    s.columns << keyColumn();
+    s.titles << keyTitle();
+    s.where = where;
+    s.binds = binds;
+    s.orderColumn = s.keyColumn = keyColumn();
+    s.descending = true;
+    QStringList items;
+    for (int i = 0; i < s.columns.size(); ++i)
+        items << s.columns.at(i) + QStringLiteral(" as ") + s.titles.at(i);
+    s.text = QStringLiteral("select ") + items.join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
+             (where.isEmpty() ? QString() : QStringLiteral(" ") + where) +
+             QStringLiteral(" order by 流水号 DESC");
+    return s;
+}
+
+bool isNumberColumn(const QString &column) {
+    static const QStringList numbers = {
+        QStringLiteral("毛重"),     QStringLiteral("净重"),     QStringLiteral("包装物重量"),
+        QStringLiteral("另扣量"),   QStringLiteral("结算重量"), QStringLiteral("件数"),
+        QStringLiteral("单价"),     QStringLiteral("金额"),     QStringLiteral("原皮重"),
+        QStringLiteral("单件重量"), QStringLiteral("货物重量"), QStringLiteral("皮重"),
+        QStringLiteral("货物数量"), QStringLiteral("水份"),     QStringLiteral("含油"),
+        QStringLiteral("杂质"),     QStringLiteral("另增"),     QStringLiteral("计划数量"),
+        QStringLiteral("已完成"),   QStringLiteral("将完成"),   QStringLiteral("剩余"),
+        QStringLiteral("样本重量"), QStringLiteral("样本数量")};
+    return numbers.contains(column);
+}
+
+QString storeRow(const QSqlDatabase &db, const QString &table, const QVariant &key,
+                 const QMap<QString, QString> &values) {
+    if (!key.isValid() || key.toString().trimmed().isEmpty())
+        return QStringLiteral("请选择修改记录数据!！");
+    const QSqlRecord real = db.record(table);
+    QStringList sets;
+    QVariantList binds;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key() == keyColumn())
+            continue;
+        if (real.indexOf(it.key()) < 0)
+            return QStringLiteral("数据表中没有字段“%1”，未保存。").arg(it.key());
+        if (isNumberColumn(it.key())) {
+            double number = 0;
+            if (!isNumber(it.value(), &number))
+                return QStringLiteral("“%1”必须是数字：%2，未保存。").arg(it.key(), it.value());
+            binds << number;
+        } else {
+            binds << it.value();
+        }
+        sets << it.key() + QStringLiteral("=?");
+    }
+    if (sets.isEmpty())
+        return {};
+    binds << key;
+    QSqlQuery q(db);
+    QString error;
+    if (!execBound(q,
+                   QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
+                       QStringLiteral(" where 流水号=?"),
+                   binds, &error))
+        return QStringLiteral("保存失败：") + error;
+    if (q.numRowsAffected() < 1)
+        return QStringLiteral("流水号为 %1 的记录已不存在，未保存。").arg(key.toString());
+    return {};
+}
+
+QString generalDecimal(double value) {
+    if (value == 0)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15);
+}
+
+RecalcResult recalculate(const RecalcInput &in) {
+    RecalcResult r;
+    double gross = 0, tare = 0, packaging = 0, deduction = 0;
+    const auto check = [&](const QString &text, const char *name, double *value) {
+        if (isNumber(text, value))
+            return true;
+        r.error = QStringLiteral("“%1”必须是数字：%2").arg(QString::fromUtf8(name), text.trimmed());
+        return false;
+    };
+    if (!check(in.gross, "毛重", &gross) || !check(in.tare, "皮重", &tare))
+        return r;
+    if (in.packagingShown && !check(in.packaging, "包装物重量", &packaging))
+        return r;
+    if (in.deductionShown && !check(in.deduction, "另扣量", &deduction))
+        return r;
+    const double net = roundedWeight(gross) - roundedWeight(tare);
+    // Rounded again: 20.000 - 5.000 is not exactly 15 in binary.
+    const double netShown = QString::number(net, 'g', 15).toDouble();
+    if (netShown < 0) {
+        r.error = QStringLiteral("净重不能为负数（毛重 %1，皮重 %2），未保存。")
+                      .arg(generalDecimal(roundedWeight(gross)), generalDecimal(roundedWeight(tare)));
+        return r;
+    }
+    r.net = generalDecimal(netShown);
+    const double settlement = QString::number(netShown - packaging - deduction, 'g', 15).toDouble();
+    r.settlement = settlement < 0 ? QStringLiteral("0") : generalDecimal(settlement);
+    return r;
+}
+
+DeleteOutcome deleteRows(const QSqlDatabase &db, const QString &table, const QVariantList &keys,
+                         bool right107, bool right108) {
+    DeleteOutcome out;
+    if (!right107 && !right108) {
+        out.kept = keys;
+        return out;
+    }
+    QSqlDatabase conn = db;
+    if (!conn.transaction()) {
+        out.error = conn.lastError().text();
+        out.kept = keys;
+        return out;
+    }
+    QSqlQuery q(db);
+    QString error;
+    for (const QVariant &key : keys) {
+        bool allowed = right107;
+        if (!allowed) {
+            if (!execBound(q, QStringLiteral("select 流水号 from dict_czjl where 是否完成='否' and 流水号=?"),
+                           {key}, &error))
+                break;
+            allowed = q.next();
+            q.finish();
+        }
+        if (!allowed) {
+            out.kept << key;
+            continue;
+        }
+        if (!execBound(q, QStringLiteral("delete from ") + table + QStringLiteral(" where 流水号=?"), {key},
+                       &error))
+            break;
+        (q.numRowsAffected() > 0 ? out.deleted : out.kept) << key;
+    }
+    q.finish();
+    if (error.isEmpty() && conn.commit())
+        return out;
+    out.error = error.isEmpty() ? conn.lastError().text() : error;
+    conn.rollback();
+    WriteErrorLog(out.error, QStringLiteral("unitfhdxxbf=>ToolButton6Click"),
+                  QStringLiteral("删除称重记录异常：") + table);
+    out.deleted.clear();
+    out.kept = keys;
+    return out;
+}
+
+QString deleteMessage(const DeleteOutcome &o) {
+    if (!o.error.isEmpty())
+        return QStringLiteral("数据删除失败，没有删除任何记录：") + o.error;
+    if (o.kept.isEmpty())
+        return QStringLiteral("数据删除成功！");
+    QStringList kept;
+    for (const QVariant &k : o.kept)
+        kept << k.toString();
+    return QStringLiteral("已删除 %1 条记录；以下记录没有删除（已不存在或无权删除）：流水号 %2")
+        .arg(o.deleted.size())
+        .arg(kept.join(QStringLiteral("、")));
+}
+
+const QStringList &movedColumns() {
+    static const QStringList columns = [] {
+        QStringList c =
+            QStringLiteral(
+                "称重时间2,称重时间1,称重日期,磅单号,车号,业务类别,品名,规格,供货单位,运货单位,提货单位,"
+                "重量单位,毛重,净重,包装物重量,另扣量,结算重量,件数,单价,金额,司磅员1,司磅员2,秤号1,"
+                "计划单号,任务号,备注,原皮重,发货人,执行标准,单件重量,货位,班次,钢号,批号,货物重量,皮重,"
+                "货物数量,监督人,收货员,驾驶员,发货员,水份,含油,杂质,另增")
+                .split(QLatin1Char(','));
+        for (int i = 1; i <= 10; ++i)
+            c << QStringLiteral("备用字段%1").arg(i);
+        c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成")
+          << QStringLiteral("剩余") << QStringLiteral("是否完成") << QStringLiteral("秤号2");
+        return c;
+    }();
+    return columns;
+}
+
+MoveOutcome moveFinished(const QSqlDatabase &db, const std::function<bool(int, int)> &progress) {
+    MoveOutcome out;
+    QSqlQuery q(db);
+    // The keys are pinned first: the copy and the delete both name exactly these rows.
+    QVariantList keys;
+    if (!execBound(q,
+                   QStringLiteral("select 流水号 from ") + WorkingTable +
+                       QStringLiteral(" where 是否完成=? order by 流水号"),
+                   {QStringLiteral("是")}, &out.error))
+        return out;
+    while (q.next())
+        keys << q.value(0);
+    q.finish();
+    const int total = int(keys.size());
+    if (progress && !progress(0, total)) {
+        out.error = QStringLiteral("已取消");
+        return out;
+    }
+    const QString columns = movedColumns().join(QLatin1Char(','));
+    QSqlDatabase conn = db;
+    if (!conn.transaction()) {
+        out.error = conn.lastError().text();
+        return out;
+    }
+    const auto fail = [&](const QString &reason) {
+        q.finish();
+        conn.rollback();
+        out.error = reason;
+        out.moved = 0;
+        WriteErrorLog(reason, QStringLiteral("unitfhdxxbf_wc=>ToolButton3Click"),
+                      QStringLiteral("提取已完成的数据异常"));
+        return out;
+    };
+    for (int first = 0; first < total; first += MoveBatch) {
+        const QVariantList batch = keys.mid(first, MoveBatch);
+        QVariantList binds{QStringLiteral("是")};
+        binds += batch;
+        const QString pinned = QStringLiteral(" where 是否完成=? and 流水号 in (") +
+                               markers(int(batch.size())) + QStringLiteral(")");
+        QString error;
+        if (!execBound(q,
+                       QStringLiteral("insert into ") + FinishedTable + QStringLiteral("(") + columns +
+                           QStringLiteral(") select ") + columns + QStringLiteral(" from ") + WorkingTable +
+                           pinned + QStringLiteral(" order by 流水号"),
+                       binds, &error))
+            return fail(error);
+        const int copied = q.numRowsAffected();
+        if (!execBound(q, QStringLiteral("delete from ") + WorkingTable + pinned, binds, &error))
+            return fail(error);
+        if (q.numRowsAffected() != copied)
+            return fail(
+                QStringLiteral("复制 %1 条、删除 %2 条记录，数目不符").arg(copied).arg(q.numRowsAffected()));
+        out.moved += copied;
+        if (progress && !progress(first + int(batch.size()), total))
+            return fail(QStringLiteral("已取消"));
+    }
+    q.finish();
+    if (!conn.commit())
+        return fail(conn.lastError().text());
+    out.ok = true;
+    return out;
+}
+
+} // namespace WeighingBrowser

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/windowedlistmodel.h"
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+// The record browsers' work apart from their window: the lists they open, storing an edited row,
+// the recalculation of net and settlement weight, deleting selected rows and the move of complete
+// records into the finished table. Table and column names come from the program or from dict_sz rows
+// checked against the table; every value is bound.
+namespace WeighingBrowser {
+
+// Each list carries the row's 流水号 under this name as its last column, hidden in the grid, so a row
+// is known by its key whatever the captions say or which columns the operator chose.
+QString keyTitle();
+QString keyColumn(); // 流水号
+
+// The shown columns (names and captions) of `table` with the hidden key last, restricted by `where`
+// ("where ..." with "?" markers, or empty), newest first; read in windows by the key.
+ListSource listSource(const QSqlDatabase &db, const QString &table, const QStringList &names,
+                      const QStringList &captions, const QString &where = {}, const QVariantList &binds = {});
+
+// Whether a column of the weighing records holds numbers (weights, prices, amounts, quantities).
+bool isNumberColumn(const QString &column);
+
+// Stores typed values into the row of `table` whose 流水号 is `key`. Number columns must hold a number
+// (empty counts 0); 流水号 is never written; unknown columns are refused. Returns the message for the
+// operator, empty when the row was stored.
+QString storeRow(const QSqlDatabase &db, const QString &table, const QVariant &key,
+                 const QMap<QString, QString> &values);
+
+// The recalculation on Enter while editing: weights rounded to three decimals before subtracting,
+// results written as general decimal text.
+struct RecalcInput {
+    QString gross, tare, packaging, deduction;
+    bool packagingShown = false; // a deduction counts only when its column is shown
+    bool deductionShown = false;
+};
+struct RecalcResult {
+    QString error; // a value that is no number, or a negative net: nothing is to be stored
+    QString net;
+    QString settlement; // "0" when negative
+};
+RecalcResult recalculate(const RecalcInput &input);
+// Up to 15 significant digits, no fixed decimals ("15", "15.5").
+QString generalDecimal(double value);
+
+// Deleting the selected rows by their keys. With right 107 every selected row goes; with only right 108
+// a row goes when dict_czjl holds an unfinished row (是否完成 '否') of that 流水号. One transaction.
+struct DeleteOutcome {
+    QVariantList deleted;
+    QVariantList kept; // asked for and not deleted (gone meanwhile, or not allowed)
+    QString error;     // the database's message; nothing was deleted then
+};
+DeleteOutcome deleteRows(const QSqlDatabase &db, const QString &table, const QVariantList &keys,
+                         bool right107, bool right108);
+// What the operator is told after a delete.
+QString deleteMessage(const DeleteOutcome &outcome);
+
+// "提取已完成的数据": the complete records of DICT_CZJL_first are pinned by their keys, copied into
+// DICT_CZJL in the order of their keys (new 流水号 there) and exactly those rows deleted, in one
+// transaction. A record completed meanwhile at another station is not among the pinned keys and stays
+// for the next move. Any failure rolls everything back.
+struct MoveOutcome {
+    bool ok = false;
+    int moved = 0;
+    QString error;
+};
+// The copied columns, in their order.
+const QStringList &movedColumns();
+// `progress(done, total)` after each batch; false stops and rolls back.
+MoveOutcome moveFinished(const QSqlDatabase &db, const std::function<bool(int, int)> &progress = {});
+
+} // namespace WeighingBrowser

@@ -1,0 +1,126 @@
+// The browsers' exports and prints: the list to a file, the list through its grid-report template, and
+// one row's weigh ticket.
+#include "reports/weighingbrowser.h"
+
+#include "frame/datamodule.h"
+#include "frame/listbuilders.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "platform/gridexport.h"
+#include "platform/messagelayer.h"
+#include "platform/programfolder.h"
+#include "reports/reportrunstate.h"
+#include "reports/weighingbrowseredit.h"
+#include "reports/weighingbrowserlogic.h"
+
+#include <QProgressDialog>
+#include <QSqlQuery>
+
+namespace {
+
+const QString Caption = QStringLiteral("信息提示");
+
+// The shown columns of the list under their titles, every row of it read window by window.
+Report::ReportData listRows(const WindowedListModel &list, const QVector<int> &columns) {
+    Report::ReportData data;
+    for (int c : columns)
+        data.fields << list.headerData(c, Qt::Horizontal).toString();
+    list.forEachRow([&](const QVector<QVariant> &values) {
+        QVector<QVariant> row;
+        row.reserve(columns.size());
+        for (int c : columns)
+            row << values.value(c);
+        data.rows << row;
+        return true;
+    });
+    return data;
+}
+
+} // namespace
+
+QString WeighingBrowser::listTemplatePath() {
+    return ProgramFolder::filePath(QStringLiteral("Report\\车号--毛皮净称重记录明细报表.rls"));
+}
+
+void Tfmunitfhdxxbf::ToolButton7Click() {
+    QString filter;
+    const QString chosen =
+        MessageLayer::getSaveFileName(this, QStringLiteral("导出"), {}, GridExport::filterString(), &filter);
+    if (chosen.isEmpty())
+        return;
+    const std::optional<GridExport::Format> format = GridExport::formatForFilter(filter);
+    if (!format)
+        return;
+    const QString path = GridExport::fileNameFor(chosen, *format);
+    QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0, 100, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    QString error;
+    bool cancelled = false;
+    const bool ok = GridExport::exportModel(
+        *list(), path, *format, &error, visibleColumns(),
+        [&](qint64 done, qint64 total) {
+            progress.setMaximum(int(qMax<qint64>(1, total)));
+            progress.setValue(int(done));
+            return !progress.wasCanceled();
+        },
+        &cancelled);
+    progress.reset();
+    if (!ok && !cancelled)
+        MessageLayer::warning(this, Caption, error);
+}
+
+bool Tfmunitfhdxxbf::loadListReport() {
+    if (m_report.loadOrCreate(this, WeighingBrowser::listTemplatePath(), MissingTemplateQuestion()) ==
+        Report::ReportRunner::LoadResult::Cancelled)
+        return false;
+    m_report.setData(listRows(*list(), visibleColumns()));
+    return true;
+}
+
+void Tfmunitfhdxxbf::N1Click() {
+    if (loadListReport())
+        m_report.preview(this);
+}
+
+void Tfmunitfhdxxbf::N2Click() {
+    if (loadListReport())
+        m_report.design(this);
+}
+
+void Tfmunitfhdxxbf::N5Click() {
+    const int row = currentRow();
+    const QVariant key = keyOfRow(row);
+    if (!key.isValid()) {
+        MessageLayer::warning(this, Caption, QStringLiteral("请选择称重数据记录！"));
+        return;
+    }
+    QString templatePath;
+    {
+        QSqlQuery q(DM().mainConnect());
+        if (q.exec(QStringLiteral("select Infor from InforCode where code='0401'")) && q.next())
+            templatePath = ProgramFolder::filePath(QStringLiteral("Report\\") +
+                                                   q.value(0).toString().trimmed() + QStringLiteral(".rmf"));
+        q.finish();
+    }
+    SharedState &s = Shared();
+    if (!templatePath.isEmpty())
+        s.TicketTemplatePath = templatePath;
+    s.CurTableName = m_traits.table;
+    s.CurKeyColumn = WeighingBrowser::keyColumn();
+    s.CurOrderDir = QStringLiteral("  DESC");
+    s.CurWhere = QStringLiteral(" where  流水号=?");
+    s.CurWhereParams = {key};
+    Report::ReportData data;
+    QSqlQuery &query = DM().adqreport();
+    OpenCaptionedSelectWhere(query);
+    if (query.isActive()) {
+        data = Report::ReportData::fromQuery(query);
+        query.finish();
+    }
+    m_ticket.setCompanyName(s.CompanyName);
+    if (!m_ticket.loadTemplate(this, templatePath))
+        return;
+    m_ticket.setData(data);
+    m_ticket.preview(this);
+}

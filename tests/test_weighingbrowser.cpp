@@ -1,0 +1,586 @@
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "operatorrows.h"
+#include "platform/gridexport.h"
+#include "platform/messagelayer.h"
+#include "platform/reportpainter.h"
+#include "platform/windowedlistmodel.h"
+#include "programfolderfixture.h"
+#include "reports/weighingbrowser.h"
+#include "reports/weighingbrowseredit.h"
+#include "reports/weighingbrowserlogic.h"
+#include "weighing/queryconditionsform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace WeighingBrowser;
+
+namespace {
+
+const QString Op = QStringLiteral("0101");
+
+struct Record {
+    QString ticket;
+    QString plate;
+    double gross;
+    double tare;
+    QString finished;
+};
+
+void exec(const QString &sql, const QVariantList &binds = {}) {
+    QSqlQuery q(DM().mainConnect());
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+void insert(const QString &table, const Record &r) {
+    exec(QStringLiteral("insert into ") + table +
+             QStringLiteral(
+                 " (磅单号, 车号, 毛重, 皮重, 净重, 是否完成, 称重时间1, 称重时间2, 称重日期, 司磅员1, "
+                 "司磅员2, 秤号1, 秤号2, 另扣量, 包装物重量, 结算重量, 备注) "
+                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, '甲', ?, '1#', ?, 0, 0, ?, ?)"),
+         {r.ticket, r.plate, r.gross, r.tare, r.gross - r.tare, r.finished,
+          QStringLiteral("2024-03-05 08:00:") + r.ticket.right(2), QStringLiteral("2024-03-05 09:00:00"),
+          QStringLiteral("2024-03-05"), r.finished == QStringLiteral("是") ? QStringLiteral("乙") : QString(),
+          r.finished == QStringLiteral("是") ? QStringLiteral("2#") : QString(), r.gross - r.tare,
+          QStringLiteral("备注") + r.ticket});
+}
+
+QList<QVariantList> rows(const QString &sql) {
+    QList<QVariantList> out;
+    QSqlQuery q(DM().mainConnect());
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    while (q.next()) {
+        QVariantList r;
+        for (int c = 0; c < q.record().count(); ++c)
+            r << q.value(c);
+        out << r;
+    }
+    return out;
+}
+
+QVariant one(const QString &sql) {
+    const QList<QVariantList> r = rows(sql);
+    return r.isEmpty() ? QVariant() : r.first().value(0);
+}
+
+// The query-conditions dialog answered with every record: no time range, any completion.
+void answerAllRecords() {
+    ModalRunner::setRunner([](QDialog &d) {
+        if (auto *dialog = qobject_cast<Tfmzhacx *>(&d)) {
+            dialog->SpeedButton30Click();
+            dialog->BitBtn2Click();
+        }
+        return d.result();
+    });
+}
+
+QString pdfText(const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestWeighingBrowser : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    void grant(const QStringList &codes) {
+        for (const QString &c : codes)
+            OperatorRows::addFunction(Op, c, QStringLiteral("√"));
+    }
+
+    std::unique_ptr<Tfmunitfhdxxbf> openBrowser(const BrowserTraits &traits) {
+        auto form = std::make_unique<Tfmunitfhdxxbf>(traits);
+        form->FormShow();
+        answerAllRecords();
+        form->Timer1Timer();
+        return form;
+    }
+
+    // The list's column of a caption.
+    static int column(const Tfmunitfhdxxbf &form, const QString &caption) {
+        for (int c = 0; c < form.list()->columnCount(); ++c)
+            if (form.list()->headerData(c, Qt::Horizontal).toString() == caption)
+                return c;
+        return -1;
+    }
+    static QString cell(const Tfmunitfhdxxbf &form, int row, const QString &caption) {
+        return form.editModel()->index(row, column(form, caption)).data().toString();
+    }
+
+private slots:
+    void init() {
+        resetSharedState();
+        MessageLayer::setTestMode(true);
+        MessageLayer::clearShown();
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_folder->connect());
+        QDir().mkpath(m_folder->filePath(QStringLiteral("Report")));
+        for (const char *name : {"车号--毛皮净称重记录明细报表.rls", "过称单.rmf"})
+            QFile::copy(QStringLiteral(PONDERIX_SOURCE_DIR "/data/Report/") + QString::fromUtf8(name),
+                        m_folder->filePath(QStringLiteral("Report/") + QString::fromUtf8(name)));
+        Shared().CurOpNo = Op;
+        BrowserEditFlag().clear();
+    }
+
+    void cleanup() {
+        ModalRunner::setRunner({});
+        DM().qryOpenDs()->clear();
+        destroyDataModule();
+        m_folder.reset();
+    }
+
+    void opensEmptyThenAsksForConditions() {
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+        Tfmunitfhdxxbf form(UnfinishedBrowser());
+        QCOMPARE(form.objectName(), QStringLiteral("fmunitfhdxxbf"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("未完成称重记录查询"));
+        QCOMPARE(form.list()->rowCount(), 0);
+        QCOMPARE(BrowserStartFlag(), QStringLiteral("1"));
+        QStringList opened;
+        ModalRunner::setRunner([&](QDialog &d) {
+            opened << QString::fromLatin1(d.metaObject()->className());
+            d.reject();
+            return d.result();
+        });
+        form.Timer1Timer();
+        form.Timer1Timer(); // only the first tick asks
+        QCOMPARE(opened, QStringList{QStringLiteral("Tfmzhacx")});
+        QCOMPARE(form.list()->rowCount(), 0);
+        QCOMPARE(BrowserStartFlag(), QStringLiteral("2"));
+    }
+
+    // The key travels hidden under its own name, whatever the captions say.
+    void rowsAreKnownByTheirHiddenKey() {
+        exec(QStringLiteral("update dict_sz set jdzwmc='编号' where jdywmc='流水号'"));
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+        auto form = openBrowser(UnfinishedBrowser());
+        QCOMPARE(form->list()->rowCount(), 1);
+        const int keyColumn = form->list()->columnCount() - 1;
+        QCOMPARE(form->list()->headerData(keyColumn, Qt::Horizontal).toString(), keyTitle());
+        QVERIFY(form->grid()->isColumnHidden(keyColumn));
+        QCOMPARE(form->keyOfRow(0), one(QStringLiteral("select 流水号 from DICT_CZJL_first")));
+        QVERIFY(!form->visibleColumns().contains(keyColumn));
+    }
+
+    void moveTakesCompleteRowsWithEveryValue() {
+        for (const Record &r :
+             {Record{QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")},
+              Record{QStringLiteral("T02"), QStringLiteral("苏A2"), 25, 0, QStringLiteral("否")},
+              Record{QStringLiteral("T03"), QStringLiteral("苏A3"), 40, 12.5, QStringLiteral("是")}})
+            insert(QStringLiteral("DICT_CZJL_first"), r);
+        // An earlier finished record, so the moved ones must get numbers after it.
+        insert(QStringLiteral("DICT_CZJL"),
+               {QStringLiteral("T00"), QStringLiteral("苏A0"), 20, 5, QStringLiteral("是")});
+        const QString picked = QStringLiteral("select 磅单号, 车号, 毛重, 皮重, 净重, 司磅员1, 司磅员2, "
+                                              "秤号1, 秤号2, 备注, 称重时间1, 是否完成 from ");
+        const QList<QVariantList> before =
+            rows(picked + QStringLiteral("DICT_CZJL_first where 是否完成='是' order by 流水号"));
+        auto form = openBrowser(FinishedBrowser());
+        QVERIFY(form->button("ToolButton3")->isVisibleTo(form.get()));
+        MessageLayer::clearShown();
+        form->ToolButton3Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("处理完成!")});
+        QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
+        QCOMPARE(rows(picked + QStringLiteral("DICT_CZJL where 磅单号<>'T00' order by 流水号")), before);
+        const QList<QVariantList> keys = rows(QStringLiteral("select 流水号 from DICT_CZJL order by 流水号"));
+        QCOMPARE(keys.size(), 3);
+        QVERIFY(keys.at(0).value(0).toInt() < keys.at(1).value(0).toInt());
+        QVERIFY(keys.at(1).value(0).toInt() < keys.at(2).value(0).toInt());
+        QCOMPARE(rows(QStringLiteral("select 磅单号 from DICT_CZJL_first")),
+                 QList<QVariantList>{{QStringLiteral("T02")}});
+
+        // Nothing complete: nothing moves, and the move still says it is done.
+        MessageLayer::clearShown();
+        form->ToolButton3Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("处理完成!")});
+        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL")).toInt(), 3);
+    }
+
+    void failedMoveChangesNothing() {
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+        exec(QStringLiteral("alter table DICT_CZJL drop column 秤号2"));
+        auto form = openBrowser(FinishedBrowser());
+        MessageLayer::clearShown();
+        form->ToolButton3Click();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().contains(QStringLiteral("失败")),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL")).toInt(), 0);
+        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), 1);
+    }
+
+    // Another station completes a record while the move runs: it is not among the pinned rows and stays.
+    void moveRacingAnotherStationLosesNothing() {
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T02"), QStringLiteral("苏A2"), 25, 0, QStringLiteral("否")});
+        {
+            QSqlDatabase other =
+                QSqlDatabase::cloneDatabase(DM().mainConnect(), QStringLiteral("otherStation"));
+            QVERIFY(other.open());
+            bool completed = false;
+            const MoveOutcome outcome = moveFinished(DM().mainConnect(), [&](int done, int) -> bool {
+                if (done == 0) {
+                    QSqlQuery q(other);
+                    completed = q.exec(QStringLiteral(
+                        "update DICT_CZJL_first set 皮重=8, 是否完成='是' where 磅单号='T02'"));
+                }
+                return true;
+            });
+            QVERIFY(completed);
+            QVERIFY2(outcome.ok, qPrintable(outcome.error));
+            QCOMPARE(outcome.moved, 1);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
+        QCOMPARE(rows(QStringLiteral("select 磅单号 from DICT_CZJL")),
+                 QList<QVariantList>{{QStringLiteral("T01")}});
+        QCOMPARE(rows(QStringLiteral("select 磅单号, 是否完成 from DICT_CZJL_first")),
+                 (QList<QVariantList>{{QStringLiteral("T02"), QStringLiteral("是")}}));
+    }
+
+    void recalculation_data() {
+        QTest::addColumn<QString>("gross");
+        QTest::addColumn<QString>("tare");
+        QTest::addColumn<QString>("deduction");
+        QTest::addColumn<bool>("deductionShown");
+        QTest::addColumn<QString>("net");
+        QTest::addColumn<QString>("settlement");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("rounded before subtracting") << "20.0004"
+                                                    << "5"
+                                                    << "0" << true << "15"
+                                                    << "15" << false;
+        QTest::newRow("general decimal text") << "20.5"
+                                              << " "
+                                              << "" << true << "20.5"
+                                              << "20.5" << false;
+        QTest::newRow("deduction counts when shown") << "30"
+                                                     << "10"
+                                                     << "2.5" << true << "20"
+                                                     << "17.5" << false;
+        QTest::newRow("hidden deduction counts 0") << "30"
+                                                   << "10"
+                                                   << "2.5" << false << "20"
+                                                   << "20" << false;
+        QTest::newRow("settlement below 0 is 0") << "30"
+                                                 << "10"
+                                                 << "25" << true << "20"
+                                                 << "0" << false;
+        QTest::newRow("negative net refused") << "5"
+                                              << "10"
+                                              << "0" << true << ""
+                                              << "" << true;
+        QTest::newRow("weight that is no number") << "3O"
+                                                  << "10"
+                                                  << "0" << true << ""
+                                                  << "" << true;
+    }
+    void recalculation() {
+        QFETCH(QString, gross);
+        QFETCH(QString, tare);
+        QFETCH(QString, deduction);
+        QFETCH(bool, deductionShown);
+        QFETCH(QString, net);
+        QFETCH(QString, settlement);
+        QFETCH(bool, refused);
+        const RecalcResult r =
+            recalculate({gross, tare, QStringLiteral("0"), deduction, true, deductionShown});
+        QCOMPARE(!r.error.isEmpty(), refused);
+        if (!refused) {
+            QCOMPARE(r.net, net);
+            QCOMPARE(r.settlement, settlement);
+        }
+    }
+
+    // As an operator does it: 修改, type the gross weight into its cell, Enter.
+    void editingRecalculatesOnEnter() {
+        grant({QStringLiteral("105")});
+        exec(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='另扣量'"));
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 5, QStringLiteral("否")});
+        exec(QStringLiteral("update DICT_CZJL_first set 另扣量=3"));
+        auto form = openBrowser(UnfinishedBrowser());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form->button("ToolButton19")->isVisible());
+        QTest::mouseClick(form->button("ToolButton19"), Qt::LeftButton);
+        QCOMPARE(BrowserEditFlag(), QStringLiteral("1"));
+        QTableView *grid = form->grid();
+        const QModelIndex grossCell = form->editModel()->index(0, column(*form, QStringLiteral("毛重")));
+        QVERIFY(form->editModel()->flags(grossCell) & Qt::ItemIsEditable);
+        QVERIFY(
+            !(form->editModel()->flags(form->editModel()->index(0, column(*form, QStringLiteral("磅单号")))) &
+              Qt::ItemIsEditable));
+        grid->setFocus();
+        grid->setCurrentIndex(grossCell);
+        grid->edit(grossCell);
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("20.0004"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The cell editor hands its text over once the key is handled.
+        QTRY_COMPARE(one(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 15.0);
+        const QList<QVariantList> stored =
+            rows(QStringLiteral("select 毛重, 净重, 结算重量, 备用字段9 from DICT_CZJL_first"));
+        QCOMPARE(stored.first().value(0).toDouble(), 20.0004);
+        QCOMPARE(stored.first().value(1).toDouble(), 15.0);
+        QCOMPARE(stored.first().value(2).toDouble(), 15.0); // 另扣量 3 is hidden and counts 0
+        QCOMPARE(stored.first().value(3).toString(), QStringLiteral("修改"));
+        QCOMPARE(cell(*form, 0, QStringLiteral("净重")).toDouble(), 15.0);
+
+        // A tare above the gross weight: refused with a message, nothing stored.
+        MessageLayer::clearShown();
+        const QModelIndex tareCell = form->editModel()->index(0, column(*form, QStringLiteral("皮重")));
+        QVERIFY(form->editModel()->setData(tareCell, QStringLiteral("25")));
+        form->gridEnter();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("净重不能为负数")));
+        QCOMPARE(one(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 5.0);
+        QCOMPARE(one(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 15.0);
+
+        // A weight that is no number is not stored by 保存 either.
+        QVERIFY(form->editModel()->setData(tareCell, QStringLiteral("五")));
+        MessageLayer::clearShown();
+        form->ToolButton8Click();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QCOMPARE(one(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 5.0);
+        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first where 流水号 is not null")).toInt(),
+                 1);
+    }
+
+    void rights_data() {
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("editVisible");
+        QTest::addColumn<bool>("weightsEditable");
+        QTest::addColumn<bool>("deleteVisible");
+        QTest::newRow("unfinished, none") << false << QStringList() << false << false << false;
+        QTest::newRow("unfinished, 105") << false << QStringList{"105"} << true << true << false;
+        QTest::newRow("unfinished, 106 is not its right")
+            << false << QStringList{"106"} << false << false << false;
+        QTest::newRow("unfinished, 107") << false << QStringList{"107"} << false << false << true;
+        QTest::newRow("finished, none") << true << QStringList() << false << false << false;
+        QTest::newRow("finished, 105") << true << QStringList{"105"} << true << true << false;
+        QTest::newRow("finished, 106 locks weights") << true << QStringList{"106"} << true << false << false;
+        QTest::newRow("finished, 105 and 106") << true << QStringList{"105", "106"} << true << true << false;
+        QTest::newRow("finished, 107 and 108") << true << QStringList{"107", "108"} << false << false << true;
+    }
+    void rights() {
+        QFETCH(bool, finished);
+        QFETCH(QStringList, granted);
+        QFETCH(bool, editVisible);
+        QFETCH(bool, weightsEditable);
+        QFETCH(bool, deleteVisible);
+        grant(granted);
+        const QString table = finished ? QStringLiteral("DICT_CZJL") : QStringLiteral("DICT_CZJL_first");
+        insert(table, {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+        auto form = openBrowser(finished ? FinishedBrowser() : UnfinishedBrowser());
+        QCOMPARE(form->button("ToolButton19")->isVisibleTo(form.get()), editVisible);
+        QCOMPARE(form->button("ToolButton8")->isVisibleTo(form.get()), editVisible);
+        QCOMPARE(form->button("ToolButton6")->isVisibleTo(form.get()), deleteVisible);
+        if (editVisible) {
+            form->ToolButton19Click();
+            for (const QString &weight :
+                 {QStringLiteral("毛重"), QStringLiteral("皮重"), QStringLiteral("净重")}) {
+                const QModelIndex i = form->editModel()->index(0, column(*form, weight));
+                QCOMPARE(bool(form->editModel()->flags(i) & Qt::ItemIsEditable), weightsEditable);
+            }
+            const QModelIndex date = form->editModel()->index(0, column(*form, QStringLiteral("称重日期")));
+            QCOMPARE(bool(form->editModel()->flags(date) & Qt::ItemIsEditable), !finished);
+        }
+    }
+
+    void deletes_data() {
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("unfinishedTwin"); // dict_czjl holds T02's 流水号 as unfinished
+        QTest::addColumn<int>("left");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("107 removes every selected row")
+            << QStringList{"107"} << false << 1 << "数据删除成功！";
+        QTest::newRow("108 without an unfinished twin") << QStringList{"108"} << false << 4 << "没有删除";
+        QTest::newRow("108 with an unfinished twin") << QStringList{"108"} << true << 3 << "没有删除";
+    }
+    void deletes() {
+        QFETCH(QStringList, granted);
+        QFETCH(bool, unfinishedTwin);
+        QFETCH(int, left);
+        QFETCH(QString, message);
+        grant(granted);
+        for (int i = 1; i <= 4; ++i)
+            insert(QStringLiteral("DICT_CZJL_first"),
+                   {QStringLiteral("T0%1").arg(i), QStringLiteral("苏A%1").arg(i), 30, 10,
+                    QStringLiteral("是")});
+        if (unfinishedTwin) {
+            insert(QStringLiteral("DICT_CZJL"),
+                   {QStringLiteral("X"), QStringLiteral("X"), 1, 0, QStringLiteral("否")});
+            exec(QStringLiteral(
+                "update DICT_CZJL set 流水号=(select 流水号 from DICT_CZJL_first where 磅单号='T02')"));
+        }
+        auto form = openBrowser(UnfinishedBrowser());
+        QCOMPARE(form->list()->rowCount(), 4);
+        // Newest first: T04, T03, T02 selected, T01 left out.
+        for (int row = 0; row < 3; ++row)
+            form->grid()->selectionModel()->select(form->editModel()->index(row, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        MessageLayer::clearShown();
+        form->ToolButton6Click();
+        QCOMPARE(BrowserEditFlag(), QStringLiteral("2"));
+        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), left);
+        QVERIFY2(MessageLayer::shownTexts().value(0).contains(message),
+                 qPrintable(MessageLayer::shownTexts().value(0)));
+        // Relisted by the last condition.
+        QCOMPARE(form->list()->rowCount(), left);
+    }
+
+    void nothingCrashesWithoutRows() {
+        grant({QStringLiteral("105"), QStringLiteral("107")});
+        Tfmunitfhdxxbf form(FinishedBrowser());
+        form.FormShow();
+        QCOMPARE(form.currentRow(), -1);
+        MessageLayer::clearShown();
+        form.ToolButton19Click();
+        form.ToolButton6Click();
+        form.N5Click();
+        form.gridEnter();
+        form.ToolButton8Click();
+        form.ToolButton14Click();
+        form.ToolButton15Click();
+        form.ToolButton16Click();
+        form.ToolButton17Click();
+        form.titleClick(0);
+        form.titleClick(99);
+        QCOMPARE(MessageLayer::shownTexts(),
+                 (QStringList{QStringLiteral("请选择修改记录数据!！"), QStringLiteral("请选择称重数据记录！"),
+                              QStringLiteral("请选择称重数据记录！")}));
+    }
+
+    void titleClicksSortInTheDatabase() {
+        for (const Record &r :
+             {Record{QStringLiteral("T01"), QStringLiteral("苏B"), 30, 10, QStringLiteral("是")},
+              Record{QStringLiteral("T02"), QStringLiteral("苏C"), 25, 0, QStringLiteral("是")},
+              Record{QStringLiteral("T03"), QStringLiteral("苏A"), 40, 12, QStringLiteral("是")}})
+            insert(QStringLiteral("DICT_CZJL_first"), r);
+        auto form = openBrowser(UnfinishedBrowser());
+        const int plate = column(*form, QStringLiteral("车号"));
+        const int weight = column(*form, QStringLiteral("毛重"));
+        QCOMPARE(cell(*form, 0, QStringLiteral("车号")), QStringLiteral("苏A")); // newest first
+        const int before = form->list()->statementsRun();
+        QTest::mouseClick(form->grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(form->grid()->horizontalHeader()->sectionViewportPosition(plate) + 5, 5));
+        QCOMPARE(form->LastSortColumn(), QStringLiteral("车号"));
+        QVERIFY(form->list()->statementsRun() > before);
+        QCOMPARE(cell(*form, 0, QStringLiteral("车号")), QStringLiteral("苏A"));
+        QCOMPARE(cell(*form, 2, QStringLiteral("车号")), QStringLiteral("苏C"));
+        form->titleClick(plate);
+        QCOMPARE(form->LastSortColumn(), QString());
+        QCOMPARE(cell(*form, 0, QStringLiteral("车号")), QStringLiteral("苏C"));
+        QCOMPARE(cell(*form, 2, QStringLiteral("车号")), QStringLiteral("苏A"));
+        form->titleClick(weight);
+        QCOMPARE(form->LastSortColumn(), QStringLiteral("毛重"));
+        QCOMPARE(cell(*form, 0, QStringLiteral("毛重")).toDouble(), 25.0);
+        // The row's key still names the row after sorting.
+        QCOMPARE(form->keyOfRow(0),
+                 one(QStringLiteral("select 流水号 from DICT_CZJL_first where 磅单号='T02'")));
+    }
+
+    void exportFileNames_data() {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("xls") << 0 << "a.csv"
+                             << "a.csv.xls";
+        QTest::newRow("xls as chosen") << 0 << "b.XLS"
+                                       << "b.XLS";
+        QTest::newRow("txt") << 1 << "c"
+                             << "c.txt";
+        QTest::newRow("csv") << 2 << "d.csv"
+                             << "d.csv";
+        QTest::newRow("htm") << 3 << "e.html"
+                             << "e.html.htm";
+        QTest::newRow("rtf") << 4 << "f"
+                             << "f.rtf";
+    }
+    void exportFileNames() {
+        QFETCH(int, filter);
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+        auto form = openBrowser(UnfinishedBrowser());
+        MessageLayer::queueFileName(m_folder->filePath(chosen), GridExport::filters().at(filter));
+        form->ToolButton7Click();
+        QVERIFY2(QFile::exists(m_folder->filePath(written)), qPrintable(written));
+        if (filter == 1) {
+            const QByteArray text = m_folder->readFile(written);
+            QVERIFY(text.contains("T01"));
+            QVERIFY(!text.contains(keyTitle().toUtf8()));
+        }
+    }
+
+    void listPrintsThroughItsTemplate() {
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T01"), QStringLiteral("苏A12345"), 35.42, 12.1, QStringLiteral("是")});
+        auto form = openBrowser(UnfinishedBrowser());
+        form->N1Click();
+        QVERIFY(form->RMGridReport1().lastPreview());
+        QCOMPARE(form->RMGridReport1().filePath(), listTemplatePath());
+        const QString pdf = m_folder->filePath(QStringLiteral("list.pdf"));
+        QString error;
+        QVERIFY2(Report::ReportExport::exportPdf(form->RMGridReport1().prepare(), pdf, &error),
+                 qPrintable(error));
+        const QString text = pdfText(pdf);
+        for (const QString &expected :
+             {QStringLiteral("车号--毛皮净称重记录明细报表"), QStringLiteral("苏A12345"),
+              QStringLiteral("35.420"), QStringLiteral("23.320")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
+    }
+
+    void ticketReprintedFromARow() {
+        insert(QStringLiteral("DICT_CZJL"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+        insert(QStringLiteral("DICT_CZJL"),
+               {QStringLiteral("T02"), QStringLiteral("苏A2"), 31, 10, QStringLiteral("是")});
+        auto form = openBrowser(FinishedBrowser());
+        form->ToolButton16Click(); // the second row: T01
+        form->N5Click();
+        const Report::ReportData &data = form->ticketPrinter().runner().data();
+        QCOMPARE(data.rowCount(), 1);
+        QCOMPARE(data.value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("T01"));
+        QVERIFY(form->ticketPrinter().runner().lastPreview());
+    }
+};
+
+QTEST_MAIN(TestWeighingBrowser)
+#include "test_weighingbrowser.moc"
