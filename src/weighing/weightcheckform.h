@@ -152,6 +152,8 @@ private:
     friend class WeighingPickers;
     friend class PlateKeyboardPanel;
     void wireIndicatorLink();
+    // The second build's layout: plain descriptive fields, no drop-down lists, no plate keyboard.
+    void buildPlainLayout();
     // True (after a warning) when the indicator's link is lost and no weight may be taken from it.
     bool linkRefusesTake(const QString &scale);
     void buildPopupMenus();
@@ -203,6 +205,7 @@ private:
     QMap<const QWidget *, QMenu *> m_popupMenus;
     QList<QMenu *> m_menus;
     bool m_shown = false;
+    bool m_workingListSet = false;
     std::unique_ptr<WeighingActions> m_weighing;
     QStatusBar *m_statusBar = nullptr;
     WeighingPickers *m_pickers = nullptr;
