@@ -59,6 +59,9 @@ void Tfmweight_check_bf::buildPlainLayout()
     delete ui->bt_biahao;
     ui->bt_biahao = nullptr;
 
+    // 备用字段10 stays editable; the full build makes it read-only when the screen is shown.
+    ui->db_by10->setReadOnly(false);
+
     ui->ToolButton5->setText(QStringLiteral("新增"));
     ui->lb_pihao->setText(QStringLiteral("批号"));
 }
