@@ -113,6 +113,10 @@ private slots:
         QCOMPARE(requireControl<QToolButton>(*f, "ToolButton5")->text(), newEntry);
         QFETCH(QString, pihaoLabel);
         QCOMPARE(requireControl<QLabel>(*f, "lb_pihao")->text(), pihaoLabel);
+        // A click into 班次 shows its dictionary in the list grid of the full build only.
+        Shared().CurTableName = QStringLiteral("DICT_CZJL_first");
+        QTest::mouseClick(requireControl<QComboBox>(*f, "db_banchi")->lineEdit(), Qt::LeftButton);
+        QCOMPARE(Shared().CurTableName, comboFields ? QStringLiteral("Dict_BanCi") : QStringLiteral("DICT_CZJL_first"));
         QFETCH(bool, by10ReadOnly);
         QCOMPARE(requireControl<QLineEdit>(*f, "db_by10")->isReadOnly(), by10ReadOnly);
     }
@@ -127,6 +131,32 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("m"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(requireControl<QLineEdit>(*f, "db_pinming")->text(), QStringLiteral("煤"));
+    }
+
+    // 提货单位 runs its companion edit's Enter: one match by code or mnemonic leaves the typed text, several
+    // empty the field and open the picker.
+    void companionEnterOnThePlainField()
+    {
+        rig->setSetting(QStringLiteral("5106"), QStringLiteral("1"));
+        rig->exec(QStringLiteral("insert into Dict_THName (单位编码, 提货单位, 助记符) values "
+                                 "('T1', '东港', 'DG'), ('T2', '大港', 'DK')"));
+        auto f = openScreen(true);
+        QStringList opened;
+        ModalRunner::setRunner([&opened](QDialog &d) {
+            opened << QString::fromLatin1(d.metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        auto *receiver = requireControl<QLineEdit>(*f, "db_thdw");
+        receiver->setFocus();
+        QTest::keyClicks(receiver, QStringLiteral("dg"));
+        QTest::keyClick(receiver, Qt::Key_Return);
+        QCOMPARE(receiver->text(), QStringLiteral("dg"));
+        QVERIFY(opened.isEmpty());
+        receiver->setText(QStringLiteral("d"));
+        receiver->setFocus();
+        QTest::keyClick(receiver, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(receiver->text().isEmpty());
     }
 
     // An operator with right 105 but neither 101 nor 107 or 108, after 新增.

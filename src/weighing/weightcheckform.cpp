@@ -675,9 +675,22 @@ void Tfmweight_check_bf::fieldEnter(const QString &control)
             goods->setFocus();
     } else if (kEnterColumns.contains(control)) {
         FocusNextField(kEnterColumns.value(control));
+    } else if (isPlainEdition() && ownsCompanionEnter(control)) {
+        // The second build has no companion edits: the field runs their Enter handling itself.
+        typeAhead(control + QLatin1Char('1'));
     } else if (!m_pickers->enter(control)) {
         typeAhead(control);
     }
+}
+
+bool Tfmweight_check_bf::ownsCompanionEnter(const QString &control)
+{
+    const QString companion = control + QLatin1Char('1');
+    for (const TypeAheadField &f : kTypeAhead) {
+        if (companion == QLatin1String(f.control))
+            return true;
+    }
+    return false;
 }
 
 void Tfmweight_check_bf::typeAhead(const QString &control)

@@ -166,6 +166,8 @@ private:
     QString ticketNumberPreview();
     bool numberKeyAccepted(QKeyEvent *event, const QLineEdit *field);
     void typeAhead(const QString &control);
+    // True when the full build's companion edit of `control` (its name and "1") has an Enter of its own.
+    static bool ownsCompanionEnter(const QString &control);
     bool guardEmptyPlate();
     void setEntryListToWeighingRecords();
     void setLight(QLabel *light, const QColor &colour, int diameter);
