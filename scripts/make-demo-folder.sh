@@ -7,7 +7,8 @@ build=$1 folder=$2
 mkdir -p "$folder"
 if [ ! -f "$folder/LocDB/LocDB.mdb" ]; then
   mkdir -p "$folder/LocDB"
-  "$build/ponderix-mkdb" "$folder/LocDB/LocDB.mdb"
+  # The administrators 0000 and 0001 get the demo password the README states.
+  "$build/ponderix-mkdb" "$folder/LocDB/LocDB.mdb" demo
 fi
 # The demo station's company name (settings code 0302), so the first start asks for none.
 sqlite3 "$folder/LocDB/LocDB.mdb" "insert into InforCode (Code, Caption, Infor) select '0302', '用户名称', 'Larkfield 演示磅站' where not exists (select 1 from InforCode where Code = '0302');"
@@ -15,7 +16,8 @@ if [ -d data ]; then
   cp -rn data/. "$folder/"
 fi
 if [ ! -f "$folder/LocPara.ini" ]; then
-  printf '[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=demo\r\nPassword=\r\ndbtype=2\r\ntype=1\r\n主控机=1\r\ndptb=LocDB\\LocDB.mdb\r\n\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftName=1号磅\r\nSoftType=1\r\nSoftUnit=1\r\nSoftComm=1\r\n' > "$folder/LocPara.ini"
+  # Station INI files are GBK, as the program reads them.
+  printf '[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=demo\r\nPassword=\r\ndbtype=2\r\ntype=1\r\n主控机=1\r\ndptb=LocDB\\LocDB.mdb\r\n\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftName=1号磅\r\nSoftType=1\r\nSoftUnit=1\r\nSoftComm=1\r\n' | iconv -f UTF-8 -t GBK > "$folder/LocPara.ini"
 fi
 if [ ! -f "$folder/ConfigFile.ini" ]; then
   # Indicator 1# reads the simulator's STX frames on COM1, which SerialPorts.ini points at its pseudo-terminal.

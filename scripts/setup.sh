@@ -11,7 +11,7 @@ packages=(
   qt6-translations-l10n
   libssl-dev libjpeg-dev libbenchmark-dev
   # database drivers: the embedded SQLite file and SQL Server through ODBC (FreeTDS)
-  libqt6sql6-sqlite libqt6sql6-odbc unixodbc tdsodbc sqlite3
+  libqt6sql6-sqlite libqt6sql6-odbc unixodbc tdsodbc sqlite3 libsqlite3-dev
   # printing, PDF and the Chinese fonts the screens and tickets need
   libqt6printsupport6 fonts-wqy-microhei fonts-wqy-zenhei
   # serial test bed, report checks, and looking at windows

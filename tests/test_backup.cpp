@@ -1,5 +1,6 @@
 #include "frame/backupform.h"
 #include "frame/databasebackup.h"
+#include "frame/databaserestore.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/loginform.h"
@@ -203,6 +204,59 @@ private slots:
         QCOMPARE(operatorsNamed(QStringLiteral("备份前")), 1);
     }
 
+    // Another station stays connected through the restore: it reads the restored rows and goes on writing.
+    void restoreInPlaceKeepsOtherConnectionsWorking()
+    {
+        const QString file = backupPath(QStringLiteral("before.bak"));
+        QVERIFY(DatabaseBackup::backupCentral(QStringLiteral("LocDB.mdb"), file));
+        addOperator(QStringLiteral("0003"), QStringLiteral("备份后"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+            other.setDatabaseName(fx->databasePath());
+            QVERIFY(other.open());
+            QSqlQuery read(other);
+            QVERIFY(read.exec(QStringLiteral("select count(*) from Operator where OpName='备份后'")) && read.next());
+            QCOMPARE(read.value(0).toInt(), 1);
+            read.finish();
+
+            QString error;
+            QVERIFY2(DatabaseRestore::restoreEmbedded(file, fx->databasePath(), &error), qPrintable(error));
+            QVERIFY(read.exec(QStringLiteral("select count(*) from Operator where OpName in ('备份后', '备份前')"))
+                    && read.next());
+            QCOMPARE(read.value(0).toInt(), 1);
+            read.finish();
+            QSqlQuery write(other);
+            QVERIFY(write.exec(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd, CreateTime) values "
+                                              "('0009', '恢复后', '', '2024-01-01')")));
+            // This station's own connection was never closed and sees both.
+            QCOMPARE(operatorsNamed(QStringLiteral("恢复后")), 1);
+            QCOMPARE(operatorsNamed(QStringLiteral("备份前")), 1);
+            QVERIFY(DM().isMainConnected());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
+    }
+
+    // A station in the middle of writing keeps the file: the restore says so and changes nothing.
+    void restoreThatCannotGetTheFileChangesNothing()
+    {
+        const QString file = backupPath(QStringLiteral("before.bak"));
+        QVERIFY(DatabaseBackup::backupCentral(QStringLiteral("LocDB.mdb"), file));
+        addOperator(QStringLiteral("0003"), QStringLiteral("备份后"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            other.setDatabaseName(fx->databasePath());
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("begin immediate")));
+            QString error;
+            QVERIFY(!DatabaseRestore::restoreEmbedded(file, fx->databasePath(), &error, 200));
+            QVERIFY(error.contains(QStringLiteral("未作改动")));
+            QVERIFY(lock.exec(QStringLiteral("rollback")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        QCOMPARE(operatorsNamed(QStringLiteral("备份后")), 1);
+    }
+
     void restoreFromAFileThatIsNoBackup_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -262,7 +316,7 @@ private slots:
             if (auto *login = qobject_cast<TFrmLogin *>(&d)) {
                 login->setCode(QStringLiteral("0001"));
                 login->edtCodeExit();
-                login->setPassword(QString());
+                login->setPassword(ProgramFolderFixture::AdminPassword);
                 login->BitBtn1Click();
                 return d.result();
             }

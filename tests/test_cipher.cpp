@@ -1,6 +1,7 @@
 #include "platform/cipher.h"
 #include "platform/programfolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -65,7 +66,68 @@ private slots:
     void rejectsWhatItDidNotSeal()
     {
         QFETCH(QString, text);
-        QCOMPARE(DecryStrDES(text), QString());
+        QString error = QStringLiteral("stale");
+        QCOMPARE(DecryStrDES(text, &error), QString());
+        // Only the empty text is no failure: everything else must say why it gives nothing.
+        QCOMPARE(error.isEmpty(), text.isEmpty());
+    }
+
+    // A key file that exists but is unusable is an error on both sides and is never replaced: the texts
+    // sealed with the real key would be lost with it.
+    void unusableKeyFileIsAnError_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("too short") << QByteArray(16, 'k') << true;
+        QTest::newRow("too long") << QByteArray(33, 'k') << true;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("unreadable") << QByteArray(32, 'k') << false;
+    }
+
+    void unusableKeyFileIsAnError()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, readable);
+        QTemporaryDir other;
+        ProgramFolder::setOverride(other.path());
+        if (readable) {
+            QFile key(Cipher::keyFilePath());
+            QVERIFY(key.open(QIODevice::WriteOnly));
+            key.write(content);
+        } else {
+            // A folder in the key file's place cannot be read, whatever rights the test runs with.
+            QVERIFY(QDir(other.path()).mkdir(QFileInfo(Cipher::keyFilePath()).fileName()));
+        }
+        QString error;
+        QCOMPARE(EncryStrDES(QStringLiteral("secret"), &error), QString());
+        QVERIFY2(error.contains(Cipher::keyFilePath()), qPrintable(error));
+        error.clear();
+        QCOMPARE(DecryStrDES(QStringLiteral("v1:") + QString::fromLatin1(QByteArray(40, 'a').toBase64()), &error),
+                 QString());
+        QVERIFY(!error.isEmpty());
+        if (readable) {
+            QFile key(Cipher::keyFilePath());
+            QVERIFY(key.open(QIODevice::ReadOnly));
+            QCOMPARE(key.readAll(), content);
+        } else {
+            QVERIFY(QFileInfo(Cipher::keyFilePath()).isDir());
+        }
+        ProgramFolder::setOverride(m_dir.path());
+    }
+
+    void missingKeyIsMadeOnlyToSeal()
+    {
+        const QString sealed = EncryStrDES(QStringLiteral("secret"));
+        QTemporaryDir other;
+        ProgramFolder::setOverride(other.path());
+        QString error;
+        QCOMPARE(DecryStrDES(sealed, &error), QString());
+        QVERIFY(error.contains(QStringLiteral("不存在")));
+        QVERIFY(!QFile::exists(Cipher::keyFilePath()));
+        QVERIFY(!EncryStrDES(QStringLiteral("x"), &error).isEmpty());
+        QVERIFY(error.isEmpty());
+        QVERIFY(QFile::exists(Cipher::keyFilePath()));
+        ProgramFolder::setOverride(m_dir.path());
     }
 
     void anotherInstallationCannotRead()

@@ -348,7 +348,7 @@ private slots:
             auto &login = static_cast<TFrmLogin &>(d);
             login.setCode(QStringLiteral("0001"));
             login.edtCodeExit();
-            login.setPassword(QString());
+            login.setPassword(ProgramFolderFixture::AdminPassword);
             login.BitBtn1Click();
             return d.result();
         });

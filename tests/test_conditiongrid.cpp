@@ -148,6 +148,18 @@ private slots:
             QVERIFY(m_form->findChild<QWidget *>(QString::fromLatin1(hidden))->isHidden());
     }
 
+    // A database error while the column dictionary is read is shown, as the other readers do, and the
+    // form still opens with its default rows.
+    void aDictionaryThatCannotBeReadIsShown()
+    {
+        exec(QStringLiteral("alter table dict_sz rename to dict_sz_away"));
+        openForm();
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("dict_sz")));
+        QCOMPARE(m_form->rows().size(), 3);
+        exec(QStringLiteral("alter table dict_sz_away rename to dict_sz"));
+    }
+
     void runningTheDefaultsListsTodaysFinishedRecords()
     {
         openForm();

@@ -722,7 +722,7 @@ private slots:
             if (auto *login = qobject_cast<TFrmLogin *>(&d)) {
                 login->setCode(QStringLiteral("0000"));
                 login->edtCodeExit();
-                login->setPassword(QString());
+                login->setPassword(ProgramFolderFixture::AdminPassword);
                 login->BitBtn1Click();
                 return d.result();
             }

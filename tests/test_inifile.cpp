@@ -54,16 +54,36 @@ private slots:
         QCOMPARE(read(path), TextCodec::toGbk(expected));
     }
 
-    void utf8FileStaysUtf8AndNewKeysJoinTheirSection()
+    // Only a byte-order mark makes a file UTF-8; it stays UTF-8 with its mark, new keys included.
+    void utf8FileWithMarkStaysUtf8AndNewKeysJoinTheirSection()
     {
-        const QString path = write(QStringLiteral("utf8.ini"), QStringLiteral("[A]\nx=1\n\n[B]\ny=2\n").toUtf8());
+        const QString path =
+            write(QStringLiteral("utf8.ini"), "\xEF\xBB\xBF" + QStringLiteral("[A]\nx=甲\n\n[B]\ny=2\n").toUtf8());
         IniFile ini(path);
         QVERIFY(!ini.isGbk());
+        QCOMPARE(ini.readString(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("甲"));
         ini.writeString(QStringLiteral("a"), QStringLiteral("联系人"), QStringLiteral("张三"));
         ini.writeString(QStringLiteral("C"), QStringLiteral("z"), QStringLiteral("3"));
         QVERIFY(ini.save());
-        QCOMPARE(QString::fromUtf8(read(path)),
-                 QStringLiteral("[A]\r\nx=1\r\n联系人=张三\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nz=3\r\n"));
+        QCOMPARE(read(path), "\xEF\xBB\xBF"
+                                 + QStringLiteral("[A]\r\nx=甲\r\n联系人=张三\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nz=3\r\n")
+                                       .toUtf8());
+    }
+
+    // GBK text whose bytes also form valid UTF-8 ("站一" is D5 BE D2 BB: two two-byte UTF-8 sequences)
+    // must still be read as the GBK the station wrote.
+    void gbkThatIsAlsoValidUtf8IsReadAsGbk()
+    {
+        const QByteArray gbk = TextCodec::toGbk(QStringLiteral("[DB]\r\nSoftName=站一\r\n"));
+        QVERIFY(TextCodec::isValidUtf8(gbk));
+        const QString path = write(QStringLiteral("LocPara.ini"), gbk);
+        IniFile ini(path);
+        QVERIFY(ini.isGbk());
+        QCOMPARE(ini.readString(QStringLiteral("DB"), QStringLiteral("SoftName")), QStringLiteral("站一"));
+        // A new key goes in as GBK beside the old bytes, which stay as they were.
+        ini.writeString(QStringLiteral("DB"), QStringLiteral("主控机"), QStringLiteral("1"));
+        QVERIFY(ini.save());
+        QCOMPARE(read(path), TextCodec::toGbk(QStringLiteral("[DB]\r\nSoftName=站一\r\n主控机=1\r\n")));
     }
 
     void valuesAreNotTrimmedAndBadIntegersFallBack_data()
@@ -88,7 +108,7 @@ private slots:
         QCOMPARE(ini.readInteger(QStringLiteral("S"), QStringLiteral("missing"), 99), 99);
     }
 
-    void missingFileReadsDefaultsAndIsCreatedAsUtf8()
+    void missingFileReadsDefaultsAndIsCreatedAsGbk()
     {
         const QString path = m_dir.filePath(QStringLiteral("new.ini"));
         IniFile ini(path);
@@ -96,7 +116,7 @@ private slots:
         QCOMPARE(ini.readString(QStringLiteral("DB"), QStringLiteral("dbtype"), QStringLiteral("2")), QStringLiteral("2"));
         ini.writeString(QStringLiteral("DB"), QStringLiteral("主控机"), QStringLiteral("1"));
         QVERIFY(ini.save());
-        QCOMPARE(read(path), QStringLiteral("[DB]\r\n主控机=1\r\n").toUtf8());
+        QCOMPARE(read(path), TextCodec::toGbk(QStringLiteral("[DB]\r\n主控机=1\r\n")));
     }
 };
 

@@ -8,16 +8,23 @@
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "frame/superuser.h"
+#include "frame/thisoperatorform.h"
 #include "platform/cipher.h"
+#include "platform/inifile.h"
 #include "platform/messagelayer.h"
+#include "platform/passwordhash.h"
+#include "platform/programfolder.h"
 
 #include "operatorrows.h"
 #include "programfolderfixture.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QHostAddress>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -55,6 +62,18 @@ class TestLogin : public QObject
             ++a.finished;
             a.result = r;
         });
+    }
+
+    static inline QString s_current;
+    static QString currentPassword() { return s_current; }
+
+    static QString storedPassword(const QString &opNo)
+    {
+        QSqlQuery *q = SelectInfo(QStringLiteral("select OpPwd from Operator where OpNo=?"), {opNo});
+        const QString value = q && q->next() ? q->value(0).toString() : QString();
+        if (q)
+            q->finish();
+        return value;
     }
 
 private slots:
@@ -191,9 +210,8 @@ private slots:
 
     void templateOperatorGetsTheFixedList()
     {
-        // The seeded template operator has no password yet.
         TFrmLogin dlg(nullptr);
-        attempt(dlg, QStringLiteral("0000"), QString());
+        attempt(dlg, QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         QVERIFY(Shared().IsLoggedIn);
         QCOMPARE(Shared().CurRights, FixedRightsList());
     }
@@ -236,7 +254,8 @@ private slots:
     {
         TFrmLogin dlg(nullptr);
         attempt(dlg, QStringLiteral("0002"), QStringLiteral("abc"));
-        QSqlQuery *q = SelectInfo(QStringLiteral("select OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo from OperateLog"));
+        QSqlQuery *q =
+            SelectInfo(QStringLiteral("select OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo from OperateLog"));
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toString(), QStringLiteral("0002"));
         QCOMPARE(q->value(1).toString(), QStringLiteral("0401"));
@@ -254,11 +273,16 @@ private slots:
         QTest::addColumn<QString>("rowOperator");
         QTest::addColumn<QString>("allowed");
         QTest::addColumn<bool>("granted");
-        QTest::newRow("granted") << "0002" << "√" << true;
-        QTest::newRow("refused") << "0002" << "×" << false;
-        QTest::newRow("other value") << "0002" << "1" << false;
-        QTest::newRow("no row") << "" << "" << false;
-        QTest::newRow("another operator's row") << "0003" << "√" << false;
+        QTest::newRow("granted") << "0002"
+                                 << "√" << true;
+        QTest::newRow("refused") << "0002"
+                                 << "×" << false;
+        QTest::newRow("other value") << "0002"
+                                     << "1" << false;
+        QTest::newRow("no row") << ""
+                                << "" << false;
+        QTest::newRow("another operator's row") << "0003"
+                                                << "√" << false;
     }
 
     void functionRights()
@@ -285,15 +309,22 @@ private slots:
         QTest::addColumn<QString>("rights");
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("granted");
-        QTest::newRow("C1 not by C10") << ",C10,C12" << "C1" << false;
-        QTest::newRow("C10") << ",C10,C12" << "C10" << true;
-        QTest::newRow("C12") << ",C10,C12" << "C12" << true;
-        QTest::newRow("sub-menu C") << ",C10,C12" << "C" << true;
-        QTest::newRow("sub-menu D") << ",C10,C12" << "D" << false;
-        QTest::newRow("C2 not by C12") << ",C10,C12" << "C2" << false;
+        QTest::newRow("C1 not by C10") << ",C10,C12"
+                                       << "C1" << false;
+        QTest::newRow("C10") << ",C10,C12"
+                             << "C10" << true;
+        QTest::newRow("C12") << ",C10,C12"
+                             << "C12" << true;
+        QTest::newRow("sub-menu C") << ",C10,C12"
+                                    << "C" << true;
+        QTest::newRow("sub-menu D") << ",C10,C12"
+                                    << "D" << false;
+        QTest::newRow("C2 not by C12") << ",C10,C12"
+                                       << "C2" << false;
         QTest::newRow("fixed list D7") << FixedRightsList() << "D7" << true;
         QTest::newRow("fixed list has no C16") << FixedRightsList() << "C16" << false;
-        QTest::newRow("empty") << "" << "A" << false;
+        QTest::newRow("empty") << ""
+                               << "A" << false;
     }
 
     void menuCodes()
@@ -310,12 +341,22 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("matches");
         // "sealed:" texts are enciphered under the test's own installation key when the row runs.
-        QTest::newRow("same") << "sealed:abc" << "abc" << true;
-        QTest::newRow("case") << "sealed:abc" << "ABC" << false;
-        QTest::newRow("empty both") << "" << "" << true;
-        QTest::newRow("empty stored") << "" << "abc" << false;
-        QTest::newRow("broken stored, empty typed") << "v1:AAAA" << "" << false;
-        QTest::newRow("clear text stored") << "abc" << "abc" << false;
+        QTest::newRow("same") << "sealed:abc"
+                              << "abc" << true;
+        QTest::newRow("case") << "sealed:abc"
+                              << "ABC" << false;
+        QTest::newRow("hash") << "hash:abc"
+                              << "abc" << true;
+        QTest::newRow("hash, case") << "hash:abc"
+                                    << "Abc" << false;
+        QTest::newRow("empty both") << ""
+                                    << "" << false;
+        QTest::newRow("empty stored") << ""
+                                      << "abc" << false;
+        QTest::newRow("broken stored, empty typed") << "v1:AAAA"
+                                                    << "" << false;
+        QTest::newRow("clear text stored") << "abc"
+                                           << "abc" << false;
     }
 
     void passwordComparison()
@@ -325,7 +366,115 @@ private slots:
         QFETCH(bool, matches);
         if (stored.startsWith(QLatin1String("sealed:")))
             stored = EncryStrDES(stored.mid(7));
+        if (stored.startsWith(QLatin1String("hash:")))
+            stored = StoredPasswordText(stored.mid(5));
         QCOMPARE(StoredPasswordMatches(stored, typed), matches);
+    }
+
+    // Two stations with program folders of their own (each its own key file) on one database: a password
+    // set at either one is accepted at the other.
+    void passwordsWorkAtEveryStation()
+    {
+        QTemporaryDir stationB;
+        IniFile::writeValue(stationB.filePath(QStringLiteral("LocPara.ini")), QStringLiteral("DB"),
+                            QStringLiteral("path"), fx->databasePath());
+        const auto setAt = [](const QString &folder, const QString &password) {
+            ProgramFolder::setOverride(folder);
+            Shared().CurOpNo = QStringLiteral("0002");
+            Shared().CurOpName = QStringLiteral("张三");
+            Shared().CurOpPwd = storedPassword(QStringLiteral("0002"));
+            TfrmThisOperator form;
+            form.findChild<QLineEdit *>(QStringLiteral("edtOldPwd"))->setText(currentPassword());
+            form.findChild<QLineEdit *>(QStringLiteral("edtPwd"))->setText(password);
+            form.findChild<QLineEdit *>(QStringLiteral("edtPwdAgain"))->setText(password);
+            form.Button1Click();
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            s_current = password;
+        };
+        const auto logsInAt = [](const QString &folder, const QString &password) {
+            ProgramFolder::setOverride(folder);
+            resetSharedState();
+            TFrmLogin dlg(nullptr);
+            attempt(dlg, QStringLiteral("0002"), password);
+            return dlg.result() == QDialog::Accepted;
+        };
+        s_current = QStringLiteral("abc");
+        setAt(fx->path(), QStringLiteral("setAtA"));
+        QVERIFY(logsInAt(stationB.path(), QStringLiteral("setAtA")));
+        setAt(stationB.path(), QStringLiteral("setAtB"));
+        QVERIFY(logsInAt(fx->path(), QStringLiteral("setAtB")));
+        QVERIFY(!logsInAt(stationB.path(), QStringLiteral("setAtA")));
+        ProgramFolder::setOverride(fx->path());
+    }
+
+    // A password stored in the old enciphered form is accepted where it deciphers and is then stored as
+    // a hash; the hash is what is accepted from then on, at any station.
+    void anEncipheredPasswordIsAcceptedOnceAndHashed()
+    {
+        const QString sealed = EncryStrDES(QStringLiteral("old"));
+        QVERIFY(ExecSQLStr(QStringLiteral("update Operator set OpPwd=? where OpNo='0002'"), {sealed}));
+        {
+            TFrmLogin dlg(nullptr);
+            attempt(dlg, QStringLiteral("0002"), QStringLiteral("old"));
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        const QString stored = storedPassword(QStringLiteral("0002"));
+        QVERIFY(PasswordHash::isHash(stored));
+        QVERIFY(PasswordHash::verify(stored, QStringLiteral("old")));
+        QCOMPARE(Shared().CurOpPwd, stored);
+        // Without this station's key the old text would no longer be usable; the hash is.
+        QFile::remove(Cipher::keyFilePath());
+        resetSharedState();
+        TFrmLogin dlg(nullptr);
+        attempt(dlg, QStringLiteral("0002"), QStringLiteral("old"));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+
+    void anEncipheredSuperUserPasswordIsHashed()
+    {
+        IniFile::writeValue(LocPara::filePath(), QStringLiteral("Login"), QStringLiteral("SuperUserPassword"),
+                            EncryStrDES(QStringLiteral("S3cret")));
+        TFrmLogin dlg(nullptr);
+        attempt(dlg, QStringLiteral("super"), QStringLiteral("S3cret"));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(PasswordHash::verify(ReadSuperUser().storedPassword, QStringLiteral("S3cret")));
+    }
+
+    // An operator without a password (a database made without one) must set one at the first login;
+    // closing that form leaves the operator logged out.
+    void theFirstLoginInsistsOnAPassword()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("update Operator set OpPwd='' where OpNo='0002'")));
+        int formsShown = 0;
+        bool setOne = false;
+        ModalRunner::setRunner([&](QDialog &d) {
+            auto *form = qobject_cast<TfrmThisOperator *>(&d);
+            if (!form)
+                return -1;
+            ++formsShown;
+            if (!setOne)
+                return int(QDialog::Rejected);
+            form->findChild<QLineEdit *>(QStringLiteral("edtPwd"))->setText(QStringLiteral("mine"));
+            form->findChild<QLineEdit *>(QStringLiteral("edtPwdAgain"))->setText(QStringLiteral("mine"));
+            form->Button1Click();
+            return d.result();
+        });
+        TFrmLogin dlg(nullptr);
+        Attempt a;
+        watch(dlg, a);
+        attempt(dlg, QStringLiteral("0002"), QString());
+        QCOMPARE(formsShown, 1);
+        QCOMPARE(a.finished, 0);
+        QVERIFY(!Shared().IsLoggedIn);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("该操作员尚未设置登录口令，请先设置口令！")}));
+        QVERIFY(storedPassword(QStringLiteral("0002")).isEmpty());
+        setOne = true;
+        attempt(dlg, QStringLiteral("0002"), QString());
+        QCOMPARE(formsShown, 2);
+        QCOMPARE(a.result, int(QDialog::Accepted));
+        QVERIFY(Shared().IsLoggedIn);
+        QVERIFY(PasswordHash::verify(storedPassword(QStringLiteral("0002")), QStringLiteral("mine")));
+        QCOMPARE(Shared().LoginFailureCount, 0);
     }
 };
 

@@ -209,6 +209,76 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName")), 3);
     }
 
+    // Rows that look alike in the listed columns are told apart by the key the list does not show: the
+    // table's own key, or the database's row identity where the table has none.
+    void lookAlikeRowsAreChangedOneAtATime_data()
+    {
+        QTest::addColumn<QString>("create");
+        QTest::newRow("hidden own key") << "create table T_alike (id integer primary key, 名称 varchar(20), 数量 int)";
+        QTest::newRow("no key: row identity") << "create table T_alike (名称 varchar(20), 数量 int)";
+    }
+
+    void lookAlikeRowsAreChangedOneAtATime()
+    {
+        QFETCH(QString, create);
+        exec(create);
+        for (int i = 0; i < 3; ++i)
+            exec(QStringLiteral("insert into T_alike (名称, 数量) values ('甲', 1)"));
+        describe(QStringLiteral("T_alike"), {{QStringLiteral("名称"), QStringLiteral("名称")},
+                                             {QStringLiteral("数量"), QStringLiteral("数量")}});
+        lookUp(QStringLiteral("T_alike"), QStringLiteral("名称"), QStringLiteral("名称"), QString());
+        Tfmunitcx form;
+        QCOMPARE(form.model()->columnCount(), 2); // the key stays hidden
+        QCOMPARE(form.model()->rowCount(), 3);
+        form.setCurrentRow(1);
+        form.suiButton7Click();
+        QCOMPARE(count(QStringLiteral("select count(*) from T_alike")), 2);
+        form.setCurrentRow(0);
+        form.model()->item(0, 1)->setText(QStringLiteral("5"));
+        form.suiButton6Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList());
+        QCOMPARE(count(QStringLiteral("select count(*) from T_alike where 数量=5")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from T_alike where 数量=1")), 1);
+    }
+
+    // Another station changed or deleted the row after it was listed: nothing is overwritten and the
+    // operator is told which it was.
+    void aRowChangedOrDeletedMeanwhileIsReported_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("changed, then saved") << "update Dict_DWName set 助记符='NEU' where 编码='AB'" << false
+                                             << "该行已被其他站点修改，未作改动；请关闭后重新打开列表！";
+        QTest::newRow("changed, then deleted") << "update Dict_DWName set 助记符='NEU' where 编码='AB'" << true
+                                               << "该行已被其他站点修改，未作改动；请关闭后重新打开列表！";
+        QTest::newRow("deleted, then saved") << "delete from Dict_DWName where 编码='AB'" << false
+                                             << "该行已被其他站点删除！";
+    }
+
+    void aRowChangedOrDeletedMeanwhileIsReported()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, deleting);
+        QFETCH(QString, message);
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        Tfmunitcx form;
+        const int row = LookupList::findRow(*form.model(), 0, QStringLiteral("AB"));
+        QVERIFY(row >= 0);
+        exec(meanwhile);
+        const QString before = GetFirstFieldText(QStringLiteral("select 供货单位 || '/' || 助记符 from Dict_DWName where 编码='AB'"));
+        form.setCurrentRow(row);
+        if (deleting) {
+            form.suiButton7Click();
+        } else {
+            form.model()->item(row, 1)->setText(QStringLiteral("改名"));
+            form.suiButton6Click();
+        }
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select 供货单位 || '/' || 助记符 from Dict_DWName where 编码='AB'")), before);
+        QCOMPARE(form.model()->rowCount(), 3);
+    }
+
     void failedSaveShowsTheMessageAndKeepsEditing()
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));

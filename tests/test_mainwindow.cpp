@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSqlQuery>
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -157,6 +158,13 @@ private slots:
         QCOMPARE(main.panelText(1), QStringLiteral("工作人员：张三"));
         QVERIFY(main.panelText(5).endsWith(QLatin1Char(')')));
         QVERIFY(main.panelText(5).contains(QStringLiteral("(星期")));
+        // The date panels are wide enough for their whole text.
+        for (int panel : {2, 5}) {
+            const auto *label = main.findChild<QLabel *>(QStringLiteral("mainSBPanel%1").arg(panel));
+            QVERIFY(label);
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(QString::number(panel)));
+        }
     }
 
     void missingCompanyNameIsCreated()
@@ -240,14 +248,14 @@ private slots:
 
     void logOffDisablesTheWorkMenus()
     {
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         TFrmMain main;
         CreateWorkFlowWindow(&main);
         main.A3Click();
         for (const char *name : {"B", "C", "D", "ToolButton9", "ToolButton11", "ToolButton12", "ToolButton13"})
             QVERIFY2(!main.item(QLatin1String(name))->isEnabled(), name);
         QVERIFY(main.item(QStringLiteral("A1"))->isEnabled());
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         main.A2Click();
         QVERIFY(main.item(QStringLiteral("B"))->isEnabled());
     }
@@ -308,7 +316,7 @@ private slots:
 
     void siblingProgramsByAbsolutePath()
     {
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         TFrmMain main;
         // Missing programs and help file are ignored.
         main.N3331Click();
@@ -330,7 +338,7 @@ private slots:
 
     void reportModeBeforeTheReportManager()
     {
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         TFrmMain main;
         QStringList opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
@@ -462,7 +470,7 @@ private slots:
     {
         QVERIFY(ExecSQLStr(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values ('Z1', '1-1')")));
         QVERIFY(ExecSQLStr(QStringLiteral("alter table t_boxsweep_t_his rename to t_boxsweep_t_his_away")));
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         TFrmMain main;
         main.D26Click(); // no history table yet: the rows stay
         QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from t_boxsweep_t"));

@@ -7,14 +7,15 @@
 #include "frame/operatorformdata.h"
 #include "frame/sharedstate.h"
 #include "frame/workflowform.h"
-#include "platform/cipher.h"
 #include "platform/messagelayer.h"
+#include "platform/passwordhash.h"
 
-#include "operatorrows.h"
 #include "controls.h"
+#include "operatorrows.h"
 #include "programfolderfixture.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -61,11 +62,7 @@ class TestOperatorForm : public QObject
 
     std::unique_ptr<ProgramFolderFixture> fx;
 
-    template <class T>
-    static T *control(QWidget &form, const char *name)
-    {
-        return requireControl<T>(form, name);
-    }
+    template <class T> static T *control(QWidget &form, const char *name) { return requireControl<T>(form, name); }
 
     static void select(TFrmOperator &form, const QString &opNo)
     {
@@ -98,7 +95,8 @@ class TestOperatorForm : public QObject
 
     static QString allowed(const QString &table, const QString &opNo, const QString &code)
     {
-        return text(QStringLiteral("select 允许 from ") + table + QStringLiteral(" where 操作员代码=? and 代码=?"), {opNo, code});
+        return text(QStringLiteral("select 允许 from ") + table + QStringLiteral(" where 操作员代码=? and 代码=?"),
+                    {opNo, code});
     }
 
 private slots:
@@ -139,8 +137,9 @@ private slots:
         select(form, QStringLiteral("0002"));
         QCOMPARE(control<QLineEdit>(form, "edtNo")->text(), QStringLiteral("0002"));
         QCOMPARE(control<QLineEdit>(form, "edtName")->text(), QStringLiteral("张三"));
-        QCOMPARE(control<QLineEdit>(form, "edtPassword")->text(), QStringLiteral("abc"));
-        QCOMPARE(control<QLineEdit>(form, "edtPassword2")->text(), QStringLiteral("abc"));
+        // A hash gives no password back: the edits stay empty, and empty edits keep the stored one.
+        QVERIFY(control<QLineEdit>(form, "edtPassword")->text().isEmpty());
+        QVERIFY(control<QLineEdit>(form, "edtPassword2")->text().isEmpty());
         QCOMPARE(control<QLineEdit>(form, "edtPassword")->echoMode(), QLineEdit::Password);
         QCOMPARE(form.menuRows().size(), 2);
         QCOMPARE(form.menuRows().at(0).code, QStringLiteral("C10"));
@@ -151,8 +150,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("numbers");
         QTest::addColumn<QString>("next");
-        QTest::newRow("after 0001 to 0007") << QStringList{"0000", "0001", "0002", "0003", "0004", "0005", "0006", "0007"}
-                                            << "0008";
+        QTest::newRow("after 0001 to 0007")
+            << QStringList{"0000", "0001", "0002", "0003", "0004", "0005", "0006", "0007"} << "0008";
         QTest::newRow("after 0099") << QStringList{"0000", "0099"} << "0100";
         QTest::newRow("gap is not filled") << QStringList{"0000", "0003", "0010"} << "0011";
         QTest::newRow("empty table") << QStringList{} << "0001";
@@ -174,8 +173,10 @@ private slots:
         const int templateMenu = count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0000'"));
         const int templateFunctions = count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0000'"));
         QVERIFY(templateMenu > 30 && templateFunctions > 20);
-        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0000"), QStringLiteral("D1")), QStringLiteral("√"));
-        QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0000"), QStringLiteral("107")), QStringLiteral("√"));
+        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0000"), QStringLiteral("D1")),
+                 QStringLiteral("√"));
+        QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0000"), QStringLiteral("107")),
+                 QStringLiteral("√"));
 
         TFrmOperator form;
         select(form, QStringLiteral("0002"));
@@ -200,17 +201,22 @@ private slots:
         QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0003'")), QStringLiteral(" 李四 "));
         const QString stored = text(QStringLiteral("select OpPwd from Operator where OpNo='0003'"));
         QVERIFY(stored != QLatin1String("pw1"));
-        QCOMPARE(DecryStrDES(stored), QStringLiteral("pw1"));
+        QVERIFY(PasswordHash::verify(stored, QStringLiteral("pw1")));
         QCOMPARE(text(QStringLiteral("select CreateTime from Operator where OpNo='0003'")),
                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         QCOMPARE(count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0003'")), templateMenu);
         QCOMPARE(count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0003'")), templateFunctions);
-        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0003"), QStringLiteral("D1")), QStringLiteral("×"));
-        QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0003"), QStringLiteral("107")), QStringLiteral("×"));
-        QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0003"), QStringLiteral("108")), QStringLiteral("√"));
+        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0003"), QStringLiteral("D1")),
+                 QStringLiteral("×"));
+        QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0003"), QStringLiteral("107")),
+                 QStringLiteral("×"));
+        QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0003"), QStringLiteral("108")),
+                 QStringLiteral("√"));
         // The template keeps its own rights, and the copies keep its order.
-        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0000"), QStringLiteral("D1")), QStringLiteral("√"));
-        QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0000"), QStringLiteral("107")), QStringLiteral("√"));
+        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0000"), QStringLiteral("D1")),
+                 QStringLiteral("√"));
+        QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0000"), QStringLiteral("107")),
+                 QStringLiteral("√"));
         QCOMPARE(text(QStringLiteral("select 序号 from t_meun_t where 操作员代码='0003' and 代码='D1'")),
                  text(QStringLiteral("select 序号 from t_meun_t where 操作员代码='0000' and 代码='D1'")));
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 1);
@@ -222,8 +228,10 @@ private slots:
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("installation's own") << "ab12" << "ab12";
-        QTest::newRow("default") << "" << "123456";
+        QTest::newRow("installation's own") << "ab12"
+                                            << "ab12";
+        QTest::newRow("default") << ""
+                                 << "123456";
     }
 
     void initialPassword()
@@ -232,7 +240,8 @@ private slots:
         QFETCH(QString, expected);
         if (!setting.isEmpty())
             QVERIFY(OperatorStore::writeInitialPassword(setting));
-        QVERIFY(!fx->readFile(QStringLiteral("LocPara.ini")).contains(setting.isEmpty() ? "x-none-x" : setting.toUtf8()));
+        QVERIFY(
+            !fx->readFile(QStringLiteral("LocPara.ini")).contains(setting.isEmpty() ? "x-none-x" : setting.toUtf8()));
 
         TFrmOperator form;
         QCOMPARE(control<QCheckBox>(form, "cbinit")->text(), QStringLiteral("口令初始化(%1)").arg(expected));
@@ -244,14 +253,14 @@ private slots:
         type(form, QStringLiteral("张三"), QString(), QStringLiteral("other"));
         form.suiButton4Click();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
-        QCOMPARE(DecryStrDES(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'"))), expected);
+        QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")), expected));
         QCOMPARE(lastLogRemark(QStringLiteral("0410")), QStringLiteral("密码初始化"));
 
         // A new operator with the box ticked keeps the box's state through 添加.
         form.suiButton3Click();
         control<QLineEdit>(form, "edtName")->setText(QStringLiteral("新人"));
         form.suiButton4Click();
-        QCOMPARE(DecryStrDES(text(QStringLiteral("select OpPwd from Operator where OpName='新人'"))), expected);
+        QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpName='新人'")), expected));
         QCOMPARE(lastLogRemark(QStringLiteral("0409")), QStringLiteral("密码初始化"));
 
         control<QCheckBox>(form, "cbinit")->setChecked(false);
@@ -267,10 +276,26 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focused");
         QTest::addColumn<bool>("passwordsEmptied");
-        QTest::newRow("no name") << "" << "a" << "a" << "单位名称不能为空，请输入!" << "edtName" << false;
-        QTest::newRow("blank name") << "   " << "a" << "a" << "单位名称不能为空，请输入!" << "edtName" << false;
-        QTest::newRow("no password") << "王" << "  " << "" << "用户口令不能为空，请输入!" << "edtPassword" << false;
-        QTest::newRow("mismatch") << "王" << "a" << "b" << "两次输入口令不一致，请重新输入!" << "edtPassword" << true;
+        QTest::newRow("no name") << ""
+                                 << "a"
+                                 << "a"
+                                 << "单位名称不能为空，请输入!"
+                                 << "edtName" << false;
+        QTest::newRow("blank name") << "   "
+                                    << "a"
+                                    << "a"
+                                    << "单位名称不能为空，请输入!"
+                                    << "edtName" << false;
+        QTest::newRow("no password") << "王"
+                                     << "  "
+                                     << ""
+                                     << "用户口令不能为空，请输入!"
+                                     << "edtPassword" << false;
+        QTest::newRow("mismatch") << "王"
+                                  << "a"
+                                  << "b"
+                                  << "两次输入口令不一致，请重新输入!"
+                                  << "edtPassword" << true;
     }
 
     void refusedSaves()
@@ -302,15 +327,20 @@ private slots:
         form.DBGrid2DblClick(rowOfCode(control<QTableView>(form, "DBGrid2"), QStringLiteral("C12")));
         form.DBGrid3DblClick(rowOfCode(control<QTableView>(form, "DBGrid3"), QStringLiteral("107")));
         // Switching shows in the grid only; the database follows on 保存.
-        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C12")), QStringLiteral("√"));
+        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C12")),
+                 QStringLiteral("√"));
         type(form, QStringLiteral("张三丰"), QStringLiteral("new"), QStringLiteral(" new "));
         form.suiButton4Click();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")), QStringLiteral("张三丰"));
-        QCOMPARE(DecryStrDES(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'"))), QStringLiteral("new"));
-        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C12")), QStringLiteral("×"));
-        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C10")), QStringLiteral("√"));
-        QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0002"), QStringLiteral("107")), QStringLiteral("√"));
+        QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")),
+                                     QStringLiteral("new")));
+        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C12")),
+                 QStringLiteral("×"));
+        QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C10")),
+                 QStringLiteral("√"));
+        QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0002"), QStringLiteral("107")),
+                 QStringLiteral("√"));
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 1);
         QCOMPARE(lastLogRemark(QStringLiteral("0410")), QString());
         QVERIFY(control<QTreeWidget>(form, "treeUser")->topLevelItem(2)->text(0).endsWith(QStringLiteral("张三丰")));
@@ -343,7 +373,38 @@ private slots:
         form.suiButton4Click();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户信息保存失败！")}));
         QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")), QStringLiteral("张三"));
-        QCOMPARE(DecryStrDES(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'"))), QStringLiteral("abc"));
+        QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")),
+                                     QStringLiteral("abc")));
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 0);
+    }
+
+    void emptyPasswordEditsKeepTheStoredPassword()
+    {
+        const QString before = text(QStringLiteral("select OpPwd from Operator where OpNo='0002'"));
+        TFrmOperator form;
+        select(form, QStringLiteral("0002"));
+        type(form, QStringLiteral("张三丰"), QString(), QString());
+        form.suiButton4Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList());
+        QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")), QStringLiteral("张三丰"));
+        QCOMPARE(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")), before);
+    }
+
+    // An initial-password setting that no longer deciphers (the key file was replaced) stores nothing.
+    void anUnreadableInitialPasswordStoresNothing()
+    {
+        QVERIFY(OperatorStore::writeInitialPassword(QStringLiteral("ab12")));
+        QFile::remove(fx->filePath(QStringLiteral("Secu.key")));
+        const QString before = text(QStringLiteral("select OpPwd from Operator where OpNo='0002'"));
+        TFrmOperator form;
+        QCOMPARE(control<QCheckBox>(form, "cbinit")->text(), QStringLiteral("口令初始化(初始口令无法读取)"));
+        select(form, QStringLiteral("0002"));
+        control<QCheckBox>(form, "cbinit")->setChecked(true);
+        form.cbinitClick();
+        form.suiButton4Click();
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("Secu.key")));
+        QCOMPARE(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")), before);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 0);
     }
 
@@ -361,9 +422,12 @@ private slots:
     {
         QTest::addColumn<QString>("opNo");
         QTest::addColumn<QString>("message");
-        QTest::newRow("none selected") << "" << "请先选中要删除的用户！";
-        QTest::newRow("template") << "0000" << "系统管理员用户不能删除！";
-        QTest::newRow("oneself") << "0001" << "当前用户正处在活动中，不能删除！";
+        QTest::newRow("none selected") << ""
+                                       << "请先选中要删除的用户！";
+        QTest::newRow("template") << "0000"
+                                  << "系统管理员用户不能删除！";
+        QTest::newRow("oneself") << "0001"
+                                 << "当前用户正处在活动中，不能删除！";
     }
 
     void refusedDeletes()

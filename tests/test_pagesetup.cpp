@@ -7,6 +7,7 @@
 #include "frame/pagesetupformchanges.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
+#include "platform/textcodec.h"
 #include "programfolderfixture.h"
 
 #include <QCheckBox>
@@ -80,7 +81,7 @@ private slots:
         exec(QStringLiteral(
             "update dict_sz set jdzwmc='别的表' where bm='DICT_CZJL_first' and jdywmc='备用字段3'"));
         // One indicator: the screen reads kjsz.ini, the form still shows dict_sx.
-        m_folder->writeFile(QStringLiteral("kjsz.ini"), "[db_jine]\r\n\xE5\x8F\xAF\xE8\xA7\x86=true\r\n");
+        m_folder->writeFile(QStringLiteral("kjsz.ini"), TextCodec::toGbk(QStringLiteral("[db_jine]\r\n可视=true\r\n")));
         openForm();
         QCOMPARE(m_form->windowTitle(), s("页面设置"));
         QVERIFY(m_form->showBox(groupOf("chk_mz"))->isChecked());
@@ -211,6 +212,23 @@ private slots:
         QCOMPARE(table(s("lb_by3"), LayoutStore::Caption), s("备用字段3"));
         if (how != QLatin1String("file"))
             QVERIFY(!QFile::exists(LayoutStore::iniPath()));
+    }
+
+    // Offline the station's kjsz.ini is still written, and the operator learns that dict_sx was not.
+    void offlineWritesTheFileAndSaysTheTableWasNot() {
+        openForm();
+        m_form->showBox(groupOf("chk_je"))->setChecked(false);
+        m_form->spareEdit(3)->setText(s("新名字"));
+        DM().closeMain();
+        m_form->sb_saveClick();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().contains(s("dict_sx")), qPrintable(MessageLayer::shownTexts().first()));
+        QVERIFY(!MessageLayer::shownTexts().contains(s("保存成功!")));
+        QCOMPARE(ini(s("db_jine"), LayoutStore::Visible), s("false"));
+        QCOMPARE(ini(s("lb_by3"), LayoutStore::Caption), s("新名字"));
+        QVERIFY(m_folder->connect());
+        QCOMPARE(table(s("db_jine"), LayoutStore::Visible), s("true"));
+        QCOMPARE(caption(s("DICT_CZJL"), s("备用字段3")), s("备用字段3"));
     }
 
     void fileThatCannotBeWrittenRollsTheDatabaseBack() {

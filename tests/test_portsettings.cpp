@@ -64,7 +64,7 @@ private slots:
         }
         QCOMPARE(int(m.SysSetDecimal), 3);
         QCOMPARE(m.UserLoginInfo.cmmtype, QStringLiteral("0"));
-        QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Ponderix      ") + today());
+        QCOMPARE(MessageLayer::applicationTitle(), QStringLiteral("Ponderix      ") + today());
     }
 
     void secondIndicatorUnsetStillReported() {
@@ -177,13 +177,13 @@ private slots:
             QStringLiteral("insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', ?)"),
             {QStringLiteral("东方钢铁厂")}));
         dmFrm().ReadSysSet();
-        QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("东方钢铁厂      ") + today());
+        QCOMPARE(MessageLayer::applicationTitle(), QStringLiteral("东方钢铁厂      ") + today());
     }
 
     void titleWithoutCompanyRow() {
         QVERIFY(m_folder->connect());
         dmFrm().ReadSysSet();
-        QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Ponderix      ") + today());
+        QCOMPARE(MessageLayer::applicationTitle(), QStringLiteral("Ponderix      ") + today());
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 };

@@ -3,6 +3,7 @@
 #include "platform/reportpainter.h"
 #include "platform/reportpreview.h"
 #include "platform/reportrunner.h"
+#include "pdftext.h"
 
 #include <QAction>
 #include <QFile>
@@ -34,14 +35,7 @@ ReportRunner ticketRunner(int copies = 1)
     return runner;
 }
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+QString pdfText(const QString &path) { return PdfFileText(path); }
 
 int darkPixels(const QImage &image)
 {

@@ -129,13 +129,93 @@ private slots:
         fx.setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftComm"), QStringLiteral("COM1"));
         QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::EndProgram);
         const QStringList lines = errorLog(fx).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.mid(3, 6), (QStringList{QStringLiteral("[出错函数]"), QStringLiteral("mdPublic->PubInit"),
-                                              QStringLiteral("[错误分析]"), QStringLiteral("系统初始化数据库连接异常"),
-                                              QStringLiteral("[异常信息]"),
-                                              QStringLiteral("'COM1' is not a valid integer value")}));
+        QCOMPARE(lines.mid(3, 6),
+                 (QStringList{QStringLiteral("[出错函数]"), QStringLiteral("mdPublic->PubInit"),
+                              QStringLiteral("[错误分析]"), QStringLiteral("系统初始化数据库连接异常"),
+                              QStringLiteral("[异常信息]"), QStringLiteral("'COM1' is not a valid integer value")}));
         QVERIFY(!DM().isMainConnected());
         QCOMPARE(m_connectForms, 0);
-        QVERIFY(MessageLayer::shown().isEmpty());
+        // After the log entry the operator is told, not left with a program that just vanishes.
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList({QStringLiteral("系统初始化数据库连接异常：'COM1' is not a valid integer value")}));
+        QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Critical);
+    }
+
+    // Each start-up failure ends in a message naming the file and what to do.
+    void failuresAreShown_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("central file missing") << "central-missing"
+                                              << "gone/Central.mdb"
+                                              << "ponderix-mkdb";
+        QTest::newRow("central file empty") << "central-empty"
+                                            << "Central.mdb"
+                                            << "ponderix-mkdb";
+        QTest::newRow("central file no database") << "central-garbage"
+                                                  << "Central.mdb"
+                                                  << "ponderix-mkdb";
+        QTest::newRow("local file missing") << "local-missing"
+                                            << "gone/Local.mdb"
+                                            << "dptb";
+        QTest::newRow("error log unwritable") << "errorlog"
+                                              << "ErrorLog.txt"
+                                              << "写权限";
+    }
+
+    void failuresAreShown()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, named);
+        QFETCH(QString, advice);
+        ProgramFolderFixture fx;
+        const auto central = [&fx](const QByteArray &bytes) {
+            fx.writeFile(QStringLiteral("Central.mdb"), bytes);
+            fx.setLocPara(QStringLiteral("DB"), QStringLiteral("path"), fx.filePath(QStringLiteral("Central.mdb")));
+        };
+        if (what == QLatin1String("central-missing"))
+            fx.setLocPara(QStringLiteral("DB"), QStringLiteral("path"), fx.filePath(named));
+        else if (what == QLatin1String("central-empty"))
+            central(QByteArray());
+        else if (what == QLatin1String("central-garbage"))
+            central(QByteArray(4096, 'x'));
+        else if (what == QLatin1String("local-missing"))
+            fx.setLocPara(QStringLiteral("DB"), QStringLiteral("dptb"), fx.filePath(named));
+        else {
+            // A folder in the log file's place, and a start-up that fails.
+            QVERIFY(QDir(fx.path()).mkdir(QStringLiteral("ErrorLog.txt")));
+            fx.setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftComm"), QStringLiteral("x"));
+        }
+        MessageLayer::queueAnswer(QMessageBox::Ok);
+        MessageLayer::queueAnswer(QMessageBox::No);
+        MessageLayer::queueAnswer(QMessageBox::No);
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::EndProgram);
+        QVERIFY(!MessageLayer::shown().isEmpty());
+        bool found = false;
+        for (const MessageLayer::Shown &m : MessageLayer::shown())
+            found = found || (m.text.contains(QFileInfo(named).fileName()) && m.text.contains(advice));
+        QVERIFY2(found, qPrintable(MessageLayer::shownTexts().join(QLatin1Char('|'))));
+        QVERIFY(!Shared().IsCenterConnected);
+        if (what.startsWith(QLatin1String("central"))) {
+            // The Part's log entry comes first, and nothing was made or mended in the file's place.
+            QVERIFY(errorLog(fx).contains(QStringLiteral("mdPublic=>ConnectDB")));
+            QCOMPARE(MessageLayer::shown().at(1).text,
+                     QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"));
+        }
+        if (what == QLatin1String("central-empty"))
+            QCOMPARE(QFileInfo(fx.filePath(named)).size(), 0);
+    }
+
+    void undecipherableDatabasePasswordIsShown()
+    {
+        ProgramFolderFixture fx;
+        fx.setLocPara(QStringLiteral("DB"), QStringLiteral("Password"),
+                      QStringLiteral("v1:") + QString(60, QLatin1Char('A')));
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("数据库口令无法解密")));
+        QVERIFY(Shared().DbPassword.isEmpty());
     }
 
     void unreachableCentralDatabaseAsksTwice_data()
@@ -158,13 +238,18 @@ private slots:
         QFETCH(bool, continues);
         ProgramFolderFixture fx;
         fx.setLocPara(QStringLiteral("DB"), QStringLiteral("path"), fx.filePath(QStringLiteral("gone/Central.mdb")));
+        MessageLayer::queueAnswer(QMessageBox::Ok);
         MessageLayer::queueAnswer(checkConfiguration ? QMessageBox::Yes : QMessageBox::No);
         MessageLayer::queueAnswer(runOffline ? QMessageBox::Yes : QMessageBox::No);
         QCOMPARE(RunStartupSteps(hooks()), continues ? StartupOutcome::Continue : StartupOutcome::EndProgram);
         QCOMPARE(m_connectForms, connectForms);
-        QCOMPARE(MessageLayer::shownTexts(), (QStringList{QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
-                                                          QStringLiteral("无法连接中心服务器，您确定脱机运行吗？")}));
-        QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("询问"));
+        // The embedded file's reason comes first: the connection form cannot mend a missing file.
+        const QStringList texts = MessageLayer::shownTexts();
+        QCOMPARE(texts.size(), 3);
+        QVERIFY(texts.at(0).contains(QStringLiteral("Central.mdb")));
+        QCOMPARE(texts.mid(1), (QStringList{QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
+                                            QStringLiteral("无法连接中心服务器，您确定脱机运行吗？")}));
+        QCOMPARE(MessageLayer::shown().at(1).caption, QStringLiteral("询问"));
         QVERIFY(!Shared().IsCenterConnected);
         QVERIFY(!QFile::exists(fx.filePath(QStringLiteral("gone/Central.mdb"))));
     }
@@ -183,7 +268,8 @@ private slots:
         QTemporaryDir home;
         QFile ini(home.filePath(QStringLiteral("LocPara.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[DB]\r\nServerName=a\r\nDatabaseName=b\r\nUserName=c\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftComm=x1\r\n");
+        ini.write("[DB]\r\nServerName=a\r\nDatabaseName=b\r\nUserName=c\r\n[ThisSoft]\r\nSoftNo="
+                  "1\r\nSoftComm=x1\r\n");
         ini.close();
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -192,10 +278,15 @@ private slots:
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(home.path());
         program.start(QStringLiteral(PONDERIX_BINARY_DIR "/Quillon"), {});
-        QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY(program.exitCode() != 0);
+        QVERIFY(program.waitForStarted());
+        // The failure is logged, then shown in a message box that the program waits on; no main window
+        // comes. The box is left to the test's end.
         QFile log(home.filePath(QStringLiteral("ErrorLog.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(log.exists() && log.size() > 0, 30000);
+        QTest::qWait(200);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        program.waitForFinished();
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString text = TextCodec::fromGbk(log.readAll());
         QVERIFY(text.contains(QStringLiteral("mdPublic->PubInit")));

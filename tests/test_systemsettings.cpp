@@ -597,6 +597,17 @@ private slots:
         QVERIFY(IniFile(LocPara::filePath()).readString(QStringLiteral("DB"), QStringLiteral("path")).isEmpty());
     }
 
+    // Opened without a central database the form says so once, not once for every settings code.
+    void offlineOpeningShowsOneMessage()
+    {
+        DM().closeMain();
+        Shared().IsCenterConnected = false;
+        MessageLayer::clearShown();
+        m_form = std::make_unique<TfmSystemSet>(nullptr, SystemSetHooks());
+        m_form->FormShow();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("中心数据库没有连接，系统参数无法读取和保存。")});
+    }
+
     void switchingTheCentralFile()
     {
         openForm();

@@ -7,11 +7,11 @@
 #include "frame/sharedstate.h"
 #include "frame/superuser.h"
 #include "frame/thisoperatorform.h"
-#include "platform/cipher.h"
 #include "platform/messagelayer.h"
+#include "platform/passwordhash.h"
 
-#include "operatorrows.h"
 #include "controls.h"
+#include "operatorrows.h"
 #include "programfolderfixture.h"
 
 #include <QLineEdit>
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(stored(QStringLiteral("OpName")), QStringLiteral(" 张三丰 "));
         const QString sealed = stored(QStringLiteral("OpPwd"));
         QVERIFY(!sealed.contains(QLatin1String("neu")));
-        QCOMPARE(DecryStrDES(sealed), QStringLiteral("neu"));
+        QVERIFY(PasswordHash::verify(sealed, QStringLiteral("neu")));
         QCOMPARE(Shared().CurOpPwd, sealed);
         QVERIFY(StoredPasswordMatches(Shared().CurOpPwd, QStringLiteral("neu")));
         // The shown name changes only at the next login.
@@ -160,12 +160,13 @@ private slots:
         SharedState &s = Shared();
         s.CurOpNo = QStringLiteral("super");
         s.CurOpName = QStringLiteral("super");
-        s.CurOpPwd = ReadSuperUser().password;
+        // As the login leaves it: the super user's password is no operator password.
+        s.CurOpPwd.clear();
         TfrmThisOperator form;
         fill(form, QStringLiteral("super"), QStringLiteral("secret"), QStringLiteral("x"), QStringLiteral("x"));
         form.Button1Click();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("原口令输入不正确，当前用户信息不能修改!")}));
-        QCOMPARE(s.CurOpPwd, QStringLiteral("secret"));
+        QVERIFY(s.CurOpPwd.isEmpty());
     }
 
     void anUpdateThatChangesNoRowIsNoSuccess()
@@ -201,7 +202,30 @@ private slots:
         TFrmMain main;
         QVERIFY(main.loggedIn());
         main.A2798789Click();
-        QCOMPARE(DecryStrDES(stored(QStringLiteral("OpPwd"))), QStringLiteral("p2"));
+        QVERIFY(PasswordHash::verify(stored(QStringLiteral("OpPwd")), QStringLiteral("p2")));
+    }
+
+    // The first password of an operator who has none: no old password is asked, and it is set only while
+    // the row still has none.
+    void firstPasswordIsSetOnlyOnce()
+    {
+        QVERIFY(ExecSQLStr(QStringLiteral("update Operator set OpPwd='' where OpNo='0002'")));
+        Shared().CurOpPwd.clear();
+        {
+            TfrmThisOperator form(nullptr, TfrmThisOperator::Mode::FirstPassword);
+            QVERIFY(!edit(form, "edtOldPwd")->isEnabled());
+            fill(form, QStringLiteral("张三"), QString(), QStringLiteral("first"), QStringLiteral("first"));
+            form.Button1Click();
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(PasswordHash::verify(stored(QStringLiteral("OpPwd")), QStringLiteral("first")));
+        MessageLayer::clearShown();
+        Shared().CurOpPwd.clear();
+        TfrmThisOperator again(nullptr, TfrmThisOperator::Mode::FirstPassword);
+        fill(again, QStringLiteral("张三"), QString(), QStringLiteral("second"), QStringLiteral("second"));
+        again.Button1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改失败！")}));
+        QVERIFY(PasswordHash::verify(stored(QStringLiteral("OpPwd")), QStringLiteral("first")));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/reportpainter.h"
 #include "weighing/ticketprinting.h"
 #include "weighing/weightcheckform.h"
+#include "pdftext.h"
 #include "weighingscreenrig.h"
 
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -49,13 +49,7 @@ class TestWeighingTicket : public QObject {
         QString error;
         if (!Report::ReportExport::exportPdf(doc, path, &error))
             return QStringLiteral("export failed: ") + error;
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"),
-                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-        if (!p.waitForFinished(30000))
-            return {};
-        // pdftotext puts blanks between characters that stand apart on the page.
-        return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
+        return PdfFileText(path, true);
     }
     // Two vehicles weighed in and out: tickets 10057 (京A12345) and 10058 (京B54321).
     void weighTwoVehicles(Tfmweight_check_bf &f) {

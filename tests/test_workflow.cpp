@@ -80,7 +80,7 @@ class TestWorkFlow : public QObject
             auto &dlg = static_cast<TFrmLogin &>(d);
             dlg.setCode(QStringLiteral("0001"));
             dlg.edtCodeExit();
-            dlg.setPassword(QString());
+            dlg.setPassword(ProgramFolderFixture::AdminPassword);
             dlg.BitBtn1Click();
             return d.result();
         });

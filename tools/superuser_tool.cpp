@@ -1,5 +1,5 @@
 // superuser NAME PASSWORD: sets the super user's login name and password of the installation in the
-// program folder's LocPara.ini (the password enciphered with the installation's key). An empty
+// program folder's LocPara.ini (the password as a salted hash). An empty
 // password switches the super user off.
 #include "frame/superuser.h"
 
@@ -15,8 +15,9 @@ int main(int argc, char **argv)
         err << "usage: superuser NAME PASSWORD   (run with PONDERIX_HOME set to the program folder)\n";
         return 2;
     }
-    if (!WriteSuperUser(args.at(1), args.at(2))) {
-        err << "superuser: LocPara.ini cannot be written\n";
+    QString error;
+    if (!WriteSuperUser(args.at(1), args.at(2), &error)) {
+        err << "superuser: " << error << "\n";
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "frame/enterkeynavigate.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
+#include "platform/apperror.h"
 #include "platform/messagelayer.h"
 
 #include <QCalendarWidget>
@@ -107,7 +108,13 @@ Tfmzhcx::~Tfmzhcx() = default;
 void Tfmzhcx::FormCreate()
 {
     ui->DateTimePicker1->setDateTime(QDateTime::currentDateTime());
-    ConditionGrid::setListState();
+    // As the other readers of the column dictionary: a failing read is shown and the grid opens with
+    // what was read (the default rows then name the columns themselves).
+    try {
+        ConditionGrid::setListState();
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(this, e.message());
+    }
     m_items = Shared().ListColumnCaptions;
     setRows(ConditionGrid::defaultConditions(QDate::currentDate()));
 }

@@ -96,8 +96,9 @@ void TFrmConnect::Button1Click()
         hint(this, QStringLiteral("连接失败!"));
         return;
     }
-    if (!SaveConnection(server, database, user, password)) {
-        hint(this, QStringLiteral("连接成功，但连接参数无法写入LocPara.ini！"));
+    QString saveError;
+    if (!SaveConnection(server, database, user, password, &saveError)) {
+        hint(this, QStringLiteral("连接成功，但连接参数无法写入LocPara.ini！") + saveError);
         return;
     }
     ConnectDB(cs);

@@ -1,7 +1,6 @@
 #include "frame/databaserestore.h"
 
 #include "frame/datamodule.h"
-#include "frame/locpara.h"
 #include "frame/mdpublic.h"
 
 #include <QFile>
@@ -9,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace DatabaseRestore {
 
@@ -50,8 +51,7 @@ bool isSqliteDatabase(const QString &path, QString *error)
             if (q.exec(QStringLiteral("pragma quick_check")) && q.next()
                 && q.value(0).toString() == QLatin1String("ok")) {
                 q.finish();
-                ok = q.exec(QStringLiteral("select count(*) from sqlite_master")) && q.next()
-                     && q.value(0).toInt() > 0;
+                ok = q.exec(QStringLiteral("select count(*) from sqlite_master")) && q.next() && q.value(0).toInt() > 0;
                 if (!ok)
                     why = QStringLiteral("备份文件中没有数据表");
             } else {
@@ -66,53 +66,49 @@ bool isSqliteDatabase(const QString &path, QString *error)
     return ok || fail(error, QStringLiteral("“%1”不是可用的数据库备份：%2").arg(path, why));
 }
 
-bool restoreEmbedded(const QString &backupFile, const QString &databaseFile, QString *error)
+bool restoreEmbedded(const QString &backupFile, const QString &databaseFile, QString *error, int waitMs)
 {
     if (!isSqliteDatabase(backupFile, error))
         return false;
     const QString target = canonical(databaseFile);
     if (canonical(backupFile) == target)
         return fail(error, QStringLiteral("备份文件就是当前的数据库文件"));
+    if (!QFileInfo(target).isFile())
+        return fail(error, QStringLiteral("数据库文件“%1”不存在").arg(target));
 
-    const QString central = LocPara::accessConnectionString(target, LocPara::accessDatabasePassword());
-    const bool localOnSameFile = DM().LocConnect().isOpen() && canonical(DM().LocConnect().databaseName()) == target;
-    DM().closeMain();
-    if (localOnSameFile)
-        DM().closeLocal();
+    // A read left open by this station would keep the file from being written.
+    DM().finishQueries();
 
-    // The copy is made beside the database first, so that the old file is only replaced by a complete one.
-    const QString incoming = target + QStringLiteral(".restoring");
-    const QString previous = target + QStringLiteral(".previous");
-    QFile::remove(incoming);
-    QFile::remove(previous);
+    // SQLite's online backup writes the backup's pages into the open file under its own write lock:
+    // every connection on the file, of this station and of the others, reads the restored data from
+    // its next statement on and goes on writing. It is one transaction: when the file cannot be had,
+    // nothing of it changes.
+    sqlite3 *source = nullptr;
+    sqlite3 *destination = nullptr;
     QString why;
-    bool replaced = false;
-    if (!QFile::copy(backupFile, incoming)) {
-        why = QStringLiteral("无法复制备份文件");
-    } else if (QFile::exists(target) && !QFile::rename(target, previous)) {
-        why = QStringLiteral("无法替换数据库文件");
-    } else if (!QFile::rename(incoming, target)) {
-        why = QStringLiteral("无法替换数据库文件");
-        QFile::rename(previous, target);
+    if (sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &source, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        why = QString::fromUtf8(sqlite3_errmsg(source));
+    } else if (sqlite3_open_v2(QFile::encodeName(target).constData(), &destination, SQLITE_OPEN_READWRITE, nullptr)
+               != SQLITE_OK) {
+        why = QString::fromUtf8(sqlite3_errmsg(destination));
     } else {
-        replaced = true;
+        sqlite3_busy_timeout(destination, waitMs);
+        sqlite3_backup *backup = sqlite3_backup_init(destination, "main", source, "main");
+        if (!backup) {
+            why = QString::fromUtf8(sqlite3_errmsg(destination));
+        } else {
+            const int step = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
+                why = QStringLiteral("数据库文件正被其他连接占用，未能恢复（数据库未作改动），请稍后再试");
+            else if (step != SQLITE_DONE)
+                why = QString::fromUtf8(sqlite3_errstr(step));
+        }
     }
-    QFile::remove(incoming);
-
-    QString openError;
-    bool reopened = DM().openMain(central, &openError);
-    if (!reopened && replaced) {
-        // The new file does not open: the old one comes back.
-        QFile::remove(target);
-        QFile::rename(previous, target);
-        replaced = false;
-        why = openError;
-        DM().openMain(central, &openError);
-    }
-    if (localOnSameFile)
-        DM().openLocal(LocPara::accessConnectionString(target, LocPara::accessDatabasePassword()), &openError);
-    QFile::remove(previous);
-    return replaced || fail(error, why);
+    sqlite3_close(destination);
+    sqlite3_close(source);
+    return why.isEmpty() || fail(error, why);
 }
 
 bool restoreSqlServer(const QString &backupFile, const QString &databaseName)

@@ -4,6 +4,8 @@
 
 #include "platform/windowedlistmodel.h"
 
+#include <QSqlQuery>
+
 namespace {
 std::unique_ptr<TDM> g_dm;
 }
@@ -39,6 +41,15 @@ void TDM::dropQueries(bool central)
     } else {
         m_localQueries.clear();
     }
+}
+
+void TDM::finishQueries()
+{
+    for (auto &entry : m_mainQueries)
+        entry.second->finish();
+    for (auto &entry : m_localQueries)
+        entry.second->finish();
+    m_qryOpenDs->clear();
 }
 
 bool TDM::openMain(const QString &connectionString, QString *error)

@@ -46,6 +46,10 @@ public:
     QSqlQuery &LocQryOpen() { return query("LocQryOpen", false); }
     QSqlQuery &LocQryExec() { return query("LocQryExec", false); }
 
+    // Ends every shared query's read (and empties the current list), so that this station holds no lock
+    // on the file; used before the embedded database is restored in place.
+    void finishQueries();
+
     // The current list, which grids and the shared dialogs show; read in windows as the grids scroll.
     WindowedListModel *qryOpenDs() const { return m_qryOpenDs.get(); }
 

@@ -145,8 +145,8 @@ void TdmFrm::ReadSysSet() {
     const QString name = titleName();
     SysSetDecimal = static_cast<uint8_t>(
         IniFile(configFilePath()).readInteger(QStringLiteral("SysSet"), QStringLiteral("Decimal"), 3) & 0xFF);
-    QApplication::setApplicationDisplayName(name + QStringLiteral("      ") +
-                                            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    MessageLayer::setApplicationTitle(name + QStringLiteral("      ") +
+                                      QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 TdmFrm &dmFrm() {

@@ -68,7 +68,7 @@ QString centralConnectionString(const QString &accessFile)
 
 } // namespace LocPara
 
-void ReadLocPara()
+void ReadLocPara(QString *passwordError)
 {
     const IniFile ini(LocPara::filePath());
     SharedState &s = Shared();
@@ -77,7 +77,7 @@ void ReadLocPara()
     s.DbServerName = ini.readString(db, QStringLiteral("ServerName"));
     s.DbDatabaseName = ini.readString(db, QStringLiteral("DatabaseName"));
     s.DbUserName = ini.readString(db, QStringLiteral("UserName"));
-    s.DbPassword = DecryStrDES(ini.readString(db, QStringLiteral("Password")));
+    s.DbPassword = DecryStrDES(ini.readString(db, QStringLiteral("Password")), passwordError);
     s.DbType = ini.readString(db, QStringLiteral("dbtype"), QStringLiteral("2"));
     s.CurSoftNo = ini.readString(soft, QStringLiteral("SoftNo"));
     s.CurSoftName = ini.readString(soft, QStringLiteral("SoftName"));

@@ -24,4 +24,6 @@ QString centralConnectionString(const QString &accessFile);
 
 // Reads [DB] ServerName, DatabaseName, UserName, Password (deciphered), dbtype and the [ThisSoft] station
 // values into the shared state. Raises AppError when SoftComm is no integer.
-void ReadLocPara();
+// `passwordError` receives why [DB] Password could not be deciphered (DbPassword is then empty); the
+// caller shows it, so that the operator enters the password again in the connection form.
+void ReadLocPara(QString *passwordError = nullptr);

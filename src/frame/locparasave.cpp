@@ -4,15 +4,28 @@
 #include "platform/cipher.h"
 #include "platform/inifile.h"
 
-bool SaveConnection(const QString &server, const QString &database, const QString &user, const QString &password)
+bool SaveConnection(const QString &server, const QString &database, const QString &user, const QString &password,
+                    QString *error)
 {
+    QString reason;
+    const QString sealed = EncryStrDES(password, &reason);
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = reason;
+        return false;
+    }
     IniFile ini(LocPara::filePath());
     const QString db = QStringLiteral("DB");
     ini.writeString(db, QStringLiteral("ServerName"), server);
     ini.writeString(db, QStringLiteral("DatabaseName"), database);
     ini.writeString(db, QStringLiteral("UserName"), user);
-    ini.writeString(db, QStringLiteral("Password"), EncryStrDES(password));
-    return ini.save();
+    ini.writeString(db, QStringLiteral("Password"), sealed);
+    if (!ini.save()) {
+        if (error)
+            *error = QStringLiteral("%1 无法写入").arg(LocPara::filePath());
+        return false;
+    }
+    return true;
 }
 
 bool SaveStationToLocPara(const QString &softNo, const QString &softName, const QString &port, const QString &unitNo,

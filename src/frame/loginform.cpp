@@ -2,15 +2,18 @@
 
 #include "ui_loginform.h"
 
+#include "frame/datamodule.h"
 #include "frame/enternavigation.h"
 #include "frame/errorlog.h"
 #include "frame/localaddress.h"
 #include "frame/mainwindow.h"
 #include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
 #include "frame/passwordcheck.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "frame/superuser.h"
+#include "frame/thisoperatorform.h"
 #include "platform/messagelayer.h"
 
 #include <QApplication>
@@ -99,7 +102,8 @@ void TFrmLogin::edtCodeExit()
         if (code == super.loginName) {
             s.CurOpNo = code;
             s.CurOpName = code;
-            s.CurOpPwd = super.password;
+            // The super user's password is checked against its setting; CurOpPwd holds no password of it.
+            s.CurOpPwd.clear();
             ui->edtName->setText(code);
             return;
         }
@@ -141,7 +145,7 @@ void TFrmLogin::BitBtn1Click()
 
     if (s.CurOpNo == super.loginName) {
         // Without a password setting the super user is switched off.
-        const bool ok = !super.password.isEmpty() && typed == super.password;
+        const bool ok = SuperUserPasswordMatches(super, typed);
         if (!ok) {
             hint(this, QStringLiteral("操作员口令输入错误！"));
         } else {
@@ -156,7 +160,10 @@ void TFrmLogin::BitBtn1Click()
         return;
     }
 
-    if (!StoredPasswordMatches(s.CurOpPwd, typed)) {
+    if (s.CurOpPwd.isEmpty()) {
+        if (!setFirstPassword())
+            return;
+    } else if (const PasswordMatch match = CheckStoredPassword(s.CurOpPwd, typed); match == PasswordMatch::No) {
         ++s.LoginFailureCount;
         if (s.LoginFailureCount < 3) {
             hint(this, QStringLiteral("操作员口令输入错误，请重新输入！"));
@@ -170,6 +177,8 @@ void TFrmLogin::BitBtn1Click()
             m_main->ApplyMenuRights();
         closeWith(false);
         return;
+    } else if (match == PasswordMatch::YesEnciphered) {
+        storeAsHash(typed);
     }
 
     if (s.CurOpNo == QLatin1String("0000")) {
@@ -188,6 +197,30 @@ void TFrmLogin::BitBtn1Click()
     if (m_main)
         m_main->ApplyMenuRights();
     closeWith(true);
+}
+
+bool TFrmLogin::setFirstPassword()
+{
+    hint(this, QStringLiteral("该操作员尚未设置登录口令，请先设置口令！"));
+    TfrmThisOperator form(this, TfrmThisOperator::Mode::FirstPassword);
+    if (ModalRunner::run(form) == QDialog::Accepted && !Shared().CurOpPwd.isEmpty())
+        return true;
+    ui->edtPass->setFocus();
+    return false;
+}
+
+void TFrmLogin::storeAsHash(const QString &typed)
+{
+    SharedState &s = Shared();
+    const QString hash = StoredPasswordText(typed);
+    // Only the text that was checked is replaced; a password changed meanwhile elsewhere stays.
+    if (hash.isEmpty()
+        || !ExecSQLStr(QStringLiteral("update Operator set OpPwd=? where OpNo=? and OpPwd=?"),
+                       {hash, s.CurOpNo, s.CurOpPwd}))
+        return;
+    if (DM().qryExec().numRowsAffected() == 1)
+        s.CurOpPwd = hash;
+    DM().qryExec().finish();
 }
 
 void TFrmLogin::BitBtn2Click()

@@ -39,6 +39,10 @@ protected:
 private:
     void loginSucceeded(const QString &rights, bool writeLog);
     void closeWith(bool result);
+    // An operator without a password sets one before the login goes on; false when none was set.
+    bool setFirstPassword();
+    // A password that matched its old enciphered text is stored as a hash from now on.
+    void storeAsHash(const QString &typed);
 
     std::unique_ptr<Ui::TFrmLogin> ui;
     TFrmMain *m_main = nullptr;

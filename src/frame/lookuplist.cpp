@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QSqlDatabase>
+#include <QSqlIndex>
 
 namespace LookupList {
 
@@ -20,12 +21,54 @@ BoundStatement listStatement(const QSqlDatabase &db, const Columns &columns)
             s.LookupSqlParams};
 }
 
+RowKey rowKeyOf(const QSqlDatabase &db, const QString &table)
+{
+    RowKey key;
+    const QSqlIndex primary = db.primaryIndex(table);
+    for (int i = 0; i < primary.count(); ++i)
+        key.columns << primary.fieldName(i);
+    if (!key.columns.isEmpty())
+        return key;
+    key.rowIdentity = true;
+    key.columns << (SqlDialect::kindOf(db) == SqlDialect::Kind::SqlServer ? QStringLiteral("%%physloc%%")
+                                                                          : QStringLiteral("rowid"));
+    return key;
+}
+
+QString hiddenKeyName(int i)
+{
+    return QStringLiteral("ponderix_row_key_%1").arg(i);
+}
+
+BoundStatement keyedListStatement(const QSqlDatabase &db, const Columns &columns, const RowKey &key)
+{
+    Columns keyed = columns;
+    for (int i = 0; i < key.columns.size(); ++i) {
+        keyed.names << key.columns.at(i);
+        keyed.captions << hiddenKeyName(i);
+    }
+    return listStatement(db, keyed);
+}
+
 namespace {
 
-// "a=? and b is null and ...": the values the row was listed with, so that exactly that row is meant.
-QString rowCondition(const QStringList &names, const QVariantList &listedValues, QVariantList *binds)
+QString keyCondition(const RowKey &key, const QVariantList &keyValues, QVariantList *binds)
 {
     QStringList parts;
+    for (int i = 0; i < key.columns.size(); ++i) {
+        parts << key.columns.at(i) + QStringLiteral("=?");
+        binds->append(keyValues.value(i));
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+// "a=? and b is null and ...": the values the row was listed with, so that exactly that row is meant.
+QString rowCondition(const QStringList &names, const QVariantList &listedValues, QVariantList *binds,
+                     const RowKey &key = {}, const QVariantList &keyValues = {})
+{
+    QStringList parts;
+    if (!key.columns.isEmpty())
+        parts << keyCondition(key, keyValues, binds);
     for (int i = 0; i < names.size(); ++i) {
         const QVariant value = listedValues.value(i);
         if (value.isNull()) {
@@ -51,7 +94,7 @@ BoundStatement insertStatement(const QString &table, const QStringList &names, c
 }
 
 BoundStatement updateStatement(const QString &table, const QStringList &names, const QVariantList &values,
-                               const QVariantList &listedValues)
+                               const QVariantList &listedValues, const RowKey &key, const QVariantList &keyValues)
 {
     QStringList sets;
     QVariantList binds;
@@ -59,17 +102,25 @@ BoundStatement updateStatement(const QString &table, const QStringList &names, c
         sets << names.at(i) + QStringLiteral("=?");
         binds << values.value(i);
     }
-    const QString where = rowCondition(names, listedValues, &binds);
+    const QString where = rowCondition(names, listedValues, &binds, key, keyValues);
     return {QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
                 + QStringLiteral(" where ") + where,
             binds};
 }
 
-BoundStatement deleteStatement(const QString &table, const QStringList &names, const QVariantList &listedValues)
+BoundStatement deleteStatement(const QString &table, const QStringList &names, const QVariantList &listedValues,
+                               const RowKey &key, const QVariantList &keyValues)
 {
     QVariantList binds;
-    const QString where = rowCondition(names, listedValues, &binds);
+    const QString where = rowCondition(names, listedValues, &binds, key, keyValues);
     return {QStringLiteral("delete from ") + table + QStringLiteral(" where ") + where, binds};
+}
+
+BoundStatement rowExistsStatement(const QString &table, const RowKey &key, const QVariantList &keyValues)
+{
+    QVariantList binds;
+    const QString where = keyCondition(key, keyValues, &binds);
+    return {QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + where, binds};
 }
 
 int columnOfCaption(const QAbstractItemModel &model, const QString &caption)

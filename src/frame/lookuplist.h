@@ -23,12 +23,30 @@ struct Columns {
 // "select name as caption,... from LookupTable" + LookupSqlTail; binds are LookupSqlParams.
 BoundStatement listStatement(const QSqlDatabase &db, const Columns &columns);
 
-// Statements that write one row of the listed table through its listed columns. A row is identified by
-// the values it was listed with (a NULL value is matched with "is null").
+// How a listed row is found again: by the table's own key, or, where it has none, by the database's row
+// identity. Either is selected under hidden names after the listed columns.
+struct RowKey {
+    QStringList columns;      // as the statements name them: key columns, or the row identity expression
+    bool rowIdentity = false; // the database's row identity, not a key of the table
+};
+// Empty columns when the table has neither (a view, for one): its rows cannot be changed here.
+RowKey rowKeyOf(const QSqlDatabase &db, const QString &table);
+// The hidden name of key column `i` in the list statement.
+QString hiddenKeyName(int i);
+// listStatement with the key columns appended under their hidden names.
+BoundStatement keyedListStatement(const QSqlDatabase &db, const Columns &columns, const RowKey &key);
+
+// Statements that write one row of the listed table through its listed columns. The row is the one with
+// `keyValues`, and only while it still holds the values it was listed with (a NULL value is matched with
+// "is null"), so that a row changed meanwhile is not overwritten.
 BoundStatement insertStatement(const QString &table, const QStringList &names, const QVariantList &values);
 BoundStatement updateStatement(const QString &table, const QStringList &names, const QVariantList &values,
-                               const QVariantList &listedValues);
-BoundStatement deleteStatement(const QString &table, const QStringList &names, const QVariantList &listedValues);
+                               const QVariantList &listedValues, const RowKey &key = {},
+                               const QVariantList &keyValues = {});
+BoundStatement deleteStatement(const QString &table, const QStringList &names, const QVariantList &listedValues,
+                               const RowKey &key = {}, const QVariantList &keyValues = {});
+// Whether the row with `keyValues` is still in the table: tells "changed meanwhile" from "deleted".
+BoundStatement rowExistsStatement(const QString &table, const RowKey &key, const QVariantList &keyValues);
 
 // The column whose header is `caption`, or -1.
 int columnOfCaption(const QAbstractItemModel &model, const QString &caption);

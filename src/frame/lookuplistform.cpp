@@ -11,7 +11,9 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
@@ -22,6 +24,8 @@ namespace {
 constexpr int ListedValueRole = Qt::UserRole + 1;
 // Set on the first cell of a row that is not stored yet.
 constexpr int NewRowRole = Qt::UserRole + 2;
+// On the first cell: the row's key values (or row identity), fetched under hidden names.
+constexpr int KeyRole = Qt::UserRole + 3;
 
 QVariant cellValue(const QString &text)
 {
@@ -91,30 +95,45 @@ void Tfmunitcx::FormCreate()
 void Tfmunitcx::fillModel()
 {
     m_model->clear();
-    QSqlQuery query(DM().mainConnect());
-    const BoundStatement statement = LookupList::listStatement(DM().mainConnect(), m_columns);
-    try {
-        if (OpenQueryShowError(query, statement.sql, statement.binds))
+    const QSqlDatabase db = DM().mainConnect();
+    QSqlQuery query(db);
+    // The row key rides along under hidden names; a list that cannot carry it (a view has no row
+    // identity) is listed without it, and its rows cannot be changed here.
+    m_key = LookupList::rowKeyOf(db, Shared().LookupTable);
+    const BoundStatement keyed = LookupList::keyedListStatement(db, m_columns, m_key);
+    if (m_columns.names.isEmpty() || !execBound(query, keyed.sql, keyed.binds, nullptr)) {
+        m_key = {};
+        const BoundStatement statement = LookupList::listStatement(db, m_columns);
+        try {
+            if (OpenQueryShowError(query, statement.sql, statement.binds))
+                return;
+        } catch (const DbError &e) {
+            MessageLayer::showMessage(this, e.message());
             return;
-    } catch (const DbError &e) {
-        MessageLayer::showMessage(this, e.message());
-        return;
+        }
     }
     const QSqlRecord record = query.record();
+    const int listed = record.count() - int(m_key.columns.size());
     QStringList headers;
-    for (int c = 0; c < record.count(); ++c)
+    for (int c = 0; c < listed; ++c)
         headers << record.fieldName(c);
     m_model->setHorizontalHeaderLabels(headers);
     while (query.next()) {
         QList<QStandardItem *> items;
-        for (int c = 0; c < record.count(); ++c) {
+        for (int c = 0; c < listed; ++c) {
             const QVariant value = query.value(c);
             auto *item = new QStandardItem(value.toString());
             item->setData(value, ListedValueRole);
             items << item;
         }
+        QVariantList key;
+        for (int c = listed; c < record.count(); ++c)
+            key << query.value(c);
+        if (!items.isEmpty())
+            items.first()->setData(key, KeyRole);
         m_model->appendRow(items);
     }
+    query.finish();
     if (m_model->rowCount() > 0)
         setCurrentRow(0);
 }
@@ -231,14 +250,22 @@ void Tfmunitcx::suiButton6Click()
     const bool isNew = m_model->item(row, 0)->data(NewRowRole).toBool();
     const QString &table = Shared().LookupTable;
     const QVariantList values = rowValues(row, Qt::DisplayRole);
-    const BoundStatement statement =
-        isNew ? LookupList::insertStatement(table, m_columns.names, values)
-              : LookupList::updateStatement(table, m_columns.names, values, rowValues(row, ListedValueRole));
-    QSqlQuery query(DM().mainConnect());
-    QString error;
-    if (!execBound(query, statement.sql, statement.binds, &error)) {
-        MessageLayer::showMessage(this, error);
-        return;
+    if (isNew) {
+        const BoundStatement statement = LookupList::insertStatement(table, m_columns.names, values);
+        QSqlQuery query(DM().mainConnect());
+        QString error;
+        if (!execBound(query, statement.sql, statement.binds, &error)) {
+            MessageLayer::showMessage(this, error);
+            return;
+        }
+        m_model->item(row, 0)->setData(insertedKey(query, values), KeyRole);
+        query.finish();
+    } else {
+        const QVariantList key = m_model->item(row, 0)->data(KeyRole).toList();
+        if (!writeOneRow(LookupList::updateStatement(table, m_columns.names, values, rowValues(row, ListedValueRole),
+                                                     m_key, key),
+                         key))
+            return;
     }
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_model->item(row, c)->setData(values.value(c), ListedValueRole);
@@ -252,16 +279,70 @@ void Tfmunitcx::suiButton7Click()
     if (row < 0)
         return;
     if (!m_model->item(row, 0)->data(NewRowRole).toBool()) {
-        const BoundStatement statement = LookupList::deleteStatement(Shared().LookupTable, m_columns.names,
-                                                                     rowValues(row, ListedValueRole));
-        QSqlQuery query(DM().mainConnect());
-        QString error;
-        if (!execBound(query, statement.sql, statement.binds, &error)) {
-            MessageLayer::showMessage(this, error);
+        const QVariantList key = m_model->item(row, 0)->data(KeyRole).toList();
+        if (!writeOneRow(LookupList::deleteStatement(Shared().LookupTable, m_columns.names,
+                                                     rowValues(row, ListedValueRole), m_key, key),
+                         key))
             return;
-        }
     }
     m_model->removeRow(row);
+}
+
+QVariantList Tfmunitcx::insertedKey(const QSqlQuery &insert, const QVariantList &values) const
+{
+    // The key columns the operator filled in, else the identity the database gave the new row.
+    QVariantList key;
+    for (const QString &column : m_key.columns) {
+        const int listed = int(m_columns.names.indexOf(QRegularExpression(
+            QRegularExpression::anchoredPattern(QRegularExpression::escape(column)),
+            QRegularExpression::CaseInsensitiveOption)));
+        if (m_key.rowIdentity || listed < 0) {
+            if (m_key.columns.size() != 1 || !insert.lastInsertId().isValid())
+                return {};
+            return {insert.lastInsertId()};
+        }
+        key << values.value(listed);
+    }
+    return key;
+}
+
+bool Tfmunitcx::writeOneRow(const BoundStatement &statement, const QVariantList &keyValues)
+{
+    if (m_key.columns.isEmpty() || keyValues.size() != m_key.columns.size()) {
+        MessageLayer::showMessage(this, QStringLiteral("无法确定要修改的是哪一行，请关闭后重新打开列表！"));
+        return false;
+    }
+    QSqlDatabase db = DM().mainConnect();
+    // Exactly one row may change; anything else is undone before it is seen.
+    if (!db.transaction()) {
+        MessageLayer::showMessage(this, db.lastError().text());
+        return false;
+    }
+    QSqlQuery query(db);
+    QString error;
+    if (!execBound(query, statement.sql, statement.binds, &error)) {
+        db.rollback();
+        MessageLayer::showMessage(this, error);
+        return false;
+    }
+    const int affected = query.numRowsAffected();
+    query.finish();
+    if (affected == 1) {
+        if (db.commit())
+            return true;
+        MessageLayer::showMessage(this, db.lastError().text());
+        db.rollback();
+        return false;
+    }
+    db.rollback();
+    const BoundStatement exists = LookupList::rowExistsStatement(Shared().LookupTable, m_key, keyValues);
+    QSqlQuery probe(db);
+    const bool stillThere = execBound(probe, exists.sql, exists.binds, nullptr) && probe.next()
+                            && probe.value(0).toInt() > 0;
+    probe.finish();
+    MessageLayer::showMessage(this, stillThere ? QStringLiteral("该行已被其他站点修改，未作改动；请关闭后重新打开列表！")
+                                               : QStringLiteral("该行已被其他站点删除！"));
+    return false;
 }
 
 bool Tfmunitcx::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,7 @@
 class QStandardItemModel;
 class QLineEdit;
 class QTableView;
+class QSqlQuery;
 
 namespace Ui {
 class Tfmunitcx;
@@ -52,10 +53,15 @@ private:
     void search(const QString &field, const QLineEdit *edit);
     void setEditing(bool on);
     QVariantList rowValues(int row, int role) const;
+    // Runs an update or delete of one stored row; false (with the reason shown) unless exactly that row
+    // was written.
+    bool writeOneRow(const BoundStatement &statement, const QVariantList &keyValues);
+    QVariantList insertedKey(const QSqlQuery &insert, const QVariantList &values) const;
 
     std::unique_ptr<Ui::Tfmunitcx> ui;
     QStandardItemModel *m_model = nullptr;
     LookupList::Columns m_columns;
+    LookupList::RowKey m_key;
     bool m_editing = false;
 };
 

@@ -20,8 +20,10 @@
 #include "frame/workflowform.h"
 #include "masterdata/boxchecktables.h"
 #include "masterdata/boximportform.h"
+#include "masterdata/boxlistform.h"
 #include "masterdata/dictionaryform.h"
 #include "masterdata/planorderform.h"
+#include "reports/analysisform.h"
 #include "reports/reportmanager.h"
 #include "weighing/commsetup.h"
 #include "weighing/commsetupeasy.h"
@@ -273,11 +275,18 @@ void TFrmMain::setStatusPanels(bool afterResize)
     m_panels[2]->setText(QStringLiteral("日期：") + today.toString(QStringLiteral("yyyy-MM-dd")));
     m_panels[3]->setText(s.VersionText);
     m_panels[4]->clear();
+    // The two date panels show their whole text: a share of the bar or the designed 50 pixels may be
+    // narrower than the date and its weekday.
+    const auto fit = [](QLabel *label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 8;
+    };
+    m_panels[2]->setMinimumWidth(fit(m_panels[2]));
     if (afterResize)
         m_panels[5]->setText(today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('(') + weekdayName(today)
                              + QLatin1Char(')'));
     else
         m_panels[5]->clear();
+    m_panels[5]->setFixedWidth(qMax(50, fit(m_panels[5])));
 }
 
 void TFrmMain::setOperatorPanel(const QString &text)
@@ -540,25 +549,25 @@ void TFrmMain::u3Click() { ShowPortSetup(this); }
 void TFrmMain::E1Click() { E2Click(); }
 void TFrmMain::E3Click() { openModalForm<TfmSysDataBase>(); }
 void TFrmMain::D11Click() { E3Click(); }
-void TFrmMain::N43Click() { openPendingForm(QStringLiteral("Tfmtscpwcsz")); }
-void TFrmMain::C5Click() { openPendingForm(QStringLiteral("Tfmbhrysz")); }
+void TFrmMain::N43Click() { ShowBoxListForm(this, QStringLiteral("Tfmtscpwcsz")); }
+void TFrmMain::C5Click() { ShowBoxListForm(this, QStringLiteral("Tfmbhrysz")); }
 void TFrmMain::B2Click() { openModalForm<TFmoutfile_product>(); }
-void TFrmMain::C81Click() { openPendingForm(QStringLiteral("Tfmblackname")); }
-void TFrmMain::C82Click() { openPendingForm(QStringLiteral("Tfmunittscpsz")); }
-void TFrmMain::C11Click() { openPendingForm(QStringLiteral("Tfmunittscphmdsz")); }
-void TFrmMain::F1Click() { openPendingForm(QStringLiteral("Tfmunitsweep")); }
-void TFrmMain::B6Click() { openPendingForm(QStringLiteral("Tfmfhdxx")); }
-void TFrmMain::B9Click() { openPendingForm(QStringLiteral("Tfmunitcpxx")); }
+void TFrmMain::C81Click() { ShowBoxListForm(this, QStringLiteral("Tfmblackname")); }
+void TFrmMain::C82Click() { ShowBoxListForm(this, QStringLiteral("Tfmunittscpsz")); }
+void TFrmMain::C11Click() { ShowBoxListForm(this, QStringLiteral("Tfmunittscphmdsz")); }
+void TFrmMain::F1Click() { ShowBoxListForm(this, QStringLiteral("Tfmunitsweep")); }
+void TFrmMain::B6Click() { ShowBoxListForm(this, QStringLiteral("Tfmfhdxx")); }
+void TFrmMain::B9Click() { ShowBoxListForm(this, QStringLiteral("Tfmunitcpxx")); }
 void TFrmMain::D14Click() { ShowDictionaryForm(this, QStringLiteral("Tfmhgyy")); }
 void TFrmMain::D13Click() { ShowDictionaryForm(this, QStringLiteral("Tfmbhgyy")); }
-void TFrmMain::T1Click() { openPendingForm(QStringLiteral("Tfmbzszlsz")); }
-void TFrmMain::E5Click() { openPendingForm(QStringLiteral("Tfmunitboxreturn")); }
-void TFrmMain::N61Click() { openPendingForm(QStringLiteral("Tfmunitjhryyfhdgx")); }
-void TFrmMain::G1Click() { openPendingForm(QStringLiteral("Tfmunitboxcheck")); }
-void TFrmMain::H1Click() { openPendingForm(QStringLiteral("Tfmlhgzl")); }
-void TFrmMain::H2Click() { openPendingForm(QStringLiteral("Tfmlhccl")); }
-void TFrmMain::H3Click() { openPendingForm(QStringLiteral("Tfmlhcpccl")); }
-void TFrmMain::F5Click() { openPendingForm(QStringLiteral("Tfmlhccmxcx")); }
+void TFrmMain::T1Click() { ShowBoxListForm(this, QStringLiteral("Tfmbzszlsz")); }
+void TFrmMain::E5Click() { ShowBoxListForm(this, QStringLiteral("Tfmunitboxreturn")); }
+void TFrmMain::N61Click() { ShowBoxListForm(this, QStringLiteral("Tfmunitjhryyfhdgx")); }
+void TFrmMain::G1Click() { ShowBoxListForm(this, QStringLiteral("Tfmunitboxcheck")); }
+void TFrmMain::H1Click() { ShowAnalysisForm(this, AnalysisKind::Workload); }
+void TFrmMain::H2Click() { ShowAnalysisForm(this, AnalysisKind::ErrorRates); }
+void TFrmMain::H3Click() { ShowAnalysisForm(this, AnalysisKind::ProductErrors); }
+void TFrmMain::F5Click() { ShowAnalysisForm(this, AnalysisKind::CheckWeighing); }
 void TFrmMain::F3Click() { B1Click(); }
 void TFrmMain::CClick() { B1Click(); }
 void TFrmMain::N5Click() { B1Click(); }

@@ -6,7 +6,6 @@
 #include "frame/mainwindow.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
-#include "platform/cipher.h"
 #include "platform/messagelayer.h"
 
 #include <QMdiArea>
@@ -26,7 +25,8 @@ constexpr int OrderRole = Qt::UserRole + 1;
 QStandardItemModel *makeModel(QObject *parent, const QString &nameTitle)
 {
     auto *model = new QStandardItemModel(0, 4, parent);
-    model->setHorizontalHeaderLabels({QStringLiteral("允许"), QStringLiteral("代码"), nameTitle, QStringLiteral("现用名称")});
+    model->setHorizontalHeaderLabels(
+        {QStringLiteral("允许"), QStringLiteral("代码"), nameTitle, QStringLiteral("现用名称")});
     return model;
 }
 
@@ -40,7 +40,9 @@ void setUpGrid(QTableView *view, QStandardItemModel *model)
 
 } // namespace
 
-TFrmOperator::TFrmOperator(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TFrmOperator>())
+TFrmOperator::TFrmOperator(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TFrmOperator>())
 {
     ui->setupUi(this);
     m_menu = makeModel(this, QStringLiteral("菜单名称"));
@@ -65,8 +67,10 @@ TFrmOperator::~TFrmOperator() = default;
 
 void TFrmOperator::FormCreate()
 {
-    m_initialPassword = OperatorStore::initialPassword();
-    ui->cbinit->setText(QStringLiteral("口令初始化(") + m_initialPassword + QLatin1Char(')'));
+    m_initialPassword = OperatorStore::initialPassword(&m_initialPasswordError);
+    ui->cbinit->setText(QStringLiteral("口令初始化(")
+                        + (m_initialPasswordError.isEmpty() ? m_initialPassword : QStringLiteral("初始口令无法读取"))
+                        + QLatin1Char(')'));
     fillTree();
     ui->PageControl1->setCurrentWidget(ui->TabSheet1);
 }
@@ -76,7 +80,8 @@ void TFrmOperator::fillTree()
     ui->treeUser->clear();
     m_operators = OperatorStore::readOperators();
     for (const OperatorStore::OperatorRow &op : std::as_const(m_operators)) {
-        auto *node = new QTreeWidgetItem(ui->treeUser, {QStringLiteral("[ ") + op.opNo + QStringLiteral(" ] ") + op.opName});
+        auto *node =
+            new QTreeWidgetItem(ui->treeUser, {QStringLiteral("[ ") + op.opNo + QStringLiteral(" ] ") + op.opName});
         node->setData(0, OpNoRole, op.opNo);
     }
 }
@@ -123,9 +128,9 @@ void TFrmOperator::treeUserClick(QTreeWidgetItem *item)
             continue;
         ui->edtNo->setText(op.opNo);
         ui->edtName->setText(op.opName);
-        const QString password = DecryStrDES(op.storedPassword);
-        ui->edtPassword->setText(password);
-        ui->edtPassword2->setText(password);
+        // The stored hash gives no password back: empty edits keep it, a typed one replaces it.
+        ui->edtPassword->clear();
+        ui->edtPassword2->clear();
         showRights(m_menu, OperatorStore::readRights(OperatorStore::Rights::Menu, opNo, true));
         showRights(m_functions, OperatorStore::readRights(OperatorStore::Rights::Function, opNo, false));
         return;
@@ -166,12 +171,18 @@ void TFrmOperator::suiButton4Click()
     }
     QString password;
     QString remark;
+    const bool existing = !ui->edtNo->text().isEmpty();
     if (ui->cbinit->isChecked()) {
+        if (!m_initialPasswordError.isEmpty()) {
+            warn(m_initialPasswordError, nullptr);
+            return;
+        }
         password = m_initialPassword;
         remark = QStringLiteral("密码初始化");
     } else {
         password = ui->edtPassword->text().trimmed();
-        if (password.isEmpty()) {
+        const bool keepStored = existing && password.isEmpty() && ui->edtPassword2->text().trimmed().isEmpty();
+        if (password.isEmpty() && !keepStored) {
             warn(QStringLiteral("用户口令不能为空，请输入!"), ui->edtPassword);
             return;
         }
@@ -186,8 +197,9 @@ void TFrmOperator::suiButton4Click()
     const QString name = ui->edtName->text();
     bool saved = false;
     try {
-        if (!ui->edtNo->text().isEmpty()) {
-            saved = OperatorStore::updateOperator(ui->edtNo->text(), name, password, menuRows(), functionRows(), remark);
+        if (existing) {
+            saved =
+                OperatorStore::updateOperator(ui->edtNo->text(), name, password, menuRows(), functionRows(), remark);
         } else {
             const QString opNo = OperatorStore::addOperator(name, password, menuRows(), functionRows(), remark);
             saved = !opNo.isEmpty();
@@ -233,7 +245,8 @@ void TFrmOperator::suiButton1Click()
         if (op.opNo == opNo)
             name = op.opName;
     }
-    if (!MessageLayer::question(this, QStringLiteral("确认"), QStringLiteral("您确定删除 ") + name + QStringLiteral(" 用户吗？")))
+    if (!MessageLayer::question(this, QStringLiteral("确认"),
+                                QStringLiteral("您确定删除 ") + name + QStringLiteral(" 用户吗？")))
         return;
     bool deleted = false;
     try {

@@ -54,6 +54,7 @@ private:
     QStandardItemModel *m_functions = nullptr;
     QList<OperatorStore::OperatorRow> m_operators;
     QString m_initialPassword;
+    QString m_initialPasswordError;
 };
 
 // Menu code D1: opens the form as a maximised child window of the main window, or brings the open one

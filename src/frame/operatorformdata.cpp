@@ -4,6 +4,7 @@
 #include "frame/errorlog.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
+#include "frame/passwordcheck.h"
 #include "platform/cipher.h"
 #include "platform/inifile.h"
 
@@ -35,7 +36,11 @@ QString nameColumn(Rights table)
 class Transaction
 {
 public:
-    Transaction() : m_db(DM().mainConnect()) { m_open = m_db.isOpen() && m_db.transaction(); }
+    Transaction()
+        : m_db(DM().mainConnect())
+    {
+        m_open = m_db.isOpen() && m_db.transaction();
+    }
     ~Transaction()
     {
         if (m_open)
@@ -71,7 +76,8 @@ bool execAffecting(const QString &sql, const QVariantList &binds, int expected)
 
 bool insertRights(Rights table, const QString &opNo, const QList<RightRow> &rows)
 {
-    const QString sql = QStringLiteral("insert into ") + rightsTable(table) + QStringLiteral(" (允许, ") + nameColumn(table)
+    const QString sql = QStringLiteral("insert into ") + rightsTable(table) + QStringLiteral(" (允许, ")
+                        + nameColumn(table)
                         + QStringLiteral(", 代码, 操作员代码, 现用名称, 序号) values (?, ?, ?, ?, ?, ?)");
     for (const RightRow &r : rows) {
         if (!ExecSQLStr(sql, {r.allowed, r.name, r.code, opNo, r.currentName, r.order}))
@@ -82,8 +88,8 @@ bool insertRights(Rights table, const QString &opNo, const QList<RightRow> &rows
 
 bool updateRights(Rights table, const QString &opNo, const QList<RightRow> &rows)
 {
-    const QString sql = QStringLiteral("update ") + rightsTable(table)
-                        + QStringLiteral(" set 允许=? where 操作员代码=? and 代码=?");
+    const QString sql =
+        QStringLiteral("update ") + rightsTable(table) + QStringLiteral(" set 允许=? where 操作员代码=? and 代码=?");
     for (const RightRow &r : rows) {
         if (!ExecSQLStr(sql, {r.allowed, opNo, r.code}))
             return false;
@@ -110,10 +116,11 @@ QList<OperatorRow> readOperators(bool *ok)
 QList<RightRow> readRights(Rights table, const QString &opNo, bool orderByCode, bool *ok)
 {
     QList<RightRow> rows;
-    QSqlQuery *q = SelectInfo(QStringLiteral("select 允许, ") + nameColumn(table) + QStringLiteral(", 代码, 现用名称, 序号 from ")
-                                  + rightsTable(table) + QStringLiteral(" where 操作员代码=? order by ")
-                                  + (orderByCode ? QStringLiteral("代码") : QStringLiteral("序号")),
-                              {opNo});
+    QSqlQuery *q =
+        SelectInfo(QStringLiteral("select 允许, ") + nameColumn(table) + QStringLiteral(", 代码, 现用名称, 序号 from ")
+                       + rightsTable(table) + QStringLiteral(" where 操作员代码=? order by ")
+                       + (orderByCode ? QStringLiteral("代码") : QStringLiteral("序号")),
+                   {opNo});
     if (ok)
         *ok = q != nullptr;
     if (!q)
@@ -156,8 +163,11 @@ QString addOperator(const QString &name, const QString &password, const QList<Ri
         opNo = nextOperatorNumber();
         if (opNo.isEmpty())
             return {};
+        const QString stored = StoredPasswordText(password);
+        if (password.isEmpty() || stored.isEmpty())
+            return {};
         if (!ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd, CreateTime) values (?, ?, ?, ?)"),
-                        {opNo, name, EncryStrDES(password), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}))
+                        {opNo, name, stored, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}))
             return {};
         if (!insertRights(Rights::Menu, opNo, menu) || !insertRights(Rights::Function, opNo, functions))
             return {};
@@ -175,9 +185,16 @@ bool updateOperator(const QString &opNo, const QString &name, const QString &pas
         Transaction tx;
         if (!tx.isOpen())
             return false;
-        if (!execAffecting(QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?"),
-                           {name, EncryStrDES(password), opNo}, 1))
-            return false;
+        if (password.isEmpty()) {
+            if (!execAffecting(QStringLiteral("update Operator set OpName=? where OpNo=?"), {name, opNo}, 1))
+                return false;
+        } else {
+            const QString stored = StoredPasswordText(password);
+            if (stored.isEmpty()
+                || !execAffecting(QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?"),
+                                  {name, stored, opNo}, 1))
+                return false;
+        }
         if (!updateRights(Rights::Menu, opNo, menu) || !updateRights(Rights::Function, opNo, functions))
             return false;
         if (!tx.commit())
@@ -204,18 +221,34 @@ bool deleteOperator(const QString &opNo, const QString &name)
     return true;
 }
 
-QString initialPassword()
+QString initialPassword(QString *error)
 {
     const QString stored = IniFile(LocPara::filePath()).readString(LoginSection, InitialPasswordKey);
-    const QString plain = DecryStrDES(stored);
-    return plain.isEmpty() ? DefaultInitialPassword : plain;
+    if (stored.isEmpty()) {
+        if (error)
+            error->clear();
+        return DefaultInitialPassword;
+    }
+    return DecryStrDES(stored, error);
 }
 
-bool writeInitialPassword(const QString &password)
+bool writeInitialPassword(const QString &password, QString *error)
 {
+    QString reason;
+    const QString sealed = EncryStrDES(password, &reason);
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = reason;
+        return false;
+    }
     IniFile ini(LocPara::filePath());
-    ini.writeString(LoginSection, InitialPasswordKey, EncryStrDES(password));
-    return ini.save();
+    ini.writeString(LoginSection, InitialPasswordKey, sealed);
+    if (!ini.save()) {
+        if (error)
+            *error = QStringLiteral("%1 无法写入").arg(LocPara::filePath());
+        return false;
+    }
+    return true;
 }
 
 } // namespace OperatorStore

@@ -22,7 +22,7 @@ struct RightRow {
 struct OperatorRow {
     QString opNo;
     QString opName;
-    QString storedPassword; // as stored: enciphered
+    QString storedPassword; // as stored: a salted hash (older rows: enciphered)
 };
 
 const QString TemplateOperator = QStringLiteral("0000");
@@ -36,6 +36,8 @@ QList<RightRow> readRights(Rights table, const QString &opNo, bool orderByCode, 
 // Empty when the numbers cannot be read or none is left.
 QString nextOperatorNumber();
 
+// Passwords are given in plain and stored hashed. A new operator needs one; an update with an empty
+// password keeps the stored one (a hash cannot be shown for editing).
 // A new operator with copies of the given rights rows, all in one transaction; the log row "0409" follows
 // the commit. Returns the new number, or empty when nothing was stored.
 QString addOperator(const QString &name, const QString &password, const QList<RightRow> &menu,
@@ -46,9 +48,10 @@ bool updateOperator(const QString &opNo, const QString &name, const QString &pas
 // The operator with its rights rows, in one transaction; then the log row "0411".
 bool deleteOperator(const QString &opNo, const QString &name);
 
-// The password that "口令初始化" gives: LocPara.ini [Login] InitialPassword (enciphered), "123456" when the
-// setting is missing or does not decipher.
-QString initialPassword();
-bool writeInitialPassword(const QString &password);
+// The password that "口令初始化" gives: LocPara.ini [Login] InitialPassword, enciphered because the form
+// shows it; "123456" when the setting is missing. A setting that does not decipher gives an empty text
+// and the reason in `error`.
+QString initialPassword(QString *error = nullptr);
+bool writeInitialPassword(const QString &password, QString *error = nullptr);
 
 } // namespace OperatorStore

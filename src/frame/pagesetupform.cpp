@@ -55,7 +55,7 @@ void Tfmpage_setup::sb_saveClick() {
         names << spareEdit(n)->text();
     const PageSetup::SaveOutcome outcome =
         PageSetup::save(PageSetup::compose(choices, QString::number(ui->sp_zt->value()), names));
-    if (outcome.saved)
+    if (outcome.saved && outcome.message.isEmpty())
         MessageLayer::showMessage(this, QStringLiteral("保存成功!"));
     else
         MessageLayer::show(this, QStringLiteral("信息提示"), outcome.message, MessageLayer::Icon::Warning,

@@ -169,8 +169,13 @@ SaveOutcome save(const Changes &changes, const QString &iniPath) {
     for (const LayoutStore::Row &row : changes.ini)
         ini.setValue(row.control, row.property, row.value);
 
-    if (!DM().isMainConnected())
-        return {false, QStringLiteral("中心数据库没有连接，页面设置没有保存。")};
+    // Offline the station's own file is still written, as a one-indicator station reads its layout from
+    // it; the shared table waits for a connected run.
+    if (!DM().isMainConnected()) {
+        if (!ini.save(&error))
+            return {false, error};
+        return {true, QStringLiteral("中心数据库没有连接：页面设置已写入kjsz.ini，dict_sx和列标题没有写入。")};
+    }
     QSqlDatabase db = DM().mainConnect();
     if (!db.transaction())
         return {false, db.lastError().text()};

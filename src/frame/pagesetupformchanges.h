@@ -51,10 +51,11 @@ Changes compose(const QList<Choice> &choices, const QString &fontSize, const QSt
 
 struct SaveOutcome {
     bool saved = false;
-    QString message; // why nothing was saved
+    QString message; // why nothing was saved; when saved, what was not (offline: dict_sx)
 };
 // The database writes in one transaction, committed only when kjsz.ini was written too; a spare name
-// that is blank is refused before anything is written.
+// that is blank is refused before anything is written. Without a central connection only kjsz.ini is
+// written, and the outcome says so.
 SaveOutcome save(const Changes &changes, const QString &iniPath = LayoutStore::iniPath());
 
 } // namespace PageSetup

@@ -18,7 +18,6 @@ int RunProgram(int argc, char **argv, Edition programEdition)
     QApplication app(argc, argv);
     QApplication::setApplicationName(programEdition == Edition::Plain ? QStringLiteral("QuillonPlain")
                                                                         : QStringLiteral("Quillon"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ponderix"));
     LoadQtTranslations(app);
 
     createDataModule();

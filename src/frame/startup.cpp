@@ -10,11 +10,15 @@
 #include "frame/sharedstate.h"
 #include "frame/thisparaform.h"
 #include "platform/apperror.h"
+#include "platform/connectionstring.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
 
 QString centralAccessFile(const QString &pathValue)
 {
@@ -40,6 +44,29 @@ void progress(const StartupHooks &hooks, int value)
     QCoreApplication::processEvents();
 }
 
+const QString Failure = QStringLiteral("启动失败");
+
+void failure(const QString &text)
+{
+    MessageLayer::show(nullptr, Failure, text, MessageLayer::Icon::Critical, QMessageBox::Ok);
+}
+
+// Whether ErrorLog.txt can take entries: an existing file must be a writable file, a missing one must be
+// creatable in the program folder.
+bool errorLogWritable()
+{
+    const QFileInfo log(ErrorLog::filePath());
+    if (log.exists())
+        return log.isFile() && log.isWritable();
+    return QFileInfo(log.absolutePath()).isWritable();
+}
+
+QString errorLogAdvice()
+{
+    return QStringLiteral("错误日志文件“%1”无法写入，请检查程序文件夹的写权限（或删除同名的文件夹）。")
+        .arg(QDir::toNativeSeparators(ErrorLog::filePath()));
+}
+
 } // namespace
 
 StartupOutcome RunStartupSteps(const StartupHooks &hooks)
@@ -57,9 +84,20 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
     s.IsMasterPc = ini.readString(db, QStringLiteral("主控机"), QStringLiteral("2"));
     s.SyncDbPath = ini.readString(db, QStringLiteral("dptb"), QStringLiteral("LocDB\\LocDB.mdb"));
 
+    if (!errorLogWritable())
+        MessageLayer::show(nullptr, QStringLiteral("警告"), errorLogAdvice(), MessageLayer::Icon::Warning,
+                           QMessageBox::Ok);
+
     s.IsCenterConnected = false;
     try {
-        ReadLocPara();
+        QString passwordError;
+        ReadLocPara(&passwordError);
+        if (!passwordError.isEmpty())
+            MessageLayer::show(
+                nullptr, QStringLiteral("警告"),
+                QStringLiteral("LocPara.ini 中的数据库口令无法解密：%1。\n请在数据库连接配置中重新输入口令。")
+                    .arg(passwordError),
+                MessageLayer::Icon::Warning, QMessageBox::Ok);
         if (s.DbServerName.isEmpty() || s.DbDatabaseName.isEmpty() || s.DbUserName.isEmpty()) {
             if (hooks.showConnectForm)
                 hooks.showConnectForm();
@@ -71,14 +109,27 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
             DM().closeLocal();
             QString error;
             if (!DM().openLocal(local, &error))
-                throw AppError(error);
+                throw AppError(error
+                               + QStringLiteral("\n请检查 LocPara.ini 的 [DB] dptb（本地数据库文件），"
+                                                "或用 ponderix-mkdb 建立该文件。"));
         }
 
         if (ConnectDB(central)) {
             s.IsCenterConnected = true;
-        } else if (MessageLayer::show(nullptr, QStringLiteral("询问"),
-                                      QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
-                                      MessageLayer::Icon::Question, QMessageBox::Yes | QMessageBox::No)
+        } else if (s.DbType != QLatin1String("1")) {
+            // The embedded file: the connection form cannot mend it, so the reason and the remedy are shown.
+            QString error;
+            if (ConnectionString::open(QStringLiteral("ponderix_startup_probe"), central, &error))
+                error = QStringLiteral("数据库文件“%1”无法打开").arg(QDir::toNativeSeparators(accessFile));
+            QSqlDatabase::removeDatabase(QStringLiteral("ponderix_startup_probe"));
+            failure(error
+                    + QStringLiteral("\n请用 ponderix-mkdb 建立中心数据库文件，或在 LocPara.ini 的 [DB] path "
+                                     "中指明它的位置。"));
+        }
+        if (!s.IsCenterConnected
+            && MessageLayer::show(nullptr, QStringLiteral("询问"),
+                                  QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
+                                  MessageLayer::Icon::Question, QMessageBox::Yes | QMessageBox::No)
                    == QMessageBox::Yes) {
             if (hooks.showConnectForm)
                 hooks.showConnectForm();
@@ -103,8 +154,11 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
         progress(hooks, 80);
     } catch (const std::exception &e) {
         const auto *app = dynamic_cast<const AppError *>(&e);
-        WriteErrorLog(app ? app->message() : QString::fromLocal8Bit(e.what()), QStringLiteral("mdPublic->PubInit"),
-                      QStringLiteral("系统初始化数据库连接异常"));
+        const QString message = app ? app->message() : QString::fromLocal8Bit(e.what());
+        const bool logged =
+            WriteErrorLog(message, QStringLiteral("mdPublic->PubInit"), QStringLiteral("系统初始化数据库连接异常"));
+        failure(QStringLiteral("系统初始化数据库连接异常：") + message
+                + (logged ? QString() : QStringLiteral("\n") + errorLogAdvice()));
         return StartupOutcome::EndProgram;
     }
     return StartupOutcome::Continue;

@@ -1,7 +1,7 @@
 #include "frame/superuser.h"
 
 #include "frame/locpara.h"
-#include "platform/cipher.h"
+#include "frame/passwordcheck.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -15,14 +15,33 @@ SuperUser ReadSuperUser()
     const IniFile ini(LocPara::filePath());
     SuperUser user;
     user.loginName = ini.readString(Section, NameKey, QStringLiteral("super"));
-    user.password = DecryStrDES(ini.readString(Section, PasswordKey));
+    user.storedPassword = ini.readString(Section, PasswordKey);
     return user;
 }
 
-bool WriteSuperUser(const QString &loginName, const QString &password)
+bool SuperUserPasswordMatches(const SuperUser &user, const QString &typed)
 {
+    const PasswordMatch match = CheckStoredPassword(user.storedPassword, typed);
+    if (match == PasswordMatch::YesEnciphered)
+        WriteSuperUser(user.loginName, typed);
+    return match != PasswordMatch::No;
+}
+
+bool WriteSuperUser(const QString &loginName, const QString &password, QString *error)
+{
+    QString stored;
+    if (!password.isEmpty()) {
+        stored = StoredPasswordText(password, error);
+        if (stored.isEmpty())
+            return false;
+    }
     IniFile ini(LocPara::filePath());
     ini.writeString(Section, NameKey, loginName);
-    ini.writeString(Section, PasswordKey, EncryStrDES(password));
-    return ini.save();
+    ini.writeString(Section, PasswordKey, stored);
+    if (!ini.save()) {
+        if (error)
+            *error = QStringLiteral("%1 无法写入").arg(LocPara::filePath());
+        return false;
+    }
+    return true;
 }

@@ -258,7 +258,12 @@ void TfmSystemSet::FormShow()
 {
     m_shown = true;
     m_loaded = {};
-    try {
+    // Offline every read would fail on its own; one message says it for all, and nothing counts as
+    // loaded, so "确定" cannot overwrite settings it never read.
+    if (!DM().isMainConnected())
+        MessageLayer::show(this, QStringLiteral("提示"), QStringLiteral("中心数据库没有连接，系统参数无法读取和保存。"),
+                           MessageLayer::Icon::Warning, QMessageBox::Ok);
+    else try {
         if (const auto company = readCode(KCompanyCode)) {
             ui->edtUser->setText(*company);
         } else {
@@ -372,7 +377,8 @@ void TfmSystemSet::suitempBitBtn2Click()
     if (outcome.ok) {
         m_loaded = loaded;
         for (auto it = now.codes.cbegin(); it != now.codes.cend(); ++it) {
-            if (m_loaded.codes.contains(it.key()))
+            // A prefix row inserted by this save is loaded from now on.
+            if (m_loaded.codes.contains(it.key()) || (it.key() == QLatin1String("5003") && !it.value().trimmed().isEmpty()))
                 m_loaded.codes.insert(it.key(), it.value());
         }
         m_loaded.companyName = company;

@@ -66,6 +66,7 @@ QVector<SettingControl> makeControls()
         serial2,
         choice("5002", {"RBqy1", "RBqy2", "RBqy3"}, "1", "捡货箱设置"),
         choice("5005", {"Rbwc1", "Rbwc2", "Rbwc3"}, "1", "验货模式"),
+        text("5003", "Ed_bqqz", "", "标准箱标签公司前缀"),
         text("5007", "Ed_z", "", "每超过几种产品"),
         text("5008", "Ed_k", "", "增加克数"),
         choice("5009", {"Rbtqy1", "Rbtqy2"}, "1", "某箱可增加固定重量"),
@@ -121,8 +122,8 @@ QStringList saveOrder()
             QStringLiteral("0405"), QStringLiteral("0406"), QStringLiteral("0407"), QStringLiteral("0408"),
             QStringLiteral("0409"), QStringLiteral("0410"), QStringLiteral("0411"), QStringLiteral("0412"),
             QStringLiteral("0413"), QStringLiteral("0414"), QStringLiteral("0415"), QStringLiteral("0416"),
-            QStringLiteral("0417"), QStringLiteral("0418"), QStringLiteral("5002"), QStringLiteral("5005"),
-            QStringLiteral("5007"), QStringLiteral("5008"), QStringLiteral("5009"), QStringLiteral("5010"),
+            QStringLiteral("0417"), QStringLiteral("0418"), QStringLiteral("5002"), QStringLiteral("5003"),
+            QStringLiteral("5005"), QStringLiteral("5007"), QStringLiteral("5008"), QStringLiteral("5009"), QStringLiteral("5010"),
             QStringLiteral("5110"), QStringLiteral("6001"), QStringLiteral("6002"), CycleStep,
             QStringLiteral("5100"), QStringLiteral("5101"), QStringLiteral("5102"), QStringLiteral("5103"),
             QStringLiteral("5104"), QStringLiteral("5105"), QStringLiteral("5106"), QStringLiteral("5107"),
@@ -217,7 +218,14 @@ QVector<Write> changedWrites(const Values &loaded, const Values &now)
     const QString update = QStringLiteral("update InforCode set Infor=? where Code=?");
     QVector<Write> writes;
     auto code = [&](const QString &c) {
-        // A row that was missing when the form loaded stays missing: its update would change nothing.
+        // The box-label prefix came after the first databases: a station that lacks its row gets it
+        // when a prefix is typed. Other missing rows stay missing: their update would change nothing.
+        if (c == QLatin1String("5003") && !loaded.codes.contains(c) && !now.codes.value(c).trimmed().isEmpty()) {
+            writes.push_back({QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+                              {c, controlFor(c)->caption, now.codes.value(c).trimmed()},
+                              c});
+            return;
+        }
         if (!now.codes.contains(c) || !loaded.codes.contains(c))
             return;
         const QString value = now.codes.value(c);

@@ -7,16 +7,20 @@
 #include "frame/mdpublic.h"
 #include "frame/passwordcheck.h"
 #include "frame/sharedstate.h"
-#include "platform/cipher.h"
 #include "platform/messagelayer.h"
 
 #include <QSqlQuery>
 
-TfrmThisOperator::TfrmThisOperator(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TfrmThisOperator>())
+TfrmThisOperator::TfrmThisOperator(QWidget *parent, Mode mode)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TfrmThisOperator>())
+    , m_mode(mode)
 {
     ui->setupUi(this);
+    if (m_mode == Mode::FirstPassword) {
+        setWindowTitle(QStringLiteral("设置登录口令"));
+        ui->edtOldPwd->setEnabled(false);
+    }
     setFixedSize(size());
     if (parent)
         move(parent->geometry().center() - rect().center());
@@ -38,8 +42,8 @@ void TfrmThisOperator::warn(const QString &text, QWidget *focus)
 void TfrmThisOperator::Button1Click()
 {
     SharedState &s = Shared();
-    // The stored password is deciphered and compared; the super user's is not enciphered, so it never matches.
-    if (!StoredPasswordMatches(s.CurOpPwd, ui->edtOldPwd->text())) {
+    // The super user's CurOpPwd is empty, so it never matches: the super user has no Operator row.
+    if (m_mode == Mode::ChangeOwn && !StoredPasswordMatches(s.CurOpPwd, ui->edtOldPwd->text())) {
         warn(QStringLiteral("原口令输入不正确，当前用户信息不能修改!"), ui->edtOldPwd);
         return;
     }
@@ -59,11 +63,20 @@ void TfrmThisOperator::Button1Click()
         return;
     }
 
-    const QString sealed = EncryStrDES(password);
+    QString error;
+    const QString sealed = StoredPasswordText(password, &error);
+    if (sealed.isEmpty()) {
+        warn(error, nullptr);
+        return;
+    }
+    // The first password is set only while the row still has none: another station may have set it since.
+    const QString statement = m_mode == Mode::FirstPassword
+                                  ? QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=? and "
+                                                   "(OpPwd is null or OpPwd='')")
+                                  : QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?");
     bool updated = false;
     try {
-        updated = ExecSQLStr(QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?"),
-                             {ui->edtName->text(), sealed, ui->edtNo->text()})
+        updated = ExecSQLStr(statement, {ui->edtName->text(), sealed, ui->edtNo->text()})
                   && DM().qryExec().numRowsAffected() == 1;
         DM().qryExec().finish();
     } catch (const std::exception &) {

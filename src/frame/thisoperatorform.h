@@ -8,12 +8,15 @@ namespace Ui {
 class TfrmThisOperator;
 }
 
-// The logged-in operator changes the own name and password after giving the current password.
+// The logged-in operator changes the own name and password after giving the current password. At the
+// first login of an operator who has no password yet it sets that password (no current one is asked),
+// and the login goes on only once one is stored.
 class TfrmThisOperator : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmThisOperator(QWidget *parent = nullptr);
+    enum class Mode { ChangeOwn, FirstPassword };
+    explicit TfrmThisOperator(QWidget *parent = nullptr, Mode mode = Mode::ChangeOwn);
     ~TfrmThisOperator() override;
 
     void Button1Click(); // 确认
@@ -22,4 +25,5 @@ private:
     void warn(const QString &text, QWidget *focus);
 
     std::unique_ptr<Ui::TfrmThisOperator> ui;
+    Mode m_mode;
 };

@@ -56,7 +56,7 @@ QImage LoadPictureFile(const QString &path, QString *error)
 
 void ReportPictureError(QWidget *parent, const QString &error)
 {
-    MessageLayer::show(parent, QApplication::applicationDisplayName(), error, MessageLayer::Icon::Critical,
+    MessageLayer::show(parent, MessageLayer::applicationTitle(), error, MessageLayer::Icon::Critical,
                        QMessageBox::Ok);
 }
 

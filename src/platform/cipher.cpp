@@ -23,26 +23,42 @@ struct CtxFree {
 };
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
-// Reads the installation key, making it on first use. Empty on failure.
-QByteArray installationKey()
+// Reads the installation key. A missing key file is made only when `create` (a text is being sealed);
+// a file that exists but cannot be read or has the wrong size is an error and is never replaced, since
+// the texts sealed with it would be lost.
+QByteArray installationKey(bool create, QString *error)
 {
     const QString path = Cipher::keyFilePath();
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("密钥文件 %1 无法读取（%2）").arg(path, file.errorString());
+            return {};
+        }
         const QByteArray key = file.readAll();
-        if (key.size() == kKeyBytes)
-            return key;
+        if (key.size() != kKeyBytes) {
+            *error = QStringLiteral("密钥文件 %1 的大小不对（%2 字节，应为 %3 字节）")
+                         .arg(path)
+                         .arg(key.size())
+                         .arg(kKeyBytes);
+            return {};
+        }
+        return key;
+    }
+    if (!create) {
+        *error = QStringLiteral("密钥文件 %1 不存在").arg(path);
         return {};
     }
     QByteArray key(kKeyBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyBytes) != 1)
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyBytes) != 1) {
+        *error = QStringLiteral("无法取得随机数");
         return {};
+    }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly) || out.write(key) != kKeyBytes || !out.commit()) {
+        *error = QStringLiteral("密钥文件 %1 无法写入（%2）").arg(path, out.errorString());
         return {};
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (out.write(key) != kKeyBytes || !out.commit())
-        return {};
+    }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return key;
 }
@@ -56,11 +72,11 @@ QString keyFilePath()
 }
 } // namespace Cipher
 
-QString EncryStrDES(const QString &plain)
+namespace {
+
+QString sealText(const QString &plain, QString *error)
 {
-    if (plain.isEmpty())
-        return {};
-    const QByteArray key = installationKey();
+    const QByteArray key = installationKey(true, error);
     if (key.isEmpty())
         return {};
     const QByteArray data = plain.toUtf8();
@@ -93,7 +109,7 @@ QString EncryStrDES(const QString &plain)
     return QString::fromLatin1(kPrefix) + QString::fromLatin1((nonce + out).toBase64());
 }
 
-QString DecryStrDES(const QString &sealed)
+QString openText(const QString &sealed, QString *error)
 {
     if (!sealed.startsWith(QLatin1String(kPrefix)))
         return {};
@@ -101,7 +117,7 @@ QString DecryStrDES(const QString &sealed)
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (raw.size() < kNonceBytes + kTagBytes)
         return {};
-    const QByteArray key = installationKey();
+    const QByteArray key = installationKey(false, error);
     if (key.isEmpty())
         return {};
     const QByteArray nonce = raw.left(kNonceBytes);
@@ -131,4 +147,28 @@ QString DecryStrDES(const QString &sealed)
     total += len;
     out.resize(total);
     return QString::fromUtf8(out);
+}
+
+} // namespace
+
+QString EncryStrDES(const QString &plain, QString *error)
+{
+    QString reason;
+    const QString sealed = plain.isEmpty() ? QString() : sealText(plain, &reason);
+    if (!plain.isEmpty() && sealed.isEmpty() && reason.isEmpty())
+        reason = QStringLiteral("加密失败");
+    if (error)
+        *error = reason;
+    return sealed;
+}
+
+QString DecryStrDES(const QString &sealed, QString *error)
+{
+    QString reason;
+    const QString plain = sealed.isEmpty() ? QString() : openText(sealed, &reason);
+    if (!sealed.isEmpty() && plain.isEmpty() && reason.isEmpty())
+        reason = QStringLiteral("口令文本无法解密（已损坏，或由另一台机器的密钥加密）");
+    if (error)
+        *error = reason;
+    return plain;
 }

@@ -2,13 +2,16 @@
 
 #include <QString>
 
-// The string cipher for stored passwords (the database password in LocPara.ini, operator passwords).
-// Text is sealed with AES-256-GCM under a key of this installation, kept in the program folder
-// (file "Secu.key", readable by its owner only, made on first use). The result is "v1:" and base64.
-// DecryStrDES(EncryStrDES(x)) == x; text that does not decipher (tampered, another installation's,
-// or no cipher text at all) gives an empty result. An empty text stays empty both ways.
-QString EncryStrDES(const QString &plain);
-QString DecryStrDES(const QString &sealed);
+// The reversible cipher, kept only for what must be read back (the database password in LocPara.ini,
+// the initial operator password shown by user management); operator passwords are hashed instead
+// (platform/passwordhash.h). Text is sealed with AES-256-GCM under a key of this installation, kept in
+// the program folder (file "Secu.key", readable by its owner only, made when a text is first sealed).
+// The result is "v1:" and base64; DecryStrDES(EncryStrDES(x)) == x. An empty text stays empty both ways.
+// Any failure (key file missing when deciphering, unreadable, of the wrong size; a text that does not
+// decipher) gives an empty result and a reason in `error`, which the caller shows; `error` is emptied on
+// success, so a non-empty `error` is the one sign of failure.
+QString EncryStrDES(const QString &plain, QString *error = nullptr);
+QString DecryStrDES(const QString &sealed, QString *error = nullptr);
 
 namespace Cipher {
 // The key file in use; tests point it into their own program folder through ProgramFolder.

@@ -130,6 +130,9 @@ bool open(const QString &connectionName, const QString &text, QString *error)
         const QFileInfo info(file);
         if (!info.exists() || !info.isFile())
             return fail(error, QStringLiteral("找不到数据库文件“%1”").arg(file));
+        // SQLite takes an empty file for an empty database; for us it is a file that lost its data.
+        if (info.size() == 0)
+            return fail(error, QStringLiteral("“%1”不是可用的数据库文件：文件是空的").arg(file));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(info.absoluteFilePath());
         // Several stations may share one file; wait for a writer instead of failing at once.

@@ -45,7 +45,9 @@ bool IniFile::load(const QString &path)
 {
     m_path = path;
     m_lines.clear();
-    m_gbk = false;
+    // Stations' files are ANSI text in GBK, as Windows writes them; only a byte-order mark says UTF-8.
+    // Guessing from the bytes would misread GBK text whose bytes happen to form valid UTF-8.
+    m_gbk = true;
     m_bom = false;
     QFile file(path);
     m_existed = file.exists();
@@ -54,15 +56,10 @@ bool IniFile::load(const QString &path)
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         m_bom = true;
+        m_gbk = false;
         bytes.remove(0, 3);
     }
-    QString text;
-    if (TextCodec::isValidUtf8(bytes)) {
-        text = QString::fromUtf8(bytes);
-    } else {
-        m_gbk = true;
-        text = TextCodec::fromGbk(bytes);
-    }
+    const QString text = m_gbk ? TextCodec::fromGbk(bytes) : QString::fromUtf8(bytes);
     QStringList rows = text.split(QLatin1Char('\n'));
     if (!rows.isEmpty() && rows.last().isEmpty())
         rows.removeLast();

@@ -6,8 +6,9 @@
 
 // An INI file with the semantics stations rely on: section and key names compare without regard to case,
 // values are returned exactly as stored (never trimmed), and a rewrite keeps every other section, key,
-// comment and the order of lines. The file is read as UTF-8 when it is valid UTF-8, otherwise as GBK,
-// and written back in the encoding it was read in; new files are UTF-8. Lines are written with CR LF.
+// comment and the order of lines. Files are GBK (the stations' ANSI code page) unless they begin with a
+// UTF-8 byte-order mark; a file is written back in the encoding it was read in, and new files are GBK.
+// Lines are written with CR LF.
 class IniFile
 {
 public:
@@ -57,7 +58,7 @@ private:
 
     QString m_path;
     QVector<Line> m_lines;
-    bool m_gbk = false;
+    bool m_gbk = true;
     bool m_bom = false;
     bool m_existed = false;
 };

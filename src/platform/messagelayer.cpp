@@ -75,9 +75,23 @@ Button show(QWidget *parent, const QString &caption, const QString &text, Icon i
     return static_cast<Button>(box.exec());
 }
 
+namespace {
+QString g_applicationTitle = QStringLiteral("Ponderix");
+}
+
+void setApplicationTitle(const QString &title)
+{
+    g_applicationTitle = title;
+}
+
+QString applicationTitle()
+{
+    return g_applicationTitle;
+}
+
 void showMessage(QWidget *parent, const QString &text)
 {
-    show(parent, QApplication::applicationDisplayName(), text, Icon::None, QMessageBox::Ok);
+    show(parent, applicationTitle(), text, Icon::None, QMessageBox::Ok);
 }
 
 void information(QWidget *parent, const QString &caption, const QString &text)

@@ -26,6 +26,11 @@ struct Shown {
 Button show(QWidget *parent, const QString &caption, const QString &text, Icon icon, Buttons buttons,
             Button defaultButton = QMessageBox::NoButton);
 
+// The application's title: the caption of plain message boxes. It is kept here rather than as Qt's
+// application display name, which the window system would append to every window's title.
+void setApplicationTitle(const QString &title);
+QString applicationTitle();
+
 // A plain message box under the application's title (the "ShowMessage" of the stations' habits).
 void showMessage(QWidget *parent, const QString &text);
 void information(QWidget *parent, const QString &caption, const QString &text);

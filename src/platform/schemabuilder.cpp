@@ -1,5 +1,6 @@
 #include "platform/schemabuilder.h"
 
+#include "platform/passwordhash.h"
 #include "platform/sqldialect.h"
 
 #include <QDir>
@@ -89,7 +90,26 @@ bool build(QSqlDatabase &db, QString *error)
     return true;
 }
 
-bool createSqliteFile(const QString &path, QString *error)
+namespace {
+
+bool setAdminPassword(QSqlDatabase &db, const QString &password, QString *error)
+{
+    const QString stored = PasswordHash::make(password, error);
+    if (stored.isEmpty())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("update Operator set OpPwd=? where OpNo in ('0000', '0001')"));
+    q.addBindValue(stored);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+bool createSqliteFile(const QString &path, QString *error, const QString &adminPassword)
 {
     if (QFileInfo::exists(path)) {
         if (error)
@@ -106,7 +126,7 @@ bool createSqliteFile(const QString &path, QString *error)
             if (error)
                 *error = db.lastError().text();
         } else {
-            ok = build(db, error);
+            ok = build(db, error) && (adminPassword.isEmpty() || setAdminPassword(db, adminPassword, error));
             db.close();
         }
     }

@@ -12,7 +12,9 @@ namespace SchemaBuilder {
 QStringList statements(const QString &fileText);
 // Runs every schema and seed statement on `db` in one transaction.
 bool build(QSqlDatabase &db, QString *error);
-// Creates a new SQLite file at `path` (refusing to replace an existing one) and builds it.
-bool createSqliteFile(const QString &path, QString *error);
+// Creates a new SQLite file at `path` (refusing to replace an existing one) and builds it. With an
+// `adminPassword` the seeded administrators ("0000", "0001") get it, hashed; without one they have no
+// password and the first login makes them set one.
+bool createSqliteFile(const QString &path, QString *error, const QString &adminPassword = {});
 
 } // namespace SchemaBuilder

@@ -1,7 +1,7 @@
 #include "operatorrows.h"
 
 #include "frame/mdpublic.h"
-#include "platform/cipher.h"
+#include "frame/passwordcheck.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -11,7 +11,8 @@ namespace OperatorRows {
 void add(const QString &opNo, const QString &name, const QString &password, const QStringList &menuCodes)
 {
     QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd, CreateTime) values (?, ?, ?, ?)"),
-                       {opNo, name, EncryStrDES(password), QStringLiteral("2024-05-01 08:00:00")}));
+                       {opNo, name, password.isEmpty() ? QString() : StoredPasswordText(password),
+                        QStringLiteral("2024-05-01 08:00:00")}));
     int order = 1;
     for (const QString &code : menuCodes)
         QVERIFY(ExecSQLStr(QStringLiteral("insert into t_meun_t (允许, 菜单名称, 代码, 操作员代码, 现用名称, 序号) "

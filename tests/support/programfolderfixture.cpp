@@ -39,7 +39,7 @@ ProgramFolderFixture::ProgramFolderFixture(const Options &options)
     }
     if (options.createDatabase) {
         QString error;
-        const bool ok = SchemaBuilder::createSqliteFile(databasePath(), &error);
+        const bool ok = SchemaBuilder::createSqliteFile(databasePath(), &error, AdminPassword);
         if (!ok)
             qFatal("cannot create the test database: %s", qPrintable(error));
     }

@@ -15,6 +15,9 @@ public:
         QString softNo = QStringLiteral("1");
     };
 
+    // The password of the seeded administrators "0000" and "0001" in the fixture's database.
+    static inline const QString AdminPassword = QStringLiteral("admin");
+
     ProgramFolderFixture();
     explicit ProgramFolderFixture(const Options &options);
     ~ProgramFolderFixture();

@@ -1,0 +1,150 @@
+// Turnover-box scans at scanner speed: 200 scans through the scan form (prefix test, conversion, the
+// open-pairing look-up, insert, operation log, the list opened again and its count) on a table that
+// already holds 1 000 or 20 000 scans, against a minimal scanner that only inserts each converted
+// label with a prepared statement into the same table. Reported: milliseconds per scan of both and
+// their ratio.
+#include "frame/datamodule.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "masterdata/boxlabel.h"
+#include "masterdata/boxlistform.h"
+#include "platform/messagelayer.h"
+#include "platform/programfolder.h"
+#include "platform/schemabuilder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kScans = 200;
+const QString kPrefix = QStringLiteral("69012345");
+
+QString label(int i) {
+    return QStringLiteral("ABC") + kPrefix + QStringLiteral("00000") +
+           QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')) + QStringLiteral("000199");
+}
+
+struct BenchDatabase {
+    QTemporaryDir dir;
+    QString error;
+    BenchDatabase() {
+        createDataModule();
+        MessageLayer::setTestMode(true);
+        if (!dir.isValid()) {
+            error = QStringLiteral("no temporary folder");
+            return;
+        }
+        ProgramFolder::setOverride(dir.path());
+        const QString database = dir.filePath(QStringLiteral("LocDB.mdb"));
+        if (!SchemaBuilder::createSqliteFile(database, &error) ||
+            !DM().openMain(LocPara::accessConnectionString(database, QString()), &error)) {
+            if (error.isEmpty())
+                error = QStringLiteral("the database cannot be opened");
+            return;
+        }
+        ExecSQLStr(QStringLiteral("update InforCode set Infor=? where Code=?"),
+                   {kPrefix, BoxLabel::PrefixCode});
+        Shared().CurOpNo = QStringLiteral("0001");
+        Shared().CurSoftNo = QStringLiteral("1");
+    }
+};
+
+BenchDatabase &database() {
+    static BenchDatabase d;
+    return d;
+}
+
+// The table holds `rows` earlier scans, all of closed pairings.
+void fill(int rows) {
+    QSqlDatabase db = DM().mainConnect();
+    ExecSQLStr(QStringLiteral("delete from t_boxsweep_t"));
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "insert into t_boxsweep_t (周转箱箱号, 标准箱箱号, 扫描人员, 扫描时间, 标志) values (?,?,?,?,?)"));
+    for (int i = 0; i < rows; ++i) {
+        q.addBindValue(QStringLiteral("OLD%1").arg(i));
+        q.addBindValue(QStringLiteral("%1-0001").arg(i, 8, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("0001"));
+        q.addBindValue(QStringLiteral("2026-01-01"));
+        q.addBindValue(QStringLiteral("1"));
+        q.exec();
+    }
+    q.finish();
+    db.commit();
+}
+
+double formScansMs() {
+    BoxListForm form(*BoxList::memberOf(QStringLiteral("Tfmunitsweep")));
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kScans; ++i) {
+        form.edit(QStringLiteral("suiEdit2"))->setText(QStringLiteral("Z%1").arg(i));
+        form.enterIn(QStringLiteral("suiEdit2"));
+        form.edit(QStringLiteral("suiEdit4"))->setText(label(i));
+        form.enterIn(QStringLiteral("suiEdit4"));
+    }
+    return double(t.nsecsElapsed()) / 1e6 / kScans;
+}
+
+double minimalScannerMs() {
+    QSqlQuery q(DM().mainConnect());
+    q.prepare(QStringLiteral(
+        "insert into t_boxsweep_t (周转箱箱号, 标准箱箱号, 扫描人员, 扫描时间) values (?,?,?,?)"));
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kScans; ++i) {
+        q.addBindValue(QStringLiteral("Z%1").arg(i));
+        q.addBindValue(*BoxLabel::ConvertBoxLabel(label(i)));
+        q.addBindValue(QStringLiteral("0001"));
+        q.addBindValue(QStringLiteral("2026-01-01"));
+        q.exec();
+    }
+    q.finish();
+    return double(t.nsecsElapsed()) / 1e6 / kScans;
+}
+
+void BM_TurnoverBoxScans(benchmark::State &state) {
+    BenchDatabase &d = database();
+    if (!d.error.isEmpty()) {
+        state.SkipWithError(d.error.toStdString().c_str());
+        return;
+    }
+    const int rows = int(state.range(0));
+    double ours = 0, minimal = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(rows);
+        state.ResumeTiming();
+        ours = formScansMs();
+        state.PauseTiming();
+        fill(rows);
+        minimal = minimalScannerMs();
+        state.ResumeTiming();
+    }
+    state.counters["form_ms_per_scan"] = ours;
+    state.counters["minimal_ms_per_scan"] = minimal;
+    state.counters["ratio"] = minimal > 0 ? ours / minimal : 0;
+}
+BENCHMARK(BM_TurnoverBoxScans)->Arg(1000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    destroyDataModule();
+    return 0;
+}

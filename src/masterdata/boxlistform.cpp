@@ -1,0 +1,455 @@
+#include "masterdata/boxlistform.h"
+
+#include "ui_boxlistform.h"
+
+#include "frame/columnchooserform.h"
+#include "frame/conditiongridform.h"
+#include "frame/datamodule.h"
+#include "frame/enterkeynavigate.h"
+#include "frame/finddialogform.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "masterdata/boximportform.h"
+#include "masterdata/boxlabel.h"
+#include "masterdata/entrylimits.h"
+#include "masterdata/formstatements.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+using namespace BoxList;
+
+namespace {
+const QString KCaption = QStringLiteral("信息提示");
+const QString KFrom = QStringLiteral("dtpDateFr");
+const QString KTo = QStringLiteral("dtpDateTo");
+
+// Digits, Backspace and Enter only; anything else is refused with a message.
+class DigitsOnly : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
+            key->key() == Qt::Key_Enter ||
+            (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 0x80) ||
+            text.at(0).unicode() < 0x20)
+            return false;
+        MessageLayer::showMessage(qobject_cast<QWidget *>(watched), QStringLiteral("此处只能输入数字"));
+        return true;
+    }
+};
+} // namespace
+
+BoxListForm::BoxListForm(const Member &member, QWidget *parent)
+    : QDialog(parent), m_member(member), ui(std::make_unique<Ui::BoxListForm>()) {
+    ui->setupUi(this);
+    setObjectName(member.objectName());
+    setWindowTitle(member.caption);
+    ui->ToolButton2->hide();
+    ui->ToolButton3->setVisible(member.import.has_value());
+    ui->ToolButton3->setText(member.importCaption);
+    ui->PeriodPanel->setVisible(member.period);
+    ui->Cbqy->setVisible(!member.switchCode.isEmpty());
+    ui->Cbqy->setEnabled(member.switchEditable);
+    ui->suiPanel1->setVisible(member.kind == Kind::Sweep);
+    ui->Label_status->setVisible(member.scan());
+    ui->suiDBGrid1->setModel(DM().qryOpenDs());
+    ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_controls.insert(KFrom, ui->dtpDateFr);
+    m_controls.insert(KTo, ui->dtpDateTo);
+    ui->dtpDateFr->installEventFilter(this);
+    ui->dtpDateTo->installEventFilter(this);
+    buildEdits();
+
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &BoxListForm::ToolButton1Click);
+    connect(ui->ToolButton3, &QToolButton::clicked, this, &BoxListForm::ToolButton3Click);
+    connect(ui->ToolButton13, &QToolButton::clicked, this, &BoxListForm::ToolButton13Click);
+    connect(ui->ToolButton14, &QToolButton::clicked, this, &BoxListForm::ToolButton14Click);
+    connect(ui->ToolButton15, &QToolButton::clicked, this, &BoxListForm::ToolButton15Click);
+    connect(ui->ToolButton16, &QToolButton::clicked, this, &BoxListForm::ToolButton16Click);
+    connect(ui->ToolButton17, &QToolButton::clicked, this, &BoxListForm::ToolButton17Click);
+    connect(ui->ToolButton11, &QToolButton::clicked, this, &BoxListForm::ToolButton11Click);
+    connect(ui->ToolButton12, &QToolButton::clicked, this, &BoxListForm::ToolButton12Click);
+    connect(ui->ToolButton4, &QToolButton::clicked, this, &BoxListForm::ToolButton4Click);
+    connect(ui->ToolButton6, &QToolButton::clicked, this, &BoxListForm::ToolButton6Click);
+    connect(ui->ToolButton8, &QToolButton::clicked, this, &BoxListForm::ToolButton8Click);
+    connect(ui->Cbqy, &QCheckBox::clicked, this, &BoxListForm::CbqyClick);
+    connect(ui->suiDBGrid1, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { suiDBGrid1CellClick(index.row()); });
+    if (member.kind == Kind::Sweep) {
+        connect(DM().qryOpenDs(), &QAbstractItemModel::modelReset, this, &BoxListForm::showCount);
+        connect(ui->suiDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                &BoxListForm::showCount);
+    }
+
+    EnterKeyNavigator::install(this);
+    FormCreate();
+    centre();
+}
+
+BoxListForm::~BoxListForm() = default;
+
+void BoxListForm::buildEdits() {
+    int row = 0;
+    for (const Edit &e : m_member.edits) {
+        auto *label = new QLabel(e.label, this);
+        label->setObjectName(QStringLiteral("Label_") + e.name);
+        ui->Panel2->addWidget(label, row, 0);
+        QWidget *control = nullptr;
+        if (e.kind == EditKind::Radio) {
+            auto *box = new QWidget(this);
+            auto *layout = new QHBoxLayout(box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            m_absolute = new QRadioButton(QStringLiteral("差异重量绝对值"), box);
+            m_absolute->setObjectName(QStringLiteral("RadioButton1"));
+            m_percent = new QRadioButton(QStringLiteral("百分比"), box);
+            m_percent->setObjectName(QStringLiteral("RadioButton2"));
+            m_absolute->setChecked(true);
+            layout->addWidget(m_absolute);
+            layout->addWidget(m_percent);
+            control = box;
+        } else if (e.kind == EditKind::Combo) {
+            auto *combo = new QComboBox(this);
+            combo->setEditable(true);
+            combo->setObjectName(e.name);
+            combo->installEventFilter(this);
+            EnterKeyNavigator::setExempt(combo);
+            control = combo;
+        } else {
+            auto *edit = new QLineEdit(this);
+            edit->setObjectName(e.name);
+            if (e.maxLength > 0)
+                edit->setMaxLength(e.maxLength);
+            if (e.kind == EditKind::Display)
+                edit->setEnabled(false);
+            if (e.kind == EditKind::Number)
+                edit->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("-?\\d{0,8}(\\.\\d{0,4})?")), edit));
+            if (e.kind == EditKind::Digits)
+                edit->installEventFilter(new DigitsOnly(edit));
+            edit->installEventFilter(this);
+            EnterKeyNavigator::setExempt(edit);
+            control = edit;
+        }
+        m_controls.insert(e.name, control);
+        ui->Panel2->addWidget(control, row++, 1);
+    }
+    for (const QString &name : m_member.hidden) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->hide();
+        m_controls.insert(name, edit);
+    }
+    if (m_member.kind == Kind::BoxCheck)
+        edit(QStringLiteral("suiEdit5"))->setText(QStringLiteral("1"));
+    if (m_member.nameFill)
+        connect(edit(m_member.nameFill->source), &QLineEdit::textChanged, this, &BoxListForm::fillName);
+}
+
+QLineEdit *BoxListForm::edit(const QString &name) const {
+    return qobject_cast<QLineEdit *>(m_controls.value(name));
+}
+
+QComboBox *BoxListForm::combo(const QString &name) const {
+    return qobject_cast<QComboBox *>(m_controls.value(name));
+}
+
+QTableView *BoxListForm::grid() const {
+    return ui->suiDBGrid1;
+}
+QToolButton *BoxListForm::button(const char *name) const {
+    return findChild<QToolButton *>(QLatin1String(name));
+}
+QDateEdit *BoxListForm::dateFrom() const {
+    return ui->dtpDateFr;
+}
+QDateEdit *BoxListForm::dateTo() const {
+    return ui->dtpDateTo;
+}
+QCheckBox *BoxListForm::switchBox() const {
+    return ui->Cbqy;
+}
+QLabel *BoxListForm::statusLine() const {
+    return ui->Label_status;
+}
+QLabel *BoxListForm::countPanel() const {
+    return ui->suiPanel1;
+}
+
+QString BoxListForm::valueOf(const QString &name) const {
+    const Edit *e = m_member.edit(name);
+    if (e && e->kind == EditKind::Radio)
+        return m_absolute->isChecked() ? QStringLiteral("W") : QStringLiteral("P");
+    if (QComboBox *c = combo(name))
+        return c->currentText();
+    if (QLineEdit *line = edit(name))
+        return line->text();
+    return QString();
+}
+
+void BoxListForm::setValue(const QString &name, const QString &text) {
+    const Edit *e = m_member.edit(name);
+    if (e && e->kind == EditKind::Radio) {
+        const bool absolute = text.trimmed().compare(QLatin1String("W"), Qt::CaseInsensitive) == 0;
+        (absolute ? m_absolute : m_percent)->setChecked(true);
+    } else if (QComboBox *c = combo(name)) {
+        c->setEditText(text);
+    } else if (QLineEdit *line = edit(name)) {
+        EntryLimits::showWhole(line, text, e ? e->maxLength : 0);
+    }
+}
+
+void BoxListForm::centre() {
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void BoxListForm::warn(const QString &text, QWidget *focus) {
+    if (m_member.scan()) {
+        // A scanner keeps typing: a message box would swallow the next label, so the scan forms say
+        // it on the form itself.
+        ui->Label_status->setText(text);
+        QApplication::beep();
+    } else {
+        MessageLayer::show(this, KCaption, text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+    }
+    if (focus)
+        focus->setFocus();
+}
+
+void BoxListForm::inform(const QString &text) {
+    MessageLayer::show(this, KCaption, text, MessageLayer::Icon::Information, QMessageBox::Yes);
+}
+
+// --- creating and showing ---
+
+void BoxListForm::FormCreate() {
+    SharedState &s = Shared();
+    s.CurTableName = m_member.table;
+    s.CurKeyColumn = m_member.keyColumn;
+    m_orderDir = s.CurOrderDir;
+    try {
+        LoadFieldCaptions(m_member.table);
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(this, e.message());
+    }
+    takeListColumns();
+    ui->dtpDateFr->setDate(QDate::currentDate());
+    ui->dtpDateTo->setDate(QDate::currentDate());
+    if (m_member.employeeChoices) {
+        QSqlQuery *names = SelectInfo(QStringLiteral("select 姓名 from t_yzxm_t order by 员工编号"));
+        while (names && names->next())
+            combo(QStringLiteral("suiEdit4"))->addItem(names->value(0).toString().trimmed());
+        if (names)
+            names->finish();
+        combo(QStringLiteral("suiEdit4"))->setEditText(QString());
+    }
+    if (m_member.opensEmpty)
+        m_where = QStringLiteral(" where 1=2");
+    if (m_member.period)
+        relistWindow();
+    else
+        relist();
+}
+
+void BoxListForm::FormShow() {
+    restoreListState();
+    showSwitch();
+    if (!m_member.showFocus.isEmpty())
+        m_controls.value(m_member.showFocus)->setFocus();
+    if (m_member.scan() && BoxLabel::BoxLabelPrefix().isEmpty())
+        ui->Label_status->setText(BoxLabel::notConfiguredMessage());
+}
+
+void BoxListForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void BoxListForm::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    centre();
+}
+
+void BoxListForm::showSwitch() {
+    if (m_member.switchCode.isEmpty())
+        return;
+    QSqlQuery *q =
+        SelectInfo(QStringLiteral("select Infor from InforCode where Code=?"), {m_member.switchCode});
+    if (q && q->next()) {
+        const bool on = q->value(0).toString().trimmed() == QLatin1String("1");
+        ui->Cbqy->setChecked(on);
+    } else {
+        ui->Cbqy->setChecked(true);
+    }
+    if (q)
+        q->finish();
+    ui->Cbqy->setText(ui->Cbqy->isChecked() ? QStringLiteral("启用") : QStringLiteral("暂停"));
+}
+
+void BoxListForm::CbqyClick() {
+    if (!m_member.switchEditable)
+        return;
+    restoreListState();
+    const bool on = ui->Cbqy->isChecked();
+    const int changed =
+        FormStatements::exec({QStringLiteral("update inforCode set infor=? where code=?"),
+                              {on ? QStringLiteral("1") : QStringLiteral("2"), m_member.switchCode}});
+    // The box shows what the database holds: a switch that was not stored goes back.
+    if (changed <= 0) {
+        ui->Cbqy->setChecked(!on);
+        warn(changed < 0 ? QStringLiteral("保存失败，数据没有写入数据库！")
+                         : QStringLiteral("设置表中没有代码") + m_member.switchCode +
+                               QStringLiteral("这一行，开关没有保存！"),
+             nullptr);
+    }
+    ui->Cbqy->setText(ui->Cbqy->isChecked() ? QStringLiteral("启用") : QStringLiteral("暂停"));
+}
+
+// --- the list ---
+
+void BoxListForm::takeListColumns() {
+    m_columnNames = Shared().ListColumnNames;
+    m_columnCaptions = Shared().ListColumnCaptions;
+}
+
+void BoxListForm::restoreListState() {
+    SharedState &s = Shared();
+    s.CurTableName = m_member.table;
+    s.CurKeyColumn = m_member.keyColumn;
+    s.CurWhere = m_where;
+    s.CurWhereParams = m_whereParams;
+    s.CurOrderDir = m_orderDir;
+    s.ListColumnNames = m_columnNames;
+    s.ListColumnCaptions = m_columnCaptions;
+}
+
+void BoxListForm::relist() {
+    restoreListState();
+    OpenCaptionedSelectWhere(DM().qryOpenDs());
+}
+
+void BoxListForm::relistWindow() {
+    if (m_member.period) {
+        const BoundStatement window =
+            periodWindow(ui->dtpDateFr->date().toString(QStringLiteral("yyyy-MM-dd")),
+                         ui->dtpDateTo->date().toString(QStringLiteral("yyyy-MM-dd")));
+        m_where = window.sql;
+        m_whereParams = window.binds;
+    } else {
+        m_where.clear();
+        m_whereParams.clear();
+    }
+    relist();
+}
+
+// The scan just stored is the newest row: at the end of the list, or at its top once 刷新 has
+// turned the order round.
+void BoxListForm::showNewest() {
+    QSqlQueryModel *list = DM().qryOpenDs();
+    if (list->rowCount() == 0)
+        return;
+    const bool descending = m_orderDir.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    const QModelIndex index = list->index(descending ? 0 : list->rowCount() - 1, 0);
+    ui->suiDBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+    ui->suiDBGrid1->scrollTo(index);
+}
+
+void BoxListForm::showCount() {
+    QString count;
+    try {
+        count = GetFirstFieldText(QStringLiteral(" SELECT count(*) as 合计  FROM t_boxsweep_t  "));
+    } catch (const DbError &) {
+        return;
+    }
+    ui->suiPanel1->setText(QStringLiteral("合计:") + count + QStringLiteral("  条"));
+}
+
+void BoxListForm::moveTo(int row) {
+    QSqlQueryModel *list = DM().qryOpenDs();
+    if (list->rowCount() == 0)
+        return;
+    row = qBound(0, row, list->rowCount() - 1);
+    ui->suiDBGrid1->setCurrentIndex(list->index(row, qMax(0, ui->suiDBGrid1->currentIndex().column())));
+}
+
+void BoxListForm::ToolButton1Click() {
+    accept();
+}
+
+void BoxListForm::ToolButton13Click() {
+    if (m_member.scan())
+        m_where.clear();
+    if (m_member.kind == Kind::Sweep)
+        m_orderDir = QStringLiteral("  DESC");
+    relistWindow();
+}
+
+void BoxListForm::ToolButton14Click() {
+    moveTo(0);
+}
+void BoxListForm::ToolButton15Click() {
+    moveTo(ui->suiDBGrid1->currentIndex().row() - 1);
+}
+void BoxListForm::ToolButton16Click() {
+    moveTo(ui->suiDBGrid1->currentIndex().row() + 1);
+}
+void BoxListForm::ToolButton17Click() {
+    moveTo(DM().qryOpenDs()->rowCount() - 1);
+}
+
+void BoxListForm::ToolButton11Click() {
+    restoreListState();
+    if (m_member.find == Find::ConditionGrid)
+        ShowConditionGrid(this);
+    else
+        ShowFindDialog(this);
+}
+
+void BoxListForm::ToolButton12Click() {
+    restoreListState();
+    ShowColumnChooser(this);
+    // The chosen columns are this form's from now on; its own selection stays.
+    if (Shared().CurTableName == m_member.table)
+        takeListColumns();
+}
+
+void BoxListForm::ToolButton3Click() {
+    if (!m_member.import)
+        return;
+    ShowBoxImport(*m_member.import, this);
+    relistWindow();
+}
+
+int ShowBoxListForm(QWidget *parent, const QString &formClass) {
+    const Member *member = memberOf(formClass);
+    if (!member)
+        return QDialog::Rejected;
+    BoxListForm form(*member, parent);
+    return ModalRunner::run(form);
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "masterdata/boxlistmembers.h"
+#include "masterdata/boxliststatements.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QVariantList>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+
+namespace Ui {
+class BoxListForm;
+}
+
+// One box-check list form (parameters, the scans, the row editors): the list of its table on the
+// left, bound to the shared list qryOpenDs, the edits of one row on the right. The hidden suiEdit3
+// holds the key of the row last clicked: empty means 保存 inserts.
+//
+// The condition grid and the column chooser leave the process-wide list state on other tables, so
+// every handler first puts back this form's own table, key, selection, order and columns.
+class BoxListForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit BoxListForm(const BoxList::Member &member, QWidget *parent = nullptr);
+    ~BoxListForm() override;
+
+    const BoxList::Member &member() const { return m_member; }
+
+    void FormCreate();
+    void FormShow();
+    void suiDBGrid1CellClick(int row);
+    void ToolButton1Click();  // 退出
+    void ToolButton3Click();  // 导入
+    void ToolButton13Click(); // 刷新
+    void ToolButton14Click(); // 首项
+    void ToolButton15Click(); // 前项
+    void ToolButton16Click(); // 后项
+    void ToolButton17Click(); // 末项
+    void ToolButton11Click(); // 查找
+    void ToolButton12Click(); // 刷选
+    void ToolButton4Click();  // 添加
+    void ToolButton6Click();  // 删除
+    void ToolButton8Click();  // 保存
+    void CbqyClick();
+    // Enter in the control of that object name (an edit or a date picker).
+    void enterIn(const QString &name);
+
+    QLineEdit *edit(const QString &name) const;
+    QComboBox *combo(const QString &name) const;
+    QTableView *grid() const;
+    QToolButton *button(const char *name) const;
+    QDateEdit *dateFrom() const;
+    QDateEdit *dateTo() const;
+    QCheckBox *switchBox() const;
+    QLabel *statusLine() const;
+    QLabel *countPanel() const;
+    // The text of an edit, combo or the tolerance type ("W"/"P").
+    QString valueOf(const QString &name) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildEdits();
+    void centre();
+    void restoreListState();
+    void takeListColumns();
+    void relist();
+    void relistWindow();
+    void showNewest();
+    void moveTo(int row);
+    void showCount();
+    void showSwitch();
+    QString listed(int row, const QString &column, bool *found);
+    void loadRow(const QSqlQuery &row);
+    void clearEdits(const QStringList &keep);
+    void setValue(const QString &name, const QString &text);
+    void fillName();
+    void warn(const QString &text, QWidget *focus);
+    void inform(const QString &text);
+    void scanned(QLineEdit *edit, const QString &problem);
+    bool convertLabel(QLineEdit *line, const QString &what, const QString &wrongPrefix);
+
+    // Saving (boxlistentry.cpp).
+    bool passesChecks();
+    BoxList::Values storedValues(bool changing) const;
+    void saveStandard();
+    void saveShipment();
+    bool replacedOpenPairing();
+    void saved(int changed, bool inserted);
+
+    // The scanner's Enter (boxlistentry.cpp).
+    void sweepStandardBoxEnter();
+    void boxCheckBoxEnter();
+    void boxCheckProductEnter();
+
+    const BoxList::Member &m_member;
+    std::unique_ptr<Ui::BoxListForm> ui;
+    QHash<QString, QWidget *> m_controls;
+    QRadioButton *m_absolute = nullptr;
+    QRadioButton *m_percent = nullptr;
+    // This form's own list state.
+    QString m_where;
+    QVariantList m_whereParams;
+    QString m_orderDir;
+    QStringList m_columnNames;
+    QStringList m_columnCaptions;
+    bool m_saved = false; // the last 保存 wrote a row
+};
+
+// Creates the box-check list form of a form class ("Tfmunitsweep"), shows it modally and frees it.
+int ShowBoxListForm(QWidget *parent, const QString &formClass);

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include <functional>
+
+// What the four box-check analyses share: the range a run covers, the two ways a check result is matched
+// to a shipping line, the rule that makes a picker responsible for a storage place, the rate text, and
+// the run that stores a result table's rows for this station.
+namespace CheckAnalysis {
+
+// The form's bounds: dates as "yyyy-mm-dd" texts, picker numbers trimmed (empty: no bound).
+struct Range {
+    QString dateFrom;
+    QString dateTo;
+    QString pickerFrom;
+    QString pickerTo;
+};
+
+// A piece of statement text with the values bound to its markers, in marker order.
+struct Fragment {
+    QString sql;
+    QVariantList binds;
+};
+
+// How a check result w reaches a shipping line p.
+enum class Path {
+    Direct,  // the weighed box is the line's own box
+    Turnover // the weighed box is a turnover box scanned with the line's box
+};
+
+// "from" text joining the check results w to the shipping lines p on one path.
+QString MatchedLines(Path path);
+
+// "join" text making the picker of the bound number responsible for p's storage place over a range: an
+// assignment a of that place starting on or after the range's start and ending on or before its end.
+// Binds: picker number, range start, range end.
+Fragment ResponsibleAssignment(const QString &picker, const QString &from, const QString &to);
+
+// The picker bounds on `column` (" and column>=? and column<=?", each only when given).
+Fragment PickerBounds(const QString &column, const Range &range);
+
+// `expression` (an aggregate) over the matched lines of both paths, added: the direct path's value plus
+// the turnover path's. `joins` follow the matched lines, `where` restricts them (without "where").
+Fragment OverBothPaths(const QString &expression, const Fragment &joins, const Fragment &where);
+
+// A quotient written "%8.2f" with ties rounded away from zero; "0" when the divisor is 0.
+QString RateText(qint64 dividend, qint64 divisor);
+
+// The rows of a result table as the analysis computed them, in the order they are listed.
+struct ResultRows {
+    QString table;
+    QStringList columns;
+    QVector<QVariantList> rows;
+};
+
+// Runs the statements of an analysis. Every statement passes through here, so that a failure stops the
+// run with the database's message and a benchmark can replay the same statements elsewhere.
+class Reader {
+public:
+    using Tracer = std::function<void(const QString &sql, const QVariantList &binds)>;
+
+    explicit Reader(const QSqlDatabase &db) : m_db(db) {}
+    void setTracer(Tracer tracer) { m_tracer = std::move(tracer); }
+
+    // The rows of a select (every column as read); false with the error kept.
+    bool rows(const QString &sql, const QVariantList &binds, QVector<QVariantList> *out);
+    // The first column of each row.
+    bool column(const QString &sql, const QVariantList &binds, QVariantList *out);
+    // The first row's values, as whole numbers (an empty sum is 0).
+    bool numbers(const QString &sql, const QVariantList &binds, QVector<qint64> *out);
+    bool number(const QString &sql, const QVariantList &binds, qint64 *out);
+
+    QString error() const { return m_error; }
+
+private:
+    QSqlDatabase m_db;
+    Tracer m_tracer;
+    QString m_error;
+};
+
+// Stores `result` as this station's rows: in one transaction the station's earlier rows of the table are
+// removed and the new rows inserted under a run key of their own. A failed statement rolls everything
+// back; false with the reason. `runKey` receives the key of the stored run.
+bool StoreRun(const QSqlDatabase &db, const ResultRows &result, const QString &station, QString *runKey,
+              QString *error);
+
+// The list conditions that show a station's rows of a result table, and the rows of one run.
+QString StationCondition();
+QString RunCondition();
+
+} // namespace CheckAnalysis
