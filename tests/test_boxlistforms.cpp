@@ -1,3 +1,4 @@
+#include "platform/windowedlistmodel.h"
 #include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
 #include "frame/finddialogform.h"
@@ -134,7 +135,7 @@ class TestBoxListForms : public QObject {
     }
     // The list row whose `column` shows `text`.
     int listRow(const QString &column, const QString &text) {
-        QSqlQueryModel *list = DM().qryOpenDs();
+        WindowedListModel *list = DM().qryOpenDs();
         const int c = list->record().indexOf(column);
         for (int row = 0; row < list->rowCount(); ++row)
             if (list->index(row, c).data().toString().trimmed() == text)
@@ -761,7 +762,7 @@ private slots:
             if (auto *login = qobject_cast<TFrmLogin *>(&d)) {
                 login->setCode(QStringLiteral("0000"));
                 login->edtCodeExit();
-                login->setPassword(QString());
+                login->setPassword(ProgramFolderFixture::AdminPassword);
                 login->BitBtn1Click();
                 return d.result();
             }

@@ -350,6 +350,20 @@ private slots:
         QCOMPARE(opened, QStringList({QStringLiteral("TF_Main2"), QStringLiteral("TF_Main1")}));
     }
 
+    void protocolAnalyserFromItsMenuItem()
+    {
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
+        TFrmMain main;
+        QCOMPARE(main.item(QStringLiteral("D7"))->text(), QStringLiteral("串口通迅设置（自动）"));
+        QString opened;
+        ModalRunner::setRunner([&opened](QDialog &d) {
+            opened = QString::fromLatin1(d.metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        main.item(QStringLiteral("D7"))->trigger();
+        QCOMPARE(opened, QStringLiteral("TForm_Parser"));
+    }
+
     // The menu of the two builds, side by side.
     void menuOfEachBuild_data()
     {
@@ -384,15 +398,13 @@ private slots:
             opened = QString::fromLatin1(d.metaObject()->className());
             return int(QDialog::Rejected);
         });
-        // What an item opens: a modal form, a child window, or the form still to come with its part.
+        // What an item opens: a modal form or a child window.
         const auto openedBy = [&](void (TFrmMain::*handler)()) {
             opened.clear();
             const int children = main.childWindowCount();
             (main.*handler)();
             if (opened.isEmpty() && main.childWindowCount() > children)
                 opened = QString::fromLatin1(main.mdiArea()->subWindowList().last()->widget()->metaObject()->className());
-            if (opened.isEmpty())
-                opened = main.lastPendingForm();
             return opened;
         };
         QTEST(openedBy(&TFrmMain::D2Click), "d2Opens");

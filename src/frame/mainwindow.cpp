@@ -27,6 +27,7 @@
 #include "reports/reportmanager.h"
 #include "weighing/commsetup.h"
 #include "weighing/commsetupeasy.h"
+#include "weighing/protocolanalyserform.h"
 #include "weighing/storedtareform.h"
 #include "weighing/weightcheckform.h"
 #include "platform/apperror.h"
@@ -508,11 +509,11 @@ void TFrmMain::D2Click()
     isPlainEdition() ? ShowPortSetup(this) : ShowSimplePortSetup(this);
 }
 
-void TFrmMain::D7Click() { openPendingForm(QStringLiteral("TForm_Parser")); }
+void TFrmMain::D7Click() { ShowProtocolAnalyser(this); }
 
 void TFrmMain::D3Click()
 {
-    isPlainEdition() ? openPendingForm(QStringLiteral("TForm_Parser")) : ShowPortSetup(this);
+    isPlainEdition() ? ShowProtocolAnalyser(this) : ShowPortSetup(this);
 }
 
 void TFrmMain::D4Click() { ShowSystemSetForm(this); }

@@ -11,6 +11,7 @@
 #include "masterdata/boxlabel.h"
 #include "masterdata/entrylimits.h"
 #include "masterdata/formstatements.h"
+#include "platform/windowedlistmodel.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 
@@ -108,7 +109,7 @@ bool BoxListForm::eventFilter(QObject *watched, QEvent *event) {
 // --- a clicked row ---
 
 QString BoxListForm::listed(int row, const QString &column, bool *found) {
-    QSqlQueryModel *list = DM().qryOpenDs();
+    WindowedListModel *list = DM().qryOpenDs();
     const int index = list->record().indexOf(column);
     *found = index >= 0;
     if (index < 0) {

@@ -14,6 +14,7 @@
 #include "masterdata/boxlabel.h"
 #include "masterdata/entrylimits.h"
 #include "masterdata/formstatements.h"
+#include "platform/windowedlistmodel.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 
@@ -370,7 +371,7 @@ void BoxListForm::relistWindow() {
 // The scan just stored is the newest row: at the end of the list, or at its top once 刷新 has
 // turned the order round.
 void BoxListForm::showNewest() {
-    QSqlQueryModel *list = DM().qryOpenDs();
+    WindowedListModel *list = DM().qryOpenDs();
     if (list->rowCount() == 0)
         return;
     const bool descending = m_orderDir.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
@@ -391,7 +392,7 @@ void BoxListForm::showCount() {
 }
 
 void BoxListForm::moveTo(int row) {
-    QSqlQueryModel *list = DM().qryOpenDs();
+    WindowedListModel *list = DM().qryOpenDs();
     if (list->rowCount() == 0)
         return;
     row = qBound(0, row, list->rowCount() - 1);
