@@ -32,7 +32,7 @@ class TestLayoutStore : public QObject {
 
 private slots:
     void init() {
-        m_folder = std::make_unique<ProgramFolderFixture>();
+        m_folder = std::make_unique<ProgramFolderFixture>(bareFolder());
         QVERIFY(m_folder->connect());
     }
     void cleanup() { m_folder.reset(); }

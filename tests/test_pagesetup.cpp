@@ -63,7 +63,7 @@ class TestPageSetup : public QObject {
 
 private slots:
     void init() {
-        m_folder = std::make_unique<ProgramFolderFixture>();
+        m_folder = std::make_unique<ProgramFolderFixture>(bareFolder());
         QVERIFY(m_folder->connect());
         MessageLayer::clearShown();
     }

@@ -27,6 +27,7 @@
 #include "reports/reportmanager.h"
 #include "weighing/commsetup.h"
 #include "weighing/commsetupeasy.h"
+#include "weighing/layoutdesigner.h"
 #include "weighing/protocolanalyserform.h"
 #include "weighing/storedtareform.h"
 #include "weighing/weightcheckform.h"
@@ -518,7 +519,7 @@ void TFrmMain::D3Click()
 
 void TFrmMain::D4Click() { ShowSystemSetForm(this); }
 void TFrmMain::D6Click() { ShowPageSetup(this); }
-void TFrmMain::D8Click() { openPendingForm(QStringLiteral("Tfmweight_check_des")); }
+void TFrmMain::D8Click() { ShowLayoutDesigner(this); }
 
 void TFrmMain::D9Click()
 {

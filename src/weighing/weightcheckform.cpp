@@ -159,6 +159,7 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
     for (QLabel *light : {ui->Image4, ui->Image5})
         setLight(light, palette().color(QPalette::HighlightedText), 15);
     wireIndicatorLink();
+    makePanelsMovable();
     m_weighing = std::make_unique<WeighingActions>(weighingHooks());
     m_pickers = new WeighingPickers(*this);
     if (!isPlainEdition())
@@ -308,6 +309,8 @@ void Tfmweight_check_bf::FormCreate()
         ReadScreenSetting(code);
     ui->chk_print->setChecked(w.PrintSwitch == QLatin1String("1"));
 
+    // A layout that fails at one control still lets the steps below run.
+    applyStoredLayout();
     QGuiApplication::restoreOverrideCursor();
 
     applyUnitLabels();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "weighing/indicatorlink.h"
+#include "weighing/layoutcontrols.h"
 #include "weighing/recordlist.h"
 #include "weighing/ticketprinting.h"
 #include "weighing/weighingactions.h"
@@ -63,6 +64,10 @@ public:
     void suitempBitBtn2Click();
     // Fills the plate list: the province abbreviations, then today's unfinished plates.
     void FillPlateList();
+    // The stored layout: kjsz.ini (one indicator) or dict_sx (two) applied to the screen's controls.
+    void ApplyIniLayout();
+    void ApplyTableLayout();
+    QList<LayoutTarget> layoutTargets();
 
     // The pop-up menu a caption or button carries (pm_mz, pm_pz, pm_qz with two indicators, pm_k with one).
     QMenu *popupMenuOf(const QWidget *control) const { return m_popupMenus.value(control); }
@@ -161,6 +166,9 @@ private:
     void showPortSettings();
     void readShiftList();
     void applyUnitLabels();
+    void applyStoredLayout();
+    void makePanelsMovable();
+    void applyEntryRights();
     void plateLookUp(bool fromEnter);
     void showTicketNumber();
     QString ticketNumberPreview();

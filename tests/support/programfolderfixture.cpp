@@ -37,6 +37,9 @@ ProgramFolderFixture::ProgramFolderFixture(const Options &options)
         ini.writeString(QStringLiteral("ThisSoft"), QStringLiteral("SoftComm"), QStringLiteral("1"));
         ini.save();
     }
+    if (options.shipLayout &&
+        !QFile::copy(QStringLiteral(PONDERIX_SOURCE_DIR "/data/kjsz.ini"), filePath(QStringLiteral("kjsz.ini"))))
+        qFatal("cannot copy data/kjsz.ini into the test folder");
     if (options.createDatabase) {
         QString error;
         const bool ok = SchemaBuilder::createSqliteFile(databasePath(), &error, AdminPassword);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A temporary program folder for one test: LocPara.ini (station 1, the embedded database),
+// A temporary program folder for one test: LocPara.ini (station 1, the embedded database), the shipped kjsz.ini,
 // a fresh database from the project's schema at LocDB/LocDB.mdb, message boxes answered by the test.
 // The current directory is moved into the folder, so the local database's relative default resolves there.
 class ProgramFolderFixture
@@ -12,6 +12,8 @@ public:
     struct Options {
         bool writeLocPara = true;
         bool createDatabase = true;
+        // kjsz.ini as a new installation ships it (data/kjsz.ini), so the weighing screen opens complete.
+        bool shipLayout = true;
         QString softNo = QStringLiteral("1");
     };
 
@@ -41,3 +43,11 @@ private:
     QTemporaryDir m_dir;
     QString m_oldCwd;
 };
+
+// A folder without the shipped kjsz.ini, for tests of what the layout writers do to a station's file.
+inline ProgramFolderFixture::Options bareFolder()
+{
+    ProgramFolderFixture::Options options;
+    options.shipLayout = false;
+    return options;
+}

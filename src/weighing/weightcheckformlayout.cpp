@@ -1,0 +1,114 @@
+#include "weighing/weightcheckform.h"
+
+#include "ui_weightcheckform.h"
+
+#include "frame/datamodule.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "weighing/layoutapply.h"
+
+#include <QMouseEvent>
+
+// The stored layout replaces the designed one when the screen is created: kjsz.ini on a station with one
+// indicator, dict_sx on one with two.
+
+namespace {
+
+void showOutcome(QWidget *screen, const LayoutApply::Outcome &outcome) {
+    for (const QString &error : outcome.conversionErrors)
+        MessageLayer::showMessage(screen, error);
+    if (!outcome.databaseError.isEmpty())
+        MessageLayer::showMessage(screen, outcome.databaseError);
+}
+
+} // namespace
+
+QList<LayoutTarget> Tfmweight_check_bf::layoutTargets() {
+    return findLayoutTargets(this, weighingScreenControls());
+}
+
+void Tfmweight_check_bf::ApplyIniLayout() {
+    LayoutStore::IniLayout ini;
+    QString error;
+    if (!ini.load(&error)) {
+        // An unreadable file is no layout to hide every control by.
+        MessageLayer::showMessage(this, error);
+        return;
+    }
+    const auto considered = [](const LayoutTarget &t) { return !ControlKinds::keepsDesign(t.kind); };
+    showOutcome(this, LayoutApply::applyIni(layoutTargets(), ini, considered));
+}
+
+void Tfmweight_check_bf::ApplyTableLayout() {
+    const auto considered = [](const LayoutTarget &t) { return ControlKinds::readsTable(t.kind); };
+    showOutcome(this, LayoutApply::applyTable(layoutTargets(), DM().adqedit(), DM().adqbrush(),
+                                              ui->ProgressBar1, considered));
+}
+
+void Tfmweight_check_bf::applyStoredLayout() {
+    switch (LayoutStore::sourceFor(Shared().ScaleCount)) {
+    case LayoutStore::Source::Ini:
+        ApplyIniLayout();
+        break;
+    case LayoutStore::Source::Table:
+        ApplyTableLayout();
+        break;
+    case LayoutStore::Source::None:
+        return;
+    }
+    // A layout's 只读 "false" must not open the weights or the price to an operator without the right.
+    applyEntryRights();
+}
+
+void Tfmweight_check_bf::applyEntryRights() {
+    if (!HasFunctionRight(QStringLiteral("101"))) {
+        ui->db_maozhong->setReadOnly(true);
+        ui->db_pizhong->setReadOnly(true);
+    }
+    if (!HasFunctionRight(QStringLiteral("104")))
+        ui->db_danjia->setReadOnly(true);
+}
+
+namespace {
+
+// The weight panels and the hint panel follow the mouse while a button is held on them. The place is not
+// stored: the next opening puts them where the layout says.
+class MovablePanels : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *panel = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_pressed = static_cast<QMouseEvent *>(event)->position().toPoint();
+            m_dragging = true;
+            return true;
+        case QEvent::MouseMove:
+            if (m_dragging)
+                panel->move(panel->pos() + static_cast<QMouseEvent *>(event)->position().toPoint() -
+                            m_pressed);
+            return m_dragging;
+        case QEvent::MouseButtonRelease:
+            m_dragging = false;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool m_dragging = false;
+    QPoint m_pressed;
+};
+
+} // namespace
+
+void Tfmweight_check_bf::makePanelsMovable() {
+    auto *mover = new MovablePanels(this);
+    for (QWidget *panel : {static_cast<QWidget *>(ui->suiPanel7), static_cast<QWidget *>(ui->suiPanel13),
+                           static_cast<QWidget *>(ui->suiPanel4)})
+        panel->installEventFilter(mover);
+}
