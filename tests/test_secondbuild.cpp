@@ -8,6 +8,7 @@
 #include "frame/systemsettings.h"
 #include "platform/messagelayer.h"
 #include "platform/reportpainter.h"
+#include "weighing/layoutdesigner.h"
 #include "weighing/weighingsave.h"
 #include "weighing/weightcheckform.h"
 
@@ -22,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -331,6 +333,24 @@ private slots:
         QVERIFY2(previewed.contains(QStringLiteral("京A12345")), qPrintable(previewed));
         f->RMReport1().runner().lastPreview()->close();
         QCOMPARE(Shared().CurKeyColumn, plain ? QStringLiteral("车号") : QStringLiteral("流水号"));
+    }
+
+    // The layout designer's font and colour buttons: captioned "---" in the second build, the same in use.
+    void designerButtons_data()
+    {
+        addEditions();
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("full") << false << "设置字体" << "设置底色";
+        QTest::newRow("plain") << true << "---" << "---";
+    }
+    void designerButtons()
+    {
+        QFETCH(bool, plain);
+        setEdition(editionOf(plain));
+        Tfmweight_check_des designer;
+        QTEST(requireControl<QPushButton>(designer, "Button1")->text(), "font");
+        QTEST(requireControl<QPushButton>(designer, "Button2")->text(), "colour");
     }
 
     // The column chooser refuses only the order column in the second build.
