@@ -29,6 +29,7 @@ void Tfmweight_check_bf::buildPlainLayout()
         plain->setObjectName(field);
         plain->setGeometry(box->geometry());
         plain->setFont(box->font());
+        plain->setPalette(box->palette());
         plain->setToolTip(box->toolTip());
         plain->setVisible(box->isVisibleTo(this));
         plain->installEventFilter(this);
