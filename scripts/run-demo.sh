@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, makes the demo program folder demo/ and starts the full program on it.
+# Sets up the machine, builds, makes the demo program folder demo/ and starts the full program on it;
+# with --plain as the first argument the second build QuillonPlain instead. Other arguments go to the program.
 set -euo pipefail
+program=Quillon
+if [ "${1:-}" = "--plain" ]; then
+    program=QuillonPlain
+    shift
+fi
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Only what the demo runs: the program, the database maker and the indicator simulator (not the tests).
-cmake --build build -j"$(nproc)" --target Quillon ponderix-mkdb indicator_sim
+cmake --build build -j"$(nproc)" --target "$program" ponderix-mkdb indicator_sim
 bash scripts/make-demo-folder.sh build demo
 cd demo
 # A scale without hardware on COM1, until the program ends: a loaded truck drives on (32000 kg, its first
@@ -16,4 +22,4 @@ cd demo
 sim=$!
 trap 'kill $sim 2>/dev/null' EXIT
 sleep 1
-PONDERIX_HOME="$PWD" ../build/Quillon "$@"
+PONDERIX_HOME="$PWD" "../build/$program" "$@"

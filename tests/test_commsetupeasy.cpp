@@ -330,8 +330,8 @@ private slots:
                                    << "Tcomsetupfrm"
                                    << "";
         QTest::newRow("second D3") << true << "D3"
-                                   << ""
-                                   << "TForm_Parser";
+                                   << "TForm_Parser"
+                                   << "";
         QTest::newRow("second u3") << true << "u3"
                                    << "Tcomsetupfrm"
                                    << "";

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDate>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSqlQuery>
 #include <QLabel>
@@ -351,7 +352,7 @@ private slots:
 
     void protocolAnalyserFromItsMenuItem()
     {
-        loginAs(QStringLiteral("0000"), QString());
+        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         TFrmMain main;
         QCOMPARE(main.item(QStringLiteral("D7"))->text(), QStringLiteral("串口通迅设置（自动）"));
         QString opened;
@@ -363,41 +364,118 @@ private slots:
         QCOMPARE(opened, QStringLiteral("TForm_Parser"));
     }
 
-    void secondBuildMenu()
+    // The menu of the two builds, side by side.
+    void menuOfEachBuild_data()
     {
-        setEdition(Edition::Plain);
-        loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<bool>("autoSetup");
+        QTest::addColumn<bool>("extraButtons");
+        QTest::addColumn<QString>("d2Opens");
+        QTest::addColumn<QString>("d3Opens");
+        QTest::newRow("full") << false << true << false << "Tcomsetupfrm_easy" << "Tcomsetupfrm";
+        QTest::newRow("plain") << true << false << true << "Tcomsetupfrm" << "TForm_Parser";
+    }
+    void menuOfEachBuild()
+    {
+        QFETCH(bool, plain);
+        QFETCH(bool, autoSetup);
+        QFETCH(bool, extraButtons);
+        setEdition(plain ? Edition::Plain : Edition::Full);
+        // D7 is granted: the second build's menu rights skip its code all the same.
+        OperatorRows::add(QStringLiteral("0005"), QStringLiteral("赵六"), QStringLiteral("z"),
+                          {QStringLiteral("D"), QStringLiteral("D2"), QStringLiteral("D3"), QStringLiteral("D7")});
+        loginAs(QStringLiteral("0005"), QStringLiteral("z"));
         TFrmMain main;
-        QVERIFY(!main.subMenu(QStringLiteral("D"))->actions().contains(main.item(QStringLiteral("D7"))));
-        QVERIFY(main.item(QStringLiteral("ToolButton18"))->isVisible());
-        QVERIFY(main.item(QStringLiteral("ToolButton13"))->isVisible());
+        QCOMPARE(main.subMenu(QStringLiteral("D"))->actions().contains(main.item(QStringLiteral("D7"))), autoSetup);
+        QCOMPARE(main.item(QStringLiteral("D2"))->text(), QStringLiteral("串口通迅设置（简单）"));
+        QCOMPARE(main.item(QStringLiteral("D3"))->text(), QStringLiteral("串口通迅设置（详细）"));
+        QCOMPARE(main.item(QStringLiteral("ToolButton18"))->isVisible(), extraButtons);
+        QCOMPARE(main.item(QStringLiteral("ToolButton13"))->isVisible(), extraButtons);
+        QCOMPARE(main.item(QStringLiteral("ToolButton13"))->text(), QStringLiteral("页面设置"));
+        QCOMPARE(main.item(QStringLiteral("ToolButton18"))->text(), QStringLiteral("远程监控"));
         QString opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
             opened = QString::fromLatin1(d.metaObject()->className());
             return int(QDialog::Rejected);
         });
-        main.D2Click();
-        QCOMPARE(opened, QStringLiteral("Tcomsetupfrm"));
+        // What an item opens: a modal form or a child window.
+        const auto openedBy = [&](void (TFrmMain::*handler)()) {
+            opened.clear();
+            const int children = main.childWindowCount();
+            (main.*handler)();
+            if (opened.isEmpty() && main.childWindowCount() > children)
+                opened = QString::fromLatin1(main.mdiArea()->subWindowList().last()->widget()->metaObject()->className());
+            return opened;
+        };
+        QTEST(openedBy(&TFrmMain::D2Click), "d2Opens");
+        QTEST(openedBy(&TFrmMain::D3Click), "d3Opens");
+        QCOMPARE(openedBy(&TFrmMain::u3Click), QStringLiteral("Tcomsetupfrm"));
     }
 
-    void secondBuildReloginKeepsThePreviousOperator()
+    // Re-login closed without a login: the full build shows the dialog again until someone logs in, the
+    // second build shows it once and keeps the operator of before whole.
+    void reloginClosedWithoutALogin_data()
     {
-        setEdition(Edition::Plain);
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("typed");     // the operator number typed before the dialog closes
+        QTest::addColumn<QString>("password");  // tried three times; empty: 结束
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<QString>("operatorAfter");
+        QTest::newRow("full, 结束 then 0004 logs in") << false << "0004" << "" << 2 << "0004";
+        QTest::newRow("plain, 结束 after another number") << true << "0004" << "" << 1 << "0002";
+        QTest::newRow("plain, 结束 after an unknown number") << true << "9999" << "" << 1 << "0002";
+        QTest::newRow("plain, three wrong passwords") << true << "0004" << "bad" << 1 << "0002";
+    }
+    void reloginClosedWithoutALogin()
+    {
+        QFETCH(bool, plain);
+        QFETCH(QString, typed);
+        QFETCH(QString, password);
+        QFETCH(int, dialogs);
+        QFETCH(QString, operatorAfter);
+        setEdition(plain ? Edition::Plain : Edition::Full);
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
         TFrmMain main;
         CreateWorkFlowWindow(&main);
-        ModalRunner::setRunner([](QDialog &d) {
+        const QString panelBefore = main.panelText(1);
+        int shown = 0;
+        ModalRunner::setRunner([&](QDialog &d) {
             auto &dlg = static_cast<TFrmLogin &>(d);
-            dlg.setCode(QStringLiteral("0004"));
+            if (++shown > 1) { // the full build's second showing: 0004 logs in
+                dlg.setCode(QStringLiteral("0004"));
+                dlg.edtCodeExit();
+                dlg.setPassword(QStringLiteral("w"));
+                dlg.BitBtn1Click();
+                return d.result();
+            }
+            dlg.setCode(typed);
             dlg.edtCodeExit();
-            dlg.BitBtn2Click();
+            if (password.isEmpty()) {
+                dlg.BitBtn2Click();
+            } else {
+                dlg.setPassword(password);
+                for (int i = 0; i < 3 && d.result() != QDialog::Rejected; ++i)
+                    dlg.BitBtn1Click();
+                if (d.result() != QDialog::Rejected)
+                    dlg.BitBtn2Click();
+            }
             return d.result();
         });
+        MessageLayer::clearShown();
+        Shared().LoginFailureCount = 0;
         main.A1Click();
-        QCOMPARE(Shared().CurOpNo, QStringLiteral("0002"));
+        QCOMPARE(shown, dialogs);
+        QCOMPARE(Shared().CurOpNo, operatorAfter);
+        if (operatorAfter != QLatin1String("0002"))
+            return;
         QCOMPARE(Shared().CurOpName, QStringLiteral("张三"));
+        QCOMPARE(Shared().CurOpPwd, GetFirstFieldText(QStringLiteral("select OpPwd from Operator where OpNo='0002'")));
         QCOMPARE(Shared().CurRights, QStringLiteral(",C10,C12"));
         QVERIFY(main.item(QStringLiteral("C10"))->isEnabled());
+        QVERIFY(!main.item(QStringLiteral("A1"))->isEnabled());
+        QCOMPARE(main.panelText(1), panelBefore);
+        // The system goes on: the third wrong password closes nothing in a re-login.
+        QVERIFY(main.loggedIn());
     }
 
     void historyCopyDeletesOnlyAfterTheCopy()

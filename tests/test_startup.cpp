@@ -1,4 +1,5 @@
 #include "frame/datamodule.h"
+#include "frame/edition.h"
 #include "frame/sharedstate.h"
 #include "frame/startup.h"
 #include "platform/messagelayer.h"
@@ -52,6 +53,31 @@ private slots:
         QCOMPARE(Shared().CurSoftNo, QStringLiteral("1"));
         QCOMPARE(Shared().CurSoftComm, 1);
         QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    // Each build names its own version on the splash, the status bar, the About box and the login.
+    void versionOfEachBuild_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("full") << false << "版本号：V6.02 " << "v6.02";
+        QTest::newRow("plain") << true << "版本号：V6.30 " << "v6.30";
+    }
+    void versionOfEachBuild()
+    {
+        QFETCH(bool, plain);
+        setEdition(plain ? Edition::Plain : Edition::Full);
+        ProgramFolderFixture fx;
+        QString splash;
+        StartupHooks h = hooks();
+        h.showVersion = [&splash](const QString &text) { splash = text; };
+        const StartupOutcome outcome = RunStartupSteps(h);
+        setEdition(Edition::Full);
+        QCOMPARE(outcome, StartupOutcome::Continue);
+        QTEST(Shared().VersionText, "text");
+        QTEST(splash, "text");
+        QTEST(Shared().VersionTag, "tag");
     }
 
     void missingLocParaReadsDefaults()

@@ -1,6 +1,7 @@
 #include "frame/columnchooser.h"
 
 #include "frame/datamodule.h"
+#include "frame/edition.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
@@ -51,6 +52,9 @@ QString listStatement()
 bool isReservedCaption(const QString &caption)
 {
     const QString trimmed = caption.trimmed();
+    // The second build protects the order column only.
+    if (isPlainEdition())
+        return trimmed == Shared().CurKeyColumn;
     if (captionAmongTranslated(trimmed, "称重日期", "称重时间2", "称重时间1"))
         return true;
     if (captionAmongTranslated(trimmed, "磅单号", "流水号", "备用字段9"))

@@ -12,7 +12,8 @@ namespace ColumnChooser {
 QString listStatement();
 
 // Weighing columns no list may hide (their captions in the DICT_CZJL dictionary) and the current key
-// column. The lookup state is left holding the last translated DICT_CZJL captions.
+// column; in the second build the current key column only. The lookup state is left holding the last
+// translated DICT_CZJL captions.
 bool isReservedCaption(const QString &caption);
 
 struct Outcome {

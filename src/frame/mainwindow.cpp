@@ -515,7 +515,7 @@ void TFrmMain::D7Click() { ShowProtocolAnalyser(this); }
 
 void TFrmMain::D3Click()
 {
-    isPlainEdition() ? openPendingForm(QStringLiteral("TForm_Parser")) : ShowPortSetup(this);
+    isPlainEdition() ? ShowProtocolAnalyser(this) : ShowPortSetup(this);
 }
 
 void TFrmMain::D4Click() { ShowSystemSetForm(this); }

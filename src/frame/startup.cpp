@@ -1,5 +1,7 @@
 #include "frame/startup.h"
 
+#include "frame/edition.h"
+
 #include "frame/connectform.h"
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
@@ -70,8 +72,8 @@ QString errorLogAdvice()
 StartupOutcome RunStartupSteps(const StartupHooks &hooks)
 {
     SharedState &s = Shared();
-    s.VersionText = QStringLiteral("版本号：V6.02 ");
-    s.VersionTag = QStringLiteral("v6.02");
+    s.VersionText = isPlainEdition() ? QStringLiteral("版本号：V6.30 ") : QStringLiteral("版本号：V6.02 ");
+    s.VersionTag = isPlainEdition() ? QStringLiteral("v6.30") : QStringLiteral("v6.02");
     if (hooks.showVersion)
         hooks.showVersion(s.VersionText);
 

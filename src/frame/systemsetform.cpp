@@ -6,6 +6,7 @@
 #include "frame/backupform.h"
 #include "frame/connectform.h"
 #include "frame/datamodule.h"
+#include "frame/edition.h"
 #include "frame/locpara.h"
 #include "frame/mainwindow.h"
 #include "frame/mdpublic.h"
@@ -19,6 +20,7 @@
 #include "platform/sqldialect.h"
 
 #include <QDoubleSpinBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,6 +76,8 @@ TfmSystemSet::TfmSystemSet(QWidget *parent, SystemSetHooks hooks)
             w->hide();
     }
     applyInitialValues();
+    if (isPlainEdition())
+        placeAutoTakeFieldsForPlainEdition();
 
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TfmSystemSet::suitempBitBtn2Click);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TfmSystemSet::suitempBitBtn1Click);
@@ -118,6 +122,21 @@ QString TfmSystemSet::controlText(const QString &name) const
     if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
         return QString::number(d->value(), 'g', 15);
     return {};
+}
+
+void TfmSystemSet::placeAutoTakeFieldsForPlainEdition()
+{
+    // The second build shows the start weight and the stable time inside "自动取重设置", for reading
+    // only: they cannot be edited whatever mode is chosen, and saving writes back what was loaded.
+    auto *row = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->lbl_sp_qbd, ui->sp_qbd, ui->lbl_sp_wdsj, ui->sp_wdsj,
+                                                       ui->lbl_sp_wdsj_unit})
+        row->addWidget(w);
+    row->addStretch();
+    ui->vl_43->addLayout(row);
+    ui->sp_qbd->setValue(2);
+    ui->sp_qbd->setEnabled(false);
+    ui->sp_wdsj->setEnabled(false);
 }
 
 void TfmSystemSet::setControlText(const QString &name, const QString &text)

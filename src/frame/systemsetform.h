@@ -82,6 +82,7 @@ private:
     void setNumberingEnabled(bool enabled);
     SystemSettings::Values currentValues() const;
     void applyInitialValues();
+    void placeAutoTakeFieldsForPlainEdition();
     void loadFieldTables();
     void listFieldCaptions();
     void listMenuCaptions();

@@ -1,6 +1,7 @@
 #include "frame/systemsettings.h"
 
 #include "frame/datamodule.h"
+#include "frame/edition.h"
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
 #include "platform/programfolder.h"
@@ -291,7 +292,8 @@ bool isReservedCaption(const QString &trimmedCaption)
 {
     static const QStringList reserved{QStringLiteral("称重日期"), QStringLiteral("称重时间2"), QStringLiteral("称重时间1"),
                                       QStringLiteral("流水号"), QStringLiteral("磅单号")};
-    return reserved.contains(trimmedCaption);
+    // The second build stores every caption.
+    return !isPlainEdition() && reserved.contains(trimmedCaption);
 }
 
 std::optional<LinkedCaption> linkedCaptionFor(const QString &item)

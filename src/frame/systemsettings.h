@@ -91,7 +91,8 @@ Outcome runWrites(const QVector<Write> &writes);
 QString ticketTemplatePath(const QString &templateName);
 
 // --- caption renames -----------------------------------------------------------------------------
-// Captions the weighing lists and tickets rely on; a rename to one of them is ignored.
+// Captions the weighing lists and tickets rely on; a rename to one of them is ignored (the second build
+// ignores none).
 bool isReservedCaption(const QString &trimmedCaption);
 
 struct LinkedCaption {

@@ -3,6 +3,7 @@
 #include "ui_weightcheckform.h"
 
 #include "frame/datamodule.h"
+#include "frame/edition.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
@@ -98,9 +99,11 @@ Tfmweight_check_des::Tfmweight_check_des(QWidget *parent)
                 if (hint == QAbstractItemDelegate::SubmitModelCache)
                     DBGrid1KeyDown(Qt::Key_Return);
             });
-    auto *fontButton = new QPushButton(QStringLiteral("设置字体"), ui->suiPanel4);
+    // The second build captions both buttons "---"; they do the same.
+    const bool plain = isPlainEdition();
+    auto *fontButton = new QPushButton(plain ? QStringLiteral("---") : QStringLiteral("设置字体"), ui->suiPanel4);
     fontButton->setObjectName(kButton1);
-    auto *colourButton = new QPushButton(QStringLiteral("设置底色"), ui->suiPanel4);
+    auto *colourButton = new QPushButton(plain ? QStringLiteral("---") : QStringLiteral("设置底色"), ui->suiPanel4);
     colourButton->setObjectName(kButton2);
     connect(fontButton, &QPushButton::clicked, this, &Tfmweight_check_des::Button1Click);
     connect(colourButton, &QPushButton::clicked, this, &Tfmweight_check_des::Button2Click);

@@ -1,6 +1,7 @@
 #include "weighing/weighingsave.h"
 
 #include "frame/datamodule.h"
+#include "frame/edition.h"
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
 #include "platform/sqldialect.h"
@@ -247,7 +248,13 @@ const QStringList &firstPassColumns()
           << QStringLiteral("是否完成");
         return c;
     }();
-    return columns;
+    // The second build leaves the second operator to the second pass: a first pass names only 司磅员1.
+    static const QStringList plainColumns = [] {
+        QStringList c = columns;
+        c.removeAll(QStringLiteral("司磅员2"));
+        return c;
+    }();
+    return isPlainEdition() ? plainColumns : columns;
 }
 
 SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)

@@ -46,5 +46,6 @@ struct SaveOutcome {
 // and the plan order's progress all commit together, or nothing changes.
 SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &context);
 
-// The 60 columns of a first-pass insert, in order.
+// The columns of a first-pass insert, in order: 60, or 59 in the second build, which leaves 司磅员2 to
+// the second pass.
 const QStringList &firstPassColumns();

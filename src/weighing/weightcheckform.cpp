@@ -4,6 +4,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/dmfrm.h"
+#include "frame/edition.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
@@ -161,12 +162,15 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
     makePanelsMovable();
     m_weighing = std::make_unique<WeighingActions>(weighingHooks());
     m_pickers = new WeighingPickers(*this);
-    m_plateKeyboard = new PlateKeyboardPanel(*this);
+    if (!isPlainEdition())
+        m_plateKeyboard = new PlateKeyboardPanel(*this);
 
     FormCreate();
     wireWeighing();
     wireTicketPrinting();
     wireRecordList();
+    if (isPlainEdition())
+        buildPlainLayout();
 }
 
 Tfmweight_check_bf::~Tfmweight_check_bf()
@@ -350,6 +354,11 @@ void Tfmweight_check_bf::buildPopupMenus()
 
 void Tfmweight_check_bf::setEntryListToWeighingRecords()
 {
+    // The second build sets the working list once, when the screen is created; its handlers keep the
+    // order column the sort options chose.
+    if (isPlainEdition() && m_workingListSet)
+        return;
+    m_workingListSet = true;
     Shared().CurTableName = kWeighingRecords;
     Shared().CurKeyColumn = kRecordKey;
     try {
@@ -361,6 +370,15 @@ void Tfmweight_check_bf::setEntryListToWeighingRecords()
 
 void Tfmweight_check_bf::openTodaysList()
 {
+    if (isPlainEdition() && m_workingListSet) {
+        // Today's records again, in the order column and direction last chosen.
+        ui->rb_all->setChecked(true);
+        m_searchShown = false;
+        m_listChoice.view = RecordList::View::All;
+        RecordList::applyChoice(m_listChoice, today());
+        m_relister.relist(DM().qryOpenDs());
+        return;
+    }
     resetListChoice();
     setEntryListToWeighingRecords();
     SharedState &s = Shared();
@@ -484,6 +502,11 @@ void Tfmweight_check_bf::FormShow()
 {
     ui->Edit14->setReadOnly(true);
     ui->Edit17->setReadOnly(true);
+    // The second build keeps 备用字段10 editable and has no drop-down lists to fill.
+    if (isPlainEdition()) {
+        ToolButton5Click();
+        return;
+    }
     ui->db_by10->setReadOnly(true);
     ToolButton5Click();
     m_pickers->FillDropDownLists();
@@ -506,6 +529,15 @@ void Tfmweight_check_bf::ToolButton5Click()
     // A plan order is chosen afresh for every vehicle; nothing of the last one's progress carries over.
     m_weighing->Plan = PlanProgress();
 
+    if (isPlainEdition()) {
+        // One right only: 毛重 and 皮重 follow 101; 删除 stays visible (it tests its rights itself) and
+        // the other weight fields keep how the screen started them.
+        const bool grossAndTare = HasFunctionRight(QStringLiteral("101"));
+        ui->db_maozhong->setReadOnly(!grossAndTare);
+        ui->db_pizhong->setReadOnly(!grossAndTare);
+        ui->db_biahao->setFocus();
+        return;
+    }
     ui->ToolButton6->setVisible(HasFunctionRight(QStringLiteral("107")));
     const bool weightsEditable = HasFunctionRight(QStringLiteral("105"));
     for (const QString &name : kWeightFields)
@@ -551,7 +583,8 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
                 ui->db_jine->clear();
                 ui->db_danjia->clear();
                 SharedState &s = Shared();
-                s.CurOrderDir = kNewestFirst;
+                if (!isPlainEdition())
+                    s.CurOrderDir = kNewestFirst;
                 s.CurWhere = PlateLookup::plateCondition();
                 s.CurWhereParams = {plate};
                 PlateLookup::NewestRecord newest;
@@ -641,12 +674,26 @@ void Tfmweight_check_bf::fieldEnter(const QString &control)
     if (control == QLatin1String("db_biahao")) {
         db_biahaoKeyDown(Qt::Key_Return);
     } else if (control == QLatin1String("Edit301")) {
-        ui->db_pinming->setFocus();
+        if (QWidget *goods = findChild<QWidget *>(QStringLiteral("db_pinming")))
+            goods->setFocus();
     } else if (kEnterColumns.contains(control)) {
         FocusNextField(kEnterColumns.value(control));
+    } else if (isPlainEdition() && ownsCompanionEnter(control)) {
+        // The second build has no companion edits: the field runs their Enter handling itself.
+        typeAhead(control + QLatin1Char('1'));
     } else if (!m_pickers->enter(control)) {
         typeAhead(control);
     }
+}
+
+bool Tfmweight_check_bf::ownsCompanionEnter(const QString &control)
+{
+    const QString companion = control + QLatin1Char('1');
+    for (const TypeAheadField &f : kTypeAhead) {
+        if (companion == QLatin1String(f.control))
+            return true;
+    }
+    return false;
 }
 
 void Tfmweight_check_bf::typeAhead(const QString &control)

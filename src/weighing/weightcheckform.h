@@ -157,6 +157,8 @@ private:
     friend class WeighingPickers;
     friend class PlateKeyboardPanel;
     void wireIndicatorLink();
+    // The second build's layout: plain descriptive fields, no drop-down lists, no plate keyboard.
+    void buildPlainLayout();
     // True (after a warning) when the indicator's link is lost and no weight may be taken from it.
     bool linkRefusesTake(const QString &scale);
     void buildPopupMenus();
@@ -172,6 +174,8 @@ private:
     QString ticketNumberPreview();
     bool numberKeyAccepted(QKeyEvent *event, const QLineEdit *field);
     void typeAhead(const QString &control);
+    // True when the full build's companion edit of `control` (its name and "1") has an Enter of its own.
+    static bool ownsCompanionEnter(const QString &control);
     bool guardEmptyPlate();
     void setEntryListToWeighingRecords();
     void setLight(QLabel *light, const QColor &colour, int diameter);
@@ -211,6 +215,7 @@ private:
     QMap<const QWidget *, QMenu *> m_popupMenus;
     QList<QMenu *> m_menus;
     bool m_shown = false;
+    bool m_workingListSet = false;
     std::unique_ptr<WeighingActions> m_weighing;
     QStatusBar *m_statusBar = nullptr;
     WeighingPickers *m_pickers = nullptr;

@@ -51,7 +51,9 @@ void WeighingPickers::FillDropDownLists() {
 
 void WeighingPickers::dictionaryListClick(const QString &combo) {
     const DictionaryList *list = dictionaryListOf(combo);
-    if (!list)
+    QTableView *grid = m_form.form()->suiDBGrid21;
+    // The second build has no list grid: a click into 班次 shows nothing and changes no list state.
+    if (!list || !grid)
         return;
     SharedState &s = Shared();
     s.CurKeyColumn = list->keyColumn;
@@ -68,7 +70,6 @@ void WeighingPickers::dictionaryListClick(const QString &combo) {
         return;
     }
     OpenCaptionedSelect(m_listModel);
-    QTableView *grid = m_form.form()->suiDBGrid21;
     if (grid->model() != m_listModel)
         grid->setModel(m_listModel);
     if (m_listModel->rowCount() > 0)
@@ -76,7 +77,7 @@ void WeighingPickers::dictionaryListClick(const QString &combo) {
 }
 
 void WeighingPickers::suiDBGrid21DblClick() {
-    if (m_listModel->rowCount() == 0)
+    if (m_listModel->rowCount() == 0 || !m_form.form()->suiDBGrid21)
         return;
     SharedState &s = Shared();
     const int row = std::max(0, m_form.form()->suiDBGrid21->currentIndex().row());

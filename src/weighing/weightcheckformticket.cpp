@@ -4,6 +4,7 @@
 
 #include "ui_weightcheckform.h"
 
+#include "frame/edition.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
@@ -43,6 +44,8 @@ void Tfmweight_check_bf::wireTicketPrinting() {
             connect(action, &QAction::triggered, this, &QWidget::close);
     }
     for (QWidget *grid : {static_cast<QWidget *>(ui->suiDBGrid2), static_cast<QWidget *>(ui->suiDBGrid21)}) {
+        if (!grid)
+            continue;
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [this, grid](const QPoint &pos) { m_listMenu->popup(grid->mapToGlobal(pos)); });
@@ -63,8 +66,27 @@ bool Tfmweight_check_bf::pressSave() {
     return m_weighing->save();
 }
 
+namespace {
+
+// The ticket's row. The second build's list keeps its order column and condition across the look-up.
+Report::ReportData ticketRow(const QString &ticketNo) {
+    if (!isPlainEdition())
+        return TicketPrinting::openTicketRow(ticketNo);
+    SharedState &s = Shared();
+    const QString key = s.CurKeyColumn, dir = s.CurOrderDir, where = s.CurWhere;
+    const QVariantList params = s.CurWhereParams;
+    Report::ReportData data = TicketPrinting::openTicketRow(ticketNo);
+    s.CurKeyColumn = key;
+    s.CurOrderDir = dir;
+    s.CurWhere = where;
+    s.CurWhereParams = params;
+    return data;
+}
+
+} // namespace
+
 void Tfmweight_check_bf::printTicket(const QString &ticketNo, bool previewOnly) {
-    const Report::ReportData data = TicketPrinting::openTicketRow(ticketNo);
+    const Report::ReportData data = ticketRow(ticketNo);
     if (data.rowCount() == 0) {
         MessageLayer::show(this, QStringLiteral("提示"), kNothingToPreview, MessageLayer::Icon::Information,
                            QMessageBox::Ok);
@@ -82,7 +104,7 @@ void Tfmweight_check_bf::printTicket(const QString &ticketNo, bool previewOnly) 
 void Tfmweight_check_bf::designTicket(const QString &ticketNo) {
     if (!HasFunctionRight(QStringLiteral("109")))
         return;
-    const Report::ReportData data = TicketPrinting::openTicketRow(ticketNo);
+    const Report::ReportData data = ticketRow(ticketNo);
     if (!m_ticket.loadTemplateForDesign(this, Shared().TicketTemplatePath))
         return;
     m_ticket.setData(data);
