@@ -1,4 +1,5 @@
 #include "frame/datamodule.h"
+#include "frame/edition.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -149,6 +150,7 @@ private slots:
     }
 
     void cleanup() {
+        setEdition(Edition::Full);
         ModalRunner::setRunner({});
         DM().qryOpenDs()->clear();
         destroyDataModule();
@@ -420,6 +422,41 @@ private slots:
             const QModelIndex date = form->editModel()->index(0, column(*form, QStringLiteral("称重日期")));
             QCOMPARE(bool(form->editModel()->flags(date) & Qt::ItemIsEditable), !finished);
         }
+    }
+
+    // The second build: 修改 and 保存 of the finished records only with 105, and 修改 locks no column.
+    void plainEdition_data() {
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("editVisible");
+        QTest::newRow("unfinished, 105") << false << QStringList{"105"} << true;
+        QTest::newRow("finished, 105") << true << QStringList{"105"} << true;
+        QTest::newRow("finished, 106 shows nothing") << true << QStringList{"106"} << false;
+        QTest::newRow("finished, 105 and 106") << true << QStringList{"105", "106"} << true;
+    }
+    void plainEdition() {
+        QFETCH(bool, finished);
+        QFETCH(QStringList, granted);
+        QFETCH(bool, editVisible);
+        setEdition(Edition::Plain);
+        grant(granted);
+        const QString table = finished ? QStringLiteral("DICT_CZJL") : QStringLiteral("DICT_CZJL_first");
+        insert(table, {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+        auto form = openBrowser(finished ? FinishedBrowser() : UnfinishedBrowser());
+        QCOMPARE(form->button("ToolButton19")->isVisibleTo(form.get()), editVisible);
+        QCOMPARE(form->button("ToolButton8")->isVisibleTo(form.get()), editVisible);
+        if (editVisible) {
+            MessageLayer::clearShown();
+            form->ToolButton19Click(); // no row chosen: no question, the grid opens at once
+            QVERIFY(MessageLayer::shown().isEmpty());
+            QCOMPARE(BrowserEditFlag(), QStringLiteral("1"));
+            for (const QString &name : {QStringLiteral("毛重"), QStringLiteral("皮重"), QStringLiteral("净重"),
+                                        QStringLiteral("称重日期"), QStringLiteral("磅单号")}) {
+                const QModelIndex i = form->editModel()->index(0, column(*form, name));
+                QVERIFY2(form->editModel()->flags(i) & Qt::ItemIsEditable, qPrintable(name));
+            }
+        }
+        setEdition(Edition::Full);
     }
 
     void deletes_data() {

@@ -4,6 +4,7 @@
 #include "frame/columnchooserform.h"
 #include "frame/conditionrun.h"
 #include "frame/datamodule.h"
+#include "frame/edition.h"
 #include "frame/listbuilders.h"
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
@@ -190,7 +191,9 @@ void Tfmunitfhdxxbf::showEvent(QShowEvent *event) {
 void Tfmunitfhdxxbf::FormShow() {
     m_shown = true;
     const bool r105 = HasFunctionRight(QStringLiteral("105"));
-    const bool editable = r105 || (m_traits.finished && HasFunctionRight(QStringLiteral("106")));
+    // The second build shows 修改 and 保存 of the finished records only with right 105.
+    const bool editable =
+        r105 || (!isPlainEdition() && m_traits.finished && HasFunctionRight(QStringLiteral("106")));
     ui->ToolButton19->setVisible(editable);
     ui->ToolButton8->setVisible(editable);
     ui->ToolButton6->setVisible(HasFunctionRight(QStringLiteral("107")));
@@ -360,8 +363,9 @@ void Tfmunitfhdxxbf::ToolButton6Click() {
 }
 
 void Tfmunitfhdxxbf::ToolButton19Click() {
+    const bool plain = isPlainEdition();
     const int row = currentRow();
-    if (row < 0 || !keyOfRow(row).isValid()) {
+    if (!plain && (row < 0 || !keyOfRow(row).isValid())) {
         MessageLayer::warning(this, Caption, QStringLiteral("请选择修改记录数据!！"));
         return;
     }
@@ -370,6 +374,12 @@ void Tfmunitfhdxxbf::ToolButton19Click() {
                                     QAbstractItemView::AnyKeyPressed);
     m_edit->setEditing(true);
     BrowserEditFlag() = QStringLiteral("1");
+    if (plain) {
+        // The second build only opens the grid for editing: no column is locked and no mark is written,
+        // except the row's own identity, which is never written in either build.
+        m_edit->lock(keyColumn());
+        return;
+    }
     QStringList locked = {QStringLiteral("称重时间2"), QStringLiteral("称重时间1"), keyColumn(),
                           QStringLiteral("磅单号")};
     if (m_traits.finished)
