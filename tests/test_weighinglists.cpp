@@ -48,7 +48,7 @@ private slots:
             << "db_fahoyuan" << QStringList{"甲", "乙"};
         QTest::newRow("drivers trimmed") << "insert into Dict_Car (车号, 执行标准) values ('京A', ' 王五 ')"
                                          << "db_jiashiyuan" << QStringList{"王五"};
-        QTest::newRow("specifications by goods then size")
+        QTest::newRow("grades by goods name then size")
             << "insert into dict_gg (品名, 规格) values ('煤', '二级'), ('煤', '一级'), ('砂', '粗')"
             << "db_guige" << QStringList{"一级", "二级", "粗"};
         QTest::newRow("agents by code")
@@ -142,7 +142,7 @@ private slots:
             << "煤"
             << ""
             << "Dict_gg";
-        QTest::newRow("specifications hidden: the chain stops")
+        QTest::newRow("grades hidden: the chain stops")
             << "insert into Dict_HWName (编码, 品名) values ('01', '煤')"
             << "db_pinming"
             << "db_pinming"

@@ -126,7 +126,7 @@ private slots:
             << "db_djzl"
             << "40"
             << "单件重量";
-        QTest::newRow("specification") << "bt_guige"
+        QTest::newRow("grade") << "bt_guige"
                                        << "insert into dict_gg (品名, 规格) values ('煤', '一级')"
                                        << "一级"
                                        << "db_guige"
@@ -261,7 +261,7 @@ private slots:
                                                                << "yk"
                                                                << "db_ghdw"
                                                                << "乙矿" << none;
-        QTest::newRow("specification by its own text") << "db_guige"
+        QTest::newRow("grade by its own text") << "db_guige"
                                                        << "二"
                                                        << "db_guige"
                                                        << "二级" << none;
