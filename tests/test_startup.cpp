@@ -198,7 +198,7 @@ private slots:
         QVERIFY2(found, qPrintable(MessageLayer::shownTexts().join(QLatin1Char('|'))));
         QVERIFY(!Shared().IsCenterConnected);
         if (what.startsWith(QLatin1String("central"))) {
-            // The Part's log entry comes first, and nothing was made or mended in the file's place.
+            // The error log's entry comes first, and nothing was made or mended in the file's place.
             QVERIFY(errorLog(fx).contains(QStringLiteral("mdPublic=>ConnectDB")));
             QCOMPARE(MessageLayer::shown().at(1).text,
                      QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"));

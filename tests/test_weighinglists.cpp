@@ -135,7 +135,7 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("hidden");
         QTest::addColumn<QString>("nextTable");
-        QTest::newRow("goods name, then specifications")
+        QTest::newRow("goods name, then grades")
             << "insert into Dict_HWName (编码, 品名) values ('01', '煤')"
             << "db_pinming"
             << "db_pinming"
