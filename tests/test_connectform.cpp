@@ -11,6 +11,8 @@
 #include "programfolderfixture.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -161,8 +163,11 @@ private slots:
         form.Button5Click();
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), backup);
         type(form, "Edit4", QStringLiteral("Ponderix"));
+        MessageLayer::clearShown();
         form.Button3Click();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库恢复成功！")}));
+        QCOMPARE(MessageLayer::shownTexts().size(), 2);
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("替换")));
+        QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据库恢复成功！"));
         QVERIFY(DM().isMainConnected());
         QVERIFY(Shared().IsCenterConnected);
         QCOMPARE(operatorCount(), 2);
@@ -180,9 +185,96 @@ private slots:
         type(form, "Edit3", fx->filePath(QStringLiteral("broken.bak")));
         type(form, "Edit4", QStringLiteral("Ponderix"));
         form.Button3Click();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库恢复失败！")}));
+        QCOMPARE(MessageLayer::shownTexts().size(), 2);
+        QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("数据库恢复失败！\n")));
+        QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("broken.bak")));
         QVERIFY(DM().isMainConnected());
         QCOMPARE(operatorCount(), 2);
+    }
+
+    // An intact SQLite file of something else would replace the whole database: it is refused, and says why.
+    void restoreRefusesAForeignDatabase()
+    {
+        const QString foreign = fx->filePath(QStringLiteral("foreign.bak"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(foreign);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("create table notes (x text)")));
+            QVERIFY(q.exec(QStringLiteral("insert into notes values ('a')")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        TFrmConnect form;
+        type(form, "Edit3", foreign);
+        type(form, "Edit4", QStringLiteral("Ponderix"));
+        form.Button3Click();
+        QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("数据库恢复失败！\n")));
+        QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("不是本系统的数据库")));
+        QCOMPARE(operatorCount(), 2);
+    }
+
+    void restoreAnsweredNoChangesNothing()
+    {
+        const QString backup = fx->filePath(QStringLiteral("Ponderix.bak"));
+        QVERIFY(QFile::copy(fx->databasePath(), backup));
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values ('0009', 'x', '')")));
+        TFrmConnect form;
+        type(form, "Edit3", backup);
+        type(form, "Edit4", QStringLiteral("Ponderix"));
+        MessageLayer::queueAnswer(QMessageBox::No);
+        form.Button3Click();
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QCOMPARE(operatorCount(), 3);
+    }
+
+    // A central file that is empty, overwritten or gone keeps the station offline; the connection form
+    // restores it from a backup and connects the station, typed and clicked as a supervisor does.
+    void restoreOntoAnUnusableCentralFile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("0-byte file") << "empty";
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("missing file") << "missing";
+    }
+
+    void restoreOntoAnUnusableCentralFile()
+    {
+        QFETCH(QString, damage);
+        const QString backup = fx->filePath(QStringLiteral("Ponderix.bak"));
+        QVERIFY(QFile::copy(fx->databasePath(), backup));
+        DM().closeMain();
+        DM().closeLocal();
+        Shared().IsCenterConnected = false;
+        QFile::remove(fx->databasePath());
+        if (damage == QLatin1String("empty"))
+            fx->writeFile(QStringLiteral("LocDB/LocDB.mdb"), QByteArray());
+        else if (damage == QLatin1String("random")) {
+            QByteArray noise(8192, '\0');
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 7919 + 13) % 251);
+            fx->writeFile(QStringLiteral("LocDB/LocDB.mdb"), noise);
+        }
+
+        TFrmConnect form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        for (const auto &[name, text] : {std::pair{"Edit3", backup}, std::pair{"Edit4", QStringLiteral("Ponderix")}}) {
+            auto *edit = form.findChild<QLineEdit *>(QLatin1String(name));
+            edit->setFocus();
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+        MessageLayer::clearShown();
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button3")), Qt::LeftButton);
+        QCOMPARE(MessageLayer::shownTexts().size(), 2);
+        QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据库恢复成功！"));
+        QVERIFY(DM().isMainConnected());
+        QVERIFY(Shared().IsCenterConnected);
+        QCOMPARE(operatorCount(), 2);
+        QVERIFY(!QFile::exists(fx->databasePath() + QStringLiteral(".restoring")));
     }
 
     void cancelledFileDialogEmptiesTheField()

@@ -338,7 +338,7 @@ bool TfmSystemSet::writeIniValues(QStringList *failures)
     const QString dbType = ui->rb_sql->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
     config.writeString(QStringLiteral("DB"), QStringLiteral("dbtype"), dbType);
     if (!config.save())
-        *failures << QStringLiteral("ConfigFile.ini 无法写入。");
+        *failures << config.errorString();
     s.DbType = dbType;
 
     const QString master = ui->chk_zkj->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
@@ -352,7 +352,14 @@ void TfmSystemSet::suitempBitBtn2Click()
 {
     const Values now = untouchedAsStored(m_loaded, m_asShown, currentValues());
     // Nothing is written, INI files included, while a number field that changed holds no number.
-    const QStringList invalid = invalidNumbers(changedCodes(m_loaded, now));
+    const CodeValues changed = changedCodes(m_loaded, now);
+    QStringList invalid = invalidNumbers(changed);
+    const QString templateName = now.codes.value(QStringLiteral("0401"));
+    if (changed.contains(QStringLiteral("0401")))
+        if (const QString why = ProgramFolder::plainFileNameProblem(templateName); !why.isEmpty())
+            invalid << QStringLiteral("“磅单类型及名称”：") + why + QStringLiteral("。");
+    if (const QString why = IniFile::valueProblem(ui->cm_xs->currentText()); !why.isEmpty())
+        invalid << QStringLiteral("“小数位数”") + why + QStringLiteral("。");
     if (!invalid.isEmpty()) {
         MessageLayer::show(this, QStringLiteral("提示"), invalid.join(QLatin1Char('\n')) + QStringLiteral("\n设置未保存。"),
                            MessageLayer::Icon::Warning, QMessageBox::Ok);
@@ -659,10 +666,24 @@ void TfmSystemSet::suiButton4Click()
         return;
     }
     IniFile locPara(LocPara::filePath());
+    // A pasted line break would put lines of its own into the file: the path is refused and stays in its
+    // field to be mended.
+    const std::pair<QLineEdit *, QString> paths[] = {{ui->Edit8, QStringLiteral("数据库联结路径")},
+                                                      {ui->Edt_tblj, QStringLiteral("大屏同步显示数据库联结路径")}};
+    for (const auto &[edit, caption] : paths) {
+        if (const QString why = IniFile::valueProblem(edit->text(), locPara.isGbk()); !why.isEmpty()) {
+            MessageLayer::show(this, QStringLiteral("提示"),
+                               QStringLiteral("“%1”%2，未保存！").arg(caption, why), MessageLayer::Icon::Warning,
+                               QMessageBox::Ok);
+            edit->setFocus();
+            return;
+        }
+    }
     locPara.writeString(QStringLiteral("DB"), QStringLiteral("path"), ui->Edit8->text());
     locPara.writeString(QStringLiteral("DB"), QStringLiteral("dptb"), ui->Edt_tblj->text());
     if (!locPara.save()) {
-        MessageLayer::show(this, QStringLiteral("提示"), QStringLiteral("LocPara.ini 无法写入，数据库联结路径未保存！"),
+        MessageLayer::show(this, QStringLiteral("提示"),
+                           QStringLiteral("数据库联结路径未保存！\n") + locPara.errorString(),
                            MessageLayer::Icon::Critical, QMessageBox::Ok);
         return;
     }
