@@ -43,6 +43,10 @@ QByteArray installationKey(bool create, QString *error)
             QByteArray key(kKeyBytes + 1, '\0');
             const ssize_t got = statted ? ::read(fd, key.data(), size_t(key.size())) : -1;
             ::close(fd);
+            if (statted && !S_ISREG(st.st_mode)) {
+                *error = QStringLiteral("密钥文件 %1 无法读取（不是文件）").arg(path);
+                return {};
+            }
             // Whoever can read the key can read every password sealed with it.
             if (statted && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
                 *error = QStringLiteral("密钥文件 %1 可被其他用户读取，拒绝使用；请将其权限改为仅所有者可读写（chmod 600）")
