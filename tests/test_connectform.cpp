@@ -11,6 +11,8 @@
 #include "programfolderfixture.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QApplication>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The connection form: values tested on their own connection before they are saved, and the restore.
@@ -275,6 +278,64 @@ private slots:
         QVERIFY(Shared().IsCenterConnected);
         QCOMPARE(operatorCount(), 2);
         QVERIFY(!QFile::exists(fx->databasePath() + QStringLiteral(".restoring")));
+    }
+
+    // Another station goes on saving while this one restores: none of its saves fails, and every save it
+    // made after the restore took the file is there: what is missing is a run of its first saves, which
+    // the restore replaced as it said it would.
+    void anotherStationSavingDuringTheRestoreLosesNothing()
+    {
+        const QString saver = QStringLiteral(PONDERIX_BINARY_DIR "/weighingsaver");
+        if (!QFileInfo::exists(saver))
+            QSKIP("the tool is not built");
+        // Enough saves that the other station is still at work when the restore has run.
+        constexpr int Saves = 4000;
+        const QString backup = fx->filePath(QStringLiteral("Ponderix.bak"));
+        QVERIFY(QFile::copy(fx->databasePath(), backup));
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PONDERIX_HOME"), fx->path());
+        other.setProcessEnvironment(env);
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(saver, {fx->databasePath(), QString::number(Saves), QStringLiteral("B")});
+        QVERIFY(other.waitForStarted());
+        // The restore starts once the other station has saved something.
+        const auto saved = [] {
+            QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from DICT_CZJL_first"));
+            const int n = q && q->next() ? q->value(0).toInt() : -1;
+            if (q)
+                q->finish();
+            return n;
+        };
+        while (saved() < 5 && other.state() == QProcess::Running)
+            QTest::qWait(20);
+        QCOMPARE(other.state(), QProcess::Running);
+        TFrmConnect form;
+        type(form, "Edit3", backup);
+        type(form, "Edit4", QStringLiteral("Ponderix"));
+        form.Button3Click();
+        QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据库恢复成功！"));
+        QCOMPARE(other.state(), QProcess::Running);
+        QVERIFY(other.waitForFinished(240000));
+        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(other.exitCode(), 0);
+
+        QSqlQuery *q = SelectInfo(QStringLiteral("select 车号 from DICT_CZJL_first"));
+        QVERIFY(q);
+        QList<int> numbers;
+        while (q->next())
+            numbers << q->value(0).toString().mid(1).toInt();
+        q->finish();
+        std::sort(numbers.begin(), numbers.end());
+        QVERIFY(!numbers.isEmpty());
+        QVERIFY2(numbers.size() < Saves, "the restore replaced nothing");
+        QCOMPARE(numbers.last(), Saves - 1);
+        QCOMPARE(numbers.last() - numbers.first() + 1, numbers.size());
+        QCOMPARE(operatorCount(), 2);
+        QSqlQuery *check = SelectInfo(QStringLiteral("pragma integrity_check"));
+        QVERIFY(check && check->next());
+        QCOMPARE(check->value(0).toString(), QStringLiteral("ok"));
+        check->finish();
     }
 
     void cancelledFileDialogEmptiesTheField()
