@@ -348,18 +348,30 @@ bool TfmSystemSet::writeIniValues(QStringList *failures)
     return failures->isEmpty();
 }
 
+bool TfmSystemSet::refuseUnwritableValues(const Values &now)
+{
+    QStringList refused;
+    // The template name becomes a file in the Report folder and must not lead out of it.
+    if (changedCodes(m_loaded, now).contains(QStringLiteral("0401")))
+        if (const QString why = ProgramFolder::plainFileNameProblem(now.codes.value(QStringLiteral("0401")));
+            !why.isEmpty())
+            refused << QStringLiteral("“磅单类型及名称”：") + why + QStringLiteral("。");
+    if (const QString why = IniFile::valueProblem(ui->cm_xs->currentText()); !why.isEmpty())
+        refused << QStringLiteral("“小数位数”") + why + QStringLiteral("。");
+    if (refused.isEmpty())
+        return false;
+    MessageLayer::show(this, QStringLiteral("提示"), refused.join(QLatin1Char('\n')) + QStringLiteral("\n设置未保存。"),
+                       MessageLayer::Icon::Warning, QMessageBox::Ok);
+    return true;
+}
+
 void TfmSystemSet::suitempBitBtn2Click()
 {
     const Values now = untouchedAsStored(m_loaded, m_asShown, currentValues());
+    if (refuseUnwritableValues(now))
+        return;
     // Nothing is written, INI files included, while a number field that changed holds no number.
-    const CodeValues changed = changedCodes(m_loaded, now);
-    QStringList invalid = invalidNumbers(changed);
-    const QString templateName = now.codes.value(QStringLiteral("0401"));
-    if (changed.contains(QStringLiteral("0401")))
-        if (const QString why = ProgramFolder::plainFileNameProblem(templateName); !why.isEmpty())
-            invalid << QStringLiteral("“磅单类型及名称”：") + why + QStringLiteral("。");
-    if (const QString why = IniFile::valueProblem(ui->cm_xs->currentText()); !why.isEmpty())
-        invalid << QStringLiteral("“小数位数”") + why + QStringLiteral("。");
+    const QStringList invalid = invalidNumbers(changedCodes(m_loaded, now));
     if (!invalid.isEmpty()) {
         MessageLayer::show(this, QStringLiteral("提示"), invalid.join(QLatin1Char('\n')) + QStringLiteral("\n设置未保存。"),
                            MessageLayer::Icon::Warning, QMessageBox::Ok);
