@@ -152,6 +152,16 @@ private slots:
         QCOMPARE(read(path), after);
     }
 
+    // Without Chinese in it, UTF-8 with accented letters is still UTF-8 (its bytes are also valid GBK).
+    void utf8WithAccentedLettersIsUtf8()
+    {
+        const QString path =
+            write(QStringLiteral("latin.ini"), QStringLiteral("[ThisSoft]\r\nContact=Café Müller\r\n").toUtf8());
+        IniFile ini(path);
+        QVERIFY(!ini.isGbk());
+        QCOMPARE(ini.readString(QStringLiteral("ThisSoft"), QStringLiteral("Contact")), QStringLiteral("Café Müller"));
+    }
+
     // Bytes that are neither UTF-8 nor GBK: the file is refused with its name and never written over.
     void aFileInNoKnownEncodingIsRefusedAndKept()
     {

@@ -68,6 +68,15 @@ int hanCount(const QString &text)
     return n;
 }
 
+// Accented Latin letters (é, ü ...): text someone wrote in UTF-8, not GBK read the wrong way.
+bool hasLatinLetters(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0xA0 && c.unicode() <= 0x24F)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool IniFile::load(const QString &path)
@@ -106,7 +115,8 @@ bool IniFile::load(const QString &path)
         // GBK and as scattered Latin, Greek or Cyrillic letters in UTF-8.
         QString asGbk;
         text = QString::fromUtf8(bytes);
-        if (hanCount(text) == 0 && TextCodec::decodeGb18030(bytes, &asGbk) && hanCount(asGbk) > 0)
+        if (hanCount(text) == 0 && !hasLatinLetters(text) && TextCodec::decodeGb18030(bytes, &asGbk)
+            && hanCount(asGbk) > 0)
             text = asGbk;
         else
             m_gbk = false;
