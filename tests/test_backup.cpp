@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -138,7 +139,10 @@ private slots:
         TfmSysDataBase form;
         edit(form, "Edit2")->setText(fx->filePath(QStringLiteral("no/such/folder/x.bak")));
         form.Button1Click();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库备份失败！")}));
+        // The outcome, and why.
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("数据库备份失败！\n")));
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("x.bak")));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Critical);
         QVERIFY(fx->readFile(QStringLiteral("ErrorLog.txt")).contains("TfmSysDataBase"));
     }
@@ -148,7 +152,8 @@ private slots:
         TfmSysDataBase form;
         edit(form, "Edit2")->setText(fx->databasePath());
         form.Button1Click();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库备份失败！")}));
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList({QStringLiteral("数据库备份失败！\n备份文件不能是数据库文件本身")}));
         QCOMPARE(operatorsNamed(QStringLiteral("备份前")), 1);
     }
 
@@ -195,8 +200,19 @@ private slots:
 
         TfmSysDataBase form;
         edit(form, "Edit3")->setText(file);
+        // Asked first, naming the backup, its date and what it replaces; No leaves everything.
+        MessageLayer::queueAnswer(QMessageBox::No);
         form.Button2Click();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库恢复成功！")}));
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Question);
+        const QString question = MessageLayer::shownTexts().first();
+        QVERIFY(question.contains(file));
+        QVERIFY(question.contains(QFileInfo(file).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+        QVERIFY(question.contains(QStringLiteral("替换")));
+        QCOMPARE(operatorsNamed(QStringLiteral("备份后")), 1);
+        MessageLayer::clearShown();
+        form.Button2Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({question, QStringLiteral("数据库恢复成功！")}));
         QVERIFY(form.findChild<QLabel *>(QStringLiteral("Label6"))->text().isEmpty());
         QVERIFY(DM().isMainConnected());
         QVERIFY(Shared().IsCenterConnected);
@@ -274,8 +290,10 @@ private slots:
         TfmSysDataBase form;
         edit(form, "Edit3")->setText(backupPath(QStringLiteral("bad.bak")));
         form.Button2Click();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库恢复失败！")}));
-        QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Critical);
+        QCOMPARE(MessageLayer::shownTexts().size(), 2);
+        QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("数据库恢复失败！\n")));
+        QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("bad.bak")));
+        QCOMPARE(MessageLayer::shown().last().icon, MessageLayer::Icon::Critical);
         QVERIFY(DM().isMainConnected());
         QCOMPARE(operatorsNamed(QStringLiteral("备份前")), 1);
         QVERIFY(fx->readFile(QStringLiteral("ErrorLog.txt")).contains("TfmSysDataBase"));

@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 // Stored passwords must come back exactly, and anything that is not our own sealed text must give
 // nothing rather than garbage or a crash.
 class TestCipher : public QObject
@@ -94,6 +99,7 @@ private slots:
             QFile key(Cipher::keyFilePath());
             QVERIFY(key.open(QIODevice::WriteOnly));
             key.write(content);
+            key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         } else {
             // A folder in the key file's place cannot be read, whatever rights the test runs with.
             QVERIFY(QDir(other.path()).mkdir(QFileInfo(Cipher::keyFilePath()).fileName()));
@@ -112,6 +118,73 @@ private slots:
         } else {
             QVERIFY(QFileInfo(Cipher::keyFilePath()).isDir());
         }
+        ProgramFolder::setOverride(m_dir.path());
+    }
+
+    // A key that the group or others may read is used by nobody: the message names the file, which is
+    // left as it is for the installer to mend.
+    void aKeyOthersCanReadIsRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("group may read") << 0640;
+        QTest::newRow("others may read") << 0604;
+        QTest::newRow("as a default umask leaves it") << 0644;
+        QTest::newRow("group may write") << 0620;
+    }
+
+    void aKeyOthersCanReadIsRefused()
+    {
+        QFETCH(int, mode);
+        const QString sealed = EncryStrDES(QStringLiteral("secret"));
+        QVERIFY(!sealed.isEmpty());
+        const QByteArray path = QFile::encodeName(Cipher::keyFilePath());
+        QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+        QString error;
+        QCOMPARE(DecryStrDES(sealed, &error), QString());
+        QVERIFY2(error.contains(Cipher::keyFilePath()), qPrintable(error));
+        QCOMPARE(EncryStrDES(QStringLiteral("x"), &error), QString());
+        QVERIFY(error.contains(Cipher::keyFilePath()));
+        struct stat st;
+        QCOMPARE(::stat(path.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), mode);
+        QCOMPARE(::chmod(path.constData(), 0600), 0);
+        QCOMPARE(DecryStrDES(sealed), QStringLiteral("secret"));
+    }
+
+    // The key is owner-only from its first byte: a watcher never sees it open to others, however
+    // permissive the umask is.
+    void aNewKeyIsNeverOpenToOthers()
+    {
+        QTemporaryDir other;
+        ProgramFolder::setOverride(other.path());
+        const QByteArray path = QFile::encodeName(Cipher::keyFilePath());
+        const mode_t oldMask = ::umask(0);
+        std::atomic<bool> done{false};
+        std::atomic<int> seenOpen{0};
+        std::atomic<int> seen{0};
+        std::thread watcher([&] {
+            while (!done) {
+                struct stat st;
+                if (::stat(path.constData(), &st) == 0) {
+                    ++seen;
+                    if (st.st_mode & 077)
+                        ++seenOpen;
+                }
+            }
+        });
+        for (int i = 0; i < 500; ++i) {
+            ::unlink(path.constData());
+            if (EncryStrDES(QStringLiteral("x")).isEmpty())
+                break;
+        }
+        done = true;
+        watcher.join();
+        ::umask(oldMask);
+        QVERIFY(seen > 0);
+        QCOMPARE(seenOpen.load(), 0);
+        struct stat st;
+        QCOMPARE(::stat(path.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
         ProgramFolder::setOverride(m_dir.path());
     }
 

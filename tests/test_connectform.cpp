@@ -11,11 +11,16 @@
 #include "programfolderfixture.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The connection form: values tested on their own connection before they are saved, and the restore.
@@ -161,8 +166,11 @@ private slots:
         form.Button5Click();
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), backup);
         type(form, "Edit4", QStringLiteral("Ponderix"));
+        MessageLayer::clearShown();
         form.Button3Click();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库恢复成功！")}));
+        QCOMPARE(MessageLayer::shownTexts().size(), 2);
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("替换")));
+        QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据库恢复成功！"));
         QVERIFY(DM().isMainConnected());
         QVERIFY(Shared().IsCenterConnected);
         QCOMPARE(operatorCount(), 2);
@@ -180,9 +188,154 @@ private slots:
         type(form, "Edit3", fx->filePath(QStringLiteral("broken.bak")));
         type(form, "Edit4", QStringLiteral("Ponderix"));
         form.Button3Click();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库恢复失败！")}));
+        QCOMPARE(MessageLayer::shownTexts().size(), 2);
+        QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("数据库恢复失败！\n")));
+        QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("broken.bak")));
         QVERIFY(DM().isMainConnected());
         QCOMPARE(operatorCount(), 2);
+    }
+
+    // An intact SQLite file of something else would replace the whole database: it is refused, and says why.
+    void restoreRefusesAForeignDatabase()
+    {
+        const QString foreign = fx->filePath(QStringLiteral("foreign.bak"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(foreign);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("create table notes (x text)")));
+            QVERIFY(q.exec(QStringLiteral("insert into notes values ('a')")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        TFrmConnect form;
+        type(form, "Edit3", foreign);
+        type(form, "Edit4", QStringLiteral("Ponderix"));
+        form.Button3Click();
+        QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("数据库恢复失败！\n")));
+        QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("不是本系统的数据库")));
+        QCOMPARE(operatorCount(), 2);
+    }
+
+    void restoreAnsweredNoChangesNothing()
+    {
+        const QString backup = fx->filePath(QStringLiteral("Ponderix.bak"));
+        QVERIFY(QFile::copy(fx->databasePath(), backup));
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values ('0009', 'x', '')")));
+        TFrmConnect form;
+        type(form, "Edit3", backup);
+        type(form, "Edit4", QStringLiteral("Ponderix"));
+        MessageLayer::queueAnswer(QMessageBox::No);
+        form.Button3Click();
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QCOMPARE(operatorCount(), 3);
+    }
+
+    // A central file that is empty, overwritten or gone keeps the station offline; the connection form
+    // restores it from a backup and connects the station, typed and clicked as a supervisor does.
+    void restoreOntoAnUnusableCentralFile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("0-byte file") << "empty";
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("missing file") << "missing";
+    }
+
+    void restoreOntoAnUnusableCentralFile()
+    {
+        QFETCH(QString, damage);
+        const QString backup = fx->filePath(QStringLiteral("Ponderix.bak"));
+        QVERIFY(QFile::copy(fx->databasePath(), backup));
+        DM().closeMain();
+        DM().closeLocal();
+        Shared().IsCenterConnected = false;
+        QFile::remove(fx->databasePath());
+        if (damage == QLatin1String("empty"))
+            fx->writeFile(QStringLiteral("LocDB/LocDB.mdb"), QByteArray());
+        else if (damage == QLatin1String("random")) {
+            QByteArray noise(8192, '\0');
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 7919 + 13) % 251);
+            fx->writeFile(QStringLiteral("LocDB/LocDB.mdb"), noise);
+        }
+
+        TFrmConnect form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        for (const auto &[name, text] : {std::pair{"Edit3", backup}, std::pair{"Edit4", QStringLiteral("Ponderix")}}) {
+            auto *edit = form.findChild<QLineEdit *>(QLatin1String(name));
+            edit->setFocus();
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+        MessageLayer::clearShown();
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button3")), Qt::LeftButton);
+        QCOMPARE(MessageLayer::shownTexts().size(), 2);
+        QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据库恢复成功！"));
+        QVERIFY(DM().isMainConnected());
+        QVERIFY(Shared().IsCenterConnected);
+        QCOMPARE(operatorCount(), 2);
+        QVERIFY(!QFile::exists(fx->databasePath() + QStringLiteral(".restoring")));
+    }
+
+    // Another station goes on saving while this one restores: none of its saves fails, and every save it
+    // made after the restore took the file is there: what is missing is a run of its first saves, which
+    // the restore replaced as it said it would.
+    void anotherStationSavingDuringTheRestoreLosesNothing()
+    {
+        const QString saver = QStringLiteral(PONDERIX_BINARY_DIR "/weighingsaver");
+        if (!QFileInfo::exists(saver))
+            QSKIP("the tool is not built");
+        // Enough saves that the other station is still at work when the restore has run.
+        constexpr int Saves = 4000;
+        const QString backup = fx->filePath(QStringLiteral("Ponderix.bak"));
+        QVERIFY(QFile::copy(fx->databasePath(), backup));
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PONDERIX_HOME"), fx->path());
+        other.setProcessEnvironment(env);
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(saver, {fx->databasePath(), QString::number(Saves), QStringLiteral("B")});
+        QVERIFY(other.waitForStarted());
+        // The restore starts once the other station has saved something.
+        const auto saved = [] {
+            QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from DICT_CZJL_first"));
+            const int n = q && q->next() ? q->value(0).toInt() : -1;
+            if (q)
+                q->finish();
+            return n;
+        };
+        while (saved() < 5 && other.state() == QProcess::Running)
+            QTest::qWait(20);
+        QCOMPARE(other.state(), QProcess::Running);
+        TFrmConnect form;
+        type(form, "Edit3", backup);
+        type(form, "Edit4", QStringLiteral("Ponderix"));
+        form.Button3Click();
+        QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据库恢复成功！"));
+        QCOMPARE(other.state(), QProcess::Running);
+        QVERIFY(other.waitForFinished(240000));
+        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(other.exitCode(), 0);
+
+        QSqlQuery *q = SelectInfo(QStringLiteral("select 车号 from DICT_CZJL_first"));
+        QVERIFY(q);
+        QList<int> numbers;
+        while (q->next())
+            numbers << q->value(0).toString().mid(1).toInt();
+        q->finish();
+        std::sort(numbers.begin(), numbers.end());
+        QVERIFY(!numbers.isEmpty());
+        QVERIFY2(numbers.size() < Saves, "the restore replaced nothing");
+        QCOMPARE(numbers.last(), Saves - 1);
+        QCOMPARE(numbers.last() - numbers.first() + 1, numbers.size());
+        QCOMPARE(operatorCount(), 2);
+        QSqlQuery *check = SelectInfo(QStringLiteral("pragma integrity_check"));
+        QVERIFY(check && check->next());
+        QCOMPARE(check->value(0).toString(), QStringLiteral("ok"));
+        check->finish();
     }
 
     void cancelledFileDialogEmptiesTheField()

@@ -67,14 +67,7 @@ class TestLogin : public QObject
     static inline QString s_current;
     static QString currentPassword() { return s_current; }
 
-    static QString storedPassword(const QString &opNo)
-    {
-        QSqlQuery *q = SelectInfo(QStringLiteral("select OpPwd from Operator where OpNo=?"), {opNo});
-        const QString value = q && q->next() ? q->value(0).toString() : QString();
-        if (q)
-            q->finish();
-        return value;
-    }
+    static QString storedPassword(const QString &opNo) { return OperatorRows::storedPassword(opNo); }
 
 private slots:
     void init()

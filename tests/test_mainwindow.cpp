@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QSqlQuery>
 #include <QLabel>
+#include <QApplication>
 #include <QTest>
 
 #include <memory>
@@ -254,6 +255,22 @@ private slots:
         main.A3Click();
         for (const char *name : {"B", "C", "D", "ToolButton9", "ToolButton11", "ToolButton12", "ToolButton13"})
             QVERIFY2(!main.item(QLatin1String(name))->isEnabled(), name);
+        // Nothing but logging in (again) and leaving: no item keeps a shortcut that works behind its menu.
+        for (const char *name : {"D5", "ToolButton10", "D1", "B1", "C1", "E2", "E4", "A3", "ToolButton15",
+                                 "ToolButton18", "ToolButton14"})
+            QVERIFY2(!main.item(QLatin1String(name))->isEnabled(), name);
+        for (const char *name : {"A", "A1", "A2", "A5", "ToolButton17", "ToolButton8", "ToolButton1"})
+            QVERIFY2(main.item(QLatin1String(name))->isEnabled(), name);
+        int formsShown = 0;
+        ModalRunner::setRunner([&formsShown](QDialog &) {
+            ++formsShown;
+            return int(QDialog::Rejected);
+        });
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &main, Qt::Key_F6);
+        QCOMPARE(formsShown, 0);
         QVERIFY(main.item(QStringLiteral("A1"))->isEnabled());
         loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         main.A2Click();

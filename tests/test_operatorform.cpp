@@ -193,15 +193,17 @@ private slots:
         form.DBGrid3DblClick(rowOfCode(functionGrid, QStringLiteral("107")));
         form.DBGrid3DblClick(rowOfCode(functionGrid, QStringLiteral("108")));
         form.DBGrid3DblClick(rowOfCode(functionGrid, QStringLiteral("108"))); // switched back
-        type(form, QStringLiteral(" 李四 "), QStringLiteral(" pw1 "), QStringLiteral("pw1"));
+        type(form, QStringLiteral(" 李四 "), QStringLiteral(" pw1 "), QStringLiteral(" pw1 "));
         form.suiButton4Click();
 
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(control<QLineEdit>(form, "edtNo")->text(), QStringLiteral("0003"));
         QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0003'")), QStringLiteral(" 李四 "));
         const QString stored = text(QStringLiteral("select OpPwd from Operator where OpNo='0003'"));
-        QVERIFY(stored != QLatin1String("pw1"));
-        QVERIFY(PasswordHash::verify(stored, QStringLiteral("pw1")));
+        QVERIFY(!stored.contains(QLatin1String("pw1")));
+        // The blanks are the password's own: the login compares what is typed, untrimmed.
+        QVERIFY(PasswordHash::verify(stored, QStringLiteral(" pw1 ")));
+        QVERIFY(!PasswordHash::verify(stored, QStringLiteral("pw1")));
         QCOMPARE(text(QStringLiteral("select CreateTime from Operator where OpNo='0003'")),
                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         QCOMPARE(count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0003'")), templateMenu);
@@ -329,12 +331,12 @@ private slots:
         // Switching shows in the grid only; the database follows on 保存.
         QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C12")),
                  QStringLiteral("√"));
-        type(form, QStringLiteral("张三丰"), QStringLiteral("new"), QStringLiteral(" new "));
+        type(form, QStringLiteral("张三丰"), QStringLiteral(" new "), QStringLiteral(" new "));
         form.suiButton4Click();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")), QStringLiteral("张三丰"));
         QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")),
-                                     QStringLiteral("new")));
+                                     QStringLiteral(" new ")));
         QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C12")),
                  QStringLiteral("×"));
         QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C10")),
@@ -485,13 +487,14 @@ private slots:
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0411")), 0);
     }
 
-    void passwordsLongerThanEightCannotBeTyped()
+    // As long as the login field: a password that can be set can be typed there.
+    void passwordsLongerThanTheLoginFieldCannotBeTyped()
     {
         TFrmOperator form;
         for (const char *name : {"edtPassword", "edtPassword2"}) {
             auto *edit = control<QLineEdit>(form, name);
-            QTest::keyClicks(edit, QStringLiteral("1234567890"));
-            QCOMPARE(edit->text(), QStringLiteral("12345678"));
+            QTest::keyClicks(edit, QStringLiteral("1234567890123456789012345678901234567890"));
+            QCOMPARE(edit->text().size(), PasswordHash::MaxLength);
         }
     }
 

@@ -207,6 +207,33 @@ private slots:
             QCOMPARE(QFileInfo(fx.filePath(named)).size(), 0);
     }
 
+    // A station file saved by a common editor (UTF-8, no byte-order mark) is read as it was written: the
+    // master flag is found and the station's name reads as typed.
+    void aStationFileSavedAsUtf8IsReadAsWritten()
+    {
+        ProgramFolderFixture fx;
+        fx.writeFile(QStringLiteral("LocPara.ini"),
+                     QStringLiteral("[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=sa\r\ndbtype=2\r\n"
+                                    "主控机=1\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftName=一号磅\r\nSoftComm=1\r\n")
+                         .toUtf8());
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
+        QCOMPARE(Shared().IsMasterPc, QStringLiteral("1"));
+        QCOMPARE(Shared().CurSoftName, QStringLiteral("一号磅"));
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    // A station file in no known encoding is named before the station runs on defaults.
+    void aStationFileInNoKnownEncodingIsNamed()
+    {
+        ProgramFolderFixture fx;
+        const QByteArray bytes("[DB]\r\nServerName=local\r\nSoftName=\xFF\xFE\x80\r\n");
+        fx.writeFile(QStringLiteral("LocPara.ini"), bytes);
+        RunStartupSteps(hooks());
+        QVERIFY(!MessageLayer::shownTexts().isEmpty());
+        QVERIFY(MessageLayer::shownTexts().first().contains(fx.filePath(QStringLiteral("LocPara.ini"))));
+        QCOMPARE(fx.readFile(QStringLiteral("LocPara.ini")), bytes);
+    }
+
     void undecipherableDatabasePasswordIsShown()
     {
         ProgramFolderFixture fx;

@@ -436,6 +436,41 @@ private slots:
         QCOMPARE(s.CompanyName, QStringLiteral("Acme"));
     }
 
+    // The template name becomes a file in the Report folder: a name with path parts is refused where it is
+    // saved, and a stored one is never followed out of the folder where it is used.
+    void aTemplateNameStaysInTheReportFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("shipped name") << "过称单(竖式三联)" << true;
+        QTest::newRow("name with a dot") << "过称单.v2" << true;
+        QTest::newRow("up and out, Windows separators") << "..\\..\\..\\tmp\\x" << false;
+        QTest::newRow("up and out, slashes") << "../../tmp/x" << false;
+        QTest::newRow("absolute") << "/tmp/x" << false;
+        QTest::newRow("drive") << "C:x" << false;
+        QTest::newRow("parent folder alone") << ".." << false;
+        QTest::newRow("subfolder") << "old\\过称单" << false;
+    }
+
+    void aTemplateNameStaysInTheReportFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        const QString before = code(QStringLiteral("0401"));
+        openForm();
+        child<QComboBox>("ed_bdlj")->setCurrentText(name);
+        ok();
+        QCOMPARE(code(QStringLiteral("0401")), accepted ? name : before);
+        const QString path = SystemSettings::ticketTemplatePath(name);
+        if (accepted) {
+            QCOMPARE(path, m_folder->filePath(QStringLiteral("Report/") + name + QStringLiteral(".rmf")));
+        } else {
+            QVERIFY(MessageLayer::shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("磅单类型及名称")));
+            QVERIFY(path.isEmpty());
+            QVERIFY(Shared().TicketTemplatePath.isEmpty() || Shared().TicketTemplatePath.startsWith(m_folder->filePath(QStringLiteral("Report/"))));
+        }
+    }
+
     // A SQL Server station keeps its database type through "确定".
     void sqlServerStationKeepsItsType()
     {

@@ -87,25 +87,28 @@ private slots:
         QCOMPARE(edit(form, "edtName")->text(), QStringLiteral("张三"));
         for (const char *name : {"edtOldPwd", "edtPwd", "edtPwdAgain"}) {
             QCOMPARE(edit(form, name)->echoMode(), QLineEdit::Password);
-            QTest::keyClicks(edit(form, name), QStringLiteral("123456789"));
-            QCOMPARE(edit(form, name)->text(), QStringLiteral("12345678"));
+            // As long as the login field: a password that can be set can be typed there.
+            QTest::keyClicks(edit(form, name), QStringLiteral("1234567890123456789012345678901234567890"));
+            QCOMPARE(edit(form, name)->text(), QStringLiteral("12345678901234567890123456789012"));
         }
     }
 
     void changesNameAndPassword()
     {
         TfrmThisOperator form;
-        fill(form, QStringLiteral(" 张三丰 "), QStringLiteral("abc"), QStringLiteral("  neu "), QStringLiteral("neu"));
+        fill(form, QStringLiteral(" 张三丰 "), QStringLiteral("abc"), QStringLiteral("  neu "), QStringLiteral("  neu "));
         form.Button1Click();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改成功!")}));
+        // The blanks belong to the password, as the login compares what is typed there.
+        QVERIFY(!PasswordHash::verify(stored(QStringLiteral("OpPwd")), QStringLiteral("neu")));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Warning);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(stored(QStringLiteral("OpName")), QStringLiteral(" 张三丰 "));
         const QString sealed = stored(QStringLiteral("OpPwd"));
         QVERIFY(!sealed.contains(QLatin1String("neu")));
-        QVERIFY(PasswordHash::verify(sealed, QStringLiteral("neu")));
+        QVERIFY(PasswordHash::verify(sealed, QStringLiteral("  neu ")));
         QCOMPARE(Shared().CurOpPwd, sealed);
-        QVERIFY(StoredPasswordMatches(Shared().CurOpPwd, QStringLiteral("neu")));
+        QVERIFY(StoredPasswordMatches(Shared().CurOpPwd, QStringLiteral("  neu ")));
         // The shown name changes only at the next login.
         QCOMPARE(Shared().CurOpName, QStringLiteral("张三"));
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 1);
@@ -128,6 +131,8 @@ private slots:
         QTest::newRow("password of blanks") << "张三" << "abc" << "   " << "" << "用户口令不能为空，请输入!" << "edtPwd"
                                             << false;
         QTest::newRow("mismatch") << "张三" << "abc" << "x" << "y" << "两次输入口令不一致，请重新输入!" << "edtPwd" << true;
+        QTest::newRow("blanks differ") << "张三" << "abc" << " x" << "x" << "两次输入口令不一致，请重新输入!" << "edtPwd"
+                                       << true;
     }
 
     void refused()

@@ -9,6 +9,8 @@
 
 #include "programfolderfixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -133,6 +135,31 @@ private slots:
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toString(), QStringLiteral("本地系统编号：2；端口号：4"));
         QCOMPARE(q->value(1).toInt(), 2);
+    }
+
+    // The station's name goes into LocPara.ini: a pasted name with line breaks is refused before the
+    // station is claimed, and the file keeps its bytes.
+    void aPastedNameWithALineBreakClaimsNothing()
+    {
+        TFrmThisPara form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        choose(form, QStringLiteral("2号磅"), 3);
+        const QByteArray before = fx->readFile(QStringLiteral("LocPara.ini"));
+        QComboBox *soft = list(form, "cmbSoft");
+        soft->setFocus();
+        soft->lineEdit()->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("2号磅\r\n[Login]\r\nSuperUserName=x"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(soft->currentText(), QStringLiteral("2号磅\r\n[Login]\r\nSuperUserName=x"));
+        MessageLayer::clearShown();
+        form.BitBtn1Click();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("系统名称不能含有换行，请重新选择！")});
+        QCOMPARE(station(2).first, 0);
+        QVERIFY(Shared().CurSoftNo.isEmpty());
+        QCOMPARE(fx->readFile(QStringLiteral("LocPara.ini")), before);
+        QVERIFY(form.isVisible());
     }
 
     void changingTheStationReleasesTheOldOne()

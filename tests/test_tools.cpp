@@ -22,8 +22,9 @@ private slots:
         QTest::newRow("weighingsaver, usage") << "weighingsaver" << QStringList{} << 2;
         QTest::newRow("weighingsaver, saves and exits")
             << "weighingsaver" << QStringList{"@DB@", "2", "A"} << 0;
-        QTest::newRow("mkdb, unwritable") << "ponderix-mkdb" << QStringList{missing} << 1;
-        QTest::newRow("mkdb, existing file") << "ponderix-mkdb" << QStringList{"@DB@"} << 1;
+        QTest::newRow("mkdb, unwritable") << "ponderix-mkdb" << QStringList{missing, "secret12"} << 1;
+        QTest::newRow("mkdb, existing file") << "ponderix-mkdb" << QStringList{"@DB@", "secret12"} << 1;
+        QTest::newRow("mkdb, without a password") << "ponderix-mkdb" << QStringList{"@DB@"} << 2;
         QTest::newRow("superuser, usage") << "superuser" << QStringList{} << 2;
         QTest::newRow("bench_weighingsave, lists its benchmarks")
             << "bench/bench_weighingsave" << QStringList{"--benchmark_list_tests=true"} << 0;

@@ -3,6 +3,7 @@
 #include "ui_backupform.h"
 
 #include "frame/databasebackup.h"
+#include "frame/databaserestore.h"
 #include "frame/modalrunner.h"
 #include "platform/messagelayer.h"
 
@@ -51,10 +52,11 @@ void TfmSysDataBase::runStep(const Step &step)
         }
     }
     setStatus(step.status, step.busy);
-    if (step.work())
+    QString why;
+    if (step.work(&why))
         MessageLayer::show(this, QString(), step.done, MessageLayer::Icon::Information, QMessageBox::Ok);
     else
-        error(step.failed);
+        error(step.failed + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
     setStatus(step.status, QString());
 }
 
@@ -62,15 +64,18 @@ void TfmSysDataBase::Button1Click()
 {
     runStep({ui->Edit1, QStringLiteral("请输入备份的数据库名！"), ui->Edit2, QStringLiteral("请输入备份路径和文件名！"),
              ui->Label3, QStringLiteral("正在备份数据库，请稍候..."),
-             [this] { return DatabaseBackup::backupCentral(ui->Edit1->text(), ui->Edit2->text()); },
+             [this](QString *why) { return DatabaseBackup::backupCentral(ui->Edit1->text(), ui->Edit2->text(), why); },
              QStringLiteral("数据库备份成功！"), QStringLiteral("数据库备份失败！")});
 }
 
 void TfmSysDataBase::Button2Click()
 {
+    if (!ui->Edit3->text().isEmpty() && !ui->Edit4->text().isEmpty()
+        && !DatabaseRestore::confirmReplacing(this, ui->Edit3->text(), ui->Edit4->text()))
+        return;
     runStep({ui->Edit3, QStringLiteral("请输入已经备份的文件名！"), ui->Edit4, QStringLiteral("请输入将要恢复的数据库名！"),
              ui->Label6, QStringLiteral("正在恢复数据库，请稍候..."),
-             [this] { return DatabaseBackup::restoreCentral(ui->Edit3->text(), ui->Edit4->text()); },
+             [this](QString *why) { return DatabaseBackup::restoreCentral(ui->Edit3->text(), ui->Edit4->text(), why); },
              QStringLiteral("数据库恢复成功！"), QStringLiteral("数据库恢复失败！")});
 }
 

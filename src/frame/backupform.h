@@ -36,7 +36,7 @@ private:
         QString secondMissing;
         QLabel *status;
         QString busy;
-        std::function<bool()> work;
+        std::function<bool(QString *why)> work;
         QString done;
         QString failed;
     };

@@ -86,6 +86,18 @@ void TFrmConnect::Button1Click()
     const QString user = ui->edtUserName->text();
     const QString password = ui->edtPassword->text();
     const QString cs = LocPara::sqlServerConnectionString(user, password, database, server);
+    // The password is stored enciphered; the other values go into LocPara.ini as typed.
+    const std::pair<QLineEdit *, QString> saved[] = {{ui->edtServerName, QStringLiteral("服务器名")},
+                                                     {ui->edtDatabaseName, QStringLiteral("数据库名")},
+                                                     {ui->edtUserName, QStringLiteral("用户名")}};
+    const bool gbk = IniFile(LocPara::filePath()).isGbk();
+    for (const auto &[edit, caption] : saved) {
+        if (const QString why = IniFile::valueProblem(edit->text(), gbk); !why.isEmpty()) {
+            hint(this, QStringLiteral("“%1”%2，请修改！").arg(caption, why));
+            edit->setFocus();
+            return;
+        }
+    }
 
     // The values are proved on a connection of their own: the central connection may be open already
     // (on other values) and would report success for anything.
@@ -133,54 +145,72 @@ void TFrmConnect::Button3Click()
         failure(this, QStringLiteral("请输入将要恢复的数据库名！"));
         return;
     }
+    const bool sqlServer = DM().isMainConnected()
+                               ? SqlDialect::kindOf(DM().mainConnect()) == SqlDialect::Kind::SqlServer
+                               : Shared().DbType == QLatin1String("1");
+    const QString target = sqlServer ? ui->Edit4->text() : embeddedFile();
+    if (!DatabaseRestore::confirmReplacing(this, ui->Edit3->text(), target))
+        return;
     setStatus(QStringLiteral("正在恢复数据库，请稍候..."));
+    QString why;
     bool ok = false;
     try {
-        ok = restore();
-    } catch (const std::exception &) {
+        ok = sqlServer ? restoreSqlServer(&why) : restoreEmbedded(target, &why);
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what());
         ok = false;
     }
     if (ok)
         MessageLayer::show(this, QString(), QStringLiteral("数据库恢复成功！"), MessageLayer::Icon::Information,
                            QMessageBox::Ok);
     else
-        failure(this, QStringLiteral("数据库恢复失败！"));
+        failure(this, QStringLiteral("数据库恢复失败！") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
     setStatus(QString());
 }
 
-bool TFrmConnect::restore()
+QString TFrmConnect::embeddedFile() const
+{
+    if (DM().isMainConnected())
+        return DM().mainConnect().databaseName();
+    return centralAccessFile(IniFile(LocPara::filePath()).readString(QStringLiteral("DB"), QStringLiteral("path")));
+}
+
+bool TFrmConnect::restoreEmbedded(const QString &file, QString *why)
+{
+    SharedState &s = Shared();
+    // The embedded database: the backup's content goes into its file, and the station connects to it,
+    // also when it could not connect before (a missing, empty or damaged file).
+    s.IsCenterConnected = false;
+    const bool restored = DatabaseRestore::restoreEmbedded(ui->Edit3->text(), file, why);
+    if (!restored)
+        WriteErrorLog(*why, QStringLiteral("TFrmConnect.Button3Click"), QStringLiteral("数据库恢复失败"));
+    if (!DM().isMainConnected())
+        ConnectDB(LocPara::accessConnectionString(file, LocPara::accessDatabasePassword()));
+    s.IsCenterConnected = DM().isMainConnected();
+    ReadLocPara();
+    if (restored && !s.IsCenterConnected)
+        *why = QStringLiteral("数据库已恢复，但无法连接“%1”（详见错误日志）").arg(file);
+    return restored && s.IsCenterConnected;
+}
+
+bool TFrmConnect::restoreSqlServer(QString *why)
 {
     SharedState &s = Shared();
     const QString backup = ui->Edit3->text();
     const QString database = ui->Edit4->text();
-    const bool sqlServer = DM().isMainConnected()
-                               ? SqlDialect::kindOf(DM().mainConnect()) == SqlDialect::Kind::SqlServer
-                               : s.DbType == QLatin1String("1");
-    if (!sqlServer) {
-        // The embedded database: its file is replaced by the backup, the connection follows it.
-        const QString file = DM().isMainConnected()
-                                 ? DM().mainConnect().databaseName()
-                                 : centralAccessFile(IniFile(LocPara::filePath()).readString(QStringLiteral("DB"),
-                                                                                            QStringLiteral("path")));
-        s.IsCenterConnected = false;
-        QString error;
-        const bool restored = DatabaseRestore::restoreEmbedded(backup, file, &error);
-        if (!restored)
-            WriteErrorLog(error, QStringLiteral("TFrmConnect.Button3Click"), QStringLiteral("数据库恢复失败"));
-        s.IsCenterConnected = DM().isMainConnected();
-        ReadLocPara();
-        return restored && s.IsCenterConnected;
-    }
-
-    if (!DatabaseRestore::restoreSqlServer(backup, database))
+    if (!DatabaseRestore::restoreSqlServer(backup, database)) {
+        *why = QStringLiteral("数据库服务器拒绝了恢复（详见错误日志）");
         return false;
+    }
     const QString cs = LocPara::sqlServerConnectionString(ui->edtUserName->text(), ui->edtPassword->text(),
                                                           database.trimmed(), ui->edtServerName->text());
     s.IsCenterConnected = false;
     DM().closeMain();
-    if (!ConnectDB(cs))
+    if (!ConnectDB(cs)) {
+        *why = QStringLiteral("数据库已恢复，但无法连接（详见错误日志）");
         return false;
-    if (!SaveConnection(ui->edtServerName->text(), database, ui->edtUserName->text(), ui->edtPassword->text()))
+    }
+    if (!SaveConnection(ui->edtServerName->text(), database, ui->edtUserName->text(), ui->edtPassword->text(), why))
         return false;
     s.IsCenterConnected = true;
     ReadLocPara();

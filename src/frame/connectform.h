@@ -33,7 +33,10 @@ public:
     static void setConnectionTester(Tester tester);
 
 private:
-    bool restore();
+    // The central file of the embedded database: the open one, else the one LocPara.ini names.
+    QString embeddedFile() const;
+    bool restoreEmbedded(const QString &file, QString *why);
+    bool restoreSqlServer(QString *why);
     void setStatus(const QString &text);
 
     std::unique_ptr<Ui::TFrmConnect> ui;

@@ -1,6 +1,7 @@
 #include "frame/databasebackup.h"
 
 #include "frame/databaserestore.h"
+#include "frame/locpara.h"
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
@@ -111,7 +112,7 @@ bool restoreCentral(const QString &backupFile, const QString &databaseName, QStr
     if (!centralIsEmbedded()) {
         if (!DatabaseRestore::restoreSqlServer(backupFile, databaseName)) {
             if (error)
-                *error = analysis;
+                *error = QStringLiteral("数据库服务器拒绝了恢复（详见错误日志）");
             return false;
         }
         return true;
@@ -120,6 +121,9 @@ bool restoreCentral(const QString &backupFile, const QString &databaseName, QStr
     const QString databaseFile = DM().mainConnect().databaseName();
     QString why;
     const bool restored = DatabaseRestore::restoreEmbedded(backupFile, databaseFile, &why);
+    // A damaged file is replaced as a whole, with this station's connection closed: it connects again.
+    if (!DM().isMainConnected())
+        ConnectDB(LocPara::accessConnectionString(databaseFile, LocPara::accessDatabasePassword()));
     Shared().IsCenterConnected = DM().isMainConnected();
     if (!restored)
         return fail(error, why, analysis);

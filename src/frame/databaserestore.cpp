@@ -3,6 +3,9 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 
+#include "platform/messagelayer.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -10,6 +13,8 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+
+#include <cstdio>
 
 namespace DatabaseRestore {
 
@@ -30,6 +35,18 @@ QString canonical(const QString &path)
 
 } // namespace
 
+bool confirmReplacing(QWidget *parent, const QString &backupFile, const QString &database)
+{
+    const QFileInfo info(backupFile);
+    const QString date = info.exists() ? info.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                       : QStringLiteral("日期不明");
+    return MessageLayer::question(
+        parent, QStringLiteral("询问"),
+        QStringLiteral("将用备份文件“%1”（%2）替换数据库“%3”中的全部数据，此备份之后录入的数据都将丢失。\n"
+                       "您确定恢复吗？")
+            .arg(backupFile, date, database));
+}
+
 bool isSqliteDatabase(const QString &path, QString *error)
 {
     QFile file(path);
@@ -40,7 +57,6 @@ bool isSqliteDatabase(const QString &path, QString *error)
     file.close();
 
     const QString name = QStringLiteral("restoreCheck");
-    bool ok = false;
     QString why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -48,23 +64,60 @@ bool isSqliteDatabase(const QString &path, QString *error)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("pragma quick_check")) && q.next()
-                && q.value(0).toString() == QLatin1String("ok")) {
-                q.finish();
-                ok = q.exec(QStringLiteral("select count(*) from sqlite_master")) && q.next() && q.value(0).toInt() > 0;
-                if (!ok)
-                    why = QStringLiteral("备份文件中没有数据表");
-            } else {
+            if (!q.exec(QStringLiteral("pragma integrity_check")) || !q.next()
+                || q.value(0).toString() != QLatin1String("ok")) {
                 why = QStringLiteral("备份文件已损坏");
+            } else {
+                q.finish();
+                // A database of this system holds these tables; any other SQLite file would replace the
+                // station's data with something it cannot work with.
+                QStringList missing{QStringLiteral("Operator"),        QStringLiteral("t_meun_t"),
+                                    QStringLiteral("t_meun_gn_t"),     QStringLiteral("InforCode"),
+                                    QStringLiteral("SoftSystem"),      QStringLiteral("dict_sz"),
+                                    QStringLiteral("DICT_CZJL_first"), QStringLiteral("DICT_CZJL")};
+                if (q.exec(QStringLiteral("select name from sqlite_master where type='table'"))) {
+                    while (q.next())
+                        missing.removeAll(q.value(0).toString());
+                    if (!missing.isEmpty())
+                        why = QStringLiteral("它不是本系统的数据库（缺少数据表 %1）").arg(missing.join(QStringLiteral("、")));
+                } else {
+                    why = q.lastError().text();
+                }
             }
+            q.finish();
         } else {
             why = db.lastError().text();
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return ok || fail(error, QStringLiteral("“%1”不是可用的数据库备份：%2").arg(path, why));
+    return why.isEmpty() || fail(error, QStringLiteral("“%1”不是可用的数据库备份：%2").arg(path, why));
 }
+
+bool isIntactDatabaseFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+namespace {
+
+// A missing, empty or damaged database file holds nothing to keep and no station can work on it: it is
+// replaced as a whole by a copy of the backup, put in place by one rename.
+bool replaceFile(const QString &backupFile, const QString &target, QString *error)
+{
+    const QString temp = target + QStringLiteral(".restoring");
+    QFile::remove(temp);
+    if (!QFile::copy(backupFile, temp))
+        return fail(error, QStringLiteral("无法在“%1”旁写入恢复的数据库").arg(target));
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        return fail(error, QStringLiteral("无法替换数据库文件“%1”").arg(target));
+    }
+    return true;
+}
+
+} // namespace
 
 bool restoreEmbedded(const QString &backupFile, const QString &databaseFile, QString *error, int waitMs)
 {
@@ -73,9 +126,14 @@ bool restoreEmbedded(const QString &backupFile, const QString &databaseFile, QSt
     const QString target = canonical(databaseFile);
     if (canonical(backupFile) == target)
         return fail(error, QStringLiteral("备份文件就是当前的数据库文件"));
-    if (!QFileInfo(target).isFile())
-        return fail(error, QStringLiteral("数据库文件“%1”不存在").arg(target));
-
+    if (QFileInfo(target).exists() && !QFileInfo(target).isFile())
+        return fail(error, QStringLiteral("“%1”不是数据库文件").arg(target));
+    if (!isIntactDatabaseFile(target)) {
+        // This station's connections on the file would keep the old one open.
+        if (DM().isMainConnected() && canonical(DM().mainConnect().databaseName()) == target)
+            DM().closeMain();
+        return replaceFile(backupFile, target, error);
+    }
     // A read left open by this station would keep the file from being written.
     DM().finishQueries();
 

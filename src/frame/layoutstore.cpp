@@ -146,9 +146,11 @@ QString iniPath() {
 
 bool IniLayout::load(const QString &path, QString *error) {
     m_ini.load(path);
-    m_readable = !m_ini.existedOnLoad() || QFile(path).open(QIODevice::ReadOnly);
+    m_readable = !m_ini.isUnreadable() && (!m_ini.existedOnLoad() || QFile(path).open(QIODevice::ReadOnly));
     if (!m_readable && error)
-        *error = QStringLiteral("无法读取界面设置文件 %1。").arg(QDir::toNativeSeparators(path));
+        *error = m_ini.errorString().isEmpty()
+                     ? QStringLiteral("无法读取界面设置文件 %1。").arg(QDir::toNativeSeparators(path))
+                     : m_ini.errorString();
     return m_readable;
 }
 
@@ -168,8 +170,8 @@ bool IniLayout::save(QString *error) const {
     if (m_readable && m_ini.save())
         return true;
     if (error)
-        *error =
-            QStringLiteral("界面设置文件 %1 无法写入，设置没有保存。").arg(QDir::toNativeSeparators(path()));
+        *error = QStringLiteral("界面设置文件 %1 无法写入，设置没有保存。").arg(QDir::toNativeSeparators(path()))
+                 + (m_ini.errorString().isEmpty() ? QString() : QLatin1Char('\n') + m_ini.errorString());
     return false;
 }
 

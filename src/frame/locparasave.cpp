@@ -22,7 +22,7 @@ bool SaveConnection(const QString &server, const QString &database, const QStrin
     ini.writeString(db, QStringLiteral("Password"), sealed);
     if (!ini.save()) {
         if (error)
-            *error = QStringLiteral("%1 无法写入").arg(LocPara::filePath());
+            *error = ini.errorString();
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include "frame/superuser.h"
 #include "frame/thisoperatorform.h"
 #include "platform/messagelayer.h"
+#include "platform/passwordhash.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -37,6 +38,8 @@ TFrmLogin::TFrmLogin(TFrmMain *mainWindow, QWidget *parent)
       m_main(mainWindow)
 {
     ui->setupUi(this);
+    // Every password that can be set can be typed here.
+    ui->edtPass->setMaxLength(PasswordHash::MaxLength);
     setFixedSize(size());
     ui->Label1->setText(QStringLiteral("欢迎使用Ponderix  ") + Shared().VersionTag);
 
@@ -201,6 +204,14 @@ void TFrmLogin::BitBtn1Click()
 
 bool TFrmLogin::setFirstPassword()
 {
+    // Whoever reached this form first would own an administrator: those get their password from
+    // ponderix-mkdb, or from the super user in user management, never from the first comer.
+    const QString opNo = Shared().CurOpNo;
+    if (opNo == QLatin1String("0000") || MenuCodeGranted(ReadOperatorRights(opNo), QStringLiteral("D1"))) {
+        hint(this, QStringLiteral("管理员尚未设置口令，不能在此设置：请由超级用户在用户管理中为其设置口令！"));
+        ui->edtPass->setFocus();
+        return false;
+    }
     hint(this, QStringLiteral("该操作员尚未设置登录口令，请先设置口令！"));
     TfrmThisOperator form(this, TfrmThisOperator::Mode::FirstPassword);
     if (ModalRunner::run(form) == QDialog::Accepted && !Shared().CurOpPwd.isEmpty())

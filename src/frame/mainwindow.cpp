@@ -462,7 +462,17 @@ void TFrmMain::A3Click()
 {
     if (refuseWhileChildrenOpen(QStringLiteral("对不起，请您先关闭所有子窗口！")))
         return;
-    for (const char *code : {"B", "C", "D", "ToolButton9", "ToolButton11", "ToolButton12", "ToolButton13"})
+    // After logging off only logging in (again) and leaving are offered; a shortcut such as F6 stays
+    // with its item, so every item is switched off, not only the menus that hold them.
+    const QStringList kept{QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A5")};
+    for (const char *code : RightItems)
+        if (!kept.contains(QLatin1String(code)))
+            if (QAction *action = item(QLatin1String(code)))
+                action->setEnabled(false);
+    for (const auto &t : ToolButtonCodes)
+        if (!kept.contains(QLatin1String(t.code)))
+            item(QLatin1String(t.button))->setEnabled(false);
+    for (const char *code : {"ToolButton18", "ToolButton14"})
         item(QLatin1String(code))->setEnabled(false);
 }
 

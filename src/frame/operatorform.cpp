@@ -7,6 +7,7 @@
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "platform/passwordhash.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,6 +46,8 @@ TFrmOperator::TFrmOperator(QWidget *parent)
     , ui(std::make_unique<Ui::TFrmOperator>())
 {
     ui->setupUi(this);
+    ui->edtPassword->setMaxLength(PasswordHash::MaxLength);
+    ui->edtPassword2->setMaxLength(PasswordHash::MaxLength);
     m_menu = makeModel(this, QStringLiteral("菜单名称"));
     m_functions = makeModel(this, QStringLiteral("功能名称"));
     setUpGrid(ui->DBGrid2, m_menu);
@@ -68,9 +71,13 @@ TFrmOperator::~TFrmOperator() = default;
 void TFrmOperator::FormCreate()
 {
     m_initialPassword = OperatorStore::initialPassword(&m_initialPasswordError);
-    ui->cbinit->setText(QStringLiteral("口令初始化(")
-                        + (m_initialPasswordError.isEmpty() ? m_initialPassword : QStringLiteral("初始口令无法读取"))
-                        + QLatin1Char(')'));
+    // The initial password opens every account reset to it: only a supervisor who manages users sees it.
+    if (!MenuCodeGranted(Shared().CurRights, QStringLiteral("D1")))
+        ui->cbinit->setText(QStringLiteral("口令初始化"));
+    else
+        ui->cbinit->setText(QStringLiteral("口令初始化(")
+                            + (m_initialPasswordError.isEmpty() ? m_initialPassword : QStringLiteral("初始口令无法读取"))
+                            + QLatin1Char(')'));
     fillTree();
     ui->PageControl1->setCurrentWidget(ui->TabSheet1);
 }
@@ -180,13 +187,16 @@ void TFrmOperator::suiButton4Click()
         password = m_initialPassword;
         remark = QStringLiteral("密码初始化");
     } else {
-        password = ui->edtPassword->text().trimmed();
-        const bool keepStored = existing && password.isEmpty() && ui->edtPassword2->text().trimmed().isEmpty();
-        if (password.isEmpty() && !keepStored) {
-            warn(QStringLiteral("用户口令不能为空，请输入!"), ui->edtPassword);
-            return;
+        // Blanks are part of the password as typed: the login compares what is typed there, untrimmed.
+        password = ui->edtPassword->text();
+        const bool keepStored = existing && password.isEmpty() && ui->edtPassword2->text().isEmpty();
+        if (!keepStored) {
+            if (const QString why = PasswordHash::problem(password); !why.isEmpty()) {
+                warn(why, ui->edtPassword);
+                return;
+            }
         }
-        if (password != ui->edtPassword2->text().trimmed()) {
+        if (password != ui->edtPassword2->text()) {
             ui->edtPassword->clear();
             ui->edtPassword2->clear();
             warn(QStringLiteral("两次输入口令不一致，请重新输入!"), ui->edtPassword);

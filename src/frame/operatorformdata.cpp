@@ -7,6 +7,8 @@
 #include "frame/passwordcheck.h"
 #include "platform/cipher.h"
 #include "platform/inifile.h"
+#include "platform/passwordhash.h"
+#include "platform/sqldialect.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -36,10 +38,18 @@ QString nameColumn(Rights table)
 class Transaction
 {
 public:
-    Transaction()
+    // `reserving`: the transaction reads before it writes (a new number), so on SQLite it takes the write
+    // lock at its start; two deferred transactions that both read would deadlock at their first write
+    // and one would fail at once instead of waiting its turn.
+    explicit Transaction(bool reserving = false)
         : m_db(DM().mainConnect())
     {
-        m_open = m_db.isOpen() && m_db.transaction();
+        if (!m_db.isOpen())
+            return;
+        if (reserving && SqlDialect::kindOf(m_db) == SqlDialect::Kind::Sqlite)
+            m_open = QSqlQuery(m_db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+        else
+            m_open = m_db.transaction();
     }
     ~Transaction()
     {
@@ -154,33 +164,46 @@ QString nextOperatorNumber()
 QString addOperator(const QString &name, const QString &password, const QList<RightRow> &menu,
                     const QList<RightRow> &functions, const QString &remark)
 {
-    QString opNo;
-    {
-        Transaction tx;
-        if (!tx.isOpen())
-            return {};
-        // Taken inside the transaction, and the number is the table's key: two stations cannot both get it.
-        opNo = nextOperatorNumber();
-        if (opNo.isEmpty())
-            return {};
-        const QString stored = StoredPasswordText(password);
-        if (password.isEmpty() || stored.isEmpty())
-            return {};
-        if (!ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd, CreateTime) values (?, ?, ?, ?)"),
-                        {opNo, name, stored, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}))
-            return {};
-        if (!insertRights(Rights::Menu, opNo, menu) || !insertRights(Rights::Function, opNo, functions))
-            return {};
-        if (!tx.commit())
-            return {};
+    // The slow hash is made before the number is taken, so the write lock is held only for the inserts.
+    const QString stored = StoredPasswordText(password);
+    if (password.isEmpty() || stored.isEmpty())
+        return {};
+    // The number is the table's key: where another station took the same number first (SQL Server reads
+    // it without a lock), the insert fails and the next number is tried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QString opNo;
+        bool taken = false;
+        {
+            Transaction tx(true);
+            if (!tx.isOpen())
+                return {};
+            opNo = nextOperatorNumber();
+            if (opNo.isEmpty())
+                return {};
+            if (!ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd, CreateTime) values (?, ?, ?, ?)"),
+                            {opNo, name, stored, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))})) {
+                taken = true;
+            } else {
+                if (!insertRights(Rights::Menu, opNo, menu) || !insertRights(Rights::Function, opNo, functions))
+                    return {};
+                if (!tx.commit())
+                    return {};
+            }
+        }
+        if (taken)
+            continue;
+        WriteOperateLog(QStringLiteral("0409"), remark);
+        return opNo;
     }
-    WriteOperateLog(QStringLiteral("0409"), remark);
-    return opNo;
+    return {};
 }
 
 bool updateOperator(const QString &opNo, const QString &name, const QString &password, const QList<RightRow> &menu,
                     const QList<RightRow> &functions, const QString &remark)
 {
+    const QString stored = password.isEmpty() ? QString() : StoredPasswordText(password);
+    if (!password.isEmpty() && stored.isEmpty())
+        return false;
     {
         Transaction tx;
         if (!tx.isOpen())
@@ -189,9 +212,7 @@ bool updateOperator(const QString &opNo, const QString &name, const QString &pas
             if (!execAffecting(QStringLiteral("update Operator set OpName=? where OpNo=?"), {name, opNo}, 1))
                 return false;
         } else {
-            const QString stored = StoredPasswordText(password);
-            if (stored.isEmpty()
-                || !execAffecting(QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?"),
+            if (!execAffecting(QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?"),
                                   {name, stored, opNo}, 1))
                 return false;
         }
@@ -234,6 +255,11 @@ QString initialPassword(QString *error)
 
 bool writeInitialPassword(const QString &password, QString *error)
 {
+    if (const QString why = PasswordHash::problem(password); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
     QString reason;
     const QString sealed = EncryStrDES(password, &reason);
     if (!reason.isEmpty()) {
@@ -245,7 +271,7 @@ bool writeInitialPassword(const QString &password, QString *error)
     ini.writeString(LoginSection, InitialPasswordKey, sealed);
     if (!ini.save()) {
         if (error)
-            *error = QStringLiteral("%1 无法写入").arg(LocPara::filePath());
+            *error = ini.errorString();
         return false;
     }
     return true;

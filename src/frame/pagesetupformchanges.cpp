@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
+#include "platform/inifile.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -161,6 +162,9 @@ SaveOutcome save(const Changes &changes, const QString &iniPath) {
         // cannot stand as a column title.
         if (changes.spareCaptions.at(n - 1).trimmed().isEmpty())
             return {false, QStringLiteral("备用%1的名称不能为空！").arg(n)};
+        // It is also a value of kjsz.ini, which a line break would split into lines of their own.
+        if (const QString why = IniFile::valueProblem(changes.spareCaptions.at(n - 1)); !why.isEmpty())
+            return {false, QStringLiteral("备用%1的名称%2，未保存！").arg(n).arg(why)};
     }
     LayoutStore::IniLayout ini;
     QString error;

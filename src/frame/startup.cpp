@@ -78,6 +78,12 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
         hooks.showVersion(s.VersionText);
 
     const IniFile ini(LocPara::filePath());
+    // A station file in no known encoding would silently read as all defaults (another station's role,
+    // no connection values): it is named before anything runs on those defaults.
+    if (ini.isUnreadable())
+        MessageLayer::show(nullptr, QStringLiteral("警告"),
+                           ini.errorString() + QStringLiteral("\n本站按缺省参数启动；请用记事本以 UTF-8 或 ANSI 重新保存该文件。"),
+                           MessageLayer::Icon::Warning, QMessageBox::Ok);
     const QString db = QStringLiteral("DB");
     const QString accessFile = centralAccessFile(ini.readString(db, QStringLiteral("path")));
     s.ScaleCount = ini.readString(db, QStringLiteral("type"), QStringLiteral("1"));

@@ -40,7 +40,7 @@ bool WriteSuperUser(const QString &loginName, const QString &password, QString *
     ini.writeString(Section, PasswordKey, stored);
     if (!ini.save()) {
         if (error)
-            *error = QStringLiteral("%1 无法写入").arg(LocPara::filePath());
+            *error = ini.errorString();
         return false;
     }
     return true;

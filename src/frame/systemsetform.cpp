@@ -338,7 +338,7 @@ bool TfmSystemSet::writeIniValues(QStringList *failures)
     const QString dbType = ui->rb_sql->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
     config.writeString(QStringLiteral("DB"), QStringLiteral("dbtype"), dbType);
     if (!config.save())
-        *failures << QStringLiteral("ConfigFile.ini 无法写入。");
+        *failures << config.errorString();
     s.DbType = dbType;
 
     const QString master = ui->chk_zkj->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
@@ -348,9 +348,28 @@ bool TfmSystemSet::writeIniValues(QStringList *failures)
     return failures->isEmpty();
 }
 
+bool TfmSystemSet::refuseUnwritableValues(const Values &now)
+{
+    QStringList refused;
+    // The template name becomes a file in the Report folder and must not lead out of it.
+    if (changedCodes(m_loaded, now).contains(QStringLiteral("0401")))
+        if (const QString why = ProgramFolder::plainFileNameProblem(now.codes.value(QStringLiteral("0401")));
+            !why.isEmpty())
+            refused << QStringLiteral("“磅单类型及名称”：") + why + QStringLiteral("。");
+    if (const QString why = IniFile::valueProblem(ui->cm_xs->currentText()); !why.isEmpty())
+        refused << QStringLiteral("“小数位数”") + why + QStringLiteral("。");
+    if (refused.isEmpty())
+        return false;
+    MessageLayer::show(this, QStringLiteral("提示"), refused.join(QLatin1Char('\n')) + QStringLiteral("\n设置未保存。"),
+                       MessageLayer::Icon::Warning, QMessageBox::Ok);
+    return true;
+}
+
 void TfmSystemSet::suitempBitBtn2Click()
 {
     const Values now = untouchedAsStored(m_loaded, m_asShown, currentValues());
+    if (refuseUnwritableValues(now))
+        return;
     // Nothing is written, INI files included, while a number field that changed holds no number.
     const QStringList invalid = invalidNumbers(changedCodes(m_loaded, now));
     if (!invalid.isEmpty()) {
@@ -659,10 +678,24 @@ void TfmSystemSet::suiButton4Click()
         return;
     }
     IniFile locPara(LocPara::filePath());
+    // A pasted line break would put lines of its own into the file: the path is refused and stays in its
+    // field to be mended.
+    const std::pair<QLineEdit *, QString> paths[] = {{ui->Edit8, QStringLiteral("数据库联结路径")},
+                                                      {ui->Edt_tblj, QStringLiteral("大屏同步显示数据库联结路径")}};
+    for (const auto &[edit, caption] : paths) {
+        if (const QString why = IniFile::valueProblem(edit->text(), locPara.isGbk()); !why.isEmpty()) {
+            MessageLayer::show(this, QStringLiteral("提示"),
+                               QStringLiteral("“%1”%2，未保存！").arg(caption, why), MessageLayer::Icon::Warning,
+                               QMessageBox::Ok);
+            edit->setFocus();
+            return;
+        }
+    }
     locPara.writeString(QStringLiteral("DB"), QStringLiteral("path"), ui->Edit8->text());
     locPara.writeString(QStringLiteral("DB"), QStringLiteral("dptb"), ui->Edt_tblj->text());
     if (!locPara.save()) {
-        MessageLayer::show(this, QStringLiteral("提示"), QStringLiteral("LocPara.ini 无法写入，数据库联结路径未保存！"),
+        MessageLayer::show(this, QStringLiteral("提示"),
+                           QStringLiteral("数据库联结路径未保存！\n") + locPara.errorString(),
                            MessageLayer::Icon::Critical, QMessageBox::Ok);
         return;
     }

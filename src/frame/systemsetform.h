@@ -90,6 +90,9 @@ private:
     void wireNavigator(int number, QSqlTableModel *const &model, QTableView *view);
     QString chooseFile();
     bool writeIniValues(QStringList *failures);
+    // Values that no file can take as they stand (a template name with a path, a line break for an INI
+    // file): says which and returns true; nothing is saved then.
+    bool refuseUnwritableValues(const SystemSettings::Values &now);
 
     std::unique_ptr<Ui::TfmSystemSet> ui;
     SystemSetHooks m_hooks;

@@ -285,7 +285,7 @@ Outcome runWrites(const QVector<Write> &writes)
 
 QString ticketTemplatePath(const QString &templateName)
 {
-    return ProgramFolder::filePath(QStringLiteral("Report\\") + templateName + QStringLiteral(".rmf"));
+    return ProgramFolder::fileInFolder(QStringLiteral("Report"), templateName, QStringLiteral(".rmf"));
 }
 
 bool isReservedCaption(const QString &trimmedCaption)

@@ -87,7 +87,8 @@ struct Outcome {
 // Runs the writes in one transaction on the central connection.
 Outcome runWrites(const QVector<Write> &writes);
 
-// executable's folder + "Report\" + the template name + ".rmf".
+// executable's folder + "Report\" + the template name + ".rmf"; empty for a name that would lead out of
+// the Report folder (the default template is printed then).
 QString ticketTemplatePath(const QString &templateName);
 
 // --- caption renames -----------------------------------------------------------------------------

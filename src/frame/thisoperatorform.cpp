@@ -8,6 +8,7 @@
 #include "frame/passwordcheck.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "platform/passwordhash.h"
 
 #include <QSqlQuery>
 
@@ -17,6 +18,8 @@ TfrmThisOperator::TfrmThisOperator(QWidget *parent, Mode mode)
     , m_mode(mode)
 {
     ui->setupUi(this);
+    for (QLineEdit *edit : {ui->edtOldPwd, ui->edtPwd, ui->edtPwdAgain})
+        edit->setMaxLength(PasswordHash::MaxLength);
     if (m_mode == Mode::FirstPassword) {
         setWindowTitle(QStringLiteral("设置登录口令"));
         ui->edtOldPwd->setEnabled(false);
@@ -51,12 +54,13 @@ void TfrmThisOperator::Button1Click()
         warn(QStringLiteral("用户名称不能为空，请输入!"), ui->edtName);
         return;
     }
-    const QString password = ui->edtPwd->text().trimmed();
-    if (password.isEmpty()) {
-        warn(QStringLiteral("用户口令不能为空，请输入!"), ui->edtPwd);
+    // Blanks are part of the password as typed: the login compares what is typed there, untrimmed.
+    const QString password = ui->edtPwd->text();
+    if (const QString why = PasswordHash::problem(password); !why.isEmpty()) {
+        warn(why, ui->edtPwd);
         return;
     }
-    if (password != ui->edtPwdAgain->text().trimmed()) {
+    if (password != ui->edtPwdAgain->text()) {
         ui->edtPwd->clear();
         ui->edtPwdAgain->clear();
         warn(QStringLiteral("两次输入口令不一致，请重新输入!"), ui->edtPwd);

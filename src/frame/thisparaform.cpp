@@ -4,11 +4,13 @@
 
 #include "frame/enternavigation.h"
 #include "frame/localaddress.h"
+#include "frame/locpara.h"
 #include "frame/locparasave.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "frame/stationinfo.h"
+#include "platform/inifile.h"
 #include "platform/messagelayer.h"
 
 #include <QGuiApplication>
@@ -96,6 +98,13 @@ void TFrmThisPara::BitBtn1Click()
         ui->cmbSoft->setFocus();
         return;
     }
+    // The name is written to LocPara.ini: one that the file cannot hold is refused before the claim.
+    if (const QString why = IniFile::valueProblem(ui->cmbSoft->currentText(), IniFile(LocPara::filePath()).isGbk());
+        !why.isEmpty()) {
+        info(QStringLiteral("系统名称%1，请重新选择！").arg(why));
+        ui->cmbSoft->setFocus();
+        return;
+    }
     if (!s.CurSoftNo.isEmpty() && s.CurSoftNo != m_softNo
         && !MessageLayer::question(this, QStringLiteral("确认"), QStringLiteral("您确定更改系统吗？")))
         return;
@@ -108,7 +117,8 @@ void TFrmThisPara::BitBtn1Click()
         s.CurSoftType = m_typeNo;
         s.CurSoftUnit = m_unitNo;
         s.CurSoftComm = port;
-        SaveStationToLocPara(s.CurSoftNo, s.CurSoftName, QString::number(port), s.CurSoftUnit, s.CurSoftType);
+        if (!SaveStationToLocPara(s.CurSoftNo, s.CurSoftName, QString::number(port), s.CurSoftUnit, s.CurSoftType))
+            info(QStringLiteral("本系统参数未能写入 LocPara.ini！"));
         WriteOperateLog(QStringLiteral("0408"),
                         QStringLiteral("本地系统编号：") + s.CurSoftNo + QStringLiteral("；端口号：") + QString::number(port));
     }

@@ -4,7 +4,12 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -29,38 +34,78 @@ using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 QByteArray installationKey(bool create, QString *error)
 {
     const QString path = Cipher::keyFilePath();
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("密钥文件 %1 无法读取（%2）").arg(path, file.errorString());
+    const QByteArray native = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            struct stat st;
+            const bool statted = ::fstat(fd, &st) == 0;
+            QByteArray key(kKeyBytes + 1, '\0');
+            const ssize_t got = statted ? ::read(fd, key.data(), size_t(key.size())) : -1;
+            ::close(fd);
+            if (statted && !S_ISREG(st.st_mode)) {
+                *error = QStringLiteral("密钥文件 %1 无法读取（不是文件）").arg(path);
+                return {};
+            }
+            // Whoever can read the key can read every password sealed with it.
+            if (statted && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+                *error = QStringLiteral("密钥文件 %1 可被其他用户读取，拒绝使用；请将其权限改为仅所有者可读写（chmod 600）")
+                             .arg(path);
+                return {};
+            }
+            if (got < 0) {
+                *error = QStringLiteral("密钥文件 %1 无法读取（%2）").arg(path, QString::fromLocal8Bit(strerror(errno)));
+                return {};
+            }
+            if (got != kKeyBytes) {
+                *error = QStringLiteral("密钥文件 %1 的大小不对（%2 字节，应为 %3 字节）")
+                             .arg(path)
+                             .arg(qint64(got))
+                             .arg(kKeyBytes);
+                return {};
+            }
+            key.resize(kKeyBytes);
+            return key;
+        }
+        if (errno != ENOENT) {
+            *error = QStringLiteral("密钥文件 %1 无法读取（%2）").arg(path, QString::fromLocal8Bit(strerror(errno)));
             return {};
         }
-        const QByteArray key = file.readAll();
-        if (key.size() != kKeyBytes) {
-            *error = QStringLiteral("密钥文件 %1 的大小不对（%2 字节，应为 %3 字节）")
-                         .arg(path)
-                         .arg(key.size())
-                         .arg(kKeyBytes);
+        if (!create) {
+            *error = QStringLiteral("密钥文件 %1 不存在").arg(path);
             return {};
         }
-        return key;
+        QByteArray key(kKeyBytes, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyBytes) != 1) {
+            *error = QStringLiteral("无法取得随机数");
+            return {};
+        }
+        // The key is written into a file that is owner-only from the moment it exists, and put in place
+        // with link(), which never replaces a key another process made meanwhile: that one is read instead.
+        const QByteArray temp = native + ".tmp" + QByteArray::number(qint64(::getpid()));
+        ::unlink(temp.constData());
+        const int out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        bool written = out >= 0 && ::fchmod(out, S_IRUSR | S_IWUSR) == 0
+                       && ::write(out, key.constData(), size_t(kKeyBytes)) == kKeyBytes && ::fsync(out) == 0;
+        if (out >= 0)
+            written = ::close(out) == 0 && written;
+        if (!written) {
+            *error = QStringLiteral("密钥文件 %1 无法写入（%2）").arg(path, QString::fromLocal8Bit(strerror(errno)));
+            ::unlink(temp.constData());
+            return {};
+        }
+        const bool linked = ::link(temp.constData(), native.constData()) == 0;
+        const int linkErrno = errno;
+        ::unlink(temp.constData());
+        if (linked)
+            return key;
+        if (linkErrno != EEXIST) {
+            *error = QStringLiteral("密钥文件 %1 无法写入（%2）").arg(path, QString::fromLocal8Bit(strerror(linkErrno)));
+            return {};
+        }
     }
-    if (!create) {
-        *error = QStringLiteral("密钥文件 %1 不存在").arg(path);
-        return {};
-    }
-    QByteArray key(kKeyBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyBytes) != 1) {
-        *error = QStringLiteral("无法取得随机数");
-        return {};
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(key) != kKeyBytes || !out.commit()) {
-        *error = QStringLiteral("密钥文件 %1 无法写入（%2）").arg(path, out.errorString());
-        return {};
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return key;
+    *error = QStringLiteral("密钥文件 %1 无法读取").arg(path);
+    return {};
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // The reversible cipher, kept only for what must be read back (the database password in LocPara.ini,
 // the initial operator password shown by user management); operator passwords are hashed instead
 // (platform/passwordhash.h). Text is sealed with AES-256-GCM under a key of this installation, kept in
-// the program folder (file "Secu.key", readable by its owner only, made when a text is first sealed).
+// the program folder (file "Secu.key", made owner-only when a text is first sealed; a key file that the
+// group or others may read is refused, with a message naming it).
 // The result is "v1:" and base64; DecryStrDES(EncryStrDES(x)) == x. An empty text stays empty both ways.
 // Any failure (key file missing when deciphering, unreadable, of the wrong size; a text that does not
 // decipher) gives an empty result and a reason in `error`, which the caller shows; `error` is emptied on

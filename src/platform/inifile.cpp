@@ -41,58 +41,168 @@ IniFile::Line IniFile::parseLine(const QString &text, const QString &currentSect
     return line;
 }
 
+namespace {
+
+bool isAscii(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Chinese text as either encoding would give it: ideographs, their punctuation and full-width forms.
+bool isHanText(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF)
+           || (u >= 0x2000 && u <= 0x206F) || c.isSurrogate();
+}
+
+int hanCount(const QString &text)
+{
+    int n = 0;
+    for (const QChar c : text)
+        if (isHanText(c))
+            ++n;
+    return n;
+}
+
+// Accented Latin letters (é, ü ...): text someone wrote in UTF-8, not GBK read the wrong way.
+bool hasLatinLetters(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0xA0 && c.unicode() <= 0x24F)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool IniFile::load(const QString &path)
 {
     m_path = path;
     m_lines.clear();
-    // Stations' files are ANSI text in GBK, as Windows writes them; only a byte-order mark says UTF-8.
-    // Guessing from the bytes would misread GBK text whose bytes happen to form valid UTF-8.
     m_gbk = true;
     m_bom = false;
+    m_unreadable = false;
+    m_refused = false;
+    m_error.clear();
     QFile file(path);
     m_existed = file.exists();
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (m_existed) {
+            m_unreadable = true;
+            m_error = QStringLiteral("文件“%1”无法读取：%2").arg(path, file.errorString());
+        }
         return false;
+    }
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         m_bom = true;
         m_gbk = false;
         bytes.remove(0, 3);
     }
-    const QString text = m_gbk ? TextCodec::fromGbk(bytes) : QString::fromUtf8(bytes);
-    QStringList rows = text.split(QLatin1Char('\n'));
-    if (!rows.isEmpty() && rows.last().isEmpty())
-        rows.removeLast();
+    QString text;
+    bool readable = true;
+    if (m_bom) {
+        readable = TextCodec::isValidUtf8(bytes);
+        text = QString::fromUtf8(bytes);
+    } else if (isAscii(bytes)) {
+        text = QString::fromLatin1(bytes);
+    } else if (TextCodec::isValidUtf8(bytes)) {
+        // Short GBK text can happen to be well-formed UTF-8 ("站一" is D5 BE D2 BB); it reads as Chinese in
+        // GBK and as scattered Latin, Greek or Cyrillic letters in UTF-8.
+        QString asGbk;
+        text = QString::fromUtf8(bytes);
+        if (hanCount(text) == 0 && !hasLatinLetters(text) && TextCodec::decodeGb18030(bytes, &asGbk)
+            && hanCount(asGbk) > 0)
+            text = asGbk;
+        else
+            m_gbk = false;
+    } else {
+        readable = TextCodec::decodeGb18030(bytes, &text);
+    }
+    if (!readable) {
+        m_unreadable = true;
+        m_error = QStringLiteral("文件“%1”的编码无法识别（既不是 UTF-8 也不是 GBK），未读取，也不会改写").arg(path);
+        return false;
+    }
+
+    // Lines are cut in the bytes, so that a line that does not change is written back exactly as read;
+    // a line feed is never part of a multi-byte character in either encoding.
+    const QStringList rows = text.split(QLatin1Char('\n'));
     QString section;
-    for (QString row : rows) {
+    int from = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const int nl = bytes.indexOf('\n', from);
+        const int to = nl < 0 ? int(bytes.size()) : nl + 1;
+        if (from >= to && i == rows.size() - 1)
+            break;
+        QString row = rows.at(i);
         if (row.endsWith(QLatin1Char('\r')))
             row.chop(1);
         Line line = parseLine(row, section);
+        line.raw = bytes.mid(from, to - from);
+        if (!line.key.isEmpty())
+            line.keyRaw = line.raw.left(line.raw.indexOf('=') + 1);
         if (line.isSection)
             section = line.section;
         m_lines.append(line);
+        from = to;
     }
     return true;
 }
 
+QString IniFile::valueProblem(const QString &value, bool gbk)
+{
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+        return QStringLiteral("不能含有换行");
+    QByteArray unused;
+    if (gbk && !TextCodec::encodeGbk(value, &unused))
+        return QStringLiteral("含有GBK中没有的字符（如表情符号）");
+    return {};
+}
+
 bool IniFile::save() const
 {
-    QString text;
-    for (const Line &line : m_lines) {
-        text += line.text;
-        text += QLatin1String("\r\n");
-    }
-    QByteArray bytes = m_gbk ? TextCodec::toGbk(text) : text.toUtf8();
-    if (m_bom)
-        bytes.prepend("\xEF\xBB\xBF");
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (m_unreadable)
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    if (m_refused)
+        return false;
+    QByteArray bytes;
+    if (m_bom)
+        bytes = "\xEF\xBB\xBF";
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const Line &line = m_lines[i];
+        if (!line.raw.isEmpty()) {
+            bytes += line.raw;
+            if (!line.raw.endsWith('\n') && i + 1 < m_lines.size())
+                bytes += "\r\n";
+            continue;
+        }
+        QByteArray encoded;
+        const bool keepKey = !line.keyRaw.isEmpty();
+        const QString rest = keepKey ? line.value : line.text;
+        if (!m_gbk)
+            encoded = rest.toUtf8();
+        else if (!TextCodec::encodeGbk(rest, &encoded)) {
+            m_error = QStringLiteral("文件“%1”未写入：“%2”%3").arg(m_path, rest, valueProblem(rest, true));
+            return false;
+        }
+        bytes += (keepKey ? line.keyRaw : QByteArray()) + encoded + "\r\n";
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        m_error = QStringLiteral("文件“%1”无法写入：%2").arg(m_path, file.errorString());
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        m_error = QStringLiteral("文件“%1”无法写入：%2").arg(m_path, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool IniFile::saveAs(const QString &path)
@@ -166,8 +276,15 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    const QString problem = valueProblem(section + key + value, m_gbk);
+    if (!problem.isEmpty() || key.isEmpty() || key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']'))) {
+        m_refused = true;
+        m_error = QStringLiteral("文件“%1”未写入：[%2] %3 的值%4")
+                      .arg(m_path, section, key, problem.isEmpty() ? QStringLiteral("无法保存") : problem);
+        return false;
+    }
     const int i = findKey(section, key);
     if (i >= 0) {
         Line &l = m_lines[i];
@@ -175,7 +292,8 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         const int eq = l.text.indexOf(QLatin1Char('='));
         l.text = l.text.left(eq + 1) + value;
         l.value = value;
-        return;
+        l.raw.clear();
+        return true;
     }
     int s = findSection(section);
     if (s < 0) {
@@ -191,6 +309,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     line.key = key;
     line.value = value;
     m_lines.insert(sectionEnd(s), line);
+    return true;
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

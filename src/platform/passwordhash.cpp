@@ -54,8 +54,25 @@ bool parse(const QString &stored, Parsed *p)
 
 namespace PasswordHash {
 
+QString problem(const QString &plain)
+{
+    if (plain.trimmed().isEmpty())
+        return QStringLiteral("用户口令不能为空，请输入!");
+    if (plain.size() > MaxLength)
+        return QStringLiteral("口令不能超过%1个字符！").arg(MaxLength);
+    for (const QChar c : plain)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("口令不能含有换行等控制字符！");
+    return {};
+}
+
 QString make(const QString &plain, QString *error)
 {
+    if (const QString why = problem(plain); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return {};
+    }
     QByteArray salt(kSaltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1) {
         if (error)

@@ -94,17 +94,22 @@ namespace {
 
 bool setAdminPassword(QSqlDatabase &db, const QString &password, QString *error)
 {
-    const QString stored = PasswordHash::make(password, error);
-    if (stored.isEmpty())
-        return false;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("update Operator set OpPwd=? where OpNo in ('0000', '0001')"));
-    q.addBindValue(stored);
-    if (q.exec())
-        return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
+    // Each administrator gets a hash of its own salt: equal texts would show that the passwords are equal.
+    for (const char *opNo : {"0000", "0001"}) {
+        const QString stored = PasswordHash::make(password, error);
+        if (stored.isEmpty())
+            return false;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("update Operator set OpPwd=? where OpNo=?"));
+        q.addBindValue(stored);
+        q.addBindValue(QString::fromLatin1(opNo));
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace

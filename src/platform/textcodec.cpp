@@ -41,6 +41,32 @@ QByteArray convert(const QByteArray &in, const char *from, const char *to)
     return out;
 }
 
+// Without substitutes: false at the first byte or character that has no counterpart.
+bool convertStrict(const QByteArray &in, const char *from, const char *to, QByteArray *out)
+{
+    out->clear();
+    if (in.isEmpty())
+        return true;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    QByteArray buffer;
+    buffer.resize(in.size() * 4 + 16);
+    char *src = const_cast<char *>(in.constData());
+    size_t srcLeft = static_cast<size_t>(in.size());
+    char *dst = buffer.data();
+    size_t dstLeft = static_cast<size_t>(buffer.size());
+    bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0;
+    // A cut-off sequence at the very end is reported only by the flushing call.
+    ok = ok && iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    if (!ok)
+        return false;
+    buffer.resize(buffer.size() - static_cast<int>(dstLeft));
+    *out = buffer;
+    return true;
+}
+
 } // namespace
 
 namespace TextCodec {
@@ -53,6 +79,20 @@ QByteArray toGbk(const QString &text)
 QString fromGbk(const QByteArray &bytes)
 {
     return QString::fromUtf8(convert(bytes, "GB18030", "UTF-8"));
+}
+
+bool encodeGbk(const QString &text, QByteArray *out)
+{
+    return convertStrict(text.toUtf8(), "UTF-8", "GBK", out);
+}
+
+bool decodeGb18030(const QByteArray &bytes, QString *out)
+{
+    QByteArray utf8;
+    if (!convertStrict(bytes, "GB18030", "UTF-8", &utf8))
+        return false;
+    *out = QString::fromUtf8(utf8);
+    return true;
 }
 
 bool isValidUtf8(const QByteArray &bytes)

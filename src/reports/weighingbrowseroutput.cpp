@@ -99,8 +99,8 @@ void Tfmunitfhdxxbf::N5Click() {
     {
         QSqlQuery q(DM().mainConnect());
         if (q.exec(QStringLiteral("select Infor from InforCode where code='0401'")) && q.next())
-            templatePath = ProgramFolder::filePath(QStringLiteral("Report\\") +
-                                                   q.value(0).toString().trimmed() + QStringLiteral(".rmf"));
+            templatePath = ProgramFolder::fileInFolder(QStringLiteral("Report"), q.value(0).toString().trimmed(),
+                                                       QStringLiteral(".rmf"));
         q.finish();
     }
     SharedState &s = Shared();

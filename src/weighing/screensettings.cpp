@@ -54,7 +54,7 @@ const std::map<QString, Apply> &appliers()
             {QStringLiteral("0302"), [&w](const QString &v) { w.TicketCompanyName = v; }},
             {QStringLiteral("0401"),
              [&s](const QString &v) {
-                 s.TicketTemplatePath = ProgramFolder::filePath(QStringLiteral("Report\\") + v + QStringLiteral(".rmf"));
+                 s.TicketTemplatePath = SystemSettings::ticketTemplatePath(v);
              }},
             {QStringLiteral("0403"),
              [&w](const QString &v) { w.WeightUnitText = v == QLatin1String("1") ? QStringLiteral("kg") : QStringLiteral("吨"); }},

@@ -27,6 +27,15 @@ void addFunction(const QString &opNo, const QString &code, const QString &allowe
                        {allowed, code, code, opNo, code}));
 }
 
+QString storedPassword(const QString &opNo)
+{
+    QSqlQuery *q = SelectInfo(QStringLiteral("select OpPwd from Operator where OpNo=?"), {opNo});
+    const QString value = q && q->next() ? q->value(0).toString() : QString();
+    if (q)
+        q->finish();
+    return value;
+}
+
 int operateLogCount(const QString &typeNo)
 {
     QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from OperateLog where TypeNo=?"), {typeNo});

@@ -12,5 +12,7 @@ void add(const QString &opNo, const QString &name, const QString &password, cons
 // One function-right row for an operator.
 void addFunction(const QString &opNo, const QString &code, const QString &allowed);
 int operateLogCount(const QString &typeNo);
+// The operator's OpPwd as stored; empty when there is no row.
+QString storedPassword(const QString &opNo);
 
 } // namespace OperatorRows
