@@ -324,6 +324,9 @@ void Tfmunitfhdxxbf::titleClick(int section) {
         order = Qt::DescendingOrder;
         m_lastSortColumn.clear();
     }
+    // Back at the top first: the grid would otherwise ask the newly sorted list for the rows where it
+    // stood, far down, before it is moved to the first row.
+    ui->suiDBGrid1->scrollToTop();
     list()->sort(section, order);
     ui->suiDBGrid1->horizontalHeader()->setSortIndicator(section, order);
     moveTo(0);
@@ -396,11 +399,17 @@ void Tfmunitfhdxxbf::ToolButton19Click() {
     }
 }
 
-bool Tfmunitfhdxxbf::post() {
-    if (m_edit->pending().isEmpty())
-        return true;
-    const QString message =
-        storeRow(DM().mainConnect(), m_traits.table, m_edit->pendingKey(), m_edit->pending());
+bool Tfmunitfhdxxbf::post(bool recalculateAlways) {
+    QVariant key = m_edit->pendingKey();
+    if (m_edit->pending().isEmpty()) {
+        if (!recalculateAlways)
+            return true;
+        key = keyOfRow(currentRow());
+        if (!key.isValid())
+            return true;
+    }
+    const QString message = storeEdit(DM().mainConnect(), m_traits.table, key, m_edit->pending(),
+                                      recalculateAlways, editColumns(DM().mainConnect()));
     if (!message.isEmpty()) {
         MessageLayer::warning(this, Caption, message);
         return false;
@@ -433,39 +442,13 @@ void Tfmunitfhdxxbf::ToolButton8Click() {
     ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
-bool Tfmunitfhdxxbf::columnShown(const QString &column) const {
-    if (m_edit->columnOf(column) < 0)
-        return false;
-    QSqlQuery q(DM().mainConnect());
-    q.prepare(QStringLiteral("select bz from dict_sz where bm='DICT_CZJL' and jdywmc=?"));
-    q.addBindValue(column);
-    const bool shown = q.exec() && q.next() && q.value(0).toString().trimmed() == QStringLiteral("√");
-    q.finish();
-    return shown;
-}
-
 void Tfmunitfhdxxbf::gridEnter() {
     if (BrowserEditFlag() != QLatin1String("1") || !m_edit->editing())
         return;
     const int row = currentRow();
     if (row < 0 || !keyOfRow(row).isValid())
         return;
-    RecalcInput in;
-    in.gross = m_edit->value(row, QStringLiteral("毛重"));
-    in.tare = m_edit->value(row, QStringLiteral("皮重"));
-    in.packagingShown = columnShown(QStringLiteral("包装物重量"));
-    in.deductionShown = columnShown(QStringLiteral("另扣量"));
-    in.packaging = m_edit->value(row, QStringLiteral("包装物重量"));
-    in.deduction = m_edit->value(row, QStringLiteral("另扣量"));
-    const RecalcResult result = recalculate(in);
-    if (!result.error.isEmpty()) {
-        MessageLayer::warning(this, Caption, result.error);
-        return;
-    }
-    m_edit->setPending(row, QStringLiteral("净重"), result.net);
-    if (columnShown(QStringLiteral("结算重量")))
-        m_edit->setPending(row, QStringLiteral("结算重量"), result.settlement);
-    post();
+    post(true);
 }
 
 bool Tfmunitfhdxxbf::eventFilter(QObject *watched, QEvent *event) {

@@ -93,11 +93,11 @@ protected:
 private:
     bool openList(const QString &where, const QVariantList &binds);
     void relistAfterDelete();
-    bool post();
+    // Stores the typed values of the row being edited; Enter recalculates even when nothing was typed.
+    bool post(bool recalculateAlways = false);
     void endEditing();
     void moveTo(int row);
     bool loadListReport();
-    bool columnShown(const QString &column) const;
 
     BrowserTraits m_traits;
     std::unique_ptr<Ui::WeighingBrowserForm> ui;
