@@ -354,10 +354,10 @@ private slots:
                                      << "任务号不能为空，请输入!"
                                      << "db_rwh";
         QTest::newRow("planned quantity") << int(PlannedQty) << "十吨"
-                                          << "计划数量必须是数字，请重新输入!"
+                                          << "计划数量只能输入数字，“十吨”不是数字，请改正！"
                                           << "db_jhsl";
         QTest::newRow("price") << int(Price) << "1,5"
-                               << "计划价格必须是数字，请重新输入!"
+                               << "计划价格只能输入数字，“1,5”不是数字，请改正！"
                                << "db_jhjg";
     }
     void saveRefusals() {
