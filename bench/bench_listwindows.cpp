@@ -4,6 +4,10 @@
 //   last row          open the list and read the last row's every cell (the grid's "末项")
 //   middle row        open the list and read the middle row (the scroll bar dragged half way)
 //   export            write the whole list to a text file, window by window
+//   sorted window     a title click on 车号 (no index), then the window at row 0 or 500 000, against the
+//                     shell's "order by 车号, 流水号 limit 200 offset N"
+//   sorted export     the list sorted by 车号 written whole at 100 000 and 1 000 000 rows, against the
+//                     shell writing the same sorted statement (the ratio stays flat when it is linear)
 // The peak resident memory of the whole run is reported with each (the process's high-water mark).
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
@@ -174,6 +178,105 @@ void BM_ExportWholeListVsSqlite3(benchmark::State &state) {
     report(state, ours, shell, rounds);
 }
 BENCHMARK(BM_ExportWholeListVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int plateColumn(const WindowedListModel &list) {
+    for (int c = 0; c < list.columnCount(); ++c)
+        if (list.headerData(c, Qt::Horizontal).toString() == QStringLiteral("车号"))
+            return c;
+    qFatal("no 车号 column");
+}
+
+void BM_SortedWindowVsSqlite3(benchmark::State &state) {
+    BenchDatabase &db = database();
+    const qint64 offset = state.range(0);
+    const QString shellSql = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by"))) +
+                             QStringLiteral(" order by 车号, 流水号 limit 200 offset ") + QString::number(offset);
+    double ours = 0;
+    double shell = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        OpenCaptionedSelect(DM().qryOpenDs());
+        WindowedListModel &list = *DM().qryOpenDs();
+        QElapsedTimer t;
+        t.start();
+        list.sort(plateColumn(list), Qt::AscendingOrder);
+        for (int r = 0; r < 100; ++r)
+            readRow(list, int(offset) + r);
+        ours += double(t.nsecsElapsed()) / 1e6;
+        shell += sqlite3Milliseconds(db.path, shellSql);
+        ++rounds;
+    }
+    report(state, ours, shell, rounds);
+}
+BENCHMARK(BM_SortedWindowVsSqlite3)->Arg(0)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The next window on from a shown one, deep in the sorted list: what scrolling on costs there.
+void BM_SortedNextWindowVsSqlite3(benchmark::State &state) {
+    BenchDatabase &db = database();
+    const int offset = 500000;
+    const QString shellSql = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by"))) +
+                             QStringLiteral(" order by 车号, 流水号 limit 200 offset ") + QString::number(offset + 200);
+    OpenCaptionedSelect(DM().qryOpenDs());
+    WindowedListModel &list = *DM().qryOpenDs();
+    list.sort(plateColumn(list), Qt::AscendingOrder);
+    readRow(list, offset);
+    double ours = 0;
+    double shell = 0;
+    int rounds = 0;
+    int row = offset;
+    for (auto _ : state) {
+        row += list.windowRows();
+        QElapsedTimer t;
+        t.start();
+        readRow(list, row);
+        ours += double(t.nsecsElapsed()) / 1e6;
+        shell += sqlite3Milliseconds(db.path, shellSql);
+        ++rounds;
+    }
+    report(state, ours, shell, rounds);
+}
+BENCHMARK(BM_SortedNextWindowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SortedExportVsSqlite3(benchmark::State &state) {
+    BenchDatabase &db = database();
+    const qint64 rows = state.range(0);
+    const QString file = db.dir.filePath(QStringLiteral("sorted.txt"));
+    const QString select = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by")));
+    const QString shellSql = select + QStringLiteral(" where 流水号<=") + QString::number(rows) +
+                             QStringLiteral(" order by 车号, 流水号");
+    double ours = 0;
+    double shell = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        SharedState &s = Shared();
+        s.CurWhere = QStringLiteral(" where 流水号<=?");
+        s.CurWhereParams = {rows};
+        OpenCaptionedSelectWhere(DM().qryOpenDs());
+        WindowedListModel &list = *DM().qryOpenDs();
+        list.sort(plateColumn(list), Qt::AscendingOrder);
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (!GridExport::exportModel(list, file, GridExport::Format::Txt, &error))
+            state.SkipWithError(qPrintable(error));
+        ours += double(t.nsecsElapsed()) / 1e6;
+        if (list.rowCount() != rows)
+            state.SkipWithError("the sorted list does not hold the rows asked for");
+        QElapsedTimer sh;
+        sh.start();
+        QProcess shellRun;
+        shellRun.setStandardOutputFile(db.dir.filePath(QStringLiteral("shell.txt")));
+        shellRun.start(QStringLiteral("sqlite3"), {db.path, shellSql});
+        shellRun.waitForFinished(-1);
+        shell += double(sh.nsecsElapsed()) / 1e6;
+        ++rounds;
+        s.CurWhere.clear();
+        s.CurWhereParams.clear();
+    }
+    report(state, ours, shell, rounds);
+    state.counters["ours_us_per_row"] = ours * 1000.0 / double(rows) / rounds;
+}
+BENCHMARK(BM_SortedExportVsSqlite3)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -15,6 +16,9 @@
 namespace {
 
 const QString KKeyAlias = QStringLiteral("lw_key");
+const QString KOrderAlias = QStringLiteral("lw_order");
+// Keys bound in one window read by its keys; far below every dialect's limit of bound values.
+constexpr int KKeysPerStatement = 500;
 
 // A statement that takes longer than a moment shows the busy cursor while the window waits for it.
 class BusyCursor {
@@ -122,8 +126,13 @@ bool WindowedListModel::keyset() const {
            (m_source.orderColumn.isEmpty() || m_source.orderColumn == m_source.keyColumn);
 }
 
+bool WindowedListModel::sortedKeyset() const {
+    return !m_isStatement && !m_source.keyColumn.isEmpty() && !m_source.orderColumn.isEmpty() &&
+           m_source.orderColumn != m_source.keyColumn;
+}
+
 int WindowedListModel::hiddenColumns() const {
-    return keyset() ? 1 : 0;
+    return keyset() ? 1 : (sortedKeyset() ? 2 : 0);
 }
 
 QVector<WindowedListModel::OrderTerm> WindowedListModel::orderTerms() const {
@@ -148,7 +157,9 @@ QString WindowedListModel::visibleList() const {
 
 QString WindowedListModel::selectList() const {
     QString items = visibleList();
-    if (keyset())
+    if (sortedKeyset())
+        items += QLatin1Char(',') + m_source.orderColumn + QStringLiteral(" as ") + KOrderAlias;
+    if (keyset() || sortedKeyset())
         items += QLatin1Char(',') + m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias;
     return items;
 }
@@ -157,6 +168,27 @@ QString WindowedListModel::keysetCondition(bool after) const {
     // Ascending, the rows after a row have greater keys; descending, smaller ones.
     const bool greater = after != m_source.descending;
     return m_source.keyColumn + (greater ? QStringLiteral(">?") : QStringLiteral("<?"));
+}
+
+QString WindowedListModel::sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds) const {
+    // The rows after (value, key) in ascending order, NULL lowest as both databases sort it; descending
+    // and backwards the comparisons turn round.
+    const bool greater = after != m_source.descending;
+    const QString &col = m_source.orderColumn;
+    const QString &key = m_source.keyColumn;
+    const QVariant value = row.value(row.size() - 2);
+    const QVariant k = row.last();
+    const QString cmp = greater ? QStringLiteral(">?") : QStringLiteral("<?");
+    if (value.isNull()) {
+        *binds << k;
+        return greater ? QStringLiteral("((") + col + QStringLiteral(" is null and ") + key + cmp +
+                             QStringLiteral(") or ") + col + QStringLiteral(" is not null)")
+                       : QStringLiteral("(") + col + QStringLiteral(" is null and ") + key + cmp + QLatin1Char(')');
+    }
+    *binds << value << value << k;
+    return QStringLiteral("(") + col + cmp + QStringLiteral(" or (") + col + QStringLiteral("=? and ") + key + cmp +
+           QLatin1Char(')') + (greater ? QString() : QStringLiteral(" or ") + col + QStringLiteral(" is null")) +
+           QLatin1Char(')');
 }
 
 QString WindowedListModel::restOf(const QString &extraCondition, bool reverse) const {
@@ -243,18 +275,84 @@ WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int cou
 WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
                                                         const QVector<QVariant> *afterRow,
                                                         const QVector<QVariant> *beforeRow) const {
-    if (keyset() && (afterRow || beforeRow)) {
+    // Once a sorted list's keys are read, every window is read by its keys: a step on the sorted value
+    // without an index on it costs a pass over the table.
+    if (sortedKeyset() && m_orderedKeysRead && first > 0)
+        return readByKeys(first, count);
+    if ((keyset() || sortedKeyset()) && (afterRow || beforeRow)) {
         const bool after = afterRow != nullptr;
         QVariantList binds = m_source.binds;
-        binds << (after ? afterRow->last() : beforeRow->last());
-        Fetched f = run(SqlDialect::windowSelect(m_db, selectList(), restOf(keysetCondition(after), !after),
-                                                 true, 0, count),
+        QString condition;
+        if (keyset()) {
+            binds << (after ? afterRow->last() : beforeRow->last());
+            condition = keysetCondition(after);
+        } else {
+            condition = sortedCondition(after ? *afterRow : *beforeRow, after, &binds);
+        }
+        Fetched f = run(SqlDialect::windowSelect(m_db, selectList(), restOf(condition, !after), true, 0, count),
                         binds);
         if (!after)
             std::reverse(f.rows.begin(), f.rows.end());
         return f;
     }
+    // Skipping rows of a sorted list costs a sort of all of them for every window; its keys are read in
+    // their order once instead.
+    if (sortedKeyset() && first > 0)
+        return readByKeys(first, count);
     return readByOffset(first, count, true);
+}
+
+WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count) const {
+    if (!m_orderedKeysRead) {
+        const Fetched keys =
+            run(QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') + restOf(QString(), false),
+                m_source.binds);
+        if (!keys.ok)
+            return keys;
+        m_orderedKeys.clear();
+        m_orderedKeys.reserve(keys.rows.size());
+        for (const QVector<QVariant> &r : keys.rows)
+            m_orderedKeys.append(r.value(0));
+        m_orderedKeysRead = true;
+    }
+    Fetched out;
+    out.ok = true;
+    const qint64 end = qMin<qint64>(first + qMax(0, count), m_orderedKeys.size());
+    if (first >= end)
+        return out;
+    const int width = m_source.columns.size() + hiddenColumns();
+    QHash<QString, int> place;
+    for (qint64 i = first; i < end; ++i)
+        place.insert(m_orderedKeys.at(i).toString(), int(i - first));
+    // A row deleted since the keys were read keeps its place, empty, until the list is refreshed.
+    out.rows = QVector<QVector<QVariant>>(int(end - first), QVector<QVariant>(width));
+    QString condition;
+    selectionOf(m_source.where, &condition);
+    for (qint64 from = first; from < end; from += KKeysPerStatement) {
+        const qint64 to = qMin<qint64>(from + KKeysPerStatement, end);
+        QStringList markers;
+        QVariantList binds = m_source.binds;
+        for (qint64 i = from; i < to; ++i) {
+            markers << QStringLiteral("?");
+            binds << m_orderedKeys.at(i);
+        }
+        const QString inKeys = m_source.keyColumn + QStringLiteral(" in (") + markers.join(QLatin1Char(',')) +
+                               QLatin1Char(')');
+        const Fetched f =
+            run(QStringLiteral("select ") + selectList() + QStringLiteral(" from ") + m_source.table +
+                    QStringLiteral(" where ") +
+                    (condition.isEmpty() ? inKeys : QStringLiteral("(") + condition + QStringLiteral(") and ") + inKeys),
+                binds);
+        if (!f.ok)
+            return f;
+        out.record = f.record;
+        for (const QVector<QVariant> &r : f.rows) {
+            const auto it = place.constFind(r.last().toString());
+            if (it != place.constEnd())
+                out.rows[it.value()] = r;
+        }
+    }
+    return out;
 }
 
 bool WindowedListModel::openCurrent(QString *error) {
@@ -266,6 +364,8 @@ bool WindowedListModel::openCurrent(QString *error) {
     m_rowCount = 0;
     ++m_opened;
     m_lastError.clear();
+    m_orderedKeys.clear();
+    m_orderedKeysRead = false;
     QString condition;
     if (!m_isStatement && !selectionOf(m_source.where, &condition))
         m_lastError = QStringLiteral("列表的条件不是 where 子句：") + m_source.where;
@@ -314,7 +414,7 @@ const WindowedListModel::Window *WindowedListModel::window(int index) const {
         beforeRow = &next->second.rows.first();
     // The last window read on from the one before it is asked for a whole window: the list then follows
     // rows that other stations added or removed at its end since it was counted.
-    const bool followsEnd = keyset() && afterRow && first + count >= m_rowCount;
+    const bool followsEnd = (keyset() || sortedKeyset()) && afterRow && first + count >= m_rowCount;
     Fetched f = readRange(first, followsEnd ? m_windowRows : count, afterRow, beforeRow);
     // A failed window stays empty rather than being asked again for every cell.
     if (!followsEnd && f.rows.size() > count)
@@ -422,12 +522,48 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
         return true;
     rows = qMax(1, rows);
     const int shown = m_record.count();
+    if (sortedKeyset()) {
+        // The keys in the list's order once, then the rows by their keys: one sort for the whole list,
+        // where stepping on an unindexed sorted value would pass over the table for every window.
+        m_orderedKeysRead = false;
+        const Fetched head = readByKeys(0, 0);
+        if (!head.ok) {
+            if (error)
+                *error = m_lastError;
+            return false;
+        }
+        const qint64 total = m_orderedKeys.size();
+        for (qint64 done = 0; done < total; done += rows) {
+            const Fetched f = readByKeys(done, rows);
+            if (!f.ok) {
+                if (error)
+                    *error = m_lastError;
+                return false;
+            }
+            for (const QVector<QVariant> &values : f.rows) {
+                if (!values.last().isValid())
+                    continue; // cleared since the keys were read
+                if (!row(values.mid(0, shown))) {
+                    if (cancelled)
+                        *cancelled = true;
+                    return false;
+                }
+            }
+            if (progress && !progress(qMin(done + rows, total), total)) {
+                if (cancelled)
+                    *cancelled = true;
+                return false;
+            }
+        }
+        return true;
+    }
     qint64 done = 0;
     QVector<QVariant> last;
     for (;;) {
         // On from the last row read, never from the end: rows may have come or gone since the count.
-        const Fetched f = (keyset() && !last.isEmpty()) ? readRange(done, rows, &last, nullptr)
-                                                        : readByOffset(done, rows, false);
+        const Fetched f = ((keyset() || sortedKeyset()) && !last.isEmpty())
+                              ? readRange(done, rows, &last, nullptr)
+                              : readByOffset(done, rows, false);
         if (!f.ok) {
             if (error)
                 *error = m_lastError;

@@ -24,9 +24,11 @@
 //    table (流水号 of the weighing records, a dictionary's primary key). Ordered by the key (or by nothing),
 //    the window after a shown window starts behind that window's last key, so a list read from its top to
 //    its end shows each of its rows once and in order even while other stations insert or delete rows.
-//    Ordered by another column, windows go by offset with the key breaking ties; without a key, by offset.
-//    A jump far into the list (the scroll bar dragged, the last row) reads by offset from the nearer end:
-//    the last rows are read in the reverse order, as fast as the first.
+//    Ordered by another column, the key breaks ties and the windows step on (order value, key) in the same
+//    way, NULLs first as the databases order them; a jump far into such a list (the scroll bar dragged)
+//    reads the ordered keys once and then any window by its keys. Without a key, windows go by offset.
+//    A jump far into a list ordered by its key (the last row) reads by offset from the nearer end: the
+//    last rows are read in the reverse order, as fast as the first.
 //
 //  - A whole select statement (openStatement()): any single select, ordered or not; windows go by offset.
 //
@@ -131,6 +133,10 @@ private:
 
     bool openCurrent(QString *error);
     bool keyset() const;
+    // Ordered by a column that is not the key, with a key to break ties.
+    bool sortedKeyset() const;
+    QString sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds) const;
+    Fetched readByKeys(qint64 first, int count) const;
     QVector<OrderTerm> orderTerms() const;
     QString selectList() const;
     QString visibleList() const;
@@ -164,5 +170,8 @@ private:
     mutable std::map<int, Window> m_windows;
     mutable quint64 m_useClock = 0;
     mutable int m_statementsRun = 0;
+    // The keys of a sorted list in its order, read at its first jump; dropped when the list is opened.
+    mutable QVector<QVariant> m_orderedKeys;
+    mutable bool m_orderedKeysRead = false;
     mutable QString m_lastError;
 };
