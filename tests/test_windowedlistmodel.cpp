@@ -244,8 +244,8 @@ private slots:
         const QStringList before = whole(reference);
         QCOMPARE(list()->rowCount(), before.size());
 
-        // Jumps first, each on its own: the middle, a row near the end, the last row.
-        for (const int row : {KRows / 2, KRows - 300, KRows - 1}) {
+        // Jumps first, each on its own: into the upper half, the middle, a row near the end, the last row.
+        for (const int row : {1000, KRows / 3, KRows / 2, KRows - 300, KRows - 1}) {
             list()->refresh();
             QCOMPARE(list()->index(row, serial).data().toString(), before.at(row));
             QCOMPARE(shown(serial, row - 150, row), before.mid(row - 150, 150));

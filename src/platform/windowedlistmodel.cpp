@@ -170,7 +170,8 @@ QString WindowedListModel::keysetCondition(bool after) const {
     return m_source.keyColumn + (greater ? QStringLiteral(">?") : QStringLiteral("<?"));
 }
 
-QString WindowedListModel::sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds) const {
+QString WindowedListModel::sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds,
+                                           bool inclusive) const {
     // The rows after (value, key) in ascending order, NULL lowest as both databases sort it; descending
     // and backwards the comparisons turn round.
     const bool greater = after != m_source.descending;
@@ -179,14 +180,15 @@ QString WindowedListModel::sortedCondition(const QVector<QVariant> &row, bool af
     const QVariant value = row.value(row.size() - 2);
     const QVariant k = row.last();
     const QString cmp = greater ? QStringLiteral(">?") : QStringLiteral("<?");
+    const QString keyCmp = inclusive ? (greater ? QStringLiteral(">=?") : QStringLiteral("<=?")) : cmp;
     if (value.isNull()) {
         *binds << k;
-        return greater ? QStringLiteral("((") + col + QStringLiteral(" is null and ") + key + cmp +
+        return greater ? QStringLiteral("((") + col + QStringLiteral(" is null and ") + key + keyCmp +
                              QStringLiteral(") or ") + col + QStringLiteral(" is not null)")
-                       : QStringLiteral("(") + col + QStringLiteral(" is null and ") + key + cmp + QLatin1Char(')');
+                       : QStringLiteral("(") + col + QStringLiteral(" is null and ") + key + keyCmp + QLatin1Char(')');
     }
     *binds << value << value << k;
-    return QStringLiteral("(") + col + cmp + QStringLiteral(" or (") + col + QStringLiteral("=? and ") + key + cmp +
+    return QStringLiteral("(") + col + cmp + QStringLiteral(" or (") + col + QStringLiteral("=? and ") + key + keyCmp +
            QLatin1Char(')') + (greater ? QString() : QStringLiteral(" or ") + col + QStringLiteral(" is null")) +
            QLatin1Char(')');
 }
@@ -275,10 +277,6 @@ WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int cou
 WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
                                                         const QVector<QVariant> *afterRow,
                                                         const QVector<QVariant> *beforeRow) const {
-    // Once a sorted list's keys are read, every window is read by its keys: a step on the sorted value
-    // without an index on it costs a pass over the table.
-    if (sortedKeyset() && m_orderedKeysRead && first > 0)
-        return readByKeys(first, count);
     if ((keyset() || sortedKeyset()) && (afterRow || beforeRow)) {
         const bool after = afterRow != nullptr;
         QVariantList binds = m_source.binds;
@@ -295,11 +293,29 @@ WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
             std::reverse(f.rows.begin(), f.rows.end());
         return f;
     }
-    // Skipping rows of a sorted list costs a sort of all of them for every window; its keys are read in
-    // their order once instead.
-    if (sortedKeyset() && first > 0)
-        return readByKeys(first, count);
+    // A jump into a sorted list: the row at the place is found by its order value and key alone, and
+    // the window read on from it as a step would, so the wide rows are never skipped over.
+    if (sortedKeyset() && first > 0 && m_rowCount - (first + count) >= first)
+        return readFromAnchor(first, count);
     return readByOffset(first, count, true);
+}
+
+WindowedListModel::Fetched WindowedListModel::readFromAnchor(qint64 first, int count) const {
+    const QString anchorList = m_source.orderColumn + QStringLiteral(" as ") + KOrderAlias + QLatin1Char(',') +
+                               m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias;
+    Fetched anchor = run(SqlDialect::windowSelect(m_db, anchorList, restOf(QString(), false), true, first, 1),
+                         m_source.binds);
+    if (!anchor.ok || anchor.rows.isEmpty())
+        return anchor;
+    QVariantList binds = m_source.binds;
+    const QString condition = sortedCondition(anchor.rows.first(), true, &binds, true);
+    return run(SqlDialect::windowSelect(m_db, selectList(), restOf(condition, false), true, 0, count), binds);
+}
+
+void WindowedListModel::dropOrderedKeys() const {
+    m_orderedKeys.clear();
+    m_orderedKeys.squeeze();
+    m_orderedKeysRead = false;
 }
 
 WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count) const {
@@ -364,8 +380,7 @@ bool WindowedListModel::openCurrent(QString *error) {
     m_rowCount = 0;
     ++m_opened;
     m_lastError.clear();
-    m_orderedKeys.clear();
-    m_orderedKeysRead = false;
+    dropOrderedKeys();
     QString condition;
     if (!m_isStatement && !selectionOf(m_source.where, &condition))
         m_lastError = QStringLiteral("列表的条件不是 where 子句：") + m_source.where;
@@ -536,6 +551,7 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
         for (qint64 done = 0; done < total; done += rows) {
             const Fetched f = readByKeys(done, rows);
             if (!f.ok) {
+                dropOrderedKeys();
                 if (error)
                     *error = m_lastError;
                 return false;
@@ -546,15 +562,18 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
                 if (!row(values.mid(0, shown))) {
                     if (cancelled)
                         *cancelled = true;
+                    dropOrderedKeys();
                     return false;
                 }
             }
             if (progress && !progress(qMin(done + rows, total), total)) {
                 if (cancelled)
                     *cancelled = true;
+                dropOrderedKeys();
                 return false;
             }
         }
+        dropOrderedKeys();
         return true;
     }
     qint64 done = 0;

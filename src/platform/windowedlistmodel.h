@@ -26,7 +26,9 @@
 //    its end shows each of its rows once and in order even while other stations insert or delete rows.
 //    Ordered by another column, the key breaks ties and the windows step on (order value, key) in the same
 //    way, NULLs first as the databases order them; a jump far into such a list (the scroll bar dragged)
-//    reads the ordered keys once and then any window by its keys. Without a key, windows go by offset.
+//    finds the row at that place by its order value and key alone and reads on from it. Its export reads
+//    the keys in their order once and then the rows by their keys: one sort, however long the list.
+//    Without a key, windows go by offset.
 //    A jump far into a list ordered by its key (the last row) reads by offset from the nearer end: the
 //    last rows are read in the reverse order, as fast as the first.
 //
@@ -135,8 +137,13 @@ private:
     bool keyset() const;
     // Ordered by a column that is not the key, with a key to break ties.
     bool sortedKeyset() const;
-    QString sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds) const;
+    // The rows after (or before) `row` in a sorted list; `inclusive` takes `row` itself too.
+    QString sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds,
+                            bool inclusive = false) const;
+    Fetched readFromAnchor(qint64 first, int count) const;
+    // The rows of the keys at [first, first + count) of the ordered key list (read at the first call).
     Fetched readByKeys(qint64 first, int count) const;
+    void dropOrderedKeys() const;
     QVector<OrderTerm> orderTerms() const;
     QString selectList() const;
     QString visibleList() const;
@@ -170,7 +177,7 @@ private:
     mutable std::map<int, Window> m_windows;
     mutable quint64 m_useClock = 0;
     mutable int m_statementsRun = 0;
-    // The keys of a sorted list in its order, read at its first jump; dropped when the list is opened.
+    // The keys of a sorted list in its order, read for an export and dropped after it.
     mutable QVector<QVariant> m_orderedKeys;
     mutable bool m_orderedKeysRead = false;
     mutable QString m_lastError;
