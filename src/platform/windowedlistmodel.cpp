@@ -173,14 +173,15 @@ QString WindowedListModel::keysetCondition(bool after) const {
 QString WindowedListModel::sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds,
                                            bool inclusive) const {
     // The rows after (value, key) in ascending order, NULL lowest as both databases sort it; descending
-    // and backwards the comparisons turn round.
+    // and backwards the comparisons turn round. The leading comparison of the value alone lets an index
+    // on the sorted column start at the row and stop after one window.
     const bool greater = after != m_source.descending;
     const QString &col = m_source.orderColumn;
     const QString &key = m_source.keyColumn;
     const QVariant value = row.value(row.size() - 2);
     const QVariant k = row.last();
-    const QString cmp = greater ? QStringLiteral(">?") : QStringLiteral("<?");
-    const QString keyCmp = inclusive ? (greater ? QStringLiteral(">=?") : QStringLiteral("<=?")) : cmp;
+    const QString strict = greater ? QStringLiteral(">?") : QStringLiteral("<?");
+    const QString keyCmp = inclusive ? (greater ? QStringLiteral(">=?") : QStringLiteral("<=?")) : strict;
     if (value.isNull()) {
         *binds << k;
         return greater ? QStringLiteral("((") + col + QStringLiteral(" is null and ") + key + keyCmp +
@@ -188,9 +189,10 @@ QString WindowedListModel::sortedCondition(const QVector<QVariant> &row, bool af
                        : QStringLiteral("(") + col + QStringLiteral(" is null and ") + key + keyCmp + QLatin1Char(')');
     }
     *binds << value << value << k;
-    return QStringLiteral("(") + col + cmp + QStringLiteral(" or (") + col + QStringLiteral("=? and ") + key + keyCmp +
-           QLatin1Char(')') + (greater ? QString() : QStringLiteral(" or ") + col + QStringLiteral(" is null")) +
-           QLatin1Char(')');
+    const QString range = col + (greater ? QStringLiteral(">=?") : QStringLiteral("<=?")) + QStringLiteral(" and (") +
+                          col + strict + QStringLiteral(" or ") + key + keyCmp + QLatin1Char(')');
+    return greater ? QStringLiteral("(") + range + QLatin1Char(')')
+                   : QStringLiteral("((") + range + QStringLiteral(") or ") + col + QStringLiteral(" is null)");
 }
 
 QString WindowedListModel::restOf(const QString &extraCondition, bool reverse) const {
@@ -295,21 +297,30 @@ WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
     }
     // A jump into a sorted list: the row at the place is found by its order value and key alone, and
     // the window read on from it as a step would, so the wide rows are never skipped over.
-    if (sortedKeyset() && first > 0 && m_rowCount - (first + count) >= first)
+    if (sortedKeyset() && first > 0)
         return readFromAnchor(first, count);
     return readByOffset(first, count, true);
 }
 
 WindowedListModel::Fetched WindowedListModel::readFromAnchor(qint64 first, int count) const {
+    // From the nearer end: below the middle the window's last row is found counting from the end, and
+    // the window read backwards from it.
+    const qint64 fromEnd = m_rowCount - (first + count);
+    const bool backwards = fromEnd < first;
     const QString anchorList = m_source.orderColumn + QStringLiteral(" as ") + KOrderAlias + QLatin1Char(',') +
                                m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias;
-    Fetched anchor = run(SqlDialect::windowSelect(m_db, anchorList, restOf(QString(), false), true, first, 1),
+    Fetched anchor = run(SqlDialect::windowSelect(m_db, anchorList, restOf(QString(), backwards), true,
+                                                  backwards ? qMax<qint64>(0, fromEnd) : first, 1),
                          m_source.binds);
     if (!anchor.ok || anchor.rows.isEmpty())
         return anchor;
     QVariantList binds = m_source.binds;
-    const QString condition = sortedCondition(anchor.rows.first(), true, &binds, true);
-    return run(SqlDialect::windowSelect(m_db, selectList(), restOf(condition, false), true, 0, count), binds);
+    const QString condition = sortedCondition(anchor.rows.first(), !backwards, &binds, true);
+    const int take = int(qMin<qint64>(count, m_rowCount - first));
+    Fetched f = run(SqlDialect::windowSelect(m_db, selectList(), restOf(condition, backwards), true, 0, take), binds);
+    if (backwards)
+        std::reverse(f.rows.begin(), f.rows.end());
+    return f;
 }
 
 void WindowedListModel::dropOrderedKeys() const {
