@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -193,6 +194,28 @@ private slots:
         QVERIFY(form->grid()->isColumnHidden(keyColumn));
         QCOMPARE(form->keyOfRow(0), one(QStringLiteral("select 流水号 from DICT_CZJL_first")));
         QVERIFY(!form->visibleColumns().contains(keyColumn));
+    }
+
+    // A long list shows its first window at once and is counted right after, without a second opening.
+    void aLongListIsCountedAfterItsFirstRowsAreShown() {
+        exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
+                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                            "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
+        auto form = std::make_unique<Tfmunitfhdxxbf>(FinishedBrowser());
+        form->FormShow();
+        answerAllRecords();
+        form->Timer1Timer();
+        WindowedListModel *list = form->list();
+        QVERIFY(list->counting());
+        QCOMPARE(list->rowCount(), list->windowRows());
+        QCOMPARE(cell(*form, 0, QStringLiteral("磅单号")), QStringLiteral("T1000")); // newest first
+        const int statements = list->statementsRun();
+        QTRY_VERIFY(!list->counting());
+        QCOMPARE(list->statementsRun(), statements + 1); // the count alone
+        QCOMPARE(list->rowCount(), 1000);
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("StatusLabel"))->text(), QStringLiteral("共 1000 条记录"));
+        form->ToolButton17Click(); // 末项
+        QCOMPARE(cell(*form, form->currentRow(), QStringLiteral("磅单号")), QStringLiteral("T1"));
     }
 
     void moveTakesCompleteRowsWithEveryValue() {

@@ -85,7 +85,7 @@ bool WindowedListModel::open(const QSqlDatabase &db, const ListSource &source, Q
     m_source = source;
     m_text = source.text;
     m_binds = source.binds;
-    return openCurrent(error);
+    return openCurrent(error, source.countAfterOpening);
 }
 
 bool WindowedListModel::openStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
@@ -104,6 +104,8 @@ bool WindowedListModel::openStatement(const QSqlDatabase &db, const QString &sql
 void WindowedListModel::clear() {
     beginResetModel();
     m_open = false;
+    m_counting = false;
+    ++m_opened;
     m_isStatement = false;
     m_source = ListSource();
     m_statement.clear();
@@ -382,10 +384,11 @@ WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count
     return out;
 }
 
-bool WindowedListModel::openCurrent(QString *error) {
+bool WindowedListModel::openCurrent(QString *error, bool countLater) {
     BusyCursor busy;
     beginResetModel();
     m_open = false;
+    m_counting = false;
     m_windows.clear();
     m_record = QSqlRecord();
     m_rowCount = 0;
@@ -399,9 +402,9 @@ bool WindowedListModel::openCurrent(QString *error) {
     if (m_lastError.isEmpty())
         first = readByOffset(0, m_windowRows, false);
     Fetched count;
-    if (first.ok)
+    if (first.ok && !countLater)
         count = run(countStatement(), m_isStatement ? m_binds : m_source.binds);
-    if (!count.ok || count.rows.isEmpty()) {
+    if (!first.ok || (!countLater && (!count.ok || count.rows.isEmpty()))) {
         if (error)
             *error = m_lastError;
         endResetModel();
@@ -410,14 +413,46 @@ bool WindowedListModel::openCurrent(QString *error) {
     m_record = first.record;
     for (int i = 0; i < hiddenColumns(); ++i)
         m_record.remove(m_record.count() - 1);
-    m_rowCount = count.rows.first().value(0).toLongLong();
+    m_rowCount = countLater ? first.rows.size() : count.rows.first().value(0).toLongLong();
     // Rows written between the two statements: the count holds, the window follows it.
     if (first.rows.size() > m_rowCount)
         first.rows.resize(m_rowCount);
     m_windows[0] = Window{std::move(first.rows), ++m_useClock};
     m_open = true;
+    // A first window that is not full is the whole list.
+    m_counting = countLater && m_rowCount == m_windowRows;
     endResetModel();
+    if (m_counting) {
+        const quint64 opened = m_opened;
+        QMetaObject::invokeMethod(
+            this, [this, opened] { finishCount(opened); }, Qt::QueuedConnection);
+    } else if (countLater) {
+        emit rowCountKnown(m_rowCount);
+    }
     return true;
+}
+
+void WindowedListModel::finishCount(quint64 opened) {
+    if (opened != m_opened || !m_counting)
+        return;
+    m_counting = false;
+    BusyCursor busy;
+    const Fetched count = run(countStatement(), m_isStatement ? m_binds : m_source.binds);
+    if (!count.ok || count.rows.isEmpty()) {
+        emit rowCountKnown(m_rowCount); // the window shown stays; the error is in lastError()
+        return;
+    }
+    const qint64 rows = count.rows.first().value(0).toLongLong();
+    if (rows > m_rowCount) {
+        beginInsertRows({}, int(m_rowCount), int(qMin<qint64>(rows, std::numeric_limits<int>::max()) - 1));
+        m_rowCount = rows;
+        endInsertRows();
+    } else if (rows < m_rowCount) {
+        beginRemoveRows({}, int(rows), int(m_rowCount - 1));
+        m_rowCount = rows;
+        endRemoveRows();
+    }
+    emit rowCountKnown(m_rowCount);
 }
 
 const WindowedListModel::Window *WindowedListModel::window(int index) const {
@@ -535,7 +570,7 @@ void WindowedListModel::sort(int column, Qt::SortOrder order) {
         m_source.descending = descending;
         m_text = QStringLiteral("select ") + visibleList() + QLatin1Char(' ') + restOf(QString(), false);
     }
-    openCurrent(nullptr);
+    openCurrent(nullptr, !m_isStatement && m_source.countAfterOpening);
 }
 
 bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVariant> &)> &row,

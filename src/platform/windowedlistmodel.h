@@ -63,6 +63,10 @@ struct ListSource {
     QString orderColumn; // empty: the database's own order (or the key's, when there is a key)
     bool descending = false;
     QString keyColumn; // unique and never empty; empty: windows by offset
+    // The list opens with its first window alone and is counted just after, once the window thread
+    // is free again: a list of millions shows its first rows at the cost of their own statement.
+    // Until then rowCount() is the first window's; counting() tells, and rowCountKnown() follows.
+    bool countAfterOpening = false;
     // The routine's own statement for the whole list, reported by statement() for logs and tests; it is
     // not run as such (the windows are composed from the fields above).
     QString text;
@@ -86,6 +90,8 @@ public:
     bool refresh(QString *error = nullptr);
 
     bool isOpen() const { return m_open; }
+    // True between an opening that counts later and its count.
+    bool counting() const { return m_counting; }
     // The whole list's statement and its bound values, as the routine that opened it composed it (after a
     // sort, the statement that orders it so).
     QString statement() const { return m_text; }
@@ -118,6 +124,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+signals:
+    // The whole list's row count, after an opening that counted later (the rows are inserted first).
+    void rowCountKnown(qint64 rows);
+
 private:
     struct Window {
         QVector<QVector<QVariant>> rows; // visible columns, then the order and key values
@@ -133,7 +143,8 @@ private:
         bool descending = false;
     };
 
-    bool openCurrent(QString *error);
+    bool openCurrent(QString *error, bool countLater = false);
+    void finishCount(quint64 opened);
     bool keyset() const;
     // Ordered by a column that is not the key, with a key to break ties.
     bool sortedKeyset() const;
@@ -174,6 +185,7 @@ private:
     int m_windowRows = 200;
     int m_maxWindows = 12;
     quint64 m_opened = 0; // counts openings, so that a late change of the end finds its own list
+    bool m_counting = false;
     mutable std::map<int, Window> m_windows;
     mutable quint64 m_useClock = 0;
     mutable int m_statementsRun = 0;

@@ -143,6 +143,8 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(const BrowserTraits &traits, QWidget *parent)
         ui->StatusLabel->setText(QStringLiteral("共 %1 条记录").arg(list()->rowCount()));
         ui->suiDBGrid1->resizeColumnsToContents();
     });
+    connect(list(), &WindowedListModel::rowCountKnown, this,
+            [this](qint64 rows) { ui->StatusLabel->setText(QStringLiteral("共 %1 条记录").arg(rows)); });
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);

@@ -54,6 +54,8 @@ ListSource listSource(const QSqlDatabase &db, const QString &table, const QStrin
     s.binds = binds;
     s.orderColumn = s.keyColumn = keyColumn();
     s.descending = true;
+    // A million records show their newest rows at once; the count follows.
+    s.countAfterOpening = true;
     QStringList items;
     for (int i = 0; i < s.columns.size(); ++i)
         items << s.columns.at(i) + QStringLiteral(" as ") + s.titles.at(i);

@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include "platform/windowedlistmodel.h"
 #include <QTableView>
 
@@ -33,18 +34,30 @@ void WeighingPickers::FillDropDownLists() {
         // One item per row of a dictionary that may hold a million: read when the box is first used
         // after each showing, not while the screen opens.
         ComboItemList::attach(box)->setReader([list] {
+            QStringList items;
+            // Read forward only, in pieces: a million rows are never held twice.
+            QSqlQuery query(DM().mainConnect());
+            query.setForwardOnly(true);
             std::vector<QVariant> values;
-            QSqlQuery &query = DM().adqRead();
+            constexpr size_t Piece = 4096;
+            values.reserve(Piece);
             // A list that cannot be read stays empty; the others are filled all the same.
             try {
                 if (!OpenQueryShowError(query, list.statement)) {
-                    while (query.next())
-                        values.push_back(query.value(list.itemColumn));
+                    const int column = query.record().indexOf(list.itemColumn);
+                    while (query.next()) {
+                        values.push_back(query.value(column));
+                        if (values.size() == Piece) {
+                            items += itemsOf(values, list.trimmed);
+                            values.clear();
+                        }
+                    }
                 }
             } catch (const DbError &) {
             }
             query.finish();
-            return itemsOf(values, list.trimmed);
+            items += itemsOf(values, list.trimmed);
+            return items;
         });
     }
 }
