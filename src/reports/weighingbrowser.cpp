@@ -111,14 +111,17 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(const BrowserTraits &traits, QWidget *parent)
     for (const auto &[button, handler] : handlers)
         connect(button, &QToolButton::clicked, this, handler);
 
+    // Whatever the shared list held is replaced at once by this browser's own; a grid set over a million
+    // rows of it first would lay them all out for nothing.
+    list()->clear();
     m_edit = new BrowserEditModel(this);
     m_edit->setSourceModel(list());
     ui->suiDBGrid1->setModel(m_edit);
     ui->suiDBGrid1->setSortingEnabled(false);
     ui->suiDBGrid1->setWordWrap(false);
     ui->suiDBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    // Column widths from the first rows only: the list may hold millions.
-    ui->suiDBGrid1->horizontalHeader()->setResizeContentsPrecision(50);
+    // Column widths from the first rows only, about a screen of them: the list may hold millions.
+    ui->suiDBGrid1->horizontalHeader()->setResizeContentsPrecision(25);
     ui->suiDBGrid1->horizontalHeader()->setSectionsClickable(true);
     ui->suiDBGrid1->horizontalHeader()->setSortIndicatorShown(true);
     ui->suiDBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -141,7 +144,17 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(const BrowserTraits &traits, QWidget *parent)
         for (int c = 0; c < columns; ++c)
             ui->suiDBGrid1->setColumnHidden(c, c == columns - 1);
         ui->StatusLabel->setText(QStringLiteral("共 %1 条记录").arg(list()->rowCount()));
-        ui->suiDBGrid1->resizeColumnsToContents();
+        // The same columns listed again keep their widths, the operator's own too; new columns, or the
+        // first rows under columns sized by their titles alone, are sized by their contents.
+        QStringList titles;
+        for (int c = 0; c < columns; ++c)
+            titles << list()->headerData(c, Qt::Horizontal).toString();
+        const bool withRows = list()->rowCount() > 0;
+        if (titles != m_sizedTitles || (withRows && !m_sizedWithRows)) {
+            ui->suiDBGrid1->resizeColumnsToContents();
+            m_sizedTitles = titles;
+            m_sizedWithRows = withRows;
+        }
     });
     connect(list(), &WindowedListModel::rowCountKnown, this,
             [this](qint64 rows) { ui->StatusLabel->setText(QStringLiteral("共 %1 条记录").arg(rows)); });

@@ -5,6 +5,7 @@
 #include "weighing/ticketprinting.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <QVariantList>
 
 #include <memory>
@@ -108,6 +109,8 @@ private:
     QString m_lastWhere; // what the query-conditions dialog selected last, as a where part
     QVariantList m_lastBinds;
     bool m_shown = false;
+    QStringList m_sizedTitles; // the columns whose widths were last set from their contents
+    bool m_sizedWithRows = false;
     Report::ReportRunner m_report;
     TicketPrinter m_ticket;
 };
