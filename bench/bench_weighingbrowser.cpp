@@ -129,21 +129,30 @@ std::unique_ptr<Tfmunitfhdxxbf> openBrowser() {
     return form;
 }
 
+// Opens a browser over every record: `shown` gets the time to its first 100 rows, `counted` the time until
+// its count is known too (both added up over rounds).
+std::unique_ptr<Tfmunitfhdxxbf> openTimed(benchmark::State &state, double *shown, double *counted = nullptr) {
+    QElapsedTimer t;
+    t.start();
+    auto form = openBrowser();
+    readRows(*form, 100);
+    *shown += double(t.nsecsElapsed()) / 1e6;
+    while (form->list()->counting())
+        QCoreApplication::processEvents();
+    if (counted)
+        *counted += double(t.nsecsElapsed()) / 1e6;
+    if (form->list()->rowCount() != KRecords)
+        state.SkipWithError("the browser does not list every record");
+    return form;
+}
+
 void BM_BrowserFirstWindowVsSqlite3(benchmark::State &state) {
     BenchDatabase &db = database();
     double ours = 0, shell = 0;
     int rounds = 0;
     QString shellSql;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto form = openBrowser();
-        readRows(*form, 100);
-        ours += double(t.nsecsElapsed()) / 1e6;
-        while (form->list()->counting())
-            QCoreApplication::processEvents();
-        if (form->list()->rowCount() != KRecords)
-            state.SkipWithError("the browser does not list every record");
+        openTimed(state, &ours);
         shellSql = shellSelect() + QStringLiteral("where 磅单号<>'' order by 流水号 desc limit 100");
         shell += sqlite3Milliseconds(db.path, shellSql);
         ++rounds;
@@ -157,16 +166,7 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state) {
     double ours = 0, counted = 0, relist = 0, bare = 0;
     int rounds = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto form = openBrowser();
-        readRows(*form, 100);
-        ours += double(t.nsecsElapsed()) / 1e6;
-        while (form->list()->counting())
-            QCoreApplication::processEvents();
-        counted += double(t.nsecsElapsed()) / 1e6;
-        if (form->list()->rowCount() != KRecords)
-            state.SkipWithError("the browser does not list every record");
+        auto form = openTimed(state, &ours, &counted);
         // The list alone, opened anew by 刷新 in the open browser: every record, its first rows shown.
         QElapsedTimer r;
         r.start();
