@@ -4,6 +4,8 @@
 //   open         the screen created and shown (what the operator waits for), against the shell reading
 //                every list's statement (what opening cost when it filled them all)
 //   first use    a click into 供货单位 reads its million items, against the shell reading that statement
+//   conditions   the browsers' query-conditions dialog created over the same dictionaries, against the shell
+//                reading its lists' statements; then its 供货单位 list at its first use
 //   old way      the same million items put into the combo box's own item list, for comparison
 // Each reports its time and the process's peak resident memory (a high-water mark, so they run in this
 // order); "grew_MiB" is the peak's growth during that step.
@@ -11,6 +13,8 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "weighing/pickerrules.h"
+#include "weighing/queryconditions.h"
+#include "weighing/queryconditionsform.h"
 #include "weighing/weightcheckform.h"
 
 #include "programfolderfixture.h"
@@ -132,6 +136,34 @@ void BM_FirstUseOfAListVsSqlite3(benchmark::State &state) {
     report(state, ours, shell, before, rounds);
 }
 BENCHMARK(BM_FirstUseOfAListVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ConditionsDialogVsSqlite3AllLists(benchmark::State &state) {
+    station();
+    const double before = peakMiB();
+    double ours = 0, shell = 0, firstUse = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto dialog = std::make_unique<Tfmzhacx>();
+        ours += double(t.nsecsElapsed()) / 1e6;
+        auto *box = dialog->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
+        QElapsedTimer u;
+        u.start();
+        ComboItemList::of(box)->ensureRead(); // the box starts disabled: what its first click reads
+        firstUse += double(u.nsecsElapsed()) / 1e6;
+        if (box->count() != KRows)
+            state.SkipWithError("the list does not hold every row");
+        dialog.reset();
+        for (const QueryConditions::FieldRow &row : QueryConditions::fieldRows())
+            if (!row.listSql.isEmpty())
+                shell += shellMilliseconds(row.listSql);
+        ++rounds;
+    }
+    report(state, ours, shell, before, rounds);
+    state.counters["first_use_ms"] = firstUse / rounds;
+}
+BENCHMARK(BM_ConditionsDialogVsSqlite3AllLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OldWayItemsInTheBox(benchmark::State &state) {
     station();
