@@ -19,6 +19,8 @@ const QString KKeyAlias = QStringLiteral("lw_key");
 const QString KOrderAlias = QStringLiteral("lw_order");
 // Keys bound in one window read by its keys; far below every dialect's limit of bound values.
 constexpr int KKeysPerStatement = 500;
+// Windows this near an end are read by a short offset from it in one statement; farther, by an anchor.
+constexpr int KShortSkip = 10;
 
 // A statement that takes longer than a moment shows the busy cursor while the window waits for it.
 class BusyCursor {
@@ -297,9 +299,10 @@ WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
             std::reverse(f.rows.begin(), f.rows.end());
         return f;
     }
-    // A jump into a sorted list: the row at the place is found by its order value and key alone, and
-    // the window read on from it as a step would, so the wide rows are never skipped over.
-    if (sortedKeyset() && first > 0)
+    // A jump: the row at the place is found by its order value and key alone, and the window read on from
+    // it as a step would, so the wide rows are never skipped over.
+    const qint64 nearerEnd = qMin(first, m_rowCount - (first + count));
+    if ((keyset() || sortedKeyset()) && nearerEnd > KShortSkip * m_windowRows)
         return readFromAnchor(first, count);
     return readByOffset(first, count, true);
 }
@@ -309,15 +312,23 @@ WindowedListModel::Fetched WindowedListModel::readFromAnchor(qint64 first, int c
     // the window read backwards from it.
     const qint64 fromEnd = m_rowCount - (first + count);
     const bool backwards = fromEnd < first;
-    const QString anchorList = m_source.orderColumn + QStringLiteral(" as ") + KOrderAlias + QLatin1Char(',') +
-                               m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias;
+    QString anchorList = m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias;
+    if (sortedKeyset())
+        anchorList.prepend(m_source.orderColumn + QStringLiteral(" as ") + KOrderAlias + QLatin1Char(','));
     Fetched anchor = run(SqlDialect::windowSelect(m_db, anchorList, restOf(QString(), backwards), true,
                                                   backwards ? qMax<qint64>(0, fromEnd) : first, 1),
                          m_source.binds);
     if (!anchor.ok || anchor.rows.isEmpty())
         return anchor;
     QVariantList binds = m_source.binds;
-    const QString condition = sortedCondition(anchor.rows.first(), !backwards, &binds, true);
+    QString condition;
+    if (sortedKeyset()) {
+        condition = sortedCondition(anchor.rows.first(), !backwards, &binds, true);
+    } else {
+        const bool greater = backwards == m_source.descending;
+        condition = m_source.keyColumn + (greater ? QStringLiteral(">=?") : QStringLiteral("<=?"));
+        binds << anchor.rows.first().last();
+    }
     const int take = int(qMin<qint64>(count, m_rowCount - first));
     Fetched f = run(SqlDialect::windowSelect(m_db, selectList(), restOf(condition, backwards), true, 0, take), binds);
     if (backwards)
@@ -332,19 +343,31 @@ void WindowedListModel::dropOrderedKeys() const {
 }
 
 WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count) const {
+    Fetched out;
     if (!m_orderedKeysRead) {
-        const Fetched keys =
-            run(QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') + restOf(QString(), false),
-                m_source.binds);
-        if (!keys.ok)
-            return keys;
+        // Straight into the list of keys: a million of them are held once.
+        ++m_statementsRun;
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        bool ok = q.prepare(QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') + restOf(QString(), false));
+        if (ok) {
+            for (const QVariant &v : m_source.binds)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        if (!ok) {
+            m_lastError = q.lastError().text();
+            q.finish();
+            return out;
+        }
         m_orderedKeys.clear();
-        m_orderedKeys.reserve(keys.rows.size());
-        for (const QVector<QVariant> &r : keys.rows)
-            m_orderedKeys.append(r.value(0));
+        m_orderedKeys.reserve(int(qMin<qint64>(m_rowCount, std::numeric_limits<int>::max())));
+        while (q.next())
+            m_orderedKeys.append(q.value(0));
+        q.finish();
+        m_orderedKeys.squeeze();
         m_orderedKeysRead = true;
     }
-    Fetched out;
     out.ok = true;
     const qint64 end = qMin<qint64>(first + qMax(0, count), m_orderedKeys.size());
     if (first >= end)

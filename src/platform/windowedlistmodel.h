@@ -25,12 +25,12 @@
 //    the window after a shown window starts behind that window's last key, so a list read from its top to
 //    its end shows each of its rows once and in order even while other stations insert or delete rows.
 //    Ordered by another column, the key breaks ties and the windows step on (order value, key) in the same
-//    way, NULLs first as the databases order them; a jump far into such a list (the scroll bar dragged)
-//    finds the row at that place by its order value and key alone and reads on from it. Its export reads
-//    the keys in their order once and then the rows by their keys: one sort, however long the list.
-//    Without a key, windows go by offset.
-//    A jump far into a list ordered by its key (the last row) reads by offset from the nearer end: the
-//    last rows are read in the reverse order, as fast as the first.
+//    way, NULLs first as the databases order them. A jump far into the list (the scroll bar dragged) finds
+//    the row at that place by its order value and key alone, counting from the nearer end, and reads on
+//    from it as a step does; near an end (the last row) a short offset from that end reads the window in
+//    one statement, in the reverse order at the bottom. The export of a sorted list reads its keys in
+//    their order once and then the rows by their keys: one sort, however long the list. Without a key,
+//    windows go by offset.
 //
 //  - A whole select statement (openStatement()): any single select, ordered or not; windows go by offset.
 //
