@@ -225,10 +225,8 @@ QString WindowedListModel::countStatement() const {
            (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition);
 }
 
-WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVariantList &binds) const {
-    Fetched f;
+bool WindowedListModel::start(QSqlQuery &q, const QString &sql, const QVariantList &binds) const {
     ++m_statementsRun;
-    QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);
     if (ok) {
@@ -239,8 +237,15 @@ WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVar
     if (!ok) {
         m_lastError = q.lastError().text();
         q.finish();
-        return f;
     }
+    return ok;
+}
+
+WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVariantList &binds) const {
+    Fetched f;
+    QSqlQuery q(m_db);
+    if (!start(q, sql, binds))
+        return f;
     f.record = q.record();
     const int columns = f.record.count();
     while (q.next()) {
@@ -346,20 +351,10 @@ WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count
     Fetched out;
     if (!m_orderedKeysRead) {
         // Straight into the list of keys: a million of them are held once.
-        ++m_statementsRun;
         QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        bool ok = q.prepare(QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') + restOf(QString(), false));
-        if (ok) {
-            for (const QVariant &v : m_source.binds)
-                q.addBindValue(v);
-            ok = q.exec();
-        }
-        if (!ok) {
-            m_lastError = q.lastError().text();
-            q.finish();
+        if (!start(q, QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') + restOf(QString(), false),
+                   m_source.binds))
             return out;
-        }
         m_orderedKeys.clear();
         m_orderedKeys.reserve(int(qMin<qint64>(m_rowCount, std::numeric_limits<int>::max())));
         while (q.next())

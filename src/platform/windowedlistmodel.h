@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
@@ -160,6 +161,8 @@ private:
     QString visibleList() const;
     QString restOf(const QString &extraCondition, bool reverse) const;
     QString keysetCondition(bool after) const;
+    // Prepares, binds and runs `sql` forward only; false with the message in lastError().
+    bool start(QSqlQuery &query, const QString &sql, const QVariantList &binds) const;
     Fetched run(const QString &sql, const QVariantList &binds) const;
     Fetched readRange(qint64 first, int count, const QVector<QVariant> *afterRow,
                       const QVector<QVariant> *beforeRow) const;
