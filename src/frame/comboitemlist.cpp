@@ -76,10 +76,17 @@ void ComboItemList::keepingText(const std::function<void()> &change) {
     if (edit)
         editSignals.emplace(edit);
     change();
+    if (!edit) {
+        // A box without a line edit shows its current item: the item of the same text again, once the
+        // items are there (an emptied list keeps the text for its next reading).
+        const QString shown = typed.isEmpty() ? m_shownItem : typed;
+        const int index = shown.isEmpty() ? -1 : m_box->findText(shown);
+        m_box->setCurrentIndex(index);
+        m_shownItem = index < 0 ? shown : QString();
+        return;
+    }
     m_box->setCurrentIndex(-1);
     m_box->setEditText(typed);
-    if (!edit)
-        return;
     if (selectionStart >= 0)
         edit->setSelection(selectionStart, selectionLength);
     else

@@ -45,4 +45,5 @@ private:
     Reader m_reader;
     QStringList m_items;
     bool m_read = false;
+    QString m_shownItem; // the current item of a box without a line edit while its list is empty
 };
