@@ -4,6 +4,11 @@
 //   last row          open the list and read the last row's every cell (the grid's "末项")
 //   middle row        open the list and read the middle row (the scroll bar dragged half way)
 //   export            write the whole list to a text file, window by window
+//   sorted window     a title click on 车号 (indexed) or 供货单位 (no index), then the window at row 0 or
+//                     500 000, against the shell's "order by C, 流水号 limit 200 offset N"
+//   sorted next       the window after one shown at row 500 000, against the shell's offset read of it
+//   sorted export     the list sorted by 车号 or 供货单位 written whole at 100 000 and 1 000 000 rows,
+//                     against the shell writing the same sorted statement (flat per row when linear)
 // The peak resident memory of the whole run is reported with each (the process's high-water mark).
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
@@ -174,6 +179,127 @@ void BM_ExportWholeListVsSqlite3(benchmark::State &state) {
     report(state, ours, shell, rounds);
 }
 BENCHMARK(BM_ExportWholeListVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The sorted column of a run: 1 the indexed plate, 0 the supplier without an index.
+QString sortedName(int64_t indexed) {
+    return indexed ? QStringLiteral("车号") : QStringLiteral("供货单位");
+}
+
+int columnOf(const WindowedListModel &list, const QString &name) {
+    for (int c = 0; c < list.columnCount(); ++c)
+        if (list.headerData(c, Qt::Horizontal).toString() == name)
+            return c;
+    qFatal("no %s column", qPrintable(name));
+}
+
+void BM_SortedWindowVsSqlite3(benchmark::State &state) {
+    BenchDatabase &db = database();
+    const qint64 offset = state.range(0);
+    const QString sorted = sortedName(state.range(1));
+    const QString shellSql = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by"))) +
+                             QStringLiteral(" order by ") + sorted + QStringLiteral(", 流水号 limit 200 offset ") +
+                             QString::number(offset);
+    double ours = 0;
+    double shell = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        OpenCaptionedSelect(DM().qryOpenDs());
+        WindowedListModel &list = *DM().qryOpenDs();
+        QElapsedTimer t;
+        t.start();
+        list.sort(columnOf(list, sorted), Qt::AscendingOrder);
+        for (int r = 0; r < 100; ++r)
+            readRow(list, int(offset) + r);
+        ours += double(t.nsecsElapsed()) / 1e6;
+        shell += sqlite3Milliseconds(db.path, shellSql);
+        ++rounds;
+    }
+    report(state, ours, shell, rounds);
+}
+BENCHMARK(BM_SortedWindowVsSqlite3)
+    ->Args({0, 1})
+    ->Args({500000, 1})
+    ->Args({0, 0})
+    ->Args({500000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The next window on from a shown one, deep in the sorted list: what scrolling on costs there.
+void BM_SortedNextWindowVsSqlite3(benchmark::State &state) {
+    BenchDatabase &db = database();
+    const int offset = 500000;
+    const QString sorted = sortedName(state.range(0));
+    const QString shellSql = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by"))) +
+                             QStringLiteral(" order by ") + sorted + QStringLiteral(", 流水号 limit 200 offset ") +
+                             QString::number(offset + 200);
+    OpenCaptionedSelect(DM().qryOpenDs());
+    WindowedListModel &list = *DM().qryOpenDs();
+    list.sort(columnOf(list, sorted), Qt::AscendingOrder);
+    readRow(list, offset);
+    double ours = 0;
+    double shell = 0;
+    int rounds = 0;
+    int row = offset;
+    for (auto _ : state) {
+        row += list.windowRows();
+        QElapsedTimer t;
+        t.start();
+        readRow(list, row);
+        ours += double(t.nsecsElapsed()) / 1e6;
+        shell += sqlite3Milliseconds(db.path, shellSql);
+        ++rounds;
+    }
+    report(state, ours, shell, rounds);
+}
+BENCHMARK(BM_SortedNextWindowVsSqlite3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SortedExportVsSqlite3(benchmark::State &state) {
+    BenchDatabase &db = database();
+    const qint64 rows = state.range(0);
+    const QString sorted = sortedName(state.range(1));
+    const QString file = db.dir.filePath(QStringLiteral("sorted.txt"));
+    const QString select = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by")));
+    const QString shellSql = select + QStringLiteral(" where 流水号<=") + QString::number(rows) +
+                             QStringLiteral(" order by ") + sorted + QStringLiteral(", 流水号");
+    double ours = 0;
+    double shell = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        SharedState &s = Shared();
+        s.CurWhere = QStringLiteral(" where 流水号<=?");
+        s.CurWhereParams = {rows};
+        OpenCaptionedSelectWhere(DM().qryOpenDs());
+        WindowedListModel &list = *DM().qryOpenDs();
+        list.sort(columnOf(list, sorted), Qt::AscendingOrder);
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (!GridExport::exportModel(list, file, GridExport::Format::Txt, &error))
+            state.SkipWithError(qPrintable(error));
+        ours += double(t.nsecsElapsed()) / 1e6;
+        if (list.rowCount() != rows)
+            state.SkipWithError("the sorted list does not hold the rows asked for");
+        QElapsedTimer sh;
+        sh.start();
+        QProcess shellRun;
+        shellRun.setStandardOutputFile(db.dir.filePath(QStringLiteral("shell.txt")));
+        shellRun.start(QStringLiteral("sqlite3"), {db.path, shellSql});
+        shellRun.waitForFinished(-1);
+        shell += double(sh.nsecsElapsed()) / 1e6;
+        ++rounds;
+        s.CurWhere.clear();
+        s.CurWhereParams.clear();
+    }
+    report(state, ours, shell, rounds);
+    state.counters["ours_us_per_row"] = ours * 1000.0 / double(rows) / rounds;
+}
+BENCHMARK(BM_SortedExportVsSqlite3)
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -2,6 +2,10 @@
 // with the sqlite3 shell doing the same work on the same file, in one run:
 //   first window   the browser opens, the query-conditions dialog selects every record, the grid shows
 //                  its first 100 rows (shell: the same statement with "limit 100")
+//   opening        the same opening in process against the raw engine's best form of its first window:
+//                  one prepared forward-only statement of the window's 200 rows read whole; "counted_ms"
+//                  is the time until the list's count is known too, "relist" the list alone opened
+//                  anew by 刷新 in the open browser
 //   title click    a click on the 车号 title sorts the list in the database and the grid shows its first
 //                  100 rows again (shell: the statement ordered by 车号 with "limit 100")
 //   year report    a summed report of one year through the shared scratch table and back (shell: the
@@ -26,6 +30,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -123,19 +129,30 @@ std::unique_ptr<Tfmunitfhdxxbf> openBrowser() {
     return form;
 }
 
+// Opens a browser over every record: `shown` gets the time to its first 100 rows, `counted` the time until
+// its count is known too (both added up over rounds).
+std::unique_ptr<Tfmunitfhdxxbf> openTimed(benchmark::State &state, double *shown, double *counted = nullptr) {
+    QElapsedTimer t;
+    t.start();
+    auto form = openBrowser();
+    readRows(*form, 100);
+    *shown += double(t.nsecsElapsed()) / 1e6;
+    while (form->list()->counting())
+        QCoreApplication::processEvents();
+    if (counted)
+        *counted += double(t.nsecsElapsed()) / 1e6;
+    if (form->list()->rowCount() != KRecords)
+        state.SkipWithError("the browser does not list every record");
+    return form;
+}
+
 void BM_BrowserFirstWindowVsSqlite3(benchmark::State &state) {
     BenchDatabase &db = database();
     double ours = 0, shell = 0;
     int rounds = 0;
     QString shellSql;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto form = openBrowser();
-        readRows(*form, 100);
-        ours += double(t.nsecsElapsed()) / 1e6;
-        if (form->list()->rowCount() != KRecords)
-            state.SkipWithError("the browser does not list every record");
+        openTimed(state, &ours);
         shellSql = shellSelect() + QStringLiteral("where 磅单号<>'' order by 流水号 desc limit 100");
         shell += sqlite3Milliseconds(db.path, shellSql);
         ++rounds;
@@ -143,6 +160,46 @@ void BM_BrowserFirstWindowVsSqlite3(benchmark::State &state) {
     report(state, ours, shell, rounds);
 }
 BENCHMARK(BM_BrowserFirstWindowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state) {
+    database();
+    double ours = 0, counted = 0, relist = 0, bare = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        auto form = openTimed(state, &ours, &counted);
+        // The list alone, opened anew by 刷新 in the open browser: every record, its first rows shown.
+        QElapsedTimer r;
+        r.start();
+        form->ToolButton13Click();
+        readRows(*form, 100);
+        relist += double(r.nsecsElapsed()) / 1e6;
+        while (form->list()->counting())
+            QCoreApplication::processEvents();
+        form.reset();
+
+        QElapsedTimer b;
+        b.start();
+        QSqlQuery q(DM().mainConnect());
+        q.setForwardOnly(true);
+        q.prepare(shellSelect() + QStringLiteral("where 磅单号<>'' order by 流水号 desc limit 200"));
+        q.exec();
+        const int columns = q.record().count();
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(q.value(c));
+        q.finish();
+        bare += double(b.nsecsElapsed()) / 1e6;
+        ++rounds;
+    }
+    state.counters["ours_ms"] = ours / rounds;
+    state.counters["counted_ms"] = counted / rounds;
+    state.counters["statement_ms"] = bare / rounds;
+    state.counters["ratio"] = ours / bare;
+    state.counters["counted_ratio"] = counted / bare;
+    state.counters["relist_ms"] = relist / rounds;
+    state.counters["relist_ratio"] = relist / bare;
+}
+BENCHMARK(BM_BrowserOpensVsFirstWindowStatement)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_TitleClickSortVsSqlite3(benchmark::State &state) {
     BenchDatabase &db = database();

@@ -6,17 +6,20 @@
 #include "frame/sharedstate.h"
 #include "masterdata/dictionaryform.h"
 #include "masterdata/dictionarymembers.h"
+#include "masterdata/goodsspecpanel.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 
 #include "operatorrows.h"
 #include "programfolderfixture.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -255,7 +258,7 @@ private slots:
         QTest::newRow("an amount is no number") << "Tfmunithwxx" << QStringList{"金额"} << false
                                                 << QStringLiteral("金额必须是数字，请输入!");
         QTest::newRow("a unit weight is no number") << "Tfmunitywlx" << QStringList{"单件重量:abc"} << false
-                                                    << QStringLiteral("单件重量必须是数字，请输入!");
+                                                    << QStringLiteral("单件重量只能输入数字，“abc”不是数字，请改正！");
         QTest::newRow("province") << "Tssjcsz" << QStringList{"省市简称"} << false
                                   << QStringLiteral("省市简称不能为空，请输入!");
         QTest::newRow("zero pass reason") << "Tfmhgyy" << QStringList{"合格原因: 0 "} << false
@@ -263,7 +266,7 @@ private slots:
         QTest::newRow("zero fail reason") << "Tfmbhgyy" << QStringList{"不合格原因:0.0"} << false
                                           << QStringLiteral("不合格原因不能为零，请输入!");
         QTest::newRow("a reason is no number") << "Tfmhgyy" << QStringList{"合格原因:破损"} << false
-                                               << QStringLiteral("合格原因必须是数字，请输入!");
+                                               << QStringLiteral("合格原因只能输入数字，“破损”不是数字，请改正！");
         QTest::newRow("reason code") << "Tfmbhgyy" << QStringList{"编码"} << false
                                      << QStringLiteral("编码不能为空，请输入!");
     }
@@ -343,17 +346,23 @@ private slots:
     {
         QTest::addColumn<QString>("formClass");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer"); // to the question before another row is overwritten
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("changedKey");
-        QTest::newRow("by the key field, another row") << "Tfmunitfhry" << "B" << "保存成功!" << "B";
-        QTest::newRow("by the key field, no row") << "Tfmunitfhry" << "C" << "对不起，数据库中没有找到要修改的记录，数据没有保存！"
-                                                  << "";
-        QTest::newRow("by the loaded key") << "Tfmunithwmc" << "C" << "保存成功!" << "A";
+        QTest::newRow("by the key field, another row, overwrite confirmed")
+            << "Tfmunitfhry" << "B" << int(QMessageBox::Yes) << "保存成功!" << "B";
+        QTest::newRow("by the key field, another row, overwrite declined")
+            << "Tfmunitfhry" << "B" << int(QMessageBox::No) << "" << "";
+        QTest::newRow("suppliers ask the same") << "Tfmghdw" << "b" << int(QMessageBox::No) << "" << "";
+        QTest::newRow("by the key field, no row") << "Tfmunitfhry" << "C" << int(QMessageBox::NoButton)
+                                                  << "对不起，数据库中没有找到要修改的记录，数据没有保存！" << "";
+        QTest::newRow("by the loaded key") << "Tfmunithwmc" << "C" << int(QMessageBox::NoButton) << "保存成功!" << "A";
     }
     void aCodeTypedOverTheLoadedOne()
     {
         QFETCH(QString, formClass);
         QFETCH(QString, typed);
+        QFETCH(int, answer);
         QFETCH(QString, message);
         QFETCH(QString, changedKey);
         DictionaryForm &form = open(formClass);
@@ -364,12 +373,128 @@ private slots:
         fillAll();
         edit(m.keyColumn)->setText(typed);
         edit(name)->setText(QStringLiteral("新"));
+        if (answer != QMessageBox::NoButton)
+            MessageLayer::queueAnswer(QMessageBox::StandardButton(answer));
         form.ToolButton8Click();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
+        QStringList expected;
+        if (answer != QMessageBox::NoButton) {
+            // Both rows named: the one overwritten and the one whose values would go there.
+            const QString question = MessageLayer::shownTexts().value(0);
+            QVERIFY2(question.contains(QStringLiteral("“B”（旧B）")) && question.contains(QStringLiteral("“A”（旧A）")),
+                     qPrintable(question));
+            expected << question;
+        }
+        if (!message.isEmpty())
+            expected << message;
+        QCOMPARE(MessageLayer::shownTexts(), expected);
         QCOMPARE(rowCount(m.table, QStringLiteral(" where ") + name + QStringLiteral("='新'")), changedKey.isEmpty() ? 0 : 1);
         if (!changedKey.isEmpty())
             QCOMPARE(value(m.table, name, m.keyColumn, changedKey), QStringLiteral("新"));
+        else
+            QCOMPARE(value(m.table, name, m.keyColumn, QStringLiteral("B")), QStringLiteral("旧B"));
+        if (changedKey != QLatin1String("A"))
+            QCOMPARE(value(m.table, name, m.keyColumn, QStringLiteral("A")), QStringLiteral("旧A"));
         QCOMPARE(rowCount(m.table), 2);
+    }
+
+    // The one number rule, typed into every number field of the dictionaries and saved with the mouse.
+    void numberTextsInEveryNumberField_data()
+    {
+        QTest::addColumn<QString>("formClass");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("stored");
+        struct Target {
+            const char *formClass;
+            const char *column;
+            bool emptyIsZero;
+            bool storedAsTyped; // the reasons keep their text
+        };
+        const Target targets[] = {{"Tfmunitywlx", "单件重量", true, false},
+                                  {"Tfmunithwxx", "金额", false, false},
+                                  {"Tfmhgyy", "合格原因", false, true},
+                                  {"Tfmbhgyy", "不合格原因", false, true}};
+        for (const Target &t : targets) {
+            const int limit = memberOf(QString::fromLatin1(t.formClass))
+                                  ->fields.at(memberOf(QString::fromLatin1(t.formClass))->fieldIndex(QString::fromUtf8(t.column)))
+                                  .maxLength;
+            const auto row = [&](const char *name, const QString &text, bool accepted, const QString &stored) {
+                if (limit > 0 && text.size() > limit)
+                    return; // cannot be typed there
+                QTest::addRow("%s %s", t.column, name) << t.formClass << t.column << text << accepted << stored;
+            };
+            for (const char *refused : {"nan", "inf", "-inf", "1e20", "99999999999999999999", "12,5"})
+                row(refused, QString::fromLatin1(refused), false, {});
+            row("full-width", QStringLiteral("１２３"), false, {});
+            row("empty", QString(), t.emptyIsZero, QStringLiteral("0"));
+            row("blanks around", QStringLiteral(" 5 "), true, t.storedAsTyped ? QStringLiteral(" 5 ") : QStringLiteral("5"));
+        }
+    }
+    void numberTextsInEveryNumberField()
+    {
+        QFETCH(QString, formClass);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(QString, stored);
+        if (memberOf(formClass)->testsRight())
+            OperatorRows::addFunction(Shared().CurOpNo, memberOf(formClass)->rightCode, QStringLiteral("√"));
+        DictionaryForm &form = open(formClass);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        fillAll();
+        QLineEdit *field = edit(column);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        typeIntoFocus(text);
+        QCOMPARE(field->text(), text);
+        QTest::mouseClick(form.button("ToolButton8"), Qt::LeftButton);
+        const Member &m = form.member();
+        const int rows = rowCount(m.table, QStringLiteral(" where ") + m.keyColumn + QStringLiteral("='K1'"));
+        if (!accepted) {
+            QCOMPARE(rows, 0);
+            QCOMPARE(MessageLayer::shown().size(), 1);
+            QVERIFY2(MessageLayer::shownTexts().first().startsWith(column), qPrintable(MessageLayer::shownTexts().first()));
+            QCOMPARE(field->text(), text); // nothing lost: the text stays to be corrected
+            QCOMPARE(QApplication::focusWidget(), field);
+            return;
+        }
+        QCOMPARE(rows, 1);
+        const QString value = this->value(m.table, column, m.keyColumn, QStringLiteral("K1"));
+        if (m.kind == Kind::Reason)
+            QCOMPARE(value, stored);
+        else
+            QCOMPARE(value.toDouble(), stored.toDouble());
+    }
+
+    // The 规格 panel of the goods names keeps to the form's right, as its other editing buttons do.
+    void specificationsNeedTheGoodsRight_data()
+    {
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("right 125") << true;
+        QTest::newRow("no right") << false;
+    }
+    void specificationsNeedTheGoodsRight()
+    {
+        QFETCH(bool, granted);
+        Shared().CurOpNo = QStringLiteral("0007");
+        if (granted)
+            OperatorRows::addFunction(QStringLiteral("0007"), QStringLiteral("125"), QStringLiteral("√"));
+        DictionaryForm &form = open(QStringLiteral("Tfmunitywlx"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        edit(QStringLiteral("品名"))->setText(QStringLiteral("钢材"));
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        GoodsSpecPanel *panel = form.specPanel();
+        QVERIFY(panel->isVisible()); // the list is shown either way
+        for (const char *name : {"suiButton1", "suiButton2", "suiButton3"})
+            QCOMPARE(panel->findChild<QPushButton *>(QLatin1String(name))->isVisible(), granted);
+        panel->specField()->setFocus();
+        QTest::keyClicks(panel->specField(), QStringLiteral("20mm"));
+        panel->suiButton3Click(); // as a shortcut would, past the hidden button
+        QCOMPARE(rowCount(QStringLiteral("dict_gg")), granted ? 1 : 0);
     }
 
     void aClickOnARowWithoutKey_data()

@@ -8,6 +8,7 @@
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -354,10 +356,10 @@ private slots:
                                      << "任务号不能为空，请输入!"
                                      << "db_rwh";
         QTest::newRow("planned quantity") << int(PlannedQty) << "十吨"
-                                          << "计划数量必须是数字，请重新输入!"
+                                          << "计划数量只能输入数字，“十吨”不是数字，请改正！"
                                           << "db_jhsl";
         QTest::newRow("price") << int(Price) << "1,5"
-                               << "计划价格必须是数字，请重新输入!"
+                               << "计划价格只能输入数字，“1,5”不是数字，请改正！"
                                << "db_jhjg";
     }
     void saveRefusals() {
@@ -377,6 +379,58 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), focused);
         QCOMPARE(planCount(), 0);
         QCOMPARE(counter(), QStringLiteral("20000101005"));
+    }
+
+    // The one number rule, typed into each number field of a new plan and saved with the mouse.
+    void numberTextsInEveryNumberField_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("stored");
+        const std::pair<Field, const char *> numbers[] = {
+            {PlannedQty, "计划数量"}, {CompletedQty, "完成数量"}, {Price, "计划价格"}};
+        for (const auto &[f, name] : numbers) {
+            for (const char *refused : {"nan", "inf", "-inf", "1e20", "12,5"})
+                QTest::addRow("%s %s", name, refused) << int(f) << QString::fromLatin1(refused) << false << 0.0;
+            if (f == PlannedQty) // the other two take at most ten characters
+                QTest::addRow("%s twenty digits", name)
+                    << int(f) << QStringLiteral("99999999999999999999") << false << 0.0;
+            QTest::addRow("%s full-width", name) << int(f) << QStringLiteral("１２３") << false << 0.0;
+            QTest::addRow("%s empty", name) << int(f) << QString() << true << 0.0;
+            QTest::addRow("%s blanks around", name) << int(f) << QStringLiteral(" 5 ") << true << 5.0;
+        }
+    }
+    void numberTextsInEveryNumberField() {
+        QFETCH(int, number);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(double, stored);
+        Tfmunitjhgl form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ToolButton4Click();
+        QLineEdit *edit = field(form, Field(number));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        typeIntoFocus(typed);
+        QCOMPARE(edit->text(), typed);
+        QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        if (!accepted) {
+            QCOMPARE(planCount(), 0);
+            QCOMPARE(MessageLayer::shown().size(), 1);
+            QVERIFY2(MessageLayer::shownTexts().first().contains(typed.trimmed()),
+                     qPrintable(MessageLayer::shownTexts().first()));
+            QCOMPARE(edit->text(), typed); // nothing lost: the text stays to be corrected
+            QCOMPARE(QApplication::focusWidget(), edit);
+            return;
+        }
+        QCOMPARE(planCount(), 1);
+        const char *columns[] = {"", "", "", "", "计划数量", "完成数量", "", "", "", "计划价格"};
+        QCOMPARE(value(QStringLiteral("select ") + QString::fromUtf8(columns[number]) +
+                       QStringLiteral(" from dict_jhgl"))
+                     .toDouble(),
+                 stored);
     }
 
     void emptyQuantitiesAreStoredAsZero() {

@@ -1,3 +1,4 @@
+#include "frame/comboitemlist.h"
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
 #include "frame/lookuplistform.h"
@@ -292,11 +293,15 @@ private slots:
         QCOMPARE(control<QLineEdit>("edt_qzdh")->palette().color(QPalette::Base), QColor(192, 192, 192));
         for (const QueryConditions::FieldRow &row : QueryConditions::fieldRows())
             QCOMPARE(control<QPushButton>(row.toggle.toUtf8().constData())->text(), QStringLiteral("且"));
-        // The lists offer their rows, but no box starts with a value.
+        // The lists offer their rows once a box is used, but no box starts with a value.
         auto *plate = control<QComboBox>("db_biahao");
+        QCOMPARE(plate->count(), 0);
+        QTest::mouseClick(plate->lineEdit(), Qt::LeftButton);
         QCOMPARE(plate->count(), 2);
         QCOMPARE(plate->itemText(0), QStringLiteral("苏"));
         QVERIFY(plate->currentText().isEmpty());
+        for (const char *off : {"db_ghdw", "db_jsy"})
+            ComboItemList::of(control<QComboBox>(off))->ensureRead(); // disabled: no click reaches them
         QCOMPARE(control<QComboBox>("db_ghdw")->count(), 1);
         QCOMPARE(control<QComboBox>("db_jsy")->count(), 0);
     }

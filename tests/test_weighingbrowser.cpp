@@ -9,6 +9,7 @@
 #include "platform/reportpainter.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "typing.h"
 #include "reports/weighingbrowser.h"
 #include "reports/weighingbrowseredit.h"
 #include "reports/weighingbrowserlogic.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -34,6 +36,8 @@ using namespace WeighingBrowser;
 namespace {
 
 const QString Op = QStringLiteral("0101");
+// The largest weight DECIMAL(18,6) holds with one decimal.
+constexpr double KLargest = 999999999999.9;
 
 struct Record {
     QString ticket;
@@ -190,6 +194,28 @@ private slots:
         QVERIFY(form->grid()->isColumnHidden(keyColumn));
         QCOMPARE(form->keyOfRow(0), one(QStringLiteral("select 流水号 from DICT_CZJL_first")));
         QVERIFY(!form->visibleColumns().contains(keyColumn));
+    }
+
+    // A long list shows its first window at once and is counted right after, without a second opening.
+    void aLongListIsCountedAfterItsFirstRowsAreShown() {
+        exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
+                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                            "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
+        auto form = std::make_unique<Tfmunitfhdxxbf>(FinishedBrowser());
+        form->FormShow();
+        answerAllRecords();
+        form->Timer1Timer();
+        WindowedListModel *list = form->list();
+        QVERIFY(list->counting());
+        QCOMPARE(list->rowCount(), list->windowRows());
+        QCOMPARE(cell(*form, 0, QStringLiteral("磅单号")), QStringLiteral("T1000")); // newest first
+        const int statements = list->statementsRun();
+        QTRY_VERIFY(!list->counting());
+        QCOMPARE(list->statementsRun(), statements + 1); // the count alone
+        QCOMPARE(list->rowCount(), 1000);
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("StatusLabel"))->text(), QStringLiteral("共 1000 条记录"));
+        form->ToolButton17Click(); // 末项
+        QCOMPARE(cell(*form, form->currentRow(), QStringLiteral("磅单号")), QStringLiteral("T1"));
     }
 
     void moveTakesCompleteRowsWithEveryValue() {
@@ -380,6 +406,161 @@ private slots:
         QCOMPARE(one(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 5.0);
         QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first where 流水号 is not null")).toInt(),
                  1);
+    }
+
+    // An edit is stored with its net and settlement weight recalculated from the row as stored, whatever
+    // the grid lists, on Enter, on 保存 and on moving to another row; a text that is no number is refused
+    // with a message naming the field, and the row keeps what it held.
+    void editsRecalculateFromTheStoredRow_data() {
+        QTest::addColumn<QStringList>("unlisted"); // hidden from the list by the column dictionary
+        QTest::addColumn<double>("storedDeduction");
+        QTest::addColumn<QString>("typedColumn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("finish"); // enter, save, row
+        QTest::addColumn<QVariantList>("stored"); // 毛重, 皮重, 净重, 结算重量
+        QTest::addColumn<QString>("message");     // part of the one message shown; empty: none
+        const QVariantList unchanged{40.0, 15.0, 25.0, 25.0};
+        QTest::newRow("tare unlisted, remark, Enter")
+            << QStringList{"皮重"} << 0.0 << "备注" << "改" << "enter" << unchanged << "";
+        QTest::newRow("gross unlisted, remark, Enter")
+            << QStringList{"毛重"} << 0.0 << "备注" << "改" << "enter" << unchanged << "";
+        QTest::newRow("tare unlisted, gross, 保存")
+            << QStringList{"皮重"} << 0.0 << "毛重" << "50" << "save" << QVariantList{50.0, 15.0, 35.0, 35.0} << "";
+        QTest::newRow("gross, another row") << QStringList{} << 0.0 << "毛重" << "50" << "row"
+                                            << QVariantList{50.0, 15.0, 35.0, 35.0} << "";
+        QTest::newRow("tare, Enter") << QStringList{} << 0.0 << "皮重" << "20" << "enter"
+                                     << QVariantList{40.0, 20.0, 20.0, 20.0} << "";
+        QTest::newRow("net and settlement unlisted, gross, Enter")
+            << QStringList{"净重", "结算重量"} << 0.0 << "毛重" << "45" << "enter"
+            << QVariantList{45.0, 15.0, 30.0, 30.0} << "";
+        QTest::newRow("deduction unlisted counts as stored")
+            << QStringList{"另扣量"} << 2.0 << "毛重" << "50" << "enter" << QVariantList{50.0, 15.0, 35.0, 33.0}
+            << "";
+        QTest::newRow("nan, Enter") << QStringList{} << 0.0 << "毛重" << "nan" << "enter" << unchanged << "毛重";
+        QTest::newRow("inf, 保存") << QStringList{} << 0.0 << "皮重" << "inf" << "save" << unchanged << "皮重";
+        QTest::newRow("twenty digits, another row")
+            << QStringList{} << 0.0 << "毛重" << "99999999999999999999" << "row" << unchanged << "毛重";
+        QTest::newRow("tare above gross, 保存")
+            << QStringList{"毛重"} << 0.0 << "皮重" << "45" << "save" << unchanged << "净重不能为负数";
+    }
+    void editsRecalculateFromTheStoredRow() {
+        QFETCH(QStringList, unlisted);
+        QFETCH(double, storedDeduction);
+        QFETCH(QString, typedColumn);
+        QFETCH(QString, typed);
+        QFETCH(QString, finish);
+        QFETCH(QVariantList, stored);
+        QFETCH(QString, message);
+        grant({QStringLiteral("105")});
+        for (const QString &c : unlisted)
+            exec(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL_first' and jdywmc=?"), {c});
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("否")});
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T02"), QStringLiteral("苏A2"), 40, 15, QStringLiteral("否")});
+        exec(QStringLiteral("update DICT_CZJL_first set 另扣量=?, 结算重量=净重-? where 磅单号='T02'"),
+             {storedDeduction, storedDeduction});
+        auto form = openBrowser(UnfinishedBrowser());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        for (const QString &c : unlisted)
+            QCOMPARE(column(*form, c), -1);
+        QTest::mouseClick(form->button("ToolButton19"), Qt::LeftButton);
+        QTableView *grid = form->grid();
+        const QModelIndex cellIndex = form->editModel()->index(0, column(*form, typedColumn)); // T02, newest
+        grid->setFocus();
+        grid->setCurrentIndex(cellIndex);
+        MessageLayer::clearShown();
+        pressInFocus(Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        typeIntoFocus(typed);
+        if (finish == QLatin1String("enter")) {
+            pressInFocus(Qt::Key_Return);
+        } else if (finish == QLatin1String("save")) {
+            QTest::mouseClick(form->button("ToolButton8"), Qt::LeftButton);
+        } else {
+            const QModelIndex other = form->editModel()->index(1, cellIndex.column());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
+        }
+        // Enter hands the editor's text over once the key is handled.
+        QTRY_VERIFY(!MessageLayer::shown().isEmpty() || form->editModel()->pending().isEmpty());
+        const QList<QVariantList> row =
+            rows(QStringLiteral("select 毛重, 皮重, 净重, 结算重量, 备注 from DICT_CZJL_first where 磅单号='T02'"));
+        QVariantList weights;
+        for (int i = 0; i < 4; ++i)
+            weights << row.first().value(i).toDouble();
+        QCOMPARE(weights, stored);
+        if (message.isEmpty()) {
+            QCOMPARE(MessageLayer::shownTexts(), QStringList());
+            if (typedColumn == QStringLiteral("备注"))
+                QCOMPARE(row.first().value(4).toString(), typed);
+        } else {
+            QCOMPARE(MessageLayer::shown().size(), 1);
+            QVERIFY2(MessageLayer::shownTexts().first().contains(message),
+                     qPrintable(MessageLayer::shownTexts().first()));
+            // Refused, not lost: the typed text is still there to be corrected.
+            QCOMPARE(form->editModel()->pending().value(typedColumn), typed);
+        }
+        // The other row is untouched.
+        QCOMPARE(rows(QStringLiteral("select 毛重, 皮重, 净重 from DICT_CZJL_first where 磅单号='T01'"))
+                     .first()
+                     .value(2)
+                     .toDouble(),
+                 20.0);
+    }
+
+    // The one number rule through every number column the browsers store.
+    void numberTextsInEveryNumberColumn_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("value");
+        QTest::newRow("nan") << "nan" << false << 0.0;
+        QTest::newRow("inf") << "inf" << false << 0.0;
+        QTest::newRow("-inf") << "-inf" << false << 0.0;
+        QTest::newRow("1e20") << "1e20" << false << 0.0;
+        QTest::newRow("twenty digits") << "99999999999999999999" << false << 0.0;
+        QTest::newRow("full-width digits") << "１２３" << false << 0.0;
+        QTest::newRow("decimal comma") << "12,5" << false << 0.0;
+        QTest::newRow("empty is 0") << "" << true << 0.0;
+        QTest::newRow("blanks around") << " 5 " << true << 5.0;
+        QTest::newRow("twelve digits") << "999999999999.5" << true << 999999999999.5;
+    }
+    void numberTextsInEveryNumberColumn() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(double, value);
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 0, QStringLiteral("否")});
+        const QVariant key = one(QStringLiteral("select 流水号 from DICT_CZJL_first"));
+        const QSqlRecord real = DM().mainConnect().record(QStringLiteral("DICT_CZJL_first"));
+        for (int c = 0; c < real.count(); ++c) {
+            const QString name = real.fieldName(c);
+            if (!isNumberColumn(name))
+                continue;
+            exec(QStringLiteral("update DICT_CZJL_first set 毛重=?, 皮重=0, 另扣量=0, 包装物重量=0, 净重=?, "
+                                "结算重量=?"),
+                 {KLargest, KLargest, KLargest});
+            if (!isWeightColumn(name))
+                exec(QStringLiteral("update DICT_CZJL_first set ") + name + QStringLiteral("=7"));
+            const QString select = QStringLiteral("select ") + name + QStringLiteral(" from DICT_CZJL_first");
+            const double before = one(select).toDouble();
+            const QString message = storeEdit(DM().mainConnect(), QStringLiteral("DICT_CZJL_first"), key,
+                                              {{name, text}}, false, editColumns(DM().mainConnect()));
+            const QVariant stored = one(select);
+            QVERIFY2(!stored.isNull(), qPrintable(name));
+            if (!accepted) {
+                QVERIFY2(message.contains(name), qPrintable(name + QStringLiteral(": ") + message));
+                QCOMPARE(stored.toDouble(), before);
+                continue;
+            }
+            QVERIFY2(message.isEmpty(), qPrintable(name + QStringLiteral(": ") + message));
+            if (name == QStringLiteral("净重") || name == QStringLiteral("结算重量"))
+                QCOMPARE(stored.toDouble(), KLargest); // recalculated from the stored weights, whatever was typed
+            else
+                QVERIFY2(qFuzzyCompare(1 + stored.toDouble(), 1 + value), qPrintable(name));
+        }
     }
 
     void rights_data() {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -89,6 +90,38 @@ private slots:
         f->pickers().FillDropDownLists();
         QCOMPARE(items(*f, combo), expected);
         QCOMPARE(text(*f, combo), QStringLiteral("手写"));
+    }
+
+    // A list is read when its box is first used after the screen is shown, not while the screen opens;
+    // reading it keeps the box's text and cursor and reports no change of the text.
+    void dropDownListsAreReadAtTheirFirstUse() {
+        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿'), ('S2', '乙矿')"));
+        auto f = openScreen();
+        auto *suppliers = requireControl<QComboBox>(*f, "db_ghdw");
+        auto *goods = requireControl<QComboBox>(*f, "db_pinming");
+        QCOMPARE(suppliers->count(), 0);
+        QCOMPARE(goods->count(), 0);
+        suppliers->setEditText(QStringLiteral("甲矿"));
+        suppliers->lineEdit()->setCursorPosition(1);
+        QSignalSpy edited(suppliers, &QComboBox::editTextChanged);
+        QSignalSpy chosen(suppliers, &QComboBox::currentIndexChanged);
+        suppliers->lineEdit()->setFocus();
+        QTest::keyClick(suppliers->lineEdit(), Qt::Key_Right);
+        QCOMPARE(suppliers->count(), 2);
+        QCOMPARE(suppliers->itemText(1), QStringLiteral("乙矿"));
+        QCOMPARE(suppliers->currentText(), QStringLiteral("甲矿"));
+        QCOMPARE(suppliers->lineEdit()->cursorPosition(), 2); // the key moved on from where it stood
+        QCOMPARE(edited.count(), 0);
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(goods->count(), 0); // the other lists wait for their own use
+
+        // Shown again: a supplier added meanwhile is there at the next use, by the mouse this time.
+        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S3', '丙矿')"));
+        f->pickers().FillDropDownLists();
+        QCOMPARE(suppliers->count(), 0);
+        QTest::mouseClick(suppliers->lineEdit(), Qt::LeftButton);
+        QCOMPARE(suppliers->count(), 3);
+        QCOMPARE(suppliers->currentText(), QStringLiteral("甲矿"));
     }
 
     void shiftsListed() {

@@ -220,6 +220,75 @@ private slots:
         QVERIFY(inMemory != database);
     }
 
+    // A list sorted by a title steps on (sorted value, key): a row saved meanwhile where the view has passed
+    // moves no row twice into sight, a row cleared ahead is not shown, NULLs and equal values keep their
+    // places, a jump reads the same rows as the database, and an export writes the list in its order.
+    void aSortedListStepsOnItsOrderAndKey_data() {
+        QTest::addColumn<QString>("sorted");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("plates, equal values") << QStringLiteral("车号") << false;
+        QTest::newRow("plates, descending") << QStringLiteral("车号") << true;
+        QTest::newRow("weights with NULLs") << QStringLiteral("毛重") << false;
+        QTest::newRow("weights with NULLs, descending") << QStringLiteral("毛重") << true;
+    }
+    void aSortedListStepsOnItsOrderAndKey() {
+        QFETCH(QString, sorted);
+        QFETCH(bool, descending);
+        exec(QStringLiteral("update DICT_CZJL set 毛重=null where 流水号 % 7 = 0"));
+        listWeighings(QStringLiteral("  "));
+        const int serial = column(QStringLiteral("流水号"));
+        list()->sort(column(sorted), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        const QString desc = descending ? QStringLiteral(" desc") : QString();
+        const QString reference = QStringLiteral("select 流水号 from DICT_CZJL order by ") + sorted + desc +
+                                  QStringLiteral(", 流水号") + desc;
+        const QStringList before = whole(reference);
+        QCOMPARE(list()->rowCount(), before.size());
+
+        // Jumps first, each on its own: into the upper half, the middle, a row near the end, the last row.
+        for (const int row : {1000, KRows / 3, KRows / 2, KRows - 300, KRows - 1}) {
+            list()->refresh();
+            QCOMPARE(list()->index(row, serial).data().toString(), before.at(row));
+            QCOMPARE(shown(serial, row - 150, row), before.mid(row - 150, 150));
+        }
+
+        list()->refresh();
+        QStringList seen;
+        for (int row = 0; row < list()->rowCount(); ++row) {
+            if (row == KRows / 2) {
+                // Another station saves a record that sorts at the top and clears one ahead of the view.
+                QSqlQuery other = otherStation();
+                const QString value = sorted == QStringLiteral("车号")
+                                          ? (descending ? QStringLiteral("'zz'") : QStringLiteral("'0'"))
+                                          : (descending ? QStringLiteral("999999") : QStringLiteral("null"));
+                QVERIFY2(other.exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重) values ('T0', ") +
+                                    (sorted == QStringLiteral("车号") ? value + QStringLiteral(", 1)")
+                                                                     : QStringLiteral("'a1', ") + value + QLatin1Char(')'))),
+                         qPrintable(other.lastError().text()));
+                QVERIFY2(other.exec(QStringLiteral("delete from DICT_CZJL where 流水号=") + before.at(KRows * 3 / 4)),
+                         qPrintable(other.lastError().text()));
+                other.finish();
+            }
+            seen << list()->index(row, serial).data().toString();
+        }
+        QCoreApplication::processEvents(); // the list follows its end
+        seen = seen.mid(0, list()->rowCount());
+        QStringList expected = before;
+        expected.removeAt(KRows * 3 / 4);
+        QCOMPARE(seen, expected);
+
+        // The export of the sorted list: every row once, in the list's order.
+        QStringList exported;
+        QString error;
+        QVERIFY2(list()->forEachRow(
+                     [&](const QVector<QVariant> &values) {
+                         exported << values.value(serial).toString();
+                         return true;
+                     },
+                     {}, &error, nullptr, 997),
+                 qPrintable(error));
+        QCOMPARE(exported, whole(reference));
+    }
+
     void anExportWritesEveryRow_data() {
         QTest::addColumn<bool>("wholeStatement");
         QTest::newRow("captioned list, windows by key") << false;

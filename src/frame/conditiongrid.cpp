@@ -4,6 +4,7 @@
 #include "frame/conditionrun.h"
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
+#include "frame/numbertext.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 
@@ -202,10 +203,12 @@ Terms composeTerms(const QList<StoredCondition> &conditions, const QSqlRecord &c
         } else {
             QVariant bound = c.condition.value;
             if (numeric) {
-                bool isNumber = false;
-                bound = c.condition.value.toDouble(&isNumber);
-                if (!isNumber)
+                NumberText::Rule rule;
+                rule.negativeAllowed = true;
+                const NumberText::Reading r = NumberText::read(c.condition.value, rule);
+                if (!r.isNumber())
                     return {false, KBadCondition, {}, {}};
+                bound = r.value;
             }
             terms.sql += c.column + QLatin1Char(' ') + op + QStringLiteral(" ?");
             terms.binds << bound;

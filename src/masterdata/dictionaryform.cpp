@@ -204,6 +204,8 @@ void DictionaryForm::FormShow()
     const bool granted = HasFunctionRight(m_member.rightCode);
     for (QToolButton *b : {ui->ToolButton4, ui->ToolButton5, ui->ToolButton6, ui->ToolButton8})
         b->setVisible(granted);
+    if (m_specs)
+        m_specs->setEditable(granted);
 }
 
 void DictionaryForm::showEvent(QShowEvent *event)
@@ -456,15 +458,64 @@ bool DictionaryForm::passesChecks()
     // A number field without a number would fail in the database; the operator is told which one.
     const int unstorable = firstUnstorable(m_member, fieldTexts());
     if (unstorable >= 0) {
-        warn(numberMessage(m_member.fields.at(unstorable)), m_fields.at(unstorable));
+        QString name = m_labels.at(unstorable)->text();
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        warn(numberRefusal(m_member.fields.at(unstorable), name, m_fields.at(unstorable)->text()),
+             m_fields.at(unstorable));
         return false;
     }
     return true;
 }
 
+// On the members that change by the key field, a code typed over the loaded one writes into the row
+// of that code: the operator is asked first, with both rows named.
+bool DictionaryForm::overwriteAllowed()
+{
+    const QString loaded = ui->Edit_key->text();
+    const QString typed = m_fields.first()->text();
+    if (m_member.changeBy != ChangeBy::KeyField || loaded.trimmed().isEmpty()
+        || typed.compare(loaded, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString nameColumn = m_member.fields.value(1).column;
+    // A row named as stored: its key and its name.
+    struct Named {
+        bool exists = false;
+        QString key, name;
+    };
+    const auto stored = [&](const QString &key) {
+        Named row;
+        QSqlQuery &query = DM().adqRead();
+        if (!FormStatements::open(query, rowStatement(m_member, key), this))
+            return row;
+        row.exists = query.next();
+        if (row.exists) {
+            row.key = query.value(m_member.keyColumn).toString().trimmed();
+            row.name = query.value(nameColumn).toString().trimmed();
+        }
+        query.finish();
+        return row;
+    };
+    const Named other = stored(typed);
+    if (!other.exists)
+        return true;
+    const Named current = stored(loaded);
+    QString keyName = m_labels.first()->text();
+    if (keyName.endsWith(QLatin1Char(':')))
+        keyName.chop(1);
+    const QString question =
+        QStringLiteral("%1“%2”（%3）是另一条记录。\r保存将用正在修改的“%4”（%5）这条记录的内容覆盖“%2”，"
+                       "“%4”本身不变。您确定要覆盖“%2”吗？")
+            .arg(keyName, other.key, other.name, loaded.trimmed(), current.name);
+    if (MessageLayer::question(this, KCaption, question))
+        return true;
+    m_fields.first()->setFocus();
+    return false;
+}
+
 void DictionaryForm::saveStandard()
 {
-    if (!passesChecks())
+    if (!passesChecks() || !overwriteAllowed())
         return;
     const bool inserting = ui->Edit_key->text().trimmed().isEmpty();
     const BoundStatement statement = inserting ? insertStatement(m_member, fieldTexts())
@@ -486,7 +537,7 @@ void DictionaryForm::saveReason()
         warn(reasonZeroMessage(m_member), reason);
         return;
     case ReasonValue::NotNumber:
-        warn(reasonNotNumberMessage(m_member), reason);
+        warn(reasonNotNumberMessage(m_member, reason->text()), reason);
         return;
     case ReasonValue::Valid:
         break;

@@ -72,6 +72,7 @@ private:
     QString listedKey(int row, bool *found);
     bool loadRow(const QString &key);
     bool passesChecks();
+    bool overwriteAllowed();
     void saveStandard();
     void saveReason();
     void saved(int changed, bool inserted);

@@ -204,7 +204,7 @@ QList<Member> build()
     m.rightCode = QStringLiteral("131");
     m.fields = {{code, QStringLiteral("卡号"), 10, ValueKind::Text},
                 {QStringLiteral("货位"), QStringLiteral("姓名"), 0, ValueKind::Text},
-                {QStringLiteral("金额"), QStringLiteral("金额"), 0, ValueKind::Number},
+                {QStringLiteral("金额"), QStringLiteral("金额"), 0, ValueKind::Number, true},
                 text(mnemonic),
                 text(QStringLiteral("备注"), 10)};
     m.checks = {{code, QStringLiteral("卡号")}, {QStringLiteral("货位"), QStringLiteral("姓名")}, field(mnemonic), KDup};

@@ -19,6 +19,7 @@ struct Field {
     QString label;  // the designed label, shown with ":" until the column dictionary relabels it
     int maxLength = 0; // 0: no limit
     ValueKind kind = ValueKind::Text;
+    bool negativeAllowed = false; // a number field that may hold an amount owed
 };
 
 // One required-field check of 保存; an empty column stands for the duplicate-key look-up of a new row.

@@ -1,14 +1,17 @@
 #include "masterdata/dictionarystatements.h"
 
+#include "frame/numbertext.h"
+
 namespace Dictionary {
 
 namespace {
 
-std::optional<double> number(const QString &text)
+// A storage place's amount may be owed; a weight is never below 0.
+NumberText::Rule ruleOf(const Field &field)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    NumberText::Rule rule;
+    rule.negativeAllowed = field.negativeAllowed;
+    return rule;
 }
 
 QString whereKey(const Member &member)
@@ -24,13 +27,12 @@ std::optional<QVariant> storedValue(const Field &field, const QString &text)
     case ValueKind::Text:
         return QVariant(text);
     case ValueKind::NumberOrZero:
-        if (text.trimmed().isEmpty())
-            return QVariant(0.0);
-        [[fallthrough]];
-    case ValueKind::Number:
-        if (const auto value = number(text))
-            return QVariant(*value);
+    case ValueKind::Number: {
+        const NumberText::Reading r = NumberText::read(text, ruleOf(field));
+        if (r.isNumber() || (r.isEmpty() && field.kind == ValueKind::NumberOrZero))
+            return QVariant(r.value);
         return std::nullopt;
+    }
     }
     return std::nullopt;
 }
@@ -95,12 +97,24 @@ QString deleteQuestion(const Member &member, const QString &askedText)
     return QStringLiteral("您确定要删除“") + askedText + member.deleteAskSuffix;
 }
 
+QString numberRefusal(const Field &field, const QString &name, const QString &text)
+{
+    if (field.kind == ValueKind::Text || storedValue(field, text))
+        return {};
+    const NumberText::Reading r = NumberText::read(text, ruleOf(field));
+    if (r.isEmpty())
+        return numberMessage(field);
+    return NumberText::message(r, name, text, ruleOf(field));
+}
+
 ReasonValue reasonValue(const QString &text)
 {
-    const auto value = number(text);
-    if (!value)
+    NumberText::Rule rule;
+    rule.negativeAllowed = true;
+    const NumberText::Reading r = NumberText::read(text, rule);
+    if (!r.isNumber())
         return ReasonValue::NotNumber;
-    return *value == 0 ? ReasonValue::Zero : ReasonValue::Valid;
+    return r.value == 0 ? ReasonValue::Zero : ReasonValue::Valid;
 }
 
 QString reasonZeroMessage(const Member &member)
@@ -108,9 +122,13 @@ QString reasonZeroMessage(const Member &member)
     return member.fields.value(1).column + QStringLiteral("不能为零，请输入!");
 }
 
-QString reasonNotNumberMessage(const Member &member)
+QString reasonNotNumberMessage(const Member &member, const QString &text)
 {
-    return numberMessage(member.fields.value(1));
+    const Field &reason = member.fields.value(1);
+    NumberText::Rule rule;
+    rule.negativeAllowed = true;
+    const NumberText::Reading r = NumberText::read(text, rule);
+    return r.isEmpty() ? numberMessage(reason) : NumberText::message(r, reason.label, text, rule);
 }
 
 QString numberMessage(const Field &field)

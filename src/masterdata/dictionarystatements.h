@@ -16,6 +16,10 @@ namespace Dictionary {
 std::optional<QVariant> storedValue(const Field &field, const QString &text);
 // The first field whose text cannot be stored (a number field without a number), or -1.
 int firstUnstorable(const Member &member, const QStringList &texts);
+// Why a number field's text cannot be stored, naming the field as `name`; empty when it can. The rule
+// is the weighing screen's: a finite decimal within the column's DECIMAL(18,6), no exponent, no
+// full-width digits, no "nan" or "inf".
+QString numberRefusal(const Field &field, const QString &name, const QString &text);
 
 BoundStatement rowStatement(const Member &member, const QString &key);
 BoundStatement insertStatement(const Member &member, const QStringList &texts);
@@ -30,7 +34,7 @@ QString deleteQuestion(const Member &member, const QString &askedText);
 enum class ReasonValue { Valid, Zero, NotNumber };
 ReasonValue reasonValue(const QString &text);
 QString reasonZeroMessage(const Member &member);
-QString reasonNotNumberMessage(const Member &member);
+QString reasonNotNumberMessage(const Member &member, const QString &text);
 QString numberMessage(const Field &field);
 
 } // namespace Dictionary

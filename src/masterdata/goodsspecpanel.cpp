@@ -67,6 +67,13 @@ void GoodsSpecPanel::listSpecs(const QString &goodsName)
     ui->Edit_ggxh->clear();
 }
 
+void GoodsSpecPanel::setEditable(bool editable)
+{
+    m_editable = editable;
+    for (QPushButton *b : {ui->suiButton1, ui->suiButton2, ui->suiButton3})
+        b->setVisible(editable);
+}
+
 void GoodsSpecPanel::Button1Click()
 {
     const QString name = m_goodsName->text().trimmed();
@@ -103,6 +110,8 @@ void GoodsSpecPanel::DBGrid1CellClick(int row)
 
 void GoodsSpecPanel::suiButton1Click()
 {
+    if (!m_editable)
+        return;
     // A new 规格 row is a new row: keeping the clicked row's serial would make 保存 overwrite it.
     ui->Edit_gg->clear();
     ui->Edit_ggxh->clear();
@@ -111,6 +120,8 @@ void GoodsSpecPanel::suiButton1Click()
 
 void GoodsSpecPanel::suiButton3Click()
 {
+    if (!m_editable)
+        return;
     const QString name = m_goodsName->text().trimmed();
     if (name.isEmpty()) {
         warn(QStringLiteral("品名不能为空，请输入!"), m_goodsName);
@@ -136,6 +147,8 @@ void GoodsSpecPanel::suiButton3Click()
 
 void GoodsSpecPanel::suiButton2Click()
 {
+    if (!m_editable)
+        return;
     const QString serial = ui->Edit_ggxh->text().trimmed();
     if (serial.isEmpty()) {
         MessageLayer::show(this, QStringLiteral("信息提示"), QStringLiteral("对不起，请您先选中要删除的记录！"),

@@ -27,6 +27,10 @@ public:
     void suiButton3Click();      // 保存
     void suiButton2Click();      // 删除
 
+    // Without the goods form's right the panel only lists: 添加, 删除 and 保存 are hidden and do nothing.
+    void setEditable(bool editable);
+    bool editable() const { return m_editable; }
+
     // Lists the 规格 rows of `goodsName` and empties the 规格 and loaded-serial fields.
     void listSpecs(const QString &goodsName);
 
@@ -45,4 +49,5 @@ private:
     QLineEdit *m_goodsName;
     QLineEdit *m_nextField;
     QSqlQueryModel *m_specs = nullptr;
+    bool m_editable = true;
 };

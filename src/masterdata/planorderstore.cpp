@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
+#include "frame/numbertext.h"
 #include "masterdata/planorderserial.h"
 #include "platform/apperror.h"
 #include "weighing/ticketnumbering.h"
@@ -11,7 +12,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <cmath>
 
 namespace PlanOrders {
 
@@ -25,14 +25,10 @@ constexpr int ReserveAttempts = 3;
 const QString SaveLabel = QStringLiteral("Tfmunitjhgl.ToolButton8Click");
 
 std::optional<double> numberOf(const QString &text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const NumberText::Reading r = NumberText::read(text);
+    if (!r.acceptable())
         return std::nullopt;
-    return value;
+    return r.value;
 }
 
 QString numberText(const QVariant &value) {
@@ -197,7 +193,8 @@ std::optional<Refusal> check(const Fields &fields) {
         return Refusal{QStringLiteral("任务号不能为空，请输入!"), TaskNoField};
     for (int i = 0; i < columns().size(); ++i)
         if (isNumberColumn(i) && !numberOf(fields.value(i)))
-            return Refusal{columns().at(i) + QStringLiteral("必须是数字，请重新输入!"), i};
+            return Refusal{NumberText::message(NumberText::read(fields.value(i)), columns().at(i), fields.value(i)),
+                           i};
     return std::nullopt;
 }
 

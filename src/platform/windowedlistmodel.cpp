@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -15,6 +16,11 @@
 namespace {
 
 const QString KKeyAlias = QStringLiteral("lw_key");
+const QString KOrderAlias = QStringLiteral("lw_order");
+// Keys bound in one window read by its keys; far below every dialect's limit of bound values.
+constexpr int KKeysPerStatement = 500;
+// Windows this near an end are read by a short offset from it in one statement; farther, by an anchor.
+constexpr int KShortSkip = 10;
 
 // A statement that takes longer than a moment shows the busy cursor while the window waits for it.
 class BusyCursor {
@@ -81,7 +87,7 @@ bool WindowedListModel::open(const QSqlDatabase &db, const ListSource &source, Q
     m_source = source;
     m_text = source.text;
     m_binds = source.binds;
-    return openCurrent(error);
+    return openCurrent(error, source.countAfterOpening);
 }
 
 bool WindowedListModel::openStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
@@ -100,6 +106,8 @@ bool WindowedListModel::openStatement(const QSqlDatabase &db, const QString &sql
 void WindowedListModel::clear() {
     beginResetModel();
     m_open = false;
+    m_counting = false;
+    ++m_opened;
     m_isStatement = false;
     m_source = ListSource();
     m_statement.clear();
@@ -122,8 +130,13 @@ bool WindowedListModel::keyset() const {
            (m_source.orderColumn.isEmpty() || m_source.orderColumn == m_source.keyColumn);
 }
 
+bool WindowedListModel::sortedKeyset() const {
+    return !m_isStatement && !m_source.keyColumn.isEmpty() && !m_source.orderColumn.isEmpty() &&
+           m_source.orderColumn != m_source.keyColumn;
+}
+
 int WindowedListModel::hiddenColumns() const {
-    return keyset() ? 1 : 0;
+    return keyset() ? 1 : (sortedKeyset() ? 2 : 0);
 }
 
 QVector<WindowedListModel::OrderTerm> WindowedListModel::orderTerms() const {
@@ -148,7 +161,9 @@ QString WindowedListModel::visibleList() const {
 
 QString WindowedListModel::selectList() const {
     QString items = visibleList();
-    if (keyset())
+    if (sortedKeyset())
+        items += QLatin1Char(',') + m_source.orderColumn + QStringLiteral(" as ") + KOrderAlias;
+    if (keyset() || sortedKeyset())
         items += QLatin1Char(',') + m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias;
     return items;
 }
@@ -157,6 +172,31 @@ QString WindowedListModel::keysetCondition(bool after) const {
     // Ascending, the rows after a row have greater keys; descending, smaller ones.
     const bool greater = after != m_source.descending;
     return m_source.keyColumn + (greater ? QStringLiteral(">?") : QStringLiteral("<?"));
+}
+
+QString WindowedListModel::sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds,
+                                           bool inclusive) const {
+    // The rows after (value, key) in ascending order, NULL lowest as both databases sort it; descending
+    // and backwards the comparisons turn round. The leading comparison of the value alone lets an index
+    // on the sorted column start at the row and stop after one window.
+    const bool greater = after != m_source.descending;
+    const QString &col = m_source.orderColumn;
+    const QString &key = m_source.keyColumn;
+    const QVariant value = row.value(row.size() - 2);
+    const QVariant k = row.last();
+    const QString strict = greater ? QStringLiteral(">?") : QStringLiteral("<?");
+    const QString keyCmp = inclusive ? (greater ? QStringLiteral(">=?") : QStringLiteral("<=?")) : strict;
+    if (value.isNull()) {
+        *binds << k;
+        return greater ? QStringLiteral("((") + col + QStringLiteral(" is null and ") + key + keyCmp +
+                             QStringLiteral(") or ") + col + QStringLiteral(" is not null)")
+                       : QStringLiteral("(") + col + QStringLiteral(" is null and ") + key + keyCmp + QLatin1Char(')');
+    }
+    *binds << value << value << k;
+    const QString range = col + (greater ? QStringLiteral(">=?") : QStringLiteral("<=?")) + QStringLiteral(" and (") +
+                          col + strict + QStringLiteral(" or ") + key + keyCmp + QLatin1Char(')');
+    return greater ? QStringLiteral("(") + range + QLatin1Char(')')
+                   : QStringLiteral("((") + range + QStringLiteral(") or ") + col + QStringLiteral(" is null)");
 }
 
 QString WindowedListModel::restOf(const QString &extraCondition, bool reverse) const {
@@ -185,10 +225,8 @@ QString WindowedListModel::countStatement() const {
            (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition);
 }
 
-WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVariantList &binds) const {
-    Fetched f;
+bool WindowedListModel::start(QSqlQuery &q, const QString &sql, const QVariantList &binds) const {
     ++m_statementsRun;
-    QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);
     if (ok) {
@@ -199,8 +237,15 @@ WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVar
     if (!ok) {
         m_lastError = q.lastError().text();
         q.finish();
-        return f;
     }
+    return ok;
+}
+
+WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVariantList &binds) const {
+    Fetched f;
+    QSqlQuery q(m_db);
+    if (!start(q, sql, binds))
+        return f;
     f.record = q.record();
     const int columns = f.record.count();
     while (q.next()) {
@@ -243,29 +288,131 @@ WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int cou
 WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
                                                         const QVector<QVariant> *afterRow,
                                                         const QVector<QVariant> *beforeRow) const {
-    if (keyset() && (afterRow || beforeRow)) {
+    if ((keyset() || sortedKeyset()) && (afterRow || beforeRow)) {
         const bool after = afterRow != nullptr;
         QVariantList binds = m_source.binds;
-        binds << (after ? afterRow->last() : beforeRow->last());
-        Fetched f = run(SqlDialect::windowSelect(m_db, selectList(), restOf(keysetCondition(after), !after),
-                                                 true, 0, count),
+        QString condition;
+        if (keyset()) {
+            binds << (after ? afterRow->last() : beforeRow->last());
+            condition = keysetCondition(after);
+        } else {
+            condition = sortedCondition(after ? *afterRow : *beforeRow, after, &binds);
+        }
+        Fetched f = run(SqlDialect::windowSelect(m_db, selectList(), restOf(condition, !after), true, 0, count),
                         binds);
         if (!after)
             std::reverse(f.rows.begin(), f.rows.end());
         return f;
     }
+    // A jump: the row at the place is found by its order value and key alone, and the window read on from
+    // it as a step would, so the wide rows are never skipped over.
+    const qint64 nearerEnd = qMin(first, m_rowCount - (first + count));
+    if ((keyset() || sortedKeyset()) && nearerEnd > KShortSkip * m_windowRows)
+        return readFromAnchor(first, count);
     return readByOffset(first, count, true);
 }
 
-bool WindowedListModel::openCurrent(QString *error) {
+WindowedListModel::Fetched WindowedListModel::readFromAnchor(qint64 first, int count) const {
+    // From the nearer end: below the middle the window's last row is found counting from the end, and
+    // the window read backwards from it.
+    const qint64 fromEnd = m_rowCount - (first + count);
+    const bool backwards = fromEnd < first;
+    QString anchorList = m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias;
+    if (sortedKeyset())
+        anchorList.prepend(m_source.orderColumn + QStringLiteral(" as ") + KOrderAlias + QLatin1Char(','));
+    Fetched anchor = run(SqlDialect::windowSelect(m_db, anchorList, restOf(QString(), backwards), true,
+                                                  backwards ? qMax<qint64>(0, fromEnd) : first, 1),
+                         m_source.binds);
+    if (!anchor.ok || anchor.rows.isEmpty())
+        return anchor;
+    QVariantList binds = m_source.binds;
+    QString condition;
+    if (sortedKeyset()) {
+        condition = sortedCondition(anchor.rows.first(), !backwards, &binds, true);
+    } else {
+        const bool greater = backwards == m_source.descending;
+        condition = m_source.keyColumn + (greater ? QStringLiteral(">=?") : QStringLiteral("<=?"));
+        binds << anchor.rows.first().last();
+    }
+    const int take = int(qMin<qint64>(count, m_rowCount - first));
+    Fetched f = run(SqlDialect::windowSelect(m_db, selectList(), restOf(condition, backwards), true, 0, take), binds);
+    if (backwards)
+        std::reverse(f.rows.begin(), f.rows.end());
+    return f;
+}
+
+void WindowedListModel::dropOrderedKeys() const {
+    m_orderedKeys.clear();
+    m_orderedKeys.squeeze();
+    m_orderedKeysRead = false;
+}
+
+WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count) const {
+    Fetched out;
+    if (!m_orderedKeysRead) {
+        // Straight into the list of keys: a million of them are held once.
+        QSqlQuery q(m_db);
+        if (!start(q, QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') + restOf(QString(), false),
+                   m_source.binds))
+            return out;
+        m_orderedKeys.clear();
+        m_orderedKeys.reserve(int(qMin<qint64>(m_rowCount, std::numeric_limits<int>::max())));
+        while (q.next())
+            m_orderedKeys.append(q.value(0));
+        q.finish();
+        m_orderedKeys.squeeze();
+        m_orderedKeysRead = true;
+    }
+    out.ok = true;
+    const qint64 end = qMin<qint64>(first + qMax(0, count), m_orderedKeys.size());
+    if (first >= end)
+        return out;
+    const int width = m_source.columns.size() + hiddenColumns();
+    QHash<QString, int> place;
+    for (qint64 i = first; i < end; ++i)
+        place.insert(m_orderedKeys.at(i).toString(), int(i - first));
+    // A row deleted since the keys were read keeps its place, empty, until the list is refreshed.
+    out.rows = QVector<QVector<QVariant>>(int(end - first), QVector<QVariant>(width));
+    QString condition;
+    selectionOf(m_source.where, &condition);
+    for (qint64 from = first; from < end; from += KKeysPerStatement) {
+        const qint64 to = qMin<qint64>(from + KKeysPerStatement, end);
+        QStringList markers;
+        QVariantList binds = m_source.binds;
+        for (qint64 i = from; i < to; ++i) {
+            markers << QStringLiteral("?");
+            binds << m_orderedKeys.at(i);
+        }
+        const QString inKeys = m_source.keyColumn + QStringLiteral(" in (") + markers.join(QLatin1Char(',')) +
+                               QLatin1Char(')');
+        const Fetched f =
+            run(QStringLiteral("select ") + selectList() + QStringLiteral(" from ") + m_source.table +
+                    QStringLiteral(" where ") +
+                    (condition.isEmpty() ? inKeys : QStringLiteral("(") + condition + QStringLiteral(") and ") + inKeys),
+                binds);
+        if (!f.ok)
+            return f;
+        out.record = f.record;
+        for (const QVector<QVariant> &r : f.rows) {
+            const auto it = place.constFind(r.last().toString());
+            if (it != place.constEnd())
+                out.rows[it.value()] = r;
+        }
+    }
+    return out;
+}
+
+bool WindowedListModel::openCurrent(QString *error, bool countLater) {
     BusyCursor busy;
     beginResetModel();
     m_open = false;
+    m_counting = false;
     m_windows.clear();
     m_record = QSqlRecord();
     m_rowCount = 0;
     ++m_opened;
     m_lastError.clear();
+    dropOrderedKeys();
     QString condition;
     if (!m_isStatement && !selectionOf(m_source.where, &condition))
         m_lastError = QStringLiteral("列表的条件不是 where 子句：") + m_source.where;
@@ -273,9 +420,9 @@ bool WindowedListModel::openCurrent(QString *error) {
     if (m_lastError.isEmpty())
         first = readByOffset(0, m_windowRows, false);
     Fetched count;
-    if (first.ok)
+    if (first.ok && !countLater)
         count = run(countStatement(), m_isStatement ? m_binds : m_source.binds);
-    if (!count.ok || count.rows.isEmpty()) {
+    if (!first.ok || (!countLater && (!count.ok || count.rows.isEmpty()))) {
         if (error)
             *error = m_lastError;
         endResetModel();
@@ -284,14 +431,46 @@ bool WindowedListModel::openCurrent(QString *error) {
     m_record = first.record;
     for (int i = 0; i < hiddenColumns(); ++i)
         m_record.remove(m_record.count() - 1);
-    m_rowCount = count.rows.first().value(0).toLongLong();
+    m_rowCount = countLater ? first.rows.size() : count.rows.first().value(0).toLongLong();
     // Rows written between the two statements: the count holds, the window follows it.
     if (first.rows.size() > m_rowCount)
         first.rows.resize(m_rowCount);
     m_windows[0] = Window{std::move(first.rows), ++m_useClock};
     m_open = true;
+    // A first window that is not full is the whole list.
+    m_counting = countLater && m_rowCount == m_windowRows;
     endResetModel();
+    if (m_counting) {
+        const quint64 opened = m_opened;
+        QMetaObject::invokeMethod(
+            this, [this, opened] { finishCount(opened); }, Qt::QueuedConnection);
+    } else if (countLater) {
+        emit rowCountKnown(m_rowCount);
+    }
     return true;
+}
+
+void WindowedListModel::finishCount(quint64 opened) {
+    if (opened != m_opened || !m_counting)
+        return;
+    m_counting = false;
+    BusyCursor busy;
+    const Fetched count = run(countStatement(), m_isStatement ? m_binds : m_source.binds);
+    if (!count.ok || count.rows.isEmpty()) {
+        emit rowCountKnown(m_rowCount); // the window shown stays; the error is in lastError()
+        return;
+    }
+    const qint64 rows = count.rows.first().value(0).toLongLong();
+    if (rows > m_rowCount) {
+        beginInsertRows({}, int(m_rowCount), int(qMin<qint64>(rows, std::numeric_limits<int>::max()) - 1));
+        m_rowCount = rows;
+        endInsertRows();
+    } else if (rows < m_rowCount) {
+        beginRemoveRows({}, int(rows), int(m_rowCount - 1));
+        m_rowCount = rows;
+        endRemoveRows();
+    }
+    emit rowCountKnown(m_rowCount);
 }
 
 const WindowedListModel::Window *WindowedListModel::window(int index) const {
@@ -314,7 +493,7 @@ const WindowedListModel::Window *WindowedListModel::window(int index) const {
         beforeRow = &next->second.rows.first();
     // The last window read on from the one before it is asked for a whole window: the list then follows
     // rows that other stations added or removed at its end since it was counted.
-    const bool followsEnd = keyset() && afterRow && first + count >= m_rowCount;
+    const bool followsEnd = (keyset() || sortedKeyset()) && afterRow && first + count >= m_rowCount;
     Fetched f = readRange(first, followsEnd ? m_windowRows : count, afterRow, beforeRow);
     // A failed window stays empty rather than being asked again for every cell.
     if (!followsEnd && f.rows.size() > count)
@@ -409,7 +588,7 @@ void WindowedListModel::sort(int column, Qt::SortOrder order) {
         m_source.descending = descending;
         m_text = QStringLiteral("select ") + visibleList() + QLatin1Char(' ') + restOf(QString(), false);
     }
-    openCurrent(nullptr);
+    openCurrent(nullptr, !m_isStatement && m_source.countAfterOpening);
 }
 
 bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVariant> &)> &row,
@@ -422,12 +601,52 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
         return true;
     rows = qMax(1, rows);
     const int shown = m_record.count();
+    if (sortedKeyset()) {
+        // The keys in the list's order once, then the rows by their keys: one sort for the whole list,
+        // where stepping on an unindexed sorted value would pass over the table for every window.
+        m_orderedKeysRead = false;
+        const Fetched head = readByKeys(0, 0);
+        if (!head.ok) {
+            if (error)
+                *error = m_lastError;
+            return false;
+        }
+        const qint64 total = m_orderedKeys.size();
+        for (qint64 done = 0; done < total; done += rows) {
+            const Fetched f = readByKeys(done, rows);
+            if (!f.ok) {
+                dropOrderedKeys();
+                if (error)
+                    *error = m_lastError;
+                return false;
+            }
+            for (const QVector<QVariant> &values : f.rows) {
+                if (!values.last().isValid())
+                    continue; // cleared since the keys were read
+                if (!row(values.mid(0, shown))) {
+                    if (cancelled)
+                        *cancelled = true;
+                    dropOrderedKeys();
+                    return false;
+                }
+            }
+            if (progress && !progress(qMin(done + rows, total), total)) {
+                if (cancelled)
+                    *cancelled = true;
+                dropOrderedKeys();
+                return false;
+            }
+        }
+        dropOrderedKeys();
+        return true;
+    }
     qint64 done = 0;
     QVector<QVariant> last;
     for (;;) {
         // On from the last row read, never from the end: rows may have come or gone since the count.
-        const Fetched f = (keyset() && !last.isEmpty()) ? readRange(done, rows, &last, nullptr)
-                                                        : readByOffset(done, rows, false);
+        const Fetched f = ((keyset() || sortedKeyset()) && !last.isEmpty())
+                              ? readRange(done, rows, &last, nullptr)
+                              : readByOffset(done, rows, false);
         if (!f.ok) {
             if (error)
                 *error = m_lastError;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
@@ -24,9 +25,13 @@
 //    table (流水号 of the weighing records, a dictionary's primary key). Ordered by the key (or by nothing),
 //    the window after a shown window starts behind that window's last key, so a list read from its top to
 //    its end shows each of its rows once and in order even while other stations insert or delete rows.
-//    Ordered by another column, windows go by offset with the key breaking ties; without a key, by offset.
-//    A jump far into the list (the scroll bar dragged, the last row) reads by offset from the nearer end:
-//    the last rows are read in the reverse order, as fast as the first.
+//    Ordered by another column, the key breaks ties and the windows step on (order value, key) in the same
+//    way, NULLs first as the databases order them. A jump far into the list (the scroll bar dragged) finds
+//    the row at that place by its order value and key alone, counting from the nearer end, and reads on
+//    from it as a step does; near an end (the last row) a short offset from that end reads the window in
+//    one statement, in the reverse order at the bottom. The export of a sorted list reads its keys in
+//    their order once and then the rows by their keys: one sort, however long the list. Without a key,
+//    windows go by offset.
 //
 //  - A whole select statement (openStatement()): any single select, ordered or not; windows go by offset.
 //
@@ -59,6 +64,10 @@ struct ListSource {
     QString orderColumn; // empty: the database's own order (or the key's, when there is a key)
     bool descending = false;
     QString keyColumn; // unique and never empty; empty: windows by offset
+    // The list opens with its first window alone and is counted just after, once the window thread
+    // is free again: a list of millions shows its first rows at the cost of their own statement.
+    // Until then rowCount() is the first window's; counting() tells, and rowCountKnown() follows.
+    bool countAfterOpening = false;
     // The routine's own statement for the whole list, reported by statement() for logs and tests; it is
     // not run as such (the windows are composed from the fields above).
     QString text;
@@ -82,6 +91,8 @@ public:
     bool refresh(QString *error = nullptr);
 
     bool isOpen() const { return m_open; }
+    // True between an opening that counts later and its count.
+    bool counting() const { return m_counting; }
     // The whole list's statement and its bound values, as the routine that opened it composed it (after a
     // sort, the statement that orders it so).
     QString statement() const { return m_text; }
@@ -114,6 +125,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+signals:
+    // The whole list's row count, after an opening that counted later (the rows are inserted first).
+    void rowCountKnown(qint64 rows);
+
 private:
     struct Window {
         QVector<QVector<QVariant>> rows; // visible columns, then the order and key values
@@ -129,13 +144,25 @@ private:
         bool descending = false;
     };
 
-    bool openCurrent(QString *error);
+    bool openCurrent(QString *error, bool countLater = false);
+    void finishCount(quint64 opened);
     bool keyset() const;
+    // Ordered by a column that is not the key, with a key to break ties.
+    bool sortedKeyset() const;
+    // The rows after (or before) `row` in a sorted list; `inclusive` takes `row` itself too.
+    QString sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds,
+                            bool inclusive = false) const;
+    Fetched readFromAnchor(qint64 first, int count) const;
+    // The rows of the keys at [first, first + count) of the ordered key list (read at the first call).
+    Fetched readByKeys(qint64 first, int count) const;
+    void dropOrderedKeys() const;
     QVector<OrderTerm> orderTerms() const;
     QString selectList() const;
     QString visibleList() const;
     QString restOf(const QString &extraCondition, bool reverse) const;
     QString keysetCondition(bool after) const;
+    // Prepares, binds and runs `sql` forward only; false with the message in lastError().
+    bool start(QSqlQuery &query, const QString &sql, const QVariantList &binds) const;
     Fetched run(const QString &sql, const QVariantList &binds) const;
     Fetched readRange(qint64 first, int count, const QVector<QVariant> *afterRow,
                       const QVector<QVariant> *beforeRow) const;
@@ -161,8 +188,12 @@ private:
     int m_windowRows = 200;
     int m_maxWindows = 12;
     quint64 m_opened = 0; // counts openings, so that a late change of the end finds its own list
+    bool m_counting = false;
     mutable std::map<int, Window> m_windows;
     mutable quint64 m_useClock = 0;
     mutable int m_statementsRun = 0;
+    // The keys of a sorted list in its order, read for an export and dropped after it.
+    mutable QVector<QVariant> m_orderedKeys;
+    mutable bool m_orderedKeysRead = false;
     mutable QString m_lastError;
 };

@@ -111,14 +111,17 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(const BrowserTraits &traits, QWidget *parent)
     for (const auto &[button, handler] : handlers)
         connect(button, &QToolButton::clicked, this, handler);
 
+    // Whatever the shared list held is replaced at once by this browser's own; a grid set over a million
+    // rows of it first would lay them all out for nothing.
+    list()->clear();
     m_edit = new BrowserEditModel(this);
     m_edit->setSourceModel(list());
     ui->suiDBGrid1->setModel(m_edit);
     ui->suiDBGrid1->setSortingEnabled(false);
     ui->suiDBGrid1->setWordWrap(false);
     ui->suiDBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    // Column widths from the first rows only: the list may hold millions.
-    ui->suiDBGrid1->horizontalHeader()->setResizeContentsPrecision(50);
+    // Column widths from the first rows only, about a screen of them: the list may hold millions.
+    ui->suiDBGrid1->horizontalHeader()->setResizeContentsPrecision(25);
     ui->suiDBGrid1->horizontalHeader()->setSectionsClickable(true);
     ui->suiDBGrid1->horizontalHeader()->setSortIndicatorShown(true);
     ui->suiDBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -141,8 +144,20 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(const BrowserTraits &traits, QWidget *parent)
         for (int c = 0; c < columns; ++c)
             ui->suiDBGrid1->setColumnHidden(c, c == columns - 1);
         ui->StatusLabel->setText(QStringLiteral("共 %1 条记录").arg(list()->rowCount()));
-        ui->suiDBGrid1->resizeColumnsToContents();
+        // The same columns listed again keep their widths, the operator's own too; new columns, or the
+        // first rows under columns sized by their titles alone, are sized by their contents.
+        QStringList titles;
+        for (int c = 0; c < columns; ++c)
+            titles << list()->headerData(c, Qt::Horizontal).toString();
+        const bool withRows = list()->rowCount() > 0;
+        if (titles != m_sizedTitles || (withRows && !m_sizedWithRows)) {
+            ui->suiDBGrid1->resizeColumnsToContents();
+            m_sizedTitles = titles;
+            m_sizedWithRows = withRows;
+        }
     });
+    connect(list(), &WindowedListModel::rowCountKnown, this,
+            [this](qint64 rows) { ui->StatusLabel->setText(QStringLiteral("共 %1 条记录").arg(rows)); });
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
@@ -324,6 +339,9 @@ void Tfmunitfhdxxbf::titleClick(int section) {
         order = Qt::DescendingOrder;
         m_lastSortColumn.clear();
     }
+    // Back at the top first: the grid would otherwise ask the newly sorted list for the rows where it
+    // stood, far down, before it is moved to the first row.
+    ui->suiDBGrid1->scrollToTop();
     list()->sort(section, order);
     ui->suiDBGrid1->horizontalHeader()->setSortIndicator(section, order);
     moveTo(0);
@@ -396,11 +414,17 @@ void Tfmunitfhdxxbf::ToolButton19Click() {
     }
 }
 
-bool Tfmunitfhdxxbf::post() {
-    if (m_edit->pending().isEmpty())
-        return true;
-    const QString message =
-        storeRow(DM().mainConnect(), m_traits.table, m_edit->pendingKey(), m_edit->pending());
+bool Tfmunitfhdxxbf::post(bool recalculateAlways) {
+    QVariant key = m_edit->pendingKey();
+    if (m_edit->pending().isEmpty()) {
+        if (!recalculateAlways)
+            return true;
+        key = keyOfRow(currentRow());
+        if (!key.isValid())
+            return true;
+    }
+    const QString message = storeEdit(DM().mainConnect(), m_traits.table, key, m_edit->pending(),
+                                      recalculateAlways, editColumns(DM().mainConnect()));
     if (!message.isEmpty()) {
         MessageLayer::warning(this, Caption, message);
         return false;
@@ -433,39 +457,13 @@ void Tfmunitfhdxxbf::ToolButton8Click() {
     ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
-bool Tfmunitfhdxxbf::columnShown(const QString &column) const {
-    if (m_edit->columnOf(column) < 0)
-        return false;
-    QSqlQuery q(DM().mainConnect());
-    q.prepare(QStringLiteral("select bz from dict_sz where bm='DICT_CZJL' and jdywmc=?"));
-    q.addBindValue(column);
-    const bool shown = q.exec() && q.next() && q.value(0).toString().trimmed() == QStringLiteral("√");
-    q.finish();
-    return shown;
-}
-
 void Tfmunitfhdxxbf::gridEnter() {
     if (BrowserEditFlag() != QLatin1String("1") || !m_edit->editing())
         return;
     const int row = currentRow();
     if (row < 0 || !keyOfRow(row).isValid())
         return;
-    RecalcInput in;
-    in.gross = m_edit->value(row, QStringLiteral("毛重"));
-    in.tare = m_edit->value(row, QStringLiteral("皮重"));
-    in.packagingShown = columnShown(QStringLiteral("包装物重量"));
-    in.deductionShown = columnShown(QStringLiteral("另扣量"));
-    in.packaging = m_edit->value(row, QStringLiteral("包装物重量"));
-    in.deduction = m_edit->value(row, QStringLiteral("另扣量"));
-    const RecalcResult result = recalculate(in);
-    if (!result.error.isEmpty()) {
-        MessageLayer::warning(this, Caption, result.error);
-        return;
-    }
-    m_edit->setPending(row, QStringLiteral("净重"), result.net);
-    if (columnShown(QStringLiteral("结算重量")))
-        m_edit->setPending(row, QStringLiteral("结算重量"), result.settlement);
-    post();
+    post(true);
 }
 
 bool Tfmunitfhdxxbf::eventFilter(QObject *watched, QEvent *event) {

@@ -5,6 +5,7 @@
 #include "weighing/ticketprinting.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <QVariantList>
 
 #include <memory>
@@ -93,11 +94,11 @@ protected:
 private:
     bool openList(const QString &where, const QVariantList &binds);
     void relistAfterDelete();
-    bool post();
+    // Stores the typed values of the row being edited; Enter recalculates even when nothing was typed.
+    bool post(bool recalculateAlways = false);
     void endEditing();
     void moveTo(int row);
     bool loadListReport();
-    bool columnShown(const QString &column) const;
 
     BrowserTraits m_traits;
     std::unique_ptr<Ui::WeighingBrowserForm> ui;
@@ -108,6 +109,8 @@ private:
     QString m_lastWhere; // what the query-conditions dialog selected last, as a where part
     QVariantList m_lastBinds;
     bool m_shown = false;
+    QStringList m_sizedTitles; // the columns whose widths were last set from their contents
+    bool m_sizedWithRows = false;
     Report::ReportRunner m_report;
     TicketPrinter m_ticket;
 };

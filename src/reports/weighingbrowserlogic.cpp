@@ -2,6 +2,7 @@
 
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
+#include "frame/numbertext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,17 +15,6 @@ namespace {
 const QString FinishedTable = QStringLiteral("DICT_CZJL");
 const QString WorkingTable = QStringLiteral("DICT_CZJL_first");
 constexpr int MoveBatch = 500;
-
-bool isNumber(const QString &text, double *value) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    bool ok = false;
-    *value = t.toDouble(&ok);
-    return ok;
-}
 
 double roundedWeight(double value) {
     return QString::asprintf("%8.3f", value).trimmed().toDouble();
@@ -64,6 +54,8 @@ ListSource listSource(const QSqlDatabase &db, const QString &table, const QStrin
     s.binds = binds;
     s.orderColumn = s.keyColumn = keyColumn();
     s.descending = true;
+    // A million records show their newest rows at once; the count follows.
+    s.countAfterOpening = true;
     QStringList items;
     for (int i = 0; i < s.columns.size(); ++i)
         items << s.columns.at(i) + QStringLiteral(" as ") + s.titles.at(i);
@@ -86,40 +78,149 @@ bool isNumberColumn(const QString &column) {
     return numbers.contains(column);
 }
 
-QString storeRow(const QSqlDatabase &db, const QString &table, const QVariant &key,
-                 const QMap<QString, QString> &values) {
+QString numberRefusal(const QString &column, const QString &text, double *value) {
+    // DECIMAL(18,6): twelve digits before the point.
+    const NumberText::Reading r = NumberText::read(text);
+    if (value)
+        *value = r.value;
+    return NumberText::message(r, column, text);
+}
+
+bool isWeightColumn(const QString &column) {
+    static const QStringList weights = {QStringLiteral("毛重"),   QStringLiteral("皮重"),
+                                        QStringLiteral("净重"),   QStringLiteral("包装物重量"),
+                                        QStringLiteral("另扣量"), QStringLiteral("结算重量")};
+    return weights.contains(column);
+}
+
+EditColumns editColumns(const QSqlDatabase &db) {
+    EditColumns shown;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select jdywmc, bz from dict_sz where bm='DICT_CZJL' and jdywmc in "
+                              "('包装物重量','另扣量','结算重量')"))) {
+        while (q.next()) {
+            const bool on = q.value(1).toString().trimmed() == QStringLiteral("√");
+            const QString column = q.value(0).toString().trimmed();
+            if (column == QStringLiteral("包装物重量"))
+                shown.packagingShown = on;
+            else if (column == QStringLiteral("另扣量"))
+                shown.deductionShown = on;
+            else
+                shown.settlementShown = on;
+        }
+    }
+    q.finish();
+    return shown;
+}
+
+namespace {
+
+// The row's stored weights, the typed ones over them; net and settlement written into `values`.
+QString recalculateInto(QSqlQuery &q, const QString &table, const QVariant &key, const EditColumns &shown,
+                        QMap<QString, QString> *values) {
+    QString error;
+    if (!execBound(q,
+                   QStringLiteral("select 毛重, 皮重, 包装物重量, 另扣量 from ") + table +
+                       QStringLiteral(" where 流水号=?"),
+                   {key}, &error))
+        return QStringLiteral("保存失败：") + error;
+    if (!q.next()) {
+        q.finish();
+        return QStringLiteral("流水号为 %1 的记录已不存在，未保存。").arg(key.toString());
+    }
+    const auto current = [&](int index, const QString &column) {
+        if (values->contains(column))
+            return values->value(column);
+        const QVariant stored = q.value(index);
+        return stored.isNull() ? QString() : generalDecimal(stored.toDouble());
+    };
+    RecalcInput in;
+    in.gross = current(0, QStringLiteral("毛重"));
+    in.tare = current(1, QStringLiteral("皮重"));
+    in.packaging = current(2, QStringLiteral("包装物重量"));
+    in.deduction = current(3, QStringLiteral("另扣量"));
+    in.packagingShown = shown.packagingShown;
+    in.deductionShown = shown.deductionShown;
+    q.finish();
+    const RecalcResult r = recalculate(in);
+    if (!r.error.isEmpty())
+        return r.error;
+    values->insert(QStringLiteral("净重"), r.net);
+    if (shown.settlementShown)
+        values->insert(QStringLiteral("结算重量"), r.settlement);
+    return {};
+}
+
+} // namespace
+
+QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &key,
+                  const QMap<QString, QString> &typed, bool recalculateAlways, const EditColumns &columns) {
     if (!key.isValid() || key.toString().trimmed().isEmpty())
         return QStringLiteral("请选择修改记录数据!！");
     const QSqlRecord real = db.record(table);
-    QStringList sets;
-    QVariantList binds;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
         if (it.key() == keyColumn())
             continue;
         if (real.indexOf(it.key()) < 0)
             return QStringLiteral("数据表中没有字段“%1”，未保存。").arg(it.key());
         if (isNumberColumn(it.key())) {
+            const QString refusal = numberRefusal(it.key(), it.value());
+            if (!refusal.isEmpty())
+                return refusal + QStringLiteral("未保存。");
+        }
+    }
+    bool recalc = recalculateAlways;
+    for (auto it = typed.cbegin(); it != typed.cend() && !recalc; ++it)
+        recalc = isWeightColumn(it.key());
+
+    QSqlDatabase conn = db;
+    if (!conn.transaction())
+        return QStringLiteral("保存失败：") + conn.lastError().text();
+    QSqlQuery q(db);
+    QString error;
+    const auto fail = [&](const QString &message) {
+        q.finish();
+        conn.rollback();
+        return message;
+    };
+    // The row is claimed first, so the weights read below are the ones the update overwrites, whatever
+    // another station does meanwhile.
+    if (!execBound(q, QStringLiteral("update ") + table + QStringLiteral(" set 流水号=流水号 where 流水号=?"), {key},
+                   &error))
+        return fail(QStringLiteral("保存失败：") + error);
+    if (q.numRowsAffected() < 1)
+        return fail(QStringLiteral("流水号为 %1 的记录已不存在，未保存。").arg(key.toString()));
+    QMap<QString, QString> values = typed;
+    if (recalc) {
+        const QString refusal = recalculateInto(q, table, key, columns, &values);
+        if (!refusal.isEmpty())
+            return fail(refusal);
+    }
+    QStringList sets;
+    QVariantList binds;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key() == keyColumn())
+            continue;
+        if (isNumberColumn(it.key())) {
             double number = 0;
-            if (!isNumber(it.value(), &number))
-                return QStringLiteral("“%1”必须是数字：%2，未保存。").arg(it.key(), it.value());
+            numberRefusal(it.key(), it.value(), &number);
             binds << number;
         } else {
             binds << it.value();
         }
         sets << it.key() + QStringLiteral("=?");
     }
-    if (sets.isEmpty())
-        return {};
-    binds << key;
-    QSqlQuery q(db);
-    QString error;
-    if (!execBound(q,
-                   QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
-                       QStringLiteral(" where 流水号=?"),
-                   binds, &error))
-        return QStringLiteral("保存失败：") + error;
-    if (q.numRowsAffected() < 1)
-        return QStringLiteral("流水号为 %1 的记录已不存在，未保存。").arg(key.toString());
+    if (!sets.isEmpty()) {
+        binds << key;
+        if (!execBound(q,
+                       QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
+                           QStringLiteral(" where 流水号=?"),
+                       binds, &error))
+            return fail(QStringLiteral("保存失败：") + error);
+    }
+    q.finish();
+    if (!conn.commit())
+        return fail(QStringLiteral("保存失败：") + conn.lastError().text());
     return {};
 }
 
@@ -133,10 +234,8 @@ RecalcResult recalculate(const RecalcInput &in) {
     RecalcResult r;
     double gross = 0, tare = 0, packaging = 0, deduction = 0;
     const auto check = [&](const QString &text, const char *name, double *value) {
-        if (isNumber(text, value))
-            return true;
-        r.error = QStringLiteral("“%1”必须是数字：%2").arg(QString::fromUtf8(name), text.trimmed());
-        return false;
+        r.error = numberRefusal(QString::fromUtf8(name), text, value);
+        return r.error.isEmpty();
     };
     if (!check(in.gross, "毛重", &gross) || !check(in.tare, "皮重", &tare))
         return r;

@@ -29,11 +29,9 @@ ListSource listSource(const QSqlDatabase &db, const QString &table, const QStrin
 // Whether a column of the weighing records holds numbers (weights, prices, amounts, quantities).
 bool isNumberColumn(const QString &column);
 
-// Stores typed values into the row of `table` whose 流水号 is `key`. Number columns must hold a number
-// (empty counts 0); 流水号 is never written; unknown columns are refused. Returns the message for the
-// operator, empty when the row was stored.
-QString storeRow(const QSqlDatabase &db, const QString &table, const QVariant &key,
-                 const QMap<QString, QString> &values);
+// The one rule for a typed number in the browsers: a finite decimal within DECIMAL(18,6), or empty
+// (stored 0). Returns the message naming the column, empty when `text` is acceptable.
+QString numberRefusal(const QString &column, const QString &text, double *value = nullptr);
 
 // The recalculation on Enter while editing: weights rounded to three decimals before subtracting,
 // results written as general decimal text.
@@ -48,6 +46,28 @@ struct RecalcResult {
     QString settlement; // "0" when negative
 };
 RecalcResult recalculate(const RecalcInput &input);
+
+// Which of the deduction and settlement columns take part in the recalculation: those shown in the
+// column dictionary of the finished records (bz '√'), whether or not the grid lists them now.
+struct EditColumns {
+    bool packagingShown = false;
+    bool deductionShown = false;
+    bool settlementShown = false;
+};
+EditColumns editColumns(const QSqlDatabase &db);
+
+// The columns whose typed value makes a store recalculate net and settlement weight.
+bool isWeightColumn(const QString &column);
+
+// Stores typed values into the row of `table` whose 流水号 is `key`. Number columns must hold a number
+// (empty counts 0); 流水号 is never written; unknown columns are refused. When `recalculateAlways` is set
+// or a weight is among the typed values, net and settlement weight are recalculated from the row's
+// stored weights with the typed ones over them, read and written in one transaction, so a weight the
+// grid does not list counts with its stored value. Returns the message for the operator, empty when
+// the row was stored.
+QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &key,
+                  const QMap<QString, QString> &typed, bool recalculateAlways, const EditColumns &columns);
+
 // Up to 15 significant digits, no fixed decimals ("15", "15.5").
 QString generalDecimal(double value);
 

@@ -5,6 +5,7 @@
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
+#include "platform/apperror.h"
 #include "platform/sqldialect.h"
 
 #include <QSqlDatabase>
@@ -106,11 +107,17 @@ QStringList listValues(const QString &listSql) {
     QStringList values;
     if (listSql.isEmpty())
         return values;
-    if (QSqlQuery *query = SelectInfo(listSql)) {
-        while (query->next())
-            values << query->value(0).toString();
-        query->finish();
+    // Forward only: a dictionary of a million rows is held once, as the texts.
+    QSqlQuery query(DM().mainConnect());
+    query.setForwardOnly(true);
+    try {
+        if (!OpenQueryShowError(query, listSql)) {
+            while (query.next())
+                values << query.value(0).toString();
+        }
+    } catch (const DbError &) {
     }
+    query.finish();
     return values;
 }
 

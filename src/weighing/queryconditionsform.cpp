@@ -2,6 +2,7 @@
 
 #include "ui_queryconditionsform.h"
 
+#include "frame/comboitemlist.h"
 #include "frame/listbuilders.h"
 #include "frame/lookuplistform.h"
 #include "frame/modalrunner.h"
@@ -61,10 +62,12 @@ void Tfmzhacx::FormCreate() {
     for (int i = 0; i < fieldRows().size(); ++i) {
         const FieldRow &row = fieldRows().at(i);
         if (auto *combo = qobject_cast<QComboBox *>(m_boxes.at(i))) {
-            combo->addItems(QueryConditions::listValues(row.listSql));
-            // The list offers values; the box itself starts empty so that it adds no condition.
+            // The list offers values, read when the box is first used; the box itself starts empty so
+            // that it adds no condition.
             combo->setCurrentIndex(-1);
             combo->clearEditText();
+            const QString listSql = row.listSql;
+            ComboItemList::attach(combo)->setReader([listSql] { return QueryConditions::listValues(listSql); });
         }
         if (row.column == QStringLiteral("磅单号"))
             continue;

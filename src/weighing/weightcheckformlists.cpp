@@ -4,6 +4,7 @@
 
 #include "ui_weightcheckform.h"
 
+#include "frame/comboitemlist.h"
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
 #include "frame/lookuplist.h"
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include "platform/windowedlistmodel.h"
 #include <QTableView>
 
@@ -29,23 +31,34 @@ void WeighingPickers::FillDropDownLists() {
         QComboBox *box = m_form.combo(list.combo);
         if (!box)
             continue;
-        const QString typed = box->currentText();
-        box->clear();
-        std::vector<QVariant> values;
-        QSqlQuery &query = DM().adqRead();
-        // A list that cannot be read stays empty; the next one is filled all the same.
-        try {
-            if (!OpenQueryShowError(query, list.statement)) {
-                while (query.next())
-                    values.push_back(query.value(list.itemColumn));
+        // One item per row of a dictionary that may hold a million: read when the box is first used
+        // after each showing, not while the screen opens.
+        ComboItemList::attach(box)->setReader([list] {
+            QStringList items;
+            // Read forward only, in pieces: a million rows are never held twice.
+            QSqlQuery query(DM().mainConnect());
+            query.setForwardOnly(true);
+            std::vector<QVariant> values;
+            constexpr size_t Piece = 4096;
+            values.reserve(Piece);
+            // A list that cannot be read stays empty; the others are filled all the same.
+            try {
+                if (!OpenQueryShowError(query, list.statement)) {
+                    const int column = query.record().indexOf(list.itemColumn);
+                    while (query.next()) {
+                        values.push_back(query.value(column));
+                        if (values.size() == Piece) {
+                            items += itemsOf(values, list.trimmed);
+                            values.clear();
+                        }
+                    }
+                }
+            } catch (const DbError &) {
             }
-        } catch (const DbError &) {
-        }
-        query.finish();
-        box->addItems(itemsOf(values, list.trimmed));
-        // Filling the items chooses none of them: the field keeps its text.
-        box->setCurrentIndex(-1);
-        box->setEditText(typed);
+            query.finish();
+            items += itemsOf(values, list.trimmed);
+            return items;
+        });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "weighingscreenfixture.h"
 
+#include "frame/comboitemlist.h"
 #include "frame/dmfrm.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
@@ -53,6 +54,9 @@ QString fieldText(const QWidget &form, const QString &name) {
 QStringList comboItems(const QWidget &form, const QString &name) {
     QStringList items;
     if (const auto *box = form.findChild<QComboBox *>(name)) {
+        // A drop-down list is read at its first use; the items asked for here are those it then offers.
+        if (ComboItemList *list = ComboItemList::of(box))
+            list->ensureRead();
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
     }

@@ -1,0 +1,202 @@
+// The weighing screen opened over dictionaries of 1 000 000 rows each (suppliers, carriers, consignees,
+// agents, goods names, drivers), its drop-down lists one item per row, in one run with the sqlite3 shell
+// reading the same lists' statements on the same file:
+//   open         the screen created and shown (what the operator waits for), against the shell reading
+//                every list's statement (what opening cost when it filled them all)
+//   first use    a click into 供货单位 reads its million items, against the shell reading that statement
+//   conditions   the browsers' query-conditions dialog created over the same dictionaries, against the shell
+//                reading its lists' statements; then its 供货单位 list at its first use
+//   old way      the same million items put into the combo box's own item list, for comparison
+// Each reports its time and the process's peak resident memory (a high-water mark, so they run in this
+// order); "grew_MiB" is the peak's growth during that step.
+#include "frame/comboitemlist.h"
+#include "frame/datamodule.h"
+#include "frame/mdpublic.h"
+#include "weighing/pickerrules.h"
+#include "weighing/queryconditions.h"
+#include "weighing/queryconditionsform.h"
+#include "weighing/weightcheckform.h"
+
+#include "programfolderfixture.h"
+#include "weighingscreenfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int KRows = 1000000;
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+struct Station {
+    std::unique_ptr<ProgramFolderFixture> folder;
+    Station() {
+        folder = prepareWeighingStation();
+        const struct {
+            const char *table, *key, *name;
+        } dictionaries[] = {{"Dict_DWName", "编码", "供货单位"},   {"Dict_WHName", "编码", "运货单位"},
+                            {"Dict_THName", "单位编码", "提货单位"}, {"Dict_DLSName", "单位编码", "单位名称"},
+                            {"Dict_HWName", "编码", "品名"},       {"Dict_Car", "车号", "执行标准"}};
+        for (const auto &d : dictionaries) {
+            const QString sql = QStringLiteral("insert into %1 (%2, %3) with recursive n(i) as (select 1 union all "
+                                               "select i + 1 from n where i < ?) select printf('%08d', i), '%3' || i "
+                                               "from n")
+                                    .arg(QString::fromUtf8(d.table), QString::fromUtf8(d.key),
+                                         QString::fromUtf8(d.name));
+            if (!ExecSQLStr(sql, {KRows}))
+                qFatal("cannot fill %s", d.table);
+        }
+    }
+};
+
+Station &station() {
+    static Station s;
+    return s;
+}
+
+double shellMilliseconds(const QString &sql) {
+    QElapsedTimer t;
+    t.start();
+    QProcess shell;
+    shell.setStandardOutputFile(QProcess::nullDevice());
+    shell.start(QStringLiteral("sqlite3"), {station().folder->databasePath(), sql});
+    shell.waitForFinished(-1);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+QString statementOf(const QString &combo) {
+    for (const PickerRules::DropDownList &list : PickerRules::dropDownLists())
+        if (list.combo == combo)
+            return list.statement;
+    qFatal("no list %s", qPrintable(combo));
+}
+
+void report(benchmark::State &state, double ours, double shell, double before, int rounds) {
+    state.counters["ours_ms"] = ours / rounds;
+    state.counters["sqlite3_ms"] = shell / rounds;
+    state.counters["ratio"] = ours / shell;
+    state.counters["peak_MiB"] = peakMiB();
+    state.counters["grew_MiB"] = peakMiB() - before;
+}
+
+void BM_ScreenOpenVsSqlite3AllLists(benchmark::State &state) {
+    station();
+    const double before = peakMiB();
+    double ours = 0, shell = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto form = openWeighingScreen();
+        QCoreApplication::processEvents();
+        ours += double(t.nsecsElapsed()) / 1e6;
+        form.reset();
+        for (const PickerRules::DropDownList &list : PickerRules::dropDownLists())
+            shell += shellMilliseconds(list.statement);
+        ++rounds;
+    }
+    report(state, ours, shell, before, rounds);
+}
+BENCHMARK(BM_ScreenOpenVsSqlite3AllLists)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FirstUseOfAListVsSqlite3(benchmark::State &state) {
+    station();
+    const double before = peakMiB();
+    double ours = 0, shell = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        auto form = openWeighingScreen();
+        auto *box = form->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        ours += double(t.nsecsElapsed()) / 1e6;
+        if (box->count() != KRows)
+            state.SkipWithError("the list does not hold every row");
+        form.reset();
+        shell += shellMilliseconds(statementOf(QStringLiteral("db_ghdw")));
+        ++rounds;
+    }
+    report(state, ours, shell, before, rounds);
+}
+BENCHMARK(BM_FirstUseOfAListVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ConditionsDialogVsSqlite3AllLists(benchmark::State &state) {
+    station();
+    const double before = peakMiB();
+    double ours = 0, shell = 0, firstUse = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto dialog = std::make_unique<Tfmzhacx>();
+        ours += double(t.nsecsElapsed()) / 1e6;
+        auto *box = dialog->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
+        QElapsedTimer u;
+        u.start();
+        ComboItemList::of(box)->ensureRead(); // the box starts disabled: what its first click reads
+        firstUse += double(u.nsecsElapsed()) / 1e6;
+        if (box->count() != KRows)
+            state.SkipWithError("the list does not hold every row");
+        dialog.reset();
+        for (const QueryConditions::FieldRow &row : QueryConditions::fieldRows())
+            if (!row.listSql.isEmpty())
+                shell += shellMilliseconds(row.listSql);
+        ++rounds;
+    }
+    report(state, ours, shell, before, rounds);
+    state.counters["first_use_ms"] = firstUse / rounds;
+}
+BENCHMARK(BM_ConditionsDialogVsSqlite3AllLists)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OldWayItemsInTheBox(benchmark::State &state) {
+    station();
+    const double before = peakMiB();
+    double ours = 0, shell = 0;
+    int rounds = 0;
+    QStringList items;
+    for (int i = 1; i <= KRows; ++i)
+        items << QStringLiteral("供货单位%1").arg(i);
+    for (auto _ : state) {
+        QComboBox box;
+        box.setEditable(true);
+        QElapsedTimer t;
+        t.start();
+        box.addItems(items);
+        ours += double(t.nsecsElapsed()) / 1e6;
+        shell += shellMilliseconds(statementOf(QStringLiteral("db_ghdw")));
+        ++rounds;
+    }
+    report(state, ours, shell, before, rounds);
+}
+BENCHMARK(BM_OldWayItemsInTheBox)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        qFatal("the sqlite3 shell is needed as the baseline");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
