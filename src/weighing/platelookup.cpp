@@ -11,21 +11,24 @@ namespace PlateLookup {
 
 namespace {
 
-QString trimmedPlateEquals(const QString &column)
+// The plate is compared as it is stored: every save and 存皮 store it trimmed, and the column's
+// collation ignores case, so the bare comparison finds the same rows and the column's index serves it
+// (a function around the column would scan the table on every vehicle).
+QString plateEquals(const QString &column)
 {
-    return QStringLiteral("UPPER(LTRIM(RTRIM(") + column + QStringLiteral(")))=UPPER(?)");
+    return column + QStringLiteral("=?");
 }
 
 } // namespace
 
 QString plateCondition()
 {
-    return QStringLiteral("where ") + trimmedPlateEquals(QStringLiteral("车号"));
+    return QStringLiteral("where ") + plateEquals(QStringLiteral("车号"));
 }
 
 BoundStatement storedTareStatement(const QString &plate)
 {
-    return {QStringLiteral("select 皮重 from dict_pz where ") + trimmedPlateEquals(QStringLiteral("编号")),
+    return {QStringLiteral("select 皮重 from dict_pz where ") + plateEquals(QStringLiteral("编号")),
             {plate.trimmed()}};
 }
 
@@ -112,6 +115,10 @@ const QVector<QPair<QString, QString>> &secondPassFields()
             {QStringLiteral("db_hanyu"), QStringLiteral("含油")},
             {QStringLiteral("db_zaze"), QStringLiteral("杂质")},
             {QStringLiteral("db_ninzen"), QStringLiteral("另增")},
+            {QStringLiteral("db_jhdh"), QStringLiteral("计划单号")},
+            {QStringLiteral("db_ranwuhao"), QStringLiteral("任务号")},
+            {QStringLiteral("ed_jhsl"), QStringLiteral("计划数量")},
+            {QStringLiteral("ed_ywc"), QStringLiteral("已完成")},
         };
         for (int i = 1; i <= 10; ++i)
             f.append({QStringLiteral("db_by%1").arg(i), QStringLiteral("备用字段%1").arg(i)});

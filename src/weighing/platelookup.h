@@ -13,8 +13,8 @@
 class QSqlDatabase;
 
 // What the weighing screen finds for a plate when it is entered: the vehicle's stored tare and its
-// newest weighing record. The plate is a bound value and is compared trimmed, without regard to case,
-// on both sides, as the plate field and older records may carry stray blanks.
+// newest weighing record. The plate is a bound value, trimmed, and compared without regard to case
+// with the plate as stored (stored trimmed), so that the look-up runs on the plate column's index.
 namespace PlateLookup {
 
 // The selection part that the current list keeps for the plate (values in CurWhereParams).

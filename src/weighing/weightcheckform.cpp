@@ -14,10 +14,12 @@
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
+#include "weighing/numberfields.h"
 #include "weighing/platelookup.h"
 #include "weighing/portparameters.h"
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"
+#include "weighing/storedtareform.h"
 #include "weighing/ticketnumbering.h"
 #include "weighing/weightcheckformkeyboard.h"
 #include "weighing/weightcheckformpickers.h"
@@ -70,12 +72,6 @@ const QStringList kDescriptiveFields = {
 const QStringList kWeightFields = {QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
                                    QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
                                    QStringLiteral("db_jinzhong"), QStringLiteral("db_jgzl")};
-// Fields that take digits, the point, Backspace and Enter only.
-const QStringList kNumberFields = {
-    QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"), QStringLiteral("db_lingkou"),
-    QStringLiteral("db_jieshu"), QStringLiteral("db_danjia"), QStringLiteral("db_yangben"),
-    QStringLiteral("db_ybsl"), QStringLiteral("db_djzl"), QStringLiteral("db_hwzl"),
-    QStringLiteral("db_hwsl"), QStringLiteral("db_baozhuang")};
 // Enter in these fields moves on after the record column each one fills.
 const QMap<QString, QString> kEnterColumns = {
     {QStringLiteral("db_maozhong"), QStringLiteral("毛重")}, {QStringLiteral("db_baozhuang"), QStringLiteral("包装物重量")},
@@ -117,7 +113,6 @@ const TypeAheadField kTypeAhead[] = {
     {"db_pihao", "db_pihao", "Dict_WHName", "编码", "助记符", "运货单位", "bt_pihao", "批号", true},
 };
 
-const QString kNumbersOnly = QStringLiteral("此处只能输入数字");
 const QString kPlateMissing = QStringLiteral("车号不能为空，请输入!");
 
 } // namespace
@@ -137,8 +132,11 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
     // Every entry control's events come to eventFilter, which calls the handlers by control name.
     // A combo box gets its own key and focus events (it keeps the focus and hands them to its line
     // edit directly, past any filter there); mouse presses land on its line edit.
-    for (QLineEdit *e : findChildren<QLineEdit *>())
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
         e->installEventFilter(this);
+        if (NumberFields::isNumberField(e->objectName()))
+            NumberFields::guard(e);
+    }
     for (QComboBox *c : findChildren<QComboBox *>())
         c->installEventFilter(this);
     for (QLabel *caption : {ui->lb_maozhong, ui->lb_pizhong, ui->lb_yangben, ui->lb_hwzl})
@@ -146,6 +144,7 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
 
     connect(ui->ToolButton5, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton5Click);
     connect(ui->ToolButton14, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton14Click);
+    connect(ui->ToolButton21, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton21Click);
     connect(ui->ToolButton1, &QToolButton::clicked, this, &QWidget::close);
     connect(ui->rb_qx, &QPushButton::clicked, this, &Tfmweight_check_bf::rb_qxClick);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &Tfmweight_check_bf::suitempBitBtn1Click);
@@ -165,12 +164,15 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
     if (!isPlainEdition())
         m_plateKeyboard = new PlateKeyboardPanel(*this);
 
+    // The second build's plain fields exist before the stored layout is applied, so that they take
+    // its 可用 and 只读 as edits.
+    if (isPlainEdition())
+        buildPlainLayout();
     FormCreate();
     wireWeighing();
     wireTicketPrinting();
     wireRecordList();
-    if (isPlainEdition())
-        buildPlainLayout();
+    watchMirroredFields();
 }
 
 Tfmweight_check_bf::~Tfmweight_check_bf()
@@ -363,6 +365,11 @@ void Tfmweight_check_bf::setEntryListToWeighingRecords()
     Shared().CurKeyColumn = kRecordKey;
     try {
         LoadFieldCaptions(kWeighingRecords);
+        // Today's list keeps its own captions: the small grid's dictionaries load theirs into the
+        // shared list state meanwhile.
+        const SharedState &s = Shared();
+        for (int i = 0; i < s.ListColumnNames.size(); ++i)
+            m_recordCaptions.insert(s.ListColumnNames.at(i), s.ListColumnCaptions.value(i));
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
@@ -504,6 +511,7 @@ void Tfmweight_check_bf::FormShow()
     ui->Edit17->setReadOnly(true);
     // The second build keeps 备用字段10 editable and has no drop-down lists to fill.
     if (isPlainEdition()) {
+        ui->db_by10->setReadOnly(false);
         ToolButton5Click();
         return;
     }
@@ -525,9 +533,12 @@ void Tfmweight_check_bf::ToolButton5Click()
         clearFields(kDescriptiveFields);
         clearFields(spareFields());
     }
-    clearFields({QStringLiteral("Edit41"), QStringLiteral("Edit42"), QStringLiteral("db_jhdh")});
+    clearFields({QStringLiteral("Edit41"), QStringLiteral("Edit42"), QStringLiteral("db_by6"), QStringLiteral("db_by7")});
     // A plan order is chosen afresh for every vehicle; nothing of the last one's progress carries over.
-    m_weighing->Plan = PlanProgress();
+    m_weighing->detachPlan(ScreenSettings().ClearMode == QLatin1String("1") ? WeighingActions::TaskField::Keep
+                                                                              : WeighingActions::TaskField::Clear);
+    m_plateLookedUp = false;
+    m_storedTareShown.clear();
 
     if (isPlainEdition()) {
         // One right only: 毛重 and 皮重 follow 101; 删除 stays visible (it tests its rights itself) and
@@ -551,7 +562,10 @@ void Tfmweight_check_bf::rb_qxClick()
     clearFields(kPercentFields);
     clearFields(kDescriptiveFields);
     clearFields(spareFields());
-    clearFields({QStringLiteral("Edit41"), QStringLiteral("Edit42"), QStringLiteral("db_jhdh")});
+    clearFields({QStringLiteral("Edit41"), QStringLiteral("Edit42")});
+    m_weighing->detachPlan();
+    m_plateLookedUp = false;
+    m_storedTareShown.clear();
     ui->db_hwzl->setText(QStringLiteral("0"));
     ui->db_djzl->setText(QStringLiteral("0"));
 }
@@ -564,6 +578,9 @@ void Tfmweight_check_bf::db_biahaoKeyDown(int key)
 
 void Tfmweight_check_bf::db_biahaoExit()
 {
+    // Enter has looked this plate up already and moved the focus on: leaving the field then is no change.
+    if (m_plateLookedUp && ui->db_biahao->currentText().trimmed() == m_lookedUpPlate)
+        return;
     plateLookUp(false);
 }
 
@@ -572,12 +589,22 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
     setEntryListToWeighingRecords();
     const QString plate = ui->db_biahao->currentText().trimmed();
     const WeighingScreenSettings &w = ScreenSettings();
+    const bool plateChanged = !m_plateLookedUp || plate != m_lookedUpPlate;
+    m_plateLookedUp = true;
+    m_lookedUpPlate = plate;
+    // A stored tare belongs to the plate it was read for; one typed or taken since stays.
+    if (plateChanged && !m_storedTareShown.isEmpty() && ui->db_pizhong->text() == m_storedTareShown)
+        ui->db_pizhong->clear();
+    m_storedTareShown.clear();
+    bool secondPass = false;
     if (fromEnter || !plate.isEmpty()) {
         try {
             if (w.PassMode == QLatin1String("1")) {
                 m_weighing->startFreshRecord();
-                if (const std::optional<QString> tare = PlateLookup::readStoredTare(plate))
+                if (const std::optional<QString> tare = PlateLookup::readStoredTare(plate)) {
                     ui->db_pizhong->setText(*tare);
+                    m_storedTareShown = *tare;
+                }
                 ui->db_maozhong->clear();
             } else if (w.PassMode == QLatin1String("2")) {
                 ui->db_jine->clear();
@@ -602,7 +629,8 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
                         clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"), QStringLiteral("Edit42"),
                                      QStringLiteral("db_jhdh")});
                     } else {
-                        ui->db_pizhong->setText(PlateLookup::readStoredTare(plate).value_or(QString()));
+                        m_storedTareShown = PlateLookup::readStoredTare(plate).value_or(QString());
+                        ui->db_pizhong->setText(m_storedTareShown);
                     }
                     break;
                 case PlateLookup::Outcome::Complete:
@@ -611,7 +639,13 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
                 case PlateLookup::Outcome::Incomplete:
                     for (const auto &[control, column] : PlateLookup::secondPassFields())
                         setText(control, PlateLookup::fieldText(newest.record.value(column)));
+                    // A first pass has no net weight and stores its price as 0: that is no price of the
+                    // vehicle's, and the amount follows the station's price.
+                    if (WeighingCalc::readNumber(ui->db_danjia->text()) == 0)
+                        ui->db_danjia->clear();
                     m_weighing->rememberLoadedRecord();
+                    m_weighing->attachLoadedPlan();
+                    secondPass = true;
                     break;
                 }
             }
@@ -619,7 +653,10 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
             MessageLayer::showMessage(this, e.message());
         }
     }
-    clearFields({QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao")});
+    // A plan is chosen afresh for every vehicle; the second pass keeps the one its first pass chose,
+    // so that the pass that completes the weight credits it.
+    if (!secondPass)
+        m_weighing->detachPlan();
     if (fromEnter && ui->db_maozhong->isVisibleTo(this))
         ui->db_maozhong->setFocus();
     showTicketNumber();
@@ -750,26 +787,15 @@ void Tfmweight_check_bf::db_lingkouClick()
     guardEmptyPlate();
 }
 
-bool Tfmweight_check_bf::numberKeyAccepted(QKeyEvent *event, const QLineEdit *field)
+bool Tfmweight_check_bf::refuseNumberEntry(const QString &control, const QLineEdit *field, QEvent *event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter)
-        return true;
-    const QString typed = event->text();
-    // Keys that type nothing (arrows, Delete, function keys) and control combinations are not characters.
-    if (typed.isEmpty() || typed.at(0).unicode() < 0x20 || typed.at(0) == QChar(0x7f))
-        return true;
-    if (typed.size() != 1)
+    if (!field || field->isReadOnly() || !NumberFields::isNumberField(control))
         return false;
-    if (typed.at(0).isDigit())
-        return true;
-    if (typed.at(0) != QLatin1Char('.'))
+    const QString refusal = NumberFields::refusal(control, NumberFields::enteredBy(field, event));
+    if (refusal.isEmpty())
         return false;
-    // One point only: "1.2.3" is no number. A point that replaces the selected text may come again.
-    QString kept = field ? field->text() : QString();
-    if (field && field->hasSelectedText())
-        kept.remove(field->selectionStart(), field->selectedText().size());
-    return !kept.contains(QLatin1Char('.'));
+    MessageLayer::showMessage(this, refusal);
+    return true;
 }
 
 void Tfmweight_check_bf::FormKeyDown(int key)
@@ -785,6 +811,11 @@ void Tfmweight_check_bf::ToolButton14Click()
         ui->suiPanel13->setVisible(!ui->suiPanel13->isVisibleTo(this));
     else
         ui->suiPanel13->hide();
+}
+
+void Tfmweight_check_bf::ToolButton21Click()
+{
+    ShowStoredTareForm(this);
 }
 
 bool Tfmweight_check_bf::FormCloseQuery()
@@ -839,15 +870,33 @@ bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
             fieldEnter(name);
             return true;
         }
-        if (kNumberFields.contains(name) && !numberKeyAccepted(key, qobject_cast<QLineEdit *>(widget))) {
-            MessageLayer::showMessage(this, kNumbersOnly);
+        const auto *field = qobject_cast<QLineEdit *>(widget);
+        if (field && field->isReadOnly())
+            break;
+        if (refuseNumberEntry(name, field, event))
             return true;
-        }
         break;
     }
-    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        if (refuseNumberEntry(name, qobject_cast<QLineEdit *>(widget), event))
+            return true;
+        break;
+    case QEvent::FocusIn:
+        m_keyUpText = text(name);
+        break;
+    case QEvent::KeyRelease: {
+        // Only a change of the text recomputes: a key that typed nothing, or any key in a read-only
+        // field, leaves the entry (and the kept price) as it is.
+        const auto *field = qobject_cast<QLineEdit *>(widget);
+        if (field && field->isReadOnly())
+            break;
+        const QString now = text(name);
+        if (now == m_keyUpText)
+            break;
+        m_keyUpText = now;
         fieldKeyUp(name);
         break;
+    }
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (name == QLatin1String("db_biahao") && reason != Qt::PopupFocusReason
