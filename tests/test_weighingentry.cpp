@@ -24,13 +24,17 @@
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 using R = WeighingScreenRig;
 
@@ -317,6 +321,35 @@ private slots:
         }
         QCOMPARE(first(QStringLiteral("select 任务号 from DICT_CZJL_first where 车号='京B22222'")),
                  QString());
+    }
+
+    // How often the engine has run the newest-record look-up on the kept prepared statement.
+    static int newestRecordRuns() {
+        const QSqlQuery &q = DM().preparedQuery("plateLookupNewest");
+        if (!q.result())
+            return 0;
+        const QVariant handle = q.result()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+            return 0;
+        sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
+        return statement ? sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_RUN, 0) : 0;
+    }
+
+    // Enter looks the plate up, and the focus moving on to 毛重 does not look it up again; a plate
+    // changed and left with Tab is looked up once more.
+    void thePlateIsLookedUpOncePerChange() {
+        open();
+        plate(QStringLiteral("京A11111"));
+        const int afterFirst = newestRecordRuns();
+        QCOMPARE(afterFirst, 1);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("db_maozhong"));
+        clickInto("db_pizhong");
+        QCOMPARE(newestRecordRuns(), afterFirst);
+        clickInto("db_biahao");
+        R::plate(f())->lineEdit()->selectAll();
+        typeIntoFocus(QStringLiteral("京B22222"));
+        pressInFocus(Qt::Key_Tab);
+        QCOMPARE(newestRecordRuns(), afterFirst + 1);
     }
 
     // One-pass weighing: the stored tare of a plate the operator then corrected is not the new plate's.

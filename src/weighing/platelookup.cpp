@@ -2,9 +2,13 @@
 
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace PlateLookup {
@@ -34,18 +38,57 @@ BoundStatement storedTareStatement(const QString &plate)
 
 BoundStatement newestRecordStatement(const QSqlDatabase &db, const QString &plate)
 {
+    // Only the columns a second pass loads: the look-up runs for every vehicle.
+    static const QString columns = [] {
+        QStringList names;
+        for (const auto &field : secondPassFields()) {
+            if (!names.contains(field.second))
+                names << field.second;
+        }
+        return names.join(QLatin1Char(','));
+    }();
     return {SqlDialect::selectTop(db, 1,
-                                  QStringLiteral("* from DICT_CZJL_first ") + plateCondition()
+                                  columns + QStringLiteral(" from DICT_CZJL_first ") + plateCondition()
                                       + QStringLiteral(" order by 流水号 desc")),
             {plate.trimmed()}};
 }
 
+namespace {
+
+// Runs `statement` on the query kept prepared under `name`: the statement text is the same for every
+// vehicle, so only the plate is bound anew. Null (after the message) when the connection is closed.
+QSqlQuery *runPrepared(const char *name, const BoundStatement &statement)
+{
+    QSqlQuery &query = DM().preparedQuery(name);
+    if (!query.driver() || !query.driver()->isOpen()) {
+        MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+        return nullptr;
+    }
+    query.finish();
+    if (query.lastQuery() != statement.sql) {
+        query.setForwardOnly(true);
+        if (!query.prepare(statement.sql))
+            throw DbError(query.lastError().text());
+    }
+    for (int i = 0; i < statement.binds.size(); ++i)
+        query.bindValue(i, statement.binds.at(i));
+    if (!query.exec()) {
+        const QString error = query.lastError().text();
+        // Prepared afresh next time: the failure may have come from a schema change.
+        query.clear();
+        throw DbError(error);
+    }
+    return &query;
+}
+
+} // namespace
+
 std::optional<QString> readStoredTare(const QString &plate)
 {
-    QSqlQuery &query = DM().adqRead();
-    const BoundStatement statement = storedTareStatement(plate);
-    if (OpenQueryShowError(query, statement.sql, statement.binds))
+    QSqlQuery *found = runPrepared("plateLookupTare", storedTareStatement(plate));
+    if (!found)
         return std::nullopt;
+    QSqlQuery &query = *found;
     std::optional<QString> tare;
     if (query.next())
         tare = query.value(0).toString();
@@ -60,11 +103,11 @@ bool isComplete(const QVariant &gross, const QVariant &tare)
 
 NewestRecord readNewestRecord(const QString &plate)
 {
-    QSqlQuery &query = DM().adqRead();
-    const BoundStatement statement = newestRecordStatement(DM().mainConnect(), plate);
     NewestRecord newest;
-    if (OpenQueryShowError(query, statement.sql, statement.binds))
+    QSqlQuery *found = runPrepared("plateLookupNewest", newestRecordStatement(DM().mainConnect(), plate));
+    if (!found)
         return newest;
+    QSqlQuery &query = *found;
     if (query.next()) {
         newest.record = query.record();
         newest.outcome = isComplete(newest.record.value(QStringLiteral("毛重")), newest.record.value(QStringLiteral("皮重")))
