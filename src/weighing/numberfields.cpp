@@ -1,6 +1,7 @@
 #include "weighing/numberfields.h"
 
 #include "frame/numbertext.h"
+#include "weighing/entryfields.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,19 +14,6 @@
 namespace NumberFields {
 
 namespace {
-
-struct Field {
-    const char *control;
-    const char *name;
-};
-
-const Field kFields[] = {
-    {"db_maozhong", "毛重"},    {"db_pizhong", "皮重"},  {"db_baozhuang", "包装物重量"},
-    {"db_lingkou", "另扣量"},   {"db_jieshu", "件数"},   {"db_danjia", "单价"},
-    {"db_yangben", "样本重量"}, {"db_ybsl", "样本数量"}, {"db_djzl", "单件重量"},
-    {"db_hwzl", "货物重量"},    {"db_hwsl", "货物数量"}, {"db_suifen", "水份"},
-    {"db_hanyu", "含油"},       {"db_zaze", "杂质"},     {"db_ninzen", "另增"},
-};
 
 class NumberValidator : public QValidator {
 public:
@@ -51,24 +39,22 @@ QString withInserted(const QLineEdit *field, const QString &inserted) {
 
 } // namespace
 
-const QStringList &controls() {
-    static const QStringList names = [] {
-        QStringList n;
-        for (const Field &f : kFields)
-            n << QString::fromLatin1(f.control);
-        return n;
-    }();
+const QStringList &controls()
+{
+    static const QStringList names = EntryFields::controlsWith(EntryFields::Number);
     return names;
 }
 
-bool isNumberField(const QString &control) {
+bool isNumberField(const QString &control)
+{
     return controls().contains(control);
 }
 
-QString fieldName(const QString &control) {
-    for (const Field &f : kFields) {
-        if (control == QLatin1String(f.control))
-            return QString::fromUtf8(f.name);
+QString fieldName(const QString &control)
+{
+    for (const EntryFields::Field &f : EntryFields::fields()) {
+        if (f.control == control)
+            return f.column;
     }
     return control;
 }

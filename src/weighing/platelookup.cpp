@@ -5,6 +5,7 @@
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
+#include "weighing/entryfields.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -120,54 +121,7 @@ NewestRecord readNewestRecord(const QString &plate)
 
 const QVector<QPair<QString, QString>> &secondPassFields()
 {
-    static const QVector<QPair<QString, QString>> fields = [] {
-        QVector<QPair<QString, QString>> f = {
-            {QStringLiteral("db_maozhong"), QStringLiteral("毛重")},
-            {QStringLiteral("db_pizhong"), QStringLiteral("皮重")},
-            {QStringLiteral("Edit42"), QStringLiteral("磅单号")},
-            {QStringLiteral("Edit41"), QStringLiteral("流水号")},
-            {QStringLiteral("db_pinming"), QStringLiteral("品名")},
-            {QStringLiteral("db_biahao"), QStringLiteral("车号")},
-            {QStringLiteral("db_banchi"), QStringLiteral("班次")},
-            {QStringLiteral("db_yiewulaibi"), QStringLiteral("业务类别")},
-            {QStringLiteral("db_guige"), QStringLiteral("规格")},
-            {QStringLiteral("db_jinzhong"), QStringLiteral("净重")},
-            {QStringLiteral("db_baozhuang"), QStringLiteral("包装物重量")},
-            {QStringLiteral("db_lingkou"), QStringLiteral("另扣量")},
-            {QStringLiteral("db_jgzl"), QStringLiteral("结算重量")},
-            {QStringLiteral("db_jieshu"), QStringLiteral("件数")},
-            {QStringLiteral("db_danjia"), QStringLiteral("单价")},
-            {QStringLiteral("db_jine"), QStringLiteral("金额")},
-            {QStringLiteral("db_yangben"), QStringLiteral("样本重量")},
-            {QStringLiteral("db_ybsl"), QStringLiteral("样本数量")},
-            {QStringLiteral("db_djzl"), QStringLiteral("单件重量")},
-            {QStringLiteral("db_hwzl"), QStringLiteral("货物重量")},
-            {QStringLiteral("db_hwsl"), QStringLiteral("货物数量")},
-            {QStringLiteral("db_pihao"), QStringLiteral("批号")},
-            {QStringLiteral("db_ghdw"), QStringLiteral("供货单位")},
-            {QStringLiteral("db_ganghao"), QStringLiteral("钢号")},
-            {QStringLiteral("db_howei"), QStringLiteral("货位")},
-            {QStringLiteral("db_thdw"), QStringLiteral("提货单位")},
-            {QStringLiteral("db_zxbz"), QStringLiteral("执行标准")},
-            {QStringLiteral("db_beizu"), QStringLiteral("备注")},
-            {QStringLiteral("db_jiandu"), QStringLiteral("监督人")},
-            {QStringLiteral("db_sohuyuan"), QStringLiteral("收货员")},
-            {QStringLiteral("db_jiashiyuan"), QStringLiteral("驾驶员")},
-            {QStringLiteral("db_fahoyuan"), QStringLiteral("发货员")},
-            {QStringLiteral("db_suifen"), QStringLiteral("水份")},
-            {QStringLiteral("db_hanyu"), QStringLiteral("含油")},
-            {QStringLiteral("db_zaze"), QStringLiteral("杂质")},
-            {QStringLiteral("db_ninzen"), QStringLiteral("另增")},
-            {QStringLiteral("db_jhdh"), QStringLiteral("计划单号")},
-            {QStringLiteral("db_ranwuhao"), QStringLiteral("任务号")},
-            {QStringLiteral("ed_jhsl"), QStringLiteral("计划数量")},
-            {QStringLiteral("ed_ywc"), QStringLiteral("已完成")},
-        };
-        for (int i = 1; i <= 10; ++i)
-            f.append({QStringLiteral("db_by%1").arg(i), QStringLiteral("备用字段%1").arg(i)});
-        return f;
-    }();
-    return fields;
+    return EntryFields::loadedFields();
 }
 
 const QStringList &loadedNumberControls()

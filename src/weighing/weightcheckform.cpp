@@ -45,30 +45,6 @@ QString today()
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QStringList spareFields()
-{
-    QStringList names;
-    for (int i = 1; i <= 10; ++i)
-        names << QStringLiteral("db_by%1").arg(i);
-    return names;
-}
-
-// The weight and count fields that every fresh entry empties.
-const QStringList kWeightAndCountFields = {
-    QStringLiteral("db_biahao"), QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
-    QStringLiteral("db_jinzhong"), QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
-    QStringLiteral("db_jgzl"), QStringLiteral("db_jieshu"), QStringLiteral("db_danjia"),
-    QStringLiteral("db_jine"), QStringLiteral("db_yangben"), QStringLiteral("db_ybsl")};
-const QStringList kPercentFields = {QStringLiteral("db_hwsl"), QStringLiteral("db_suifen"), QStringLiteral("db_hanyu"),
-                                    QStringLiteral("db_zaze")};
-// The descriptive fields that only clear mode "2" empties.
-const QStringList kDescriptiveFields = {
-    QStringLiteral("db_banchi"), QStringLiteral("db_yiewulaibi"), QStringLiteral("db_pinming"),
-    QStringLiteral("db_guige"), QStringLiteral("db_pihao"), QStringLiteral("db_ghdw"),
-    QStringLiteral("db_ganghao"), QStringLiteral("db_howei"), QStringLiteral("db_thdw"),
-    QStringLiteral("db_zxbz"), QStringLiteral("db_beizu"), QStringLiteral("db_jiandu"),
-    QStringLiteral("db_sohuyuan"), QStringLiteral("db_jiashiyuan"), QStringLiteral("db_fahoyuan"),
-    QStringLiteral("db_ninzen"), QStringLiteral("db_ranwuhao")};
 const QStringList kWeightFields = {QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
                                    QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
                                    QStringLiteral("db_jinzhong"), QStringLiteral("db_jgzl")};
@@ -525,18 +501,14 @@ void Tfmweight_check_bf::FormShow()
 void Tfmweight_check_bf::ToolButton5Click()
 {
     setEntryListToWeighingRecords();
-    clearFields(kWeightAndCountFields);
-    ui->db_hwzl->setText(QStringLiteral("0"));
-    ui->db_djzl->setText(QStringLiteral("0"));
-    clearFields(kPercentFields);
-    if (ScreenSettings().ClearMode != QLatin1String("1")) {
-        clearFields(kDescriptiveFields);
-        clearFields(spareFields());
-    }
-    clearFields({QStringLiteral("Edit41"), QStringLiteral("Edit42"), QStringLiteral("db_by6"), QStringLiteral("db_by7")});
+    clearFields(EntryFields::controlsWith(EntryFields::Cleared));
+    for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
+        setText(control, QStringLiteral("0"));
+    const bool keepDescriptions = ScreenSettings().ClearMode == QLatin1String("1");
+    if (!keepDescriptions)
+        clearFields(EntryFields::controlsWith(EntryFields::Described));
     // A plan order is chosen afresh for every vehicle; nothing of the last one's progress carries over.
-    m_weighing->detachPlan(ScreenSettings().ClearMode == QLatin1String("1") ? WeighingActions::TaskField::Keep
-                                                                              : WeighingActions::TaskField::Clear);
+    m_weighing->detachPlan(keepDescriptions ? WeighingActions::TaskField::Keep : WeighingActions::TaskField::Clear);
     m_plateLookedUp = false;
     m_storedTareShown.clear();
 
@@ -558,16 +530,13 @@ void Tfmweight_check_bf::ToolButton5Click()
 
 void Tfmweight_check_bf::rb_qxClick()
 {
-    clearFields(kWeightAndCountFields);
-    clearFields(kPercentFields);
-    clearFields(kDescriptiveFields);
-    clearFields(spareFields());
-    clearFields({QStringLiteral("Edit41"), QStringLiteral("Edit42")});
+    clearFields(EntryFields::controlsWith(EntryFields::Cleared));
+    clearFields(EntryFields::controlsWith(EntryFields::Described));
+    for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
+        setText(control, QStringLiteral("0"));
     m_weighing->detachPlan();
     m_plateLookedUp = false;
     m_storedTareShown.clear();
-    ui->db_hwzl->setText(QStringLiteral("0"));
-    ui->db_djzl->setText(QStringLiteral("0"));
 }
 
 void Tfmweight_check_bf::db_biahaoKeyDown(int key)
