@@ -130,42 +130,37 @@ QStringList controlsWith(Role role)
     return names;
 }
 
+namespace {
+
+// The (first, second) members of every field with `role`, in the table's order.
+template <typename List>
+List pairsOf(Role role, QString Field::*first, QString Field::*second)
+{
+    List l;
+    for (const Field &f : fields()) {
+        if (f.has(role))
+            l.append({f.*first, f.*second});
+    }
+    return l;
+}
+
+} // namespace
+
 const QList<QPair<QString, QString>> &storedFields()
 {
-    static const QList<QPair<QString, QString>> list = [] {
-        QList<QPair<QString, QString>> l;
-        for (const Field &f : fields()) {
-            if (f.has(Stored))
-                l.append({f.control, f.column});
-        }
-        return l;
-    }();
+    static const auto list = pairsOf<QList<QPair<QString, QString>>>(Stored, &Field::control, &Field::column);
     return list;
 }
 
 const QVector<QPair<QString, QString>> &loadedFields()
 {
-    static const QVector<QPair<QString, QString>> list = [] {
-        QVector<QPair<QString, QString>> l;
-        for (const Field &f : fields()) {
-            if (f.has(Loaded))
-                l.append({f.control, f.source});
-        }
-        return l;
-    }();
+    static const auto list = pairsOf<QVector<QPair<QString, QString>>>(Loaded, &Field::control, &Field::source);
     return list;
 }
 
 const QList<QPair<QString, QString>> &mirroredFields()
 {
-    static const QList<QPair<QString, QString>> list = [] {
-        QList<QPair<QString, QString>> l;
-        for (const Field &f : fields()) {
-            if (f.has(Mirrored))
-                l.append({f.source, f.control});
-        }
-        return l;
-    }();
+    static const auto list = pairsOf<QList<QPair<QString, QString>>>(Mirrored, &Field::source, &Field::control);
     return list;
 }
 
