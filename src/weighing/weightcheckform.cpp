@@ -21,6 +21,7 @@
 #include "weighing/screensettings.h"
 #include "weighing/storedtareform.h"
 #include "weighing/ticketnumbering.h"
+#include "weighing/weighingentryeditor.h"
 #include "weighing/weightcheckformkeyboard.h"
 #include "weighing/weightcheckformpickers.h"
 
@@ -44,52 +45,6 @@ QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
-
-const QStringList kWeightFields = {QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
-                                   QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
-                                   QStringLiteral("db_jinzhong"), QStringLiteral("db_jgzl")};
-// Enter in these fields moves on after the record column each one fills.
-const QMap<QString, QString> kEnterColumns = {
-    {QStringLiteral("db_maozhong"), QStringLiteral("毛重")}, {QStringLiteral("db_baozhuang"), QStringLiteral("包装物重量")},
-    {QStringLiteral("db_lingkou"), QStringLiteral("另扣量")}, {QStringLiteral("db_jieshu"), QStringLiteral("件数")},
-    {QStringLiteral("db_danjia"), QStringLiteral("单价")},    {QStringLiteral("db_jine"), QStringLiteral("金额")},
-    {QStringLiteral("db_yangben"), QStringLiteral("样本重量")}, {QStringLiteral("db_ybsl"), QStringLiteral("样本数量")},
-    {QStringLiteral("db_hwzl"), QStringLiteral("货物重量")},  {QStringLiteral("db_hwsl"), QStringLiteral("货物数量")}};
-// The fields that the column dictionary's next-field names (tzm) can send the focus to.
-const QMap<QString, QString> kFocusTargets = {
-    {QStringLiteral("品名"), QStringLiteral("db_pinming")},     {QStringLiteral("车号"), QStringLiteral("db_biahao")},
-    {QStringLiteral("规格"), QStringLiteral("db_guige")},       {QStringLiteral("毛重"), QStringLiteral("db_maozhong")},
-    {QStringLiteral("皮重"), QStringLiteral("db_pizhong")},     {QStringLiteral("包装物重量"), QStringLiteral("db_baozhuang")},
-    {QStringLiteral("另扣量"), QStringLiteral("db_lingkou")},   {QStringLiteral("件数"), QStringLiteral("db_jieshu")},
-    {QStringLiteral("单价"), QStringLiteral("db_danjia")},      {QStringLiteral("金额"), QStringLiteral("db_jine")},
-    {QStringLiteral("样本重量"), QStringLiteral("db_yangben")}, {QStringLiteral("样本数量"), QStringLiteral("db_ybsl")},
-    {QStringLiteral("单件重量"), QStringLiteral("db_djzl")},    {QStringLiteral("货物重量"), QStringLiteral("db_hwzl")},
-    {QStringLiteral("货物数量"), QStringLiteral("db_hwsl")},    {QStringLiteral("批号"), QStringLiteral("db_pihao")},
-    {QStringLiteral("供货单位"), QStringLiteral("db_ghdw")},    {QStringLiteral("钢号"), QStringLiteral("db_ganghao")},
-    {QStringLiteral("货位"), QStringLiteral("db_howei")},       {QStringLiteral("提货单位"), QStringLiteral("db_thdw")},
-    {QStringLiteral("执行标准"), QStringLiteral("db_zxbz")},    {QStringLiteral("备注"), QStringLiteral("db_beizu")}};
-
-// Enter in these fields first resolves what was typed among a dictionary's codes and mnemonics.
-struct TypeAheadField {
-    const char *control; // where Enter is pressed
-    const char *target;  // the field whose text is looked up and written
-    const char *table;
-    const char *codeColumn;
-    const char *secondColumn;
-    const char *resultColumn;
-    const char *picker;
-    const char *nextAfter;
-    bool takesResult; // a found name replaces the typed text
-};
-const TypeAheadField kTypeAhead[] = {
-    {"db_pizhong", "db_pizhong", "Dict_pz", "编号", "编号", "皮重", "bt_pizhong", "皮重", false},
-    {"db_djzl", "db_djzl", "Dict_HWName", "编码", "助记符", "品名", "bt_djzl", "单件重量", false},
-    {"db_thdw1", "db_thdw", "Dict_THName", "单位编码", "助记符", "提货单位", "bt_thdw", "提货单位", false},
-    {"db_pihao1", "db_pihao", "Dict_WHName", "编码", "助记符", "运货单位", "bt_pihao", "批号", true},
-    {"db_pihao", "db_pihao", "Dict_WHName", "编码", "助记符", "运货单位", "bt_pihao", "批号", true},
-};
-
-const QString kPlateMissing = QStringLiteral("车号不能为空，请输入!");
 
 } // namespace
 
@@ -137,6 +92,7 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
     makePanelsMovable();
     m_weighing = std::make_unique<WeighingActions>(weighingHooks());
     m_pickers = new WeighingPickers(*this);
+    m_entry = new WeighingEntryEditor(*this);
     if (!isPlainEdition())
         m_plateKeyboard = new PlateKeyboardPanel(*this);
 
@@ -500,272 +456,56 @@ void Tfmweight_check_bf::FormShow()
 
 void Tfmweight_check_bf::ToolButton5Click()
 {
-    setEntryListToWeighingRecords();
-    clearFields(EntryFields::controlsWith(EntryFields::Cleared));
-    for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
-        setText(control, QStringLiteral("0"));
-    const bool keepDescriptions = ScreenSettings().ClearMode == QLatin1String("1");
-    if (!keepDescriptions)
-        clearFields(EntryFields::controlsWith(EntryFields::Described));
-    // A plan order is chosen afresh for every vehicle; nothing of the last one's progress carries over.
-    m_weighing->detachPlan(keepDescriptions ? WeighingActions::TaskField::Keep : WeighingActions::TaskField::Clear);
-    m_plateLookedUp = false;
-    m_storedTareShown.clear();
-
-    if (isPlainEdition()) {
-        // One right only: 毛重 and 皮重 follow 101; 删除 stays visible (it tests its rights itself) and
-        // the other weight fields keep how the screen started them.
-        const bool grossAndTare = HasFunctionRight(QStringLiteral("101"));
-        ui->db_maozhong->setReadOnly(!grossAndTare);
-        ui->db_pizhong->setReadOnly(!grossAndTare);
-        ui->db_biahao->setFocus();
-        return;
-    }
-    ui->ToolButton6->setVisible(HasFunctionRight(QStringLiteral("107")));
-    const bool weightsEditable = HasFunctionRight(QStringLiteral("105"));
-    for (const QString &name : kWeightFields)
-        edit(name)->setReadOnly(!weightsEditable);
-    ui->db_biahao->setFocus();
+    m_entry->newEntry();
 }
 
 void Tfmweight_check_bf::rb_qxClick()
 {
-    clearFields(EntryFields::controlsWith(EntryFields::Cleared));
-    clearFields(EntryFields::controlsWith(EntryFields::Described));
-    for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
-        setText(control, QStringLiteral("0"));
-    m_weighing->detachPlan();
-    m_plateLookedUp = false;
-    m_storedTareShown.clear();
+    m_entry->cancel();
 }
 
 void Tfmweight_check_bf::db_biahaoKeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == 13)
-        plateLookUp(true);
+        m_entry->plateLookUp(true);
 }
 
 void Tfmweight_check_bf::db_biahaoExit()
 {
-    // Enter has looked this plate up already and moved the focus on: leaving the field then is no change.
-    if (m_plateLookedUp && ui->db_biahao->currentText().trimmed() == m_lookedUpPlate)
-        return;
-    plateLookUp(false);
+    m_entry->plateLeft();
 }
 
-void Tfmweight_check_bf::plateLookUp(bool fromEnter)
-{
-    setEntryListToWeighingRecords();
-    const QString plate = ui->db_biahao->currentText().trimmed();
-    const WeighingScreenSettings &w = ScreenSettings();
-    const bool plateChanged = !m_plateLookedUp || plate != m_lookedUpPlate;
-    m_plateLookedUp = true;
-    m_lookedUpPlate = plate;
-    // A stored tare belongs to the plate it was read for; one typed or taken since stays.
-    if (plateChanged && !m_storedTareShown.isEmpty() && ui->db_pizhong->text() == m_storedTareShown)
-        ui->db_pizhong->clear();
-    m_storedTareShown.clear();
-    bool secondPass = false;
-    if (fromEnter || !plate.isEmpty()) {
-        try {
-            if (w.PassMode == QLatin1String("1")) {
-                m_weighing->startFreshRecord();
-                if (const std::optional<QString> tare = PlateLookup::readStoredTare(plate)) {
-                    ui->db_pizhong->setText(*tare);
-                    m_storedTareShown = *tare;
-                }
-                ui->db_maozhong->clear();
-            } else if (w.PassMode == QLatin1String("2")) {
-                ui->db_jine->clear();
-                ui->db_danjia->clear();
-                SharedState &s = Shared();
-                if (!isPlainEdition())
-                    s.CurOrderDir = kNewestFirst;
-                s.CurWhere = PlateLookup::plateCondition();
-                s.CurWhereParams = {plate};
-                PlateLookup::NewestRecord newest;
-                try {
-                    newest = PlateLookup::readNewestRecord(plate);
-                } catch (const DbError &e) {
-                    // The entry goes on as a first pass.
-                    MessageLayer::showMessage(this, e.message());
-                }
-                if (newest.outcome != PlateLookup::Outcome::Incomplete)
-                    m_weighing->startFreshRecord();
-                switch (newest.outcome) {
-                case PlateLookup::Outcome::NoRecord:
-                    if (ui->CheckBox1->isChecked()) {
-                        clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"), QStringLiteral("Edit42"),
-                                     QStringLiteral("db_jhdh")});
-                    } else {
-                        m_storedTareShown = PlateLookup::readStoredTare(plate).value_or(QString());
-                        ui->db_pizhong->setText(m_storedTareShown);
-                    }
-                    break;
-                case PlateLookup::Outcome::Complete:
-                    clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"), QStringLiteral("Edit42")});
-                    break;
-                case PlateLookup::Outcome::Incomplete:
-                    for (const auto &[control, column] : PlateLookup::secondPassFields())
-                        setText(control, PlateLookup::fieldText(newest.record.value(column)));
-                    // A first pass has no net weight and stores its price as 0: that is no price of the
-                    // vehicle's, and the amount follows the station's price.
-                    if (WeighingCalc::readNumber(ui->db_danjia->text()) == 0)
-                        ui->db_danjia->clear();
-                    m_weighing->rememberLoadedRecord();
-                    m_weighing->attachLoadedPlan();
-                    secondPass = true;
-                    break;
-                }
-            }
-        } catch (const DbError &e) {
-            MessageLayer::showMessage(this, e.message());
-        }
-    }
-    // A plan is chosen afresh for every vehicle; the second pass keeps the one its first pass chose,
-    // so that the pass that completes the weight credits it.
-    if (!secondPass)
-        m_weighing->detachPlan();
-    if (fromEnter && ui->db_maozhong->isVisibleTo(this))
-        ui->db_maozhong->setFocus();
-    showTicketNumber();
-}
 
-QString Tfmweight_check_bf::ticketNumberPreview()
-{
-    try {
-        return TicketNumberPreview();
-    } catch (const DbError &e) {
-        MessageLayer::showMessage(this, e.message());
-        return {};
-    }
-}
 
-void Tfmweight_check_bf::showTicketNumber()
-{
-    const QString loaded = ui->Edit42->text();
-    if (!loaded.isEmpty())
-        CurTicketNo = loaded;
-    else if (!ui->db_biahao->currentText().trimmed().isEmpty())
-        CurTicketNo = ticketNumberPreview();
-    else
-        CurTicketNo = loaded;
-    ui->db_by10->setText(CurTicketNo);
-    LastSavedTicketNo = CurTicketNo;
-}
 
 void Tfmweight_check_bf::FocusNextField(const QString &name)
 {
-    QSqlQuery &query = DM().adqRead();
-    QStringList next;
-    try {
-        if (OpenQueryShowError(query, QStringLiteral("select jdywmc,jdzwmc,tzm from dict_sz where bm=? and jdywmc=?"),
-                               {QStringLiteral("DICT_CZJL"), name}))
-            return;
-        while (query.next())
-            next << query.value(2).toString().trimmed();
-    } catch (const DbError &e) {
-        MessageLayer::showMessage(this, e.message());
-    }
-    query.finish();
-    if (next.size() != 1)
-        return;
-    QWidget *target = findChild<QWidget *>(kFocusTargets.value(next.first()));
-    if (target && !kFocusTargets.value(next.first()).isEmpty() && target->isVisibleTo(this))
-        target->setFocus();
+    m_entry->focusNextField(name);
 }
 
 void Tfmweight_check_bf::fieldEnter(const QString &control)
 {
-    if (control == QLatin1String("db_biahao")) {
-        db_biahaoKeyDown(Qt::Key_Return);
-    } else if (control == QLatin1String("Edit301")) {
-        if (QWidget *goods = findChild<QWidget *>(QStringLiteral("db_pinming")))
-            goods->setFocus();
-    } else if (kEnterColumns.contains(control)) {
-        FocusNextField(kEnterColumns.value(control));
-    } else if (isPlainEdition() && ownsCompanionEnter(control)) {
-        // The second build has no companion edits: the field runs their Enter handling itself.
-        typeAhead(control + QLatin1Char('1'));
-    } else if (!m_pickers->enter(control)) {
-        typeAhead(control);
-    }
+    m_entry->fieldEnter(control);
 }
 
-bool Tfmweight_check_bf::ownsCompanionEnter(const QString &control)
-{
-    const QString companion = control + QLatin1Char('1');
-    for (const TypeAheadField &f : kTypeAhead) {
-        if (companion == QLatin1String(f.control))
-            return true;
-    }
-    return false;
-}
 
-void Tfmweight_check_bf::typeAhead(const QString &control)
-{
-    for (const TypeAheadField &f : kTypeAhead) {
-        if (control != QLatin1String(f.control))
-            continue;
-        if (ScreenSettings().TypeAheadSwitch != QLatin1String("1"))
-            return;
-        const QString target = QString::fromUtf8(f.target);
-        QString found;
-        try {
-            found = LookupByTwoLikes(QString::fromUtf8(f.table), QString::fromUtf8(f.codeColumn),
-                                     QString::fromUtf8(f.resultColumn), text(target), QString::fromUtf8(f.secondColumn),
-                                     text(target));
-        } catch (const DbError &e) {
-            MessageLayer::showMessage(this, e.message());
-            return;
-        }
-        const bool single = found != QLatin1String("-1") && found != QLatin1String("0");
-        if (single && f.takesResult) {
-            setText(target, found);
-        } else if (found == QLatin1String("-1") || (!single && f.takesResult)) {
-            setText(target, QString());
-            if (QAbstractButton *picker = findChild<QAbstractButton *>(QString::fromUtf8(f.picker)); picker && picker->isVisibleTo(this))
-                picker->click();
-        }
-        FocusNextField(QString::fromUtf8(f.nextAfter));
-        return;
-    }
-}
 
-bool Tfmweight_check_bf::guardEmptyPlate()
-{
-    if (!ui->db_biahao->currentText().isEmpty())
-        return false;
-    MessageLayer::showMessage(this, kPlateMissing);
-    ui->db_biahao->setFocus();
-    return true;
-}
 
 void Tfmweight_check_bf::db_maozhongClick()
 {
-    guardEmptyPlate();
+    m_entry->guardEmptyPlate();
 }
 
 void Tfmweight_check_bf::db_pizhongClick()
 {
-    guardEmptyPlate();
+    m_entry->guardEmptyPlate();
 }
 
 void Tfmweight_check_bf::db_lingkouClick()
 {
-    guardEmptyPlate();
+    m_entry->guardEmptyPlate();
 }
 
-bool Tfmweight_check_bf::refuseNumberEntry(const QString &control, const QLineEdit *field, QEvent *event)
-{
-    if (!field || field->isReadOnly() || !NumberFields::isNumberField(control))
-        return false;
-    const QString refusal = NumberFields::refusal(control, NumberFields::enteredBy(field, event));
-    if (refusal.isEmpty())
-        return false;
-    MessageLayer::showMessage(this, refusal);
-    return true;
-}
 
 void Tfmweight_check_bf::FormKeyDown(int key)
 {
@@ -842,30 +582,23 @@ bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
         const auto *field = qobject_cast<QLineEdit *>(widget);
         if (field && field->isReadOnly())
             break;
-        if (refuseNumberEntry(name, field, event))
+        if (m_entry->refuseNumberEntry(name, field, event))
             return true;
         break;
     }
     case QEvent::InputMethod:
-        if (refuseNumberEntry(name, qobject_cast<QLineEdit *>(widget), event))
+        if (m_entry->refuseNumberEntry(name, qobject_cast<QLineEdit *>(widget), event))
             return true;
         break;
     case QEvent::FocusIn:
-        m_keyUpText = text(name);
+        m_entry->fieldFocused(name);
         break;
-    case QEvent::KeyRelease: {
+    case QEvent::KeyRelease:
         // Only a change of the text recomputes: a key that typed nothing, or any key in a read-only
         // field, leaves the entry (and the kept price) as it is.
-        const auto *field = qobject_cast<QLineEdit *>(widget);
-        if (field && field->isReadOnly())
-            break;
-        const QString now = text(name);
-        if (now == m_keyUpText)
-            break;
-        m_keyUpText = now;
-        fieldKeyUp(name);
+        if (m_entry->keyUpChangedText(name, widget))
+            fieldKeyUp(name);
         break;
-    }
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (name == QLatin1String("db_biahao") && reason != Qt::PopupFocusReason
@@ -878,7 +611,7 @@ bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
             emit captionClicked(name);
         } else if (name == QLatin1String("db_maozhong") || name == QLatin1String("db_jhdh")
                    || name == QLatin1String("db_pizhong") || name == QLatin1String("db_lingkou")) {
-            if (guardEmptyPlate())
+            if (m_entry->guardEmptyPlate())
                 return true;
         }
         break;

@@ -20,6 +20,7 @@ class QModelIndex;
 class QStatusBar;
 class PlateKeyboardPanel;
 class WeighingPickers;
+class WeighingEntryEditor;
 
 namespace Ui {
 class Tfmweight_check_bf;
@@ -158,6 +159,7 @@ protected:
 
 private:
     friend class WeighingPickers;
+    friend class WeighingEntryEditor;
     friend class PlateKeyboardPanel;
     void wireIndicatorLink();
     // The second build's layout: plain descriptive fields, no drop-down lists, no plate keyboard.
@@ -172,15 +174,6 @@ private:
     void applyStoredLayout();
     void makePanelsMovable();
     void applyEntryRights();
-    void plateLookUp(bool fromEnter);
-    void showTicketNumber();
-    QString ticketNumberPreview();
-    // True (after the message) when `event` would leave no number in the numeric field `control`.
-    bool refuseNumberEntry(const QString &control, const QLineEdit *field, QEvent *event);
-    void typeAhead(const QString &control);
-    // True when the full build's companion edit of `control` (its name and "1") has an Enter of its own.
-    static bool ownsCompanionEnter(const QString &control);
-    bool guardEmptyPlate();
     void setEntryListToWeighingRecords();
     void setLight(QLabel *light, const QColor &colour, int diameter);
     void togglePort(int indicator);
@@ -227,6 +220,7 @@ private:
     std::unique_ptr<WeighingActions> m_weighing;
     QStatusBar *m_statusBar = nullptr;
     WeighingPickers *m_pickers = nullptr;
+    WeighingEntryEditor *m_entry = nullptr;
     PlateKeyboardPanel *m_plateKeyboard = nullptr;
 
     TicketPrinter m_ticket;
@@ -236,10 +230,6 @@ private:
     bool m_searchShown = false;    // 查找's result stays until another list is chosen
     QString m_mirroredTicket;      // the 磅单号 the last mirror put into the entry
     QString m_sharedWeight;        // what Timer4 last showed in the 1# display
-    bool m_plateLookedUp = false;  // since the last 新增
-    QString m_lookedUpPlate;       // the plate the last look-up read
-    QString m_storedTareShown;     // the stored tare that look-up put into 皮重
-    QString m_keyUpText;           // the focused field's text at its last recomputation
     QHash<QString, QString> m_recordCaptions; // column -> caption of today's list
 };
 
