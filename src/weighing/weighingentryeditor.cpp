@@ -24,6 +24,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 
@@ -31,29 +34,43 @@ namespace {
 
 const QString kNewestFirst = QStringLiteral("  DESC");
 
-const QStringList kWeightFields = {QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
+const QStringList kWeightFields = {QStringLiteral("db_maozhong"),  QStringLiteral("db_pizhong"),
                                    QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
-                                   QStringLiteral("db_jinzhong"), QStringLiteral("db_jgzl")};
+                                   QStringLiteral("db_jinzhong"),  QStringLiteral("db_jgzl")};
 // Enter in these fields moves on after the record column each one fills.
-const QMap<QString, QString> kEnterColumns = {
-    {QStringLiteral("db_maozhong"), QStringLiteral("毛重")}, {QStringLiteral("db_baozhuang"), QStringLiteral("包装物重量")},
-    {QStringLiteral("db_lingkou"), QStringLiteral("另扣量")}, {QStringLiteral("db_jieshu"), QStringLiteral("件数")},
-    {QStringLiteral("db_danjia"), QStringLiteral("单价")},    {QStringLiteral("db_jine"), QStringLiteral("金额")},
-    {QStringLiteral("db_yangben"), QStringLiteral("样本重量")}, {QStringLiteral("db_ybsl"), QStringLiteral("样本数量")},
-    {QStringLiteral("db_hwzl"), QStringLiteral("货物重量")},  {QStringLiteral("db_hwsl"), QStringLiteral("货物数量")}};
+const QMap<QString, QString> kEnterColumns = {{QStringLiteral("db_maozhong"), QStringLiteral("毛重")},
+                                              {QStringLiteral("db_baozhuang"), QStringLiteral("包装物重量")},
+                                              {QStringLiteral("db_lingkou"), QStringLiteral("另扣量")},
+                                              {QStringLiteral("db_jieshu"), QStringLiteral("件数")},
+                                              {QStringLiteral("db_danjia"), QStringLiteral("单价")},
+                                              {QStringLiteral("db_jine"), QStringLiteral("金额")},
+                                              {QStringLiteral("db_yangben"), QStringLiteral("样本重量")},
+                                              {QStringLiteral("db_ybsl"), QStringLiteral("样本数量")},
+                                              {QStringLiteral("db_hwzl"), QStringLiteral("货物重量")},
+                                              {QStringLiteral("db_hwsl"), QStringLiteral("货物数量")}};
 // The fields that the column dictionary's next-field names (tzm) can send the focus to.
-const QMap<QString, QString> kFocusTargets = {
-    {QStringLiteral("品名"), QStringLiteral("db_pinming")},     {QStringLiteral("车号"), QStringLiteral("db_biahao")},
-    {QStringLiteral("规格"), QStringLiteral("db_guige")},       {QStringLiteral("毛重"), QStringLiteral("db_maozhong")},
-    {QStringLiteral("皮重"), QStringLiteral("db_pizhong")},     {QStringLiteral("包装物重量"), QStringLiteral("db_baozhuang")},
-    {QStringLiteral("另扣量"), QStringLiteral("db_lingkou")},   {QStringLiteral("件数"), QStringLiteral("db_jieshu")},
-    {QStringLiteral("单价"), QStringLiteral("db_danjia")},      {QStringLiteral("金额"), QStringLiteral("db_jine")},
-    {QStringLiteral("样本重量"), QStringLiteral("db_yangben")}, {QStringLiteral("样本数量"), QStringLiteral("db_ybsl")},
-    {QStringLiteral("单件重量"), QStringLiteral("db_djzl")},    {QStringLiteral("货物重量"), QStringLiteral("db_hwzl")},
-    {QStringLiteral("货物数量"), QStringLiteral("db_hwsl")},    {QStringLiteral("批号"), QStringLiteral("db_pihao")},
-    {QStringLiteral("供货单位"), QStringLiteral("db_ghdw")},    {QStringLiteral("钢号"), QStringLiteral("db_ganghao")},
-    {QStringLiteral("货位"), QStringLiteral("db_howei")},       {QStringLiteral("提货单位"), QStringLiteral("db_thdw")},
-    {QStringLiteral("执行标准"), QStringLiteral("db_zxbz")},    {QStringLiteral("备注"), QStringLiteral("db_beizu")}};
+const QMap<QString, QString> kFocusTargets = {{QStringLiteral("品名"), QStringLiteral("db_pinming")},
+                                              {QStringLiteral("车号"), QStringLiteral("db_biahao")},
+                                              {QStringLiteral("规格"), QStringLiteral("db_guige")},
+                                              {QStringLiteral("毛重"), QStringLiteral("db_maozhong")},
+                                              {QStringLiteral("皮重"), QStringLiteral("db_pizhong")},
+                                              {QStringLiteral("包装物重量"), QStringLiteral("db_baozhuang")},
+                                              {QStringLiteral("另扣量"), QStringLiteral("db_lingkou")},
+                                              {QStringLiteral("件数"), QStringLiteral("db_jieshu")},
+                                              {QStringLiteral("单价"), QStringLiteral("db_danjia")},
+                                              {QStringLiteral("金额"), QStringLiteral("db_jine")},
+                                              {QStringLiteral("样本重量"), QStringLiteral("db_yangben")},
+                                              {QStringLiteral("样本数量"), QStringLiteral("db_ybsl")},
+                                              {QStringLiteral("单件重量"), QStringLiteral("db_djzl")},
+                                              {QStringLiteral("货物重量"), QStringLiteral("db_hwzl")},
+                                              {QStringLiteral("货物数量"), QStringLiteral("db_hwsl")},
+                                              {QStringLiteral("批号"), QStringLiteral("db_pihao")},
+                                              {QStringLiteral("供货单位"), QStringLiteral("db_ghdw")},
+                                              {QStringLiteral("钢号"), QStringLiteral("db_ganghao")},
+                                              {QStringLiteral("货位"), QStringLiteral("db_howei")},
+                                              {QStringLiteral("提货单位"), QStringLiteral("db_thdw")},
+                                              {QStringLiteral("执行标准"), QStringLiteral("db_zxbz")},
+                                              {QStringLiteral("备注"), QStringLiteral("db_beizu")}};
 
 // Enter in these fields first resolves what was typed among a dictionary's codes and mnemonics.
 struct TypeAheadField {
@@ -79,10 +96,10 @@ const QString kPlateMissing = QStringLiteral("车号不能为空，请输入!");
 
 } // namespace
 
-WeighingEntryEditor::WeighingEntryEditor(Tfmweight_check_bf &form) : QObject(&form), m_form(form), ui(form.form()) {}
+WeighingEntryEditor::WeighingEntryEditor(Tfmweight_check_bf &form)
+    : QObject(&form), m_form(form), ui(form.form()) {}
 
-void WeighingEntryEditor::newEntry()
-{
+void WeighingEntryEditor::newEntry() {
     m_form.setEntryListToWeighingRecords();
     m_form.clearFields(EntryFields::controlsWith(EntryFields::Cleared));
     for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
@@ -91,7 +108,8 @@ void WeighingEntryEditor::newEntry()
     if (!keepDescriptions)
         m_form.clearFields(EntryFields::controlsWith(EntryFields::Described));
     // A plan order is chosen afresh for every vehicle; nothing of the last one's progress carries over.
-    m_form.weighing().detachPlan(keepDescriptions ? WeighingActions::TaskField::Keep : WeighingActions::TaskField::Clear);
+    m_form.weighing().detachPlan(keepDescriptions ? WeighingActions::TaskField::Keep
+                                                  : WeighingActions::TaskField::Clear);
     m_plateLookedUp = false;
     m_storedTareShown.clear();
 
@@ -111,8 +129,7 @@ void WeighingEntryEditor::newEntry()
     ui->db_biahao->setFocus();
 }
 
-void WeighingEntryEditor::cancel()
-{
+void WeighingEntryEditor::cancel() {
     m_form.clearFields(EntryFields::controlsWith(EntryFields::Cleared));
     m_form.clearFields(EntryFields::controlsWith(EntryFields::Described));
     for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
@@ -122,16 +139,14 @@ void WeighingEntryEditor::cancel()
     m_storedTareShown.clear();
 }
 
-void WeighingEntryEditor::plateLeft()
-{
+void WeighingEntryEditor::plateLeft() {
     // Enter has looked this plate up already and moved the focus on: leaving the field then is no change.
     if (m_plateLookedUp && ui->db_biahao->currentText().trimmed() == m_lookedUpPlate)
         return;
     plateLookUp(false);
 }
 
-void WeighingEntryEditor::plateLookUp(bool fromEnter)
-{
+void WeighingEntryEditor::plateLookUp(bool fromEnter) {
     m_form.setEntryListToWeighingRecords();
     const QString plate = ui->db_biahao->currentText().trimmed();
     const WeighingScreenSettings &w = ScreenSettings();
@@ -172,15 +187,16 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
                 switch (newest.outcome) {
                 case PlateLookup::Outcome::NoRecord:
                     if (ui->CheckBox1->isChecked()) {
-                        m_form.clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"), QStringLiteral("Edit42"),
-                                     QStringLiteral("db_jhdh")});
+                        m_form.clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
+                                            QStringLiteral("Edit42"), QStringLiteral("db_jhdh")});
                     } else {
                         m_storedTareShown = PlateLookup::readStoredTare(plate).value_or(QString());
                         ui->db_pizhong->setText(m_storedTareShown);
                     }
                     break;
                 case PlateLookup::Outcome::Complete:
-                    m_form.clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"), QStringLiteral("Edit42")});
+                    m_form.clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
+                                        QStringLiteral("Edit42")});
                     break;
                 case PlateLookup::Outcome::Incomplete:
                     for (const auto &[control, column] : PlateLookup::secondPassFields())
@@ -208,8 +224,7 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
     showTicketNumber();
 }
 
-QString WeighingEntryEditor::ticketNumberPreview()
-{
+QString WeighingEntryEditor::ticketNumberPreview() {
     try {
         return TicketNumberPreview();
     } catch (const DbError &e) {
@@ -218,8 +233,7 @@ QString WeighingEntryEditor::ticketNumberPreview()
     }
 }
 
-void WeighingEntryEditor::showTicketNumber()
-{
+void WeighingEntryEditor::showTicketNumber() {
     const QString loaded = ui->Edit42->text();
     if (!loaded.isEmpty())
         m_form.CurTicketNo = loaded;
@@ -231,13 +245,13 @@ void WeighingEntryEditor::showTicketNumber()
     m_form.LastSavedTicketNo = m_form.CurTicketNo;
 }
 
-void WeighingEntryEditor::focusNextField(const QString &name)
-{
+void WeighingEntryEditor::focusNextField(const QString &name) {
     QSqlQuery &query = DM().adqRead();
     QStringList next;
     try {
-        if (OpenQueryShowError(query, QStringLiteral("select jdywmc,jdzwmc,tzm from dict_sz where bm=? and jdywmc=?"),
-                               {QStringLiteral("DICT_CZJL"), name}))
+        if (OpenQueryShowError(
+                query, QStringLiteral("select jdywmc,jdzwmc,tzm from dict_sz where bm=? and jdywmc=?"),
+                {QStringLiteral("DICT_CZJL"), name}))
             return;
         while (query.next())
             next << query.value(2).toString().trimmed();
@@ -252,8 +266,7 @@ void WeighingEntryEditor::focusNextField(const QString &name)
         target->setFocus();
 }
 
-void WeighingEntryEditor::fieldEnter(const QString &control)
-{
+void WeighingEntryEditor::fieldEnter(const QString &control) {
     if (control == QLatin1String("db_biahao")) {
         plateLookUp(true);
     } else if (control == QLatin1String("Edit301")) {
@@ -269,8 +282,7 @@ void WeighingEntryEditor::fieldEnter(const QString &control)
     }
 }
 
-bool WeighingEntryEditor::ownsCompanionEnter(const QString &control)
-{
+bool WeighingEntryEditor::ownsCompanionEnter(const QString &control) {
     const QString companion = control + QLatin1Char('1');
     for (const TypeAheadField &f : kTypeAhead) {
         if (companion == QLatin1String(f.control))
@@ -279,8 +291,7 @@ bool WeighingEntryEditor::ownsCompanionEnter(const QString &control)
     return false;
 }
 
-void WeighingEntryEditor::typeAhead(const QString &control)
-{
+void WeighingEntryEditor::typeAhead(const QString &control) {
     for (const TypeAheadField &f : kTypeAhead) {
         if (control != QLatin1String(f.control))
             continue;
@@ -290,8 +301,8 @@ void WeighingEntryEditor::typeAhead(const QString &control)
         QString found;
         try {
             found = LookupByTwoLikes(QString::fromUtf8(f.table), QString::fromUtf8(f.codeColumn),
-                                     QString::fromUtf8(f.resultColumn), m_form.text(target), QString::fromUtf8(f.secondColumn),
-                                     m_form.text(target));
+                                     QString::fromUtf8(f.resultColumn), m_form.text(target),
+                                     QString::fromUtf8(f.secondColumn), m_form.text(target));
         } catch (const DbError &e) {
             MessageLayer::showMessage(&m_form, e.message());
             return;
@@ -301,7 +312,8 @@ void WeighingEntryEditor::typeAhead(const QString &control)
             m_form.setText(target, found);
         } else if (found == QLatin1String("-1") || (!single && f.takesResult)) {
             m_form.setText(target, QString());
-            if (QAbstractButton *picker = m_form.findChild<QAbstractButton *>(QString::fromUtf8(f.picker)); picker && picker->isVisibleTo(&m_form))
+            if (QAbstractButton *picker = m_form.findChild<QAbstractButton *>(QString::fromUtf8(f.picker));
+                picker && picker->isVisibleTo(&m_form))
                 picker->click();
         }
         focusNextField(QString::fromUtf8(f.nextAfter));
@@ -309,8 +321,7 @@ void WeighingEntryEditor::typeAhead(const QString &control)
     }
 }
 
-bool WeighingEntryEditor::guardEmptyPlate()
-{
+bool WeighingEntryEditor::guardEmptyPlate() {
     if (!ui->db_biahao->currentText().isEmpty())
         return false;
     MessageLayer::showMessage(&m_form, kPlateMissing);
@@ -318,8 +329,7 @@ bool WeighingEntryEditor::guardEmptyPlate()
     return true;
 }
 
-bool WeighingEntryEditor::refuseNumberEntry(const QString &control, const QLineEdit *field, QEvent *event)
-{
+bool WeighingEntryEditor::refuseNumberEntry(const QString &control, const QLineEdit *field, QEvent *event) {
     if (!field || field->isReadOnly() || !NumberFields::isNumberField(control))
         return false;
     const QString refusal = NumberFields::refusal(control, NumberFields::enteredBy(field, event));
@@ -329,13 +339,11 @@ bool WeighingEntryEditor::refuseNumberEntry(const QString &control, const QLineE
     return true;
 }
 
-void WeighingEntryEditor::fieldFocused(const QString &control)
-{
+void WeighingEntryEditor::fieldFocused(const QString &control) {
     m_keyUpText = m_form.text(control);
 }
 
-bool WeighingEntryEditor::keyUpChangedText(const QString &control, const QWidget *field)
-{
+bool WeighingEntryEditor::keyUpChangedText(const QString &control, const QWidget *field) {
     const auto *edit = qobject_cast<const QLineEdit *>(field);
     if (edit && edit->isReadOnly())
         return false;
@@ -344,4 +352,68 @@ bool WeighingEntryEditor::keyUpChangedText(const QString &control, const QWidget
         return false;
     m_keyUpText = now;
     return true;
+}
+
+bool WeighingEntryEditor::eventFilter(QObject *watched, QEvent *event) {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget)
+        return QObject::eventFilter(watched, event);
+    // A combo box's line edit acts for the combo box, but only for the mouse: its key and focus events
+    // reach the combo box's filter and are handled there, once.
+    QString name = widget->objectName();
+    const auto *owner = qobject_cast<QComboBox *>(widget->parentWidget());
+    const bool innerEdit = owner && owner->lineEdit() == widget;
+    if (innerEdit) {
+        name = owner->objectName();
+        if (event->type() != QEvent::MouseButtonPress)
+            return QObject::eventFilter(watched, event);
+    }
+
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            fieldEnter(name);
+            return true;
+        }
+        const auto *field = qobject_cast<QLineEdit *>(widget);
+        if (field && field->isReadOnly())
+            break;
+        if (refuseNumberEntry(name, field, event))
+            return true;
+        break;
+    }
+    case QEvent::InputMethod:
+        if (refuseNumberEntry(name, qobject_cast<QLineEdit *>(widget), event))
+            return true;
+        break;
+    case QEvent::FocusIn:
+        fieldFocused(name);
+        break;
+    case QEvent::KeyRelease:
+        // Only a change of the text recomputes: a key that typed nothing, or any key in a read-only
+        // field, leaves the entry (and the kept price) as it is.
+        if (keyUpChangedText(name, widget))
+            m_form.fieldKeyUp(name);
+        break;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (name == QLatin1String("db_biahao") && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason)
+            plateLeft();
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        if (qobject_cast<QLabel *>(widget)) {
+            emit m_form.captionClicked(name);
+        } else if (name == QLatin1String("db_maozhong") || name == QLatin1String("db_jhdh") ||
+                   name == QLatin1String("db_pizhong") || name == QLatin1String("db_lingkou")) {
+            if (guardEmptyPlate())
+                return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -15,8 +15,7 @@ class Tfmweight_check_bf;
 // The entry being weighed: what 新增, 取消, the plate look-up, Enter, type-ahead and the click guards do
 // to the entry's fields, and the entry's own state between them (the plate looked up, the stored tare
 // it brought, the text a key-up last recomputed from).
-class WeighingEntryEditor : public QObject
-{
+class WeighingEntryEditor : public QObject {
 public:
     explicit WeighingEntryEditor(Tfmweight_check_bf &form);
 
@@ -36,6 +35,10 @@ public:
     // and never in a read-only field.
     void fieldFocused(const QString &control);
     bool keyUpChangedText(const QString &control, const QWidget *field);
+
+protected:
+    // The entry controls' keys, clicks and focus changes, by control name.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString ticketNumberPreview();

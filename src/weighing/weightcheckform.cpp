@@ -15,12 +15,9 @@
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "weighing/numberfields.h"
-#include "weighing/platelookup.h"
-#include "weighing/portparameters.h"
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"
 #include "weighing/storedtareform.h"
-#include "weighing/ticketnumbering.h"
 #include "weighing/weighingentryeditor.h"
 #include "weighing/weightcheckformkeyboard.h"
 #include "weighing/weightcheckformpickers.h"
@@ -30,7 +27,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QShortcut>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -60,18 +56,19 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
         button->setDefault(false);
     }
 
-    // Every entry control's events come to eventFilter, which calls the handlers by control name.
-    // A combo box gets its own key and focus events (it keeps the focus and hands them to its line
-    // edit directly, past any filter there); mouse presses land on its line edit.
+    // Every entry control's events go to the entry, which calls the handlers by control name. A combo
+    // box gets its own key and focus events (it keeps the focus and hands them to its line edit
+    // directly, past any filter there); mouse presses land on its line edit.
+    m_entry = new WeighingEntryEditor(*this);
     for (QLineEdit *e : findChildren<QLineEdit *>()) {
-        e->installEventFilter(this);
+        e->installEventFilter(m_entry);
         if (NumberFields::isNumberField(e->objectName()))
             NumberFields::guard(e);
     }
     for (QComboBox *c : findChildren<QComboBox *>())
-        c->installEventFilter(this);
+        c->installEventFilter(m_entry);
     for (QLabel *caption : {ui->lb_maozhong, ui->lb_pizhong, ui->lb_yangben, ui->lb_hwzl})
-        caption->installEventFilter(this);
+        caption->installEventFilter(m_entry);
 
     connect(ui->ToolButton5, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton5Click);
     connect(ui->ToolButton14, &QToolButton::clicked, this, &Tfmweight_check_bf::ToolButton14Click);
@@ -92,7 +89,6 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget *parent) : QDialog(parent), ui(st
     makePanelsMovable();
     m_weighing = std::make_unique<WeighingActions>(weighingHooks());
     m_pickers = new WeighingPickers(*this);
-    m_entry = new WeighingEntryEditor(*this);
     if (!isPlainEdition())
         m_plateKeyboard = new PlateKeyboardPanel(*this);
 
@@ -155,56 +151,8 @@ QMenu *Tfmweight_check_bf::popupMenu(const QString &name) const
     return nullptr;
 }
 
-void Tfmweight_check_bf::setLight(QLabel *light, const QColor &colour, int diameter)
-{
-    QPixmap pixmap(diameter, diameter);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::darkGray);
-    painter.setBrush(colour);
-    painter.drawEllipse(0, 0, diameter - 1, diameter - 1);
-    painter.end();
-    light->setPixmap(pixmap);
-}
 
-void Tfmweight_check_bf::wireIndicatorLink()
-{
-    connect(&m_link, &IndicatorLink::readingChanged, this, [this](int indicator, const QString &reading) {
-        (indicator == 2 ? ui->Edit17 : ui->Edit14)->setText(reading);
-    });
-    connect(&m_link, &IndicatorLink::stabilityTextChanged, this, [this](int indicator, const QString &text) {
-        (indicator == 2 ? ui->lb_wd2 : ui->lb_wd)->setText(text);
-    });
-    connect(&m_link, &IndicatorLink::largeLightsChanged, this, [this](int indicator, const QColor &colour) {
-        setLight(indicator == 2 ? ui->Image2 : ui->Image, colour, 30);
-        setLight(indicator == 2 ? ui->Image3 : ui->Image1, colour, 30);
-    });
-    connect(&m_link, &IndicatorLink::sourceLightsOff, this, [this] {
-        setLight(ui->Image4, palette().color(QPalette::HighlightedText), 15);
-        setLight(ui->Image5, palette().color(QPalette::HighlightedText), 15);
-    });
-    // A lost indicator shows no weight at all rather than its last one; readings take over when frames
-    // come again.
-    connect(&m_link, &IndicatorLink::linkLostChanged, this, [this](int indicator, bool lost) {
-        if (!lost)
-            return;
-        (indicator == 2 ? ui->Edit17 : ui->Edit14)->clear();
-        (indicator == 2 ? ui->lb_wd2 : ui->lb_wd)->setText(IndicatorLink::kLostText);
-        const QColor off = palette().color(QPalette::HighlightedText);
-        setLight(indicator == 2 ? ui->Image2 : ui->Image, off, 30);
-        setLight(indicator == 2 ? ui->Image3 : ui->Image1, off, 30);
-    });
-}
 
-bool Tfmweight_check_bf::linkRefusesTake(const QString &scale)
-{
-    const QString refusal = m_link.refusal(scale == QLatin1String("2") ? 2 : 1);
-    if (refusal.isEmpty())
-        return false;
-    MessageLayer::warning(this, QString(), refusal);
-    return true;
-}
 
 // --- creation ---------------------------------------------------------------------------------
 
@@ -328,59 +276,9 @@ void Tfmweight_check_bf::openTodaysList()
     ui->suiDBGrid2->setModel(DM().qryOpenDs());
 }
 
-void Tfmweight_check_bf::showPortSettings()
-{
-    for (int indicator : {1, 2}) {
-        const PortParameters::PortParameterFields f = PortParameters::PortParameterFields::fromSettings(
-            indicator == 2 ? dmFrm().ScalePort2 : dmFrm().ScalePort1);
-        const QString n = QString::number(indicator);
-        combo(QStringLiteral("cb_port") + n)->setEditText(f.Port);
-        combo(QStringLiteral("cb_baud") + n)->setEditText(f.Baud);
-        combo(QStringLiteral("cb_parity") + n)->setEditText(f.Parity);
-        combo(QStringLiteral("cb_databits") + n)->setEditText(f.DataBits);
-        combo(QStringLiteral("cb_stopbits") + n)->setEditText(f.StopBits);
-        edit(QStringLiteral("ed_timeout") + n)->setText(f.TimeOut);
-        edit(QStringLiteral("ed_readnum") + n)->setText(f.ReadNum);
-        edit(QStringLiteral("ed_receivenumber") + n)->setText(f.ReceiveNumber);
-        edit(QStringLiteral("ed_starttag") + n)->setText(f.StartTag);
-        edit(QStringLiteral("ed_spacenumber") + n)->setText(f.SpaceNumber);
-        edit(QStringLiteral("ed_validnumber") + n)->setText(f.ValidNumber);
-        findChild<QRadioButton *>((f.ascii ? QStringLiteral("rb_ascii") : QStringLiteral("rb_bcd")) + n)->setChecked(true);
-        findChild<QRadioButton *>((f.normalOrder ? QStringLiteral("rb_zx") : QStringLiteral("rb_fx")) + n)->setChecked(true);
-    }
-}
 
-void Tfmweight_check_bf::togglePort(int indicator)
-{
-    // The 1# parameters shown on the screen are stored back before a port opens, as 保存参数 does.
-    PortParameters::PortParameterFields f;
-    f.Port = ui->cb_port1->currentText();
-    f.Baud = ui->cb_baud1->currentText();
-    f.Parity = ui->cb_parity1->currentText();
-    f.DataBits = ui->cb_databits1->currentText();
-    f.StopBits = ui->cb_stopbits1->currentText();
-    f.TimeOut = ui->ed_timeout1->text();
-    f.ReadNum = ui->ed_readnum1->text();
-    f.ReceiveNumber = ui->ed_receivenumber1->text();
-    f.StartTag = ui->ed_starttag1->text();
-    f.SpaceNumber = ui->ed_spacenumber1->text();
-    f.ValidNumber = ui->ed_validnumber1->text();
-    f.normalOrder = ui->rb_zx1->isChecked();
-    f.ascii = ui->rb_ascii1->isChecked();
-    PortParameters::StopBtnClick(this, f, dmFrm().ScalePort1, [] { return dmFrm().WritePortSettings(); });
-    QPushButton *button = indicator == 2 ? ui->BitBtn2 : ui->BitBtn1;
-    button->setText(m_link.togglePort(indicator, button->text(), this));
-}
 
-void Tfmweight_check_bf::suitempBitBtn1Click()
-{
-    togglePort(1);
-}
 
-void Tfmweight_check_bf::suitempBitBtn2Click()
-{
-    togglePort(2);
-}
 
 void Tfmweight_check_bf::FillPlateList()
 {
@@ -553,71 +451,8 @@ void Tfmweight_check_bf::closeEvent(QCloseEvent *event)
 
 bool Tfmweight_check_bf::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == this) {
-        if (event->type() == QEvent::Resize)
-            placeStatusBar();
-        return QDialog::eventFilter(watched, event);
-    }
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget)
-        return QDialog::eventFilter(watched, event);
-    // A combo box's line edit acts for the combo box, but only for the mouse: its key and focus events
-    // reach the combo box's filter and are handled there, once.
-    QString name = widget->objectName();
-    const auto *owner = qobject_cast<QComboBox *>(widget->parentWidget());
-    const bool innerEdit = owner && owner->lineEdit() == widget;
-    if (innerEdit) {
-        name = owner->objectName();
-        if (event->type() != QEvent::MouseButtonPress)
-            return QDialog::eventFilter(watched, event);
-    }
-
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            fieldEnter(name);
-            return true;
-        }
-        const auto *field = qobject_cast<QLineEdit *>(widget);
-        if (field && field->isReadOnly())
-            break;
-        if (m_entry->refuseNumberEntry(name, field, event))
-            return true;
-        break;
-    }
-    case QEvent::InputMethod:
-        if (m_entry->refuseNumberEntry(name, qobject_cast<QLineEdit *>(widget), event))
-            return true;
-        break;
-    case QEvent::FocusIn:
-        m_entry->fieldFocused(name);
-        break;
-    case QEvent::KeyRelease:
-        // Only a change of the text recomputes: a key that typed nothing, or any key in a read-only
-        // field, leaves the entry (and the kept price) as it is.
-        if (m_entry->keyUpChangedText(name, widget))
-            fieldKeyUp(name);
-        break;
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (name == QLatin1String("db_biahao") && reason != Qt::PopupFocusReason
-            && reason != Qt::ActiveWindowFocusReason)
-            db_biahaoExit();
-        break;
-    }
-    case QEvent::MouseButtonPress:
-        if (qobject_cast<QLabel *>(widget)) {
-            emit captionClicked(name);
-        } else if (name == QLatin1String("db_maozhong") || name == QLatin1String("db_jhdh")
-                   || name == QLatin1String("db_pizhong") || name == QLatin1String("db_lingkou")) {
-            if (m_entry->guardEmptyPlate())
-                return true;
-        }
-        break;
-    default:
-        break;
-    }
+    if (watched == this && event->type() == QEvent::Resize)
+        placeStatusBar();
     return QDialog::eventFilter(watched, event);
 }
 

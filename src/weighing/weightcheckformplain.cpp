@@ -4,6 +4,8 @@
 
 #include "ui_weightcheckform.h"
 
+#include "weighing/weighingentryeditor.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +35,7 @@ void Tfmweight_check_bf::buildPlainLayout()
         plain->setToolTip(box->toolTip());
         plain->setVisible(box->isVisibleTo(this));
         plain->setEnabled(box->isEnabled());
-        plain->installEventFilter(this);
+        plain->installEventFilter(m_entry);
         QWidget::setTabOrder(box, plain);
         // The companion edit's Enter and keys belong to the field itself now.
         delete findChild<QLineEdit *>(field + QLatin1Char('1'));
