@@ -536,16 +536,25 @@ private slots:
                  QString());
     }
 
+    // Keys in a read-only weight type nothing and recompute nothing: the plan's warning, which the take
+    // gave once, does not come again with every key.
     void readOnlyGrossTakesNoTyping() {
         m_rig->exec(QStringLiteral("delete from t_meun_gn_t where 代码='105'"));
+        addPlan(QStringLiteral("T-01"), 20000, 10000);
         open();
         plate(QStringLiteral("京A12345"));
+        pickPlan(QStringLiteral("T-01"));
+        take(QStringLiteral("30000"));
+        save();
+        plate(QStringLiteral("京A12345"));
+        take(QStringLiteral("12000"));
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QString::fromUtf8(PlanNearlyDoneMessage)});
+        MessageLayer::clearShown();
         QVERIFY(edit("db_maozhong")->isReadOnly());
         clickInto("db_maozhong");
-        typeIntoFocus(QStringLiteral("30000"));
-        QCOMPARE(shown("db_maozhong"), QString());
-        QCOMPARE(shown("db_jinzhong"), QString());
-        QCOMPARE(shown("db_by7"), QString());
+        typeIntoFocus(QStringLiteral("5"));
+        QCOMPARE(shown("db_maozhong"), QStringLiteral("30000"));
+        QCOMPARE(shown("db_jinzhong"), QStringLiteral("18000"));
         expectNoMessage();
     }
 
