@@ -1,10 +1,11 @@
 // The plate look-up of a vehicle at the weighing screen (its newest record and its stored tare) on
 // 10 000, 100 000 and 1 000 000 weighing records, side by side in one run with the best the engine
-// does for the same answer: the same indexed statements prepared once and stepped through the sqlite3
-// C API on the same file, every column read as text. Reported per size: ours_us, sqlite3_us and ratio (ours /
-// sqlite3); the ratio should stay near 1 and flat as the table grows. The look-up as it stood before (a
-// function around the plate column) is timed once per size, for a vehicle never weighed, for comparison:
-// before_us.
+// does for the same answer: the same indexed statements (the pass by plate, then the whole record only
+// for a second pass) prepared once and stepped through the sqlite3 C API on the same file, every column
+// read as text. One vehicle in seven waits for its second pass. Reported per size: ours_us, sqlite3_us and
+// ratio (ours / sqlite3); the ratio should stay near 1 and flat as the table grows. The look-up as it stood
+// before (a function around the plate column) is timed once per size, for a vehicle never weighed, for
+// comparison: before_us.
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
@@ -53,8 +54,9 @@ struct SizedDatabase {
                            "是否完成) select '2024-05-01 09:30:00', '2024-05-01 09:10:00', '2024-05-01', 'B' "
                            "|| (20000000 + i), "
                            "'苏A' || (10000 + i % %2), '采购', '螺纹钢', 'HRB400', '供货单位', '运输公司', "
-                           "'吨', 30000, 18000, "
-                           "12000, 18000, 0, 0, '甲', '乙', '1#', '白班', case when i % 7 = 0 then '否' else "
+                           "'吨', 30000, case when i % 7 = 0 then 0 else 18000 end, "
+                           "case when i % 7 = 0 then 0 else 12000 end, 18000, 0, 0, '甲', '乙', '1#', "
+                           "'白班', case when i % 7 = 0 then '否' else "
                            "'是' end from n;"
                            "with recursive n(i) as (select 0 union all select i + 10 from n where i < %2) "
                            "insert into dict_pz (编号, 皮重, 记录时间) select '苏A' || (10000 + i), '12000', "
@@ -84,32 +86,52 @@ void openOurs(const SizedDatabase &db) {
         qFatal("cannot open the database: %s", qPrintable(error));
 }
 
-// The engine's own best: both statements prepared once, the plate bound, every column read.
+// The engine's own best: the same statements prepared once, the plate bound, every column read.
 class RawLookup {
 public:
-    // The same statement texts as ours, so that both read the same columns through the same index.
+    // The same statement texts as ours, so that both read the same columns through the same indexes.
     explicit RawLookup(const QString &path) {
         sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
         prepare(PlateLookup::newestRecordStatement(DM().mainConnect(), QString()).sql.toUtf8(), &m_newest);
+        prepare(PlateLookup::loadedRecordStatement(QVariant()).sql.toUtf8(), &m_record);
         prepare(PlateLookup::storedTareStatement(QString()).sql.toUtf8(), &m_tare);
     }
     ~RawLookup() {
         sqlite3_finalize(m_newest);
+        sqlite3_finalize(m_record);
         sqlite3_finalize(m_tare);
         sqlite3_close(m_db);
     }
     RawLookup(const RawLookup &) = delete;
     RawLookup &operator=(const RawLookup &) = delete;
 
-    int lookUp(const QByteArray &plate) { return read(m_tare, plate) + read(m_newest, plate); }
+    // The stored tare, the newest record's pass, and the whole record when it waits for its second pass.
+    int lookUp(const QByteArray &plate) {
+        sqlite3_bind_text(m_tare, 1, plate.constData(), int(plate.size()), SQLITE_TRANSIENT);
+        int columns = readRows(m_tare);
+        sqlite3_bind_text(m_newest, 1, plate.constData(), int(plate.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(m_newest) != SQLITE_ROW) {
+            sqlite3_reset(m_newest);
+            return columns;
+        }
+        const sqlite3_int64 serial = sqlite3_column_int64(m_newest, 0);
+        columns += sqlite3_column_text(m_newest, 1) ? 1 : 0;
+        const bool complete =
+            sqlite3_column_double(m_newest, 2) > 0 && sqlite3_column_double(m_newest, 3) > 0;
+        sqlite3_reset(m_newest);
+        if (!complete) {
+            sqlite3_bind_int64(m_record, 1, serial);
+            columns += readRows(m_record);
+        }
+        return columns;
+    }
 
 private:
     void prepare(const QByteArray &sql, sqlite3_stmt **statement) {
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, statement, nullptr) != SQLITE_OK)
             qFatal("cannot prepare: %s", sqlite3_errmsg(m_db));
     }
-    static int read(sqlite3_stmt *statement, const QByteArray &plate) {
-        sqlite3_bind_text(statement, 1, plate.constData(), int(plate.size()), SQLITE_TRANSIENT);
+    static int readRows(sqlite3_stmt *statement) {
         int columns = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(statement); ++c) {
@@ -123,6 +145,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_newest = nullptr;
+    sqlite3_stmt *m_record = nullptr;
     sqlite3_stmt *m_tare = nullptr;
 };
 
@@ -133,7 +156,7 @@ double oursMicroseconds(int lookups, int offset) {
     for (int i = 0; i < lookups; ++i) {
         const QString plate = plateOf(offset + i * 7919);
         found += PlateLookup::readStoredTare(plate) ? 1 : 0;
-        found += PlateLookup::readNewestRecord(plate).record.count() > 0 ? 1 : 0;
+        found += PlateLookup::readNewestRecord(plate).record.size() > 0 ? 1 : 0;
     }
     benchmark::DoNotOptimize(found);
     return t.nsecsElapsed() / 1000.0 / lookups;

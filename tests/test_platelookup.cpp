@@ -64,12 +64,13 @@ private slots:
         QVERIFY(newest.sql.contains(QStringLiteral("order by 流水号 desc")));
     }
 
-    // The engine's own plan: a search of the plate index, never a scan of the table, for both reads.
+    // The engine's own plan: a search of an index, never a scan of the table, for every read.
     void bothReadsSearchAnIndex()
     {
         const QList<BoundStatement> statements = {
             PlateLookup::storedTareStatement(QStringLiteral("京A1")),
-            PlateLookup::newestRecordStatement(DM().mainConnect(), QStringLiteral("京A1"))};
+            PlateLookup::newestRecordStatement(DM().mainConnect(), QStringLiteral("京A1")),
+            PlateLookup::loadedRecordStatement(42)};
         for (const BoundStatement &statement : statements) {
             QSqlQuery plan(DM().mainConnect());
             QVERIFY(plan.prepare(QStringLiteral("explain query plan ") + statement.sql));

@@ -37,21 +37,46 @@ BoundStatement storedTareStatement(const QString &plate)
             {plate.trimmed()}};
 }
 
+namespace {
+
+// Only the columns a second pass loads: the look-up runs for every vehicle.
+const QStringList &loadedColumns()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const auto &field : secondPassFields()) {
+            if (!n.contains(field.second))
+                n << field.second;
+        }
+        return n;
+    }();
+    return names;
+}
+
+} // namespace
+
 BoundStatement newestRecordStatement(const QSqlDatabase &db, const QString &plate)
 {
-    // Only the columns a second pass loads: the look-up runs for every vehicle.
-    static const QString columns = [] {
-        QStringList names;
-        for (const auto &field : secondPassFields()) {
-            if (!names.contains(field.second))
-                names << field.second;
-        }
-        return names.join(QLatin1Char(','));
-    }();
-    return {SqlDialect::selectTop(db, 1,
-                                  columns + QStringLiteral(" from DICT_CZJL_first ") + plateCondition()
-                                      + QStringLiteral(" order by 流水号 desc")),
-            {plate.trimmed()}};
+    // The text depends only on the database's kind; it is made once per kind. A few columns decide
+    // the pass: the database driver's cost grows with every column a statement hands back.
+    const auto make = [&db] {
+        return SqlDialect::selectTop(db, 1,
+                                     QStringLiteral("流水号, 磅单号, 毛重, 皮重 from DICT_CZJL_first ") + plateCondition()
+                                         + QStringLiteral(" order by 流水号 desc"));
+    };
+    if (SqlDialect::kindOf(db) == SqlDialect::Kind::SqlServer) {
+        static const QString server = make();
+        return {server, {plate.trimmed()}};
+    }
+    static const QString embedded = make();
+    return {embedded, {plate.trimmed()}};
+}
+
+BoundStatement loadedRecordStatement(const QVariant &serial)
+{
+    static const QString sql = QStringLiteral("select ") + loadedColumns().join(QLatin1Char(','))
+                               + QStringLiteral(" from DICT_CZJL_first where 流水号=?");
+    return {sql, {serial}};
 }
 
 namespace {
@@ -108,14 +133,29 @@ NewestRecord readNewestRecord(const QString &plate)
     QSqlQuery *found = runPrepared("plateLookupNewest", newestRecordStatement(DM().mainConnect(), plate));
     if (!found)
         return newest;
-    QSqlQuery &query = *found;
-    if (query.next()) {
-        newest.record = query.record();
-        newest.outcome = isComplete(newest.record.value(QStringLiteral("毛重")), newest.record.value(QStringLiteral("皮重")))
-                             ? Outcome::Complete
-                             : Outcome::Incomplete;
+    QVariant serial;
+    if (found->next()) {
+        serial = found->value(0);
+        newest.outcome = isComplete(found->value(2), found->value(3)) ? Outcome::Complete : Outcome::Incomplete;
+        newest.record.insert(QStringLiteral("流水号"), serial);
+        newest.record.insert(QStringLiteral("磅单号"), found->value(1));
+        newest.record.insert(QStringLiteral("毛重"), found->value(2));
+        newest.record.insert(QStringLiteral("皮重"), found->value(3));
     }
-    query.finish();
+    found->finish();
+    if (newest.outcome != Outcome::Incomplete)
+        return newest;
+    // Only a second pass needs the whole record, read by its key.
+    QSqlQuery *record = runPrepared("plateLookupRecord", loadedRecordStatement(serial));
+    if (!record)
+        return newest;
+    if (record->next()) {
+        // By position: the columns are the ones the statement names, in its order.
+        const QStringList &columns = loadedColumns();
+        for (int i = 0; i < columns.size(); ++i)
+            newest.record.insert(columns.at(i), record->value(i));
+    }
+    record->finish();
     return newest;
 }
 
