@@ -24,8 +24,10 @@ private slots:
                                                        << "A";
         QTest::newRow("unit weight after the slash") << int(ResultRule::UnitWeight) << "煤/25"
                                                      << "25";
-        QTest::newRow("unit weight after the first slash") << int(ResultRule::UnitWeight) << " 钢/2/3 "
-                                                           << "2/3";
+        QTest::newRow("unit weight after the first slash is no number") << int(ResultRule::UnitWeight)
+                                                                        << " 钢/2/3 " << "";
+        QTest::newRow("unit weight of a bare goods name") << int(ResultRule::UnitWeight) << "煤炭" << "";
+        QTest::newRow("unit weight that is no number") << int(ResultRule::UnitWeight) << "煤/inf" << "";
         QTest::newRow("unit weight without slash") << int(ResultRule::UnitWeight) << " 40 "
                                                    << "40";
         QTest::newRow("tare trimmed") << int(ResultRule::Trimmed) << " 12000 "

@@ -3,12 +3,13 @@
 #include "weighing/platelookup.h"
 #include "programfolderfixture.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
 
-// The two reads of the plate look-up: the stored tare and the newest record, with the plate bound and
-// compared trimmed and without regard to case.
+// The two reads of the plate look-up: the stored tare and the newest record, with the plate bound,
+// trimmed and compared without regard to case, on the plate's index.
 class TestPlateLookup : public QObject
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ private slots:
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
-             {QStringLiteral("京A12345 "), QStringLiteral("12000"), QStringLiteral("2024-01-01 08:00:00")});
+             {QStringLiteral("京A12345"), QStringLiteral("12000"), QStringLiteral("2024-01-01 08:00:00")});
     }
     void cleanup() { m_folder.reset(); }
 
@@ -61,6 +62,28 @@ private slots:
         const BoundStatement newest = PlateLookup::newestRecordStatement(DM().mainConnect(), QStringLiteral("京A1 "));
         QCOMPARE(newest.binds, QVariantList{QStringLiteral("京A1")});
         QVERIFY(newest.sql.contains(QStringLiteral("order by 流水号 desc")));
+    }
+
+    // The engine's own plan: a search of an index, never a scan of the table, for every read.
+    void bothReadsSearchAnIndex()
+    {
+        const QList<BoundStatement> statements = {
+            PlateLookup::storedTareStatement(QStringLiteral("京A1")),
+            PlateLookup::newestRecordStatement(DM().mainConnect(), QStringLiteral("京A1")),
+            PlateLookup::loadedRecordStatement(42)};
+        for (const BoundStatement &statement : statements) {
+            QSqlQuery plan(DM().mainConnect());
+            QVERIFY(plan.prepare(QStringLiteral("explain query plan ") + statement.sql));
+            for (const QVariant &v : statement.binds)
+                plan.addBindValue(v);
+            QVERIFY(plan.exec());
+            QStringList steps;
+            while (plan.next())
+                steps << plan.value(3).toString();
+            QVERIFY2(steps.join(' ').contains(QStringLiteral("USING")), qPrintable(steps.join('|')));
+            QVERIFY2(!steps.join(' ').contains(QStringLiteral("SCAN")), qPrintable(steps.join('|')));
+            QVERIFY2(!steps.join(' ').contains(QStringLiteral("TEMP B-TREE")), qPrintable(steps.join('|')));
+        }
     }
 
     void newestRecord_data()

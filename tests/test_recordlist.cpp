@@ -196,21 +196,29 @@ private slots:
         f->Timer3Timer();
         QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("京D40004"));
 
-        // Typing makes the entry this station's: the mirror stops and the entry is a first pass.
+        // Typing makes the entry this station's: the mirror stops, the entry is a first pass and
+        // nothing the mirror showed (the other vehicle's weights) stays in it.
         R::plate(*f)->setFocus();
         R::plate(*f)->lineEdit()->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("SU5"));
         QVERIFY(R::edit(*f, "Edit42")->text().isEmpty());
+        QVERIFY(R::edit(*f, "db_maozhong")->text().isEmpty());
+        QVERIFY(R::edit(*f, "db_pizhong")->text().isEmpty());
         addRecord(0, QStringLiteral("T5"), QStringLiteral("京F60006"), QStringLiteral("否"),
                   QStringLiteral("11:00:00"));
         f->Timer3Timer();
         QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("SU5"));
+        QTest::mouseClick(R::edit(*f, "db_maozhong"), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25000"));
         R::click(*f, "ToolButton8");
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
         QCOMPARE(R::first(QStringLiteral("select 是否完成 from DICT_CZJL_first where 磅单号='T4'")),
                  QStringLiteral("否"));
         QCOMPARE(R::first(QStringLiteral("select 车号 from DICT_CZJL_first where 磅单号='10057'")),
                  QStringLiteral("SU5"));
+        QCOMPARE(R::first(QStringLiteral("select 毛重 from DICT_CZJL_first where 磅单号='10057'")).toDouble(), 25000.0);
+        QCOMPARE(R::first(QStringLiteral("select 是否完成 from DICT_CZJL_first where 磅单号='10057'")),
+                 QStringLiteral("否"));
     }
 
     void stationWithItsOwnIndicatorNeverMirrors() {

@@ -17,7 +17,8 @@ using namespace Report;
 
 namespace {
 
-// The ticket that ships with the program, filled from one captioned row.
+// The ticket that ships with the program, filled from one captioned row; the weighing screen hands the
+// weights over as text in the station's decimals (here three).
 ReportRunner ticketRunner(int copies = 1)
 {
     ReportRunner runner;
@@ -29,7 +30,8 @@ ReportRunner ticketRunner(int copies = 1)
                    QStringLiteral("毛重"), QStringLiteral("皮重"), QStringLiteral("净重")};
     for (int i = 0; i < copies; ++i)
         data.rows.append({QStringLiteral("2024030500%1").arg(i), QStringLiteral("苏A12345"), QStringLiteral("南京钢铁<有限>公司"),
-                          QStringLiteral("螺纹钢"), 35.42, 12.1, 23.32});
+                          QStringLiteral("螺纹钢"), QStringLiteral("35.420"), QStringLiteral("12.100"),
+                          QStringLiteral("23.320")});
     runner.setData(data);
     runner.setVariable(QStringLiteral("dwmc"), QStringLiteral("华东码头称重站"));
     return runner;

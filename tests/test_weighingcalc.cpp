@@ -331,9 +331,10 @@ void TestWeighingCalc::unitPriceKeyUpReplacesThePrice()
     ApplyEntryChange(EntryChange::UnitPrice, e, s, plan, QStringLiteral(" 3 "));
     QCOMPARE(s.unitPrice, QStringLiteral("3"));
     QCOMPARE(e.amount.trimmed(), QStringLiteral("3000.00"));
+    // Emptying the field is no price of 0: the kept price stays and the amount follows it.
     ApplyEntryChange(EntryChange::UnitPrice, e, s, plan, QString());
-    QCOMPARE(s.unitPrice, QStringLiteral("0"));
-    QCOMPARE(e.amount.trimmed(), QStringLiteral("0.00"));
+    QCOMPARE(s.unitPrice, QStringLiteral("3"));
+    QCOMPARE(e.amount.trimmed(), QStringLiteral("3000.00"));
 }
 
 QTEST_APPLESS_MAIN(TestWeighingCalc)

@@ -233,20 +233,27 @@ void TestWeighingSave::planOrder_data()
 {
     QTest::addColumn<QString>("taskNo");
     QTest::addColumn<QString>("planState");
+    QTest::addColumn<double>("quantity");
     QTest::addColumn<QString>("tare");
     QTest::addColumn<double>("done");
     QTest::addColumn<QString>("complete");
-    QTest::newRow("reached") << "JH1001-01" << "2" << "24000" << 51000.0 << "是";
-    QTest::newRow("still open") << "JH1001-01" << "1" << "24000" << 51000.0 << "否";
-    QTest::newRow("no task number") << "" << "2" << "24000" << 45000.0 << "否";
-    QTest::newRow("no net weight") << "JH1001-01" << "2" << "" << 45000.0 << "否";
-    QTest::newRow("no plan state") << "JH1001-01" << "" << "24000" << 45000.0 << "否";
+    QTest::addColumn<bool>("completed");
+    // Whether the plan is finished follows its row, whatever the screen worked out before the save.
+    QTest::newRow("reached") << "JH1001-01" << "2" << 50000.0 << "24000" << 51000.0 << "是" << true;
+    QTest::newRow("reached without being told") << "JH1001-01" << "1" << 50000.0 << "24000" << 51000.0 << "是" << true;
+    QTest::newRow("still open") << "JH1001-01" << "1" << 60000.0 << "24000" << 51000.0 << "否" << false;
+    QTest::newRow("told reached, still open") << "JH1001-01" << "2" << 60000.0 << "24000" << 51000.0 << "否" << false;
+    QTest::newRow("no plan state") << "JH1001-01" << "" << 60000.0 << "24000" << 51000.0 << "否" << false;
+    QTest::newRow("no quantity planned") << "JH1001-01" << "" << 0.0 << "24000" << 51000.0 << "否" << false;
+    QTest::newRow("no task number") << "" << "2" << 50000.0 << "24000" << 45000.0 << "否" << false;
+    QTest::newRow("no net weight") << "JH1001-01" << "2" << 50000.0 << "" << 45000.0 << "否" << false;
 }
 
 void TestWeighingSave::planOrder()
 {
+    QFETCH(double, quantity);
     exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values (?, ?, ?, ?, ?)"),
-         {QStringLiteral("JH1001"), QStringLiteral("JH1001-01"), QStringLiteral("否"), 50000, 45000});
+         {QStringLiteral("JH1001"), QStringLiteral("JH1001-01"), QStringLiteral("否"), quantity, 45000});
     QFETCH(QString, taskNo);
     QFETCH(QString, planState);
     QFETCH(QString, tare);
@@ -254,9 +261,11 @@ void TestWeighingSave::planOrder()
     e.fields[QStringLiteral("任务号")] = taskNo;
     SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
     cx.planState = planState;
-    QVERIFY(SaveWeighing(e, cx).ok());
+    const SaveOutcome r = SaveWeighing(e, cx);
+    QVERIFY(r.ok());
     QTEST(GetFirstFieldText(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), "done");
     QTEST(GetFirstFieldText(QStringLiteral("select 是否完成 from dict_jhgl")), "complete");
+    QTEST(r.planCompleted, "completed");
 }
 
 void TestWeighingSave::failingPlanUpdateUndoesTheRecord()

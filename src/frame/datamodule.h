@@ -42,6 +42,9 @@ public:
     QSqlQuery &AQ_cx() { return query("AQ_cx", true); }
     QSqlQuery &ADOQuery_cx() { return query("ADOQuery_cx", true); }
     QSqlQuery &ADODataSet_pub() { return query("ADODataSet_pub", true); }
+    // A query on mainConnect kept prepared between uses by the routine that names it (a look-up run for
+    // every vehicle); renewed with the connection like the shared ones.
+    QSqlQuery &preparedQuery(const char *name) { return query(name, true); }
     // Shared queries on LocConnect.
     QSqlQuery &LocQryOpen() { return query("LocQryOpen", false); }
     QSqlQuery &LocQryExec() { return query("LocQryExec", false); }

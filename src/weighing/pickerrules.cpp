@@ -1,5 +1,6 @@
 #include "weighing/pickerrules.h"
 
+#include "frame/numbertext.h"
 #include "weighing/weighingcalc.h"
 
 #include <algorithm>
@@ -87,8 +88,11 @@ QString applyResultRule(ResultRule rule, const QString &result) {
         return trimmed;
     case ResultRule::GoodsName:
         return slash < 0 ? trimmed : trimmed.left(slash).trimmed();
-    case ResultRule::UnitWeight:
-        return slash < 0 ? trimmed : trimmed.mid(slash + 1);
+    case ResultRule::UnitWeight: {
+        // 单件重量 is a number field: a goods name (or anything else) is never written into it.
+        const QString weight = (slash < 0 ? trimmed : trimmed.mid(slash + 1)).trimmed();
+        return NumberText::read(weight).isNumber() ? weight : QString();
+    }
     }
     return result;
 }

@@ -16,7 +16,7 @@ enum class ResultRule {
     AsIs,
     Trimmed,
     GoodsName,  // trimmed, and only the trimmed part before the first "/"
-    UnitWeight, // the part of the trimmed result after the first "/" (all of it without "/")
+    UnitWeight, // the part of the trimmed result after the first "/" (all of it without "/"), when a number
 };
 
 struct Picker {

@@ -2,47 +2,119 @@
 
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
+#include "weighing/entryfields.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace PlateLookup {
 
 namespace {
 
-QString trimmedPlateEquals(const QString &column)
+// The plate is compared as it is stored: every save and 存皮 store it trimmed, and the column's
+// collation ignores case, so the bare comparison finds the same rows and the column's index serves it
+// (a function around the column would scan the table on every vehicle).
+QString plateEquals(const QString &column)
 {
-    return QStringLiteral("UPPER(LTRIM(RTRIM(") + column + QStringLiteral(")))=UPPER(?)");
+    return column + QStringLiteral("=?");
 }
 
 } // namespace
 
 QString plateCondition()
 {
-    return QStringLiteral("where ") + trimmedPlateEquals(QStringLiteral("车号"));
+    return QStringLiteral("where ") + plateEquals(QStringLiteral("车号"));
 }
 
 BoundStatement storedTareStatement(const QString &plate)
 {
-    return {QStringLiteral("select 皮重 from dict_pz where ") + trimmedPlateEquals(QStringLiteral("编号")),
+    return {QStringLiteral("select 皮重 from dict_pz where ") + plateEquals(QStringLiteral("编号")),
             {plate.trimmed()}};
 }
+
+namespace {
+
+// Only the columns a second pass loads: the look-up runs for every vehicle.
+const QStringList &loadedColumns()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const auto &field : secondPassFields()) {
+            if (!n.contains(field.second))
+                n << field.second;
+        }
+        return n;
+    }();
+    return names;
+}
+
+} // namespace
 
 BoundStatement newestRecordStatement(const QSqlDatabase &db, const QString &plate)
 {
-    return {SqlDialect::selectTop(db, 1,
-                                  QStringLiteral("* from DICT_CZJL_first ") + plateCondition()
-                                      + QStringLiteral(" order by 流水号 desc")),
-            {plate.trimmed()}};
+    // The text depends only on the database's kind; it is made once per kind. A few columns decide
+    // the pass: the database driver's cost grows with every column a statement hands back.
+    const auto make = [&db] {
+        return SqlDialect::selectTop(db, 1,
+                                     QStringLiteral("流水号, 磅单号, 毛重, 皮重 from DICT_CZJL_first ") + plateCondition()
+                                         + QStringLiteral(" order by 流水号 desc"));
+    };
+    if (SqlDialect::kindOf(db) == SqlDialect::Kind::SqlServer) {
+        static const QString server = make();
+        return {server, {plate.trimmed()}};
+    }
+    static const QString embedded = make();
+    return {embedded, {plate.trimmed()}};
 }
+
+BoundStatement loadedRecordStatement(const QVariant &serial)
+{
+    static const QString sql = QStringLiteral("select ") + loadedColumns().join(QLatin1Char(','))
+                               + QStringLiteral(" from DICT_CZJL_first where 流水号=?");
+    return {sql, {serial}};
+}
+
+namespace {
+
+// Runs `statement` on the query kept prepared under `name`: the statement text is the same for every
+// vehicle, so only the plate is bound anew. Null (after the message) when the connection is closed.
+QSqlQuery *runPrepared(const char *name, const BoundStatement &statement)
+{
+    QSqlQuery &query = DM().preparedQuery(name);
+    if (!query.driver() || !query.driver()->isOpen()) {
+        MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+        return nullptr;
+    }
+    query.finish();
+    if (query.lastQuery() != statement.sql) {
+        query.setForwardOnly(true);
+        if (!query.prepare(statement.sql))
+            throw DbError(query.lastError().text());
+    }
+    for (int i = 0; i < statement.binds.size(); ++i)
+        query.bindValue(i, statement.binds.at(i));
+    if (!query.exec()) {
+        const QString error = query.lastError().text();
+        // Prepared afresh next time: the failure may have come from a schema change.
+        query.clear();
+        throw DbError(error);
+    }
+    return &query;
+}
+
+} // namespace
 
 std::optional<QString> readStoredTare(const QString &plate)
 {
-    QSqlQuery &query = DM().adqRead();
-    const BoundStatement statement = storedTareStatement(plate);
-    if (OpenQueryShowError(query, statement.sql, statement.binds))
+    QSqlQuery *found = runPrepared("plateLookupTare", storedTareStatement(plate));
+    if (!found)
         return std::nullopt;
+    QSqlQuery &query = *found;
     std::optional<QString> tare;
     if (query.next())
         tare = query.value(0).toString();
@@ -57,67 +129,39 @@ bool isComplete(const QVariant &gross, const QVariant &tare)
 
 NewestRecord readNewestRecord(const QString &plate)
 {
-    QSqlQuery &query = DM().adqRead();
-    const BoundStatement statement = newestRecordStatement(DM().mainConnect(), plate);
     NewestRecord newest;
-    if (OpenQueryShowError(query, statement.sql, statement.binds))
+    QSqlQuery *found = runPrepared("plateLookupNewest", newestRecordStatement(DM().mainConnect(), plate));
+    if (!found)
         return newest;
-    if (query.next()) {
-        newest.record = query.record();
-        newest.outcome = isComplete(newest.record.value(QStringLiteral("毛重")), newest.record.value(QStringLiteral("皮重")))
-                             ? Outcome::Complete
-                             : Outcome::Incomplete;
+    QVariant serial;
+    if (found->next()) {
+        serial = found->value(0);
+        newest.outcome = isComplete(found->value(2), found->value(3)) ? Outcome::Complete : Outcome::Incomplete;
+        newest.record.insert(QStringLiteral("流水号"), serial);
+        newest.record.insert(QStringLiteral("磅单号"), found->value(1));
+        newest.record.insert(QStringLiteral("毛重"), found->value(2));
+        newest.record.insert(QStringLiteral("皮重"), found->value(3));
     }
-    query.finish();
+    found->finish();
+    if (newest.outcome != Outcome::Incomplete)
+        return newest;
+    // Only a second pass needs the whole record, read by its key.
+    QSqlQuery *record = runPrepared("plateLookupRecord", loadedRecordStatement(serial));
+    if (!record)
+        return newest;
+    if (record->next()) {
+        // By position: the columns are the ones the statement names, in its order.
+        const QStringList &columns = loadedColumns();
+        for (int i = 0; i < columns.size(); ++i)
+            newest.record.insert(columns.at(i), record->value(i));
+    }
+    record->finish();
     return newest;
 }
 
 const QVector<QPair<QString, QString>> &secondPassFields()
 {
-    static const QVector<QPair<QString, QString>> fields = [] {
-        QVector<QPair<QString, QString>> f = {
-            {QStringLiteral("db_maozhong"), QStringLiteral("毛重")},
-            {QStringLiteral("db_pizhong"), QStringLiteral("皮重")},
-            {QStringLiteral("Edit42"), QStringLiteral("磅单号")},
-            {QStringLiteral("Edit41"), QStringLiteral("流水号")},
-            {QStringLiteral("db_pinming"), QStringLiteral("品名")},
-            {QStringLiteral("db_biahao"), QStringLiteral("车号")},
-            {QStringLiteral("db_banchi"), QStringLiteral("班次")},
-            {QStringLiteral("db_yiewulaibi"), QStringLiteral("业务类别")},
-            {QStringLiteral("db_guige"), QStringLiteral("规格")},
-            {QStringLiteral("db_jinzhong"), QStringLiteral("净重")},
-            {QStringLiteral("db_baozhuang"), QStringLiteral("包装物重量")},
-            {QStringLiteral("db_lingkou"), QStringLiteral("另扣量")},
-            {QStringLiteral("db_jgzl"), QStringLiteral("结算重量")},
-            {QStringLiteral("db_jieshu"), QStringLiteral("件数")},
-            {QStringLiteral("db_danjia"), QStringLiteral("单价")},
-            {QStringLiteral("db_jine"), QStringLiteral("金额")},
-            {QStringLiteral("db_yangben"), QStringLiteral("样本重量")},
-            {QStringLiteral("db_ybsl"), QStringLiteral("样本数量")},
-            {QStringLiteral("db_djzl"), QStringLiteral("单件重量")},
-            {QStringLiteral("db_hwzl"), QStringLiteral("货物重量")},
-            {QStringLiteral("db_hwsl"), QStringLiteral("货物数量")},
-            {QStringLiteral("db_pihao"), QStringLiteral("批号")},
-            {QStringLiteral("db_ghdw"), QStringLiteral("供货单位")},
-            {QStringLiteral("db_ganghao"), QStringLiteral("钢号")},
-            {QStringLiteral("db_howei"), QStringLiteral("货位")},
-            {QStringLiteral("db_thdw"), QStringLiteral("提货单位")},
-            {QStringLiteral("db_zxbz"), QStringLiteral("执行标准")},
-            {QStringLiteral("db_beizu"), QStringLiteral("备注")},
-            {QStringLiteral("db_jiandu"), QStringLiteral("监督人")},
-            {QStringLiteral("db_sohuyuan"), QStringLiteral("收货员")},
-            {QStringLiteral("db_jiashiyuan"), QStringLiteral("驾驶员")},
-            {QStringLiteral("db_fahoyuan"), QStringLiteral("发货员")},
-            {QStringLiteral("db_suifen"), QStringLiteral("水份")},
-            {QStringLiteral("db_hanyu"), QStringLiteral("含油")},
-            {QStringLiteral("db_zaze"), QStringLiteral("杂质")},
-            {QStringLiteral("db_ninzen"), QStringLiteral("另增")},
-        };
-        for (int i = 1; i <= 10; ++i)
-            f.append({QStringLiteral("db_by%1").arg(i), QStringLiteral("备用字段%1").arg(i)});
-        return f;
-    }();
-    return fields;
+    return EntryFields::loadedFields();
 }
 
 const QStringList &loadedNumberControls()

@@ -3,7 +3,8 @@
 #include "frame/listbuilders.h"
 
 #include <QPair>
-#include <QSqlRecord>
+#include <QHash>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -13,14 +14,17 @@
 class QSqlDatabase;
 
 // What the weighing screen finds for a plate when it is entered: the vehicle's stored tare and its
-// newest weighing record. The plate is a bound value and is compared trimmed, without regard to case,
-// on both sides, as the plate field and older records may carry stray blanks.
+// newest weighing record. The plate is a bound value, trimmed, and compared without regard to case
+// with the plate as stored (stored trimmed), so that the look-up runs on the plate column's index.
 namespace PlateLookup {
 
 // The selection part that the current list keeps for the plate (values in CurWhereParams).
 QString plateCondition();
 BoundStatement storedTareStatement(const QString &plate);
+// The newest record's 流水号, 磅单号, 毛重 and 皮重 by plate; then, for a second pass only, the columns the pass
+// loads by 流水号.
 BoundStatement newestRecordStatement(const QSqlDatabase &db, const QString &plate);
+BoundStatement loadedRecordStatement(const QVariant &serial);
 
 // The stored tare of dict_pz, or nothing when the vehicle has none.
 std::optional<QString> readStoredTare(const QString &plate);
@@ -33,7 +37,7 @@ enum class Outcome {
 
 struct NewestRecord {
     Outcome outcome = Outcome::NoRecord;
-    QSqlRecord record;
+    QHash<QString, QVariant> record; // column -> value, for the columns a second pass loads
 };
 
 // A record is complete when gross and tare are both above 0 (an empty tare counts as 0).

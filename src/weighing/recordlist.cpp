@@ -1,5 +1,7 @@
 #include "weighing/recordlist.h"
 
+#include "weighing/entryfields.h"
+
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/listbuilders.h"
@@ -100,50 +102,7 @@ bool Relister::relist(WindowedListModel *model) {
 }
 
 const QList<QPair<QString, QString>> &mirroredFields() {
-    static const QList<QPair<QString, QString>> fields = [] {
-        QList<QPair<QString, QString>> f = {
-            {QStringLiteral("毛重"), QStringLiteral("db_maozhong")},
-            {QStringLiteral("皮重"), QStringLiteral("db_pizhong")},
-            {QStringLiteral("品名"), QStringLiteral("db_pinming")},
-            {QStringLiteral("磅单号"), QStringLiteral("Edit42")},
-            {QStringLiteral("班次"), QStringLiteral("db_banchi")},
-            {QStringLiteral("业务类别"), QStringLiteral("db_yiewulaibi")},
-            {QStringLiteral("车号"), QStringLiteral("db_biahao")},
-            {QStringLiteral("规格"), QStringLiteral("db_guige")},
-            {QStringLiteral("净重"), QStringLiteral("db_jinzhong")},
-            {QStringLiteral("包装物重量"), QStringLiteral("db_baozhuang")},
-            {QStringLiteral("另扣量"), QStringLiteral("db_lingkou")},
-            {QStringLiteral("结算重量"), QStringLiteral("db_jgzl")},
-            {QStringLiteral("件数"), QStringLiteral("db_jieshu")},
-            {QStringLiteral("单价"), QStringLiteral("db_danjia")},
-            {QStringLiteral("金额"), QStringLiteral("db_jine")},
-            {QStringLiteral("样本重量"), QStringLiteral("db_yangben")},
-            {QStringLiteral("样本数量"), QStringLiteral("db_ybsl")},
-            {QStringLiteral("单件重量"), QStringLiteral("db_djzl")},
-            {QStringLiteral("货物重量"), QStringLiteral("db_hwzl")},
-            {QStringLiteral("货物数量"), QStringLiteral("db_hwsl")},
-            {QStringLiteral("批号"), QStringLiteral("db_pihao")},
-            {QStringLiteral("供货单位"), QStringLiteral("db_ghdw")},
-            {QStringLiteral("钢号"), QStringLiteral("db_ganghao")},
-            {QStringLiteral("货位"), QStringLiteral("db_howei")},
-            {QStringLiteral("提货单位"), QStringLiteral("db_thdw")},
-            {QStringLiteral("执行标准"), QStringLiteral("db_zxbz")},
-            {QStringLiteral("备注"), QStringLiteral("db_beizu")},
-            {QStringLiteral("监督人"), QStringLiteral("db_jiandu")},
-            {QStringLiteral("收货员"), QStringLiteral("db_sohuyuan")},
-            {QStringLiteral("驾驶员"), QStringLiteral("db_jiashiyuan")},
-            {QStringLiteral("发货员"), QStringLiteral("db_fahoyuan")},
-            {QStringLiteral("水份"), QStringLiteral("db_suifen")},
-            {QStringLiteral("含油"), QStringLiteral("db_hanyu")},
-            {QStringLiteral("杂质"), QStringLiteral("db_zaze")},
-            {QStringLiteral("任务号"), QStringLiteral("db_ranwuhao")},
-            {QStringLiteral("计划单号"), QStringLiteral("db_jhdh")},
-        };
-        for (int i = 1; i <= 10; ++i)
-            f.append({QStringLiteral("备用字段%1").arg(i), QStringLiteral("db_by%1").arg(i)});
-        return f;
-    }();
-    return fields;
+    return EntryFields::mirroredFields();
 }
 
 std::optional<QStringList> newestRecord(const QString &today) {

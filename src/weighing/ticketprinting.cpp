@@ -3,14 +3,18 @@
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
+#include "weighing/weighingcalc.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -20,7 +24,15 @@ QString shownPath(const QString &path) {
     return QDir::toNativeSeparators(path);
 }
 
+bool isWeightColumn(const QString &column) {
+    static const QStringList weights = {QStringLiteral("毛重"),     QStringLiteral("皮重"),   QStringLiteral("净重"),
+                                        QStringLiteral("包装物重量"), QStringLiteral("另扣量"), QStringLiteral("结算重量")};
+    return weights.contains(column);
+}
+
 } // namespace
+
+const char *const NoPrinterMessage = "没有可用的打印机，磅单没有打印。请在系统的“打印机”设置中添加一台打印机并设为默认打印机。";
 
 namespace TicketPrinting {
 
@@ -43,23 +55,56 @@ QString chooseTemplate(const QString &templatePath, QString *message) {
     return {};
 }
 
-Report::ReportData openTicketRow(const QString &ticketNo) {
+Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals) {
     SharedState &s = Shared();
     s.CurTableName = QStringLiteral("DICT_CZJL_first");
     s.CurKeyColumn = QStringLiteral("流水号");
+    s.CurOrderDir = QStringLiteral("  DESC");
+    s.CurWhere = QStringLiteral("where 磅单号=?");
+    s.CurWhereParams = {ticketNo};
     Report::ReportData data;
-    QSqlQuery &query = DM().adqreport();
-    try {
-        if (!LoadFieldCaptions(s.CurTableName))
-            return data;
-        s.CurOrderDir = QStringLiteral("  DESC");
-        s.CurWhere = QStringLiteral("where 磅单号=?");
-        s.CurWhereParams = {ticketNo};
-        OpenCaptionedSelectWhere(query);
-        data = Report::ReportData::fromQuery(query);
-    } catch (const DbError &e) {
-        WriteErrorLog(e.message(), QStringLiteral("Tfmweight_check_bf=>磅单"),
-                      QStringLiteral("磅单记录读取异常"));
+    const QSqlDatabase db = DM().mainConnect();
+    QSqlQuery query(db);
+    QString error;
+    // Every caption of the table, shown in today's list or not: a ticket prints fields the list hides.
+    QHash<QString, QString> captions;
+    if (execBound(query, QStringLiteral("select jdywmc, jdzwmc from dict_sz where bm=?"), {s.CurTableName}, &error)) {
+        while (query.next()) {
+            const QString caption = query.value(1).toString().trimmed();
+            if (!caption.isEmpty())
+                captions.insert(query.value(0).toString().trimmed(), caption);
+        }
+    }
+    query.finish();
+    if (!execBound(query, QStringLiteral("select * from DICT_CZJL_first where 磅单号=? order by 流水号 desc"), {ticketNo},
+                   &error)) {
+        WriteErrorLog(error, QStringLiteral("Tfmweight_check_bf=>磅单"), QStringLiteral("磅单记录读取异常"));
+        return data;
+    }
+    const QSqlRecord record = query.record();
+    QVector<int> sources;
+    for (int c = 0; c < record.count(); ++c) {
+        data.fields << captions.value(record.fieldName(c), record.fieldName(c));
+        sources << c;
+    }
+    // A template may name a field by its column as well as by its caption.
+    for (int c = 0; c < record.count(); ++c) {
+        if (!data.fields.contains(record.fieldName(c))) {
+            data.fields << record.fieldName(c);
+            sources << c;
+        }
+    }
+    while (query.next()) {
+        QVector<QVariant> row(sources.size());
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString column = record.fieldName(sources[i]);
+            const QVariant value = query.value(sources[i]);
+            // Weights print with the station's own decimals, as the screen showed them.
+            row[i] = isWeightColumn(column) && !value.isNull()
+                         ? QVariant(WeighingCalc::formatFixed(value.toDouble(), weightDecimals, 0))
+                         : value;
+        }
+        data.rows.append(row);
     }
     query.finish();
     return data;
@@ -110,6 +155,10 @@ bool TicketPrinter::loadTemplateForDesign(QWidget *parent, const QString &templa
 }
 
 bool TicketPrinter::print(QWidget *parent) {
+    if (!m_print && QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        MessageLayer::warning(parent, kCaption, QString::fromUtf8(NoPrinterMessage));
+        return false;
+    }
     QString error;
     const bool printed = m_print ? m_print(m_runner.prepare(), &error) : m_runner.print(nullptr, &error);
     if (!printed)

@@ -13,6 +13,9 @@ class QWidget;
 // the ticket prints through Report\过称单.rmf. The record is the ticket's row of DICT_CZJL_first with
 // the shown columns under their captions, so templates refer to fields by caption; the company name
 // is the variable dwmc.
+// What 打印 and 确认 tell the operator when the system has no printer at all.
+extern const char *const NoPrinterMessage;
+
 namespace TicketPrinting {
 
 QString fallbackTemplatePath();
@@ -21,10 +24,10 @@ QString fallbackTemplatePath();
 // message for the operator, when neither exists.
 QString chooseTemplate(const QString &templatePath, QString *message);
 
-// Opens the ticket's row on the shared adqreport as the list builders do (current list DICT_CZJL_first
-// keyed by 流水号, newest first, 磅单号 bound) and takes a copy of it; the query is read to the end
-// and finished, so no statement stays open on the database file.
-Report::ReportData openTicketRow(const QString &ticketNo);
+// Reads the ticket's row of DICT_CZJL_first (磅单号 bound): every column, under its caption and its
+// own name, the weights as text with `weightDecimals` decimals. The current list is left set to that
+// row as the list builders would set it; the query is read to the end and finished.
+Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals);
 
 } // namespace TicketPrinting
 

@@ -50,8 +50,12 @@ void WeighingActions::applyNumbers(const EntryNumbers &before, const EntryNumber
                                    const RecalcOutcome &outcome, Mode mode)
 {
     EntryFields::writeNumbers(before, after, m_hooks.write);
-    if (!outcome.planWarning)
-        return;
+    if (outcome.planWarning)
+        warnPlanReached(mode);
+}
+
+void WeighingActions::warnPlanReached(Mode mode)
+{
     if (mode == Mode::Automatic)
         tell(QString::fromUtf8(PlanNearlyDoneMessage), mode);
     else
@@ -133,6 +137,9 @@ bool WeighingActions::save(Mode mode)
     }
 
     LastSavedTicketNo = r.ticketNo;
+    // Another station's weighings may have finished the plan since the operator's figures were worked out.
+    if (r.planCompleted && Plan.PlanState != QLatin1String("2"))
+        warnPlanReached(mode);
     Plan.PlanDone = Plan.PlanWillDone;
     m_hooks.write(QStringLiteral("ed_jwc"), QString());
     m_hooks.write(QStringLiteral("ed_ywc"), Plan.PlanDone);
@@ -184,6 +191,43 @@ void WeighingActions::startFreshRecord()
         keyUp(QStringLiteral("db_maozhong"));
 }
 
+namespace {
+
+const QStringList &planControls()
+{
+    static const QStringList controls = {
+        QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao"), QStringLiteral("ed_jhdh"), QStringLiteral("ed_rwh"),
+        QStringLiteral("ed_jhsl"), QStringLiteral("ed_ywc"),      QStringLiteral("ed_jwc"),  QStringLiteral("ed_sy")};
+    return controls;
+}
+
+} // namespace
+
+void WeighingActions::attachLoadedPlan()
+{
+    Plan = PlanProgress();
+    const QString task = m_hooks.read(QStringLiteral("db_ranwuhao")).trimmed();
+    if (task.isEmpty()) {
+        detachPlan();
+        return;
+    }
+    m_hooks.write(QStringLiteral("ed_rwh"), task);
+    m_hooks.write(QStringLiteral("ed_jhdh"), m_hooks.read(QStringLiteral("db_jhdh")));
+    Plan.PlanQuantity = m_hooks.read(QStringLiteral("ed_jhsl"));
+    Plan.PlanDone = m_hooks.read(QStringLiteral("ed_ywc"));
+    m_hooks.write(QStringLiteral("ed_jwc"), QString());
+    m_hooks.write(QStringLiteral("ed_sy"), QString());
+}
+
+void WeighingActions::detachPlan(TaskField task)
+{
+    Plan = PlanProgress();
+    for (const QString &control : planControls()) {
+        if (task == TaskField::Clear || control != QLatin1String("db_ranwuhao"))
+            m_hooks.write(control, QString());
+    }
+}
+
 void WeighingActions::deleteSelected(const QList<qlonglong> &serials)
 {
     if (m_hooks.prepareList)
@@ -192,6 +236,8 @@ void WeighingActions::deleteSelected(const QList<qlonglong> &serials)
         MessageLayer::warning(m_hooks.parent, QString(), QStringLiteral("请选择称重数据记录！"));
         return;
     }
+    if (!MessageLayer::question(m_hooks.parent, QStringLiteral("提示"), deleteQuestion(serials)))
+        return;
     const bool right107 = m_hooks.hasRight && m_hooks.hasRight(QStringLiteral("107"));
     const bool right108 = m_hooks.hasRight && m_hooks.hasRight(QStringLiteral("108"));
     const DeleteOutcome r = DeleteWeighingRecords(serials, right107, right108);

@@ -64,6 +64,12 @@ public:
     // weight taken or typed since stays.
     void rememberLoadedRecord();
     void startFreshRecord();
+    // The plan belongs to the vehicle: a second pass keeps the plan its first pass stored, any other
+    // look-up (and 新增) lets go of the plan and of every figure shown for it. 新增 that keeps the
+    // descriptive fields keeps 任务号 among them; the next plate look-up lets go of it.
+    void attachLoadedPlan();
+    enum class TaskField { Clear, Keep };
+    void detachPlan(TaskField task = TaskField::Clear);
 
     void deleteSelected(const QList<qlonglong> &serials); // 删除
     void storeTare();                                     // 存皮
@@ -71,6 +77,7 @@ public:
 
 private:
     void tell(const QString &text, Mode mode, const QString &focusControl = {});
+    void warnPlanReached(Mode mode);
     void applyNumbers(const EntryNumbers &before, const EntryNumbers &after, const RecalcOutcome &outcome, Mode mode);
 
     Hooks m_hooks;

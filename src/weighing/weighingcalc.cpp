@@ -231,6 +231,7 @@ void clearDeductions(EntryNumbers &e)
     e.packaging.clear();
     e.deduction.clear();
     e.result.clear();
+    e.resultInWords.clear();
 }
 
 void clearDerivedWeights(EntryNumbers &e)
@@ -257,8 +258,9 @@ RecalcOutcome RecalculateEntry(EntryNumbers &e, const CalcSettings &s, PlanProgr
 
     // The words always name tonnes, whatever unit the station weighs in.
     const double resultTonnes = s.weightUnitKg ? readNumber(e.result) / 1000.0 : readNumber(e.result);
+    // No settlement weight has no words either (a bare "吨" would print on the ticket).
     if (s.weightToCapitalTons)
-        e.resultInWords = s.weightToCapitalTons(resultTonnes);
+        e.resultInWords = result > 0 ? s.weightToCapitalTons(resultTonnes) : QString();
 
     plan.PlanQuantity = e.planQuantity.trimmed().isEmpty() ? QStringLiteral("0") : e.planQuantity.trimmed();
     if (plan.PlanDone.trimmed().isEmpty())
@@ -327,7 +329,9 @@ RecalcOutcome ApplyEntryChange(EntryChange change, EntryNumbers &e, CalcSettings
             return RecalculateEntry(e, s, plan);
         return {};
     case EntryChange::UnitPrice:
-        s.unitPrice = orZero(unitPriceText.trimmed());
+        // An empty 单价 is no price of its own: the amount follows the price kept for every vehicle.
+        if (!unitPriceText.trimmed().isEmpty())
+            s.unitPrice = unitPriceText.trimmed();
         return RecalculateEntry(e, s, plan);
     case EntryChange::Pieces:
         return {};

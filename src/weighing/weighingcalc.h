@@ -105,6 +105,7 @@ enum class EntryChange {
 };
 
 // Runs what a change of that field recomputes. `unitPriceText` is the 单价 field, read only for
-// EntryChange::UnitPrice (it becomes the unit price of later computations).
+// EntryChange::UnitPrice (a price typed there becomes the unit price of later computations; an empty
+// field leaves the kept price as it is).
 RecalcOutcome ApplyEntryChange(EntryChange change, EntryNumbers &e, CalcSettings &s, PlanProgress &plan,
                                const QString &unitPriceText = {});

@@ -42,6 +42,25 @@ QString deleteMessage(const DeleteOutcome &outcome)
     return QStringLiteral("没有删除任何数据（没有权限，或所选记录不能删除）！");
 }
 
+QString deleteQuestion(const QList<qlonglong> &serials)
+{
+    constexpr int Named = 5;
+    QStringList named;
+    QSqlQuery q(DM().mainConnect());
+    QString error;
+    for (qlonglong serial : serials.mid(0, Named)) {
+        if (!execBound(q, QStringLiteral("select 磅单号, 车号 from DICT_CZJL_first where 流水号 = ?"), {serial}, &error))
+            break;
+        if (q.next())
+            named << QStringLiteral("磅单号 %1（车号 %2）").arg(q.value(0).toString(), q.value(1).toString().trimmed());
+        q.finish();
+    }
+    QString which = named.join(QStringLiteral("、"));
+    if (serials.size() > named.size())
+        which += QStringLiteral(" 等 %1 条").arg(serials.size());
+    return QStringLiteral("您确定要删除%1的称重记录吗？").arg(which);
+}
+
 StoreTareOutcome StoreTare(const QString &plate, const QString &tareText, bool right102, bool right103,
                            const QDateTime &now)
 {

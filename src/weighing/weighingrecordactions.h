@@ -15,6 +15,8 @@ struct DeleteOutcome {
 // unfinished. All in one transaction.
 DeleteOutcome DeleteWeighingRecords(const QList<qlonglong> &serials, bool right107, bool right108);
 QString deleteMessage(const DeleteOutcome &outcome);
+// The question 删除 asks before anything goes, naming the tickets and plates of the selected records.
+QString deleteQuestion(const QList<qlonglong> &serials);
 
 struct StoreTareOutcome {
     enum class Status { Inserted, Updated, NotPermitted, Refused, Failed };

@@ -4,6 +4,7 @@
 #include "frame/edition.h"
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
+#include "frame/numbertext.h"
 #include "platform/sqldialect.h"
 #include "weighing/takerules.h"
 #include "weighing/ticketnumbering.h"
@@ -93,6 +94,11 @@ QMap<QString, QVariant> recordValues(const WeighingEntry &entry, const SaveConte
         v[c] = fmtText(entry.value(c), cx.weightDecimals);
     for (const QString &c : PlainNumberColumns)
         v[c] = readNumber(entry.value(c));
+    // The plan figures belong to the plan the record names; without one they are no record's.
+    if (entry.value(QStringLiteral("任务号")).isEmpty()) {
+        for (const char *c : {"计划数量", "已完成", "将完成", "剩余"})
+            v[QString::fromUtf8(c)] = 0.0;
+    }
 
     const QString gross = entry.value(QStringLiteral("毛重"));
     const QString tare = entry.value(QStringLiteral("皮重"));
@@ -134,16 +140,15 @@ Refusal refusal(const WeighingEntry &entry, const QSqlDatabase &db)
 {
     if (entry.value(QStringLiteral("车号")).isEmpty())
         return {QString::fromUtf8(PlateMissingMessage), QStringLiteral("车号")};
-    // A number field holds a number or nothing: "1.2.3" would otherwise be stored as 0.
+    // A number field holds a number or nothing: "1.2.3", "inf" or "1e20" would otherwise be stored as 0,
+    // infinity or a weight no scale gives, and no weight is negative.
     QStringList numberColumns = WeightColumns;
     numberColumns << QStringLiteral("件数") << QStringLiteral("单价") << QStringLiteral("金额");
     for (const QString &c : std::as_const(numberColumns)) {
         const QString text = entry.value(c);
-        bool isNumber = text.isEmpty();
-        if (!isNumber)
-            text.toDouble(&isNumber);
-        if (!isNumber)
-            return {QStringLiteral("%1只能输入数字，“%2”不是数字，请改正！").arg(c, text), c};
+        const QString message = NumberText::message(NumberText::read(text), c, text);
+        if (!message.isEmpty())
+            return {message, c};
     }
     if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 && readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
         return {QStringLiteral("毛重、皮重都没有重量，请先取重量!"), QStringLiteral("毛重")};
@@ -212,14 +217,22 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
         }
     }
 
+    // The plan is credited on the pass that completes the weight, and whether it is finished is decided
+    // from its row as it stands inside this transaction: another station may have credited it meanwhile.
     const QString taskNo = entry.value(QStringLiteral("任务号"));
-    if (readNumber(out.net) > 0 && !taskNo.isEmpty()
-        && (cx.planState == QLatin1String("1") || cx.planState == QLatin1String("2"))) {
-        const QString sql = cx.planState == QLatin1String("2")
-                                ? QStringLiteral("update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ?, 是否完成 = '是' where 任务号 = ?")
-                                : QStringLiteral("update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ? where 任务号 = ?");
-        if (!execBound(q, sql, {fmtText(out.net, cx.weightDecimals), taskNo}, &out.message))
+    if (readNumber(out.net) > 0 && !taskNo.isEmpty()) {
+        const double credit = fmtText(out.net, cx.weightDecimals);
+        const QString sql = QStringLiteral(
+            "update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ?, "
+            "是否完成 = case when coalesce(计划数量, 0) > 0 and coalesce(完成数量, 0) + ? >= 计划数量 "
+            "then '是' else 是否完成 end where 任务号 = ?");
+        if (!execBound(q, sql, {credit, credit, taskNo}, &out.message))
             return Attempt::Failed;
+        if (!execBound(q, QStringLiteral("select count(*) from dict_jhgl where 任务号 = ? and 是否完成 = '是'"),
+                       {taskNo}, &out.message))
+            return Attempt::Failed;
+        out.planCompleted = q.next() && q.value(0).toInt() > 0;
+        q.finish();
     }
     return tx.commit(&out.message) ? Attempt::Saved : Attempt::Failed;
 }

@@ -24,7 +24,7 @@ struct SaveContext {
     int amountDecimals = 0;
     QString weightUnitText = QStringLiteral("吨");
     QString unitPrice = QStringLiteral("0"); // for an empty 单价
-    QString planState;                       // "1" open, "2" reached by this weighing
+    QString planState;                       // "2" when the operator was told the plan is reached
     std::function<QString(double)> moneyToCapital;
     QDateTime now = QDateTime::currentDateTime();
     QSqlDatabase db; // the central connection unless set
@@ -38,6 +38,7 @@ struct SaveOutcome {
     QString net;         // the stored net weight
     QString message;     // why it was refused, or the database's message
     QString focusColumn; // the entry field to correct after a refusal
+    bool planCompleted = false; // the credited plan order has now reached (or passed) its quantity
     bool ok() const { return status == Status::Saved; }
 };
 

@@ -7,6 +7,7 @@
 #include "weighing/weighingactions.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QMap>
 
 #include <memory>
@@ -19,6 +20,7 @@ class QModelIndex;
 class QStatusBar;
 class PlateKeyboardPanel;
 class WeighingPickers;
+class WeighingEntryEditor;
 
 namespace Ui {
 class Tfmweight_check_bf;
@@ -51,6 +53,8 @@ public:
     void FormKeyDown(int key);
     // 大屏: shows or hides the large weight panels.
     void ToolButton14Click();
+    // 皮重查询设置: the stored tares.
+    void ToolButton21Click();
     // A click into 毛重 (also 计划单号), 皮重 or 另扣 wants a plate first.
     void db_maozhongClick();
     void db_pizhongClick();
@@ -155,6 +159,7 @@ protected:
 
 private:
     friend class WeighingPickers;
+    friend class WeighingEntryEditor;
     friend class PlateKeyboardPanel;
     void wireIndicatorLink();
     // The second build's layout: plain descriptive fields, no drop-down lists, no plate keyboard.
@@ -169,14 +174,6 @@ private:
     void applyStoredLayout();
     void makePanelsMovable();
     void applyEntryRights();
-    void plateLookUp(bool fromEnter);
-    void showTicketNumber();
-    QString ticketNumberPreview();
-    bool numberKeyAccepted(QKeyEvent *event, const QLineEdit *field);
-    void typeAhead(const QString &control);
-    // True when the full build's companion edit of `control` (its name and "1") has an Enter of its own.
-    static bool ownsCompanionEnter(const QString &control);
-    bool guardEmptyPlate();
     void setEntryListToWeighingRecords();
     void setLight(QLabel *light, const QColor &colour, int diameter);
     void togglePort(int indicator);
@@ -198,12 +195,16 @@ private:
     void printTicket(const QString &ticketNo, bool previewOnly);
     void designTicket(const QString &ticketNo);
     QString currentRowTicket() const;
+    // The column of today's list that shows the record column `name`; -1 when it is not shown.
+    int todaysListColumn(const QString &name) const;
     void showList(const RecordList::Choice &choice);
     void resetListChoice();
     void mirrorNewestRecord();
     bool entryTypedByOperator() const;
-    void releaseMirroredEntry();
-    bool ownIndicatorOpen() const;
+    void watchMirroredFields();
+    // Empties what the mirror put into the entry, but for the field `typedInto`.
+    void releaseMirroredEntry(const QString &typedInto = {});
+    bool ownIndicatorConfigured() const;
     // What a take or a save reads of a control: the 1# display counts as empty while it shows the
     // weight shared by another station.
     QString entryText(const QString &control) const;
@@ -219,6 +220,7 @@ private:
     std::unique_ptr<WeighingActions> m_weighing;
     QStatusBar *m_statusBar = nullptr;
     WeighingPickers *m_pickers = nullptr;
+    WeighingEntryEditor *m_entry = nullptr;
     PlateKeyboardPanel *m_plateKeyboard = nullptr;
 
     TicketPrinter m_ticket;
@@ -228,6 +230,7 @@ private:
     bool m_searchShown = false;    // 查找's result stays until another list is chosen
     QString m_mirroredTicket;      // the 磅单号 the last mirror put into the entry
     QString m_sharedWeight;        // what Timer4 last showed in the 1# display
+    QHash<QString, QString> m_recordCaptions; // column -> caption of today's list
 };
 
 // Creates the weighing screen, shows it maximised and modally, and frees it when it closes.

@@ -8,6 +8,7 @@
 #include "platform/messagelayer.h"
 #include "weighing/layoutapply.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 
 // The stored layout replaces the designed one when the screen is created: kjsz.ini on a station with one
@@ -25,7 +26,13 @@ void showOutcome(QWidget *screen, const LayoutApply::Outcome &outcome) {
 } // namespace
 
 QList<LayoutTarget> Tfmweight_check_bf::layoutTargets() {
-    return findLayoutTargets(this, weighingScreenControls());
+    QList<LayoutTarget> targets = findLayoutTargets(this, weighingScreenControls());
+    // The second build's plain edits stand where drop-down boxes were designed and are laid out as edits.
+    for (LayoutTarget &t : targets) {
+        if (t.kind == ControlKind::ComboBox && qobject_cast<QLineEdit *>(t.widget))
+            t.kind = ControlKind::Edit;
+    }
+    return targets;
 }
 
 void Tfmweight_check_bf::ApplyIniLayout() {

@@ -29,17 +29,17 @@ QString today() {
 // Calls `typed` before a key press reaches one of the watched entry controls.
 class KeyWatcher : public QObject {
 public:
-    KeyWatcher(QObject *parent, std::function<void()> typed) : QObject(parent), m_typed(std::move(typed)) {}
+    KeyWatcher(QObject *parent, std::function<void(QObject *)> typed) : QObject(parent), m_typed(std::move(typed)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->text().isEmpty())
-            m_typed();
+            m_typed(watched);
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> m_typed;
+    std::function<void(QObject *)> m_typed;
 };
 
 } // namespace
@@ -80,18 +80,6 @@ void Tfmweight_check_bf::wireRecordList() {
         timer->start();
     }
 
-    // The first key typed into a mirrored entry makes it this station's own: it no longer belongs to
-    // the other station's record it showed.
-    auto *watcher = new KeyWatcher(this, [this] { releaseMirroredEntry(); });
-    for (const auto &field : RecordList::mirroredFields()) {
-        // An editable combo box takes the keys itself and hands them to its line edit past any filter
-        // of the line edit, so both are watched.
-        QWidget *control = findChild<QWidget *>(field.second);
-        if (auto *box = qobject_cast<QComboBox *>(control); box && box->lineEdit())
-            box->lineEdit()->installEventFilter(watcher);
-        if (control)
-            control->installEventFilter(watcher);
-    }
     // A reading of the station's own indicator replaces a shared weight in the display.
     connect(&m_link, &IndicatorLink::readingChanged, this, [this](int indicator) {
         if (indicator == 1)
@@ -191,8 +179,33 @@ void Tfmweight_check_bf::Timer2Timer() {
     }
 }
 
-bool Tfmweight_check_bf::ownIndicatorOpen() const {
-    return const_cast<IndicatorLink &>(m_link).cpDrv().isOpen();
+void Tfmweight_check_bf::watchMirroredFields() {
+    // The first key typed into a mirrored entry makes it this station's own: it no longer belongs to
+    // the other station's record it showed. Called once the screen has its final fields (the second
+    // build replaces drop-down boxes by plain edits).
+    auto *watcher = new KeyWatcher(this, [this](QObject *typedInto) {
+        auto *widget = qobject_cast<QWidget *>(typedInto);
+        if (widget && qobject_cast<QComboBox *>(widget->parentWidget()))
+            widget = widget->parentWidget();
+        releaseMirroredEntry(widget ? widget->objectName() : QString());
+    });
+    for (const auto &field : RecordList::mirroredFields()) {
+        // An editable combo box takes the keys itself and hands them to its line edit past any filter
+        // of the line edit, so both are watched.
+        QWidget *control = findChild<QWidget *>(field.second);
+        if (auto *box = qobject_cast<QComboBox *>(control); box && box->lineEdit())
+            box->lineEdit()->installEventFilter(watcher);
+        if (control)
+            control->installEventFilter(watcher);
+    }
+}
+
+bool Tfmweight_check_bf::ownIndicatorConfigured() const {
+    // A station with its own indicator shows its own line, lost or not; another station's record or
+    // weight never stands in for it.
+    const TdmFrm &d = dmFrm();
+    return const_cast<IndicatorLink &>(m_link).cpDrv().isOpen() || !d.ScalePort1.Port.trimmed().isEmpty()
+           || (Shared().ScaleCount == QLatin1String("2") && !d.ScalePort2.Port.trimmed().isEmpty());
 }
 
 bool Tfmweight_check_bf::entryTypedByOperator() const {
@@ -207,19 +220,25 @@ bool Tfmweight_check_bf::entryTypedByOperator() const {
     return false;
 }
 
-void Tfmweight_check_bf::releaseMirroredEntry() {
+void Tfmweight_check_bf::releaseMirroredEntry(const QString &typedInto) {
     if (m_mirroredTicket.isEmpty())
         return;
+    // Nothing the mirror showed stays in this station's entry but the field now typed into.
     if (ui->Edit42->text() == m_mirroredTicket) {
-        ui->Edit42->clear();
+        for (const auto &field : RecordList::mirroredFields()) {
+            if (field.second != typedInto)
+                setText(field.second, QString());
+        }
         ui->Edit41->clear();
+        ui->db_hwzl->setText(QStringLiteral("0"));
+        ui->db_djzl->setText(QStringLiteral("0"));
     }
     m_mirroredTicket.clear();
 }
 
 void Tfmweight_check_bf::mirrorNewestRecord() {
     RecordList::EntryState entry;
-    entry.ownIndicatorOpen = ownIndicatorOpen();
+    entry.ownIndicatorOpen = ownIndicatorConfigured();
     entry.typedByOperator = entryTypedByOperator();
     entry.loadedTicket = ui->Edit42->text();
     entry.mirroredTicket = m_mirroredTicket;
@@ -260,7 +279,7 @@ void Tfmweight_check_bf::Timer3Timer() {
 }
 
 void Tfmweight_check_bf::Timer4Timer() {
-    if (Shared().SyncDbPath.trimmed().isEmpty() || ownIndicatorOpen())
+    if (Shared().SyncDbPath.trimmed().isEmpty() || ownIndicatorConfigured())
         return;
     const std::optional<QString> weight = RecordList::sharedLiveWeight(dmFrm().SysSetDecimal);
     if (!weight)

@@ -55,6 +55,17 @@ PlanRow readPlan(const QString &column, const QString &value) {
     return row;
 }
 
+// The weight of one piece stored for a goods name, when it is a number; empty otherwise.
+QString storedUnitWeight(const QString &goodsName) {
+    QString weight;
+    try {
+        weight = GetFirstFieldText(QStringLiteral("select 单件重量 from Dict_HWName where 品名=?"), {goodsName}).trimmed();
+    } catch (const DbError &) {
+        return {};
+    }
+    return applyResultRule(ResultRule::UnitWeight, weight);
+}
+
 } // namespace
 
 WeighingPickers::WeighingPickers(Tfmweight_check_bf &form) : QObject(&form), m_form(form) {
@@ -92,8 +103,14 @@ void WeighingPickers::pickerClick(const QString &button) {
     const QString chosen =
         m_form.runLookup(p->table, p->codeField, p->nameField, p->mnemonicField, QString(), {});
     // Closing the list without a choice keeps what the field holds.
-    if (!chosen.isEmpty())
-        m_form.setText(p->field, applyResultRule(p->rule, chosen));
+    if (!chosen.isEmpty()) {
+        QString placed = applyResultRule(p->rule, chosen);
+        // The goods list hands back a name: its stored weight of one piece is what 单件重量 takes.
+        if (p->rule == ResultRule::UnitWeight && placed.isEmpty())
+            placed = storedUnitWeight(applyResultRule(ResultRule::GoodsName, chosen));
+        if (p->rule != ResultRule::UnitWeight || !placed.isEmpty())
+            m_form.setText(p->field, placed);
+    }
     m_form.FocusNextField(p->nextColumn);
 }
 

@@ -4,6 +4,8 @@
 
 #include "ui_weightcheckform.h"
 
+#include "weighing/weighingentryeditor.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,7 +34,8 @@ void Tfmweight_check_bf::buildPlainLayout()
         plain->setPalette(box->palette());
         plain->setToolTip(box->toolTip());
         plain->setVisible(box->isVisibleTo(this));
-        plain->installEventFilter(this);
+        plain->setEnabled(box->isEnabled());
+        plain->installEventFilter(m_entry);
         QWidget::setTabOrder(box, plain);
         // The companion edit's Enter and keys belong to the field itself now.
         delete findChild<QLineEdit *>(field + QLatin1Char('1'));
@@ -59,9 +62,6 @@ void Tfmweight_check_bf::buildPlainLayout()
     ui->SpeedButton1 = nullptr;
     delete ui->bt_biahao;
     ui->bt_biahao = nullptr;
-
-    // 备用字段10 stays editable; the full build makes it read-only when the screen is shown.
-    ui->db_by10->setReadOnly(false);
 
     ui->ToolButton5->setText(QStringLiteral("新增"));
     ui->lb_pihao->setText(QStringLiteral("批号"));

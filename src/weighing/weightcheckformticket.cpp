@@ -9,6 +9,7 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "weighing/screensettings.h"
+#include "weighing/weighingcalc.h"
 
 #include <QMenu>
 #include <QSqlQueryModel>
@@ -70,12 +71,13 @@ namespace {
 
 // The ticket's row. The second build's list keeps its order column and condition across the look-up.
 Report::ReportData ticketRow(const QString &ticketNo) {
+    const int decimals = WeighingCalc::weightDecimalsFor(ScreenSettings().WeightDecimals);
     if (!isPlainEdition())
-        return TicketPrinting::openTicketRow(ticketNo);
+        return TicketPrinting::openTicketRow(ticketNo, decimals);
     SharedState &s = Shared();
     const QString key = s.CurKeyColumn, dir = s.CurOrderDir, where = s.CurWhere;
     const QVariantList params = s.CurWhereParams;
-    Report::ReportData data = TicketPrinting::openTicketRow(ticketNo);
+    Report::ReportData data = TicketPrinting::openTicketRow(ticketNo, decimals);
     s.CurKeyColumn = key;
     s.CurOrderDir = dir;
     s.CurWhere = where;
@@ -111,18 +113,26 @@ void Tfmweight_check_bf::designTicket(const QString &ticketNo) {
     m_ticket.design(this);
 }
 
+int Tfmweight_check_bf::todaysListColumn(const QString &name) const {
+    const QAbstractItemModel *model = ui->suiDBGrid2->model();
+    if (!model)
+        return -1;
+    QString caption = m_recordCaptions.value(name);
+    if (caption.isEmpty())
+        caption = name;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    }
+    return -1;
+}
+
 QString Tfmweight_check_bf::currentRowTicket() const {
     const QModelIndex current = ui->suiDBGrid2->currentIndex();
-    const QAbstractItemModel *model = ui->suiDBGrid2->model();
-    if (!current.isValid() || !model)
+    const int column = todaysListColumn(QStringLiteral("磅单号"));
+    if (!current.isValid() || column < 0)
         return {};
-    const SharedState &s = Shared();
-    const QString caption = s.ListColumnCaptions.value(s.ListColumnNames.indexOf(QStringLiteral("磅单号")));
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (!caption.isEmpty() && model->headerData(c, Qt::Horizontal).toString() == caption)
-            return model->index(current.row(), c).data().toString();
-    }
-    return {};
+    return ui->suiDBGrid2->model()->index(current.row(), column).data().toString();
 }
 
 void Tfmweight_check_bf::ToolButton9Click() {

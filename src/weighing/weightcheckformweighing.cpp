@@ -296,7 +296,7 @@ QList<qlonglong> Tfmweight_check_bf::selectedSerials() const
 {
     QList<qlonglong> serials;
     const QItemSelectionModel *selection = ui->suiDBGrid2->selectionModel();
-    const int column = Shared().ListColumnNames.indexOf(QStringLiteral("流水号"));
+    const int column = todaysListColumn(QStringLiteral("流水号"));
     if (!selection || column < 0)
         return serials;
     for (const QModelIndex &row : selection->selectedRows(column))
