@@ -7,6 +7,7 @@
 #include "masterdata/boxchecktables.h"
 #include "platform/apperror.h"
 #include "platform/inifile.h"
+#include "weighing/ticketnumbering.h"
 
 #include <QDate>
 #include <QHash>
@@ -205,14 +206,17 @@ private:
 // it does not reach empty, so they are stored as their fields' blanks.
 std::optional<ParsedLine> parseLine(const KindInfo &kind, const BoxImportReader::Line &line, Memo *memo,
                                     Problems *problems) {
+    using BoxImportReader::Encoding;
     QString text;
-    switch (BoxImportReader::decode(line.bytes, &text)) {
+    switch (BoxImportReader::decode(line.bytes, &text, line.encoding)) {
     case BoxImportReader::Decoded::Malformed:
-        memo->add(BoxImportReader::decodeForDisplay(line.bytes));
-        problems->add(lineText(line.number) + QStringLiteral("不是有效的GBK文本"));
+        memo->add(BoxImportReader::decodeForDisplay(line.bytes, line.encoding));
+        problems->add(lineText(line.number) + (line.encoding == Encoding::Utf8
+                                                   ? QStringLiteral("不是有效的UTF-8文本（文件前面的行是UTF-8编码）")
+                                                   : QStringLiteral("不是有效的GBK文本")));
         return std::nullopt;
     case BoxImportReader::Decoded::Unassigned:
-        memo->add(BoxImportReader::decodeForDisplay(line.bytes));
+        memo->add(BoxImportReader::decodeForDisplay(line.bytes, line.encoding));
         problems->add(lineText(line.number) + QStringLiteral("含有没有分配字符的GB18030编码"));
         return std::nullopt;
     case BoxImportReader::Decoded::Ok:
@@ -226,6 +230,12 @@ std::optional<ParsedLine> parseLine(const KindInfo &kind, const BoxImportReader:
     for (int i = 0; i < count; ++i) {
         const Field &f = kind.fields.at(i);
         QString v = f.trimmed ? BoxImportReader::trimmed(fields.values.at(i)) : fields.values.at(i);
+        // A tab, NUL or line feed inside a value would be stored and shown as part of a code.
+        if (const int at = BoxImportReader::controlCharacterAt(v); at >= 0) {
+            problems->add(lineText(line.number) + QStringLiteral("的") + f.column +
+                          QStringLiteral("含有控制字符（编码%1），请查对!").arg(int(v.at(at).unicode())));
+            return std::nullopt;
+        }
         if (v.isEmpty())
             v = QString(f.blanksWhenEmpty, QLatin1Char(' '));
         p.values << v;
@@ -286,9 +296,10 @@ private:
     QSqlQuery m_query;
 };
 
-// Codes compared as the tables compare them: without regard to the case of Latin letters.
+// Codes compared as the tables compare them: without regard to the case of Latin letters, and without
+// the blanks around them, on the file's side and the table's alike.
 QString keyOf(const QString &code) {
-    QString k = code;
+    QString k = code.trimmed();
     for (QChar &ch : k)
         if (ch.unicode() >= 'A' && ch.unicode() <= 'Z')
             ch = QChar(ch.unicode() + 32);
@@ -507,6 +518,8 @@ public:
     void begin(const QSqlDatabase &db) override {
         m_insert = std::make_unique<Prepared>(
             db, QStringLiteral("insert into t_boxreturn_t (周转箱编号, 重量) values (?, ?)"));
+        m_log = std::make_unique<Prepared>(db, OperateLogInsert());
+        m_logValues = OperateLogValues(QStringLiteral("0409"), QStringLiteral("8 "));
     }
     bool accept(const ParsedLine &p, Problems *problems) override {
         m_weight = fileNumber(p.values.at(1));
@@ -519,11 +532,18 @@ public:
     }
     void store(const ParsedLine &p) override {
         m_insert->run(p.number, {p.values.at(0), *m_weight});
-        WriteOperateLog(QStringLiteral("0409"), QStringLiteral("8 "));
+        // A log row that cannot be written is in the error log; the box itself is stored.
+        if (m_logValues) {
+            try {
+                m_log->run(p.number, *m_logValues);
+            } catch (const Failure &) {
+            }
+        }
     }
 
 private:
-    std::unique_ptr<Prepared> m_insert;
+    std::unique_ptr<Prepared> m_insert, m_log;
+    std::optional<QVariantList> m_logValues;
     std::optional<double> m_weight; // of the line last accepted
 };
 
@@ -577,8 +597,12 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     const QString path = BoxImportReader::trimmed(typedPath);
     const QString nothingChanged = QStringLiteral("文件没有导入，数据库中的数据没有改变。");
     QSqlDatabase db = DM().mainConnect();
-    if (!DM().isMainConnected() || !db.transaction()) {
-        out.message = DM().isMainConnected() ? QStringLiteral("无法开始导入：") + db.lastError().text()
+    // The write lock is taken at the start, waiting for a saving station as a save waits; a transaction
+    // that read first and asked for the lock at its first insert would fail at once instead.
+    ReservingTransaction transaction(db);
+    QString beginError;
+    if (!DM().isMainConnected() || !transaction.begin(&beginError)) {
+        out.message = DM().isMainConnected() ? QStringLiteral("无法开始导入：") + beginError
                                              : QStringLiteral("中心数据库没有连接，无法导入。");
         out.message += QLatin1Char('\n') + nothingChanged;
         out.memo << out.message;
@@ -631,10 +655,11 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     } else if (!failure.isEmpty()) {
         out.memo << failure;
     }
-    if (failure.isEmpty() && !db.commit())
-        failure = QStringLiteral("提交导入失败：") + db.lastError().text();
+    QString commitError;
+    if (failure.isEmpty() && !transaction.commit(&commitError))
+        failure = QStringLiteral("提交导入失败：") + commitError;
     if (!failure.isEmpty()) {
-        db.rollback();
+        transaction.rollback();
         out.message = failure + QLatin1Char('\n') + nothingChanged;
         return out;
     }
@@ -672,7 +697,7 @@ bool echo(const QString &path, QStringList *lines, QString *error, int *lineCoun
             BoxImportReader::trimmed(path), Drop::Nothing,
             [&](const BoxImportReader::Line &line) {
                 ++count;
-                memo.add(BoxImportReader::decodeForDisplay(line.bytes));
+                memo.add(BoxImportReader::decodeForDisplay(line.bytes, line.encoding));
             },
             error)) {
         *error = QStringLiteral("无法读取文件") + quoted(BoxImportReader::trimmed(path)) +
@@ -685,7 +710,7 @@ bool echo(const QString &path, QStringList *lines, QString *error, int *lineCoun
     return true;
 }
 
-Outcome check(Kind kind, const QString &path) {
+Outcome check(Kind kind, const QString &path, const std::function<void(int)> &progress) {
     Outcome out;
     const KindInfo &k = info(kind);
     if (!k.hasCheckPass) {
@@ -694,13 +719,21 @@ Outcome check(Kind kind, const QString &path) {
     }
     Memo memo;
     int problems = 0;
+    int lines = 0;
     QSet<QString> seen;
+    QSqlQuery known(DM().mainConnect());
+    known.setForwardOnly(true);
     try {
+        if (kind == Kind::TurnoverBox &&
+            !known.prepare(QStringLiteral("select count(*) from t_boxreturn_t where 周转箱编号=?")))
+            throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
         QString readError;
         const bool read = BoxImportReader::forEachLine(
             BoxImportReader::trimmed(path), k.checkDrop,
             [&](const BoxImportReader::Line &line) {
-                const QString text = BoxImportReader::decodeForDisplay(line.bytes);
+                if (progress && ++lines % kProgressLines == 0)
+                    progress(lines);
+                const QString text = BoxImportReader::decodeForDisplay(line.bytes, line.encoding);
                 memo.add(text);
                 const BoxImportReader::Fields f = BoxImportReader::split(text, int(k.fields.size()));
                 const QString key = BoxImportReader::trimmed(f.values.at(0));
@@ -732,11 +765,12 @@ Outcome check(Kind kind, const QString &path) {
                 bool duplicate = seen.contains(key.toLower());
                 seen.insert(key.toLower());
                 if (!duplicate) {
-                    QSqlQuery &q = lookUp(
-                        line.number, QStringLiteral("select count(*) from t_boxreturn_t where 周转箱编号=?"),
-                        {key});
-                    duplicate = q.next() && q.value(0).toInt() > 0;
-                    q.finish();
+                    known.bindValue(0, key);
+                    if (!known.exec())
+                        throw Failure{lineText(line.number) + QStringLiteral("查询数据库失败：") +
+                                      known.lastError().text()};
+                    duplicate = known.next() && known.value(0).toInt() > 0;
+                    known.finish();
                 }
                 if (duplicate) {
                     memo.problem(QStringLiteral("周转箱编号'") + key + QStringLiteral("'重复，请查对!"));
@@ -748,6 +782,7 @@ Outcome check(Kind kind, const QString &path) {
             throw Failure{QStringLiteral("无法读取文件") + quoted(BoxImportReader::trimmed(path)) +
                           QStringLiteral("：") + readError};
     } catch (const Failure &f) {
+        known.finish();
         out.message = f.text;
         memo.problem(f.text);
         out.memo = memo.lines();
