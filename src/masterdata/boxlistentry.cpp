@@ -15,6 +15,7 @@
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,6 +57,8 @@ void BoxListForm::clearEdits(const QStringList &keep) {
 
 void BoxListForm::ToolButton4Click() {
     restoreListState();
+    // 添加 pressed by hand starts afresh; after a good scan the refusal is over anyway.
+    m_refused = false;
     clearEdits(m_member.addKeeps);
     ui->dtpDateFr->setDate(QDate::currentDate());
     ui->dtpDateTo->setDate(QDate::currentDate());
@@ -382,6 +385,7 @@ void BoxListForm::saved(int changed, bool inserted) {
 
 // A refused label stays in its edit, selected, so the next scan replaces it.
 void BoxListForm::scanned(QLineEdit *line, const QString &problem) {
+    m_refused = true;
     warn(problem, line);
     line->selectAll();
 }
@@ -399,8 +403,17 @@ bool BoxListForm::convertLabel(QLineEdit *line, const QString &what, const QStri
 
 void BoxListForm::sweepStandardBoxEnter() {
     QLineEdit *label = edit(QStringLiteral("suiEdit4"));
-    if (label->text().trimmed().isEmpty())
+    const QString text = label->text().trimmed();
+    if (text.isEmpty())
         return;
+    // After a refused label the operator who missed the warning scans the next turnover box, whose
+    // number is far shorter than any label: it is the box the next standard label goes into.
+    if (m_refused && text.size() <= edit(QStringLiteral("suiEdit2"))->maxLength()) {
+        edit(QStringLiteral("suiEdit2"))->setText(text);
+        label->clear();
+        label->setFocus();
+        return;
+    }
     if (!convertLabel(label, QStringLiteral("标准箱箱号"),
                       QStringLiteral("标准箱箱号扫描输入错，请重新输入!")))
         return;
@@ -411,9 +424,17 @@ void BoxListForm::sweepStandardBoxEnter() {
 
 void BoxListForm::boxCheckBoxEnter() {
     QLineEdit *box = edit(QStringLiteral("suiEdit2"));
-    if (box->text().trimmed().size() > BoxLabel::PlainLength &&
-        !convertLabel(box, QStringLiteral("箱号"), QStringLiteral("箱号扫描输入错，请重新输入!")))
+    const bool label = box->text().trimmed().size() > BoxLabel::PlainLength;
+    if (label && !convertLabel(box, QStringLiteral("箱号"), QStringLiteral("箱号扫描输入错，请重新输入!")))
         return;
+    // After a refused box label the next short scan is that box's product code, not a box number: it
+    // is not stored, and the warning stays until a box label is read.
+    if (!label && m_refused) {
+        box->selectAll();
+        QApplication::beep();
+        return;
+    }
+    m_refused = false;
     ui->Label_status->clear();
     // The next scan replaces what a clicked row left there.
     edit(QStringLiteral("suiEdit4"))->setFocus();

@@ -118,6 +118,9 @@ private:
     QStringList m_columnNames;
     QStringList m_columnCaptions;
     bool m_saved = false; // the last 保存 wrote a row
+    // A label was refused and no good scan has followed: the warning stays, and what the scanner types
+    // next is placed by what it is, since the operator may not have seen the warning and scanned on.
+    bool m_refused = false;
 };
 
 // Creates the box-check list form of a form class ("Tfmunitsweep"), shows it modally and frees it.
