@@ -14,16 +14,16 @@
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QApplication>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -188,7 +188,8 @@ private slots:
         const QString pickers = QStringLiteral("select 库位, 摆货人编号, 摆货人姓名 from t_agein_emp_t");
         QTest::newRow("last line without its line end")
             << int(Kind::Picker) << TextCodec::toGbk(QStringLiteral("K1,E1,张三,a,b\r\nK2,E2,李四,a,b"))
-            << pickers << QStringList{QStringLiteral("K1|E1|张三"), QStringLiteral("K2|E2|李四")} << QString();
+            << pickers << QStringList{QStringLiteral("K1|E1|张三"), QStringLiteral("K2|E2|李四")}
+            << QString();
         QTest::newRow("UTF-8 file read as UTF-8")
             << int(Kind::Picker) << QStringLiteral("K1,E1,张三,a,b\nK2,E2,李四,a,b\n").toUtf8() << pickers
             << QStringList{QStringLiteral("K1|E1|张三"), QStringLiteral("K2|E2|李四")} << QString();
@@ -200,16 +201,19 @@ private slots:
             << QStringList{QStringLiteral("1-1|P01|K1|B1|包北")} << QString();
         QTest::newRow("GBK line in a UTF-8 file")
             << int(Kind::Picker)
-            << QStringLiteral("K1,E1,张三,a,b\n").toUtf8() + TextCodec::toGbk(QStringLiteral("K2,E2,李四,a,b\n"))
+            << QStringLiteral("K1,E1,张三,a,b\n").toUtf8() +
+                   TextCodec::toGbk(QStringLiteral("K2,E2,李四,a,b\n"))
             << pickers << QStringList() << QStringLiteral("第2行不是有效的UTF-8文本");
         QTest::newRow("NUL inside a value")
             << int(Kind::Picker) << QByteArray("K1,E1,Z\0S,a,b\n", 15) << pickers << QStringList()
             << QStringLiteral("第1行的摆货人姓名含有控制字符（编码0）");
         QTest::newRow("tab inside a value")
-            << int(Kind::Shipping) << QByteArray("1-1,P01,2,K1,20,B1,A1\n1-2,P\t01,2,K1,20,B1,A1\n") << shipped
-            << QStringList() << QStringLiteral("第2行的产品编号含有控制字符（编码9）");
+            << int(Kind::Shipping) << QByteArray("1-1,P01,2,K1,20,B1,A1\n1-2,P\t01,2,K1,20,B1,A1\n")
+            << shipped << QStringList() << QStringLiteral("第2行的产品编号含有控制字符（编码9）");
         QTest::newRow("control character in the last line")
-            << int(Kind::Blacklist) << QByteArray("A1,2024-01-01,2024-01-31\nA\x01" "2,2024-01-01,x")
+            << int(Kind::Blacklist)
+            << QByteArray("A1,2024-01-01,2024-01-31\nA\x01"
+                          "2,2024-01-01,x")
             << QStringLiteral("select 帐号 from t_black_list_product_t") << QStringList()
             << QStringLiteral("第2行的帐号含有控制字符（编码1）");
         QTest::newRow("unassigned code in a plain import")
@@ -317,7 +321,8 @@ private slots:
     // --- the shipping file ---
 
     void shippingLineWithoutSwitches() {
-        write("ship.txt", "12345678-0001, P01 ,2, K1 ,20,B1,A1,A2\n0009,P02,4,K2,10,,A3\n0010-7,P03,1,K3,5,,A4");
+        write("ship.txt",
+              "12345678-0001, P01 ,2, K1 ,20,B1,A1,A2\n0009,P02,4,K2,10,,A3\n0010-7,P03,1,K3,5,,A4");
         const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
         QVERIFY2(out.ok, qPrintable(out.message));
         QCOMPARE(out.stored, 3);
@@ -458,7 +463,8 @@ private slots:
     }
 
     void progressRecordedInLocPara() {
-        const QByteArray content = "1-1,P01,1,K1,20,B1,A1\r\n\r\n1-2,P01,1,K1,20,B1,A1\r\n1-3,P01,1,K1,20,B1,A1";
+        const QByteArray content =
+            "1-1,P01,1,K1,20,B1,A1\r\n\r\n1-2,P01,1,K1,20,B1,A1\r\n1-3,P01,1,K1,20,B1,A1";
         write("ship.txt", content);
         const QString typed = QStringLiteral(" ") + file("ship.txt");
         QVERIFY(BoxImport::run(Kind::Shipping, typed).ok);

@@ -203,13 +203,15 @@ private slots:
         // A prefix is the label's eight characters, compared whole: a shorter setting matched other
         // companies' labels that merely begin the same way.
         QTest::newRow("seven-character setting, another company's label")
-            << label(QStringLiteral("69012349")) << QStringLiteral("6901234") << int(BoxLabel::Prefix::Malformed);
+            << label(QStringLiteral("69012349")) << QStringLiteral("6901234")
+            << int(BoxLabel::Prefix::Malformed);
         QTest::newRow("setting 6") << label(QStringLiteral("61111111")) << QStringLiteral("6")
                                    << int(BoxLabel::Prefix::Malformed);
-        QTest::newRow("setting with a letter") << label(KPrefix) << QStringLiteral("6901234X")
-                                               << int(BoxLabel::Prefix::Malformed);
-        QTest::newRow("nine-character setting") << label(KPrefix) + QStringLiteral("6")
-                                                << KPrefix + QStringLiteral("6") << int(BoxLabel::Prefix::Malformed);
+        QTest::newRow("setting with a letter")
+            << label(KPrefix) << QStringLiteral("6901234X") << int(BoxLabel::Prefix::Malformed);
+        QTest::newRow("nine-character setting")
+            << label(KPrefix) + QStringLiteral("6") << KPrefix + QStringLiteral("6")
+            << int(BoxLabel::Prefix::Malformed);
         QTest::newRow("label's part one character longer")
             << QStringLiteral("ABC") + KPrefix.left(7) + QStringLiteral("X") << KPrefix
             << int(BoxLabel::Prefix::Differs);
@@ -333,7 +335,8 @@ private slots:
         while (!wedge.idle())
             QCoreApplication::processEvents();
         QSqlQuery q(DM().mainConnect());
-        QVERIFY(q.exec(QStringLiteral("select 周转箱箱号, 标准箱箱号, 扫描人员, 扫描时间, 标志 from t_boxsweep_t")));
+        QVERIFY(q.exec(
+            QStringLiteral("select 周转箱箱号, 标准箱箱号, 扫描人员, 扫描时间, 标志 from t_boxsweep_t")));
         QSet<QString> stored;
         int rows = 0;
         while (q.next()) {
@@ -426,7 +429,9 @@ private slots:
         pressInFocus(Qt::Key_Return);
         form.ToolButton4Click();
         scan(QStringLiteral("BOX-7"), QStringLiteral("P3"));
-        QCOMPARE(count(QStringLiteral("t_boxcheck_t"), QStringLiteral(" where 箱号=?"), {QStringLiteral("BOX-7")}), 1);
+        QCOMPARE(
+            count(QStringLiteral("t_boxcheck_t"), QStringLiteral(" where 箱号=?"), {QStringLiteral("BOX-7")}),
+            1);
     }
 
     void boxCheckConvertsOnlyLongLabels_data() {

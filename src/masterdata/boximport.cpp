@@ -211,9 +211,10 @@ std::optional<ParsedLine> parseLine(const KindInfo &kind, const BoxImportReader:
     switch (BoxImportReader::decode(line.bytes, &text, line.encoding)) {
     case BoxImportReader::Decoded::Malformed:
         memo->add(BoxImportReader::decodeForDisplay(line.bytes, line.encoding));
-        problems->add(lineText(line.number) + (line.encoding == Encoding::Utf8
-                                                   ? QStringLiteral("不是有效的UTF-8文本（文件前面的行是UTF-8编码）")
-                                                   : QStringLiteral("不是有效的GBK文本")));
+        problems->add(lineText(line.number) +
+                      (line.encoding == Encoding::Utf8
+                           ? QStringLiteral("不是有效的UTF-8文本（文件前面的行是UTF-8编码）")
+                           : QStringLiteral("不是有效的GBK文本")));
         return std::nullopt;
     case BoxImportReader::Decoded::Unassigned:
         memo->add(BoxImportReader::decodeForDisplay(line.bytes, line.encoding));

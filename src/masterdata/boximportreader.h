@@ -22,8 +22,8 @@ enum class Encoding { Gbk, Utf8 };
 enum class Drop { Nothing, StrayMarks, Quotes };
 
 struct Line {
-    int number = 0;   // line in the file, counted from 1; CR LF is one line end
-    QByteArray bytes; // after the dropped bytes are removed
+    int number = 0;                    // line in the file, counted from 1; CR LF is one line end
+    QByteArray bytes;                  // after the dropped bytes are removed
     Encoding encoding = Encoding::Gbk; // of the file, as far as it has been read
 };
 
