@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QMultiHash>
 #include <QSet>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -33,6 +35,7 @@
 #include <QToolButton>
 
 #include <deque>
+#include <sqlite3.h>
 #include <memory>
 
 using namespace BoxList;
@@ -373,6 +376,50 @@ private slots:
                  QStringLiteral("Z002/22222222-0001"));
         QVERIFY(form.statusLine()->text().isEmpty());
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
+    }
+
+    // What one scan asks of the database: one write transaction taken at its start, the box's open
+    // pairing looked up by its number, the row and its log row; no count of the whole table, however
+    // long it is. A log row that cannot be written takes the scan back with it.
+    void scanIsOneTransaction() {
+        for (int i = 0; i < 50; ++i)
+            exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?, ?)"),
+                 {QStringLiteral("OLD%1").arg(i), QStringLiteral("1-1")});
+        BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
+        scan(QStringLiteral("Z001"), label(KPrefix)); // the first scan lists the whole table
+        QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:51  条"));
+
+        QStringList statements;
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(DM().mainConnect().driver()->handle().data());
+        const auto trace = [](unsigned, void *context, void *statement, void *) {
+            char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+            return 0;
+        };
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &statements);
+        scan(QStringLiteral("Z002"), label(KPrefix, QStringLiteral("22222222")));
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+        QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:52  条"));
+        QCOMPARE(DM().qryOpenDs()->rowCount(), 52);
+        QCOMPARE(listRow(QStringLiteral("标准箱箱号"), QStringLiteral("22222222-0001")), 51);
+        QCOMPARE(statements.filter(QStringLiteral("BEGIN IMMEDIATE")).size(), 1);
+        QCOMPARE(statements.filter(QRegularExpression(QStringLiteral("^COMMIT"))).size(), 1);
+        for (const QString &sql : statements)
+            QVERIFY2(!(sql.contains(QStringLiteral("count(")) && sql.contains(QStringLiteral("t_boxsweep_t")) &&
+                       !sql.contains(QStringLiteral("where"), Qt::CaseInsensitive)),
+                     qPrintable(sql));
+
+        exec(QStringLiteral("create trigger no_log before insert on OperateLog begin select raise(abort, 'log "
+                            "full'); end"));
+        scan(QStringLiteral("Z003"), label(KPrefix, QStringLiteral("33333333")));
+        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"), {QStringLiteral("Z003")}), 0);
+        QVERIFY(form.statusLine()->text().startsWith(QStringLiteral("保存失败")));
+        QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:52  条"));
+        exec(QStringLiteral("drop trigger no_log"));
+        scan(QStringLiteral("Z003"), label(KPrefix, QStringLiteral("33333333")));
+        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"), {QStringLiteral("Z003")}), 1);
     }
 
     // --- re-check scan ---

@@ -48,21 +48,59 @@ public:
         return SqlDialect::temporaryTable(m_reader.database(), QString::fromLatin1(name));
     }
 
-    bool build() {
+    // What a statistic needs of the work tables: each restriction only leaves out rows that none of its
+    // figures can reach.
+    struct Scope {
+        QString checkedFrom, checkedTo; // check results of these dates (both included) only
+        QString wrongFrom, wrongTo;     // check results of boxes with a wrong product of these dates only
+        QString importedFrom, importedUntil; // lines imported from .. up to but excluding .. only
+        bool wrongProducts = false;          // cx_c and cx_e
+        bool productNames = false;           // cx_b
+    };
+
+    bool build(const Scope &scope) {
         drop();
         const QString passed = QStringLiteral("case when 合格标志='1' then 1 else 0 end");
         const QString failed = QStringLiteral("case when 判断结果='不合格' then 1 else 0 end");
-        return create("cx_w", "note VARCHAR(60) @CI@, wdate VARCHAR(20), failed INTEGER") &&
-               fill("cx_w", QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", 验货日期, ") +
-                                failed + QStringLiteral(" from t_weght_list_t")) &&
+        QString checks = QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", 验货日期, ") +
+                         failed + QStringLiteral(" from t_weght_list_t w where 1=1");
+        QVariantList checkBinds;
+        if (!scope.checkedFrom.isEmpty()) {
+            checks += QStringLiteral(" and 验货日期>=? and 验货日期<=?");
+            checkBinds << scope.checkedFrom << scope.checkedTo;
+        }
+        if (!scope.wrongFrom.isEmpty()) {
+            checks += QStringLiteral(" and exists (select 1 from %1 c where c.note=").arg((*this)("cx_c")) +
+                      trimmed("w.发货单号") + QStringLiteral(" and c.wdate>=? and c.wdate<=?)");
+            checkBinds << scope.wrongFrom << scope.wrongTo;
+        }
+        QString lines = QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") +
+                        trimmed("库位") + QStringLiteral(", 产品数量, ") + passed +
+                        QStringLiteral(", coalesce(") + trimmed("订单号") +
+                        QStringLiteral(", ''), 导入时间, ") + trimmed("产品编号") +
+                        QStringLiteral(" from t_pd_packing_check_t");
+        QVariantList lineBinds;
+        if (!scope.importedFrom.isEmpty()) {
+            lines += QStringLiteral(" where 导入时间>=? and 导入时间<?");
+            lineBinds << scope.importedFrom << scope.importedUntil;
+        }
+        const bool wrong = scope.wrongProducts || !scope.wrongFrom.isEmpty();
+        return create("cx_c",
+                      "note VARCHAR(60) @CI@, code VARCHAR(60) @CI@, wdate VARCHAR(20), qty INTEGER") &&
+               (!wrong || (fill("cx_c", QStringLiteral("select ") + trimmed("发货单号") +
+                                            QStringLiteral(", ") + trimmed("产品编码") +
+                                            QStringLiteral(", 验货日期, 出错数量 from t_weght_check_t")) &&
+                           index("cx_c_note", "cx_c", "note, code"))) &&
+               create("cx_e", "note VARCHAR(60) @CI@, total INTEGER") &&
+               (!wrong ||
+                (fill("cx_e",
+                      QStringLiteral("select note, sum(qty) from %1 group by note").arg((*this)("cx_c"))) &&
+                 index("cx_e_note", "cx_e", "note"))) &&
+               create("cx_w", "note VARCHAR(60) @CI@, wdate VARCHAR(20), failed INTEGER") &&
+               fill("cx_w", checks, checkBinds) &&
                create("cx_p", "note VARCHAR(60) @CI@, place VARCHAR(60) @CI@, qty INTEGER, passed INTEGER, "
                               "orderno VARCHAR(60) @CI@, imported VARCHAR(20), product VARCHAR(60) @CI@") &&
-               fill("cx_p", QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") +
-                                trimmed("库位") + QStringLiteral(", 产品数量, ") + passed +
-                                QStringLiteral(", coalesce(") + trimmed("订单号") +
-                                QStringLiteral(", ''), 导入时间, ") + trimmed("产品编号") +
-                                QStringLiteral(" from t_pd_packing_check_t")) &&
-               index("cx_p_note", "cx_p", "note") &&
+               fill("cx_p", lines, lineBinds) && index("cx_p_note", "cx_p", "note") &&
                create("cx_s", "turnover VARCHAR(60) @CI@, standard VARCHAR(60) @CI@") &&
                fill("cx_s", QStringLiteral("select ") + trimmed("周转箱箱号") + QStringLiteral(", ") +
                                 trimmed("标准箱箱号") + QStringLiteral(" from t_boxsweep_t")) &&
@@ -87,20 +125,12 @@ public:
                                 "join %3 p on p.note=s.standard")
                                 .arg((*this)("cx_w"), (*this)("cx_s"), (*this)("cx_p"))) &&
                index("cx_m_place", "cx_m", "place") &&
-               create("cx_c",
-                      "note VARCHAR(60) @CI@, code VARCHAR(60) @CI@, wdate VARCHAR(20), qty INTEGER") &&
-               fill("cx_c", QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") +
-                                trimmed("产品编码") +
-                                QStringLiteral(", 验货日期, 出错数量 from t_weght_check_t")) &&
-               index("cx_c_note", "cx_c", "note, code") &&
-               create("cx_e", "note VARCHAR(60) @CI@, total INTEGER") &&
-               fill("cx_e",
-                    QStringLiteral("select note, sum(qty) from %1 group by note").arg((*this)("cx_c"))) &&
-               index("cx_e_note", "cx_e", "note") &&
+               (!wrong || index("cx_m_note", "cx_m", "wnote, product")) &&
                create("cx_b", "code VARCHAR(60) @CI@, name VARCHAR(255)") &&
-               fill("cx_b", QStringLiteral("select ") + trimmed("产品编号") +
-                                QStringLiteral(", 产品名称 from t_base_pd_t")) &&
-               index("cx_b_code", "cx_b", "code") && create("cx_d", "day VARCHAR(20)");
+               (!scope.productNames || (fill("cx_b", QStringLiteral("select ") + trimmed("产品编号") +
+                                                         QStringLiteral(", 产品名称 from t_base_pd_t")) &&
+                                        index("cx_b_code", "cx_b", "code"))) &&
+               create("cx_d", "day VARCHAR(20)");
     }
 
     // The dates of a daily statistic, kept for the statements that join them.
@@ -125,8 +155,9 @@ private:
         m_created << QString::fromLatin1(name);
         return true;
     }
-    bool fill(const char *name, const QString &select) {
-        return m_reader.run(QStringLiteral("insert into ") + (*this)(name) + QLatin1Char(' ') + select);
+    bool fill(const char *name, const QString &select, const QVariantList &binds = {}) {
+        return m_reader.run(QStringLiteral("insert into ") + (*this)(name) + QLatin1Char(' ') + select,
+                            binds);
     }
     bool index(const char *index, const char *table, const char *columns) {
         return m_reader.run(SqlDialect::temporaryIndex(m_reader.database(), QString::fromLatin1(index),
@@ -142,6 +173,30 @@ private:
     Reader &m_reader;
     QStringList m_created;
 };
+
+// The work tables of a statistic over the check results of its range.
+WorkTables::Scope checkedWithin(const Range &range, bool wrongProducts = false) {
+    WorkTables::Scope scope;
+    scope.checkedFrom = range.dateFrom;
+    scope.checkedTo = range.dateTo;
+    scope.wrongProducts = wrongProducts;
+    return scope;
+}
+
+WorkTables::Scope importedWithin(const Range &range) {
+    WorkTables::Scope scope;
+    scope.importedFrom = range.dateFrom;
+    scope.importedUntil = range.dateTo;
+    return scope;
+}
+
+WorkTables::Scope wrongWithin(const Range &range) {
+    WorkTables::Scope scope;
+    scope.wrongFrom = range.dateFrom;
+    scope.wrongTo = range.dateTo;
+    scope.productNames = true;
+    return scope;
+}
 
 // Keys as the work tables compare them: Latin letters without regard to case.
 QString fold(const QString &key) {
@@ -306,8 +361,9 @@ bool WorkloadDaily(Reader &reader, const Range &range, ResultRows *out) {
     QVector<Picker> people;
     WorkTables t(reader);
     QHash<QString, Figures<4>> figures;
-    if (!checkDates(reader, range, &dates) || !pickers(reader, range, true, &people) || !t.build() ||
-        !t.days(dates) || !workloadFigures(reader, t, range, true, &figures))
+    if (!checkDates(reader, range, &dates) || !pickers(reader, range, true, &people) ||
+        !t.build(checkedWithin(range)) || !t.days(dates) ||
+        !workloadFigures(reader, t, range, true, &figures))
         return false;
     Figures<4> totals{};
     int next = 0;
@@ -333,7 +389,7 @@ bool WorkloadPeriod(Reader &reader, const Range &range, ResultRows *out) {
     QVector<Picker> people;
     WorkTables t(reader);
     QHash<QString, Figures<4>> figures;
-    if (!pickers(reader, range, false, &people) || !t.build() ||
+    if (!pickers(reader, range, false, &people) || !t.build(checkedWithin(range)) ||
         !workloadFigures(reader, t, range, false, &figures))
         return false;
     Figures<4> totals{};
@@ -357,7 +413,8 @@ bool ErrorRatesByPicker(Reader &reader, const Range &range, ResultRows *out) {
     // errors, picked; over the passed lines only
     QHash<QString, Figures<2>> figures;
     const QString passed = QStringLiteral(" and m.passed=1 group by m.wdate, a.picker");
-    if (!checkDates(reader, range, &dates) || !pickers(reader, range, true, &people) || !t.build() ||
+    if (!checkDates(reader, range, &dates) || !pickers(reader, range, true, &people) ||
+        !t.build(checkedWithin(range, true)) ||
         !sumInto<2>(reader,
                     QStringLiteral("select m.wdate, a.picker, sum(m.qty)") + dailyResponsibility(t) + passed,
                     {range.dateFrom, range.dateTo}, 2, &figures, {-1, 2}) ||
@@ -397,7 +454,7 @@ bool ErrorRatesByBox(Reader &reader, const Range &range, ResultRows *out) {
                  QStringLiteral("实际验货箱数"), QStringLiteral("出错箱数"), QStringLiteral("出错率")});
     QStringList dates;
     WorkTables t(reader);
-    if (!checkDates(reader, range, &dates) || !t.build())
+    if (!checkDates(reader, range, &dates) || !t.build(importedWithin(range)))
         return false;
     // The lines of a day at the places of the pickers within the range, whatever the assignments' dates;
     // a line counts once for each such assignment in 总出货箱数.
@@ -406,13 +463,12 @@ bool ErrorRatesByBox(Reader &reader, const Range &range, ResultRows *out) {
     const QVariantList days{range.dateFrom, range.dateTo};
     if (!sumInto<4>(
             reader,
-            QStringLiteral("select p.imported, count(distinct p.orderno), sum(a.n) from %1 p join (select "
-                           "place, count(*) n from %2 where 1=1")
+            QStringLiteral("select p.imported, count(distinct p.orderno), count(*) from %1 p join %2 a on "
+                           "a.place=p.place where p.imported>=? and p.imported<?")
                     .arg(t("cx_p"), t("cx_a")) +
-                bounds.sql +
-                QStringLiteral(" group by place) a on a.place=p.place where p.imported>=? and p.imported<? "
-                               "group by p.imported"),
-            bounds.binds + days, 1, &figures, {1, 2, -1, -1}) ||
+                QString(bounds.sql).replace(QStringLiteral(" picker"), QStringLiteral(" a.picker")) +
+                QStringLiteral(" group by p.imported"),
+            days + bounds.binds, 1, &figures, {1, 2, -1, -1}) ||
         !sumInto<4>(reader,
                     QStringLiteral(
                         "select m.imported, count(distinct m.orderno), count(distinct case when m.failed=1 "
@@ -441,7 +497,7 @@ bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out) {
     WorkTables t(reader);
     QVector<QVariantList> products, names, places, pickerNames;
     QHash<QString, Figures<1>> shipped;
-    if (!t.build() ||
+    if (!t.build(wrongWithin(range)) ||
         !reader.rows(
             QStringLiteral("select code, sum(qty) from %1 where wdate>=? and wdate<=? group by code order "
                            "by code")
@@ -450,13 +506,11 @@ bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out) {
         !reader.rows(QStringLiteral("select code, min(name) from %1 group by code").arg(t("cx_b")), {},
                      &names) ||
         // Each wrong-product row of the product in the weighed box counts the line's quantity once more.
-        !sumInto<1>(
-            reader,
-            QStringLiteral("select m.product, sum(m.qty*k.n) from %1 m join (select note, code, count(*) n "
-                           "from %2 where wdate>=? and wdate<=? group by note, code) k on k.note=m.wnote and "
-                           "k.code=m.product group by m.product")
-                .arg(t("cx_m"), t("cx_c")),
-            dates, 1, &shipped, {1}) ||
+        !sumInto<1>(reader,
+                    QStringLiteral("select m.product, sum(m.qty) from %1 c join %2 m on m.wnote=c.note and "
+                                   "m.product=c.code where c.wdate>=? and c.wdate<=? group by m.product")
+                        .arg(t("cx_c"), t("cx_m")),
+                    dates, 1, &shipped, {1}) ||
         !reader.rows(
             QStringLiteral("select distinct m.product, m.place from %1 m where m.path=0 and m.imported>=? "
                            "and m.imported<=? and exists (select 1 from %2 c where c.note=m.wnote and "
