@@ -124,7 +124,7 @@ public:
                                 "p.imported, p.product from %1 w join %2 s on s.turnover=w.note "
                                 "join %3 p on p.note=s.standard")
                                 .arg((*this)("cx_w"), (*this)("cx_s"), (*this)("cx_p"))) &&
-               index("cx_m_place", "cx_m", "place") &&
+
                (!wrong || index("cx_m_note", "cx_m", "wnote, product")) &&
                create("cx_b", "code VARCHAR(60) @CI@, name VARCHAR(255)") &&
                (!scope.productNames || (fill("cx_b", QStringLiteral("select ") + trimmed("产品编号") +
