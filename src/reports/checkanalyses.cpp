@@ -56,6 +56,7 @@ public:
         QString importedFrom, importedUntil; // lines imported from .. up to but excluding .. only
         bool wrongProducts = false;          // cx_c and cx_e
         bool productNames = false;           // cx_b
+        bool linesOfCheckedBoxes = false;    // lines that a check result of cx_w reaches only
     };
 
     bool build(const Scope &scope) {
@@ -84,6 +85,11 @@ public:
             lines += QStringLiteral(" where 导入时间>=? and 导入时间<?");
             lineBinds << scope.importedFrom << scope.importedUntil;
         }
+        if (scope.linesOfCheckedBoxes)
+            lines += QStringLiteral(
+                         " p where exists (select 1 from %1 w where w.note=%3) or exists (select 1 from "
+                         "%2 s where s.standard=%3 and exists (select 1 from %1 w where w.note=s.turnover))")
+                         .arg((*this)("cx_w"), (*this)("cx_s"), trimmed("p.发货单号"));
         const bool wrong = scope.wrongProducts || !scope.wrongFrom.isEmpty();
         return create("cx_c",
                       "note VARCHAR(60) @CI@, code VARCHAR(60) @CI@, wdate VARCHAR(20), qty INTEGER") &&
@@ -98,13 +104,15 @@ public:
                  index("cx_e_note", "cx_e", "note"))) &&
                create("cx_w", "note VARCHAR(60) @CI@, wdate VARCHAR(20), failed INTEGER") &&
                fill("cx_w", checks, checkBinds) &&
-               create("cx_p", "note VARCHAR(60) @CI@, place VARCHAR(60) @CI@, qty INTEGER, passed INTEGER, "
-                              "orderno VARCHAR(60) @CI@, imported VARCHAR(20), product VARCHAR(60) @CI@") &&
-               fill("cx_p", lines, lineBinds) && index("cx_p_note", "cx_p", "note") &&
                create("cx_s", "turnover VARCHAR(60) @CI@, standard VARCHAR(60) @CI@") &&
                fill("cx_s", QStringLiteral("select ") + trimmed("周转箱箱号") + QStringLiteral(", ") +
                                 trimmed("标准箱箱号") + QStringLiteral(" from t_boxsweep_t")) &&
                index("cx_s_turnover", "cx_s", "turnover") &&
+               (!scope.linesOfCheckedBoxes ||
+                (index("cx_s_standard", "cx_s", "standard") && index("cx_w_note", "cx_w", "note"))) &&
+               create("cx_p", "note VARCHAR(60) @CI@, place VARCHAR(60) @CI@, qty INTEGER, passed INTEGER, "
+                              "orderno VARCHAR(60) @CI@, imported VARCHAR(20), product VARCHAR(60) @CI@") &&
+               fill("cx_p", lines, lineBinds) && index("cx_p_note", "cx_p", "note") &&
                create("cx_a", "place VARCHAR(60) @CI@, picker VARCHAR(60) @CI@, name VARCHAR(60) @CI@, "
                               "fromdate VARCHAR(30), todate VARCHAR(30)") &&
                fill("cx_a", QStringLiteral("select ") + trimmed("库位") + QStringLiteral(", ") +
@@ -195,6 +203,7 @@ WorkTables::Scope wrongWithin(const Range &range) {
     scope.wrongFrom = range.dateFrom;
     scope.wrongTo = range.dateTo;
     scope.productNames = true;
+    scope.linesOfCheckedBoxes = true;
     return scope;
 }
 
