@@ -513,9 +513,12 @@ private slots:
         // Both stations are saving before the import starts.
         QTRY_VERIFY_WITH_TIMEOUT(saved("SA") > 0 && saved("SB") > 0, 120000);
 
-        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("big.txt"));
-        QVERIFY2(out.ok, qPrintable(out.message));
-        QCOMPARE(out.stored, Lines);
+        // Three imports in a row, so that each meets the stations at another moment of their saves.
+        for (int run = 0; run < 3; ++run) {
+            const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("big.txt"));
+            QVERIFY2(out.ok, qPrintable(out.message));
+            QCOMPARE(out.stored, Lines);
+        }
         QCOMPARE(a.state(), QProcess::Running);
         QCOMPARE(b.state(), QProcess::Running);
 
@@ -533,7 +536,7 @@ private slots:
         QVERIFY(savedA > 0 && savedB > 0);
         QCOMPARE(saved("SA"), savedA);
         QCOMPARE(saved("SB"), savedB);
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), Lines);
+        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 3 * Lines);
         QVERIFY(!QFile::exists(ErrorLog::filePath()));
     }
 
