@@ -137,8 +137,9 @@ QString lineText(int number) {
 }
 
 std::optional<double> fileNumber(const QString &text) {
+    static const QLocale c = QLocale::c();
     bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double v = c.toDouble(QStringView(text).trimmed(), &ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;

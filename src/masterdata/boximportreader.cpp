@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -106,6 +107,13 @@ bool isUtf8Text(const QByteArray &bytes) {
 
 QByteArray dropBytes(const QByteArray &bytes, Drop drop, Encoding encoding) {
     if (drop == Drop::Nothing)
+        return bytes;
+    // Most lines are plain ASCII: nothing to drop but the '"' of the product file.
+    const char *data = bytes.constData();
+    const char *end = data + bytes.size();
+    if (std::all_of(data, end, [drop](char c) {
+            return static_cast<unsigned char>(c) < 0x80 && (drop != Drop::Quotes || c != '"');
+        }))
         return bytes;
     if (encoding == Encoding::Utf8 && drop == Drop::StrayMarks) {
         QByteArray out = bytes;
