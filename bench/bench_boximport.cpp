@@ -3,9 +3,14 @@
 // generated first; the switches 5001, 5002 and 5009 are on, with a few tolerance, box and extra-weight
 // rows, so every line goes through all of its look-ups. Reported: both times, their ratio, and the
 // process's peak memory before and after the import.
+// The same for a 100 000-line turnover-box file: the check pass (a number already stored, or twice in
+// the file) and the import pass with its operation-log row per box, against the shell's .import of the
+// boxes into the keyed table (which refuses a repeated number as the check does) followed by one
+// statement that writes the log rows.
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
 #include "masterdata/boximport.h"
 #include "platform/programfolder.h"
 #include "platform/schemabuilder.h"
@@ -36,7 +41,7 @@ double peakMiB() {
 // A database or file that cannot be made is reported by the benchmark, which then ends normally.
 struct BenchFiles {
     QTemporaryDir dir;
-    QString database, shipping, csv;
+    QString database, shipping, csv, turnover, turnoverCsv;
     QString error;
     BenchFiles() {
         createDataModule();
@@ -93,6 +98,19 @@ struct BenchFiles {
                            .arg(i % 1000)
                            .arg(today)
                            .toUtf8());
+        }
+        turnover = dir.filePath(QStringLiteral("boxes.csv"));
+        turnoverCsv = dir.filePath(QStringLiteral("boxes-shell.csv"));
+        QFile boxes(turnover), boxRows(turnoverCsv);
+        if (!boxes.open(QIODevice::WriteOnly) || !boxRows.open(QIODevice::WriteOnly)) {
+            error = QStringLiteral("the files cannot be written");
+            return;
+        }
+        for (int i = 0; i < kLines; ++i) {
+            const QByteArray line = QByteArray("ZZX") + QByteArray::number(1000000 + i) + "," +
+                                    QByteArray::number(1.25 + i % 9) + "\n";
+            boxes.write(line);
+            boxRows.write(line);
         }
     }
 };
@@ -163,6 +181,73 @@ void BM_ShippingImportAgainstSqliteShell(benchmark::State &state) {
     state.counters["peak_MiB_after"] = peakMiB();
 }
 BENCHMARK(BM_ShippingImportAgainstSqliteShell)->Iterations(2)->Unit(benchmark::kSecond);
+
+int boxCount() {
+    QSqlQuery q(DM().mainConnect());
+    q.exec(QStringLiteral("select (select count(*) from t_boxreturn_t) + (select count(*) from OperateLog)"));
+    const int n = q.next() ? q.value(0).toInt() : -1;
+    q.finish();
+    return n;
+}
+
+void clearBoxes() {
+    ExecSQLStr(QStringLiteral("delete from t_boxreturn_t"));
+    ExecSQLStr(QStringLiteral("delete from OperateLog"));
+}
+
+double shellBoxesSeconds(const BenchFiles &f) {
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"),
+            {QStringLiteral("-bail"), f.database, QStringLiteral(".mode csv"),
+             QStringLiteral(".import ") + f.turnoverCsv + QStringLiteral(" t_boxreturn_t"),
+             QStringLiteral("insert into OperateLog (OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo) select "
+                            "'0001', '0409', date('now'), '8 ', 1, NULL from t_boxreturn_t")});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void BM_TurnoverImportAgainstSqliteShell(benchmark::State &state) {
+    BenchFiles &f = files();
+    if (!f.error.isEmpty()) {
+        state.SkipWithError(f.error.toStdString().c_str());
+        return;
+    }
+    Shared().CurOpNo = QStringLiteral("0001");
+    Shared().CurSoftNo = QStringLiteral("1");
+    double ours = 0, shell = 0, checkSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearBoxes();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const BoxImport::Outcome checked = BoxImport::check(BoxImport::Kind::TurnoverBox, f.turnover);
+        checkSeconds = double(t.nsecsElapsed()) / 1e9;
+        const BoxImport::Outcome out =
+            checked.ok ? BoxImport::run(BoxImport::Kind::TurnoverBox, f.turnover) : checked;
+        ours = double(t.nsecsElapsed()) / 1e9;
+        if (!out.ok || boxCount() != 2 * kLines) {
+            state.SkipWithError(out.message.toStdString().c_str());
+            return;
+        }
+        state.PauseTiming();
+        clearBoxes();
+        shell = shellBoxesSeconds(f);
+        if (shell < 0 || boxCount() != 2 * kLines) {
+            state.SkipWithError("the sqlite3 shell did not import the boxes");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["import_s"] = ours;
+    state.counters["sqlite3_import_s"] = shell;
+    state.counters["check_s"] = checkSeconds;
+    state.counters["ratio"] = shell > 0 ? ours / shell : 0;
+}
+BENCHMARK(BM_TurnoverImportAgainstSqliteShell)->Iterations(2)->Unit(benchmark::kSecond);
 
 } // namespace
 

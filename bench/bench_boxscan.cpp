@@ -1,6 +1,6 @@
 // Turnover-box scans at scanner speed: 200 scans through the scan form (prefix test, conversion, the
 // open-pairing look-up, insert, operation log, the list opened again and its count) on a table that
-// already holds 1 000 or 20 000 scans, against a minimal scanner that only inserts each converted
+// already holds 1 000 or 100 000 scans, against a minimal scanner that only inserts each converted
 // label with a prepared statement into the same table. Reported: milliseconds per scan of both and
 // their ratio.
 #include "frame/datamodule.h"
@@ -134,7 +134,7 @@ void BM_TurnoverBoxScans(benchmark::State &state) {
     state.counters["minimal_ms_per_scan"] = minimal;
     state.counters["ratio"] = minimal > 0 ? ours / minimal : 0;
 }
-BENCHMARK(BM_TurnoverBoxScans)->Arg(1000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnoverBoxScans)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,10 +20,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -147,6 +151,40 @@ private slots:
         Shared().CurSoftNo = QStringLiteral("1");
         first.ToolButton13Click();
         QCOMPARE(shownRows(first), firstRows);
+    }
+
+    // The statistic runs apart from the window: while another station holds the database, the window
+    // goes on (a timer of the form's thread fires), shows that it counts and takes no command; the
+    // figures come once the other station lets go.
+    void statisticRunsApartFromTheWindow() {
+        TAnalysisForm form(AnalysisKind::ErrorRates);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        setDates(form, M1, M3);
+        const QString name = QStringLiteral("another-station");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(DM().mainConnect(), name);
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            bool running = false, progressShown = false, buttonsWait = false;
+            QTimer::singleShot(0, &form, [&] {
+                running = form.isRunning();
+                progressShown = form.progressBar()->isVisible();
+                buttonsWait = !requireControl<QToolButton>(form, "ToolButton6")->isEnabled();
+                QSqlQuery(other).exec(QStringLiteral("COMMIT"));
+            });
+            click(form, "ToolButton4");
+            QVERIFY(running);
+            QVERIFY(progressShown);
+            QVERIFY(buttonsWait);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(shownRows(form).size(), 7);
+        QCOMPARE(shownRows(form).last(), QStringLiteral("合计:|  |  |    0.12|3|25"));
+        QVERIFY(!form.progressBar()->isVisible());
+        QVERIFY(requireControl<QToolButton>(form, "ToolButton6")->isEnabled());
     }
 
     // The condition grid leaves the current list on the weighing records; the form takes its own back.

@@ -14,15 +14,16 @@
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QApplication>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -128,10 +129,13 @@ private slots:
             const BoxImportReader::FileLines f =
                 BoxImportReader::read(file(name), BoxImportReader::Drop::Nothing);
             QVERIFY(f.ok);
-            QCOMPARE(f.lines.size(), 2);
+            QCOMPARE(f.lines.size(), 3);
             QCOMPARE(f.lines.at(0).number, 1);
             QCOMPARE(f.lines.at(1).bytes, QByteArray("b"));
             QCOMPARE(f.lines.at(1).number, 4);
+            // The last line has no line end and is a line all the same.
+            QCOMPARE(f.lines.at(2).bytes, QByteArray("c"));
+            QCOMPARE(f.lines.at(2).number, 5);
         }
     }
 
@@ -181,6 +185,37 @@ private slots:
         QTest::newRow("unassigned code refuses its line")
             << int(Kind::Shipping) << QByteArray("1-1,P01,2,K1,20,B1,A1\n1-2,P01,2,K1,20,B1,A\x84\x31\xA5\x30\n")
             << shipped << QStringList() << QStringLiteral("第2行含有没有分配字符的GB18030编码");
+        const QString pickers = QStringLiteral("select 库位, 摆货人编号, 摆货人姓名 from t_agein_emp_t");
+        QTest::newRow("last line without its line end")
+            << int(Kind::Picker) << TextCodec::toGbk(QStringLiteral("K1,E1,张三,a,b\r\nK2,E2,李四,a,b"))
+            << pickers << QStringList{QStringLiteral("K1|E1|张三"), QStringLiteral("K2|E2|李四")}
+            << QString();
+        QTest::newRow("UTF-8 file read as UTF-8")
+            << int(Kind::Picker) << QStringLiteral("K1,E1,张三,a,b\nK2,E2,李四,a,b\n").toUtf8() << pickers
+            << QStringList{QStringLiteral("K1|E1|张三"), QStringLiteral("K2|E2|李四")} << QString();
+        QTest::newRow("UTF-8 file with a byte-order mark")
+            << int(Kind::Picker) << QByteArray("\xEF\xBB\xBF") + QStringLiteral("K1,E1,张三,a,b\n").toUtf8()
+            << pickers << QStringList{QStringLiteral("K1|E1|张三")} << QString();
+        QTest::newRow("UTF-8 curly quotes dropped")
+            << int(Kind::Shipping) << QStringLiteral("“1-1”,P01,2,K1,20,B1,包“北”\n").toUtf8() << shipped
+            << QStringList{QStringLiteral("1-1|P01|K1|B1|包北")} << QString();
+        QTest::newRow("GBK line in a UTF-8 file")
+            << int(Kind::Picker)
+            << QStringLiteral("K1,E1,张三,a,b\n").toUtf8() +
+                   TextCodec::toGbk(QStringLiteral("K2,E2,李四,a,b\n"))
+            << pickers << QStringList() << QStringLiteral("第2行不是有效的UTF-8文本");
+        QTest::newRow("NUL inside a value")
+            << int(Kind::Picker) << QByteArray("K1,E1,Z\0S,a,b\n", 15) << pickers << QStringList()
+            << QStringLiteral("第1行的摆货人姓名含有控制字符（编码0）");
+        QTest::newRow("tab inside a value")
+            << int(Kind::Shipping) << QByteArray("1-1,P01,2,K1,20,B1,A1\n1-2,P\t01,2,K1,20,B1,A1\n")
+            << shipped << QStringList() << QStringLiteral("第2行的产品编号含有控制字符（编码9）");
+        QTest::newRow("control character in the last line")
+            << int(Kind::Blacklist)
+            << QByteArray("A1,2024-01-01,2024-01-31\nA\x01"
+                          "2,2024-01-01,x")
+            << QStringLiteral("select 帐号 from t_black_list_product_t") << QStringList()
+            << QStringLiteral("第2行的帐号含有控制字符（编码1）");
         QTest::newRow("unassigned code in a plain import")
             << int(Kind::Blacklist) << QByteArray("A\xE3\x32\x9A\x36,2024-01-01,2024-01-31\n")
             << QStringLiteral("select 帐号 from t_black_list_product_t") << QStringList()
@@ -197,7 +232,8 @@ private slots:
         QCOMPARE(out.ok, problem.isEmpty());
         if (!problem.isEmpty()) {
             QVERIFY2(out.message.startsWith(problem), qPrintable(out.message));
-            QVERIFY(out.memo.contains(problem));
+            QVERIFY(std::any_of(out.memo.cbegin(), out.memo.cend(),
+                                [&](const QString &line) { return line.startsWith(problem); }));
         }
         QCOMPARE(rows(select + QStringLiteral(" order by 1")), stored);
     }
@@ -285,10 +321,11 @@ private slots:
     // --- the shipping file ---
 
     void shippingLineWithoutSwitches() {
-        write("ship.txt", "12345678-0001, P01 ,2, K1 ,20,B1,A1,A2\n0009,P02,4,K2,10,,A3\nlast,without,end");
+        write("ship.txt",
+              "12345678-0001, P01 ,2, K1 ,20,B1,A1,A2\n0009,P02,4,K2,10,,A3\n0010-7,P03,1,K3,5,,A4");
         const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
         QVERIFY2(out.ok, qPrintable(out.message));
-        QCOMPARE(out.stored, 2);
+        QCOMPARE(out.stored, 3);
         QCOMPARE(
             rows(QStringLiteral(
                 "select 发货单号, 产品编号, 产品数量, 库位, 合计重量, 箱子型号, 单件重量, 订单号, 箱号, "
@@ -296,7 +333,13 @@ private slots:
                 "order by 发货单号")),
             (QStringList{
                 QStringLiteral("0009|P02|4|K2|10||2.5||0009|A3|%1|0|0").arg(today()),
+                QStringLiteral("0010-7|P03|1|K3|5||5|0010|7|A4|%1|0|0").arg(today()),
                 QStringLiteral("12345678-0001|P01|2|K1|20|B1|10|12345678|0001|A1,A2|%1|0|0").arg(today())}));
+        // A note without "-" has an empty order number, not none: the analyses count its box by it.
+        QCOMPARE(rows(QStringLiteral("select count(*) from t_pd_packing_check_t where 订单号 is null")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from t_pd_packing_check_t where 订单号=''")),
+                 QStringList{QStringLiteral("1")});
     }
 
     void tolerances_data() {
@@ -420,20 +463,81 @@ private slots:
     }
 
     void progressRecordedInLocPara() {
-        const QByteArray content = "1-1,P01,1,K1,20,B1,A1\r\n\r\n1-2,P01,1,K1,20,B1,A1\r\ntail";
+        const QByteArray content =
+            "1-1,P01,1,K1,20,B1,A1\r\n\r\n1-2,P01,1,K1,20,B1,A1\r\n1-3,P01,1,K1,20,B1,A1";
         write("ship.txt", content);
         const QString typed = QStringLiteral(" ") + file("ship.txt");
         QVERIFY(BoxImport::run(Kind::Shipping, typed).ok);
         const IniFile ini(LocPara::filePath());
         QCOMPARE(ini.readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")), typed);
         QCOMPARE(ini.readString(QStringLiteral("pdfile"), QStringLiteral("maxfilesize")),
-                 QString::number(content.size() - 4));
+                 QString::number(content.size()));
         // The other kinds keep no record.
         write("sp.txt", "P1,a,b\n");
         QVERIFY(BoxImport::run(Kind::SpecialProduct, file("sp.txt")).ok);
         QCOMPARE(
             IniFile(LocPara::filePath()).readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")),
             typed);
+    }
+
+    // The import takes the write lock at its start and waits for a saving station as a save does; the
+    // stations' saves wait for the import in turn, and none of them is lost.
+    void importWhileTwoStationsSave() {
+        constexpr int Lines = 100000;
+        QByteArray content;
+        content.reserve(Lines * 32);
+        for (int i = 0; i < Lines; ++i)
+            content += QByteArray("N") + QByteArray::number(i / 4) + "-" + QByteArray::number(i % 4) + ",P" +
+                       QByteArray::number(i % 300) + ",2,K" + QByteArray::number(i % 50) + ",20,B1,A1\r\n";
+        write("big.txt", content);
+        const QString stop = file("stop-savers");
+        const QString tool = QStringLiteral(PONDERIX_BINARY_DIR "/weighingsaver");
+        QProcess a, b;
+        for (QProcess *p : {&a, &b}) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PONDERIX_HOME"), m_fixture->path());
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        }
+        a.start(tool, {m_fixture->databasePath(), QStringLiteral("1000000"), QStringLiteral("SA"),
+                       QStringLiteral("3"), stop});
+        b.start(tool, {m_fixture->databasePath(), QStringLiteral("1000000"), QStringLiteral("SB"),
+                       QStringLiteral("3"), stop});
+        QVERIFY2(a.waitForStarted() && b.waitForStarted(), "weighingsaver did not start");
+        const auto saved = [](const char *prefix) {
+            return rows(QStringLiteral("select count(*) from DICT_CZJL_first where 车号 like '%1%'")
+                            .arg(QLatin1String(prefix)))
+                .value(0)
+                .toInt();
+        };
+        // Both stations are saving before the import starts.
+        QTRY_VERIFY_WITH_TIMEOUT(saved("SA") > 0 && saved("SB") > 0, 120000);
+
+        // Three imports in a row, so that each meets the stations at another moment of their saves.
+        for (int run = 0; run < 3; ++run) {
+            const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("big.txt"));
+            QVERIFY2(out.ok, qPrintable(out.message));
+            QCOMPARE(out.stored, Lines);
+        }
+        QCOMPARE(a.state(), QProcess::Running);
+        QCOMPARE(b.state(), QProcess::Running);
+
+        write("stop-savers", "stop");
+        QVERIFY(a.waitForFinished(240000));
+        QVERIFY(b.waitForFinished(240000));
+        QCOMPARE(a.exitCode(), 0);
+        QCOMPARE(b.exitCode(), 0);
+        const auto reported = [](QProcess &p) {
+            const QString text = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+            return text.startsWith(QLatin1String("saved ")) ? text.mid(6).toInt() : -1;
+        };
+        const int savedA = reported(a);
+        const int savedB = reported(b);
+        QVERIFY(savedA > 0 && savedB > 0);
+        QCOMPARE(saved("SA"), savedA);
+        QCOMPARE(saved("SB"), savedB);
+        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 3 * Lines);
+        QVERIFY(!QFile::exists(ErrorLog::filePath()));
     }
 
     // --- products ---

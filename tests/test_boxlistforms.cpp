@@ -23,6 +23,10 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMultiHash>
+#include <QSet>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -31,6 +35,7 @@
 #include <QToolButton>
 
 #include <deque>
+#include <sqlite3.h>
 #include <memory>
 
 using namespace BoxList;
@@ -198,6 +203,21 @@ private slots:
         QTest::newRow("short label") << QStringLiteral("ABC6901") << KPrefix
                                      << int(BoxLabel::Prefix::Differs);
         QTest::newRow("no prefix set") << label(KPrefix) << QString() << int(BoxLabel::Prefix::NotConfigured);
+        // A prefix is the label's eight characters, compared whole: a shorter setting matched other
+        // companies' labels that merely begin the same way.
+        QTest::newRow("seven-character setting, another company's label")
+            << label(QStringLiteral("69012349")) << QStringLiteral("6901234")
+            << int(BoxLabel::Prefix::Malformed);
+        QTest::newRow("setting 6") << label(QStringLiteral("61111111")) << QStringLiteral("6")
+                                   << int(BoxLabel::Prefix::Malformed);
+        QTest::newRow("setting with a letter")
+            << label(KPrefix) << QStringLiteral("6901234X") << int(BoxLabel::Prefix::Malformed);
+        QTest::newRow("nine-character setting")
+            << label(KPrefix) + QStringLiteral("6") << KPrefix + QStringLiteral("6")
+            << int(BoxLabel::Prefix::Malformed);
+        QTest::newRow("label's part one character longer")
+            << QStringLiteral("ABC") + KPrefix.left(7) + QStringLiteral("X") << KPrefix
+            << int(BoxLabel::Prefix::Differs);
     }
     void prefixTest() {
         QFETCH(QString, label);
@@ -298,7 +318,168 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
+    // A thousand boxes at scanner speed, some labels of another company among them, refused alone and
+    // in runs: the operator scans on without looking, and every stored pairing is a true one.
+    void thousandSweepScansWithRefusedLabels() {
+        BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
+        Wedge wedge;
+        QSet<QString> expected;
+        for (int i = 0; i < 1000; ++i) {
+            const bool refused = i % 7 == 3 || i % 97 == 4 || i % 97 == 5;
+            const QString box = QStringLiteral("Z%1").arg(i, 4, 10, QLatin1Char('0'));
+            const QString order = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+            wedge.type(box);
+            wedge.enter();
+            wedge.type(label(refused ? QStringLiteral("11111111") : KPrefix, order));
+            wedge.enter();
+            if (!refused)
+                expected.insert(box + QLatin1Char('/') + order + QStringLiteral("-0001"));
+        }
+        while (!wedge.idle())
+            QCoreApplication::processEvents();
+        QSqlQuery q(DM().mainConnect());
+        QVERIFY(q.exec(
+            QStringLiteral("select 周转箱箱号, 标准箱箱号, 扫描人员, 扫描时间, 标志 from t_boxsweep_t")));
+        QSet<QString> stored;
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            stored.insert(q.value(0).toString() + QLatin1Char('/') + q.value(1).toString());
+            QCOMPARE(q.value(2).toString(), QStringLiteral("0001"));
+            QCOMPARE(q.value(3).toString(), today());
+            QCOMPARE(q.value(4).toString(), QStringLiteral("0"));
+        }
+        QCOMPARE(rows, expected.size());
+        QCOMPARE(stored, expected);
+        QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:%1  条").arg(expected.size()));
+        QVERIFY(form.statusLine()->text().isEmpty()); // the last scan was good
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    // The warning of a refused label stays while the operator scans on, until a label is taken.
+    void refusedLabelWarningStaysUntilAGoodScan() {
+        BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
+        scan(QStringLiteral("Z001"), label(QStringLiteral("11111111")));
+        const QString warning = QStringLiteral("标准箱箱号扫描输入错，请重新输入!");
+        QCOMPARE(form.statusLine()->text(), warning);
+        // The next turnover box lands where turnover boxes belong, and the warning is still there.
+        typeIntoFocus(QStringLiteral("Z002"));
+        pressInFocus(Qt::Key_Return);
+        QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("Z002"));
+        QCOMPARE(QApplication::focusWidget(), edit("suiEdit4"));
+        QVERIFY(edit("suiEdit4")->text().isEmpty());
+        QCOMPARE(form.statusLine()->text(), warning);
+        QCOMPARE(count(QStringLiteral("t_boxsweep_t")), 0);
+        typeIntoFocus(label(KPrefix, QStringLiteral("22222222")));
+        pressInFocus(Qt::Key_Return);
+        QCOMPARE(value(QStringLiteral("select 周转箱箱号||'/'||标准箱箱号 from t_boxsweep_t")),
+                 QStringLiteral("Z002/22222222-0001"));
+        QVERIFY(form.statusLine()->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
+    }
+
+    // What one scan asks of the database: one write transaction taken at its start, the box's open
+    // pairing looked up by its number, the row and its log row; no count of the whole table, however
+    // long it is. A log row that cannot be written takes the scan back with it.
+    void scanIsOneTransaction() {
+        for (int i = 0; i < 50; ++i)
+            exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?, ?)"),
+                 {QStringLiteral("OLD%1").arg(i), QStringLiteral("1-1")});
+        BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
+        scan(QStringLiteral("Z001"), label(KPrefix)); // the first scan lists the whole table
+        QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:51  条"));
+
+        QStringList statements;
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(DM().mainConnect().driver()->handle().data());
+        const auto trace = [](unsigned, void *context, void *statement, void *) {
+            char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+            return 0;
+        };
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &statements);
+        scan(QStringLiteral("Z002"), label(KPrefix, QStringLiteral("22222222")));
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+        QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:52  条"));
+        QCOMPARE(DM().qryOpenDs()->rowCount(), 52);
+        QCOMPARE(listRow(QStringLiteral("标准箱箱号"), QStringLiteral("22222222-0001")), 51);
+        QCOMPARE(statements.filter(QStringLiteral("BEGIN IMMEDIATE")).size(), 1);
+        QCOMPARE(statements.filter(QRegularExpression(QStringLiteral("^COMMIT"))).size(), 1);
+        for (const QString &sql : statements)
+            QVERIFY2(!(sql.contains(QStringLiteral("count(")) && sql.contains(QStringLiteral("t_boxsweep_t")) &&
+                       !sql.contains(QStringLiteral("where"), Qt::CaseInsensitive)),
+                     qPrintable(sql));
+
+        exec(QStringLiteral("create trigger no_log before insert on OperateLog begin select raise(abort, 'log "
+                            "full'); end"));
+        scan(QStringLiteral("Z003"), label(KPrefix, QStringLiteral("33333333")));
+        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"), {QStringLiteral("Z003")}), 0);
+        QVERIFY(form.statusLine()->text().startsWith(QStringLiteral("保存失败")));
+        QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:52  条"));
+        exec(QStringLiteral("drop trigger no_log"));
+        scan(QStringLiteral("Z003"), label(KPrefix, QStringLiteral("33333333")));
+        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"), {QStringLiteral("Z003")}), 1);
+    }
+
     // --- re-check scan ---
+
+    void thousandRecheckScansWithRefusedLabels() {
+        BoxListForm &form = open(QStringLiteral("Tfmunitboxcheck"), true);
+        Wedge wedge;
+        QMultiHash<QString, QString> expected;
+        for (int i = 0; i < 1000; ++i) {
+            const bool refused = i % 9 == 2 || i % 101 == 3;
+            const QString order = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+            const QString product = QStringLiteral("P%1").arg(i % 37);
+            wedge.type(label(refused ? QStringLiteral("22222222") : KPrefix, order));
+            wedge.enter();
+            wedge.type(product);
+            wedge.enter();
+            if (!refused)
+                expected.insert(order + QStringLiteral("-0001"), product);
+        }
+        while (!wedge.idle())
+            QCoreApplication::processEvents();
+        QSqlQuery q(DM().mainConnect());
+        QVERIFY(q.exec(QStringLiteral("select 箱号, 产品编码, 数量, 扫描人员, 时间 from t_boxcheck_t")));
+        QMultiHash<QString, QString> stored;
+        while (q.next()) {
+            stored.insert(q.value(0).toString(), q.value(1).toString());
+            QCOMPARE(q.value(2).toInt(), 1);
+            QCOMPARE(q.value(3).toString(), QStringLiteral("0001"));
+            QCOMPARE(q.value(4).toString(), today());
+        }
+        QCOMPARE(stored.size(), expected.size());
+        QCOMPARE(stored, expected);
+        QVERIFY(form.statusLine()->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
+    }
+
+    void recheckWarningStaysUntilAGoodLabel() {
+        BoxListForm &form = open(QStringLiteral("Tfmunitboxcheck"), true);
+        typeIntoFocus(label(QStringLiteral("22222222")));
+        pressInFocus(Qt::Key_Return);
+        const QString warning = QStringLiteral("箱号扫描输入错，请重新输入!");
+        QCOMPARE(form.statusLine()->text(), warning);
+        // The refused box's product code is not taken for a box number.
+        typeIntoFocus(QStringLiteral("P1"));
+        pressInFocus(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
+        QCOMPARE(form.statusLine()->text(), warning);
+        scan(label(KPrefix, QStringLiteral("33333333")), QStringLiteral("P2"));
+        QCOMPARE(value(QStringLiteral("select 箱号||'/'||产品编码 from t_boxcheck_t")),
+                 QStringLiteral("33333333-0001/P2"));
+        QVERIFY(form.statusLine()->text().isEmpty());
+        // 添加 starts afresh: a short box number typed by hand is taken again.
+        typeIntoFocus(label(QStringLiteral("22222222")));
+        pressInFocus(Qt::Key_Return);
+        form.ToolButton4Click();
+        scan(QStringLiteral("BOX-7"), QStringLiteral("P3"));
+        QCOMPARE(
+            count(QStringLiteral("t_boxcheck_t"), QStringLiteral(" where 箱号=?"), {QStringLiteral("BOX-7")}),
+            1);
+    }
 
     void boxCheckConvertsOnlyLongLabels_data() {
         QTest::addColumn<QString>("prefixSetting");
@@ -649,6 +830,48 @@ private slots:
                 1);
         }
         QCOMPARE(BoxLabel::BoxLabelPrefix(), KPrefix);
+    }
+
+    // The settings form refuses a prefix that is not eight digits and stores nothing of the page.
+    void settingsFormChecksThePrefixShape_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("eight digits") << KPrefix << true;
+        QTest::newRow("empty: not configured") << QString() << true;
+        QTest::newRow("one digit") << QStringLiteral("6") << false;
+        QTest::newRow("seven digits") << QStringLiteral("6901234") << false;
+        QTest::newRow("nine digits") << QStringLiteral("690123456") << false;
+        QTest::newRow("a letter") << QStringLiteral("6901234A") << false;
+        QTest::newRow("full-width digits") << QStringLiteral("６９０１２３４５") << false;
+    }
+    void settingsFormChecksThePrefixShape() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        exec(QStringLiteral(
+            "insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', 'Acme')"));
+        m_folder->setSetting(BoxLabel::PrefixCode, QStringLiteral("69099999"));
+        TfmSystemSet settings;
+        settings.FormShow();
+        auto *prefix = settings.findChild<QLineEdit *>(QStringLiteral("Ed_bqqz"));
+        QVERIFY(prefix);
+        prefix->setText(typed);
+        MessageLayer::clearShown();
+        settings.suitempBitBtn2Click();
+        QCOMPARE(BoxLabel::BoxLabelPrefix(), accepted ? typed : QStringLiteral("69099999"));
+        if (!accepted) {
+            QCOMPARE(MessageLayer::shown().size(), 1);
+            QVERIFY2(MessageLayer::shown().first().text.contains(QStringLiteral("不是8位数字")),
+                     qPrintable(MessageLayer::shown().first().text));
+        }
+    }
+
+    // A prefix stored before the form checked it refuses every label with a message that says why.
+    void scanWithAMalformedPrefix() {
+        m_folder->setSetting(BoxLabel::PrefixCode, QStringLiteral("6"));
+        BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
+        scan(QStringLiteral("Z001"), label(QStringLiteral("61111111")));
+        QCOMPARE(count(QStringLiteral("t_boxsweep_t")), 0);
+        QCOMPARE(form.statusLine()->text(), BoxLabel::malformedMessage(QStringLiteral("6")));
     }
 
     void toolBarOfEachMember_data() {

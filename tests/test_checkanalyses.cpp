@@ -1,11 +1,15 @@
 #include "checkresultsfixture.h"
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
+#include "masterdata/boximport.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "reports/checkanalyses.h"
 
+#include <QDate>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <memory>
@@ -59,6 +63,336 @@ QStringList storedRows(const QString &table, const QString &condition, const QVa
         out << values.join(QLatin1Char('|'));
     }
     return out;
+}
+
+// --- an independent computation of the analyses -------------------------------------------------------
+// The figures worked out as the rules say, one plain statement per figure, picker and day, every key
+// trimmed on both sides: slow, and written without the program's statements, so that the two can be
+// compared over any fixture.
+namespace Reference {
+
+const QString T = QStringLiteral("LTRIM(RTRIM(%1))");
+QString t(const char *column) {
+    return T.arg(QString::fromUtf8(column));
+}
+
+QString paths(int path) {
+    if (path == 0)
+        return QStringLiteral("t_weght_list_t w join t_pd_packing_check_t p on ") + t("p.发货单号") +
+               QStringLiteral("=") + t("w.发货单号") + QStringLiteral(" collate nocase");
+    return QStringLiteral("t_weght_list_t w join t_boxsweep_t s on ") + t("s.周转箱箱号") +
+           QStringLiteral("=") + t("w.发货单号") +
+           QStringLiteral(" collate nocase join t_pd_packing_check_t p on ") + t("p.发货单号") +
+           QStringLiteral("=") + t("s.标准箱箱号") + QStringLiteral(" collate nocase");
+}
+
+QVector<QVariantList> select(const QString &sql, const QVariantList &binds) {
+    Reader runner(DM().mainConnect());
+    QVector<QVariantList> out;
+    if (!runner.rows(sql, binds, &out))
+        qFatal("reference statement failed: %s: %s", qPrintable(sql), qPrintable(runner.error()));
+    return out;
+}
+
+qint64 number(const QString &sql, const QVariantList &binds) {
+    return select(sql, binds).value(0).value(0).toLongLong();
+}
+
+// The sum of one figure over both paths.
+qint64 both(const QString &figure, const QString &joins, const QString &where, const QVariantList &binds) {
+    qint64 sum = 0;
+    for (int path = 0; path < 2; ++path)
+        sum += number(QStringLiteral("select coalesce(") + figure + QStringLiteral(",0) from ") +
+                          paths(path) + joins + QStringLiteral(" where ") + where,
+                      binds);
+    return sum;
+}
+
+QString responsible() {
+    return QStringLiteral(" join t_agein_emp_t a on ") + t("a.库位") + QStringLiteral("=") + t("p.库位") +
+           QStringLiteral(" collate nocase and ") + t("a.摆货人编号") +
+           QStringLiteral("=? collate nocase and a.起始时间>=? and a.结束时间<=?");
+}
+
+QString bounds(const Range &r, QVariantList *binds) {
+    QString sql;
+    if (!r.pickerFrom.trimmed().isEmpty()) {
+        sql += QStringLiteral(" and ") + t("摆货人编号") + QStringLiteral(">=?");
+        *binds << r.pickerFrom.trimmed();
+    }
+    if (!r.pickerTo.trimmed().isEmpty()) {
+        sql += QStringLiteral(" and ") + t("摆货人编号") + QStringLiteral("<=?");
+        *binds << r.pickerTo.trimmed();
+    }
+    return sql;
+}
+
+QStringList days(const Range &r) {
+    QStringList out;
+    for (const QVariantList &row : select(
+             QStringLiteral(
+                 "select distinct 验货日期 from t_weght_list_t where 验货日期>=? and 验货日期<? order by 1"),
+             {r.dateFrom, r.dateTo}))
+        out << row.value(0).toString();
+    return out;
+}
+
+// (number, name) of the view's pickers from `from` to `to`, within the bounds, by number.
+QVector<QStringList> pickers(const Range &r, const QString &from, const QString &to) {
+    QVariantList binds{from, to};
+    const QString b = bounds(r, &binds);
+    QVector<QStringList> out;
+    for (const QVariantList &row :
+         select(QStringLiteral("select distinct 摆货人姓名, ") + t("摆货人编号") +
+                    QStringLiteral(" collate nocase from t_view_bhry_t where 验货日期>=? and 验货日期<=?") +
+                    b + QStringLiteral(" order by 2"),
+                binds))
+        out << QStringList{row.value(1).toString().trimmed(), row.value(0).toString().trimmed()};
+    return out;
+}
+
+QString rate(qint64 a, qint64 b) {
+    return CheckAnalysis::RateText(a, b);
+}
+
+QStringList workload(const Range &r, bool daily) {
+    QStringList out;
+    qint64 total[4] = {0, 0, 0, 0};
+    const QStringList dayList = daily ? days(r) : QStringList{r.dateFrom};
+    for (const QString &d : dayList) {
+        const QString from = d;
+        const QString to = daily ? d : r.dateTo;
+        qint64 sub[4] = {0, 0, 0, 0};
+        for (const QStringList &p : pickers(r, from, to)) {
+            const QVariantList resp{p.at(0), from, to};
+            const QVariantList all = resp + QVariantList{from, to};
+            const QString checked = QStringLiteral("w.验货日期>=? and w.验货日期<=?");
+            const qint64 f[4] = {
+                number(QStringLiteral("select count(*) from t_agein_emp_t where ") + t("摆货人编号") +
+                           QStringLiteral("=? collate nocase and 起始时间>=? and 结束时间<=?"),
+                       resp),
+                both(QStringLiteral("count(distinct ") + t("a.库位") + QStringLiteral(")"), responsible(),
+                     checked, all),
+                both(QStringLiteral("sum(p.产品数量)"), responsible(), checked, all),
+                both(QStringLiteral("sum(p.产品数量)"), responsible(),
+                     checked + QStringLiteral(" and p.合格标志='1'"), all)};
+            QStringList row{daily ? d : r.dateFrom, p.at(0), p.at(1)};
+            for (int i = 0; i < 4; ++i) {
+                row << QString::number(f[i]);
+                sub[i] += f[i];
+                total[i] += f[i];
+            }
+            out << row.join(QLatin1Char('|'));
+        }
+        if (daily)
+            out << QStringLiteral("小计|  |  |%1|%2|%3|%4").arg(sub[0]).arg(sub[1]).arg(sub[2]).arg(sub[3]);
+    }
+    out << QStringLiteral("合计|  |  |%1|%2|%3|%4").arg(total[0]).arg(total[1]).arg(total[2]).arg(total[3]);
+    return out;
+}
+
+QStringList ratesByPicker(const Range &r) {
+    QStringList out;
+    qint64 totalErrors = 0, totalPicked = 0;
+    for (const QString &d : days(r)) {
+        qint64 subErrors = 0, subPicked = 0;
+        for (const QStringList &p : pickers(r, d, d)) {
+            const QVariantList all{p.at(0), d, d, d, d};
+            const QString where = QStringLiteral("w.验货日期>=? and w.验货日期<=? and p.合格标志='1'");
+            const qint64 picked = both(QStringLiteral("sum(p.产品数量)"), responsible(), where, all);
+            const qint64 errors =
+                both(QStringLiteral("sum(c.出错数量)"),
+                     responsible() + QStringLiteral(" join t_weght_check_t c on ") + t("c.发货单号") +
+                         QStringLiteral("=") + t("w.发货单号") + QStringLiteral(" collate nocase"),
+                     where, all);
+            out << QStringList{d,
+                               p.at(0),
+                               p.at(1),
+                               rate(errors, picked),
+                               QString::number(errors),
+                               QString::number(picked)}
+                       .join(QLatin1Char('|'));
+            subErrors += errors;
+            subPicked += picked;
+        }
+        out << QStringLiteral("小计:|  |  |") + rate(subErrors, subPicked) +
+                   QStringLiteral("|%1|%2").arg(subErrors).arg(subPicked);
+        totalErrors += subErrors;
+        totalPicked += subPicked;
+    }
+    out << QStringLiteral("合计:|  |  |") + rate(totalErrors, totalPicked) +
+               QStringLiteral("|%1|%2").arg(totalErrors).arg(totalPicked);
+    return out;
+}
+
+QStringList ratesByBox(const Range &r) {
+    QStringList out;
+    qint64 total[4] = {0, 0, 0, 0};
+    QVariantList boundBinds;
+    QString b = bounds(r, &boundBinds);
+    b.replace(QStringLiteral("(摆货人编号)"), QStringLiteral("(a.摆货人编号)"));
+    const QString assigned = QStringLiteral(" join t_agein_emp_t a on ") + t("a.库位") + QStringLiteral("=") +
+                             t("p.库位") + QStringLiteral(" collate nocase");
+    const QString order = QStringLiteral("coalesce(") + t("p.订单号") + QStringLiteral(",'')");
+    for (const QString &d : days(r)) {
+        const QVariantList binds = QVariantList{d} + boundBinds;
+        const QString where = QStringLiteral("p.导入时间=?") + b;
+        const qint64 f[4] = {
+            number(QStringLiteral("select count(distinct ") + order +
+                       QStringLiteral(") from t_pd_packing_check_t p") + assigned +
+                       QStringLiteral(" where ") + where,
+                   binds),
+            number(QStringLiteral("select count(") + order + QStringLiteral(") from t_pd_packing_check_t p") +
+                       assigned + QStringLiteral(" where ") + where,
+                   binds),
+            both(QStringLiteral("count(distinct ") + order + QStringLiteral(")"), assigned, where, binds),
+            both(QStringLiteral("count(distinct ") + order + QStringLiteral(")"), assigned,
+                 where + QStringLiteral(" and w.判断结果='不合格'"), binds)};
+        QStringList row{d};
+        for (int i = 0; i < 4; ++i) {
+            row << QString::number(f[i]);
+            total[i] += f[i];
+        }
+        out << (row + QStringList{rate(f[3], f[2])}).join(QLatin1Char('|'));
+    }
+    out << QStringLiteral("合计：|%1|%2|%3|%4|").arg(total[0]).arg(total[1]).arg(total[2]).arg(total[3]) +
+               rate(total[3], total[2]);
+    return out;
+}
+
+QStringList productRates(const Range &r) {
+    QStringList out;
+    qint64 totalShipped = 0, totalWrong = 0;
+    QString places, names;
+    for (const QVariantList &product :
+         select(QStringLiteral("select ") + t("产品编码") +
+                    QStringLiteral(" collate nocase, sum(出错数量) from "
+                                   "t_weght_check_t where 验货日期>=? and 验货日期<=? "
+                                   "group by 1 order by 1"),
+                {r.dateFrom, r.dateTo})) {
+        const QString code = product.value(0).toString();
+        const qint64 wrong = product.value(1).toLongLong();
+        const QVector<QVariantList> found = select(QStringLiteral("select 产品名称 from t_base_pd_t where ") +
+                                                       t("产品编号") + QStringLiteral("=? collate nocase"),
+                                                   {code});
+        const QString name = found.isEmpty() ? QString() : found.first().value(0).toString();
+        const QString wrongHere = QStringLiteral(" join t_weght_check_t c on ") + t("c.发货单号") +
+                                  QStringLiteral("=") + t("w.发货单号") +
+                                  QStringLiteral(" collate nocase and ") + t("c.产品编码") +
+                                  QStringLiteral("=? collate nocase and c.验货日期>=? and c.验货日期<=?");
+        const qint64 shipped =
+            both(QStringLiteral("sum(p.产品数量)"), wrongHere,
+                 t("p.产品编号") + QStringLiteral("=? collate nocase"), {code, r.dateFrom, r.dateTo, code});
+        places.clear();
+        names.clear();
+        for (const QVariantList &place : select(
+                 QStringLiteral("select distinct ") + t("p.库位") + QStringLiteral(" collate nocase from ") +
+                     paths(0) + wrongHere + QStringLiteral(" where ") + t("p.产品编号") +
+                     QStringLiteral("=? collate nocase and p.导入时间>=? and p.导入时间<=? order by 1"),
+                 {code, r.dateFrom, r.dateTo, code, r.dateFrom, r.dateTo})) {
+            places += QLatin1Char(' ') + place.value(0).toString();
+            for (const QVariantList &n :
+                 select(QStringLiteral("select distinct 摆货人姓名 from t_agein_emp_t where ") + t("库位") +
+                            QStringLiteral("=? collate nocase and 起始时间>=? and 结束时间<=? order by 1"),
+                        {place.value(0), r.dateFrom, r.dateTo}))
+                names += QLatin1Char(' ') + n.value(0).toString();
+        }
+        out << QStringList{code,
+                           name,
+                           places,
+                           names,
+                           QString::number(shipped),
+                           QString::number(wrong),
+                           rate(wrong, shipped)}
+                   .join(QLatin1Char('|'));
+        totalShipped += shipped;
+        totalWrong += wrong;
+    }
+    out << QStringList{QStringLiteral("合计："),
+                       QStringLiteral("  "),
+                       places,
+                       names,
+                       QString::number(totalShipped),
+                       QString::number(totalWrong),
+                       rate(totalWrong, totalShipped)}
+               .join(QLatin1Char('|'));
+    return out;
+}
+
+} // namespace Reference
+
+// A box-check history drawn at random from `seed`, with what the files and the checking station bring
+// in practice: keys with blanks around them, delivery notes without "-", order numbers left NULL by an
+// older program, boxes weighed by themselves and inside turnover boxes, assignments of one day, of
+// several, and written backwards, products without a name.
+void fillRandomHistory(quint32 seed) {
+    QRandomGenerator g(seed);
+    const auto pick = [&g](int n) { return int(g.bounded(n)); };
+    const auto day = [](int i) {
+        return QDate(2007, 3, 1).addDays(i).toString(QStringLiteral("yyyy-MM-dd"));
+    };
+    const auto blanks = [&](const QString &key) {
+        switch (pick(6)) {
+        case 0:
+            return key + QLatin1Char(' ');
+        case 1:
+            return QLatin1Char(' ') + key;
+        default:
+            return key;
+        }
+    };
+    const auto exec = [](const QString &sql, const QVariantList &binds) {
+        if (!ExecSQLStr(sql, binds))
+            qFatal("fixture row refused: %s", qPrintable(sql));
+    };
+    const QString names[] = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五"),
+                             QStringLiteral("赵六"), QStringLiteral("钱七"), QStringLiteral("孙八")};
+    for (int i = 0; i < 40; ++i) {
+        const int picker = pick(6);
+        const int from = pick(5);
+        const int length = pick(4) == 0 ? pick(3) + 1 : 0;
+        const bool backwards = pick(15) == 0;
+        exec(QStringLiteral(
+                 "insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values "
+                 "(?,?,?,?,?)"),
+             {blanks(QStringLiteral("K%1").arg(pick(12))), blanks(QStringLiteral("00%1").arg(picker)),
+              names[picker], day(backwards ? from + 2 : from), day(from + length)});
+    }
+    QStringList notes;
+    for (int box = 0; box < 70; ++box) {
+        const bool dashless = pick(6) == 0;
+        const QString order = QString::number(100 + pick(25));
+        const QString note =
+            dashless ? QStringLiteral("%1").arg(9000 + box) : order + QStringLiteral("-%1").arg(box);
+        notes << note;
+        const QVariant orderValue =
+            dashless ? (pick(2) ? QVariant(QString()) : QVariant(QStringLiteral(""))) : QVariant(order);
+        for (int line = pick(3) + 1; line > 0; --line)
+            exec(QStringLiteral(
+                     "insert into t_pd_packing_check_t (发货单号, 产品编号, 产品数量, 库位, 订单号, 箱号, "
+                     "导入时间, 合格标志) values (?,?,?,?,?,?,?,?)"),
+                 {blanks(note), blanks(QStringLiteral("P%1").arg(pick(8))), pick(9) + 1,
+                  blanks(QStringLiteral("K%1").arg(pick(12))), orderValue, QString::number(box), day(pick(5)),
+                  pick(4) ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+    for (int i = 0; i < 20; ++i)
+        exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?,?)"),
+             {blanks(QStringLiteral("Z%1").arg(pick(15))), notes.at(pick(notes.size()))});
+    QStringList weighed;
+    for (int i = 0; i < 90; ++i) {
+        const QString box = pick(3) == 0 ? QStringLiteral("Z%1").arg(pick(15)) : notes.at(pick(notes.size()));
+        weighed << box;
+        exec(QStringLiteral("insert into t_weght_list_t (发货单号, 验货日期, 判断结果) values (?,?,?)"),
+             {blanks(box), day(pick(5)), pick(4) ? QStringLiteral("合格") : QStringLiteral("不合格")});
+    }
+    for (int i = 0; i < 50; ++i)
+        exec(QStringLiteral(
+                 "insert into t_weght_check_t (发货单号, 验货日期, 产品编码, 出错数量) values (?,?,?,?)"),
+             {blanks(weighed.at(pick(weighed.size()))), day(pick(5)),
+              blanks(QStringLiteral("P%1").arg(pick(9))), pick(3) + 1});
+    for (int p = 0; p < 6; ++p)
+        exec(QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values (?,?)"),
+             {blanks(QStringLiteral("P%1").arg(p)), QStringLiteral("产品%1").arg(p)});
 }
 
 } // namespace
@@ -152,6 +486,82 @@ private slots:
         QFETCH(Range, bounds);
         QFETCH(QStringList, rows);
         QCOMPARE(texts(runOf(analysis, bounds).rows), rows);
+    }
+
+    // Over random histories, the four analyses give what the rules give when worked out one figure at a
+    // time.
+    void analysesFollowTheRules_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<Range>("bounds");
+        const Range ranges[] = {
+            range(M1, QStringLiteral("2007-03-06")), range(M2, M3),
+            range(M1, QStringLiteral("2007-03-05"), QStringLiteral("002"), QStringLiteral("004")),
+            range(M1, QStringLiteral("2007-03-09"), QString(), QStringLiteral(" 001"))};
+        for (quint32 seed : {7u, 2024u, 99991u})
+            for (int r = 0; r < 4; ++r)
+                QTest::newRow(qPrintable(QStringLiteral("seed %1, range %2").arg(seed).arg(r)))
+                    << seed << ranges[r];
+    }
+    void analysesFollowTheRules() {
+        QFETCH(quint32, seed);
+        QFETCH(Range, bounds);
+        QVERIFY(ExecSQLStr(QStringLiteral("delete from t_agein_emp_t")));
+        for (const char *table :
+             {"t_pd_packing_check_t", "t_boxsweep_t", "t_weght_list_t", "t_weght_check_t", "t_base_pd_t"})
+            QVERIFY(ExecSQLStr(QStringLiteral("delete from ") + QLatin1String(table)));
+        fillRandomHistory(seed);
+        QCOMPARE(texts(runOf(WorkloadDaily, bounds).rows), Reference::workload(bounds, true));
+        QCOMPARE(texts(runOf(WorkloadPeriod, bounds).rows), Reference::workload(bounds, false));
+        QCOMPARE(texts(runOf(ErrorRatesByPicker, bounds).rows), Reference::ratesByPicker(bounds));
+        QCOMPARE(texts(runOf(ErrorRatesByBox, bounds).rows), Reference::ratesByBox(bounds));
+        QCOMPARE(texts(runOf(ProductErrorRates, bounds).rows), Reference::productRates(bounds));
+    }
+
+    // Worked out by hand: a picker number imported with the blank that stood before its "," and a delivery
+    // note without "-", both through the imports as a station loads them.
+    void blanksAndNotesWithoutDash() {
+        for (const char *table : {"t_agein_emp_t", "t_pd_packing_check_t", "t_boxsweep_t", "t_weght_list_t",
+                                  "t_weght_check_t", "t_base_pd_t"})
+            QVERIFY(ExecSQLStr(QStringLiteral("delete from ") + QLatin1String(table)));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        m_folder->writeFile(QStringLiteral("pickers.txt"),
+                            QStringLiteral("K1,007 ,赵六,%1,%1\r\n").arg(today).toUtf8());
+        m_folder->writeFile(QStringLiteral("ship.txt"),
+                            QByteArray("900-1,P1,2,K1,10,,A1\r\n0901,P2,3,K1,10,,A1\r\n"));
+        QVERIFY(
+            BoxImport::run(BoxImport::Kind::Picker, m_folder->filePath(QStringLiteral("pickers.txt"))).ok);
+        QVERIFY(BoxImport::run(BoxImport::Kind::Shipping, m_folder->filePath(QStringLiteral("ship.txt"))).ok);
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select 摆货人编号 from t_agein_emp_t")),
+                 QStringLiteral("007 "));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("update t_pd_packing_check_t set 合格标志='1' where 发货单号='900-1'")));
+        for (const QVariantList &w :
+             QVector<QVariantList>{{"900-1", today, "合格"}, {"0901", today, "不合格"}})
+            QVERIFY(ExecSQLStr(
+                QStringLiteral("insert into t_weght_list_t (发货单号, 验货日期, 判断结果) values (?,?,?)"),
+                w));
+        for (const QVariantList &c :
+             QVector<QVariantList>{{"900-1", today, "P1", 1}, {"0901", today, "P2", 1}})
+            QVERIFY(ExecSQLStr(
+                QStringLiteral(
+                    "insert into t_weght_check_t (发货单号, 验货日期, 产品编码, 出错数量) values (?,?,?,?)"),
+                c));
+
+        const Range days = range(today, tomorrow);
+        QCOMPARE(texts(runOf(WorkloadDaily, days).rows),
+                 (QStringList{today + "|007|赵六|1|1|5|2", "小计|  |  |1|1|5|2", "合计|  |  |1|1|5|2"}));
+        QCOMPARE(texts(runOf(WorkloadDaily, range(today, tomorrow, "007", "007")).rows),
+                 (QStringList{today + "|007|赵六|1|1|5|2", "小计|  |  |1|1|5|2", "合计|  |  |1|1|5|2"}));
+        QCOMPARE(texts(runOf(ErrorRatesByPicker, days).rows),
+                 (QStringList{today + "|007|赵六|    0.50|1|2", "小计:|  |  |    0.50|1|2",
+                              "合计:|  |  |    0.50|1|2"}));
+        // Two boxes, one of them failed: the box without an order number counts like the other.
+        QCOMPARE(texts(runOf(ErrorRatesByBox, days).rows),
+                 (QStringList{today + "|2|2|2|1|    0.50", "合计：|2|2|2|1|    0.50"}));
+        QCOMPARE(texts(runOf(ProductErrorRates, range(today, today)).rows),
+                 (QStringList{"P1|| K1| 赵六|2|1|    0.50", "P2|| K1| 赵六|3|1|    0.33",
+                              "合计：|  | K1| 赵六|5|2|    0.40"}));
     }
 
     void checkWeighingCounts() {

@@ -1,12 +1,16 @@
-// weighingsaver DATABASE COUNT PLATE-PREFIX: saves COUNT first-pass weighings into the embedded
-// database, the way a station's 保存 does, and reports every save that failed. Two of these run at
-// once show whether two stations can draw the same ticket number.
+// weighingsaver DATABASE COUNT PLATE-PREFIX [PAUSE-MS [STOP-FILE]]: saves COUNT first-pass weighings into
+// the embedded database, the way a station's 保存 does, and reports every save that failed. Two of these
+// run at once show whether two stations can draw the same ticket number. With PAUSE-MS it waits that long
+// after each save; with STOP-FILE it stops early once that file exists. At the end it prints
+// "saved N" with the number of saves that succeeded.
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "weighing/weighingsave.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
+#include <QThread>
 
 int main(int argc, char **argv)
 {
@@ -14,9 +18,12 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     const QStringList args = app.arguments();
     bool countOk = false;
-    const int count = args.size() == 4 ? args.at(2).toInt(&countOk) : 0;
-    if (!countOk || count < 0) {
-        err << "usage: weighingsaver DATABASE COUNT PLATE-PREFIX\n";
+    const int count = args.size() >= 4 && args.size() <= 6 ? args.at(2).toInt(&countOk) : 0;
+    bool pauseOk = true;
+    const int pauseMs = args.size() >= 5 ? args.at(4).toInt(&pauseOk) : 0;
+    const QString stopFile = args.size() == 6 ? args.at(5) : QString();
+    if (!countOk || count < 0 || !pauseOk || pauseMs < 0) {
+        err << "usage: weighingsaver DATABASE COUNT PLATE-PREFIX [PAUSE-MS [STOP-FILE]]\n";
         return 2;
     }
     // The data module goes before the application on every way out: its connections need the driver
@@ -31,7 +38,10 @@ int main(int argc, char **argv)
         return 1;
     }
     int failed = 0;
+    int saved = 0;
     for (int i = 0; i < count; ++i) {
+        if (!stopFile.isEmpty() && QFile::exists(stopFile))
+            break;
         WeighingEntry entry;
         entry.fields[QStringLiteral("车号")] = args.at(3) + QString::number(i);
         entry.fields[QStringLiteral("毛重")] = QString::number(20000 + i);
@@ -40,7 +50,12 @@ int main(int argc, char **argv)
         if (!r.ok()) {
             ++failed;
             err << "save " << i << " failed: " << r.message << "\n";
+        } else {
+            ++saved;
         }
+        if (pauseMs > 0)
+            QThread::msleep(static_cast<unsigned long>(pauseMs));
     }
+    QTextStream(stdout) << "saved " << saved << "\n";
     return failed == 0 ? 0 : 1;
 }

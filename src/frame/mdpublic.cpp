@@ -120,19 +120,29 @@ QString GetFirstFieldText(const QString &sql, const QVariantList &binds)
     return result;
 }
 
-bool WriteOperateLog(const QString &typeCode, const QString &remark, const QString &accountNo)
+QString OperateLogInsert()
 {
-    static const QString sql = QStringLiteral(
+    return QStringLiteral(
         "insert into OperateLog (OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo) values (?, ?, ?, ?, ?, ?)");
+}
+
+std::optional<QVariantList> OperateLogValues(const QString &typeCode, const QString &remark, const QString &accountNo)
+{
     const SharedState &s = Shared();
     // The station number is a number column: an empty one cannot be stored, on any database.
     if (s.CurSoftNo.trimmed().isEmpty()) {
         WriteErrorLog(QStringLiteral("本站系统编号为空，操作日志无法写入"), QStringLiteral("mdPublic=>ExecSQLStr"),
-                      QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") + sql);
-        return false;
+                      QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") + OperateLogInsert());
+        return std::nullopt;
     }
     bool isNumber = false;
     const qlonglong softNo = s.CurSoftNo.trimmed().toLongLong(&isNumber);
-    return ExecSQLStr(sql, {s.CurOpNo, typeCode, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), remark,
-                            isNumber ? QVariant(softNo) : QVariant(s.CurSoftNo), accountNo});
+    return QVariantList{s.CurOpNo, typeCode, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), remark,
+                        isNumber ? QVariant(softNo) : QVariant(s.CurSoftNo), accountNo};
+}
+
+bool WriteOperateLog(const QString &typeCode, const QString &remark, const QString &accountNo)
+{
+    const std::optional<QVariantList> values = OperateLogValues(typeCode, remark, accountNo);
+    return values && ExecSQLStr(OperateLogInsert(), *values);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QVariantList>
 
@@ -27,6 +29,11 @@ QString GetFirstFieldText(const QString &sql, const QVariantList &binds = {});
 
 // One OperateLog row for the logged-in operator at this station.
 bool WriteOperateLog(const QString &typeCode, const QString &remark, const QString &accountNo = {});
+// The statement and values of one operation-log row, for a caller that writes many rows through one
+// prepared statement; nothing when the station has no number (written to the error log).
+QString OperateLogInsert();
+std::optional<QVariantList> OperateLogValues(const QString &typeCode, const QString &remark,
+                                             const QString &accountNo = {});
 
 // Runs `sql` on `query` with `binds`; false with the database's message in `error`.
 bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error);

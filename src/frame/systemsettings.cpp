@@ -154,6 +154,16 @@ bool insertCompanyRow()
                                {QStringLiteral("0302"), QStringLiteral("用户名称"), QStringLiteral("Larkfield")});
 }
 
+bool isCompanyPrefix(const QString &text)
+{
+    if (text.size() != 8)
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 QStringList invalidNumbers(const CodeValues &codes)
 {
     struct Rule {
@@ -183,6 +193,12 @@ QStringList invalidNumbers(const CodeValues &codes)
                             .arg(controlFor(code)->caption, codes.value(code),
                                  r.wholeNumber ? QStringLiteral("整数") : QStringLiteral("数字"));
         }
+    }
+    const QString prefixCode = QStringLiteral("5003");
+    if (codes.contains(prefixCode)) {
+        const QString prefix = codes.value(prefixCode).trimmed();
+        if (!prefix.isEmpty() && !isCompanyPrefix(prefix))
+            problems << QStringLiteral("“%1”的值“%2”不是8位数字。").arg(controlFor(prefixCode)->caption, prefix);
     }
     return problems;
 }

@@ -60,8 +60,11 @@ std::optional<Cycle> readCycle();
 bool insertCompanyRow();
 
 // --- checking and saving -------------------------------------------------------------------------
-// Number fields that hold no number, as messages; an empty list lets the save go on.
+// Number fields that hold no number, and a label prefix of the wrong shape, as messages; an empty list
+// lets the save go on.
 QStringList invalidNumbers(const CodeValues &codes);
+// The company prefix of the standard-box label (code 5003): the label's characters 4 to 11, eight digits.
+bool isCompanyPrefix(const QString &text);
 
 struct Write {
     QString sql;

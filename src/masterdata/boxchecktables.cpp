@@ -15,8 +15,10 @@ namespace BoxCheckTables {
 DeliveryNoteParts splitDeliveryNote(const QString &deliveryNote)
 {
     const int dash = deliveryNote.indexOf(QLatin1Char('-'));
+    // An empty order number is stored as empty text, not NULL: the analyses count boxes by it, and a
+    // NULL falls out of every count.
     if (dash < 0)
-        return {QString(), deliveryNote};
+        return {QStringLiteral(""), deliveryNote.isNull() ? QStringLiteral("") : deliveryNote};
     return {deliveryNote.left(dash).trimmed(), deliveryNote.mid(dash + 1).trimmed()};
 }
 

@@ -7,6 +7,7 @@
 #include "masterdata/boxchecktables.h"
 #include "platform/apperror.h"
 #include "platform/inifile.h"
+#include "weighing/ticketnumbering.h"
 
 #include <QDate>
 #include <QHash>
@@ -136,8 +137,9 @@ QString lineText(int number) {
 }
 
 std::optional<double> fileNumber(const QString &text) {
+    static const QLocale c = QLocale::c();
     bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double v = c.toDouble(QStringView(text).trimmed(), &ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
@@ -205,14 +207,18 @@ private:
 // it does not reach empty, so they are stored as their fields' blanks.
 std::optional<ParsedLine> parseLine(const KindInfo &kind, const BoxImportReader::Line &line, Memo *memo,
                                     Problems *problems) {
+    using BoxImportReader::Encoding;
     QString text;
-    switch (BoxImportReader::decode(line.bytes, &text)) {
+    switch (BoxImportReader::decode(line.bytes, &text, line.encoding)) {
     case BoxImportReader::Decoded::Malformed:
-        memo->add(BoxImportReader::decodeForDisplay(line.bytes));
-        problems->add(lineText(line.number) + QStringLiteral("不是有效的GBK文本"));
+        memo->add(BoxImportReader::decodeForDisplay(line.bytes, line.encoding));
+        problems->add(lineText(line.number) +
+                      (line.encoding == Encoding::Utf8
+                           ? QStringLiteral("不是有效的UTF-8文本（文件前面的行是UTF-8编码）")
+                           : QStringLiteral("不是有效的GBK文本")));
         return std::nullopt;
     case BoxImportReader::Decoded::Unassigned:
-        memo->add(BoxImportReader::decodeForDisplay(line.bytes));
+        memo->add(BoxImportReader::decodeForDisplay(line.bytes, line.encoding));
         problems->add(lineText(line.number) + QStringLiteral("含有没有分配字符的GB18030编码"));
         return std::nullopt;
     case BoxImportReader::Decoded::Ok:
@@ -226,6 +232,12 @@ std::optional<ParsedLine> parseLine(const KindInfo &kind, const BoxImportReader:
     for (int i = 0; i < count; ++i) {
         const Field &f = kind.fields.at(i);
         QString v = f.trimmed ? BoxImportReader::trimmed(fields.values.at(i)) : fields.values.at(i);
+        // A tab, NUL or line feed inside a value would be stored and shown as part of a code.
+        if (const int at = BoxImportReader::controlCharacterAt(v); at >= 0) {
+            problems->add(lineText(line.number) + QStringLiteral("的") + f.column +
+                          QStringLiteral("含有控制字符（编码%1），请查对!").arg(int(v.at(at).unicode())));
+            return std::nullopt;
+        }
         if (v.isEmpty())
             v = QString(f.blanksWhenEmpty, QLatin1Char(' '));
         p.values << v;
@@ -286,9 +298,66 @@ private:
     QSqlQuery m_query;
 };
 
-// Codes compared as the tables compare them: without regard to the case of Latin letters.
+// Rows inserted many to a statement, which costs far less per row than one statement each. A batch that
+// fails is run again row by row, so that the failure names its line. `flush` stores what is pending.
+class BatchedInsert {
+public:
+    BatchedInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+        : m_db(db), m_table(table), m_columns(columns), m_single(db, insertStatement(table, columns)),
+          // Well under the markers a statement may carry (999 in older SQLite, 2100 in SQL Server).
+          m_rows(std::max(1, 400 / int(columns.size()))) {}
+    void add(int number, const QVariantList &values) {
+        m_pending.append({number, values});
+        if (m_pending.size() == m_rows)
+            flush();
+    }
+    void flush() {
+        if (m_pending.isEmpty())
+            return;
+        std::unique_ptr<QSqlQuery> &batch = m_pending.size() == m_rows ? m_full : m_tail;
+        if (!batch || m_preparedRows.value(batch.get()) != m_pending.size()) {
+            batch = std::make_unique<QSqlQuery>(m_db);
+            batch->setForwardOnly(true);
+            QStringList rows(
+                m_pending.size(),
+                QLatin1Char('(') +
+                    QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                    QLatin1Char(')'));
+            if (!batch->prepare(QStringLiteral("insert into ") + m_table + QStringLiteral(" (") +
+                                m_columns.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
+                                rows.join(QStringLiteral(", "))))
+                throw Failure{QStringLiteral("无法准备导入语句：") + batch->lastError().text()};
+            m_preparedRows.insert(batch.get(), int(m_pending.size()));
+        }
+        int at = 0;
+        for (const auto &row : m_pending)
+            for (const QVariant &v : row.second)
+                batch->bindValue(at++, v);
+        if (!batch->exec()) {
+            const QString error = batch->lastError().text();
+            for (const auto &row : m_pending)
+                m_single.run(row.first, row.second);
+            throw Failure{QStringLiteral("写入数据库失败：") + error};
+        }
+        batch->finish();
+        m_pending.clear();
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columns;
+    Prepared m_single;
+    int m_rows;
+    QList<QPair<int, QVariantList>> m_pending;
+    std::unique_ptr<QSqlQuery> m_full, m_tail;
+    QHash<const QSqlQuery *, int> m_preparedRows;
+};
+
+// Codes compared as the tables compare them: without regard to the case of Latin letters, and without
+// the blanks around them, on the file's side and the table's alike.
 QString keyOf(const QString &code) {
-    QString k = code;
+    QString k = code.trimmed();
     for (QChar &ch : k)
         if (ch.unicode() >= 'A' && ch.unicode() <= 'Z')
             ch = QChar(ch.unicode() + 32);
@@ -304,6 +373,8 @@ public:
     virtual void begin(const QSqlDatabase &db) = 0;
     virtual bool accept(const ParsedLine &line, Problems *problems) = 0;
     virtual void store(const ParsedLine &line) = 0;
+    // After the last line, while no problem has been found.
+    virtual void finish() {}
 };
 
 // --- the shipping file ---
@@ -367,15 +438,15 @@ public:
                         }
                     });
         m_today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        m_insert = std::make_unique<Prepared>(
-            db,
-            insertStatement(QStringLiteral("t_pd_packing_check_t"),
-                            {QStringLiteral("发货单号"), QStringLiteral("产品编号"),
-                             QStringLiteral("产品数量"), QStringLiteral("库位"), QStringLiteral("合计重量"),
-                             QStringLiteral("箱子型号"), QStringLiteral("单件重量"), QStringLiteral("订单号"),
-                             QStringLiteral("箱号"), QStringLiteral("帐号"), QStringLiteral("导入时间"),
-                             QStringLiteral("特殊产品重量上限"), QStringLiteral("特殊产品重量下限")}));
+        m_insert = std::make_unique<BatchedInsert>(
+            db, QStringLiteral("t_pd_packing_check_t"),
+            QStringList{QStringLiteral("发货单号"), QStringLiteral("产品编号"), QStringLiteral("产品数量"),
+                        QStringLiteral("库位"), QStringLiteral("合计重量"), QStringLiteral("箱子型号"),
+                        QStringLiteral("单件重量"), QStringLiteral("订单号"), QStringLiteral("箱号"),
+                        QStringLiteral("帐号"), QStringLiteral("导入时间"),
+                        QStringLiteral("特殊产品重量上限"), QStringLiteral("特殊产品重量下限")});
     }
+    void finish() override { m_insert->flush(); }
 
     bool accept(const ParsedLine &p, Problems *problems) override {
         bool whole = false;
@@ -443,7 +514,7 @@ public:
         }
 
         const double perPiece = total / static_cast<double>(m_quantity);
-        m_insert->run(n,
+        m_insert->add(n,
                       {line.values.at(0), productCode, m_quantity, line.values.at(3),
                        BoxCheckTables::roundedToText(total), boxType, BoxCheckTables::roundedToText(perPiece),
                        parts.orderNo, parts.boxNo, line.values.at(6), m_today, upper, lower});
@@ -467,7 +538,7 @@ private:
     QVariant m_general;                                    // 附加重量 of the first '非' row
     bool m_hasGeneral = false;
     QString m_today;
-    std::unique_ptr<Prepared> m_insert;
+    std::unique_ptr<BatchedInsert> m_insert;
     qlonglong m_quantity = 0; // of the line last accepted
     double m_total = 0;
 };
@@ -505,8 +576,14 @@ private:
 class TurnoverBoxSink : public Sink {
 public:
     void begin(const QSqlDatabase &db) override {
-        m_insert = std::make_unique<Prepared>(
-            db, QStringLiteral("insert into t_boxreturn_t (周转箱编号, 重量) values (?, ?)"));
+        m_insert = std::make_unique<BatchedInsert>(
+            db, QStringLiteral("t_boxreturn_t"),
+            QStringList{QStringLiteral("周转箱编号"), QStringLiteral("重量")});
+        m_log = std::make_unique<BatchedInsert>(
+            db, QStringLiteral("OperateLog"),
+            QStringList{QStringLiteral("OpNo"), QStringLiteral("TypeNo"), QStringLiteral("DealTime"),
+                        QStringLiteral("Remark"), QStringLiteral("SoftNo"), QStringLiteral("AccountNo")});
+        m_logValues = OperateLogValues(QStringLiteral("0409"), QStringLiteral("8 "));
     }
     bool accept(const ParsedLine &p, Problems *problems) override {
         m_weight = fileNumber(p.values.at(1));
@@ -517,13 +594,20 @@ public:
                           QStringLiteral("不是数字"));
         return !p.values.at(0).isEmpty() && m_weight;
     }
+    // Each box stored gets its log row in the same transaction.
     void store(const ParsedLine &p) override {
-        m_insert->run(p.number, {p.values.at(0), *m_weight});
-        WriteOperateLog(QStringLiteral("0409"), QStringLiteral("8 "));
+        m_insert->add(p.number, {p.values.at(0), *m_weight});
+        if (m_logValues)
+            m_log->add(p.number, *m_logValues);
+    }
+    void finish() override {
+        m_insert->flush();
+        m_log->flush();
     }
 
 private:
-    std::unique_ptr<Prepared> m_insert;
+    std::unique_ptr<BatchedInsert> m_insert, m_log;
+    std::optional<QVariantList> m_logValues;
     std::optional<double> m_weight; // of the line last accepted
 };
 
@@ -531,19 +615,20 @@ class PlainSink : public Sink {
 public:
     explicit PlainSink(const KindInfo &kind) : m_kind(kind) {}
     void begin(const QSqlDatabase &db) override {
-        m_insert = std::make_unique<Prepared>(db, insertStatement(m_kind.table, columnsOf(m_kind)));
+        m_insert = std::make_unique<BatchedInsert>(db, m_kind.table, columnsOf(m_kind));
     }
     bool accept(const ParsedLine &, Problems *) override { return true; }
     void store(const ParsedLine &p) override {
         QVariantList binds;
         for (const QString &v : p.values)
             binds << v;
-        m_insert->run(p.number, binds);
+        m_insert->add(p.number, binds);
     }
+    void finish() override { m_insert->flush(); }
 
 private:
     const KindInfo &m_kind;
-    std::unique_ptr<Prepared> m_insert;
+    std::unique_ptr<BatchedInsert> m_insert;
 };
 
 std::unique_ptr<Sink> sinkFor(const KindInfo &kind) {
@@ -577,8 +662,12 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     const QString path = BoxImportReader::trimmed(typedPath);
     const QString nothingChanged = QStringLiteral("文件没有导入，数据库中的数据没有改变。");
     QSqlDatabase db = DM().mainConnect();
-    if (!DM().isMainConnected() || !db.transaction()) {
-        out.message = DM().isMainConnected() ? QStringLiteral("无法开始导入：") + db.lastError().text()
+    // The write lock is taken at the start, waiting for a saving station as a save waits; a transaction
+    // that read first and asked for the lock at its first insert would fail at once instead.
+    ReservingTransaction transaction(db);
+    QString beginError;
+    if (!DM().isMainConnected() || !transaction.begin(&beginError)) {
+        out.message = DM().isMainConnected() ? QStringLiteral("无法开始导入：") + beginError
                                              : QStringLiteral("中心数据库没有连接，无法导入。");
         out.message += QLatin1Char('\n') + nothingChanged;
         out.memo << out.message;
@@ -610,6 +699,8 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
                     ++count;
                 },
                 &readError, &bytesRead);
+            if (read && !problems.any())
+                sink->finish();
         } catch (const Failure &f) {
             failure = f.text;
         }
@@ -631,10 +722,11 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     } else if (!failure.isEmpty()) {
         out.memo << failure;
     }
-    if (failure.isEmpty() && !db.commit())
-        failure = QStringLiteral("提交导入失败：") + db.lastError().text();
+    QString commitError;
+    if (failure.isEmpty() && !transaction.commit(&commitError))
+        failure = QStringLiteral("提交导入失败：") + commitError;
     if (!failure.isEmpty()) {
-        db.rollback();
+        transaction.rollback();
         out.message = failure + QLatin1Char('\n') + nothingChanged;
         return out;
     }
@@ -672,7 +764,7 @@ bool echo(const QString &path, QStringList *lines, QString *error, int *lineCoun
             BoxImportReader::trimmed(path), Drop::Nothing,
             [&](const BoxImportReader::Line &line) {
                 ++count;
-                memo.add(BoxImportReader::decodeForDisplay(line.bytes));
+                memo.add(BoxImportReader::decodeForDisplay(line.bytes, line.encoding));
             },
             error)) {
         *error = QStringLiteral("无法读取文件") + quoted(BoxImportReader::trimmed(path)) +
@@ -685,7 +777,7 @@ bool echo(const QString &path, QStringList *lines, QString *error, int *lineCoun
     return true;
 }
 
-Outcome check(Kind kind, const QString &path) {
+Outcome check(Kind kind, const QString &path, const std::function<void(int)> &progress) {
     Outcome out;
     const KindInfo &k = info(kind);
     if (!k.hasCheckPass) {
@@ -694,13 +786,29 @@ Outcome check(Kind kind, const QString &path) {
     }
     Memo memo;
     int problems = 0;
+    int lines = 0;
     QSet<QString> seen;
+    // The stored numbers are read once; a file's number is then looked up in memory, compared as the
+    // table compares it.
+    QSet<QString> stored;
     try {
+        if (kind == Kind::TurnoverBox) {
+            QSqlQuery known(DM().mainConnect());
+            known.setForwardOnly(true);
+            if (!known.exec(QStringLiteral("select 周转箱编号 from t_boxreturn_t")))
+                throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
+            while (known.next())
+                stored.insert(keyOf(known.value(0).toString()));
+            if (known.lastError().isValid())
+                throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
+        }
         QString readError;
         const bool read = BoxImportReader::forEachLine(
             BoxImportReader::trimmed(path), k.checkDrop,
             [&](const BoxImportReader::Line &line) {
-                const QString text = BoxImportReader::decodeForDisplay(line.bytes);
+                if (progress && ++lines % kProgressLines == 0)
+                    progress(lines);
+                const QString text = BoxImportReader::decodeForDisplay(line.bytes, line.encoding);
                 memo.add(text);
                 const BoxImportReader::Fields f = BoxImportReader::split(text, int(k.fields.size()));
                 const QString key = BoxImportReader::trimmed(f.values.at(0));
@@ -729,15 +837,9 @@ Outcome check(Kind kind, const QString &path) {
                 if (key.isEmpty())
                     return;
                 // A number listed twice in the file would fail at its second insert: refuse it here.
-                bool duplicate = seen.contains(key.toLower());
-                seen.insert(key.toLower());
-                if (!duplicate) {
-                    QSqlQuery &q = lookUp(
-                        line.number, QStringLiteral("select count(*) from t_boxreturn_t where 周转箱编号=?"),
-                        {key});
-                    duplicate = q.next() && q.value(0).toInt() > 0;
-                    q.finish();
-                }
+                const QString folded = keyOf(key);
+                const bool duplicate = seen.contains(folded) || stored.contains(folded);
+                seen.insert(folded);
                 if (duplicate) {
                     memo.problem(QStringLiteral("周转箱编号'") + key + QStringLiteral("'重复，请查对!"));
                     ++problems;

@@ -55,8 +55,8 @@ QString confirmationText(const QString &trimmedPath);
 bool echo(const QString &path, QStringList *lines, QString *error, int *lineCount = nullptr);
 
 // The check pass of the product and turnover-box files (ok for the other kinds): ok when no problem was
-// found; otherwise the memo lists the problems and their count.
-Outcome check(Kind kind, const QString &path);
+// found; otherwise the memo lists the problems and their count. `progress` as for `run`.
+Outcome check(Kind kind, const QString &path, const std::function<void(int)> &progress = {});
 
 // The import pass. `typedPath` is the path as typed, recorded in [pdfile] currfilename once the file has
 // been read; the file read is `typedPath` trimmed. `progress` is called now and then with the number of

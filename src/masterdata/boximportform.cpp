@@ -86,38 +86,41 @@ void BoxImportForm::Button1Click() {
     ui->ProgressBar1->setValue(0);
     ui->Memo1->clear();
 
-    const BoxImport::Outcome checked = BoxImport::check(m_kind, path);
+    // The window keeps painting and the bar moves while the file is checked and stored; the buttons wait.
+    setRunning(true);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const auto progress = [this, &sinceEvents](int lines) {
+        ui->ProgressBar1->setValue(std::min(ui->ProgressBar1->maximum(), lines));
+        if (sinceEvents.elapsed() >= 40) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.restart();
+        }
+    };
+    const BoxImport::Outcome checked = BoxImport::check(m_kind, path, progress);
     if (!checked.ok) {
+        setRunning(false);
         addMemo(checked.memo);
         if (!checked.message.isEmpty())
             MessageLayer::warning(this, KCaption, checked.message);
         return;
     }
     ui->Memo1->clear();
-
-    // The window keeps painting and the bar moves while the lines are stored; the buttons wait.
-    m_running = true;
-    for (QWidget *w : {static_cast<QWidget *>(ui->Button1), static_cast<QWidget *>(ui->Button3),
-                       static_cast<QWidget *>(ui->suiButton1), static_cast<QWidget *>(ui->Edit2)})
-        w->setEnabled(false);
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    m_outcome = BoxImport::run(m_kind, typed, [this, &sinceEvents](int lines) {
-        ui->ProgressBar1->setValue(std::min(ui->ProgressBar1->maximum(), lines));
-        if (sinceEvents.elapsed() >= 40) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceEvents.restart();
-        }
-    });
-    for (QWidget *w : {static_cast<QWidget *>(ui->Button1), static_cast<QWidget *>(ui->Button3),
-                       static_cast<QWidget *>(ui->suiButton1), static_cast<QWidget *>(ui->Edit2)})
-        w->setEnabled(true);
-    m_running = false;
+    ui->ProgressBar1->setValue(0);
+    m_outcome = BoxImport::run(m_kind, typed, progress);
+    setRunning(false);
     addMemo(m_outcome.memo);
     if (m_outcome.ok)
         MessageLayer::showMessage(this, m_outcome.message);
     else
         MessageLayer::warning(this, KCaption, m_outcome.message);
+}
+
+void BoxImportForm::setRunning(bool running) {
+    m_running = running;
+    for (QWidget *w : {static_cast<QWidget *>(ui->Button1), static_cast<QWidget *>(ui->Button3),
+                       static_cast<QWidget *>(ui->suiButton1), static_cast<QWidget *>(ui->Edit2)})
+        w->setEnabled(!running);
 }
 
 void BoxImportForm::suiButton1Click() {

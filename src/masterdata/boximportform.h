@@ -48,6 +48,7 @@ protected:
 
 private:
     void addMemo(const QStringList &lines);
+    void setRunning(bool running);
 
     std::unique_ptr<Ui::BoxImportForm> ui;
     BoxImport::Kind m_kind;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -71,9 +72,55 @@ bool isBlank(const QByteArray &bytes) {
 
 } // namespace
 
-QByteArray dropBytes(const QByteArray &bytes, Drop drop) {
+bool isUtf8Text(const QByteArray &bytes) {
+    const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes.at(k)); };
+    const auto continuation = [&](qsizetype k) { return k < bytes.size() && (at(k) & 0xC0) == 0x80; };
+    bool wide = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const unsigned char b = at(i);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        wide = true;
+        int n = 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            n = 2;
+        else if (b >= 0xE0 && b <= 0xEF)
+            n = 3;
+        else if (b >= 0xF0 && b <= 0xF4)
+            n = 4;
+        else
+            return false;
+        for (int k = 1; k < n; ++k)
+            if (!continuation(i + k))
+                return false;
+        // Overlong forms, surrogates and codes beyond U+10FFFF are no UTF-8.
+        const unsigned char second = at(i + 1);
+        if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) || (b == 0xF0 && second < 0x90) ||
+            (b == 0xF4 && second > 0x8F))
+            return false;
+        i += n;
+    }
+    return wide;
+}
+
+QByteArray dropBytes(const QByteArray &bytes, Drop drop, Encoding encoding) {
     if (drop == Drop::Nothing)
         return bytes;
+    // Most lines are plain ASCII: nothing to drop but the '"' of the product file.
+    const char *data = bytes.constData();
+    const char *end = data + bytes.size();
+    if (std::all_of(data, end, [drop](char c) {
+            return static_cast<unsigned char>(c) < 0x80 && (drop != Drop::Quotes || c != '"');
+        }))
+        return bytes;
+    if (encoding == Encoding::Utf8 && drop == Drop::StrayMarks) {
+        QByteArray out = bytes;
+        out.replace("\xE2\x80\x9C", "");
+        out.replace("\xE2\x80\x9D", "");
+        return out;
+    }
     QByteArray out;
     out.reserve(bytes.size());
     if (drop == Drop::Quotes) {
@@ -103,7 +150,19 @@ QByteArray dropBytes(const QByteArray &bytes, Drop drop) {
     return out;
 }
 
-Decoded decode(const QByteArray &bytes, QString *text) {
+Decoded decode(const QByteArray &bytes, QString *text, Encoding encoding) {
+    if (encoding == Encoding::Utf8) {
+        for (char c : bytes) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                if (!isUtf8Text(bytes))
+                    return Decoded::Malformed;
+                *text = QString::fromUtf8(bytes);
+                return Decoded::Ok;
+            }
+        }
+        *text = QString::fromLatin1(bytes);
+        return Decoded::Ok;
+    }
     bool ascii = true;
     for (int i = 0; i < bytes.size();) {
         const int n = characterLength(bytes, i);
@@ -133,11 +192,20 @@ Decoded decode(const QByteArray &bytes, QString *text) {
     return Decoded::Ok;
 }
 
-QString decodeForDisplay(const QByteArray &bytes) {
+QString decodeForDisplay(const QByteArray &bytes, Encoding encoding) {
     QString text;
-    if (decode(bytes, &text) == Decoded::Ok)
+    if (decode(bytes, &text, encoding) == Decoded::Ok)
         return text;
-    return TextCodec::fromGbk(bytes);
+    return encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : TextCodec::fromGbk(bytes);
+}
+
+int controlCharacterAt(const QString &text) {
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 32 || c == 127)
+            return i;
+    }
+    return -1;
 }
 
 bool forEachLine(const QString &path, Drop drop, const std::function<void(const Line &)> &onLine,
@@ -149,16 +217,38 @@ bool forEachLine(const QString &path, Drop drop, const std::function<void(const 
     }
     int number = 1;
     qint64 total = 0;
-    qint64 lastLineEnd = 0;
     QByteArray pending; // the current line's bytes so far
     bool lastWasCr = false;
+    bool decided = false;
+    Encoding encoding = Encoding::Gbk;
+    const auto emitLine = [&]() {
+        if (!decided) {
+            for (char c : pending) {
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    decided = true;
+                    encoding = isUtf8Text(pending) ? Encoding::Utf8 : Encoding::Gbk;
+                    break;
+                }
+            }
+        }
+        const QByteArray bytes = dropBytes(pending, drop, encoding);
+        if (!isBlank(bytes))
+            onLine({number, bytes, encoding});
+        ++number;
+        pending.clear();
+    };
     QByteArray chunk;
-    for (;;) {
+    for (bool first = true;; first = false) {
         chunk = file.read(1 << 16);
         if (chunk.isEmpty())
             break;
-        const qint64 chunkStart = total;
         total += chunk.size();
+        if (first && chunk.startsWith("\xEF\xBB\xBF")) {
+            // A byte-order mark says UTF-8 before any line does.
+            decided = true;
+            encoding = Encoding::Utf8;
+            chunk.remove(0, 3);
+        }
         const char *p = chunk.constData();
         const qsizetype size = chunk.size();
         qsizetype start = 0;
@@ -168,17 +258,12 @@ bool forEachLine(const QString &path, Drop drop, const std::function<void(const 
                 continue;
             pending.append(p + start, i - start);
             start = i + 1;
-            lastLineEnd = chunkStart + i + 1;
             // CR LF ends one line, not two.
             if (c == '\n' && lastWasCr && pending.isEmpty()) {
                 lastWasCr = false;
                 continue;
             }
-            const QByteArray bytes = dropBytes(pending, drop);
-            if (!isBlank(bytes))
-                onLine({number, bytes});
-            ++number;
-            pending.clear();
+            emitLine();
             lastWasCr = c == '\r';
         }
         pending.append(p + start, size - start);
@@ -189,8 +274,10 @@ bool forEachLine(const QString &path, Drop drop, const std::function<void(const 
         *error = file.errorString();
         return false;
     }
+    if (!pending.isEmpty())
+        emitLine();
     if (bytesRead)
-        *bytesRead = lastLineEnd;
+        *bytesRead = total;
     return true;
 }
 

@@ -8,8 +8,13 @@
 #include <functional>
 
 // Reading the box-check import files: GBK text, no header, no quoting, fields separated by ",".
-// A CR or LF ends a line; text after the last line end is no line (the file may still be growing).
+// A CR or LF ends a line, and so does the end of the file: a last line without its line end is kept.
+// A file written as UTF-8 (by a newer spreadsheet or editor) is read as UTF-8: the first line that holds
+// a byte beyond ASCII decides, and it is taken as UTF-8 when it is valid UTF-8 (GBK text almost never
+// is); from then on every line must be valid in that encoding, or it is refused by its number.
 namespace BoxImportReader {
+
+enum class Encoding { Gbk, Utf8 };
 
 // What is taken out of a line before it is decoded. StrayMarks takes the curly quotes “ and ” (A1 B0 and
 // A1 B1) as whole characters wherever they stand, and the bytes 0xA1, 0xB0 and 0xB1 where they begin no
@@ -17,8 +22,9 @@ namespace BoxImportReader {
 enum class Drop { Nothing, StrayMarks, Quotes };
 
 struct Line {
-    int number = 0;   // line in the file, counted from 1; CR LF is one line end
-    QByteArray bytes; // after the dropped bytes are removed
+    int number = 0;                    // line in the file, counted from 1; CR LF is one line end
+    QByteArray bytes;                  // after the dropped bytes are removed
+    Encoding encoding = Encoding::Gbk; // of the file, as far as it has been read
 };
 
 struct FileLines {
@@ -31,12 +37,14 @@ struct FileLines {
 FileLines read(const QString &path, Drop drop);
 
 // The same line by line, without holding the file: `onLine` gets each non-blank line as it is read.
-// False with `error` when the file cannot be read; `bytesRead` is the number of bytes up to the last
-// line end (what follows it is no line).
+// False with `error` when the file cannot be read; `bytesRead` is the number of bytes read.
 bool forEachLine(const QString &path, Drop drop, const std::function<void(const Line &)> &onLine,
                  QString *error, qint64 *bytesRead = nullptr);
 
-QByteArray dropBytes(const QByteArray &bytes, Drop drop);
+// In a UTF-8 file StrayMarks takes the curly quotes “ and ” only: a lone 0xA1, 0xB0 or 0xB1 is no UTF-8.
+QByteArray dropBytes(const QByteArray &bytes, Drop drop, Encoding encoding = Encoding::Gbk);
+// Valid UTF-8 holding at least one character beyond ASCII.
+bool isUtf8Text(const QByteArray &bytes);
 
 enum class Decoded {
     Ok,
@@ -44,9 +52,12 @@ enum class Decoded {
     Unassigned, // well-formed, but no character is assigned to the code
 };
 // GBK as the station's code page has it: GB18030's characters, and 0x80 as the euro sign.
-Decoded decode(const QByteArray &bytes, QString *text);
+Decoded decode(const QByteArray &bytes, QString *text, Encoding encoding = Encoding::Gbk);
 // For showing a line as it stands: undecodable bytes become "?".
-QString decodeForDisplay(const QByteArray &bytes);
+QString decodeForDisplay(const QByteArray &bytes, Encoding encoding = Encoding::Gbk);
+
+// The first control character (below 32, or 127) inside `text`, or -1.
+int controlCharacterAt(const QString &text);
 
 // Blanks and control characters (up to 32) removed at both ends.
 QString trimmed(const QString &text);

@@ -1,6 +1,7 @@
 #include "masterdata/boxlabel.h"
 
 #include "frame/mdpublic.h"
+#include "frame/systemsettings.h"
 #include "platform/apperror.h"
 
 namespace BoxLabel {
@@ -15,10 +16,9 @@ std::optional<QString> ConvertBoxLabel(const QString &label) {
 Prefix checkPrefix(const QString &label, const QString &prefix) {
     if (prefix.isEmpty())
         return Prefix::NotConfigured;
-    const QString text = label.trimmed();
-    if (text.size() < 3 + prefix.size())
-        return Prefix::Differs;
-    return text.mid(3, prefix.size()) == prefix ? Prefix::Matches : Prefix::Differs;
+    if (!SystemSettings::isCompanyPrefix(prefix))
+        return Prefix::Malformed;
+    return label.trimmed().mid(3, 8) == prefix ? Prefix::Matches : Prefix::Differs;
 }
 
 Reading readLabel(const QString &label, const QString &prefix, const QString &what,
@@ -26,6 +26,8 @@ Reading readLabel(const QString &label, const QString &prefix, const QString &wh
     switch (checkPrefix(label, prefix)) {
     case Prefix::NotConfigured:
         return {std::nullopt, notConfiguredMessage()};
+    case Prefix::Malformed:
+        return {std::nullopt, malformedMessage(prefix)};
     case Prefix::Differs:
         return {std::nullopt, wrongPrefix};
     case Prefix::Matches:
@@ -49,6 +51,11 @@ QString notConfiguredMessage() {
     return QStringLiteral(
         "本站尚未设置标准箱标签的公司前缀，无法核对标准箱标签！请主管在“系统设置”的“基本参数”页"
         "“标准箱标签公司前缀”中设置后再扫描。");
+}
+
+QString malformedMessage(const QString &prefix) {
+    return QStringLiteral("本站设置的标准箱标签公司前缀“") + prefix +
+           QStringLiteral("”不是8位数字，无法核对标准箱标签！请主管在“系统设置”中改正后再扫描。");
 }
 
 QString tooShortMessage(const QString &what) {

@@ -19,9 +19,10 @@ constexpr int PlainLength = 25;
 // both parts, so that no part is read past its end.
 std::optional<QString> ConvertBoxLabel(const QString &label);
 
-enum class Prefix { Matches, Differs, NotConfigured };
-// Characters 4 to 11 of the trimmed label compared, as text, with `prefix`. An empty prefix is a
-// station that has not been configured, not a label that is wrong.
+enum class Prefix { Matches, Differs, NotConfigured, Malformed };
+// Characters 4 to 11 of the trimmed label compared whole, as text, with `prefix`. An empty prefix is a
+// station that has not been configured, and a prefix that is not eight digits one configured wrongly
+// (it would match other companies' labels, or none): neither is a label that is wrong.
 Prefix checkPrefix(const QString &label, const QString &prefix);
 
 // BoxLabelPrefix as stored, trimmed; empty when the row is missing or cannot be read.
@@ -39,6 +40,7 @@ Reading readLabel(const QString &label, const QString &prefix, const QString &wh
 
 // The messages of the conditions above.
 QString notConfiguredMessage();
+QString malformedMessage(const QString &prefix);
 QString tooShortMessage(const QString &what);
 
 } // namespace BoxLabel

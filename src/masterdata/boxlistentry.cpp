@@ -14,7 +14,9 @@
 #include "platform/windowedlistmodel.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "weighing/ticketnumbering.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,6 +58,8 @@ void BoxListForm::clearEdits(const QStringList &keep) {
 
 void BoxListForm::ToolButton4Click() {
     restoreListState();
+    // 添加 pressed by hand starts afresh; after a good scan the refusal is over anyway.
+    m_refused = false;
     clearEdits(m_member.addKeeps);
     ui->dtpDateFr->setDate(QDate::currentDate());
     ui->dtpDateTo->setDate(QDate::currentDate());
@@ -278,37 +282,13 @@ void BoxListForm::ToolButton8Click() {
         saveStandard();
 }
 
-// A turnover box with an open pairing takes the new standard box into it; no row is added.
-bool BoxListForm::replacedOpenPairing() {
-    const QString box = valueOf(QStringLiteral("suiEdit2")).trimmed();
-    const BoundStatement count = openPairingCount(box);
-    QString open;
-    try {
-        open = GetFirstFieldText(count.sql, count.binds);
-    } catch (const DbError &) {
-        return false;
-    }
-    if (open.toInt() == 0)
-        return false;
-    const int changed = FormStatements::exec(
-        replaceOpenPairing(box, valueOf(QStringLiteral("suiEdit4")).trimmed(), Shared().CurOpNo, today()));
-    if (changed < 0)
-        warn(QStringLiteral("保存失败，数据没有写入数据库！"), edit(QStringLiteral("suiEdit4")));
-    else
-        m_saved = changed > 0;
-    if (m_saved)
-        ui->Label_status->clear();
-    return true;
-}
-
 void BoxListForm::saveStandard() {
     if (!passesChecks())
         return;
     const QString key = edit(QStringLiteral("suiEdit3"))->text().trimmed();
     const bool changing = !key.isEmpty();
-    if (!changing && m_member.kind == Kind::Sweep && replacedOpenPairing()) {
-        relist();
-        showNewest();
+    if (m_member.scan()) {
+        saveScan(key);
         return;
     }
     if (!changing && !m_member.duplicate.isEmpty() &&
@@ -321,8 +301,57 @@ void BoxListForm::saveStandard() {
                                               : insertStatement(m_member, values);
     saved(FormStatements::exec(statement), !changing);
     relistWindow();
-    if (m_member.scan() && m_saved)
-        showNewest();
+}
+
+// A scan is one transaction: the look-up of the box's open pairing, the row and its log row are stored
+// together or not at all, and the write lock is taken first, waiting for another station as a save does.
+// The list then takes the new row without counting the table again.
+void BoxListForm::saveScan(const QString &key) {
+    const bool changing = !key.isEmpty();
+    const QString failedText = QStringLiteral("保存失败，数据没有写入数据库！");
+    ReservingTransaction transaction(DM().mainConnect());
+    QString error;
+    if (!transaction.begin(&error)) {
+        warn(failedText + error, nullptr);
+        return;
+    }
+    bool replaced = false;
+    int changed = -1;
+    if (!changing && m_member.kind == Kind::Sweep) {
+        // A turnover box with an open pairing takes the new standard box into it; no row is added.
+        const QString box = valueOf(QStringLiteral("suiEdit2")).trimmed();
+        const BoundStatement open = openPairingCount(box);
+        try {
+            replaced = GetFirstFieldText(open.sql, open.binds).toInt() > 0;
+        } catch (const DbError &e) {
+            warn(failedText + e.message(), edit(QStringLiteral("suiEdit4")));
+            return;
+        }
+        if (replaced)
+            changed = FormStatements::exec(
+                replaceOpenPairing(box, valueOf(QStringLiteral("suiEdit4")).trimmed(), Shared().CurOpNo, today()));
+    }
+    if (!replaced) {
+        const Values values = storedValues(changing);
+        changed = FormStatements::exec(changing ? updateStatement(m_member, values, keyValue(m_member, key))
+                                                : insertStatement(m_member, values));
+        // The log row belongs to the scan: without it the scan is not stored either.
+        if (changed > 0 && !WriteOperateLog(changing ? QStringLiteral("0410") : QStringLiteral("0409"), QString()))
+            changed = -1;
+    }
+    if (changed > 0 && transaction.commit(&error)) {
+        m_saved = true;
+        ui->Label_status->clear();
+        listStoredScan(!changing && !replaced);
+        return;
+    }
+    transaction.rollback();
+    if (changed == 0 && replaced)
+        return;
+    if (changed == 0)
+        warn(QStringLiteral("对不起，数据库中没有找到要修改的记录，数据没有保存！"), nullptr);
+    else
+        warn(failedText + error, replaced ? edit(QStringLiteral("suiEdit4")) : nullptr);
 }
 
 void BoxListForm::saveShipment() {
@@ -382,6 +411,7 @@ void BoxListForm::saved(int changed, bool inserted) {
 
 // A refused label stays in its edit, selected, so the next scan replaces it.
 void BoxListForm::scanned(QLineEdit *line, const QString &problem) {
+    m_refused = true;
     warn(problem, line);
     line->selectAll();
 }
@@ -399,8 +429,17 @@ bool BoxListForm::convertLabel(QLineEdit *line, const QString &what, const QStri
 
 void BoxListForm::sweepStandardBoxEnter() {
     QLineEdit *label = edit(QStringLiteral("suiEdit4"));
-    if (label->text().trimmed().isEmpty())
+    const QString text = label->text().trimmed();
+    if (text.isEmpty())
         return;
+    // After a refused label the operator who missed the warning scans the next turnover box, whose
+    // number is far shorter than any label: it is the box the next standard label goes into.
+    if (m_refused && text.size() <= edit(QStringLiteral("suiEdit2"))->maxLength()) {
+        edit(QStringLiteral("suiEdit2"))->setText(text);
+        label->clear();
+        label->setFocus();
+        return;
+    }
     if (!convertLabel(label, QStringLiteral("标准箱箱号"),
                       QStringLiteral("标准箱箱号扫描输入错，请重新输入!")))
         return;
@@ -411,9 +450,17 @@ void BoxListForm::sweepStandardBoxEnter() {
 
 void BoxListForm::boxCheckBoxEnter() {
     QLineEdit *box = edit(QStringLiteral("suiEdit2"));
-    if (box->text().trimmed().size() > BoxLabel::PlainLength &&
-        !convertLabel(box, QStringLiteral("箱号"), QStringLiteral("箱号扫描输入错，请重新输入!")))
+    const bool label = box->text().trimmed().size() > BoxLabel::PlainLength;
+    if (label && !convertLabel(box, QStringLiteral("箱号"), QStringLiteral("箱号扫描输入错，请重新输入!")))
         return;
+    // After a refused box label the next short scan is that box's product code, not a box number: it
+    // is not stored, and the warning stays until a box label is read.
+    if (!label && m_refused) {
+        box->selectAll();
+        QApplication::beep();
+        return;
+    }
+    m_refused = false;
     ui->Label_status->clear();
     // The next scan replaces what a clicked row left there.
     edit(QStringLiteral("suiEdit4"))->setFocus();

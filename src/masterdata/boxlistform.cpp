@@ -354,6 +354,22 @@ void BoxListForm::relist() {
     OpenCaptionedSelectWhere(DM().qryOpenDs());
 }
 
+// A stored scan joins the list where the newest rows are; a list that shows another selection (the
+// empty one the form opens with, a search's) is opened again on the whole table.
+void BoxListForm::listStoredScan(bool inserted) {
+    WindowedListModel *list = DM().qryOpenDs();
+    if (m_wholeList.isEmpty() || list->statement() != m_wholeList) {
+        relistWindow();
+    } else {
+        if (inserted && m_tableCount)
+            ++*m_tableCount;
+        const bool descending = m_orderDir.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        list->storedRows(descending ? 0 : list->rowCount(), inserted ? 1 : 0);
+    }
+    showNewest();
+    showCount();
+}
+
 void BoxListForm::relistWindow() {
     if (m_member.period) {
         const BoundStatement window =
@@ -365,7 +381,9 @@ void BoxListForm::relistWindow() {
         m_where.clear();
         m_whereParams.clear();
     }
+    m_tableCount.reset();
     relist();
+    m_wholeList = m_where.isEmpty() ? DM().qryOpenDs()->statement() : QString();
 }
 
 // The scan just stored is the newest row: at the end of the list, or at its top once 刷新 has
@@ -381,14 +399,20 @@ void BoxListForm::showNewest() {
     ui->suiDBGrid1->scrollTo(index);
 }
 
+// The table is counted when the form lists it anew (opening, 刷新, a deletion); the scans made here are
+// added to that count as they are stored.
 void BoxListForm::showCount() {
-    QString count;
-    try {
-        count = GetFirstFieldText(QStringLiteral(" SELECT count(*) as 合计  FROM t_boxsweep_t  "));
-    } catch (const DbError &) {
+    if (m_member.kind != Kind::Sweep)
         return;
+    if (!m_tableCount) {
+        try {
+            m_tableCount =
+                GetFirstFieldText(QStringLiteral(" SELECT count(*) as 合计  FROM t_boxsweep_t  ")).toLongLong();
+        } catch (const DbError &) {
+            return;
+        }
     }
-    ui->suiPanel1->setText(QStringLiteral("合计:") + count + QStringLiteral("  条"));
+    ui->suiPanel1->setText(QStringLiteral("合计:") + QString::number(*m_tableCount) + QStringLiteral("  条"));
 }
 
 void BoxListForm::moveTo(int row) {

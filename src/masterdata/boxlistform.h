@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -79,6 +80,8 @@ private:
     void takeListColumns();
     void relist();
     void relistWindow();
+    void saveScan(const QString &key);
+    void listStoredScan(bool inserted);
     void showNewest();
     void moveTo(int row);
     void showCount();
@@ -98,7 +101,6 @@ private:
     BoxList::Values storedValues(bool changing) const;
     void saveStandard();
     void saveShipment();
-    bool replacedOpenPairing();
     void saved(int changed, bool inserted);
 
     // The scanner's Enter (boxlistentry.cpp).
@@ -118,6 +120,11 @@ private:
     QStringList m_columnNames;
     QStringList m_columnCaptions;
     bool m_saved = false; // the last 保存 wrote a row
+    // A label was refused and no good scan has followed: the warning stays, and what the scanner types
+    // next is placed by what it is, since the operator may not have seen the warning and scanned on.
+    bool m_refused = false;
+    std::optional<qint64> m_tableCount; // of t_boxsweep_t, as the count panel shows it
+    QString m_wholeList;                // the list's statement while it shows the whole table
 };
 
 // Creates the box-check list form of a form class ("Tfmunitsweep"), shows it modally and frees it.

@@ -99,6 +99,20 @@ QString expandSchema(Kind kind, const QString &text)
     return out;
 }
 
+QString temporaryTable(const QSqlDatabase &db, const QString &name)
+{
+    return (kindOf(db) == Kind::SqlServer ? QStringLiteral("#") : QStringLiteral("temp.")) + name;
+}
+
+QString temporaryIndex(const QSqlDatabase &db, const QString &index, const QString &table, const QString &columns)
+{
+    if (kindOf(db) == Kind::SqlServer)
+        return QStringLiteral("create index ") + index + QStringLiteral(" on #") + table + QStringLiteral(" (") + columns
+               + QLatin1Char(')');
+    return QStringLiteral("create index temp.") + index + QStringLiteral(" on ") + table + QStringLiteral(" (") + columns
+           + QLatin1Char(')');
+}
+
 QString quoteIdentifier(const QSqlDatabase &db, const QString &name)
 {
     // Quoted by hand rather than by the driver: Qt's SQLite driver splits names at "." (schema.table),

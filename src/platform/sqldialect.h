@@ -40,6 +40,11 @@ QString leftExpression(const QSqlDatabase &db, const QString &column, int count)
 // Schema tokens: @IDENTITY@ (a growing integer key), @CI@ (text compared without regard to case).
 QString expandSchema(Kind kind, const QString &text);
 
+// A table of this connection only, gone when it closes: "temp.name" in SQLite, "#name" in SQL Server.
+QString temporaryTable(const QSqlDatabase &db, const QString &name);
+// The statement that indexes such a table.
+QString temporaryIndex(const QSqlDatabase &db, const QString &index, const QString &table, const QString &columns);
+
 // Names of tables and columns that come from the program or from checked dictionary rows.
 QString quoteIdentifier(const QSqlDatabase &db, const QString &name);
 

@@ -125,6 +125,22 @@ bool WindowedListModel::refresh(QString *error) {
     return openCurrent(error);
 }
 
+void WindowedListModel::storedRows(int first, int count) {
+    if (!m_open)
+        return;
+    if (count > 0) {
+        first = int(qBound(qint64(0), qint64(first), m_rowCount));
+        beginInsertRows({}, first, first + count - 1);
+        m_rowCount += count;
+        m_windows.clear();
+        endInsertRows();
+    } else {
+        m_windows.clear();
+    }
+    if (m_rowCount > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, qMax(0, columnCount() - 1)));
+}
+
 bool WindowedListModel::keyset() const {
     return !m_isStatement && !m_source.keyColumn.isEmpty() &&
            (m_source.orderColumn.isEmpty() || m_source.orderColumn == m_source.keyColumn);

@@ -89,6 +89,10 @@ public:
     void clear();
     // Counts again and drops every window read so far; the grid reads what it shows anew.
     bool refresh(QString *error = nullptr);
+    // Rows that this program has just stored into the listed table, at `first` in the list's order (or
+    // rows it has just changed, with `count` 0): the count grows by them without counting the table
+    // again, and the windows are read anew as the grid asks for them.
+    void storedRows(int first, int count);
 
     bool isOpen() const { return m_open; }
     // True between an opening that counts later and its count.

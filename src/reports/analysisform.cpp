@@ -11,6 +11,7 @@
 #include "platform/windowedlistmodel.h"
 #include "reports/reportrunstate.h"
 
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -127,7 +129,35 @@ void TAnalysisForm::buildControls() {
                 &TAnalysisForm::UpdateCounts);
     }
     layout->addWidget(panel, 1);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(true);
+    m_progress->hide();
+    layout->addWidget(m_progress);
     resize(900, 560);
+}
+
+void TAnalysisForm::setRunning(bool running) {
+    m_running = running;
+    m_progress->setFormat(QStringLiteral("正在统计……"));
+    m_progress->setVisible(running);
+    for (QToolButton *b : findChildren<QToolButton *>())
+        b->setEnabled(!running);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_dateFr, m_dateTo, m_pickerFr, m_pickerTo, m_grid})
+        w->setEnabled(!running);
+}
+
+void TAnalysisForm::reject() {
+    if (!m_running)
+        QDialog::reject();
+}
+
+void TAnalysisForm::closeEvent(QCloseEvent *event) {
+    if (m_running)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }
 
 void TAnalysisForm::FormCreate() {
@@ -184,13 +214,23 @@ void TAnalysisForm::runStatistic(int index) {
     m_lastStatistic = index;
     const AnalysisStatistic &statistic = m_kind.statistics.at(index);
     const QSqlDatabase db = DM().mainConnect();
-    CheckAnalyses::Reader reader(db);
     CheckAnalyses::ResultRows rows;
-    if (!statistic.run(reader, range(), &rows)) {
-        MessageLayer::warning(this, Caption, QStringLiteral("统计失败：") + reader.error());
+    QString error;
+    const CheckAnalyses::Range bounds = range();
+    // The statements run apart from the window, which keeps painting and shows that it counts.
+    setRunning(true);
+    const bool computed = CheckAnalysis::RunApart(
+        db, [&](CheckAnalyses::Reader &reader) { return statistic.run(reader, bounds, &rows); },
+        [this](int statements) {
+            m_progress->setFormat(QStringLiteral("正在统计……（第%1步）").arg(statements));
+        },
+        &error);
+    setRunning(false);
+    if (!computed) {
+        MessageLayer::warning(this, Caption, QStringLiteral("统计失败：") + error);
         return;
     }
-    QString runKey, error;
+    QString runKey;
     if (!CheckAnalysis::StoreRun(db, rows, Shared().CurSoftNo, &runKey, &error)) {
         MessageLayer::warning(this, Caption, QStringLiteral("统计结果保存失败，本次统计没有结果：") + error);
         return;

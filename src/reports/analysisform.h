@@ -10,6 +10,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QTableView;
 class QToolButton;
 
@@ -74,13 +75,19 @@ public:
     int lastStatistic() const { return m_lastStatistic; }
     Report::ReportRunner &printRunner() { return m_runner; }
 
+    QProgressBar *progressBar() const { return m_progress; }
+    bool isRunning() const { return m_running; }
+
 protected:
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
+    void setRunning(bool running);
     void runStatistic(int index);
     // Sets the current list to `table` and lists it under `condition` with `binds`.
     void list(const QString &table, const QString &key, const QString &condition, const QVariantList &binds);
@@ -103,6 +110,8 @@ private:
     QGroupBox *m_pickerGroup = nullptr;
     QTableView *m_grid = nullptr;
     QLabel *m_counts = nullptr;
+    QProgressBar *m_progress = nullptr;
+    bool m_running = false;
 };
 
 // Creates the form, shows it modally and frees it.

@@ -2,10 +2,15 @@
 
 #include "platform/sqldialect.h"
 
+#include <QEventLoop>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
+
+#include <atomic>
 
 namespace CheckAnalysis {
 
@@ -31,20 +36,6 @@ bool prepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, QStri
 
 } // namespace
 
-QString MatchedLines(Path path) {
-    if (path == Path::Direct)
-        return QStringLiteral("t_weght_list_t w join t_pd_packing_check_t p on p.发货单号=w.发货单号");
-    return QStringLiteral("t_weght_list_t w join t_boxsweep_t s on s.周转箱箱号=w.发货单号"
-                          " join t_pd_packing_check_t p on p.发货单号=s.标准箱箱号");
-}
-
-Fragment ResponsibleAssignment(const QString &picker, const QString &from, const QString &to) {
-    return {
-        QStringLiteral(
-            " join t_agein_emp_t a on a.库位=p.库位 and a.摆货人编号=? and a.起始时间>=? and a.结束时间<=?"),
-        {picker, from, to}};
-}
-
 Fragment PickerBounds(const QString &column, const Range &range) {
     Fragment f;
     const QString from = range.pickerFrom.trimmed();
@@ -57,20 +48,6 @@ Fragment PickerBounds(const QString &column, const Range &range) {
         f.sql += QStringLiteral(" and ") + column + QStringLiteral("<=?");
         f.binds << to;
     }
-    return f;
-}
-
-Fragment OverBothPaths(const QString &expression, const Fragment &joins, const Fragment &where) {
-    Fragment f;
-    QStringList parts;
-    for (Path path : {Path::Direct, Path::Turnover}) {
-        parts << QStringLiteral("coalesce((select ") + expression + QStringLiteral(" from ") +
-                     MatchedLines(path) + joins.sql + QStringLiteral(" where ") + where.sql +
-                     QStringLiteral("),0)");
-        f.binds += joins.binds;
-        f.binds += where.binds;
-    }
-    f.sql = parts.join(QLatin1Char('+'));
     return f;
 }
 
@@ -110,6 +87,15 @@ bool Reader::rows(const QString &sql, const QVariantList &binds, QVector<QVarian
     return ok;
 }
 
+bool Reader::run(const QString &sql, const QVariantList &binds) {
+    if (m_tracer)
+        m_tracer(sql, binds);
+    QSqlQuery q(m_db);
+    const bool ok = prepared(q, sql, binds, &m_error);
+    q.finish();
+    return ok;
+}
+
 bool Reader::column(const QString &sql, const QVariantList &binds, QVariantList *out) {
     QVector<QVariantList> all;
     if (!rows(sql, binds, &all))
@@ -136,6 +122,53 @@ bool Reader::number(const QString &sql, const QVariantList &binds, qint64 *out) 
         return false;
     *out = values.value(0, 0);
     return true;
+}
+
+bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
+              const std::function<void(int)> &progress, QString *error) {
+    std::atomic<int> statements{0};
+    const auto count = [&statements](const QString &, const QVariantList &) { ++statements; };
+    const QString name = QStringLiteral("analysis-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    bool opened = false;
+    QString message;
+    QThread *worker = QThread::create([&] {
+        {
+            QSqlDatabase apart = QSqlDatabase::cloneDatabase(db.connectionName(), name);
+            opened = apart.open();
+            if (opened) {
+                Reader reader(apart);
+                reader.setTracer(count);
+                ok = job(reader);
+                message = reader.error();
+                apart.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (progress)
+            progress(statements.load());
+    });
+    tick.start(100);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    if (!opened) {
+        Reader reader(db);
+        reader.setTracer(count);
+        ok = job(reader);
+        message = reader.error();
+    }
+    if (progress)
+        progress(statements.load());
+    if (!ok && error)
+        *error = message;
+    return ok;
 }
 
 bool StoreRun(const QSqlDatabase &db, const ResultRows &result, const QString &station, QString *runKey,

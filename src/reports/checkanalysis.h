@@ -8,9 +8,8 @@
 
 #include <functional>
 
-// What the four box-check analyses share: the range a run covers, the two ways a check result is matched
-// to a shipping line, the rule that makes a picker responsible for a storage place, the rate text, and
-// the run that stores a result table's rows for this station.
+// What the four box-check analyses share: the range a run covers, the picker bounds, the rate text, the
+// reader of their statements, and the run that stores a result table's rows for this station.
 namespace CheckAnalysis {
 
 // The form's bounds: dates as "yyyy-mm-dd" texts, picker numbers trimmed (empty: no bound).
@@ -27,26 +26,8 @@ struct Fragment {
     QVariantList binds;
 };
 
-// How a check result w reaches a shipping line p.
-enum class Path {
-    Direct,  // the weighed box is the line's own box
-    Turnover // the weighed box is a turnover box scanned with the line's box
-};
-
-// "from" text joining the check results w to the shipping lines p on one path.
-QString MatchedLines(Path path);
-
-// "join" text making the picker of the bound number responsible for p's storage place over a range: an
-// assignment a of that place starting on or after the range's start and ending on or before its end.
-// Binds: picker number, range start, range end.
-Fragment ResponsibleAssignment(const QString &picker, const QString &from, const QString &to);
-
 // The picker bounds on `column` (" and column>=? and column<=?", each only when given).
 Fragment PickerBounds(const QString &column, const Range &range);
-
-// `expression` (an aggregate) over the matched lines of both paths, added: the direct path's value plus
-// the turnover path's. `joins` follow the matched lines, `where` restricts them (without "where").
-Fragment OverBothPaths(const QString &expression, const Fragment &joins, const Fragment &where);
 
 // A quotient written "%8.2f" with ties rounded away from zero; "0" when the divisor is 0.
 QString RateText(qint64 dividend, qint64 divisor);
@@ -65,6 +46,7 @@ public:
     using Tracer = std::function<void(const QString &sql, const QVariantList &binds)>;
 
     explicit Reader(const QSqlDatabase &db) : m_db(db) {}
+    // Called before every statement: a benchmark records them, a form counts them as its progress.
     void setTracer(Tracer tracer) { m_tracer = std::move(tracer); }
 
     // The rows of a select (every column as read); false with the error kept.
@@ -74,6 +56,10 @@ public:
     // The first row's values, as whole numbers (an empty sum is 0).
     bool numbers(const QString &sql, const QVariantList &binds, QVector<qint64> *out);
     bool number(const QString &sql, const QVariantList &binds, qint64 *out);
+    // A statement that returns no rows (work tables, their rows and indexes).
+    bool run(const QString &sql, const QVariantList &binds = {});
+
+    const QSqlDatabase &database() const { return m_db; }
 
     QString error() const { return m_error; }
 
@@ -82,6 +68,13 @@ private:
     Tracer m_tracer;
     QString m_error;
 };
+
+// Runs `job` on a thread of its own over a second connection to `db`'s database, while the calling
+// thread's event loop goes on painting (user input waits); `progress` is called there now and then with
+// the number of statements run so far. Without a second connection the job runs here on `db`.
+// The job's result; `error` gets the reader's message when it fails.
+bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
+              const std::function<void(int)> &progress, QString *error);
 
 // Stores `result` as this station's rows: in one transaction the station's earlier rows of the table are
 // removed and the new rows inserted under a run key of their own. A failed statement rolls everything
