@@ -216,7 +216,8 @@ QImage pageImage(const ReportDocument &doc, int pageIndex, double dpi)
     return image;
 }
 
-bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double dotsPerMm)
+bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double dotsPerMm,
+                   const PageProgress &progress)
 {
     QPainter painter;
     if (!painter.begin(device))
@@ -225,11 +226,15 @@ bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double 
         if (i > 0 && !device->newPage())
             return false;
         paintPage(painter, doc.pages[i], dotsPerMm);
+        if (progress && !progress(i + 1, int(doc.pages.size()))) {
+            painter.end();
+            return false;
+        }
     }
     return painter.end();
 }
 
-bool print(const ReportDocument &doc, QPrinter *printer, QString *error)
+bool print(const ReportDocument &doc, QPrinter *printer, QString *error, const PageProgress &progress)
 {
     const QSizeF paper = doc.landscape ? doc.pageSize.transposed() : doc.pageSize;
     printer->setFullPage(true);
@@ -238,7 +243,7 @@ bool print(const ReportDocument &doc, QPrinter *printer, QString *error)
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     if (printer->docName().isEmpty())
         printer->setDocName(doc.name);
-    if (!paintDocument(doc, printer, printer->resolution() / 25.4)) {
+    if (!paintDocument(doc, printer, printer->resolution() / 25.4, progress)) {
         if (error)
             *error = QStringLiteral("打印失败：无法在打印机“%1”上输出").arg(printer->printerName());
         return false;
@@ -261,7 +266,8 @@ QStringList pageFileNames(const QString &path, int pageCount)
     return names;
 }
 
-bool exportPdf(const ReportDocument &doc, const QString &path, QString *error)
+bool exportPdf(const ReportDocument &doc, const QString &path, QString *error,
+               const ReportPainter::PageProgress &progress)
 {
     {
         QPdfWriter writer(path);
@@ -270,9 +276,11 @@ bool exportPdf(const ReportDocument &doc, const QString &path, QString *error)
         writer.setTitle(doc.name);
         writer.setPageLayout(QPageLayout(QPageSize(doc.pageSize, QPageSize::Millimeter, doc.name, QPageSize::ExactMatch),
                                          QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        if (ReportPainter::paintDocument(doc, &writer, writer.resolution() / 25.4))
+        if (ReportPainter::paintDocument(doc, &writer, writer.resolution() / 25.4, progress))
             return true;
     }
+    // A stopped or failed output leaves no half-written file to be taken for the report.
+    QFile::remove(path);
     if (error)
         *error = QStringLiteral("无法写入文件“%1”").arg(path);
     return false;
