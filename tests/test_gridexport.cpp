@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using GridExport::Format;
 
 namespace {
@@ -379,6 +381,38 @@ private slots:
             QCOMPARE(rows[r + 1].toArray()[1].toArray()[1].toString(), values[r]);
             QCOMPARE(rows[r + 1].toArray()[2].toArray()[1].toString(), values[values.size() - 1 - r]);
         }
+    }
+
+    // The progress shown runs to the end, the workbook's last step included, and never goes back; a stop
+    // in that last step leaves no file.
+    void xlsProgressRunsToTheEnd() {
+        NumberedRows m(200000, QStringLiteral("备注"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("进度.xls"));
+        QVector<qint64> done, totals;
+        QString error;
+        QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error, {},
+                                         [&](qint64 d, qint64 t) {
+                                             done << d;
+                                             totals << t;
+                                             return true;
+                                         }),
+                 qPrintable(error));
+        QVERIFY(!done.isEmpty());
+        QCOMPARE(done.last(), totals.last());
+        for (int i = 1; i < done.size(); ++i) {
+            QVERIFY(done[i] >= done[i - 1]);
+            QCOMPARE(totals[i], totals[0]); // the whole work is known from the start
+        }
+        // Values past the rows' count were told while the workbook itself was written.
+        QVERIFY(std::count_if(done.begin(), done.end(), [](qint64 d) { return d > 200000; }) > 1);
+
+        QFile::remove(path);
+        bool cancelled = false;
+        QVERIFY(!GridExport::exportModel(
+            m, path, Format::Xls, &error, {}, [](qint64 d, qint64) { return d <= 200000; }, &cancelled));
+        QVERIFY(cancelled);
+        QVERIFY(!QFile::exists(path));
     }
 
     void xlsThatCannotHoldARowIsReportedAndNotLeft() {
