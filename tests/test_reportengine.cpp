@@ -296,6 +296,29 @@ private slots:
         QVERIFY(right <= t.printableRect().right() + 1e-6);
     }
 
+    void longLayoutTellsProgressAndStops()
+    {
+        ReportTemplate t = ReportTemplate::emptyFor(QStringLiteral("日报.rls"));
+        GridColumn col;
+        col.field = QStringLiteral("车号");
+        col.title = col.field;
+        t.grid.columns << col;
+        ReportData data;
+        data.fields << col.field;
+        for (int r = 0; r < 5000; ++r)
+            data.rows << QVector<QVariant>{QStringLiteral("苏A%1").arg(r)};
+        ReportEngine engine(t, data);
+        QVector<int> told;
+        engine.setProgress([&](int done, int total) {
+            told << done;
+            return total == 5000;
+        });
+        const int pages = engine.layout().pageCount();
+        QCOMPARE(told, (QVector<int>{2000, 4000}));
+        engine.setProgress([](int, int) { return false; });
+        QVERIFY(engine.layout().pageCount() < pages);
+    }
+
     void formats_data()
     {
         QTest::addColumn<QVariant>("value");

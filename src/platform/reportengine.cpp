@@ -104,6 +104,7 @@ struct Scope {
 
 struct Context {
     const ReportData *data = nullptr;
+    const std::function<bool(int, int)> *progress = nullptr;
     const ReportEngine *engine = nullptr;
     QDateTime printTime;
     int row = -1;
@@ -250,6 +251,9 @@ public:
             if (detail)
                 place(*detail, {0, data.rowCount() - 1});
             m_lastRowOnPage = r;
+            if (m_ctx.progress && *m_ctx.progress && (r + 1) % 2000 == 0 &&
+                !(*m_ctx.progress)(r + 1, data.rowCount()))
+                break;
         }
         if (groupColumn >= 0 && groupFooter && data.rowCount() > 0)
             place(*groupFooter, {groupStart, data.rowCount() - 1});
@@ -450,6 +454,7 @@ ReportDocument ReportEngine::layout() const
     ctx.data = &m_data;
     ctx.engine = this;
     ctx.printTime = m_printTime;
+    ctx.progress = &m_progress;
     ReportDocument doc = Layouter(m_template, ctx).run();
     doc.data = m_data;
     return doc;
