@@ -12,6 +12,15 @@ if [ ! -f "$folder/LocDB/LocDB.mdb" ]; then
 fi
 # The demo station's company name (settings code 0302), so the first start asks for none.
 sqlite3 "$folder/LocDB/LocDB.mdb" "insert into InforCode (Code, Caption, Infor) select '0302', '用户名称', 'Larkfield 演示磅站' where not exists (select 1 from InforCode where Code = '0302');"
+# A day report with totals (Report/称重日报表.rls from data/), so the first 统计报表查询 shows something.
+# The statement is the one the definition form composes for these columns of single records.
+sqlite3 "$folder/LocDB/LocDB.mdb" <<SQL
+insert into jl_bbgl (bblxbh, bbmc, bbms, bbsql, bblj, jdm)
+select 1, '称重日报表', '当日每车的毛重、皮重、净重及合计',
+  '  select  "车号","毛重","皮重","净重","品名","称重时间1","磅单号"  from dict_czjl ',
+  '$(cd "$folder" && pwd)/Report/称重日报表.rls', '车号,毛重,皮重,净重,品名,称重时间1,磅单号'
+where not exists (select 1 from jl_bbgl where bbmc = '称重日报表');
+SQL
 if [ -d data ]; then
   cp -rn data/. "$folder/"
 fi

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using GridExport::Format;
 
 namespace {
@@ -299,6 +301,118 @@ private slots:
         const QJsonArray rows = readBack(path)[0].toObject()[QStringLiteral("rows")].toArray();
         for (int r = 0; r < texts.size(); ++r)
             QCOMPARE(rows[r + 1].toArray()[0].toArray()[1].toString(), texts[r]);
+    }
+
+    // Every position of an emoji around the string table's first record boundary: a character outside
+    // the basic plane is never cut between two records.
+    void xlsKeepsCharactersOutsideTheBasicPlaneWhole_data() {
+        QTest::addColumn<int>("before");
+        for (int before = 4098; before <= 4112; ++before)
+            QTest::addRow("%d wide characters first", before) << before;
+    }
+
+    void xlsKeepsCharactersOutsideTheBasicPlaneWhole() {
+        if (!hasXlrd())
+            QSKIP("python3-xlrd is needed");
+        QFETCH(int, before);
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString text = QString(before, QChar(0x3A6)) + emoji + emoji + QStringLiteral("尾");
+        QStandardItemModel m(2, 1);
+        m.setHeaderData(0, Qt::Horizontal, QStringLiteral("备"));
+        m.setData(m.index(0, 0), text);
+        m.setData(m.index(1, 0), emoji + QStringLiteral("后"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("表情.xls"));
+        QString error;
+        QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error), qPrintable(error));
+        const QJsonArray rows = readBack(path).at(0).toObject()[QStringLiteral("rows")].toArray();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].toArray()[0].toArray()[1].toString(), text);
+        QCOMPARE(rows[2].toArray()[0].toArray()[1].toString(), emoji + QStringLiteral("后"));
+    }
+
+    // Values with emoji, tabs, line breaks and quotes, read back by independent readers of each format:
+    // python3-xlrd for xls, Python's csv module (tab-separated, GB18030) for txt.
+    void valuesWithTabsLineBreaksAndEmojiReadBackWhole() {
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x9A");
+        const QStringList values = {QStringLiteral("一\t二"),      QStringLiteral("第一行\r\n第二行"),
+                                    QStringLiteral("只有\n换行"),  QStringLiteral("\"引号\"在前"),
+                                    QStringLiteral("中\"间"),      emoji + QStringLiteral("车") + emoji,
+                                    QStringLiteral("\t"),          QStringLiteral("结尾\r"),
+                                    QStringLiteral("普通")};
+        QStandardItemModel m(values.size(), 3);
+        for (int c = 0; c < 3; ++c)
+            m.setHeaderData(c, Qt::Horizontal, QStringLiteral("列%1").arg(c + 1));
+        for (int r = 0; r < values.size(); ++r) {
+            m.setData(m.index(r, 0), r);
+            m.setData(m.index(r, 1), values[r]);
+            m.setData(m.index(r, 2), values[values.size() - 1 - r]);
+        }
+        QTemporaryDir dir;
+        const QString txt = dir.filePath(QStringLiteral("行.txt"));
+        QString error;
+        QVERIFY2(GridExport::exportModel(m, txt, Format::Txt, &error), qPrintable(error));
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, csv, json\n"
+                                "f = open(sys.argv[1], encoding='gb18030', newline='')\n"
+                                "print(json.dumps(list(csv.reader(f, delimiter='\\t')), ensure_ascii=False))\n"),
+                 txt});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonArray lines = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        QCOMPARE(lines.size(), values.size() + 1);
+        for (int r = 0; r < values.size(); ++r) {
+            const QJsonArray cells = lines[r + 1].toArray();
+            QCOMPARE(cells.size(), 3);
+            QCOMPARE(cells[0].toString(), QString::number(r));
+            QCOMPARE(cells[1].toString(), values[r]);
+            QCOMPARE(cells[2].toString(), values[values.size() - 1 - r]);
+        }
+
+        if (!hasXlrd())
+            QSKIP("python3-xlrd is needed");
+        const QString xls = dir.filePath(QStringLiteral("行.xls"));
+        QVERIFY2(GridExport::exportModel(m, xls, Format::Xls, &error), qPrintable(error));
+        const QJsonArray rows = readBack(xls).at(0).toObject()[QStringLiteral("rows")].toArray();
+        QCOMPARE(rows.size(), values.size() + 1);
+        for (int r = 0; r < values.size(); ++r) {
+            QCOMPARE(rows[r + 1].toArray()[1].toArray()[1].toString(), values[r]);
+            QCOMPARE(rows[r + 1].toArray()[2].toArray()[1].toString(), values[values.size() - 1 - r]);
+        }
+    }
+
+    // The progress shown runs to the end, the workbook's last step included, and never goes back; a stop
+    // in that last step leaves no file.
+    void xlsProgressRunsToTheEnd() {
+        NumberedRows m(200000, QStringLiteral("备注"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("进度.xls"));
+        QVector<qint64> done, totals;
+        QString error;
+        QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error, {},
+                                         [&](qint64 d, qint64 t) {
+                                             done << d;
+                                             totals << t;
+                                             return true;
+                                         }),
+                 qPrintable(error));
+        QVERIFY(!done.isEmpty());
+        QCOMPARE(done.last(), totals.last());
+        for (int i = 1; i < done.size(); ++i) {
+            QVERIFY(done[i] >= done[i - 1]);
+            QCOMPARE(totals[i], totals[0]); // the whole work is known from the start
+        }
+        // Values past the rows' count were told while the workbook itself was written.
+        QVERIFY(std::count_if(done.begin(), done.end(), [](qint64 d) { return d > 200000; }) > 1);
+
+        QFile::remove(path);
+        bool cancelled = false;
+        QVERIFY(!GridExport::exportModel(
+            m, path, Format::Xls, &error, {}, [](qint64 d, qint64) { return d <= 200000; }, &cancelled));
+        QVERIFY(cancelled);
+        QVERIFY(!QFile::exists(path));
     }
 
     void xlsThatCannotHoldARowIsReportedAndNotLeft() {

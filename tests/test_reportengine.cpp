@@ -1,10 +1,15 @@
 #include "platform/reportdata.h"
 #include "platform/reportengine.h"
+#include "platform/reportpainter.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace Report;
 
@@ -235,6 +240,83 @@ private slots:
                  (QStringList{QStringLiteral("组A(2)"), QStringLiteral("1:1"), QStringLiteral("2:2"), QStringLiteral("小计3"),
                               QStringLiteral("组B(1)"), QStringLiteral("3:10"), QStringLiteral("小计10"),
                               QStringLiteral("合计13.0 共3条")}));
+    }
+
+    // A grid column is at least as wide as the widest text it prints; where the widened columns cannot
+    // all fit the page, they share its width and wrap, and the rows grow to hold the lines.
+    void gridColumnsFitTheirWidestValue_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("a ticket number in a narrow column") << 1 << false;
+        QTest::newRow("more than the page holds") << 9 << true;
+    }
+
+    void gridColumnsFitTheirWidestValue()
+    {
+        QFETCH(int, columns);
+        QFETCH(bool, wraps);
+        ReportTemplate t = ReportTemplate::emptyFor(QStringLiteral("日报.rls"));
+        ReportData data;
+        for (int c = 0; c < columns; ++c) {
+            GridColumn col;
+            col.field = QStringLiteral("磅单号%1").arg(c);
+            col.title = col.field;
+            col.width = 20;
+            col.total = c == 0;
+            t.grid.columns << col;
+            data.fields << col.field;
+        }
+        for (const QString &ticket : {QStringLiteral("1"), QStringLiteral("20240305000123"), QStringLiteral("22")})
+            data.rows << QVector<QVariant>(columns, ticket);
+        const ReportDocument doc = ReportEngine(t, data).layout();
+        QFont font(ReportPainter::resolvedFamily(t.grid.cellFont.family));
+        font.setPointSizeF(t.grid.cellFont.pointSize);
+        QImage probe(1, 1, QImage::Format_RGB32);
+        probe.setDotsPerMeterX(600 * 1000 / 25.4);
+        probe.setDotsPerMeterY(600 * 1000 / 25.4);
+        const double textMm = QFontMetricsF(font, &probe).horizontalAdvance(QStringLiteral("20240305000123")) / (600 / 25.4);
+        double right = 0;
+        int cells = 0;
+        for (const DrawItem &d : doc.pages[0].items) {
+            if (d.band != BandKind::Detail || d.text != QStringLiteral("20240305000123"))
+                continue;
+            ++cells;
+            right = qMax(right, d.rect.right());
+            if (wraps) {
+                QVERIFY(d.wordWrap);
+                const int lines = int(std::ceil(textMm / (d.rect.width() - 1.0)));
+                QVERIFY2(d.rect.height() >= lines * QFontMetricsF(font, &probe).lineSpacing() / (600 / 25.4),
+                         qPrintable(QString::number(d.rect.height())));
+            } else {
+                QVERIFY2(d.rect.width() >= textMm + 1.0, qPrintable(QString::number(d.rect.width())));
+            }
+        }
+        QCOMPARE(cells, columns);
+        QVERIFY(right <= t.printableRect().right() + 1e-6);
+    }
+
+    void longLayoutTellsProgressAndStops()
+    {
+        ReportTemplate t = ReportTemplate::emptyFor(QStringLiteral("日报.rls"));
+        GridColumn col;
+        col.field = QStringLiteral("车号");
+        col.title = col.field;
+        t.grid.columns << col;
+        ReportData data;
+        data.fields << col.field;
+        for (int r = 0; r < 5000; ++r)
+            data.rows << QVector<QVariant>{QStringLiteral("苏A%1").arg(r)};
+        ReportEngine engine(t, data);
+        QVector<int> told;
+        engine.setProgress([&](int done, int total) {
+            told << done;
+            return total == 5000;
+        });
+        const int pages = engine.layout().pageCount();
+        QCOMPARE(told, (QVector<int>{2000, 4000}));
+        engine.setProgress([](int, int) { return false; });
+        QVERIFY(engine.layout().pageCount() < pages);
     }
 
     void formats_data()

@@ -88,6 +88,22 @@ private slots:
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+683(\\.\\d+)? x 39[67](\\.\\d+)? pts"))), qPrintable(info));
     }
 
+    // A long output tells its progress page by page; stopped, it leaves no file behind.
+    void pdfTellsProgressAndStops()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("three.pdf"));
+        QVector<int> told;
+        QVERIFY(ReportExport::exportPdf(ticketRunner(3).prepare(), path, nullptr, [&](int done, int total) {
+            told << done * 10 + total;
+            return true;
+        }));
+        QCOMPARE(told, (QVector<int>{13, 23, 33}));
+        QVERIFY(!ReportExport::exportPdf(ticketRunner(3).prepare(), path, nullptr,
+                                         [](int done, int) { return done < 2; }));
+        QVERIFY(!QFile::exists(path));
+    }
+
     void printingWithoutPreview()
     {
         QTemporaryDir dir;

@@ -10,12 +10,17 @@
 #include "reports/reportdefinition.h"
 #include "reports/reportrun.h"
 #include "reports/reportrunstate.h"
+#include "pdftext.h"
+#include "platform/reportpainter.h"
 #include "programfolderfixture.h"
 
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -225,8 +230,8 @@ private slots:
         QVERIFY2(ok, qPrintable(error));
         // Read back in weighing order because the report shows 称重时间1.
         QCOMPARE(rowsOf(rows, {QStringLiteral("毛重")}), grosses);
-        QVERIFY(!rows.fields.contains(QStringLiteral("cx_run")));
-        QVERIFY(rows.fields.contains(QStringLiteral("车数")));
+        // Exactly the definition's columns come back, in its order; none of the run's marks.
+        QCOMPARE(rows.fields, (QStringList{QStringLiteral("毛重"), QStringLiteral("称重时间1")}));
     }
 
     void summedReportKeepsItsGrouping()
@@ -340,6 +345,65 @@ private slots:
         QCOMPARE(year.windowTitle(), QStringLiteral("选择年查询"));
         QCOMPARE(year.yearEdit()->value(), today.year());
         QVERIFY(year.partEdit()->isHidden());
+    }
+
+    // A new station's demo folder carries a day report with totals; its first run prints every row whole,
+    // a 14-digit ticket number included, with the totals of the day.
+    void demoFolderDayReportPrintsWhole()
+    {
+        QTemporaryDir demo;
+        QProcess make;
+        make.setWorkingDirectory(QStringLiteral(PONDERIX_SOURCE_DIR));
+        make.start(QStringLiteral("bash"), {QStringLiteral("scripts/make-demo-folder.sh"),
+                                            QStringLiteral(PONDERIX_BINARY_DIR), demo.path()});
+        QVERIFY(make.waitForFinished(120000));
+        QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+
+        ReportDefinition shipped;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo"));
+            db.setDatabaseName(demo.filePath(QStringLiteral("LocDB/LocDB.mdb")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("select bblxbh, bbmc, bbsql, jdm from jl_bbgl")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1); // a day report
+            shipped.bblxbh = 1;
+            shipped.bbmc = q.value(1).toString();
+            shipped.bbsql = q.value(2).toString();
+            shipped.jdm = q.value(3).toString();
+            QVERIFY(!q.next());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("demo"));
+        // The statement is the one the definition form makes for those columns.
+        const ReportDefinition composed = definition(shipped.jdm.split(QLatin1Char(',')), false, shipped.bbmc);
+        QCOMPARE(shipped.jdm, composed.jdm);
+        QCOMPARE(shipped.bbsql, composed.bbsql);
+
+        const QString ticket = QStringLiteral("20240305000123");
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 磅单号, 车号, 品名, 毛重, 皮重, 净重) "
+                                          "values ('2024-03-05 10:00:00', '2024-03-05', ?, '苏E88888', '螺纹钢', "
+                                          "35.42, 12.1, 23.32)"),
+                           {ticket}));
+        SetReportRunState(shipped);
+        QDir().mkpath(QFileInfo(ReportRun().ReportTemplatePath).absolutePath());
+        QVERIFY(QFile::copy(demo.filePath(QStringLiteral("Report/") + shipped.bbmc + QStringLiteral(".rls")),
+                            ReportRun().ReportTemplatePath));
+        Report::ReportRunner runner;
+        Tfrmbbcx day(runner);
+        day.FormShow();
+        day.dateEdit()->setDate(QDate(2024, 3, 5));
+        day.runButton()->click();
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QCOMPARE(runner.data().rowCount(), 3);
+
+        const QString pdf = m_folder->filePath(QStringLiteral("日报.pdf"));
+        QString error;
+        QVERIFY2(Report::ReportExport::exportPdf(runner.prepare(), pdf, &error), qPrintable(error));
+        const QString text = PdfFileText(pdf, true);
+        for (const QString &expected : {ticket, QStringLiteral("苏E88888"), QStringLiteral("合计"),
+                                        QStringLiteral("65.420"), QStringLiteral("23.320")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
     }
 
     void runPreviewsTheRowsAndCloses()

@@ -116,6 +116,35 @@ private slots:
         QVERIFY(!QFile::exists(backupPathFor(path))); // nothing was replaced
     }
 
+    // Every font style a grid report's two fonts can take comes back as saved, plain ones included.
+    void gridFontsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("styles");
+        for (const char *styles : {"", "b", "i", "u", "bi", "biu"})
+            QTest::newRow(*styles ? styles : "plain") << QString::fromLatin1(styles);
+    }
+
+    void gridFontsRoundTrip()
+    {
+        QFETCH(QString, styles);
+        ReportTemplate original = ReportTemplate::emptyFor(QStringLiteral("日报表.rls"));
+        for (ReportFont *f : {&original.grid.headerFont, &original.grid.cellFont}) {
+            f->bold = styles.contains(QLatin1Char('b'));
+            f->italic = styles.contains(QLatin1Char('i'));
+            f->underline = styles.contains(QLatin1Char('u'));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("日报表.rls"));
+        QVERIFY(original.save(path, nullptr));
+        ReportTemplate loaded;
+        QVERIFY(loaded.load(path, nullptr));
+        QCOMPARE(loaded.grid.headerFont.bold, original.grid.headerFont.bold);
+        QCOMPARE(loaded.grid.cellFont.bold, original.grid.cellFont.bold);
+        QVERIFY(loaded == original);
+        // Saved again, the file does not change.
+        QCOMPARE(loaded.toXml(), original.toXml());
+    }
+
     void bandsKeepPrintOrder()
     {
         ReportTemplate t;

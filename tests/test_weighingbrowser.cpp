@@ -785,6 +785,32 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
     }
 
+    // The list's print format is designed only by an operator who may edit print formats.
+    void printFormatDesignNeedsItsRight_data() {
+        QTest::addColumn<QStringList>("functions");
+        QTest::addColumn<QString>("menus");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no right") << QStringList() << QString() << false;
+        QTest::newRow("105 is not it") << QStringList{QStringLiteral("105")} << QStringLiteral(",B3,B4") << false;
+        QTest::newRow("ticket format right") << QStringList{QStringLiteral("109")} << QString() << true;
+        QTest::newRow("report design menu") << QStringList() << QStringLiteral(",B3,D9") << true;
+    }
+
+    void printFormatDesignNeedsItsRight() {
+        QFETCH(QStringList, functions);
+        QFETCH(QString, menus);
+        QFETCH(bool, opens);
+        grant(functions);
+        Shared().CurRights = menus;
+        auto form = openBrowser(UnfinishedBrowser());
+        MessageLayer::clearShown();
+        form->N2Click();
+        QCOMPARE(form->RMGridReport1().lastDesigner() != nullptr, opens);
+        QCOMPARE(MessageLayer::shown().isEmpty(), opens);
+        if (form->RMGridReport1().lastDesigner())
+            form->RMGridReport1().lastDesigner()->close();
+    }
+
     void ticketReprintedFromARow() {
         insert(QStringLiteral("DICT_CZJL"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});

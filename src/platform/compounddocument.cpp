@@ -46,7 +46,14 @@ QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint
 } // namespace
 
 bool write(QIODevice &device, const QString &streamName, const QByteArray &stream, QString *error) {
-    const qint64 streamSize = std::max<qint64>(stream.size(), kMiniStreamCutoff);
+    return write(
+        device, streamName, stream.size(),
+        [&stream](QIODevice &out) { return out.write(stream) == stream.size(); }, error);
+}
+
+bool write(QIODevice &device, const QString &streamName, qint64 dataSize,
+           const std::function<bool(QIODevice &device)> &writeStream, QString *error) {
+    const qint64 streamSize = std::max<qint64>(dataSize, kMiniStreamCutoff);
     const quint32 streamSectors = quint32((streamSize + kSector - 1) / kSector);
     const quint32 dirSector = streamSectors;
 
@@ -113,16 +120,16 @@ bool write(QIODevice &device, const QString &streamName, const QByteArray &strea
         u32(difat, d + 1 < difatSectors ? firstDifat + d + 1 : kEndOfChain);
     }
 
-    const QByteArray padding(int(qint64(streamSectors) * kSector - stream.size()), '\0');
-    const QByteArray *const parts[] = {&header, &stream, &padding, &dir, &fat, &difat};
-    for (const QByteArray *part : parts) {
-        if (device.write(*part) != part->size()) {
-            if (error)
-                *error = device.errorString();
-            return false;
-        }
-    }
-    return true;
+    const QByteArray padding(int(qint64(streamSectors) * kSector - dataSize), '\0');
+    const qint64 start = device.pos();
+    bool ok = device.write(header) == header.size() && writeStream(device);
+    // A stream that wrote other than it announced would leave a file no reader takes.
+    ok = ok && (device.isSequential() || device.pos() - start == header.size() + dataSize);
+    for (const QByteArray *part : std::initializer_list<const QByteArray *>{&padding, &dir, &fat, &difat})
+        ok = ok && device.write(*part) == part->size();
+    if (!ok && error)
+        *error = device.errorString().isEmpty() ? QStringLiteral("写入的数据与预计的长度不符") : device.errorString();
+    return ok;
 }
 
 } // namespace CompoundDocument

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 // A compound document (the container of Office 97 files) holding one stream in its root storage,
@@ -11,5 +13,10 @@ class QIODevice;
 namespace CompoundDocument {
 
 bool write(QIODevice &device, const QString &streamName, const QByteArray &stream, QString *error);
+
+// The same for a stream written piece by piece: `writeStream` writes exactly `streamSize` bytes to the
+// device (false when a write failed), so a large stream need never be held whole.
+bool write(QIODevice &device, const QString &streamName, qint64 streamSize,
+           const std::function<bool(QIODevice &device)> &writeStream, QString *error);
 
 } // namespace CompoundDocument

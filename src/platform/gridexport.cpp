@@ -33,30 +33,69 @@ public:
     virtual QByteArray head(const QStringList &titles) = 0;
     virtual QByteArray row(const QVector<QVariant> &values) = 0;
     virtual QByteArray tail() { return {}; }
+    // Writes the tail; a format that writes much at the end reports its share of the work through
+    // `progress` (0 to 1; false cancels).
+    virtual bool finish(QIODevice &out, const std::function<bool(double)> &) {
+        const QByteArray bytes = tail();
+        return out.write(bytes) == bytes.size();
+    }
+    // How many rows' worth of work the finish is, for the progress shown.
+    virtual qint64 finishWeight(qint64) const { return 0; }
     // Why the file could not be written whole, found while writing the tail.
     virtual QString problem() const { return {}; }
 };
 
+// Rows are gathered as text and encoded a batch at a time: one conversion per batch, not per cell.
 class DelimitedWriter : public Writer {
 public:
     explicit DelimitedWriter(bool csv) : m_csv(csv) {}
-    QByteArray head(const QStringList &titles) override { return line(titles); }
-    QByteArray row(const QVector<QVariant> &values) override { return line(shownOf(values)); }
+    QByteArray head(const QStringList &titles) override {
+        for (int c = 0; c < titles.size(); ++c)
+            cell(titles[c], c);
+        return endLine();
+    }
+    QByteArray row(const QVector<QVariant> &values) override {
+        for (int c = 0; c < values.size(); ++c)
+            cell(values[c].toString(), c);
+        return endLine();
+    }
+    QByteArray tail() override { return flush(); }
 
 private:
-    QByteArray line(const QStringList &cells) const {
-        QStringList out;
-        for (QString c : cells) {
-            if (m_csv) {
-                c.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-                c = QLatin1Char('"') + c + QLatin1Char('"');
-            }
-            out << c;
+    // csv quotes every cell; txt only a cell holding a tab, a line break or a quote, as spreadsheets and
+    // tab-separated readers expect, so a value never shifts the columns after it.
+    void cell(const QString &text, int column) {
+        if (column > 0)
+            m_text += m_csv ? QLatin1Char(';') : QLatin1Char('\t');
+        bool quote = m_csv;
+        for (int i = 0; i < text.size() && !quote; ++i) {
+            const QChar ch = text[i];
+            quote = ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QLatin1Char('"');
         }
-        return TextCodec::toGbk(out.join(m_csv ? QLatin1Char(';') : QLatin1Char('\t')) +
-                                QStringLiteral("\r\n"));
+        if (!quote) {
+            m_text += text;
+            return;
+        }
+        m_text += QLatin1Char('"');
+        for (QChar ch : text) {
+            if (ch == QLatin1Char('"'))
+                m_text += QLatin1Char('"');
+            m_text += ch;
+        }
+        m_text += QLatin1Char('"');
     }
+    QByteArray endLine() {
+        m_text += QLatin1String("\r\n");
+        return m_text.size() >= kBatchChars ? flush() : QByteArray();
+    }
+    QByteArray flush() {
+        const QByteArray bytes = TextCodec::toGbk(m_text);
+        m_text.clear();
+        return bytes;
+    }
+    static constexpr int kBatchChars = 1 << 16;
     bool m_csv;
+    QString m_text;
 };
 
 class HtmlWriter : public Writer {
@@ -141,7 +180,7 @@ private:
     int m_columns = 0;
 };
 
-// The workbook is made in one piece at the end; its sheets hold 65 536 rows each.
+// The workbook spools its cells while the rows come in and is written to the file at the end.
 class XlsSheetWriter : public Writer {
 public:
     QByteArray head(const QStringList &titles) override {
@@ -155,14 +194,10 @@ public:
         m_book->addRow(values);
         return {};
     }
-    QByteArray tail() override {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!m_book->write(buffer, &m_problem))
-            return {};
-        return bytes;
+    bool finish(QIODevice &out, const std::function<bool(double)> &progress) override {
+        return m_book->write(out, &m_problem, progress);
     }
+    qint64 finishWeight(qint64 rows) const override { return rows / 5; }
     QString problem() const override { return m_problem; }
 
 private:
@@ -289,7 +324,8 @@ bool writeRows(ExportRows &rows, QIODevice &out, Format format, QString *error, 
         *cancelled = false;
     const std::unique_ptr<Writer> writer = writerFor(format);
     const QStringList titles = rows.titles();
-    const qint64 total = rows.total();
+    const qint64 rowTotal = rows.total();
+    const qint64 total = rowTotal + writer->finishWeight(rowTotal);
     qint64 done = 0;
     bool stopped = false;
     // Asked every so many rows: often enough for a progress bar, rarely enough to cost nothing.
@@ -324,14 +360,25 @@ bool writeRows(ExportRows &rows, QIODevice &out, Format format, QString *error, 
         *cancelled = stopped;
     if (!read || stopped)
         return false;
-    written = written && out.write(writer->tail()) >= 0;
+    const qint64 rowsDone = done;
+    written = written && writer->finish(out, [&](double fraction) {
+        const qint64 at = rowsDone + qint64(fraction * double(qMax<qint64>(0, total - rowsDone)));
+        if (progress && !progress(at, qMax(at, total)))
+            stopped = true;
+        return !stopped;
+    });
+    if (stopped) {
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    }
     if (!writer->problem().isEmpty()) {
         if (error)
             *error = writer->problem();
         written = false;
     }
     if (progress)
-        progress(done, qMax(done, total));
+        progress(qMax(done, total), qMax(done, total));
     return written;
 }
 

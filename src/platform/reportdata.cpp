@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+
 namespace Report {
 
 ReportData ReportData::fromModel(const QAbstractItemModel &model)
@@ -89,6 +91,9 @@ bool numericValue(const QVariant &value, double *out)
 
 namespace {
 
+constexpr int kMaxWidth = 64;
+constexpr int kMaxPrecision = 20;
+
 QString fixedNumber(double v, const QString &pattern)
 {
     const int dot = pattern.indexOf(QLatin1Char('.'));
@@ -111,15 +116,108 @@ bool isNumberPattern(const QString &f)
     return f.contains(QLatin1Char('0'));
 }
 
-QString printfNumber(double v, const QString &format)
+// A printf-style format taken apart; the conversion is rebuilt from these checked pieces, so the
+// template's own text never reaches the C library.
+struct PrintfFormat {
+    QString prefix, suffix;
+    QByteArray flags;
+    int width = -1;
+    int precision = -1;
+    char conversion = 0;
+};
+
+bool readDigits(const QString &f, int *at, int limit, int *value)
 {
-    const QByteArray f = format.toLatin1();
-    const char conv = f.isEmpty() ? 'f' : f.back();
-    if (conv == 'd' || conv == 'i')
-        return QString::asprintf(f.constData(), static_cast<int>(qRound64(v)));
-    if (conv == 'f' || conv == 'e' || conv == 'g' || conv == 'E' || conv == 'G')
-        return QString::asprintf(f.constData(), v);
-    return QString::number(v, 'g', 15);
+    *value = 0;
+    while (*at < f.size() && f[*at].isDigit() && f[*at].unicode() < 0x80) {
+        *value = *value * 10 + (f[*at].unicode() - '0');
+        ++*at;
+        if (*value > limit)
+            return false;
+    }
+    return true;
+}
+
+bool parsePrintf(const QString &f, PrintfFormat *out, QString *why)
+{
+    auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    PrintfFormat p;
+    QString *literal = &p.prefix;
+    for (int i = 0; i < f.size(); ++i) {
+        if (f[i] != QLatin1Char('%')) {
+            *literal += f[i];
+            continue;
+        }
+        if (i + 1 < f.size() && f[i + 1] == QLatin1Char('%')) {
+            *literal += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        if (p.conversion)
+            return refuse(QStringLiteral("只能有一个数值转换"));
+        int at = i + 1;
+        while (at < f.size() && QStringLiteral("-+ 0#").contains(f[at])) {
+            if (p.flags.size() >= 5)
+                return refuse(QStringLiteral("标志过多"));
+            p.flags += char(f[at].unicode());
+            ++at;
+        }
+        int value = 0;
+        const int widthStart = at;
+        if (!readDigits(f, &at, kMaxWidth, &value))
+            return refuse(QStringLiteral("宽度不能超过%1").arg(kMaxWidth));
+        if (at > widthStart)
+            p.width = value;
+        if (at < f.size() && f[at] == QLatin1Char('.')) {
+            ++at;
+            if (!readDigits(f, &at, kMaxPrecision, &value))
+                return refuse(QStringLiteral("小数位数不能超过%1").arg(kMaxPrecision));
+            p.precision = value;
+        }
+        if (at >= f.size())
+            return refuse(QStringLiteral("“%”后缺少转换字符"));
+        const QChar conv = f[at];
+        if (!QStringLiteral("difFeEgG").contains(conv))
+            return refuse(QStringLiteral("“%%1”不是数值转换（只能用 d、i、f、e、g）").arg(conv));
+        p.conversion = char(conv.unicode());
+        literal = &p.suffix;
+        i = at;
+    }
+    if (!p.conversion)
+        return refuse(QStringLiteral("没有数值转换（如 %8.3f、%d）"));
+    *out = p;
+    return true;
+}
+
+QString printfNumber(double v, const PrintfFormat &p)
+{
+    QByteArray spec = "%" + p.flags;
+    if (p.width >= 0)
+        spec += QByteArray::number(p.width);
+    if (p.precision >= 0)
+        spec += '.' + QByteArray::number(p.precision);
+    QString body;
+    if (p.conversion == 'd' || p.conversion == 'i') {
+        // Beyond a 64-bit integer there is no integer to print: the number goes out as it stands.
+        if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
+            body = QString::number(v, 'g', 15);
+        else
+            body = QString::asprintf((spec + "lld").constData(), static_cast<long long>(qRound64(v)));
+    } else {
+        body = QString::asprintf((spec + p.conversion).constData(), v);
+    }
+    return p.prefix + body + p.suffix;
+}
+
+QString plainValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
 }
 
 } // namespace
@@ -129,15 +227,19 @@ QString formatValue(const QVariant &value, const QString &format)
     if (!value.isValid() || value.isNull())
         return {};
     double number = 0;
-    if (format.isEmpty()) {
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-            return QString::number(value.toDouble(), 'g', 15);
-        return value.toString();
+    if (format.isEmpty())
+        return plainValue(value);
+    if (format.contains(QLatin1Char('%'))) {
+        PrintfFormat printf;
+        if (!parsePrintf(format, &printf, nullptr))
+            return plainValue(value);
+        return numericValue(value, &number) ? printfNumber(number, printf) : value.toString();
     }
-    if (format.startsWith(QLatin1Char('%')))
-        return numericValue(value, &number) ? printfNumber(number, format) : value.toString();
-    if (isNumberPattern(format))
+    if (isNumberPattern(format)) {
+        if (!checkFormat(format))
+            return plainValue(value);
         return numericValue(value, &number) ? fixedNumber(number, format) : value.toString();
+    }
 
     QDateTime dt;
     if (value.typeId() == QMetaType::QDateTime)
@@ -156,6 +258,47 @@ QString formatValue(const QVariant &value, const QString &format)
         }
     }
     return dt.isValid() ? dt.toString(format) : value.toString();
+}
+
+bool checkFormat(const QString &format, QString *why)
+{
+    if (format.contains(QLatin1Char('%'))) {
+        PrintfFormat unused;
+        return parsePrintf(format, &unused, why);
+    }
+    if (isNumberPattern(format)) {
+        const int dot = format.indexOf(QLatin1Char('.'));
+        if (dot >= 0 && format.size() - dot - 1 > kMaxPrecision) {
+            if (why)
+                *why = QStringLiteral("小数位数不能超过%1").arg(kMaxPrecision);
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList expressionFormats(const QString &text)
+{
+    QStringList out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('['))
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('[')) {
+            ++i;
+            continue;
+        }
+        const int close = text.indexOf(QLatin1Char(']'), i + 1);
+        if (close < 0)
+            break;
+        const QString expr = text.mid(i + 1, close - i - 1);
+        const int bar = expr.indexOf(QLatin1Char('|'));
+        const QString head = expr.left(bar < 0 ? expr.size() : bar).section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+        // Date and time expressions take a date format, which never reaches printf.
+        if (bar >= 0 && head != QLatin1String("date") && head != QLatin1String("time") && head != QLatin1String("now"))
+            out << expr.mid(bar + 1);
+        i = close;
+    }
+    return out;
 }
 
 } // namespace Report

@@ -132,6 +132,13 @@ ReportDesigner::ReportDesigner(const ReportTemplate &tpl, const QString &filePat
     loadPage();
 }
 
+ReportDesigner::~ReportDesigner()
+{
+    // Closing moves the focus out of an editor after this object's members are gone.
+    for (QLineEdit *edit : {m_itemText, m_format, m_colFormat})
+        disconnect(edit, nullptr, this, nullptr);
+}
+
 void ReportDesigner::setVariableSource(const QHash<QString, QVariant> &values, VariableResolver resolver)
 {
     m_variables = values;
@@ -189,6 +196,8 @@ QWidget *ReportDesigner::buildItemPage()
     connect(m_itemText, &QLineEdit::textEdited, this, &ReportDesigner::storeItem);
     connect(m_fontFamily, &QLineEdit::textEdited, this, &ReportDesigner::storeItem);
     connect(m_format, &QLineEdit::textEdited, this, &ReportDesigner::storeItem);
+    connect(m_itemText, &QLineEdit::editingFinished, this, &ReportDesigner::acceptItemText);
+    connect(m_format, &QLineEdit::editingFinished, this, &ReportDesigner::acceptItemFormat);
     for (QDoubleSpinBox *b : {m_x, m_y, m_w, m_h, m_fontSize})
         connect(b, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::storeItem);
     for (QCheckBox *c : {m_bold, m_italic, m_underline, m_frame, m_wrap})
@@ -305,6 +314,7 @@ QWidget *ReportDesigner::buildColumnPage()
     });
     connect(m_colTitle, &QLineEdit::textEdited, this, &ReportDesigner::storeColumn);
     connect(m_colFormat, &QLineEdit::textEdited, this, &ReportDesigner::storeColumn);
+    connect(m_colFormat, &QLineEdit::editingFinished, this, &ReportDesigner::acceptColumnFormat);
     connect(m_colWidth, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::storeColumn);
     connect(m_colAlign, &QComboBox::currentIndexChanged, this, &ReportDesigner::storeColumn);
     connect(m_colTotal, &QCheckBox::toggled, this, &ReportDesigner::storeColumn);
@@ -525,7 +535,9 @@ void ReportDesigner::storeItem()
     ReportItem *item = currentItem();
     if (m_loading || !item)
         return;
-    item->text = m_itemText->text();
+    // A format is taken only once it is sound; a half-typed or refused one leaves the stored one.
+    if (textFormatMessage(m_itemText->text()).isEmpty())
+        item->text = m_itemText->text();
     item->rect = QRectF(m_x->value(), m_y->value(), m_w->value(), m_h->value());
     item->font.family = m_fontFamily->text().trimmed();
     item->font.pointSize = m_fontSize->value();
@@ -539,9 +551,44 @@ void ReportDesigner::storeItem()
         item->frame = FrameNone;
     item->wordWrap = m_wrap->isChecked();
     item->alignment = withHorizontal(item->alignment, m_align);
-    item->format = m_format->text().trimmed();
+    if (formatMessage(m_format->text().trimmed()).isEmpty())
+        item->format = m_format->text().trimmed();
     m_canvas->update();
     changed();
+}
+
+namespace {
+
+// Puts back what the template holds and tells why the typed text was refused; false when refused.
+bool acceptOrRestore(QWidget *parent, QLineEdit *edit, const QString &message, const QString &stored)
+{
+    if (message.isEmpty())
+        return true;
+    edit->setText(stored);
+    MessageLayer::warning(parent, QStringLiteral("信息提示"), message);
+    return false;
+}
+
+} // namespace
+
+bool ReportDesigner::acceptItemFormat()
+{
+    const ReportItem *item = currentItem();
+    return !item || acceptOrRestore(this, m_format, formatMessage(m_format->text().trimmed()), item->format);
+}
+
+bool ReportDesigner::acceptItemText()
+{
+    const ReportItem *item = currentItem();
+    return !item || acceptOrRestore(this, m_itemText, textFormatMessage(m_itemText->text()), item->text);
+}
+
+bool ReportDesigner::acceptColumnFormat()
+{
+    const int row = m_columns->currentRow();
+    return row < 0 || row >= m_tpl.grid.columns.size() ||
+           acceptOrRestore(this, m_colFormat, formatMessage(m_colFormat->text().trimmed()),
+                           m_tpl.grid.columns[row].format);
 }
 
 void ReportDesigner::loadColumns()
@@ -563,7 +610,8 @@ void ReportDesigner::storeColumn()
     c.title = m_colTitle->text();
     c.width = m_colWidth->value();
     c.alignment = withHorizontal(c.alignment, m_colAlign);
-    c.format = m_colFormat->text().trimmed();
+    if (formatMessage(m_colFormat->text().trimmed()).isEmpty())
+        c.format = m_colFormat->text().trimmed();
     c.total = m_colTotal->isChecked();
     m_canvas->refresh();
     changed();
@@ -648,7 +696,12 @@ bool ReportDesigner::save()
 {
     if (m_filePath.isEmpty())
         return saveAs();
-    QString error;
+    // A format that came in from a hand-made file is not written back.
+    QString error = m_tpl.formatProblem();
+    if (!error.isEmpty()) {
+        MessageLayer::warning(this, QStringLiteral("信息提示"), error);
+        return false;
+    }
     if (!m_tpl.save(m_filePath, &error)) {
         MessageLayer::warning(this, QStringLiteral("信息提示"), error);
         return false;

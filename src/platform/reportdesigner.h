@@ -28,6 +28,7 @@ class ReportDesigner : public QDialog
 public:
     ReportDesigner(const ReportTemplate &tpl, const QString &filePath, const ReportData &data,
                    QWidget *parent = nullptr);
+    ~ReportDesigner() override;
 
     const ReportTemplate &reportTemplate() const { return m_tpl; }
     QString filePath() const { return m_filePath; }
@@ -74,6 +75,10 @@ private:
     void loadPage();
     void storePage();
     void changed();
+    // Shows why a typed format is refused and puts back what the template holds; false when refused.
+    bool acceptItemFormat();
+    bool acceptItemText();
+    bool acceptColumnFormat();
     ReportItem *currentItem();
     int targetBand();
 

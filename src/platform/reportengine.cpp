@@ -1,8 +1,98 @@
 #include "platform/reportengine.h"
 
+#include "platform/reportpainter.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <cmath>
+
 namespace Report {
 
 namespace {
+
+// Texts are measured as a 600 dpi device draws them, where hinting no longer changes widths much.
+constexpr double kMeasureDpi = 600;
+constexpr double kMeasurePerMm = kMeasureDpi / 25.4;
+// The painter's inner padding on both sides, and a little room for devices whose hinting differs.
+constexpr double kCellPadding = 1.0 + 0.6;
+
+QFontMetricsF measuringMetrics(const ReportFont &rf)
+{
+    static QImage probe = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(kMeasurePerMm * 1000));
+        image.setDotsPerMeterY(qRound(kMeasurePerMm * 1000));
+        return image;
+    }();
+    QFont f(ReportPainter::resolvedFamily(rf.family));
+    f.setPointSizeF(qMax(1.0, rf.pointSize));
+    f.setBold(rf.bold);
+    f.setItalic(rf.italic);
+    return QFontMetricsF(f, &probe);
+}
+
+// A grid report's columns grow to the widest text they print (values as formatted, and their total), so
+// that a ticket number is never cut. Where the grown columns do not fit the page, they share the room
+// there is and wrap instead; the row then grows to the lines the widest value needs.
+ReportTemplate fitGridColumns(const ReportTemplate &tpl, const ReportData &data, QVector<bool> *wraps)
+{
+    ReportTemplate t = tpl;
+    GridLayout &g = t.grid;
+    const int n = g.columns.size();
+    wraps->fill(false, n);
+    if (n == 0 || data.rowCount() == 0)
+        return t;
+    const QFontMetricsF cell = measuringMetrics(g.cellFont);
+    ReportFont totalsFont = g.cellFont;
+    totalsFont.bold = true;
+    const QFontMetricsF totals = measuringMetrics(totalsFont);
+    const double widestChar = qMax(cell.maxWidth(), totals.maxWidth()) / kMeasurePerMm;
+
+    QVector<double> need(n);
+    double original = 0, wanted = 0;
+    for (int c = 0; c < n; ++c) {
+        const GridColumn &col = g.columns[c];
+        need[c] = col.width;
+        const int fi = data.fieldIndex(col.field);
+        double total = 0, v = 0;
+        for (int r = 0; fi >= 0 && r < data.rowCount(); ++r) {
+            const QVariant &value = data.rows[r].value(fi);
+            if (col.total && numericValue(value, &v))
+                total += v;
+            const QString text = formatValue(value, col.format);
+            // Most values are short enough to fit whatever their characters; only the others are measured.
+            if (text.size() * widestChar + kCellPadding <= need[c])
+                continue;
+            need[c] = qMax(need[c], cell.horizontalAdvance(text) / kMeasurePerMm + kCellPadding);
+        }
+        if (col.total)
+            need[c] = qMax(need[c], totals.horizontalAdvance(formatValue(total, col.format)) / kMeasurePerMm +
+                                        kCellPadding);
+        original += col.width;
+        wanted += need[c];
+    }
+    const double room = t.printableRect().width();
+    if (wanted <= room + 1e-6) {
+        for (int c = 0; c < n; ++c)
+            g.columns[c].width = need[c];
+        return t;
+    }
+    const double spare = qMax(0.0, room - original);
+    const double growth = wanted - original;
+    int lines = 1;
+    for (int c = 0; c < n; ++c) {
+        GridColumn &col = g.columns[c];
+        if (need[c] <= col.width)
+            continue;
+        const double width = col.width + (need[c] - col.width) * spare / growth;
+        (*wraps)[c] = true;
+        lines = qMax(lines, int(std::ceil((need[c] - kCellPadding) / qMax(1.0, width - kCellPadding))));
+        col.width = width;
+    }
+    g.rowHeight = qMax(g.rowHeight, lines * cell.lineSpacing() / kMeasurePerMm + 1.0);
+    return t;
+}
 
 // Stands for the number of pages until the last page is known.
 const QString kPagesMark = QString(QChar(0xE000));
@@ -14,6 +104,7 @@ struct Scope {
 
 struct Context {
     const ReportData *data = nullptr;
+    const std::function<bool(int, int)> *progress = nullptr;
     const ReportEngine *engine = nullptr;
     QDateTime printTime;
     int row = -1;
@@ -160,6 +251,9 @@ public:
             if (detail)
                 place(*detail, {0, data.rowCount() - 1});
             m_lastRowOnPage = r;
+            if (m_ctx.progress && *m_ctx.progress && (r + 1) % 2000 == 0 &&
+                !(*m_ctx.progress)(r + 1, data.rowCount()))
+                break;
         }
         if (groupColumn >= 0 && groupFooter && data.rowCount() > 0)
             place(*groupFooter, {groupStart, data.rowCount() - 1});
@@ -263,9 +357,17 @@ QStringList ReportPage::texts() const
 }
 
 ReportEngine::ReportEngine(const ReportTemplate &tpl, const ReportData &data)
-    : m_template(tpl.kind == TemplateKind::Grid ? expandGrid(tpl) : tpl), m_data(data),
-      m_printTime(QDateTime::currentDateTime())
+    : m_data(data), m_printTime(QDateTime::currentDateTime())
 {
+    if (tpl.kind != TemplateKind::Grid) {
+        m_template = tpl;
+        return;
+    }
+    QVector<bool> wraps;
+    m_template = expandGrid(fitGridColumns(tpl, data, &wraps));
+    if (ReportBand *detail = m_template.band(BandKind::Detail))
+        for (int c = 0; c < wraps.size() && c < detail->items.size(); ++c)
+            detail->items[c].wordWrap = detail->items[c].wordWrap || wraps[c];
 }
 
 QVariant ReportEngine::variable(const QString &name) const
@@ -352,6 +454,7 @@ ReportDocument ReportEngine::layout() const
     ctx.data = &m_data;
     ctx.engine = this;
     ctx.printTime = m_printTime;
+    ctx.progress = &m_progress;
     ReportDocument doc = Layouter(m_template, ctx).run();
     doc.data = m_data;
     return doc;

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QImage>
 
+#include <functional>
+
 namespace Report {
 
 // One thing to draw on a laid-out page; positions are millimetres from the page's top-left corner.
@@ -57,6 +59,9 @@ public:
     void setVariables(const QHash<QString, QVariant> &values) { m_variables = values; }
     void setResolver(VariableResolver resolver) { m_resolver = std::move(resolver); }
     void setPrintTime(const QDateTime &when) { m_printTime = when; }
+    // Told now and then with the rows laid out and the rows in all; false stops the layout, which then
+    // returns the pages made so far.
+    void setProgress(std::function<bool(int done, int total)> progress) { m_progress = std::move(progress); }
 
     ReportDocument layout() const;
 
@@ -72,6 +77,7 @@ private:
     QHash<QString, QVariant> m_variables;
     VariableResolver m_resolver;
     QDateTime m_printTime;
+    std::function<bool(int, int)> m_progress;
 };
 
 } // namespace Report

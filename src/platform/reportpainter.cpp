@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+
+#include <deque>
+#include <vector>
 
 namespace Report {
 
@@ -61,6 +65,50 @@ QPen penFor(const DrawItem &d, double dotsPerMm)
 
 } // namespace
 
+namespace {
+
+// The fonts of one page, made once per report font rather than once per text.
+class FontCache
+{
+public:
+    FontCache(QPaintDevice *device, double dotsPerMm) : m_device(device), m_dotsPerMm(dotsPerMm) {}
+    struct Entry {
+        ReportFont key;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    const Entry &get(const ReportFont &rf)
+    {
+        for (const Entry &e : m_entries)
+            if (e.key == rf)
+                return e;
+        const QFont f = fontFor(rf, m_device, m_dotsPerMm);
+        m_entries.push_back({rf, f, QFontMetricsF(f, m_device)});
+        return m_entries.back();
+    }
+
+private:
+    QPaintDevice *m_device;
+    double m_dotsPerMm;
+    std::deque<Entry> m_entries; // entries stay where they are as others are added
+};
+
+// Frame lines gathered by pen, so that each page draws its borders in one call per pen.
+struct BorderBatch {
+    QPen pen;
+    QVector<QLineF> lines;
+};
+
+bool hasBreak(const QString &text)
+{
+    for (QChar ch : text)
+        if (ch.isSpace())
+            return true;
+    return false;
+}
+
+} // namespace
+
 void paintPage(QPainter &painter, const ReportPage &page, double dotsPerMm, const QPointF &origin)
 {
     auto toDevice = [&](const QRectF &mm) {
@@ -70,7 +118,17 @@ void paintPage(QPainter &painter, const ReportPage &page, double dotsPerMm, cons
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    QString lastFamily;
+    FontCache fonts(painter.device(), dotsPerMm);
+    const ReportFont *currentFont = nullptr;
+    std::vector<BorderBatch> borders;
+    auto borderLines = [&](const DrawItem &d) -> QVector<QLineF> & {
+        const QPen pen = penFor(d, dotsPerMm);
+        for (BorderBatch &b : borders)
+            if (b.pen == pen)
+                return b.lines;
+        borders.push_back({pen, {}});
+        return borders.back().lines;
+    };
     for (const DrawItem &d : page.items) {
         const QRectF r = toDevice(d.rect);
         switch (d.type) {
@@ -97,32 +155,48 @@ void paintPage(QPainter &painter, const ReportPage &page, double dotsPerMm, cons
             if (d.fill.isValid())
                 painter.fillRect(r, d.fill);
             if (!d.text.isEmpty()) {
-                painter.setFont(fontFor(d.font, painter.device(), dotsPerMm));
+                const FontCache::Entry &font = fonts.get(d.font);
+                if (!currentFont || !(*currentFont == d.font)) {
+                    painter.setFont(font.font);
+                    currentFont = &font.key;
+                }
                 painter.setPen(d.color);
                 const double pad = 0.5 * dotsPerMm;
                 const QRectF inner = r.adjusted(pad, 0, -pad, 0);
+                const bool oneLine = !d.text.contains(QLatin1Char('\n'));
+                const bool fits = oneLine && font.metrics.height() <= r.height() &&
+                                  font.metrics.horizontalAdvance(d.text) <= inner.width();
                 int flags = int(d.alignment);
-                if (d.wordWrap)
-                    flags |= Qt::TextWordWrap;
-                painter.save();
-                painter.setClipRect(r, Qt::IntersectClip);
-                painter.drawText(inner, flags, d.text);
-                painter.restore();
+                if (fits) {
+                    painter.drawText(inner, flags, d.text);
+                } else {
+                    // A single word wider than its box breaks anywhere rather than being cut.
+                    if (d.wordWrap)
+                        flags |= hasBreak(d.text) ? Qt::TextWordWrap : Qt::TextWrapAnywhere;
+                    painter.save();
+                    painter.setClipRect(r, Qt::IntersectClip);
+                    painter.drawText(inner, flags, d.text);
+                    painter.restore();
+                }
             }
             break;
         }
         }
         if (d.frame != FrameNone && d.type != DrawItem::Line && d.type != DrawItem::Rect) {
-            painter.setPen(penFor(d, dotsPerMm));
+            QVector<QLineF> &lines = borderLines(d);
             if (d.frame & FrameLeft)
-                painter.drawLine(r.topLeft(), r.bottomLeft());
+                lines.append(QLineF(r.topLeft(), r.bottomLeft()));
             if (d.frame & FrameTop)
-                painter.drawLine(r.topLeft(), r.topRight());
+                lines.append(QLineF(r.topLeft(), r.topRight()));
             if (d.frame & FrameRight)
-                painter.drawLine(r.topRight(), r.bottomRight());
+                lines.append(QLineF(r.topRight(), r.bottomRight()));
             if (d.frame & FrameBottom)
-                painter.drawLine(r.bottomLeft(), r.bottomRight());
+                lines.append(QLineF(r.bottomLeft(), r.bottomRight()));
         }
+    }
+    for (const BorderBatch &b : borders) {
+        painter.setPen(b.pen);
+        painter.drawLines(b.lines);
     }
     painter.restore();
 }
@@ -142,7 +216,8 @@ QImage pageImage(const ReportDocument &doc, int pageIndex, double dpi)
     return image;
 }
 
-bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double dotsPerMm)
+bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double dotsPerMm,
+                   const PageProgress &progress)
 {
     QPainter painter;
     if (!painter.begin(device))
@@ -151,11 +226,15 @@ bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double 
         if (i > 0 && !device->newPage())
             return false;
         paintPage(painter, doc.pages[i], dotsPerMm);
+        if (progress && !progress(i + 1, int(doc.pages.size()))) {
+            painter.end();
+            return false;
+        }
     }
     return painter.end();
 }
 
-bool print(const ReportDocument &doc, QPrinter *printer, QString *error)
+bool print(const ReportDocument &doc, QPrinter *printer, QString *error, const PageProgress &progress)
 {
     const QSizeF paper = doc.landscape ? doc.pageSize.transposed() : doc.pageSize;
     printer->setFullPage(true);
@@ -164,7 +243,7 @@ bool print(const ReportDocument &doc, QPrinter *printer, QString *error)
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     if (printer->docName().isEmpty())
         printer->setDocName(doc.name);
-    if (!paintDocument(doc, printer, printer->resolution() / 25.4)) {
+    if (!paintDocument(doc, printer, printer->resolution() / 25.4, progress)) {
         if (error)
             *error = QStringLiteral("打印失败：无法在打印机“%1”上输出").arg(printer->printerName());
         return false;
@@ -187,7 +266,8 @@ QStringList pageFileNames(const QString &path, int pageCount)
     return names;
 }
 
-bool exportPdf(const ReportDocument &doc, const QString &path, QString *error)
+bool exportPdf(const ReportDocument &doc, const QString &path, QString *error,
+               const ReportPainter::PageProgress &progress)
 {
     {
         QPdfWriter writer(path);
@@ -196,9 +276,11 @@ bool exportPdf(const ReportDocument &doc, const QString &path, QString *error)
         writer.setTitle(doc.name);
         writer.setPageLayout(QPageLayout(QPageSize(doc.pageSize, QPageSize::Millimeter, doc.name, QPageSize::ExactMatch),
                                          QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        if (ReportPainter::paintDocument(doc, &writer, writer.resolution() / 25.4))
+        if (ReportPainter::paintDocument(doc, &writer, writer.resolution() / 25.4, progress))
             return true;
     }
+    // A stopped or failed output leaves no half-written file to be taken for the report.
+    QFile::remove(path);
     if (error)
         *error = QStringLiteral("无法写入文件“%1”").arg(path);
     return false;

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QPagedPaintDevice;
 class QPrinter;
@@ -20,11 +22,15 @@ void paintPage(QPainter &painter, const ReportPage &page, double dotsPerMm, cons
 // A page as a white image at `dpi` dots per inch (the image carries that resolution).
 QImage pageImage(const ReportDocument &doc, int pageIndex, double dpi);
 
+// Told after each page with the pages done and the pages in all; false stops the output.
+using PageProgress = std::function<bool(int done, int total)>;
+
 // Paints every page, one device page each; the device's page size must already be the report's.
-bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double dotsPerMm);
+bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double dotsPerMm,
+                   const PageProgress &progress = {});
 
 // Prints on the given printer (its page size and orientation are set from the report).
-bool print(const ReportDocument &doc, QPrinter *printer, QString *error);
+bool print(const ReportDocument &doc, QPrinter *printer, QString *error, const PageProgress &progress = {});
 
 // The family drawn for a template font: the named one when it is installed, otherwise a CJK font,
 // so that templates designed with Windows fonts still print their Chinese texts.
@@ -37,7 +43,8 @@ QString resolvedFamily(const QString &family);
 namespace ReportExport {
 
 QStringList pageFileNames(const QString &path, int pageCount);
-bool exportPdf(const ReportDocument &doc, const QString &path, QString *error);
+bool exportPdf(const ReportDocument &doc, const QString &path, QString *error,
+               const ReportPainter::PageProgress &progress = {});
 bool exportJpeg(const ReportDocument &doc, const QString &path, QString *error, double dpi = 150,
                 int quality = 90);
 bool exportBmp(const ReportDocument &doc, const QString &path, QString *error, double dpi = 150);

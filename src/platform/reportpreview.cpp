@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QProgressDialog>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -167,6 +168,36 @@ void ReportPreview::updatePageLabel()
     m_pageLabel->setText(QStringLiteral(" 第%1页 共%2页 ").arg(m_doc.pageCount() ? m_page + 1 : 0).arg(m_doc.pageCount()));
 }
 
+namespace {
+
+// A progress window over the pages of a long output; the window keeps painting while pages are drawn.
+class PageProgressWindow
+{
+public:
+    PageProgressWindow(QWidget *parent, int pages)
+        : m_dialog(QStringLiteral("正在输出…"), QStringLiteral("取消"), 0, qMax(1, pages), parent)
+    {
+        m_dialog.setWindowTitle(QStringLiteral("输出报表"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(500);
+    }
+    ~PageProgressWindow() { m_dialog.reset(); }
+    ReportPainter::PageProgress function()
+    {
+        return [this](int done, int total) {
+            m_dialog.setLabelText(QStringLiteral("正在输出第%1页，共%2页…").arg(done).arg(total));
+            m_dialog.setValue(done);
+            return !m_dialog.wasCanceled();
+        };
+    }
+    bool cancelled() const { return m_dialog.wasCanceled(); }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+} // namespace
+
 bool ReportPreview::printReport(QPrinter *printer)
 {
     QPrinter own(QPrinter::HighResolution);
@@ -180,8 +211,10 @@ bool ReportPreview::printReport(QPrinter *printer)
         printer = &own;
     }
     QString error;
-    if (!ReportPainter::print(m_doc, printer, &error)) {
-        MessageLayer::warning(this, QStringLiteral("信息提示"), error);
+    PageProgressWindow progress(this, m_doc.pageCount());
+    if (!ReportPainter::print(m_doc, printer, &error, progress.function())) {
+        if (!progress.cancelled())
+            MessageLayer::warning(this, QStringLiteral("信息提示"), error);
         return false;
     }
     return true;
@@ -216,9 +249,13 @@ bool ReportPreview::exportTo(const QString &path, ExportFormat format)
     QString error;
     bool ok = false;
     switch (format) {
-    case ExportFormat::Pdf:
-        ok = ReportExport::exportPdf(m_doc, path, &error);
+    case ExportFormat::Pdf: {
+        PageProgressWindow progress(this, m_doc.pageCount());
+        ok = ReportExport::exportPdf(m_doc, path, &error, progress.function());
+        if (!ok && progress.cancelled())
+            return false;
         break;
+    }
     case ExportFormat::Xls: {
         QStandardItemModel *model = documentDataModel(m_doc, this);
         ok = GridExport::exportModel(*model, path, GridExport::Format::Xls, &error);

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QPrinter>
+#include <QProgressDialog>
 
 namespace Report {
 
@@ -35,10 +36,34 @@ ReportRunner::LoadResult ReportRunner::loadOrCreate(QWidget *parent, const QStri
 
 ReportDocument ReportRunner::prepare() const
 {
+    return prepareWith({});
+}
+
+ReportDocument ReportRunner::prepareWith(std::function<bool(int, int)> progress) const
+{
     ReportEngine engine(m_template, m_data);
     engine.setVariables(m_variables);
     engine.setResolver(m_resolver);
+    engine.setProgress(std::move(progress));
     return engine.layout();
+}
+
+ReportDocument ReportRunner::prepareShowingProgress(QWidget *parent, bool *stopped) const
+{
+    // A long report is laid out under a progress window, so the screen keeps painting and can stop it.
+    QProgressDialog progress(QStringLiteral("正在准备报表…"), QStringLiteral("取消"), 0, qMax(1, m_data.rowCount()),
+                             parent);
+    progress.setWindowTitle(QStringLiteral("报表"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    ReportDocument doc = prepareWith([&progress](int done, int) {
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    if (stopped)
+        *stopped = progress.wasCanceled();
+    progress.reset();
+    return doc;
 }
 
 bool ReportRunner::print(QPrinter *printer, QString *error) const
@@ -49,7 +74,11 @@ bool ReportRunner::print(QPrinter *printer, QString *error) const
 
 void ReportRunner::preview(QWidget *parent)
 {
-    auto *preview = new ReportPreview(prepare(), parent);
+    bool stopped = false;
+    ReportDocument doc = prepareShowingProgress(parent, &stopped);
+    if (stopped)
+        return;
+    auto *preview = new ReportPreview(doc, parent);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     m_lastPreview = preview;
     if (MessageLayer::testMode())

@@ -36,6 +36,8 @@ public:
     void setResolver(VariableResolver resolver) { m_resolver = std::move(resolver); }
 
     ReportDocument prepare() const;
+    // As prepare, under a progress window that can stop it (`*stopped` then true).
+    ReportDocument prepareShowingProgress(QWidget *parent, bool *stopped = nullptr) const;
 
     // Prints without a preview: on the given printer, else on the system's default printer.
     bool print(QPrinter *printer = nullptr, QString *error = nullptr) const;
@@ -48,6 +50,8 @@ public:
     ReportDesigner *lastDesigner() const { return m_lastDesigner; }
 
 private:
+    ReportDocument prepareWith(std::function<bool(int, int)> progress) const;
+
     ReportTemplate m_template;
     QString m_filePath;
     ReportData m_data;

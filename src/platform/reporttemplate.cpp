@@ -1,5 +1,7 @@
 #include "platform/reporttemplate.h"
 
+#include "platform/reportdata.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -120,8 +122,8 @@ void writeFont(QXmlStreamWriter &w, const ReportFont &f, const QString &prefix =
         style += QLatin1Char('i');
     if (f.underline)
         style += QLatin1Char('u');
-    if (!style.isEmpty())
-        w.writeAttribute(prefix + QStringLiteral("style"), style);
+    // Written even when empty: a plain font must not read back with the defaults' bold.
+    w.writeAttribute(prefix + QStringLiteral("style"), style);
 }
 
 // Attribute access with the defaults of the structures, so hand-written templates can stay short.
@@ -527,6 +529,42 @@ bool ReportTemplate::save(const QString &filePath, QString *error) const
     if (!f.commit())
         return fail(QStringLiteral("无法写入报表格式文件“%1”").arg(filePath));
     return true;
+}
+
+QString formatMessage(const QString &format)
+{
+    QString why;
+    if (checkFormat(format, &why))
+        return {};
+    return QStringLiteral("格式“%1”无效：%2").arg(format, why);
+}
+
+QString textFormatMessage(const QString &text)
+{
+    for (const QString &format : expressionFormats(text)) {
+        const QString message = formatMessage(format);
+        if (!message.isEmpty())
+            return message;
+    }
+    return {};
+}
+
+QString ReportTemplate::formatProblem() const
+{
+    for (const GridColumn &c : grid.columns) {
+        const QString message = formatMessage(c.format);
+        if (!message.isEmpty())
+            return QStringLiteral("列“%1”的").arg(c.title) + message;
+    }
+    for (const ReportBand &b : bands)
+        for (const ReportItem &item : b.items) {
+            QString message = formatMessage(item.format);
+            if (message.isEmpty() && item.kind == ItemKind::Text)
+                message = textFormatMessage(item.text);
+            if (!message.isEmpty())
+                return QStringLiteral("项目“%1”的").arg(item.name.isEmpty() ? item.text : item.name) + message;
+        }
+    return {};
 }
 
 bool ReportTemplate::operator==(const ReportTemplate &o) const

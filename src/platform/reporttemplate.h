@@ -140,9 +140,18 @@ public:
     // Writes through a temporary file; an existing file is first copied to "<file>.bak".
     bool save(const QString &filePath, QString *error) const;
 
+    // The first format the template carries that Report::checkFormat refuses, told as the designer shows
+    // it ("格式“%s”无效：…", with the item it belongs to); empty when every format is sound.
+    QString formatProblem() const;
+
     bool operator==(const ReportTemplate &o) const;
     bool operator!=(const ReportTemplate &o) const { return !(*this == o); }
 };
+
+// "格式“…”无效：…" for a format that Report::checkFormat refuses, empty for a sound one; and the same
+// for the formats inside a text's expressions.
+QString formatMessage(const QString &format);
+QString textFormatMessage(const QString &text);
 
 QString bandKindName(BandKind kind);
 QString itemKindName(ItemKind kind);

@@ -4,6 +4,7 @@
 #include "platform/littleendian.h"
 
 #include <QBuffer>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -131,7 +132,16 @@ QByteArray stringTable(const QVector<QString> &strings, quint32 uses) {
                 u8(body, wide ? 0x01 : 0x00);
                 room = (kMaxRecordBody - body.size()) / charBytes;
             }
-            const int n = qMin(room, int(s.size()) - done);
+            int n = qMin(room, int(s.size()) - done);
+            // A continuation never starts inside a surrogate pair: readers take each piece as whole
+            // characters and refuse the file otherwise.
+            if (n < s.size() - done && n > 0 && s[done + n - 1].isHighSurrogate())
+                --n;
+            if (n == 0) {
+                flush();
+                u8(body, wide ? 0x01 : 0x00);
+                continue;
+            }
             appendChars(body, s, done, n, wide);
             done += n;
         }
@@ -142,7 +152,30 @@ QByteArray stringTable(const QVector<QString> &strings, quint32 uses) {
 
 } // namespace
 
+constexpr int kSpoolChunk = 1 << 20;
+
 Workbook::Workbook(const QVector<QVariant> &titles) : m_titles(titles) {}
+
+Workbook::~Workbook() = default;
+
+bool Workbook::flushCells() {
+    if (m_cells.isEmpty())
+        return true;
+    if (!m_spool) {
+        m_spool = std::make_unique<QTemporaryFile>();
+        if (!m_spool->open()) {
+            if (m_problem.isEmpty())
+                m_problem = QStringLiteral("无法建立临时文件：%1").arg(m_spool->errorString());
+            m_cells.clear();
+            return false;
+        }
+    }
+    const bool ok = m_spool->write(m_cells) == m_cells.size();
+    if (!ok && m_problem.isEmpty())
+        m_problem = QStringLiteral("无法写入临时文件：%1").arg(m_spool->errorString());
+    m_cells.clear();
+    return ok;
+}
 
 quint32 Workbook::stringIndex(const QString &text) {
     ++m_stringUses;
@@ -156,7 +189,10 @@ quint32 Workbook::stringIndex(const QString &text) {
 }
 
 void Workbook::startSheet() {
-    m_sheets.append(Sheet());
+    flushCells();
+    Sheet sheet;
+    sheet.spoolOffset = m_spool ? m_spool->pos() : 0;
+    m_sheets.append(sheet);
     if (!m_titles.isEmpty())
         addRow(m_titles);
 }
@@ -166,6 +202,7 @@ void Workbook::addRow(const QVector<QVariant> &cells) {
         startSheet();
     Sheet &sheet = m_sheets.last();
     const int row = sheet.rows++;
+    const qint64 before = m_cells.size();
     int columns = int(cells.size());
     if (columns > kMaxColumns) {
         if (m_problem.isEmpty())
@@ -180,31 +217,34 @@ void Workbook::addRow(const QVector<QVariant> &cells) {
         u16(body, quint16(c));
         u16(body, kCellXf);
         if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
-            record(sheet.cells, Blank, body);
+            record(m_cells, Blank, body);
         } else if (isInteger(v)) {
             const qlonglong n = v.toLongLong();
             // An RK value holds a 30-bit signed integer; larger ones go out as NUMBER.
             if (n >= -(1LL << 29) && n < (1LL << 29)) {
                 u32(body, quint32((n << 2) | 0x2));
-                record(sheet.cells, Rk, body);
+                record(m_cells, Rk, body);
             } else {
                 f64(body, double(n));
-                record(sheet.cells, Number, body);
+                record(m_cells, Number, body);
             }
         } else if (isFloating(v)) {
             f64(body, v.toDouble());
-            record(sheet.cells, Number, body);
+            record(m_cells, Number, body);
         } else {
             QString text = v.toString();
             if (text.size() > kMaxTextChars) {
                 if (m_problem.isEmpty())
                     m_problem = QStringLiteral("第%1行的文字超过%2个字符").arg(row + 1).arg(kMaxTextChars);
-                text.truncate(kMaxTextChars);
+                text.truncate(text[kMaxTextChars - 1].isHighSurrogate() ? kMaxTextChars - 1 : kMaxTextChars);
             }
             u32(body, stringIndex(text));
-            record(sheet.cells, LabelSst, body);
+            record(m_cells, LabelSst, body);
         }
     }
+    sheet.cellBytes += m_cells.size() - before;
+    if (m_cells.size() >= kSpoolChunk)
+        flushCells();
 }
 
 QByteArray Workbook::globals(const QVector<quint32> &sheetOffsets) const {
@@ -274,10 +314,9 @@ QByteArray Workbook::globals(const QVector<quint32> &sheetOffsets) const {
     return g;
 }
 
-QByteArray Workbook::sheetStream(int index) const {
+QByteArray Workbook::sheetHead(int index) const {
     const Sheet &sheet = m_sheets[index];
     QByteArray s;
-    s.reserve(sheet.cells.size() + 128);
     record(s, Bof, bof(0x0010));
     QByteArray dim;
     u32(dim, 0);
@@ -286,7 +325,11 @@ QByteArray Workbook::sheetStream(int index) const {
     u16(dim, quint16(sheet.columns));
     u16(dim, 0);
     record(s, Dimensions, dim);
-    s += sheet.cells;
+    return s;
+}
+
+QByteArray Workbook::sheetTail(int index) const {
+    QByteArray s;
     QByteArray window;
     u16(window, index == 0 ? 0x06B6 : 0x04B6); // grid, headers, zeros; the first sheet selected
     u16(window, 0);
@@ -300,32 +343,55 @@ QByteArray Workbook::sheetStream(int index) const {
     return s;
 }
 
-QByteArray Workbook::workbookStream() const {
-    QVector<QByteArray> sheets;
-    for (int i = 0; i < m_sheets.size(); ++i)
-        sheets << sheetStream(i);
-    // The sheet offsets do not change the size of the globals, so a first pass measures them.
-    QVector<quint32> offsets;
-    quint32 at = quint32(globals({}).size());
-    for (const QByteArray &s : sheets) {
-        offsets << at;
-        at += quint32(s.size());
+bool Workbook::writeStream(QIODevice &device, const QByteArray &globals,
+                           const std::function<bool(double)> &progress) {
+    if (device.write(globals) != globals.size())
+        return false;
+    qint64 all = 0, written = 0;
+    for (const Sheet &sheet : m_sheets)
+        all += sheet.cellBytes;
+    QByteArray chunk;
+    for (int i = 0; i < m_sheets.size(); ++i) {
+        const QByteArray head = sheetHead(i), tail = sheetTail(i);
+        if (device.write(head) != head.size())
+            return false;
+        if (m_sheets[i].cellBytes > 0) {
+            if (!m_spool->seek(m_sheets[i].spoolOffset))
+                return false;
+            for (qint64 left = m_sheets[i].cellBytes; left > 0; left -= chunk.size()) {
+                chunk = m_spool->read(qMin<qint64>(left, kSpoolChunk));
+                if (chunk.isEmpty() || device.write(chunk) != chunk.size())
+                    return false;
+                written += chunk.size();
+                if (progress && !progress(double(written) / double(qMax<qint64>(1, all))))
+                    return false;
+            }
+        }
+        if (device.write(tail) != tail.size())
+            return false;
     }
-    QByteArray stream = globals(offsets);
-    for (const QByteArray &s : sheets)
-        stream += s;
-    return stream;
+    return true;
 }
 
-bool Workbook::write(QIODevice &device, QString *error) {
+bool Workbook::write(QIODevice &device, QString *error, const std::function<bool(double)> &progress) {
+    if (m_sheets.isEmpty())
+        startSheet(); // a workbook has at least one sheet
+    flushCells();
     if (!m_problem.isEmpty()) {
         if (error)
             *error = m_problem;
         return false;
     }
-    if (m_sheets.isEmpty())
-        startSheet(); // a workbook has at least one sheet
-    return CompoundDocument::write(device, QStringLiteral("Workbook"), workbookStream(), error);
+    // The sheet offsets do not change the size of the globals, so a first pass measures them.
+    QVector<quint32> offsets;
+    qint64 at = globals({}).size();
+    for (int i = 0; i < m_sheets.size(); ++i) {
+        offsets << quint32(at);
+        at += sheetHead(i).size() + m_sheets[i].cellBytes + sheetTail(i).size();
+    }
+    const QByteArray head = globals(offsets);
+    return CompoundDocument::write(
+        device, QStringLiteral("Workbook"), at, [&](QIODevice &out) { return writeStream(out, head, progress); }, error);
 }
 
 QByteArray Workbook::bytes() {

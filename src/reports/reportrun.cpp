@@ -100,7 +100,8 @@ bool FillScratchTable(const QSqlDatabase &db, const PeriodStatement &statement, 
         return fail(error, reason);
     }
 
-    QString read = QStringLiteral("select ") + quotedList(db, available) + QStringLiteral(" from ") + ScratchTable
+    // Only the definition's columns come back: the others of the scratch table are empty in this run.
+    QString read = QStringLiteral("select ") + targets + QStringLiteral(" from ") + ScratchTable
                    + QStringLiteral(" where ") + RunMark + QStringLiteral("=?");
     if (statement.orderByTime)
         read += QStringLiteral(" order by 称重时间1 ");

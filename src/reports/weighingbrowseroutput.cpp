@@ -4,6 +4,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
+#include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/gridexport.h"
@@ -84,6 +85,11 @@ void Tfmunitfhdxxbf::N1Click() {
 }
 
 void Tfmunitfhdxxbf::N2Click() {
+    // Designing a print format is the template right of the weighing screen, or the report-design menu.
+    if (!HasFunctionRight(QStringLiteral("109")) && !MenuCodeGranted(Shared().CurRights, QStringLiteral("D9"))) {
+        MessageLayer::warning(this, Caption, QStringLiteral("没有修改打印格式的权限！"));
+        return;
+    }
     if (loadListReport())
         m_report.design(this);
 }
