@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 FrameFormat FrameFormat::fromSettings(const ScalePortSettings &settings) {
@@ -26,20 +27,31 @@ void FrameFormat::applyTo(ScalePortSettings &settings) const {
 
 namespace {
 
+using Check = FrameFormat::Check;
+
 struct KnownTrailer {
     uint8_t receiveNumber, startTag, spaceNumber, validNumber, storeFormat;
     bool serial;
     uint8_t endOffset, endByte;
-    bool sumCheck;
+    Check check;
+    uint8_t checkFrom, checkTo, checkAt;
+    uint8_t statusAt, signMask, overMask;
 };
 
-// The continuous outputs whose layouts the station's model files describe; their trailers tell a real
-// frame from one that a value byte equal to the start byte seems to begin.
+// The continuous outputs whose layouts the station's model files describe; their trailers and check
+// characters tell a real frame from one that a value byte equal to the start byte seems to begin, and
+// a damaged frame from a good one.
 constexpr KnownTrailer kKnownTrailers[] = {
-    {12, 0x02, 0, 7, 0, true, 11, 0x03, false}, // STX, sign, six digits, decimals, two check characters, ETX
-    {5, 0x02, 0, 3, 1, false, 4, 0x03, false},  // STX, three bytes packed decimal, ETX
-    {14, 'W', 1, 7, 0, true, 13, '\n', false},  // "WG", seven characters, "kg", check, CR LF
-    {18, 0x02, 3, 6, 0, true, 16, '\r', true},  // Toledo: STX, status, weight, tare, CR, check byte
+    // STX, sign, six digits, decimals digit, XOR of those eight as two hex characters, ETX
+    {12, 0x02, 0, 7, 0, true, 11, 0x03, Check::XorHex, 1, 9, 9, 0, 0, 0},
+    // STX, three bytes packed decimal lowest first, ETX
+    {5, 0x02, 0, 3, 1, false, 4, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
+    // STX, three bytes packed decimal highest first, ETX
+    {5, 0x02, 0, 3, 1, true, 4, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
+    // "WG", seven characters, "kg", the 8-bit sum of those eleven as two hex characters, CR LF
+    {15, 'W', 1, 7, 0, true, 14, '\n', Check::SumHex, 0, 11, 11, 0, 0, 0},
+    // Toledo: STX, status A, B (sign 0x02, out of range 0x04), C, weight, tare, CR, 7-bit check
+    {18, 0x02, 3, 6, 0, true, 16, '\r', Check::SevenBitSum, 0, 18, 0, 2, 0x02, 0x04},
 };
 
 } // namespace
@@ -48,13 +60,21 @@ FrameFormat FrameFormat::withKnownTrailer() const {
     FrameFormat f = *this;
     f.EndOffset = 0;
     f.EndByte = 0;
-    f.SumCheck = false;
+    f.FrameCheck = Check::None;
+    f.CheckFrom = f.CheckTo = f.CheckAt = 0;
+    f.StatusAt = f.SignMask = f.OverMask = 0;
     for (const KnownTrailer &k : kKnownTrailers) {
         if (k.receiveNumber == ReceiveNumber && k.startTag == StartTag && k.spaceNumber == SpaceNumber &&
             k.validNumber == ValidNumber && k.storeFormat == StoreFormat && k.serial == Serial) {
             f.EndOffset = k.endOffset;
             f.EndByte = k.endByte;
-            f.SumCheck = k.sumCheck;
+            f.FrameCheck = k.check;
+            f.CheckFrom = k.checkFrom;
+            f.CheckTo = k.checkTo;
+            f.CheckAt = k.checkAt;
+            f.StatusAt = k.statusAt;
+            f.SignMask = k.signMask;
+            f.OverMask = k.overMask;
         }
     }
     return f;
@@ -63,7 +83,9 @@ FrameFormat FrameFormat::withKnownTrailer() const {
 bool FrameFormat::operator==(const FrameFormat &o) const {
     return ReceiveNumber == o.ReceiveNumber && StartTag == o.StartTag && SpaceNumber == o.SpaceNumber &&
            ValidNumber == o.ValidNumber && StoreFormat == o.StoreFormat && Serial == o.Serial &&
-           EndOffset == o.EndOffset && EndByte == o.EndByte && SumCheck == o.SumCheck;
+           EndOffset == o.EndOffset && EndByte == o.EndByte && FrameCheck == o.FrameCheck &&
+           CheckFrom == o.CheckFrom && CheckTo == o.CheckTo && CheckAt == o.CheckAt &&
+           StatusAt == o.StatusAt && SignMask == o.SignMask && OverMask == o.OverMask;
 }
 
 std::optional<double> Reading::value() const {
@@ -232,12 +254,22 @@ bool formatNumber(const Number &n, int decimals, Reading &out) {
     return true;
 }
 
+bool outOfRange(const uchar *frame, const FrameFormat &f) {
+    return f.StatusAt > 0 && (frame[f.StatusAt] & f.OverMask);
+}
+
+bool negativeByStatus(const uchar *frame, const FrameFormat &f) {
+    return f.StatusAt > 0 && (frame[f.StatusAt] & f.SignMask);
+}
+
 } // namespace
 
 namespace FrameParser {
 
 bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Reading &out) {
     Number n;
+    if (format.StoreFormat == 1 && outOfRange(frame, format))
+        return false;
     if (format.StoreFormat == 1 && 2 * format.ValidNumber <= kMaxDigits) {
         // Packed decimal straight from the nibbles: two digits a byte, nothing else is a reading.
         const uchar *v = frame + 1 + format.SpaceNumber;
@@ -256,14 +288,49 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
         std::memcpy(n.cleaned, n.digits, size_t(n.count));
         return n.count > 0 && formatNumber(n, decimals, out);
     }
+    if (outOfRange(frame, format))
+        return false;
     char text[kMaxText];
-    return readNumber(text, gatherText(frame, format, text), n) && formatNumber(n, decimals, out);
+    if (!readNumber(text, gatherText(frame, format, text), n))
+        return false;
+    if (negativeByStatus(frame, format) && !n.negative) {
+        n.negative = true;
+        if (n.cleanedSize < Reading::Capacity) {
+            std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
+            n.cleaned[0] = '-';
+            ++n.cleanedSize;
+        }
+    }
+    return formatNumber(n, decimals, out);
 }
 
 bool frameHoldsNumber(const uchar *frame, const FrameFormat &format) {
+    if (outOfRange(frame, format))
+        return false;
+    if (format.StoreFormat == 1) {
+        const uchar *v = frame + 1 + format.SpaceNumber;
+        for (int i = 0; i < format.ValidNumber; ++i) {
+            if ((v[i] >> 4) > 9 || (v[i] & 0x0F) > 9)
+                return false;
+        }
+        return format.ValidNumber > 0;
+    }
     char text[kMaxText];
     Number n;
     return readNumber(text, gatherText(frame, format, text), n);
+}
+
+QString noWeightText(const uchar *frame, const FrameFormat &format) {
+    if (outOfRange(frame, format))
+        return kOverloadText;
+    char text[kMaxText];
+    const QByteArray value = QByteArray(text, gatherText(frame, format, text)).toUpper();
+    // Indicators spell an overload "OL", "OF", "OVER" or with a run of H (reversed: "LO", "FO").
+    for (const char *word : {"OL", "LO", "OF", "FO", "OVER", "HHH"}) {
+        if (value.contains(word))
+            return kOverloadText;
+    }
+    return kNoNumberText;
 }
 
 QString trimBlanks(const QString &text) {
@@ -344,21 +411,55 @@ void FrameStream::reset() {
     m_consumed = 0;
     m_inStep = false;
     m_frames.clear();
+    m_base = 0;
+    m_votes.clear();
+    m_undecidedReads = 0;
 }
+
+namespace {
+
+int hexDigit(uchar c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool hexByteIs(const uchar *at, unsigned value) {
+    const int high = hexDigit(at[0]);
+    const int low = hexDigit(at[1]);
+    return high >= 0 && low >= 0 && unsigned(high * 16 + low) == (value & 0xFF);
+}
+
+} // namespace
 
 bool FrameStream::trailerChecks(const uchar *frame) const {
     const int length = m_format.frameLength();
     if (m_format.EndOffset > 0 &&
         (m_format.EndOffset >= length || frame[m_format.EndOffset] != m_format.EndByte))
         return false;
-    if (m_format.SumCheck) {
-        unsigned sum = 0;
+    const int to = std::min<int>(m_format.CheckTo, length);
+    unsigned acc = 0;
+    switch (m_format.FrameCheck) {
+    case FrameFormat::Check::None:
+        return true;
+    case FrameFormat::Check::SevenBitSum:
         for (int i = 0; i < length; ++i)
-            sum += frame[i];
-        if (sum & 0x7F)
-            return false;
+            acc += frame[i];
+        return (acc & 0x7F) == 0;
+    case FrameFormat::Check::XorHex:
+        for (int i = m_format.CheckFrom; i < to; ++i)
+            acc ^= frame[i];
+        return m_format.CheckAt + 2 <= length && hexByteIs(frame + m_format.CheckAt, acc);
+    case FrameFormat::Check::SumHex:
+        for (int i = m_format.CheckFrom; i < to; ++i)
+            acc += frame[i];
+        return m_format.CheckAt + 2 <= length && hexByteIs(frame + m_format.CheckAt, acc);
     }
-    return true;
+    return false;
 }
 
 FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype size, bool atEnd) const {
@@ -383,10 +484,64 @@ FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype 
     return atEnd ? Chain::Fails : Chain::Undecided;
 }
 
+FrameStream::Chain FrameStream::otherPositionFits(const uchar *b, qsizetype pos, qsizetype size,
+                                                  bool atEnd) const {
+    const qsizetype length = m_format.frameLength();
+    bool undecided = false;
+    for (qsizetype r = pos + 1; r < pos + length && r < size; ++r) {
+        if (b[r] != m_format.StartTag)
+            continue;
+        const Chain c = chainAt(b, r, size, atEnd);
+        if (c == Chain::Fits)
+            return Chain::Fits;
+        undecided = undecided || c == Chain::Undecided;
+    }
+    return undecided ? Chain::Undecided : Chain::Fails;
+}
+
+qsizetype FrameStream::decide(const qsizetype *fitting, int count, qsizetype size, bool atEnd) {
+    const qsizetype length = m_format.frameLength();
+    // The positions whose frame ends where the bytes end.
+    int ending = -1;
+    int endingCount = 0;
+    for (int i = 0; i < count; ++i) {
+        if ((size - fitting[i]) % length == 0) {
+            ending = i;
+            ++endingCount;
+        }
+    }
+    if (atEnd)
+        return endingCount == 1 ? fitting[ending] : -1;
+    if (m_votedThisRead)
+        return -1;
+    m_votedThisRead = true;
+    if (m_votes.size() != size_t(length))
+        m_votes.assign(size_t(length), 0);
+    ++m_undecidedReads;
+    const auto slot = [&](qsizetype at) { return size_t((m_base + at) % length); };
+    if (endingCount == 1 && m_votes[slot(fitting[ending])] < UINT16_MAX)
+        ++m_votes[slot(fitting[ending])];
+    int best = 0;
+    for (int i = 1; i < count; ++i) {
+        if (m_votes[slot(fitting[i])] > m_votes[slot(fitting[best])])
+            best = i;
+    }
+    const int votes = m_votes[slot(fitting[best])];
+    int second = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i != best)
+            second = std::max<int>(second, m_votes[slot(fitting[i])]);
+    }
+    if (votes >= VotesNeeded && votes * 100 >= VotePercent * m_undecidedReads && votes >= second + VotesAhead)
+        return fitting[best];
+    return -1;
+}
+
 qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
     const qsizetype length = m_format.frameLength();
     const uchar tag = m_format.StartTag;
     const bool checked = m_format.hasTrailerCheck();
+    m_votedThisRead = false;
     qsizetype pos = 0;
     while (pos < size) {
         if (m_inStep) {
@@ -400,6 +555,14 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
                 } else {
                     good = b[pos + length] == tag;
                 }
+            }
+            // Only a start byte inside the frame can offer another position.
+            if (good && std::memchr(b + pos + 1, tag, size_t(length - 1)) &&
+                !FrameParser::frameHoldsNumber(b + pos, m_format)) {
+                const Chain other = otherPositionFits(b, pos, size, atEnd);
+                if (other == Chain::Undecided)
+                    return pos;
+                good = other == Chain::Fails;
             }
             if (!good) {
                 m_inStep = false;
@@ -415,17 +578,18 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
         if (!next)
             return size;
         pos = static_cast<const uchar *>(next) - b;
+        constexpr int MaxFitting = 256;
+        qsizetype fitting[MaxFitting];
         int fits = 0;
         int undecided = 0;
-        qsizetype at = -1;
         const qsizetype end = std::min(pos + length, size);
         for (qsizetype r = pos; r < end; ++r) {
             if (b[r] != tag)
                 continue;
             switch (chainAt(b, r, size, atEnd)) {
             case Chain::Fits:
-                if (fits++ == 0)
-                    at = r;
+                if (fits < MaxFitting)
+                    fitting[fits++] = r;
                 break;
             case Chain::Undecided:
                 ++undecided;
@@ -434,9 +598,16 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
                 break;
             }
         }
-        if (fits == 1 && undecided == 0) {
+        qsizetype at = -1;
+        if (fits == 1 && undecided == 0)
+            at = fitting[0];
+        else if (fits > 1 && undecided == 0)
+            at = decide(fitting, fits, size, atEnd);
+        if (at >= 0) {
             pos = at;
             m_inStep = true;
+            m_votes.clear();
+            m_undecidedReads = 0;
         } else if (fits == 0 && undecided == 0) {
             pos = end;
         } else if (fits > 1 && undecided == 0 && size - pos >= (SyncFrames + 1) * length) {
@@ -469,12 +640,14 @@ const std::vector<const uchar *> &FrameStream::feed(const char *data, qsizetype 
     m_frames.clear();
     if (m_consumed > 0) {
         m_buf.erase(0, size_t(m_consumed));
+        m_base += m_consumed;
         m_consumed = 0;
     }
     if (m_buf.empty()) {
         const auto *b = reinterpret_cast<const uchar *>(data);
         const qsizetype used = m_format.lengthKnown() ? scan(b, size, false) : scanLoose(b, size);
         m_buf.assign(data + used, size_t(size - used));
+        m_base += used;
     } else {
         m_buf.append(data, size_t(size));
         const auto *b = reinterpret_cast<const uchar *>(m_buf.data());
@@ -488,6 +661,7 @@ const std::vector<const uchar *> &FrameStream::finish() {
     m_frames.clear();
     if (m_consumed > 0) {
         m_buf.erase(0, size_t(m_consumed));
+        m_base += m_consumed;
         m_consumed = 0;
     }
     const auto *b = reinterpret_cast<const uchar *>(m_buf.data());
