@@ -5,6 +5,7 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
+#include "typing.h"
 #include "weighing/indicatorframes.h"
 #include "weighing/indicatorlink.h"
 #include "weighing/portparameters.h"
@@ -12,6 +13,7 @@
 #include "weighing/screensettings.h"
 #include "weighing/weightcheckform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -73,6 +76,34 @@ class TestIndicatorLine : public QObject {
         simulator.waitForFinished(5000);
     }
 
+    // Types a plate into the focused plate field as an operator does, without Enter.
+    static void typePlate(Tfmweight_check_bf &f, const QString &plate) {
+        auto *box = f.findChild<QComboBox *>(QStringLiteral("db_biahao"));
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        box->setFocus();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused != nullptr);
+        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_Delete);
+        typeIntoFocus(plate);
+        QCOMPARE(box->currentText(), plate);
+    }
+
+    void automaticMode(const QString &dwellSeconds) {
+        m_folder->setSetting(QStringLiteral("5105"), QStringLiteral("2"));
+        m_folder->setSetting(QStringLiteral("5101"), QStringLiteral("500"));
+        m_folder->setSetting(QStringLiteral("5102"), dwellSeconds);
+    }
+
+    // The STX format at twenty frames a second, as the automatic cases use it.
+    bool startStx(QProcess &simulator, const QString &option, const QString &value) {
+        return startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("stx"), QStringLiteral("--rate"),
+                                          QStringLiteral("20"), option, value});
+    }
+
+    static int rows() { return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(); }
+
 private slots:
     void init() {
         if (!PtyPair::socatAvailable())
@@ -96,6 +127,121 @@ private slots:
     }
 
     void cleanup() { m_folder.reset(); }
+
+    // Weights whose packed bytes repeat the start and end bytes, read live where the port is opened
+    // inside a frame: the right weight, never another.
+    void stuckPackedWeightsReadLive_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("weight");
+        QTest::newRow("203") << "packed" << "203";
+        QTest::newRow("20300") << "packed" << "20300";
+        QTest::newRow("20350") << "packed" << "20350";
+        QTest::newRow("10203") << "packed" << "10203";
+        QTest::newRow("forward 20000") << "packed-forward" << "20000";
+        QTest::newRow("forward 25302") << "packed-forward" << "25302";
+    }
+
+    void stuckPackedWeightsReadLive() {
+        QFETCH(QString, format);
+        QFETCH(QString, weight);
+        useLine(*IndicatorFrames::formatByName(format), QStringLiteral("1200"), QStringLiteral("200"));
+        QProcess simulator;
+        QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), format, QStringLiteral("--baud"),
+                                           QStringLiteral("1200"), QStringLiteral("--mid-frame"),
+                                           QStringLiteral("--weight"), weight}));
+        IndicatorLink link;
+        QStringList readings;
+        connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { readings << r; });
+        QCOMPARE(link.togglePort(1, IndicatorLink::kCaptionReceive), IndicatorLink::kCaptionStop);
+        QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 3, 10000);
+        QCOMPARE(QSet<QString>(readings.begin(), readings.end()), QSet<QString>{weight});
+        stop(simulator);
+    }
+
+    // The indicator goes from a reading to an overload: the screen shows it, 取重量 refuses, and 保存
+    // has nothing to store.
+    void overloadAfterAReadingLeavesNothingToTake() {
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("stx"),
+                                           QStringLiteral("--sequence"), QStringLiteral("58000:1s,OL:60s")}));
+        Tfmweight_check_bf f;
+        f.show();
+        QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("58000"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("超载"), 5000);
+        typePlate(f, QStringLiteral("京A58000"));
+        MessageLayer::clearShown();
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("rb_qzl")), Qt::LeftButton);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{f.indicatorLink().refusal(1)});
+        QVERIFY(edit(f, "db_maozhong")->text().trimmed().isEmpty());
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        QCOMPARE(rows(), 0);
+        stop(simulator);
+    }
+
+    // A vehicle pauses 1.5 s with its front axle on; the dwell is 2 seconds as the form says: only the
+    // full weight is stored.
+    void frontAxlePauseStoresTheFullWeight() {
+        automaticMode(QStringLiteral("2"));
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startStx(simulator, QStringLiteral("--sequence"), QStringLiteral("0:1s,9000:1500ms,30000:5s,0:60s")));
+        Tfmweight_check_bf f;
+        f.show();
+        typePlate(f, QStringLiteral("京A30000"));
+        QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 12000);
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+        QCOMPARE(first(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringLiteral("京A30000"));
+        stop(simulator);
+    }
+
+    // The loaded vehicle is weighed automatically, leaves, and comes back empty; the operator types the
+    // plate and never presses Enter: the second pass completes its record.
+    void typedPlateWithoutEnterCompletesTheSecondPass() {
+        automaticMode(QStringLiteral("1"));
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startStx(simulator, QStringLiteral("--sequence"), QStringLiteral("0:1s,30000:4s,0:3s,12000:4s,0:60s")));
+        Tfmweight_check_bf f;
+        f.show();
+        typePlate(f, QStringLiteral("京A12000"));
+        QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("0"), 6000);
+        typePlate(f, QStringLiteral("京A12000"));
+        QTRY_COMPARE_WITH_TIMEOUT(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"),
+                                  10000);
+        QCOMPARE(rows(), 1);
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+        QCOMPARE(first(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 12000.0);
+        QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+        stop(simulator);
+    }
+
+    // The first vehicle is taken; the line goes dead for six seconds while it leaves and another drives
+    // on: when frames come again the other vehicle is taken too.
+    void vehicleArrivingDuringAnOutageIsTaken() {
+        automaticMode(QStringLiteral("1"));
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startStx(simulator, QStringLiteral("--weight"), QStringLiteral("30000")));
+        Tfmweight_check_bf f;
+        f.show();
+        typePlate(f, QStringLiteral("京A30000"));
+        QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.statusText().contains(QStringLiteral("等待重量低于起始重量")), 3000);
+        stop(simulator);
+        QTRY_COMPARE_WITH_TIMEOUT(stabilityText(f), IndicatorLink::kLostText, 5000);
+        typePlate(f, QStringLiteral("京B25000"));
+        QTest::qWait(2000);
+        QProcess again;
+        QVERIFY(startStx(again, QStringLiteral("--weight"), QStringLiteral("25000")));
+        QTRY_VERIFY_WITH_TIMEOUT(rows() == 2, 15000);
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first where 车号=?"), {QStringLiteral("京B25000")})
+                     .toDouble(),
+                 25000.0);
+        stop(again);
+    }
+
 
     // The model that read 20200 as 20302 and 203 by turns and saved twice: packed decimal at 1200 baud,
     // the port opened inside a frame, reads falling anywhere.

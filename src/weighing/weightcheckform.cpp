@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QSqlQueryModel>
 
 namespace {
@@ -252,6 +253,14 @@ void Tfmweight_check_bf::wireIndicatorLink()
     });
     // A lost indicator shows no weight at all rather than its last one; readings take over when frames
     // come again.
+    connect(ui->db_biahao, &QComboBox::editTextChanged, this, [this] { m_plateLookedUp = false; });
+    connect(&m_link, &IndicatorLink::autoTakeWaitingChanged, this, [this](int indicator, bool waiting) {
+        const QString text = QStringLiteral("%1#自动称重：本车已取重，等待重量低于起始重量后再自动取重").arg(indicator);
+        if (waiting)
+            m_statusBar->showMessage(text);
+        else if (m_statusBar->currentMessage() == text)
+            m_statusBar->clearMessage();
+    });
     connect(&m_link, &IndicatorLink::linkLostChanged, this, [this](int indicator, bool lost) {
         if (!lost)
             return;
@@ -620,6 +629,7 @@ void Tfmweight_check_bf::plateLookUp(bool fromEnter)
         }
     }
     clearFields({QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao")});
+    m_plateLookedUp = true;
     if (fromEnter && ui->db_maozhong->isVisibleTo(this))
         ui->db_maozhong->setFocus();
     showTicketNumber();

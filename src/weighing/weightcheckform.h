@@ -170,6 +170,8 @@ private:
     void makePanelsMovable();
     void applyEntryRights();
     void plateLookUp(bool fromEnter);
+    // Whether the plate as it stands has been looked up (Enter or leaving the field); typing resets it.
+    bool m_plateLookedUp = false;
     void showTicketNumber();
     QString ticketNumberPreview();
     bool numberKeyAccepted(QKeyEvent *event, const QLineEdit *field);

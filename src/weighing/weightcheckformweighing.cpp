@@ -207,6 +207,10 @@ void Tfmweight_check_bf::lb_hwzlClick()
 void Tfmweight_check_bf::autoTake(int indicator, bool, const QString &reading)
 {
     releaseMirroredEntry();
+    // A plate typed without Enter has not been looked up: without it a returning vehicle would be
+    // stored as a new first pass with its tare as the gross.
+    if (!m_plateLookedUp && !ui->db_biahao->currentText().trimmed().isEmpty())
+        plateLookUp(false);
     // With two indicators 1# used to write its reading straight into 毛重, over the gross of a loaded
     // first pass; both now follow the rules of 取重量, without its 1#/2# menu.
     m_weighing->autoTake(indicator, reading);
