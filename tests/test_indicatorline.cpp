@@ -11,6 +11,7 @@
 #include "weighing/portparameters.h"
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"
+#include "weighing/weighingsaverunner.h"
 #include "weighing/weightcheckform.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -75,6 +77,35 @@ class TestIndicatorLine : public QObject {
         simulator.kill();
         simulator.waitForFinished(5000);
     }
+
+    // Another station on the same database file, holding its write lock.
+    class OtherStation {
+    public:
+        explicit OtherStation(const QString &path) {
+            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+            m_db.setDatabaseName(path);
+        }
+        ~OtherStation() {
+            release();
+            m_db.close();
+            m_db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
+        }
+        bool lock(const QString &begin = QStringLiteral("begin immediate")) {
+            m_holding = m_db.open() && QSqlQuery(m_db).exec(begin);
+            return m_holding;
+        }
+        void release() {
+            if (m_holding)
+                QSqlQuery(m_db).exec(QStringLiteral("rollback"));
+            m_holding = false;
+        }
+        bool holding() const { return m_holding; }
+
+    private:
+        QSqlDatabase m_db;
+        bool m_holding = false;
+    };
 
     // Types a plate into the focused plate field as an operator does, without Enter.
     static void typePlate(Tfmweight_check_bf &f, const QString &plate) {
@@ -127,6 +158,103 @@ private slots:
     }
 
     void cleanup() { m_folder.reset(); }
+
+    // A station that shares its local database reads the list and the live weight every few hundred
+    // milliseconds; another station holding the database for three seconds makes those reads skip a
+    // tick, never hold up the window.
+    void periodicReadsSkipWhileAnotherStationHoldsTheDatabase() {
+        Shared().SyncDbPath = m_folder->filePath(QStringLiteral("LocDB.mdb"));
+        Tfmweight_check_bf f;
+        f.show();
+        QTest::qWait(600);
+        OtherStation other(DM().mainConnect().databaseName());
+        QVERIFY(other.lock(QStringLiteral("begin exclusive")));
+        qint64 longestGap = 0;
+        QElapsedTimer held;
+        held.start();
+        QElapsedTimer tick;
+        tick.start();
+        while (held.elapsed() < 3000) {
+            QTest::qWait(10);
+            longestGap = qMax(longestGap, tick.restart());
+        }
+        other.release();
+        QVERIFY2(longestGap <= 100, qPrintable(QString::number(longestGap)));
+    }
+
+
+    // Another station holds the database for four seconds while 保存 is pressed: the screen goes on
+    // (readings, painting, timers; no gap in its event loop above 100 ms), shows that it waits, and the
+    // record is stored once the lock is gone.
+    void saveWaitsForAnotherStationWithoutFreezing() {
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startSimulator(simulator,
+                               {QStringLiteral("--format"), QStringLiteral("stx"), QStringLiteral("--weight"),
+                                QStringLiteral("40000"), QStringLiteral("--fluctuate"), QStringLiteral("400"),
+                                QStringLiteral("--rate"), QStringLiteral("20")}));
+        Tfmweight_check_bf f;
+        f.show();
+        QTRY_VERIFY_WITH_TIMEOUT(edit(f, "Edit14")->text().toDouble() > 30000, 5000);
+        typePlate(f, QStringLiteral("京A40000"));
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("rb_qzl")), Qt::LeftButton);
+        QVERIFY(edit(f, "db_maozhong")->text().toDouble() > 30000);
+
+        OtherStation other(DM().mainConnect().databaseName());
+        QVERIFY(other.lock());
+        QTimer::singleShot(4000, this, [&] { other.release(); });
+        QSet<QString> shown;
+        connect(&f.indicatorLink(), &IndicatorLink::readingChanged, this,
+                [&](int, const QString &r) { shown.insert(r); });
+        bool sawWaiting = false;
+        qint64 longestGap = 0;
+        QElapsedTimer tick;
+        tick.start();
+        QTimer meter;
+        connect(&meter, &QTimer::timeout, this, [&] {
+            longestGap = qMax(longestGap, tick.restart());
+            sawWaiting = sawWaiting || f.statusText().contains(QStringLiteral("等待其他磅站"));
+        });
+        meter.start(10);
+        QElapsedTimer took;
+        took.start();
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        meter.stop();
+        QVERIFY2(took.elapsed() >= 3500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(longestGap <= 100, qPrintable(QString::number(longestGap)));
+        QVERIFY(sawWaiting);
+        QVERIFY2(shown.size() > 10, qPrintable(QStringList(shown.values()).join(',')));
+        QCOMPARE(rows(), 1);
+        QCOMPARE(first(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringLiteral("京A40000"));
+        QVERIFY(edit(f, "db_maozhong")->text().trimmed().isEmpty());
+        stop(simulator);
+    }
+
+    // A lock held past the save's wait: a clear failure, nothing stored, the entry kept for the next 保存.
+    void saveThatCannotGetTheDatabaseKeepsTheEntry() {
+        WeighingSaveRunner::setLockWaitMs(1000);
+        Tfmweight_check_bf f;
+        f.show();
+        typePlate(f, QStringLiteral("京A12345"));
+        edit(f, "db_maozhong")->setText(QStringLiteral("31000"));
+        OtherStation other(DM().mainConnect().databaseName());
+        QVERIFY(other.lock());
+        QTimer::singleShot(2500, this, [&] { other.release(); });
+        MessageLayer::clearShown();
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        WeighingSaveRunner::setLockWaitMs(WeighingSaveRunner::DefaultLockWaitMs);
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().contains(QStringLiteral("其他磅站占用")),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(rows(), 0);
+        QCOMPARE(edit(f, "db_maozhong")->text(), QStringLiteral("31000"));
+        QCOMPARE(f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(), QStringLiteral("京A12345"));
+        QTRY_VERIFY_WITH_TIMEOUT(!other.holding(), 5000);
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        QCOMPARE(rows(), 1);
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 31000.0);
+    }
+
 
     // Weights whose packed bytes repeat the start and end bytes, read live where the port is opened
     // inside a frame: the right weight, never another.

@@ -9,8 +9,11 @@
 #include "weighing/ticketnumbering.h"
 #include "weighing/weighingcalc.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <mutex>
 
 using namespace WeighingCalc;
 
@@ -130,7 +133,7 @@ struct Refusal {
     QString column;
 };
 
-Refusal refusal(const WeighingEntry &entry, const QSqlDatabase &db)
+Refusal refusal(const WeighingEntry &entry, const SaveContext &cx, const QSqlDatabase &db)
 {
     if (entry.value(QStringLiteral("车号")).isEmpty())
         return {QString::fromUtf8(PlateMissingMessage), QStringLiteral("车号")};
@@ -148,7 +151,8 @@ Refusal refusal(const WeighingEntry &entry, const QSqlDatabase &db)
     if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 && readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
         return {QStringLiteral("毛重、皮重都没有重量，请先取重量!"), QStringLiteral("毛重")};
     // A text longer than its column would be cut (or refused) by the database; the operator shortens it.
-    const QHash<QString, int> widths = SqlDialect::textColumnWidths(db, QStringLiteral("DICT_CZJL_first"));
+    const QHash<QString, int> widths = cx.statements ? cx.statements->textWidths()
+                                                     : SqlDialect::textColumnWidths(db, QStringLiteral("DICT_CZJL_first"));
     QStringList textColumns = TextColumns;
     textColumns << spareColumns();
     for (const QString &c : std::as_const(textColumns)) {
@@ -157,6 +161,55 @@ Refusal refusal(const WeighingEntry &entry, const QSqlDatabase &db)
             return {QStringLiteral("%1最多%2个字，现在有%3个字，请改短！").arg(c).arg(width).arg(entry.value(c).size()), c};
     }
     return {};
+}
+
+// Built once per edition: the second build inserts one column less.
+QString insertStatement()
+{
+    static std::mutex mutex;
+    static QString statements[2];
+    const std::lock_guard<std::mutex> lock(mutex);
+    QString &sql = statements[isPlainEdition() ? 1 : 0];
+    if (sql.isEmpty()) {
+        const QStringList &columns = firstPassColumns();
+        sql = QStringLiteral("insert into DICT_CZJL_first (%1) values (%2)")
+                  .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size()));
+    }
+    return sql;
+}
+
+const QString &updateStatement()
+{
+    static const QString sql = [] {
+        QStringList sets;
+        for (const QString &c : secondPassColumns())
+            sets << c + QStringLiteral(" = ?");
+        return QStringLiteral("update DICT_CZJL_first set %1 where 流水号 = ? and 磅单号 = ?")
+            .arg(sets.join(QStringLiteral(", ")));
+    }();
+    return sql;
+}
+
+// Runs the statement kept prepared by the context's owner, or prepares it on `own`; `used` is the one
+// that ran.
+bool execStatement(const SaveContext &cx, QSqlQuery &own, const QString &sql, const QVariantList &binds,
+                   QString *error, QSqlQuery *&used)
+{
+    if (!cx.statements) {
+        used = &own;
+        return execBound(own, sql, binds, error);
+    }
+    used = cx.statements->prepared(sql, error);
+    if (!used)
+        return false;
+    for (int i = 0; i < binds.size(); ++i)
+        used->bindValue(i, binds.at(i));
+    if (!used->exec()) {
+        if (error)
+            *error = used->lastError().text();
+        return false;
+    }
+    return true;
 }
 
 // One attempt inside its own transaction. Conflict: another station took the number first.
@@ -185,27 +238,21 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
         return Attempt::Failed;
 
     const QMap<QString, QVariant> v = recordValues(entry, cx, out.ticketNo, out.net);
-    QSqlQuery q(db);
+    QSqlQuery own(db);
     if (out.firstPass) {
         const QStringList &columns = firstPassColumns();
-        const QString sql = QStringLiteral("insert into DICT_CZJL_first (%1) values (%2)")
-                                .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size()));
-        if (!execBound(q, sql, valuesOf(columns, v), &out.message))
+        QSqlQuery *q = nullptr;
+        if (!execStatement(cx, own, insertStatement(), valuesOf(columns, v), &out.message, q))
             return Attempt::Failed;
     } else {
-        const QStringList &columns = secondPassColumns();
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << c + QStringLiteral(" = ?");
-        const QString sql = QStringLiteral("update DICT_CZJL_first set %1 where 流水号 = ? and 磅单号 = ?")
-                                .arg(sets.join(QStringLiteral(", ")));
         bool serialIsNumber = false;
         const qlonglong serial = entry.serialNo.trimmed().toLongLong(&serialIsNumber);
-        QVariantList binds = valuesOf(columns, v);
+        QVariantList binds = valuesOf(secondPassColumns(), v);
         binds << (serialIsNumber ? QVariant(serial) : QVariant(entry.serialNo.trimmed())) << out.ticketNo;
-        if (!execBound(q, sql, binds, &out.message))
+        QSqlQuery *q = nullptr;
+        if (!execStatement(cx, own, updateStatement(), binds, &out.message, q))
             return Attempt::Failed;
-        if (q.numRowsAffected() != 1) {
+        if (q->numRowsAffected() != 1) {
             out.message = QStringLiteral("磅单号 %1 的称重记录已不存在或已被改动，本次称重没有保存，请重新输入车号！")
                               .arg(out.ticketNo);
             return Attempt::Failed;
@@ -218,7 +265,8 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
         const QString sql = cx.planState == QLatin1String("2")
                                 ? QStringLiteral("update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ?, 是否完成 = '是' where 任务号 = ?")
                                 : QStringLiteral("update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ? where 任务号 = ?");
-        if (!execBound(q, sql, {fmtText(out.net, cx.weightDecimals), taskNo}, &out.message))
+        QSqlQuery *q = nullptr;
+        if (!execStatement(cx, own, sql, {fmtText(out.net, cx.weightDecimals), taskNo}, &out.message, q))
             return Attempt::Failed;
     }
     return tx.commit(&out.message) ? Attempt::Saved : Attempt::Failed;
@@ -261,7 +309,7 @@ SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)
 {
     SaveOutcome out;
     const QSqlDatabase db = cx.db.isValid() ? cx.db : DM().mainConnect();
-    const Refusal refused = refusal(entry, db);
+    const Refusal refused = refusal(entry, cx, db);
     if (!refused.message.isEmpty()) {
         out.status = SaveOutcome::Status::Refused;
         out.message = refused.message;
@@ -291,4 +339,35 @@ SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)
     out.status = SaveOutcome::Status::Failed;
     out.message = QStringLiteral("磅单号被其他磅站同时占用，请再保存一次！");
     return out;
+}
+
+SaveStatements::SaveStatements(QSqlDatabase db) : m_db(db) {}
+
+SaveStatements::~SaveStatements()
+{
+    qDeleteAll(m_queries);
+}
+
+QSqlQuery *SaveStatements::prepared(const QString &sql, QString *error)
+{
+    if (QSqlQuery *q = m_queries.value(sql)) {
+        q->finish();
+        return q;
+    }
+    auto *q = new QSqlQuery(m_db);
+    if (!q->prepare(sql)) {
+        if (error)
+            *error = q->lastError().text();
+        delete q;
+        return nullptr;
+    }
+    m_queries.insert(sql, q);
+    return q;
+}
+
+const QHash<QString, int> &SaveStatements::textWidths()
+{
+    if (!m_widths)
+        m_widths = SqlDialect::textColumnWidths(m_db, QStringLiteral("DICT_CZJL_first"));
+    return *m_widths;
 }
