@@ -48,6 +48,8 @@ constexpr KnownTrailer kKnownTrailers[] = {
     {5, 0x02, 0, 3, 1, false, 4, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
     // STX, three bytes packed decimal highest first, ETX
     {5, 0x02, 0, 3, 1, true, 4, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
+    // STX, sign character, three bytes packed decimal highest first, ETX
+    {6, 0x02, 1, 3, 1, true, 5, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
     // "WG", seven characters, "kg", the 8-bit sum of those eleven as two hex characters, CR LF
     {15, 'W', 1, 7, 0, true, 14, '\n', Check::SumHex, 0, 11, 11, 0, 0, 0},
     // Toledo: STX, status A, B (sign 0x02, out of range 0x04), C, weight, tare, CR, 7-bit check
@@ -286,6 +288,15 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
         n.count = 2 * count;
         n.cleanedSize = n.count;
         std::memcpy(n.cleaned, n.digits, size_t(n.count));
+        // A sign character just before the packed bytes, as signed packed outputs send it.
+        if (format.SpaceNumber > 0 && frame[format.SpaceNumber] == '-' && !allZero(n.digits, n.count))
+            n.negative = true;
+        if (n.negative || negativeByStatus(frame, format)) {
+            n.negative = true;
+            std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
+            n.cleaned[0] = '-';
+            ++n.cleanedSize;
+        }
         return n.count > 0 && formatNumber(n, decimals, out);
     }
     if (outOfRange(frame, format))
