@@ -150,14 +150,17 @@ struct Number {
 };
 
 // Optional sign, digits, at most one point, once blanks and NULs are out; at least one digit.
-bool readNumber(const char *text, int size, Number &n) {
+bool readNumber(const char *text, int size, Number &n, bool keepText = true) {
+    int kept = 0;
     for (int i = 0; i < size; ++i) {
         const char c = text[i];
         if (c == ' ' || c == '\0')
             continue;
-        if (n.cleanedSize == Reading::Capacity)
+        if (kept == Reading::Capacity)
             return false;
-        n.cleaned[n.cleanedSize++] = c;
+        if (keepText)
+            n.cleaned[kept] = c;
+        n.cleanedSize = ++kept;
         if (c >= '0' && c <= '9') {
             if (n.count == kMaxDigits)
                 return false;
@@ -286,27 +289,33 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
             n.digits[2 * i + 1] = char('0' + low);
         }
         n.count = 2 * count;
-        n.cleanedSize = n.count;
-        std::memcpy(n.cleaned, n.digits, size_t(n.count));
+        // The text itself is shown only above five decimals.
+        const bool asText = decimals < 0 || decimals > 5;
+        n.cleanedSize = asText ? n.count : 0;
+        if (asText)
+            std::memcpy(n.cleaned, n.digits, size_t(n.count));
         // A sign character just before the packed bytes, as signed packed outputs send it.
         if (format.SpaceNumber > 0 && frame[format.SpaceNumber] == '-' && !allZero(n.digits, n.count))
             n.negative = true;
         if (n.negative || negativeByStatus(frame, format)) {
             n.negative = true;
-            std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
-            n.cleaned[0] = '-';
-            ++n.cleanedSize;
+            if (asText) {
+                std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
+                n.cleaned[0] = '-';
+                ++n.cleanedSize;
+            }
         }
         return n.count > 0 && formatNumber(n, decimals, out);
     }
     if (outOfRange(frame, format))
         return false;
     char text[kMaxText];
-    if (!readNumber(text, gatherText(frame, format, text), n))
+    const bool asText = decimals < 0 || decimals > 5;
+    if (!readNumber(text, gatherText(frame, format, text), n, asText))
         return false;
     if (negativeByStatus(frame, format) && !n.negative) {
         n.negative = true;
-        if (n.cleanedSize < Reading::Capacity) {
+        if (asText && n.cleanedSize < Reading::Capacity) {
             std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
             n.cleaned[0] = '-';
             ++n.cleanedSize;
@@ -445,9 +454,59 @@ bool hexByteIs(const uchar *at, unsigned value) {
     return high >= 0 && low >= 0 && unsigned(high * 16 + low) == (value & 0xFF);
 }
 
-} // namespace
+uint64_t load8(const uchar *p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
-bool FrameStream::trailerChecks(const uchar *frame) const {
+template <typename Word> bool wordHolds(Word x, uchar c) {
+    constexpr Word ones = Word(0x0101010101010101ULL);
+    constexpr Word highs = Word(0x8080808080808080ULL);
+    x ^= ones * c;
+    return ((x - ones) & ~x & highs) != 0;
+}
+
+// Whether byte `c` occurs among the `n` bytes at `p`, a word at a time (the last word overlapping the
+// one before), as every frame in step is looked through.
+bool containsByte(const uchar *p, int n, uchar c) {
+    if (n >= 8) {
+        for (int i = 0; i + 8 <= n; i += 8) {
+            if (wordHolds(load8(p + i), c))
+                return true;
+        }
+        return (n % 8) != 0 && wordHolds(load8(p + n - 8), c);
+    }
+    if (n >= 4) {
+        uint32_t a;
+        uint32_t b;
+        std::memcpy(&a, p, sizeof a);
+        std::memcpy(&b, p + n - 4, sizeof b);
+        return wordHolds(a, c) || wordHolds(b, c);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == c)
+            return true;
+    }
+    return false;
+}
+
+unsigned xorOf(const uchar *p, int n) {
+    uint64_t acc = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        acc ^= load8(p + i);
+    acc ^= acc >> 32;
+    acc ^= acc >> 16;
+    acc ^= acc >> 8;
+    unsigned x = unsigned(acc & 0xFF);
+    for (; i < n; ++i)
+        x ^= p[i];
+    return x;
+}
+
+// Inline in the scan: a call through the library's symbol table for every frame costs more than the check.
+inline bool trailerOk(const FrameFormat &m_format, const uchar *frame) {
     const int length = m_format.frameLength();
     if (m_format.EndOffset > 0 &&
         (m_format.EndOffset >= length || frame[m_format.EndOffset] != m_format.EndByte))
@@ -462,8 +521,7 @@ bool FrameStream::trailerChecks(const uchar *frame) const {
             acc += frame[i];
         return (acc & 0x7F) == 0;
     case FrameFormat::Check::XorHex:
-        for (int i = m_format.CheckFrom; i < to; ++i)
-            acc ^= frame[i];
+        acc = to > m_format.CheckFrom ? xorOf(frame + m_format.CheckFrom, to - m_format.CheckFrom) : 0;
         return m_format.CheckAt + 2 <= length && hexByteIs(frame + m_format.CheckAt, acc);
     case FrameFormat::Check::SumHex:
         for (int i = m_format.CheckFrom; i < to; ++i)
@@ -473,13 +531,19 @@ bool FrameStream::trailerChecks(const uchar *frame) const {
     return false;
 }
 
+} // namespace
+
+bool FrameStream::trailerChecks(const uchar *frame) const {
+    return trailerOk(m_format, frame);
+}
+
 FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype size, bool atEnd) const {
     const qsizetype length = m_format.frameLength();
     const bool checked = m_format.hasTrailerCheck();
     int fitted = 0;
     for (qsizetype q = at; fitted < SyncFrames && q + length <= size; q += length) {
         // The first frame must hold a number; later ones may not (an indicator showing an overload).
-        if (b[q] != m_format.StartTag || (checked && !trailerChecks(b + q)) ||
+        if (b[q] != m_format.StartTag || (checked && !trailerOk(m_format, b + q)) ||
             (q == at && !FrameParser::frameHoldsNumber(b + q, m_format)))
             return Chain::Fails;
         if (q + length < size) {
@@ -558,7 +622,7 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
         if (m_inStep) {
             if (pos + length > size)
                 return pos;
-            bool good = b[pos] == tag && (!checked || trailerChecks(b + pos));
+            bool good = b[pos] == tag && (!checked || trailerOk(m_format, b + pos));
             if (good && !checked) {
                 if (pos + length == size) {
                     if (!atEnd)
@@ -567,8 +631,9 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
                     good = b[pos + length] == tag;
                 }
             }
-            // Only a start byte inside the frame can offer another position.
-            if (good && std::memchr(b + pos + 1, tag, size_t(length - 1)) &&
+            // Only a start byte inside the frame can offer another position, and where check
+            // characters agree the frame stands where it is.
+            if (good && !m_format.hasCheckCharacters() && containsByte(b + pos + 1, int(length - 1), tag) &&
                 !FrameParser::frameHoldsNumber(b + pos, m_format)) {
                 const Chain other = otherPositionFits(b, pos, size, atEnd);
                 if (other == Chain::Undecided)
@@ -589,7 +654,7 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
         if (!next)
             return size;
         pos = static_cast<const uchar *>(next) - b;
-        constexpr int MaxFitting = 256;
+        constexpr int MaxFitting = 64;
         qsizetype fitting[MaxFitting];
         int fits = 0;
         int undecided = 0;
