@@ -190,26 +190,11 @@ const QString &updateStatement()
     return sql;
 }
 
-// Runs the statement kept prepared by the context's owner, or prepares it on `own`; `used` is the one
-// that ran.
-bool execStatement(const SaveContext &cx, QSqlQuery &own, const QString &sql, const QVariantList &binds,
-                   QString *error, QSqlQuery *&used)
+// Runs the statement, kept prepared when the save keeps its statements; `used` is the query that ran.
+bool execStatement(QSqlQuery &own, const QString &sql, const QVariantList &binds, QString *error, QSqlQuery *&used)
 {
-    if (!cx.statements) {
-        used = &own;
-        return execBound(own, sql, binds, error);
-    }
-    used = cx.statements->prepared(sql, error);
-    if (!used)
-        return false;
-    for (int i = 0; i < binds.size(); ++i)
-        used->bindValue(i, binds.at(i));
-    if (!used->exec()) {
-        if (error)
-            *error = used->lastError().text();
-        return false;
-    }
-    return true;
+    used = SaveStatements::run(own, sql, binds, error);
+    return used != nullptr;
 }
 
 // One attempt inside its own transaction. Conflict: another station took the number first.
@@ -217,6 +202,7 @@ enum class Attempt { Saved, Conflict, Failed };
 
 Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase db, SaveOutcome &out)
 {
+    const SaveStatements::Scope kept(cx.statements);
     ReservingTransaction tx(db);
     if (!tx.begin(&out.message))
         return Attempt::Failed;
@@ -242,7 +228,7 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
     if (out.firstPass) {
         const QStringList &columns = firstPassColumns();
         QSqlQuery *q = nullptr;
-        if (!execStatement(cx, own, insertStatement(), valuesOf(columns, v), &out.message, q))
+        if (!execStatement(own, insertStatement(), valuesOf(columns, v), &out.message, q))
             return Attempt::Failed;
     } else {
         bool serialIsNumber = false;
@@ -250,7 +236,7 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
         QVariantList binds = valuesOf(secondPassColumns(), v);
         binds << (serialIsNumber ? QVariant(serial) : QVariant(entry.serialNo.trimmed())) << out.ticketNo;
         QSqlQuery *q = nullptr;
-        if (!execStatement(cx, own, updateStatement(), binds, &out.message, q))
+        if (!execStatement(own, updateStatement(), binds, &out.message, q))
             return Attempt::Failed;
         if (q->numRowsAffected() != 1) {
             out.message = QStringLiteral("磅单号 %1 的称重记录已不存在或已被改动，本次称重没有保存，请重新输入车号！")
@@ -266,7 +252,7 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
                                 ? QStringLiteral("update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ?, 是否完成 = '是' where 任务号 = ?")
                                 : QStringLiteral("update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ? where 任务号 = ?");
         QSqlQuery *q = nullptr;
-        if (!execStatement(cx, own, sql, {fmtText(out.net, cx.weightDecimals), taskNo}, &out.message, q))
+        if (!execStatement(own, sql, {fmtText(out.net, cx.weightDecimals), taskNo}, &out.message, q))
             return Attempt::Failed;
     }
     return tx.commit(&out.message) ? Attempt::Saved : Attempt::Failed;
@@ -370,4 +356,36 @@ const QHash<QString, int> &SaveStatements::textWidths()
     if (!m_widths)
         m_widths = SqlDialect::textColumnWidths(m_db, QStringLiteral("DICT_CZJL_first"));
     return *m_widths;
+}
+
+namespace {
+thread_local SaveStatements *t_active = nullptr;
+} // namespace
+
+SaveStatements::Scope::Scope(SaveStatements *statements) : m_previous(t_active)
+{
+    t_active = statements;
+}
+
+SaveStatements::Scope::~Scope()
+{
+    t_active = m_previous;
+}
+
+QSqlQuery *SaveStatements::run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error)
+{
+    SaveStatements *kept = t_active;
+    if (!kept || !query.driver() || kept->m_db.driver() != query.driver())
+        return execBound(query, sql, binds, error) ? &query : nullptr;
+    QSqlQuery *q = kept->prepared(sql, error);
+    if (!q)
+        return nullptr;
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        if (error)
+            *error = q->lastError().text();
+        return nullptr;
+    }
+    return q;
 }

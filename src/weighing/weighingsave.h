@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -36,6 +37,23 @@ public:
     // The statement prepared on first use; nothing when it cannot be prepared (`error` says why).
     QSqlQuery *prepared(const QString &sql, QString *error);
     const QHash<QString, int> &textWidths();
+
+    // Runs `sql` with `binds` on the kept statement when a save on this thread keeps statements for
+    // `query`'s connection, otherwise prepares `query` itself; returns the query that ran, for its
+    // rows and counts, or nothing on failure (`error` says why).
+    static QSqlQuery *run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error);
+
+    // For its lifetime the save on this thread runs its statements on these.
+    class Scope {
+    public:
+        explicit Scope(SaveStatements *statements);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        SaveStatements *m_previous;
+    };
 
 private:
     QSqlDatabase m_db;
