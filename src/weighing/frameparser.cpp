@@ -438,20 +438,26 @@ void FrameStream::reset() {
 
 namespace {
 
-int hexDigit(uchar c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+// Hex digit values by byte, -1 for anything else: one look-up per check character.
+struct HexTable {
+    int8_t value[256];
+    constexpr HexTable() : value() {
+        for (int i = 0; i < 256; ++i)
+            value[i] = -1;
+        for (int i = 0; i < 10; ++i)
+            value['0' + i] = int8_t(i);
+        for (int i = 0; i < 6; ++i) {
+            value['A' + i] = int8_t(10 + i);
+            value['a' + i] = int8_t(10 + i);
+        }
+    }
+};
+constexpr HexTable kHex;
 
 bool hexByteIs(const uchar *at, unsigned value) {
-    const int high = hexDigit(at[0]);
-    const int low = hexDigit(at[1]);
-    return high >= 0 && low >= 0 && unsigned(high * 16 + low) == (value & 0xFF);
+    const int high = kHex.value[at[0]];
+    const int low = kHex.value[at[1]];
+    return (high | low) >= 0 && unsigned(high * 16 + low) == (value & 0xFF);
 }
 
 uint64_t load8(const uchar *p) {
