@@ -497,6 +497,22 @@ bool containsByte(const uchar *p, int n, uchar c) {
     return false;
 }
 
+unsigned sumOf(const uchar *p, int n) {
+    constexpr uint64_t lanes = 0x00FF00FF00FF00FFULL;
+    unsigned sum = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t x = load8(p + i);
+        uint64_t pairs = (x & lanes) + ((x >> 8) & lanes); // four 16-bit sums of two bytes
+        pairs += pairs >> 16;
+        pairs += pairs >> 32;
+        sum += unsigned(pairs & 0xFFFF);
+    }
+    for (; i < n; ++i)
+        sum += p[i];
+    return sum;
+}
+
 unsigned xorOf(const uchar *p, int n) {
     uint64_t acc = 0;
     int i = 0;
@@ -523,15 +539,13 @@ inline bool trailerOk(const FrameFormat &m_format, const uchar *frame) {
     case FrameFormat::Check::None:
         return true;
     case FrameFormat::Check::SevenBitSum:
-        for (int i = 0; i < length; ++i)
-            acc += frame[i];
+        acc = sumOf(frame, length);
         return (acc & 0x7F) == 0;
     case FrameFormat::Check::XorHex:
         acc = to > m_format.CheckFrom ? xorOf(frame + m_format.CheckFrom, to - m_format.CheckFrom) : 0;
         return m_format.CheckAt + 2 <= length && hexByteIs(frame + m_format.CheckAt, acc);
     case FrameFormat::Check::SumHex:
-        for (int i = m_format.CheckFrom; i < to; ++i)
-            acc += frame[i];
+        acc = to > m_format.CheckFrom ? sumOf(frame + m_format.CheckFrom, to - m_format.CheckFrom) : 0;
         return m_format.CheckAt + 2 <= length && hexByteIs(frame + m_format.CheckAt, acc);
     }
     return false;
