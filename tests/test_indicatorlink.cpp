@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -122,6 +123,31 @@ private slots:
         QFile log(ErrorLog::filePath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll().count("temp_weight"), 1);
+    }
+
+    // Frames whose check characters disagree are dropped and logged once per burst, not once a frame.
+    void droppedFramesLoggedOncePerBurst() {
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        IndicatorLink link;
+        QStringList shown;
+        connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown << r; });
+        QByteArray damaged = frames(20200, 1);
+        damaged[3] = char(damaged.at(3) ^ 0x01); // one flipped bit in a digit
+        const auto logged = [] {
+            QFile log(ErrorLog::filePath());
+            if (!log.open(QIODevice::ReadOnly))
+                return qsizetype(0);
+            return log.readAll().count("IndicatorLink 1#");
+        };
+        link.cpDrvReceiveData(frames(20200, 3));
+        for (int i = 0; i < 5; ++i)
+            link.cpDrvReceiveData(damaged + frames(20200, 1));
+        QCOMPARE(logged(), qsizetype(1));
+        link.cpDrvReceiveData(frames(20200, 3));
+        link.cpDrvReceiveData(damaged + frames(20200, 1));
+        QCOMPARE(logged(), qsizetype(2));
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{QStringLiteral("20200")});
     }
 
     // A backlog (a read held up behind a dialog) is counted from its newest frames only.

@@ -661,6 +661,8 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
                 good = other == Chain::Fails;
             }
             if (!good) {
+                if (checked && b[pos] == tag)
+                    ++m_dropped;
                 m_inStep = false;
                 ++pos;
                 continue;

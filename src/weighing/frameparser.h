@@ -103,6 +103,8 @@ public:
     void setFormat(const FrameFormat &format);
     void reset();
     bool inStep() const { return m_inStep; }
+    // Frames dropped in step because their trailer or check characters did not agree, since the start.
+    quint64 droppedFrames() const { return m_dropped; }
     qsizetype buffered() const { return qsizetype(m_buf.size()) - m_consumed; }
 
     // Takes the bytes of one read and returns the start of every complete frame that checks, oldest
@@ -136,6 +138,7 @@ private:
     std::vector<uint16_t> m_votes; // by stream offset modulo the frame length
     int m_undecidedReads = 0;
     bool m_votedThisRead = false;
+    quint64 m_dropped = 0;
 };
 
 namespace FrameParser {

@@ -100,6 +100,7 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk) {
     c.stream.setFormat(FrameFormat::fromSettings(s));
     const FrameFormat &format = c.stream.format();
     const std::vector<const uchar *> &frames = c.stream.feed(chunk);
+    noteDroppedFrames(indicator, !frames.empty());
     if (frames.empty())
         return;
     c.sinceFrame.start();
@@ -180,6 +181,23 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk) {
         emit largeLightsChanged(indicator, colourOf(lights));
     if (take)
         emit autoTakeRequested(indicator, pressTakeWeight, taken);
+}
+
+void IndicatorLink::noteDroppedFrames(int indicator, bool framesCame) {
+    Channel &c = channel(indicator);
+    const quint64 dropped = c.stream.droppedFrames();
+    if (dropped < c.droppedSeen)
+        c.droppedSeen = 0; // the stream started afresh
+    if (dropped > c.droppedSeen) {
+        if (!c.dropBurst)
+            WriteErrorLog(std::nullopt, QStringLiteral("IndicatorLink %1#").arg(indicator),
+                          QStringLiteral("仪表数据校验不符，已丢弃 %1 帧（线路干扰或数据格式不符；恢复前不再记录）")
+                              .arg(dropped - c.droppedSeen));
+        c.dropBurst = true;
+        c.droppedSeen = dropped;
+    } else if (framesCame) {
+        c.dropBurst = false;
+    }
 }
 
 void IndicatorLink::postLiveWeight(std::optional<double> weight) {

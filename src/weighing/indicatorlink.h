@@ -99,12 +99,16 @@ private:
         bool bytesWhileLost = false;
         QElapsedTimer sinceReopen;
         bool noWeight = false; // the newest frame holds no number
+        quint64 droppedSeen = 0; // the stream's dropped frames already told
+        bool dropBurst = false;  // frames are being dropped; logged once until good frames come again
         bool waitingForEmpty = false;
     };
     // Bytes come but no frame checks: the line works, the frame settings do not fit the indicator.
     bool bytesArriving(const Channel &c) const;
 
     void receive(int indicator, const QByteArray &chunk);
+    // Frames whose checks failed are written to the error log once per burst.
+    void noteDroppedFrames(int indicator, bool framesCame);
     void reportProblem(int indicator, const QString &text);
     void portDropped(int indicator, const QString &text);
     void watch();
