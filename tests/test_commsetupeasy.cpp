@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -86,7 +87,6 @@ private slots:
         QCOMPARE(box(form, "cmb_fbtlsz")->currentText(), QStringLiteral("2400"));
         QCOMPARE(box(form, "cmb_zyblx")->currentText(), QStringLiteral("耀华3190D2+"));
         QCOMPARE(box(form, "cmb_fyblx")->currentText(), QStringLiteral("耀华3190"));
-        QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
         QVERIFY(control<QCheckBox>(form, "chk_zc")->isChecked());
         QVERIFY(control<QCheckBox>(form, "chk_fc")->isChecked());
         // The detailed page beneath is filled too, but out of reach.
@@ -101,23 +101,32 @@ private slots:
         QCOMPARE(models, CommSetupFiles::simpleModels());
     }
 
-    void showingRunsEachTime() {
-        Tcomsetupfrm_easy form;
-        Shared().ScaleCount = QStringLiteral("2");
-        form.show();
-        QCOMPARE(Shared().ScaleCount, QStringLiteral("  "));
-        form.hide();
+    // Showing reads the stored type for the boxes only; 取消 leaves the station as it was.
+    void showingAndCancelChangeNothing() {
         IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
                             QStringLiteral("1"));
+        Shared().ScaleCount = QStringLiteral("2");
+        const QByteArray before = [] {
+            QFile f(TdmFrm::configFilePath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        Tcomsetupfrm_easy form;
         form.show();
-        QCOMPARE(Shared().ScaleCount, QStringLiteral("1"));
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
+        QVERIFY(!control<QCheckBox>(form, "chk_fc")->isChecked());
+        QTest::mouseClick(control<QPushButton>(form, "Button2"), Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
+        QFile f(TdmFrm::configFilePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void firstUseWithoutModel() {
         Tcomsetupfrm_easy form;
         form.FormCreate();
         QCOMPARE(box(form, "cmb_zyblx")->currentText(), QStringLiteral("  "));
-        QCOMPARE(Shared().ScaleCount, QStringLiteral("  "));
         QVERIFY(!control<QCheckBox>(form, "chk_fc")->isChecked());
         QVERIFY(form.bt_saveClick());
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("参数保存成功!")});
@@ -280,6 +289,7 @@ private slots:
                  model2File.isEmpty() ? QByteArray("[PortParams]\r\n") : model2File);
         IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
                             QStringLiteral("2"));
+        Shared().ScaleCount = QStringLiteral("2");
         Tcomsetupfrm_easy form;
         form.FormCreate();
         const QString before = configText();

@@ -2,7 +2,10 @@
 #include "weighing/indicatorframes.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
+
+Q_DECLARE_METATYPE(FrameFormat)
 
 // Chunks as indicators send them, cut into readings under every frame setting.
 class TestFrameParser : public QObject {
@@ -58,6 +61,61 @@ class TestFrameParser : public QObject {
                 expected << sent.weights.at(i);
         }
         return expected;
+    }
+
+    // Reads as a polled port hands them over: the indicator sends each frame at one byte a tick and
+    // pauses `gap` ticks after it; the port is polled every one to two frame lengths and the line is
+    // taken up `skip` bytes into the first frame.
+    static QList<QByteArray> lineReads(const QByteArray &frames, int frameLength, int gap, int skip,
+                                       QRandomGenerator &random) {
+        QList<qint64> arrival;
+        qint64 tick = 0;
+        for (int i = 0; i < frames.size(); ++i) {
+            arrival << ++tick;
+            if ((i + 1) % frameLength == 0)
+                tick += gap;
+        }
+        QList<QByteArray> reads;
+        qint64 poll = arrival.value(skip) + qint64(random.bounded(frameLength));
+        for (int at = skip; at < frames.size();) {
+            int end = at;
+            while (end < frames.size() && arrival.at(end) <= poll)
+                ++end;
+            if (end > at)
+                reads << frames.mid(at, end - at);
+            at = end;
+            poll += frameLength + qint64(random.bounded(frameLength));
+        }
+        return reads;
+    }
+
+    static QStringList readAll(FrameStream &stream, const QList<QByteArray> &pieces, int decimals) {
+        QStringList readings;
+        for (const QByteArray &piece : pieces) {
+            for (const uchar *frame : stream.feed(piece)) {
+                Reading r;
+                if (FrameParser::decodeFrame(frame, stream.format(), decimals, r))
+                    readings << r.toString();
+            }
+        }
+        return readings;
+    }
+
+    // One byte of the stream lost, doubled or changed at `offset`.
+    enum class Damage { Lost, Added, Changed };
+    static QByteArray damaged(QByteArray stream, int offset, Damage damage) {
+        switch (damage) {
+        case Damage::Lost:
+            stream.remove(offset, 1);
+            break;
+        case Damage::Added:
+            stream.insert(offset, stream.at(offset));
+            break;
+        case Damage::Changed:
+            stream[offset] = char(stream.at(offset) ^ 0x5A);
+            break;
+        }
+        return stream;
     }
 
     static QStringList readAll(FrameStream &stream, const QList<QByteArray> &pieces) {
@@ -162,26 +220,42 @@ private slots:
         QTest::newRow("equals reversed with point, negative")
             << QByteArray("=543.210-") << 9 << int('=') << 0 << 8 << 0 << false << 3
             << QStringList{"-12.345"};
-        QTest::newRow("WG seven characters kg check CR LF")
-            << QByteArray("WG  12340kg7\r\n") << 14 << int('W') << 1 << 7 << 0 << true << 0
+        QTest::newRow("WG seven characters kg two check characters CR LF")
+            << QByteArray("WG  12340kgAA\r\n") << 15 << int('W') << 1 << 7 << 0 << true << 0
             << QStringList{"12340"};
-        QTest::newRow("WG with a point") << QByteArray("WG 1234.5kg3\r\nWG 1234.5kg3\r\n") << 14 << int('W')
+        QTest::newRow("WG with a point") << QByteArray("WG 1234.5kgBD\r\nWG 1234.5kgBD\r\n") << 15 << int('W')
                                          << 1 << 7 << 0 << true << 1 << QStringList{"1234.5", "1234.5"};
+        QTest::newRow("WG check characters wrong")
+            << QByteArray("WG  12340kgAB\r\nWG  12340kgAA\r\n") << 15 << int('W') << 1 << 7 << 0 << true << 0
+            << QStringList{"12340"};
+        QTest::newRow("STX check characters wrong")
+            << signedFrame("+0120000").replace(9, 1, "F") + signedFrame("+0120200") << 12 << 2 << 0 << 7 << 0
+            << true << 0 << QStringList{"12020"};
+        QTest::newRow("Toledo negative by its status byte")
+            << IndicatorFrames::encode(IndicatorFrames::Format::Toledo, -1000, 0) << 18 << 2 << 3 << 6 << 0
+            << true << 0 << QStringList{"-1000"};
+        QTest::newRow("Toledo tared at minus 12000")
+            << IndicatorFrames::encode(IndicatorFrames::Format::Toledo, -12000, 0).repeated(2) << 18 << 2 << 3
+            << 6 << 0 << true << 0 << QStringList{"-12000", "-12000"};
+        QTest::newRow("Toledo out of range is no reading")
+            << IndicatorFrames::encodeNoWeight(IndicatorFrames::Format::Toledo,
+                                               IndicatorFrames::NoWeight::Overload)
+            << 18 << 2 << 3 << 6 << 0 << true << 0 << QStringList{};
         QTest::newRow("Toledo status bytes six digits")
             << QByteArray("\x02\x21\x20\x20"
                           "012000"
                           "000000"
-                          "\r\x15")
+                          "\r\x4d")
             << 18 << 2 << 3 << 6 << 0 << true << 0 << QStringList{"12000"};
         QTest::newRow("Toledo two frames")
             << QByteArray("\x02\x21\x20\x20"
                           "012000"
                           "000000"
-                          "\r\x15"
+                          "\r\x4d"
                           "\x02\x21\x20\x20"
                           "012020"
                           "000000"
-                          "\r\x13")
+                          "\r\x4b")
             << 18 << 2 << 3 << 6 << 0 << true << 0 << QStringList{"12000", "12020"};
     }
 
@@ -195,8 +269,9 @@ private slots:
         QFETCH(bool, serial);
         QFETCH(int, decimals);
         QFETCH(QStringList, readings);
-        const FrameFormat f{uint8_t(receiveNumber), uint8_t(startTag),    uint8_t(spaceNumber),
-                            uint8_t(validNumber),   uint8_t(storeFormat), serial};
+        const FrameFormat f = FrameFormat{uint8_t(receiveNumber), uint8_t(startTag),    uint8_t(spaceNumber),
+                                          uint8_t(validNumber),   uint8_t(storeFormat), serial}
+                                  .withKnownTrailer();
         QCOMPARE(FrameParser::parseChunk(chunk, f, decimals), readings);
     }
 
@@ -303,6 +378,190 @@ private slots:
             polls << line.mid(at, 14);
         FrameStream stream(f);
         QCOMPARE(readAll(stream, polls), QStringList(6, QStringLiteral("32000")));
+    }
+
+    // Every weight an indicator of 60 t shows, in both packed orders, read where the line is taken up:
+    // right, or not at all until the frames tell, never a weight the frames do not hold.
+    void everyPackedWeightReadWhereTakenUp_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("lowest byte first") << "packed";
+        QTest::newRow("highest byte first") << "packed-forward";
+    }
+
+    void everyPackedWeightReadWhereTakenUp() {
+        QFETCH(QString, format);
+        const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
+        const FrameFormat f = IndicatorFrames::frameFormat(kind);
+        const int length = f.frameLength();
+        QStringList unread;
+        for (int w = 0; w <= 60000; ++w) {
+            QRandomGenerator random(quint32(w) + 1);
+            // Two seconds of a vehicle standing at ten frames a second, with a pause as long as the frame
+            // (1200 baud leaves more).
+            const QByteArray frames = IndicatorFrames::encode(kind, w, 0).repeated(20);
+            const QString expected = QString::number(w);
+            const int gap = length;
+            const QList<QByteArray> reads =
+                lineReads(frames, length, gap, int(random.bounded(length)), random);
+            FrameStream stream(f);
+            const QStringList readings = readAll(stream, reads, 0);
+            for (const QString &r : readings) {
+                if (r != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 read as %2").arg(w).arg(r)));
+            }
+            if (readings.isEmpty())
+                unread << expected;
+        }
+        QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QLatin1Char(' '))));
+    }
+
+    // A steady stream whose two positions both fit is decided where the line falls silent.
+    void silenceDecidesBetweenTwoPositions() {
+        const FrameFormat f = IndicatorFrames::frameFormat(IndicatorFrames::Format::Packed);
+        for (const int w : {203, 20300, 20350, 10203, 30203}) {
+            const QByteArray frames =
+                IndicatorFrames::encode(IndicatorFrames::Format::Packed, w, 0).repeated(6);
+            FrameStream stream(f);
+            QStringList readings = readAll(stream, {frames.mid(2)}, 0);
+            for (const uchar *frame : stream.finish()) {
+                Reading r;
+                QVERIFY(FrameParser::decodeFrame(frame, f, 0, r));
+                readings << r.toString();
+            }
+            QVERIFY(!readings.isEmpty());
+            QCOMPARE(QSet<QString>(readings.begin(), readings.end()), QSet<QString>{QString::number(w)});
+        }
+    }
+
+    void checkedFormatsNeverMisread_data() {
+        QTest::addColumn<QString>("format");
+        for (const IndicatorFrames::Format kind : IndicatorFrames::allFormats()) {
+            if (IndicatorFrames::frameFormat(kind).hasCheckCharacters())
+                QTest::newRow(qPrintable(IndicatorFrames::formatName(kind)))
+                    << IndicatorFrames::formatName(kind);
+        }
+    }
+
+    // Every single bit flipped in every byte of a frame, and random noise between and inside frames:
+    // where the layout carries check characters, no reading is ever one the indicator did not send.
+    void checkedFormatsNeverMisread() {
+        QFETCH(QString, format);
+        const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
+        const FrameFormat f = IndicatorFrames::frameFormat(kind);
+        const QSet<QString> sent{QStringLiteral("20200"), QStringLiteral("12345")};
+        const QByteArray good = IndicatorFrames::encode(kind, 20200, 0);
+        const QByteArray other = IndicatorFrames::encode(kind, 12345, 0);
+        for (int byte = 0; byte < good.size(); ++byte) {
+            for (int bit = 0; bit < 8; ++bit) {
+                QByteArray flipped = good;
+                flipped[byte] = char(flipped.at(byte) ^ (1 << bit));
+                const QByteArray stream = good + good + flipped + other + good;
+                for (int from = 0; from < stream.size(); from += 3) {
+                    FrameStream s(f);
+                    const QStringList readings = readAll(s, {stream.mid(from)}, 0);
+                    for (const QString &r : readings)
+                        QVERIFY2(sent.contains(r),
+                                 qPrintable(QStringLiteral("byte %1 bit %2: %3").arg(byte).arg(bit).arg(r)));
+                }
+            }
+        }
+        QRandomGenerator random(42);
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray stream;
+            for (int i = 0; i < 8; ++i) {
+                stream += random.bounded(2) ? good : other;
+                QByteArray noise(int(random.bounded(4)), '\0');
+                for (char &c : noise)
+                    c = char(random.bounded(256));
+                stream.insert(int(random.bounded(stream.size())), noise);
+            }
+            FrameStream s(f);
+            for (const QString &r : readAll(s, lineReads(stream, f.frameLength(), 3, 0, random), 0))
+                QVERIFY2(sent.contains(r), qPrintable(r));
+        }
+    }
+
+    void singleByteDamageRecovered_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<FrameFormat>("layout");
+        QTest::addColumn<QString>("reading");
+        for (const IndicatorFrames::Format kind : IndicatorFrames::allFormats())
+            QTest::newRow(qPrintable(IndicatorFrames::formatName(kind)))
+                << IndicatorFrames::encode(kind, 20200, 0) << IndicatorFrames::frameFormat(kind) << "20200";
+        // "ww", the value, "kg", CR LF under StartTag "w": the second "w" is no start.
+        QTest::newRow("ww kg") << QByteArray("ww0020200kg\r\n") << FrameFormat{13, 'w', 1, 7, 0, true}
+                               << "20200";
+    }
+
+    // One byte lost, doubled or changed at every offset of a frame: the frames after it are read again
+    // within a few frames, whatever reads they arrive in.
+    void singleByteDamageRecovered() {
+        QFETCH(QByteArray, frame);
+        QFETCH(FrameFormat, layout);
+        QFETCH(QString, reading);
+        const int length = layout.frameLength();
+        QCOMPARE(int(frame.size()), length);
+        constexpr int Before = 4;
+        constexpr int After = 10;
+        constexpr int WithinFrames = 3;
+        for (const Damage damage : {Damage::Lost, Damage::Added, Damage::Changed}) {
+            for (int offset = 0; offset < length; ++offset) {
+                const QByteArray stream =
+                    damaged(frame.repeated(Before + 1 + After), Before * length + offset, damage);
+                QRandomGenerator random{quint32(offset) + 1};
+                FrameStream s(layout);
+                QStringList readings;
+                int lastWrong = -1;
+                for (const QString &r : readAll(s, lineReads(stream, length, length, 0, random), 0)) {
+                    readings << r;
+                    if (r != reading)
+                        lastWrong = int(readings.size());
+                }
+                const QString where = QStringLiteral("damage %1 at %2: %3")
+                                          .arg(int(damage))
+                                          .arg(offset)
+                                          .arg(readings.join(QLatin1Char(',')));
+                // Without check characters a damaged frame can look like a good one (a changed digit, a
+                // doubled byte where the end byte follows); only the frames at the damage may read wrong.
+                if (layout.hasCheckCharacters())
+                    QVERIFY2(lastWrong < 0, qPrintable(where));
+                else
+                    QVERIFY2(lastWrong <= Before + 2, qPrintable(where));
+                QVERIFY2(readings.size() >= Before + After - WithinFrames, qPrintable(where));
+            }
+        }
+    }
+
+    // Overload and dashes after a reading: frames that hold no number, each told by what it shows.
+    void framesWithoutANumberAreNoWeight() {
+        for (const IndicatorFrames::Format kind : IndicatorFrames::allFormats()) {
+            const FrameFormat f = IndicatorFrames::frameFormat(kind);
+            for (const auto shown :
+                 {IndicatorFrames::NoWeight::Overload, IndicatorFrames::NoWeight::Dashes}) {
+                const QByteArray noWeight = IndicatorFrames::encodeNoWeight(kind, shown);
+                const QByteArray stream =
+                    IndicatorFrames::encode(kind, 20200, 0).repeated(3) + noWeight.repeated(4);
+                FrameStream s(f);
+                QStringList readings;
+                QStringList shownTexts;
+                for (const uchar *frame : s.feed(stream)) {
+                    Reading r;
+                    if (FrameParser::decodeFrame(frame, f, 0, r))
+                        readings << r.toString();
+                    else
+                        shownTexts << FrameParser::noWeightText(frame, f);
+                }
+                const QString name = IndicatorFrames::formatName(kind);
+                QCOMPARE(readings, QStringList(3, QStringLiteral("20200")));
+                // The newest no-weight frame waits for its successor where the layout has no end byte.
+                QVERIFY2(shownTexts.size() >= 3, qPrintable(name));
+                const bool packed = f.StoreFormat == 1;
+                const QString expected = shown == IndicatorFrames::NoWeight::Overload && !packed
+                                             ? FrameParser::kOverloadText
+                                             : FrameParser::kNoNumberText;
+                QCOMPARE(shownTexts.first(), expected);
+            }
+        }
     }
 
     void valueTextMustBeANumber_data() {

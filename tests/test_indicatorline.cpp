@@ -5,13 +5,16 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
+#include "typing.h"
 #include "weighing/indicatorframes.h"
 #include "weighing/indicatorlink.h"
 #include "weighing/portparameters.h"
 #include "weighing/readingstate.h"
 #include "weighing/screensettings.h"
+#include "weighing/weighingsaverunner.h"
 #include "weighing/weightcheckform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,8 +23,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -73,6 +78,63 @@ class TestIndicatorLine : public QObject {
         simulator.waitForFinished(5000);
     }
 
+    // Another station on the same database file, holding its write lock.
+    class OtherStation {
+    public:
+        explicit OtherStation(const QString &path) {
+            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+            m_db.setDatabaseName(path);
+        }
+        ~OtherStation() {
+            release();
+            m_db.close();
+            m_db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
+        }
+        bool lock(const QString &begin = QStringLiteral("begin immediate")) {
+            m_holding = m_db.open() && QSqlQuery(m_db).exec(begin);
+            return m_holding;
+        }
+        void release() {
+            if (m_holding)
+                QSqlQuery(m_db).exec(QStringLiteral("rollback"));
+            m_holding = false;
+        }
+        bool holding() const { return m_holding; }
+
+    private:
+        QSqlDatabase m_db;
+        bool m_holding = false;
+    };
+
+    // Types a plate into the focused plate field as an operator does, without Enter.
+    static void typePlate(Tfmweight_check_bf &f, const QString &plate) {
+        auto *box = f.findChild<QComboBox *>(QStringLiteral("db_biahao"));
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        box->setFocus();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused != nullptr);
+        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_Delete);
+        typeIntoFocus(plate);
+        QCOMPARE(box->currentText(), plate);
+    }
+
+    void automaticMode(const QString &dwellSeconds) {
+        m_folder->setSetting(QStringLiteral("5105"), QStringLiteral("2"));
+        m_folder->setSetting(QStringLiteral("5101"), QStringLiteral("500"));
+        m_folder->setSetting(QStringLiteral("5102"), dwellSeconds);
+    }
+
+    // The STX format at twenty frames a second, as the automatic cases use it.
+    bool startStx(QProcess &simulator, const QString &option, const QString &value) {
+        return startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("stx"), QStringLiteral("--rate"),
+                                          QStringLiteral("20"), option, value});
+    }
+
+    static int rows() { return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(); }
+
 private slots:
     void init() {
         if (!PtyPair::socatAvailable())
@@ -96,6 +158,218 @@ private slots:
     }
 
     void cleanup() { m_folder.reset(); }
+
+    // A station that shares its local database reads the list and the live weight every few hundred
+    // milliseconds; another station holding the database for three seconds makes those reads skip a
+    // tick, never hold up the window.
+    void periodicReadsSkipWhileAnotherStationHoldsTheDatabase() {
+        Shared().SyncDbPath = m_folder->filePath(QStringLiteral("LocDB.mdb"));
+        Tfmweight_check_bf f;
+        f.show();
+        QTest::qWait(600);
+        OtherStation other(DM().mainConnect().databaseName());
+        QVERIFY(other.lock(QStringLiteral("begin exclusive")));
+        qint64 longestGap = 0;
+        QElapsedTimer held;
+        held.start();
+        QElapsedTimer tick;
+        tick.start();
+        while (held.elapsed() < 3000) {
+            QTest::qWait(10);
+            longestGap = qMax(longestGap, tick.restart());
+        }
+        other.release();
+        QVERIFY2(longestGap <= 100, qPrintable(QString::number(longestGap)));
+    }
+
+
+    // Another station holds the database for four seconds while 保存 is pressed: the screen goes on
+    // (readings, painting, timers; no gap in its event loop above 100 ms), shows that it waits, and the
+    // record is stored once the lock is gone.
+    void saveWaitsForAnotherStationWithoutFreezing() {
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startSimulator(simulator,
+                               {QStringLiteral("--format"), QStringLiteral("stx"), QStringLiteral("--weight"),
+                                QStringLiteral("40000"), QStringLiteral("--fluctuate"), QStringLiteral("400"),
+                                QStringLiteral("--rate"), QStringLiteral("20")}));
+        Tfmweight_check_bf f;
+        f.show();
+        QTRY_VERIFY_WITH_TIMEOUT(edit(f, "Edit14")->text().toDouble() > 30000, 5000);
+        typePlate(f, QStringLiteral("京A40000"));
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("rb_qzl")), Qt::LeftButton);
+        QVERIFY(edit(f, "db_maozhong")->text().toDouble() > 30000);
+
+        OtherStation other(DM().mainConnect().databaseName());
+        QVERIFY(other.lock());
+        QTimer::singleShot(4000, this, [&] { other.release(); });
+        QSet<QString> shown;
+        connect(&f.indicatorLink(), &IndicatorLink::readingChanged, this,
+                [&](int, const QString &r) { shown.insert(r); });
+        bool sawWaiting = false;
+        qint64 longestGap = 0;
+        QElapsedTimer tick;
+        tick.start();
+        QTimer meter;
+        connect(&meter, &QTimer::timeout, this, [&] {
+            longestGap = qMax(longestGap, tick.restart());
+            sawWaiting = sawWaiting || f.statusText().contains(QStringLiteral("等待其他磅站"));
+        });
+        meter.start(10);
+        QElapsedTimer took;
+        took.start();
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        meter.stop();
+        QVERIFY2(took.elapsed() >= 3500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(longestGap <= 100, qPrintable(QString::number(longestGap)));
+        QVERIFY(sawWaiting);
+        QVERIFY2(shown.size() > 10, qPrintable(QStringList(shown.values()).join(',')));
+        QCOMPARE(rows(), 1);
+        QCOMPARE(first(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringLiteral("京A40000"));
+        QVERIFY(edit(f, "db_maozhong")->text().trimmed().isEmpty());
+        stop(simulator);
+    }
+
+    // A lock held past the save's wait: a clear failure, nothing stored, the entry kept for the next 保存.
+    void saveThatCannotGetTheDatabaseKeepsTheEntry() {
+        WeighingSaveRunner::setLockWaitMs(1000);
+        Tfmweight_check_bf f;
+        f.show();
+        typePlate(f, QStringLiteral("京A12345"));
+        edit(f, "db_maozhong")->setText(QStringLiteral("31000"));
+        OtherStation other(DM().mainConnect().databaseName());
+        QVERIFY(other.lock());
+        QTimer::singleShot(2500, this, [&] { other.release(); });
+        MessageLayer::clearShown();
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        WeighingSaveRunner::setLockWaitMs(WeighingSaveRunner::DefaultLockWaitMs);
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().contains(QStringLiteral("其他磅站占用")),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(rows(), 0);
+        QCOMPARE(edit(f, "db_maozhong")->text(), QStringLiteral("31000"));
+        QCOMPARE(f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(), QStringLiteral("京A12345"));
+        QTRY_VERIFY_WITH_TIMEOUT(!other.holding(), 5000);
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        QCOMPARE(rows(), 1);
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 31000.0);
+    }
+
+
+    // Weights whose packed bytes repeat the start and end bytes, read live where the port is opened
+    // inside a frame: the right weight, never another.
+    void stuckPackedWeightsReadLive_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("weight");
+        QTest::newRow("203") << "packed" << "203";
+        QTest::newRow("20300") << "packed" << "20300";
+        QTest::newRow("20350") << "packed" << "20350";
+        QTest::newRow("10203") << "packed" << "10203";
+        QTest::newRow("forward 20000") << "packed-forward" << "20000";
+        QTest::newRow("forward 25302") << "packed-forward" << "25302";
+    }
+
+    void stuckPackedWeightsReadLive() {
+        QFETCH(QString, format);
+        QFETCH(QString, weight);
+        useLine(*IndicatorFrames::formatByName(format), QStringLiteral("1200"), QStringLiteral("200"));
+        QProcess simulator;
+        QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), format, QStringLiteral("--baud"),
+                                           QStringLiteral("1200"), QStringLiteral("--mid-frame"),
+                                           QStringLiteral("--weight"), weight}));
+        IndicatorLink link;
+        QStringList readings;
+        connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { readings << r; });
+        QCOMPARE(link.togglePort(1, IndicatorLink::kCaptionReceive), IndicatorLink::kCaptionStop);
+        QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 3, 10000);
+        QCOMPARE(QSet<QString>(readings.begin(), readings.end()), QSet<QString>{weight});
+        stop(simulator);
+    }
+
+    // The indicator goes from a reading to an overload: the screen shows it, 取重量 refuses, and 保存
+    // has nothing to store.
+    void overloadAfterAReadingLeavesNothingToTake() {
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("stx"),
+                                           QStringLiteral("--sequence"), QStringLiteral("58000:1s,OL:60s")}));
+        Tfmweight_check_bf f;
+        f.show();
+        QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("58000"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("超载"), 5000);
+        typePlate(f, QStringLiteral("京A58000"));
+        MessageLayer::clearShown();
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("rb_qzl")), Qt::LeftButton);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{f.indicatorLink().refusal(1)});
+        QVERIFY(edit(f, "db_maozhong")->text().trimmed().isEmpty());
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        QCOMPARE(rows(), 0);
+        stop(simulator);
+    }
+
+    // A vehicle pauses 1.5 s with its front axle on; the dwell is 2 seconds as the form says: only the
+    // full weight is stored.
+    void frontAxlePauseStoresTheFullWeight() {
+        automaticMode(QStringLiteral("2"));
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startStx(simulator, QStringLiteral("--sequence"), QStringLiteral("0:1s,9000:1500ms,30000:5s,0:60s")));
+        Tfmweight_check_bf f;
+        f.show();
+        typePlate(f, QStringLiteral("京A30000"));
+        QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 12000);
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+        QCOMPARE(first(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringLiteral("京A30000"));
+        stop(simulator);
+    }
+
+    // The loaded vehicle is weighed automatically, leaves, and comes back empty; the operator types the
+    // plate and never presses Enter: the second pass completes its record.
+    void typedPlateWithoutEnterCompletesTheSecondPass() {
+        automaticMode(QStringLiteral("1"));
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startStx(simulator, QStringLiteral("--sequence"), QStringLiteral("0:1s,30000:4s,0:3s,12000:4s,0:60s")));
+        Tfmweight_check_bf f;
+        f.show();
+        typePlate(f, QStringLiteral("京A12000"));
+        QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("0"), 6000);
+        typePlate(f, QStringLiteral("京A12000"));
+        QTRY_COMPARE_WITH_TIMEOUT(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"),
+                                  10000);
+        QCOMPARE(rows(), 1);
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+        QCOMPARE(first(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 12000.0);
+        QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+        stop(simulator);
+    }
+
+    // The first vehicle is taken; the line goes dead for six seconds while it leaves and another drives
+    // on: when frames come again the other vehicle is taken too.
+    void vehicleArrivingDuringAnOutageIsTaken() {
+        automaticMode(QStringLiteral("1"));
+        useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
+        QProcess simulator;
+        QVERIFY(startStx(simulator, QStringLiteral("--weight"), QStringLiteral("30000")));
+        Tfmweight_check_bf f;
+        f.show();
+        typePlate(f, QStringLiteral("京A30000"));
+        QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.statusText().contains(QStringLiteral("等待重量低于起始重量")), 3000);
+        stop(simulator);
+        QTRY_COMPARE_WITH_TIMEOUT(stabilityText(f), IndicatorLink::kLostText, 5000);
+        typePlate(f, QStringLiteral("京B25000"));
+        QTest::qWait(2000);
+        QProcess again;
+        QVERIFY(startStx(again, QStringLiteral("--weight"), QStringLiteral("25000")));
+        QTRY_VERIFY_WITH_TIMEOUT(rows() == 2, 15000);
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first where 车号=?"), {QStringLiteral("京B25000")})
+                     .toDouble(),
+                 25000.0);
+        stop(again);
+    }
+
 
     // The model that read 20200 as 20302 and 203 by turns and saved twice: packed decimal at 1200 baud,
     // the port opened inside a frame, reads falling anywhere.

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -124,6 +125,31 @@ private slots:
         QCOMPARE(log.readAll().count("temp_weight"), 1);
     }
 
+    // Frames whose check characters disagree are dropped and logged once per burst, not once a frame.
+    void droppedFramesLoggedOncePerBurst() {
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        IndicatorLink link;
+        QStringList shown;
+        connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown << r; });
+        QByteArray damaged = frames(20200, 1);
+        damaged[3] = char(damaged.at(3) ^ 0x01); // one flipped bit in a digit
+        const auto logged = [] {
+            QFile log(ErrorLog::filePath());
+            if (!log.open(QIODevice::ReadOnly))
+                return qsizetype(0);
+            return log.readAll().count("IndicatorLink 1#");
+        };
+        link.cpDrvReceiveData(frames(20200, 3));
+        for (int i = 0; i < 5; ++i)
+            link.cpDrvReceiveData(damaged + frames(20200, 1));
+        QCOMPARE(logged(), qsizetype(1));
+        link.cpDrvReceiveData(frames(20200, 3));
+        link.cpDrvReceiveData(damaged + frames(20200, 1));
+        QCOMPARE(logged(), qsizetype(2));
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{QStringLiteral("20200")});
+    }
+
     // A backlog (a read held up behind a dialog) is counted from its newest frames only.
     void backlogCountedFromItsNewestFrames() {
         ProgramFolderFixture folder;
@@ -172,7 +198,7 @@ private slots:
         QVERIFY(folder.connect());
         Shared().WeighingMode = QStringLiteral("2");
         Shared().StartWeightThreshold = QStringLiteral("500");
-        Shared().AutoStableSeconds = QStringLiteral("1");
+        Shared().AutoStableSeconds = QStringLiteral("0.001"); // seconds
         Shared().ScaleCount = QStringLiteral("1");
         IndicatorLink link;
         QStringList takes;
@@ -204,6 +230,49 @@ private slots:
         QThread::msleep(5);
         link.cpDrvReceiveData(frames(12000, 3));
         QCOMPARE(takes.size(), 2);
+    }
+
+    // Overload and dashes after a reading: the display says so, a take is refused, nothing counts as
+    // stable and no weight is written for the other screens; a reading afterwards starts a new run.
+    void framesWithoutANumberLeaveNothingToTake_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("overload") << int(IndicatorFrames::NoWeight::Overload) << "超载";
+        QTest::newRow("dashes") << int(IndicatorFrames::NoWeight::Dashes) << "----";
+    }
+
+    void framesWithoutANumberLeaveNothingToTake() {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        Shared().WeighingMode = QStringLiteral("2");
+        Shared().StartWeightThreshold = QStringLiteral("500");
+        Shared().AutoStableSeconds = QStringLiteral("0.001");
+        IndicatorLink link;
+        QString reading;
+        QString text;
+        int takes = 0;
+        connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { reading = r; });
+        connect(&link, &IndicatorLink::stabilityTextChanged, this, [&](int, const QString &t) { text = t; });
+        connect(&link, &IndicatorLink::autoTakeRequested, this, [&] { ++takes; });
+        link.cpDrvReceiveData(frames(29000, 3));
+        QCOMPARE(reading, QStringLiteral("29000"));
+        const QByteArray noWeight = IndicatorFrames::encodeNoWeight(IndicatorFrames::Format::StxSign,
+                                                                    IndicatorFrames::NoWeight(kind));
+        link.cpDrvReceiveData(noWeight.repeated(20));
+        QCOMPARE(reading, shown);
+        QCOMPARE(text, IndicatorLink::kNoWeightText);
+        QVERIFY(link.showsNoWeight(1));
+        QVERIFY(!link.refusal(1).isEmpty());
+        QCOMPARE(takes, 0);
+        QCOMPARE(readingState(1).StableCount, 0);
+        QVERIFY(link.liveWeight().waitIdle(5000));
+        QCOMPARE(liveWeight(), QVariant(QStringLiteral("null")));
+        link.cpDrvReceiveData(frames(31000, 1));
+        QCOMPARE(reading, QStringLiteral("31000"));
+        QVERIFY(link.refusal(1).isEmpty());
+        QCOMPARE(readingState(1).StableCount, 1);
     }
 
     void secondPortNeedsANameAndABaudRate_data() {

@@ -1,4 +1,5 @@
 #include "fakeanalyserport.h"
+#include "weighing/indicatorframes.h"
 #include "weighing/protocolanalyser.h"
 #include "weighing/protocolanalyserrules.h"
 
@@ -34,6 +35,31 @@ class TestProtocolAnalyser : public QObject {
     Q_OBJECT
 
 private slots:
+    // Accumulations that begin anywhere in a frame, as reads of a line without pauses do: the frames'
+    // own start byte is found at the same place in each.
+    void frameStartFoundWhereTheAccumulationBegins_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<char>("start");
+        QTest::newRow("stx") << "stx" << '\x02';
+        QTest::newRow("equals") << "equals" << '=';
+        QTest::newRow("packed") << "packed" << '\x02';
+        QTest::newRow("wg") << "wg" << 'W';
+        QTest::newRow("toledo") << "toledo" << '\x02';
+    }
+    void frameStartFoundWhereTheAccumulationBegins() {
+        QFETCH(QString, format);
+        QFETCH(char, start);
+        const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
+        const QByteArray frame = IndicatorFrames::encode(kind, 70.15, 2);
+        const int length = int(frame.size());
+        for (int from = 0; from < length; ++from) {
+            const QByteArray raw = frame.repeated(5).mid(from);
+            const int offset = ProtocolAnalysis::frameStartOffset(raw, length);
+            QCOMPARE(raw.at(offset), start);
+            QCOMPARE((from + offset) % length, 0);
+        }
+    }
+
     void candidateTextsOfAWeight_data() {
         QTest::addColumn<QString>("weight");
         QTest::addColumn<QStringList>("texts");

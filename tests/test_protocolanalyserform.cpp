@@ -8,6 +8,7 @@
 #include "typing.h"
 #include "weighing/frameparser.h"
 #include "weighing/indicatorframes.h"
+#include "weighing/indicatorlink.h"
 #include "weighing/protocolanalyserform.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -64,6 +66,22 @@ class TestProtocolAnalyserForm : public QObject {
         for (int i = 0; i < 4 && form.analyser().analysing(); ++i)
             form.Comm1ReceiveData(chunk);
         QVERIFY2(form.analyser().formatFound(), qPrintable(form.analyser().hint()));
+    }
+
+    // The simulator on COM3 (70.15 in the STX format, two decimals); COM1 and COM2 name absent devices.
+    void startOnCom3(QProcess &simulator, const QStringList &pace) {
+        const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
+        QVERIFY2(QFileInfo::exists(sim), "indicator_sim is not built");
+        const QString programEnd = m_folder->filePath(QStringLiteral("com3"));
+        simulator.start(sim, QStringList{QStringLiteral("--link"), programEnd, QStringLiteral("--format"),
+                                         QStringLiteral("stx"), QStringLiteral("--weight"), QStringLiteral("70.15"),
+                                         QStringLiteral("--decimals"), QStringLiteral("2")} +
+                                 pace);
+        QVERIFY(simulator.waitForReadyRead(5000));
+        QCOMPARE(simulator.readLine().trimmed(), programEnd.toUtf8());
+        qputenv("PONDERIX_COM1", m_folder->filePath(QStringLiteral("absent1")).toUtf8());
+        qputenv("PONDERIX_COM2", m_folder->filePath(QStringLiteral("absent2")).toUtf8());
+        qputenv("PONDERIX_COM3", programEnd.toUtf8());
     }
 
 private slots:
@@ -159,8 +177,8 @@ private slots:
         QCOMPARE(ini.readString(sp, QStringLiteral("ReadNum2")), QStringLiteral("5"));
         QCOMPARE(ini.readString(df, QStringLiteral("ReceiveNumber2")), QStringLiteral("6"));
         QCOMPARE(ini.readString(df, QStringLiteral("StartTag2")), QStringLiteral("2"));
-        QCOMPARE(ini.readString(df, QStringLiteral("SpaceNumber2")), QStringLiteral("0"));
-        QCOMPARE(ini.readString(df, QStringLiteral("ValidNumber2")), QStringLiteral("4"));
+        QCOMPARE(ini.readString(df, QStringLiteral("SpaceNumber2")), QStringLiteral("1"));
+        QCOMPARE(ini.readString(df, QStringLiteral("ValidNumber2")), QStringLiteral("3"));
         QCOMPARE(ini.readString(df, QStringLiteral("StoreFormat2")), QStringLiteral("1"));
         QCOMPARE(ini.readString(df, QStringLiteral("Serial2")), QStringLiteral("1"));
         // Indicator 1 keeps what it had.
@@ -291,23 +309,85 @@ private slots:
             QCOMPARE(r, expected);
     }
 
+    // Frames that follow each other closely leave the line silent for less than the read interval:
+    // every read still reaches the steps, so the port and the format are found.
+    void closeFramesFoundOnALiveLine_data() {
+        QTest::addColumn<QStringList>("pace");
+        QTest::newRow("40 frames a second") << QStringList{QStringLiteral("--rate"), QStringLiteral("40")};
+        QTest::newRow("back to back at 9600 baud")
+            << QStringList{QStringLiteral("--rate"), QStringLiteral("200"), QStringLiteral("--paced"),
+                           QStringLiteral("--baud"), QStringLiteral("9600")};
+    }
+    void closeFramesFoundOnALiveLine() {
+        QFETCH(QStringList, pace);
+        if (!QFileInfo::exists(QStringLiteral("/usr/bin/socat")))
+            QSKIP("socat is not installed");
+        QProcess simulator;
+        startOnCom3(simulator, pace);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            TForm_Parser form;
+            form.show();
+            setText(form, "edtWeightInput", QStringLiteral("70.15"));
+            click(form, "BitBtn5");
+            QVERIFY2(QTest::qWaitFor([&] { return form.analyser().portFound(); }, 8000),
+                     qPrintable(form.analyser().hint()));
+            QCOMPARE(form.analyser().foundPort(), 3);
+            click(form, "BitBtn1");
+            QVERIFY2(QTest::qWaitFor([&] { return form.analyser().paramsFound(); }, 8000),
+                     qPrintable(form.analyser().hint()));
+            click(form, "BitBtn6");
+            QVERIFY2(QTest::qWaitFor([&] { return form.analyser().formatFound(); }, 8000),
+                     qPrintable(form.analyser().hint()));
+            QCOMPARE(control<QLineEdit>(form, "edtStartChar")->text(), QStringLiteral("2"));
+        }
+        qunsetenv("PONDERIX_COM1");
+        qunsetenv("PONDERIX_COM2");
+        qunsetenv("PONDERIX_COM3");
+        simulator.terminate();
+        QVERIFY(simulator.waitForFinished(5000));
+    }
+
+    // A packed value after a sign character: saved as a skipped byte and three value bytes, which the
+    // weighing screen reads with the sign.
+    void signedPackedFrameReadOnTheScreen_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QString>("reading");
+        QTest::newRow("minus") << QByteArray::fromHex("022D00701503") << "-70.15";
+        QTest::newRow("plus") << QByteArray::fromHex("022B00701503") << "70.15";
+    }
+    void signedPackedFrameReadOnTheScreen() {
+        QFETCH(QByteArray, frame);
+        QFETCH(QString, reading);
+        FakeAnalyserPort port;
+        TForm_Parser form(nullptr, &port);
+        analyse(form, frame.repeated(3), QStringLiteral("70.15"));
+        QVERIFY(form.BitBtn2Click());
+        dmFrm().ReadPortSettings();
+        dmFrm().SysSetDecimal = 2;
+        const ScalePortSettings &saved = dmFrm().ScalePort1;
+        QCOMPARE(int(saved.ValidNumber), 3);
+        QCOMPARE(int(saved.SpaceNumber), 1);
+        QCOMPARE(int(saved.StoreFormat), 1);
+        IndicatorLink link;
+        QStringList shown;
+        connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown << r; });
+        const QByteArray line = frame.repeated(8);
+        for (int at = 3; at < line.size(); at += 4)
+            link.cpDrvReceiveData(line.mid(at, 4));
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{reading});
+    }
+
     // Over a real line: COM1 and COM2 are absent, the simulator is on COM3.
     void simulatorOnCom3IsFoundAnalysedAndSaved() {
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/socat")))
             QSKIP("socat is not installed");
-        const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
-        QVERIFY2(QFileInfo::exists(sim), "indicator_sim is not built");
-        const QString programEnd = m_folder->filePath(QStringLiteral("com3"));
         QProcess simulator;
-        simulator.start(sim, {QStringLiteral("--link"), programEnd, QStringLiteral("--format"),
-                              QStringLiteral("stx"), QStringLiteral("--weight"), QStringLiteral("70.15"),
-                              QStringLiteral("--decimals"), QStringLiteral("2"), QStringLiteral("--rate"),
-                              QStringLiteral("20")});
-        QVERIFY(simulator.waitForReadyRead(5000));
-        QCOMPARE(simulator.readLine().trimmed(), programEnd.toUtf8());
-        qputenv("PONDERIX_COM1", m_folder->filePath(QStringLiteral("absent1")).toUtf8());
-        qputenv("PONDERIX_COM2", m_folder->filePath(QStringLiteral("absent2")).toUtf8());
-        qputenv("PONDERIX_COM3", programEnd.toUtf8());
+        startOnCom3(simulator, {QStringLiteral("--rate"), QStringLiteral("20")});
+        if (QTest::currentTestFailed())
+            return;
 
         {
             TForm_Parser form;

@@ -102,6 +102,66 @@ private slots:
         QCOMPARE(feed(1, state, "12000", 1, s, at), 1);
     }
 
+    void dwellIsSeconds_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("ms");
+        QTest::newRow("seed and form: 5 seconds") << "5" << 5000.0;
+        QTest::newRow("fraction of a second") << "1.5" << 1500.0;
+        QTest::newRow("a minute is still seconds") << "60" << 60000.0;
+        QTest::newRow("above a minute: milliseconds") << "4000" << 4000.0;
+    }
+
+    void dwellIsSeconds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(double, ms);
+        QCOMPARE(Stability::dwellMs(stored).value_or(-1), ms);
+    }
+
+    // A vehicle pausing 1.5 s with its front axle on, dwell "5" seconds: the partial weight is not taken;
+    // the full weight standing five seconds is.
+    void frontAxlePauseIsNotTaken()
+    {
+        ScaleReadingState state;
+        WeighingSettings s = automatic();
+        s.AutoStableSeconds = QStringLiteral("5");
+        QDateTime at = m_t0;
+        QCOMPARE(feed(1, state, "9000", 3, s, at), 0); // 1.5 s at 500 ms a reading
+        QCOMPARE(feed(1, state, "30000", 12, s, at), 0);
+        ReadingOutcome taken;
+        QCOMPARE(feed(1, state, "30000", 4, s, at, &taken), 1);
+    }
+
+    // The link was lost while the vehicle taken last drove off and another drove on: the new weight is
+    // taken; the same vehicle still standing after an outage is not taken twice, and the screen is told
+    // that the taking waits for the scale to empty.
+    void outageRearmsForAnotherVehicle()
+    {
+        ScaleReadingState &state = readingState(1);
+        QDateTime at = m_t0;
+        QCOMPARE(feed(1, state, "12000", 12, automatic(), at), 1);
+        ReadingOutcome waiting;
+        feed(1, state, "12000", 1, automatic(), at, &waiting);
+        QVERIFY(waiting.waitingForEmpty);
+
+        Stability::linkLost(state);
+        state.LastReading.clear();
+        state.StableCount = 0;
+        QCOMPARE(feed(1, state, "12000", 20, automatic(), at), 0);
+
+        Stability::linkLost(state);
+        state.LastReading.clear();
+        state.StableCount = 0;
+        QCOMPARE(feed(1, state, "31000", 20, automatic(), at), 1);
+        QCOMPARE(feed(1, state, "31000", 20, automatic(), at), 0);
+        // Without an outage a changed weight is the same vehicle being loaded: nothing is taken.
+        QCOMPARE(feed(1, state, "35000", 20, automatic(), at), 0);
+        feed(1, state, "0", 1, automatic(), at, &waiting);
+        QVERIFY(!waiting.waitingForEmpty);
+        QCOMPARE(feed(1, state, "35000", 20, automatic(), at), 1);
+    }
+
     void noTakeWithoutDwellOrStartWeight_data()
     {
         QTest::addColumn<QString>("start");

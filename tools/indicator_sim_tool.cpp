@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,9 +27,11 @@ namespace {
 struct Step {
     double weight = 0;
     qint64 durationMs = 0;
+    // "OL": the indicator shows an overload; "--": dashes.
+    std::optional<IndicatorFrames::NoWeight> noWeight;
 };
 
-// "0:2s,12000:10s,0:3s" (durations in s or ms).
+// "0:2s,12000:10s,OL:3s,--:1s,0:3s" (durations in s or ms).
 bool parseSequence(const QString &text, QVector<Step> &steps) {
     for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList wd = part.trimmed().split(QLatin1Char(':'));
@@ -37,7 +40,16 @@ bool parseSequence(const QString &text, QVector<Step> &steps) {
         bool okW = false;
         bool okD = false;
         Step s;
-        s.weight = wd.at(0).toDouble(&okW);
+        const QString w = wd.at(0).trimmed();
+        if (w.compare(QLatin1String("OL"), Qt::CaseInsensitive) == 0) {
+            s.noWeight = IndicatorFrames::NoWeight::Overload;
+            okW = true;
+        } else if (w == QLatin1String("--")) {
+            s.noWeight = IndicatorFrames::NoWeight::Dashes;
+            okW = true;
+        } else {
+            s.weight = w.toDouble(&okW);
+        }
         QString d = wd.at(1).trimmed();
         if (d.endsWith(QLatin1String("ms")))
             s.durationMs = qint64(d.chopped(2).toDouble(&okD));
@@ -97,7 +109,8 @@ int main(int argc, char **argv) {
         QStringLiteral("A"), QStringLiteral("0"));
     const QCommandLineOption sequenceOpt(
         QStringLiteral("sequence"),
-        QStringLiteral("Weights over time, e.g. 0:2s,12000:10s,0:3s; ends after the last."),
+        QStringLiteral("Weights over time, e.g. 0:2s,12000:10s,OL:2s,--:1s,0:3s (OL an overload, -- "
+                       "dashes); ends after the last."),
         QStringLiteral("LIST"));
     const QCommandLineOption loopOpt(QStringLiteral("loop"), QStringLiteral("Repeat the sequence."));
     const QCommandLineOption framesOpt(QStringLiteral("frames"), QStringLiteral("Stop after N frames."),
@@ -134,7 +147,7 @@ int main(int argc, char **argv) {
         if (!parseSequence(cli.value(sequenceOpt), steps))
             return fail(QStringLiteral("cannot read --sequence %1").arg(cli.value(sequenceOpt)));
     } else {
-        steps << Step{cli.value(weightOpt).toDouble(), 0};
+        steps << Step{cli.value(weightOpt).toDouble(), 0, std::nullopt};
     }
     if (cli.isSet(linkOpt) == cli.isSet(deviceOpt))
         return fail(QStringLiteral("give either --link PATH or --device PATH"));
@@ -238,7 +251,9 @@ int main(int argc, char **argv) {
         double w = steps.at(step).weight;
         if (fluctuate > 0)
             w += (QRandomGenerator::global()->generateDouble() * 2 - 1) * fluctuate;
-        QByteArray frame = IndicatorFrames::encode(*format, w, decimals);
+        QByteArray frame = steps.at(step).noWeight
+                               ? IndicatorFrames::encodeNoWeight(*format, *steps.at(step).noWeight)
+                               : IndicatorFrames::encode(*format, w, decimals);
         if (skipIntoFirst) {
             frame = frame.mid(1 + int(pieces.bounded(frame.size() - 1)));
             skipIntoFirst = false;

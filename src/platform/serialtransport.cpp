@@ -84,18 +84,28 @@ bool SerialTransport::open()
         close();
         return false;
     }
-    bool ok = m_port->setBaudRate(m_line.baudRate);
+    // The first setting the line refuses is named with the driver's reason as it stands then: a later
+    // setting that succeeds resets the port's error to "No error".
+    QString refused;
+    const auto apply = [&](bool ok, const QString &setting) {
+        if (ok || !refused.isEmpty())
+            return;
+        const QString reason = m_port->error() == QSerialPort::NoError ? tr("not supported by the device")
+                                                                        : m_port->errorString();
+        refused = tr("%1 (%2)").arg(setting, reason);
+    };
+    apply(m_port->setBaudRate(m_line.baudRate), tr("baud rate %1").arg(m_line.baudRate));
     if (m_line.parity)
-        ok = m_port->setParity(*m_line.parity) && ok;
+        apply(m_port->setParity(*m_line.parity), tr("parity %1").arg(int(*m_line.parity)));
     if (m_line.dataBits)
-        ok = m_port->setDataBits(*m_line.dataBits) && ok;
+        apply(m_port->setDataBits(*m_line.dataBits), tr("%1 data bits").arg(int(*m_line.dataBits)));
     if (m_line.stopBits)
-        ok = m_port->setStopBits(*m_line.stopBits == SerialLineSettings::StopBits::Two ? QSerialPort::TwoStop
-                                                                                       : QSerialPort::OneStop)
-             && ok;
-    ok = m_port->setFlowControl(m_flow) && ok;
-    if (!ok) {
-        fail(tr("%1 does not accept its settings: %2").arg(device, m_port->errorString()));
+        apply(m_port->setStopBits(*m_line.stopBits == SerialLineSettings::StopBits::Two ? QSerialPort::TwoStop
+                                                                                        : QSerialPort::OneStop),
+              tr("stop bits"));
+    apply(m_port->setFlowControl(m_flow), tr("flow control"));
+    if (!refused.isEmpty()) {
+        fail(tr("%1 does not accept its settings: %2").arg(device, refused));
         close();
         return false;
     }

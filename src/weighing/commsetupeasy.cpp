@@ -52,8 +52,9 @@ void Tcomsetupfrm_easy::FormCreate() {
     const IniFile config(TdmFrm::configFilePath());
     panel->cmb_zyblx->setCurrentText(config.readString(kDb, QStringLiteral("meter1"), kTwoBlanks));
     panel->cmb_fyblx->setCurrentText(config.readString(kDb, QStringLiteral("meter2"), kTwoBlanks));
+    // The station's indicator count changes with 确认 only: a form opened and left with 取消 must not
+    // turn a two-indicator station into one with none.
     const QString type = config.readString(kDb, QStringLiteral("type"), kTwoBlanks);
-    Shared().ScaleCount = type;
     panel->chk_zc->setChecked(true);
     if (type == QLatin1String("2"))
         panel->chk_fc->setChecked(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 FrameFormat FrameFormat::fromSettings(const ScalePortSettings &settings) {
@@ -26,20 +27,33 @@ void FrameFormat::applyTo(ScalePortSettings &settings) const {
 
 namespace {
 
+using Check = FrameFormat::Check;
+
 struct KnownTrailer {
     uint8_t receiveNumber, startTag, spaceNumber, validNumber, storeFormat;
     bool serial;
     uint8_t endOffset, endByte;
-    bool sumCheck;
+    Check check;
+    uint8_t checkFrom, checkTo, checkAt;
+    uint8_t statusAt, signMask, overMask;
 };
 
-// The continuous outputs whose layouts the station's model files describe; their trailers tell a real
-// frame from one that a value byte equal to the start byte seems to begin.
+// The continuous outputs whose layouts the station's model files describe; their trailers and check
+// characters tell a real frame from one that a value byte equal to the start byte seems to begin, and
+// a damaged frame from a good one.
 constexpr KnownTrailer kKnownTrailers[] = {
-    {12, 0x02, 0, 7, 0, true, 11, 0x03, false}, // STX, sign, six digits, decimals, two check characters, ETX
-    {5, 0x02, 0, 3, 1, false, 4, 0x03, false},  // STX, three bytes packed decimal, ETX
-    {14, 'W', 1, 7, 0, true, 13, '\n', false},  // "WG", seven characters, "kg", check, CR LF
-    {18, 0x02, 3, 6, 0, true, 16, '\r', true},  // Toledo: STX, status, weight, tare, CR, check byte
+    // STX, sign, six digits, decimals digit, XOR of those eight as two hex characters, ETX
+    {12, 0x02, 0, 7, 0, true, 11, 0x03, Check::XorHex, 1, 9, 9, 0, 0, 0},
+    // STX, three bytes packed decimal lowest first, ETX
+    {5, 0x02, 0, 3, 1, false, 4, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
+    // STX, three bytes packed decimal highest first, ETX
+    {5, 0x02, 0, 3, 1, true, 4, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
+    // STX, sign character, three bytes packed decimal highest first, ETX
+    {6, 0x02, 1, 3, 1, true, 5, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
+    // "WG", seven characters, "kg", the 8-bit sum of those eleven as two hex characters, CR LF
+    {15, 'W', 1, 7, 0, true, 14, '\n', Check::SumHex, 0, 11, 11, 0, 0, 0},
+    // Toledo: STX, status A, B (sign 0x02, out of range 0x04), C, weight, tare, CR, 7-bit check
+    {18, 0x02, 3, 6, 0, true, 16, '\r', Check::SevenBitSum, 0, 18, 0, 2, 0x02, 0x04},
 };
 
 } // namespace
@@ -48,13 +62,21 @@ FrameFormat FrameFormat::withKnownTrailer() const {
     FrameFormat f = *this;
     f.EndOffset = 0;
     f.EndByte = 0;
-    f.SumCheck = false;
+    f.FrameCheck = Check::None;
+    f.CheckFrom = f.CheckTo = f.CheckAt = 0;
+    f.StatusAt = f.SignMask = f.OverMask = 0;
     for (const KnownTrailer &k : kKnownTrailers) {
         if (k.receiveNumber == ReceiveNumber && k.startTag == StartTag && k.spaceNumber == SpaceNumber &&
             k.validNumber == ValidNumber && k.storeFormat == StoreFormat && k.serial == Serial) {
             f.EndOffset = k.endOffset;
             f.EndByte = k.endByte;
-            f.SumCheck = k.sumCheck;
+            f.FrameCheck = k.check;
+            f.CheckFrom = k.checkFrom;
+            f.CheckTo = k.checkTo;
+            f.CheckAt = k.checkAt;
+            f.StatusAt = k.statusAt;
+            f.SignMask = k.signMask;
+            f.OverMask = k.overMask;
         }
     }
     return f;
@@ -63,7 +85,9 @@ FrameFormat FrameFormat::withKnownTrailer() const {
 bool FrameFormat::operator==(const FrameFormat &o) const {
     return ReceiveNumber == o.ReceiveNumber && StartTag == o.StartTag && SpaceNumber == o.SpaceNumber &&
            ValidNumber == o.ValidNumber && StoreFormat == o.StoreFormat && Serial == o.Serial &&
-           EndOffset == o.EndOffset && EndByte == o.EndByte && SumCheck == o.SumCheck;
+           EndOffset == o.EndOffset && EndByte == o.EndByte && FrameCheck == o.FrameCheck &&
+           CheckFrom == o.CheckFrom && CheckTo == o.CheckTo && CheckAt == o.CheckAt &&
+           StatusAt == o.StatusAt && SignMask == o.SignMask && OverMask == o.OverMask;
 }
 
 std::optional<double> Reading::value() const {
@@ -126,14 +150,17 @@ struct Number {
 };
 
 // Optional sign, digits, at most one point, once blanks and NULs are out; at least one digit.
-bool readNumber(const char *text, int size, Number &n) {
+bool readNumber(const char *text, int size, Number &n, bool keepText = true) {
+    int kept = 0;
     for (int i = 0; i < size; ++i) {
         const char c = text[i];
         if (c == ' ' || c == '\0')
             continue;
-        if (n.cleanedSize == Reading::Capacity)
+        if (kept == Reading::Capacity)
             return false;
-        n.cleaned[n.cleanedSize++] = c;
+        if (keepText)
+            n.cleaned[kept] = c;
+        n.cleanedSize = ++kept;
         if (c >= '0' && c <= '9') {
             if (n.count == kMaxDigits)
                 return false;
@@ -232,12 +259,22 @@ bool formatNumber(const Number &n, int decimals, Reading &out) {
     return true;
 }
 
+bool outOfRange(const uchar *frame, const FrameFormat &f) {
+    return f.StatusAt > 0 && (frame[f.StatusAt] & f.OverMask);
+}
+
+bool negativeByStatus(const uchar *frame, const FrameFormat &f) {
+    return f.StatusAt > 0 && (frame[f.StatusAt] & f.SignMask);
+}
+
 } // namespace
 
 namespace FrameParser {
 
 bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Reading &out) {
     Number n;
+    if (format.StoreFormat == 1 && outOfRange(frame, format))
+        return false;
     if (format.StoreFormat == 1 && 2 * format.ValidNumber <= kMaxDigits) {
         // Packed decimal straight from the nibbles: two digits a byte, nothing else is a reading.
         const uchar *v = frame + 1 + format.SpaceNumber;
@@ -252,18 +289,68 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
             n.digits[2 * i + 1] = char('0' + low);
         }
         n.count = 2 * count;
-        n.cleanedSize = n.count;
-        std::memcpy(n.cleaned, n.digits, size_t(n.count));
+        // The text itself is shown only above five decimals.
+        const bool asText = decimals < 0 || decimals > 5;
+        n.cleanedSize = asText ? n.count : 0;
+        if (asText)
+            std::memcpy(n.cleaned, n.digits, size_t(n.count));
+        // A sign character just before the packed bytes, as signed packed outputs send it.
+        if (format.SpaceNumber > 0 && frame[format.SpaceNumber] == '-' && !allZero(n.digits, n.count))
+            n.negative = true;
+        if (n.negative || negativeByStatus(frame, format)) {
+            n.negative = true;
+            if (asText) {
+                std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
+                n.cleaned[0] = '-';
+                ++n.cleanedSize;
+            }
+        }
         return n.count > 0 && formatNumber(n, decimals, out);
     }
+    if (outOfRange(frame, format))
+        return false;
     char text[kMaxText];
-    return readNumber(text, gatherText(frame, format, text), n) && formatNumber(n, decimals, out);
+    const bool asText = decimals < 0 || decimals > 5;
+    if (!readNumber(text, gatherText(frame, format, text), n, asText))
+        return false;
+    if (negativeByStatus(frame, format) && !n.negative) {
+        n.negative = true;
+        if (asText && n.cleanedSize < Reading::Capacity) {
+            std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
+            n.cleaned[0] = '-';
+            ++n.cleanedSize;
+        }
+    }
+    return formatNumber(n, decimals, out);
 }
 
 bool frameHoldsNumber(const uchar *frame, const FrameFormat &format) {
+    if (outOfRange(frame, format))
+        return false;
+    if (format.StoreFormat == 1) {
+        const uchar *v = frame + 1 + format.SpaceNumber;
+        for (int i = 0; i < format.ValidNumber; ++i) {
+            if ((v[i] >> 4) > 9 || (v[i] & 0x0F) > 9)
+                return false;
+        }
+        return format.ValidNumber > 0;
+    }
     char text[kMaxText];
     Number n;
     return readNumber(text, gatherText(frame, format, text), n);
+}
+
+QString noWeightText(const uchar *frame, const FrameFormat &format) {
+    if (outOfRange(frame, format))
+        return kOverloadText;
+    char text[kMaxText];
+    const QByteArray value = QByteArray(text, gatherText(frame, format, text)).toUpper();
+    // Indicators spell an overload "OL", "OF", "OVER" or with a run of H (reversed: "LO", "FO").
+    for (const char *word : {"OL", "LO", "OF", "FO", "OVER", "HHH"}) {
+        if (value.contains(word))
+            return kOverloadText;
+    }
+    return kNoNumberText;
 }
 
 QString trimBlanks(const QString &text) {
@@ -344,21 +431,130 @@ void FrameStream::reset() {
     m_consumed = 0;
     m_inStep = false;
     m_frames.clear();
+    m_base = 0;
+    m_votes.clear();
+    m_undecidedReads = 0;
 }
 
-bool FrameStream::trailerChecks(const uchar *frame) const {
+namespace {
+
+// Hex digit values by byte, -1 for anything else: one look-up per check character.
+struct HexTable {
+    int8_t value[256];
+    constexpr HexTable() : value() {
+        for (int i = 0; i < 256; ++i)
+            value[i] = -1;
+        for (int i = 0; i < 10; ++i)
+            value['0' + i] = int8_t(i);
+        for (int i = 0; i < 6; ++i) {
+            value['A' + i] = int8_t(10 + i);
+            value['a' + i] = int8_t(10 + i);
+        }
+    }
+};
+constexpr HexTable kHex;
+
+bool hexByteIs(const uchar *at, unsigned value) {
+    const int high = kHex.value[at[0]];
+    const int low = kHex.value[at[1]];
+    return (high | low) >= 0 && unsigned(high * 16 + low) == (value & 0xFF);
+}
+
+uint64_t load8(const uchar *p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename Word> bool wordHolds(Word x, uchar c) {
+    constexpr Word ones = Word(0x0101010101010101ULL);
+    constexpr Word highs = Word(0x8080808080808080ULL);
+    x ^= ones * c;
+    return ((x - ones) & ~x & highs) != 0;
+}
+
+// Whether byte `c` occurs among the `n` bytes at `p`, a word at a time (the last word overlapping the
+// one before), as every frame in step is looked through.
+bool containsByte(const uchar *p, int n, uchar c) {
+    if (n >= 8) {
+        for (int i = 0; i + 8 <= n; i += 8) {
+            if (wordHolds(load8(p + i), c))
+                return true;
+        }
+        return (n % 8) != 0 && wordHolds(load8(p + n - 8), c);
+    }
+    if (n >= 4) {
+        uint32_t a;
+        uint32_t b;
+        std::memcpy(&a, p, sizeof a);
+        std::memcpy(&b, p + n - 4, sizeof b);
+        return wordHolds(a, c) || wordHolds(b, c);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == c)
+            return true;
+    }
+    return false;
+}
+
+unsigned sumOf(const uchar *p, int n) {
+    constexpr uint64_t lanes = 0x00FF00FF00FF00FFULL;
+    unsigned sum = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t x = load8(p + i);
+        uint64_t pairs = (x & lanes) + ((x >> 8) & lanes); // four 16-bit sums of two bytes
+        pairs += pairs >> 16;
+        pairs += pairs >> 32;
+        sum += unsigned(pairs & 0xFFFF);
+    }
+    for (; i < n; ++i)
+        sum += p[i];
+    return sum;
+}
+
+unsigned xorOf(const uchar *p, int n) {
+    uint64_t acc = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        acc ^= load8(p + i);
+    acc ^= acc >> 32;
+    acc ^= acc >> 16;
+    acc ^= acc >> 8;
+    unsigned x = unsigned(acc & 0xFF);
+    for (; i < n; ++i)
+        x ^= p[i];
+    return x;
+}
+
+// Inline in the scan: a call through the library's symbol table for every frame costs more than the check.
+inline bool trailerOk(const FrameFormat &m_format, const uchar *frame) {
     const int length = m_format.frameLength();
     if (m_format.EndOffset > 0 &&
         (m_format.EndOffset >= length || frame[m_format.EndOffset] != m_format.EndByte))
         return false;
-    if (m_format.SumCheck) {
-        unsigned sum = 0;
-        for (int i = 0; i < length; ++i)
-            sum += frame[i];
-        if (sum & 0x7F)
-            return false;
+    const int to = std::min<int>(m_format.CheckTo, length);
+    unsigned acc = 0;
+    switch (m_format.FrameCheck) {
+    case FrameFormat::Check::None:
+        return true;
+    case FrameFormat::Check::SevenBitSum:
+        acc = sumOf(frame, length);
+        return (acc & 0x7F) == 0;
+    case FrameFormat::Check::XorHex:
+        acc = to > m_format.CheckFrom ? xorOf(frame + m_format.CheckFrom, to - m_format.CheckFrom) : 0;
+        return m_format.CheckAt + 2 <= length && hexByteIs(frame + m_format.CheckAt, acc);
+    case FrameFormat::Check::SumHex:
+        acc = to > m_format.CheckFrom ? sumOf(frame + m_format.CheckFrom, to - m_format.CheckFrom) : 0;
+        return m_format.CheckAt + 2 <= length && hexByteIs(frame + m_format.CheckAt, acc);
     }
-    return true;
+    return false;
+}
+
+} // namespace
+
+bool FrameStream::trailerChecks(const uchar *frame) const {
+    return trailerOk(m_format, frame);
 }
 
 FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype size, bool atEnd) const {
@@ -367,7 +563,7 @@ FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype 
     int fitted = 0;
     for (qsizetype q = at; fitted < SyncFrames && q + length <= size; q += length) {
         // The first frame must hold a number; later ones may not (an indicator showing an overload).
-        if (b[q] != m_format.StartTag || (checked && !trailerChecks(b + q)) ||
+        if (b[q] != m_format.StartTag || (checked && !trailerOk(m_format, b + q)) ||
             (q == at && !FrameParser::frameHoldsNumber(b + q, m_format)))
             return Chain::Fails;
         if (q + length < size) {
@@ -383,16 +579,70 @@ FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype 
     return atEnd ? Chain::Fails : Chain::Undecided;
 }
 
+FrameStream::Chain FrameStream::otherPositionFits(const uchar *b, qsizetype pos, qsizetype size,
+                                                  bool atEnd) const {
+    const qsizetype length = m_format.frameLength();
+    bool undecided = false;
+    for (qsizetype r = pos + 1; r < pos + length && r < size; ++r) {
+        if (b[r] != m_format.StartTag)
+            continue;
+        const Chain c = chainAt(b, r, size, atEnd);
+        if (c == Chain::Fits)
+            return Chain::Fits;
+        undecided = undecided || c == Chain::Undecided;
+    }
+    return undecided ? Chain::Undecided : Chain::Fails;
+}
+
+qsizetype FrameStream::decide(const qsizetype *fitting, int count, qsizetype size, bool atEnd) {
+    const qsizetype length = m_format.frameLength();
+    // The positions whose frame ends where the bytes end.
+    int ending = -1;
+    int endingCount = 0;
+    for (int i = 0; i < count; ++i) {
+        if ((size - fitting[i]) % length == 0) {
+            ending = i;
+            ++endingCount;
+        }
+    }
+    if (atEnd)
+        return endingCount == 1 ? fitting[ending] : -1;
+    if (m_votedThisRead)
+        return -1;
+    m_votedThisRead = true;
+    if (m_votes.size() != size_t(length))
+        m_votes.assign(size_t(length), 0);
+    ++m_undecidedReads;
+    const auto slot = [&](qsizetype at) { return size_t((m_base + at) % length); };
+    if (endingCount == 1 && m_votes[slot(fitting[ending])] < UINT16_MAX)
+        ++m_votes[slot(fitting[ending])];
+    int best = 0;
+    for (int i = 1; i < count; ++i) {
+        if (m_votes[slot(fitting[i])] > m_votes[slot(fitting[best])])
+            best = i;
+    }
+    const int votes = m_votes[slot(fitting[best])];
+    int second = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i != best)
+            second = std::max<int>(second, m_votes[slot(fitting[i])]);
+    }
+    if (votes >= VotesNeeded && votes * 100 >= VotePercent * m_undecidedReads && votes >= second + VotesAhead)
+        return fitting[best];
+    return -1;
+}
+
 qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
     const qsizetype length = m_format.frameLength();
     const uchar tag = m_format.StartTag;
     const bool checked = m_format.hasTrailerCheck();
+    m_votedThisRead = false;
     qsizetype pos = 0;
     while (pos < size) {
         if (m_inStep) {
             if (pos + length > size)
                 return pos;
-            bool good = b[pos] == tag && (!checked || trailerChecks(b + pos));
+            bool good = b[pos] == tag && (!checked || trailerOk(m_format, b + pos));
             if (good && !checked) {
                 if (pos + length == size) {
                     if (!atEnd)
@@ -401,7 +651,18 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
                     good = b[pos + length] == tag;
                 }
             }
+            // Only a start byte inside the frame can offer another position, and where check
+            // characters agree the frame stands where it is.
+            if (good && !m_format.hasCheckCharacters() && containsByte(b + pos + 1, int(length - 1), tag) &&
+                !FrameParser::frameHoldsNumber(b + pos, m_format)) {
+                const Chain other = otherPositionFits(b, pos, size, atEnd);
+                if (other == Chain::Undecided)
+                    return pos;
+                good = other == Chain::Fails;
+            }
             if (!good) {
+                if (checked && b[pos] == tag)
+                    ++m_dropped;
                 m_inStep = false;
                 ++pos;
                 continue;
@@ -415,17 +676,18 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
         if (!next)
             return size;
         pos = static_cast<const uchar *>(next) - b;
+        constexpr int MaxFitting = 64;
+        qsizetype fitting[MaxFitting];
         int fits = 0;
         int undecided = 0;
-        qsizetype at = -1;
         const qsizetype end = std::min(pos + length, size);
         for (qsizetype r = pos; r < end; ++r) {
             if (b[r] != tag)
                 continue;
             switch (chainAt(b, r, size, atEnd)) {
             case Chain::Fits:
-                if (fits++ == 0)
-                    at = r;
+                if (fits < MaxFitting)
+                    fitting[fits++] = r;
                 break;
             case Chain::Undecided:
                 ++undecided;
@@ -434,9 +696,16 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
                 break;
             }
         }
-        if (fits == 1 && undecided == 0) {
+        qsizetype at = -1;
+        if (fits == 1 && undecided == 0)
+            at = fitting[0];
+        else if (fits > 1 && undecided == 0)
+            at = decide(fitting, fits, size, atEnd);
+        if (at >= 0) {
             pos = at;
             m_inStep = true;
+            m_votes.clear();
+            m_undecidedReads = 0;
         } else if (fits == 0 && undecided == 0) {
             pos = end;
         } else if (fits > 1 && undecided == 0 && size - pos >= (SyncFrames + 1) * length) {
@@ -469,12 +738,14 @@ const std::vector<const uchar *> &FrameStream::feed(const char *data, qsizetype 
     m_frames.clear();
     if (m_consumed > 0) {
         m_buf.erase(0, size_t(m_consumed));
+        m_base += m_consumed;
         m_consumed = 0;
     }
     if (m_buf.empty()) {
         const auto *b = reinterpret_cast<const uchar *>(data);
         const qsizetype used = m_format.lengthKnown() ? scan(b, size, false) : scanLoose(b, size);
         m_buf.assign(data + used, size_t(size - used));
+        m_base += used;
     } else {
         m_buf.append(data, size_t(size));
         const auto *b = reinterpret_cast<const uchar *>(m_buf.data());
@@ -488,6 +759,7 @@ const std::vector<const uchar *> &FrameStream::finish() {
     m_frames.clear();
     if (m_consumed > 0) {
         m_buf.erase(0, size_t(m_consumed));
+        m_base += m_consumed;
         m_consumed = 0;
     }
     const auto *b = reinterpret_cast<const uchar *>(m_buf.data());

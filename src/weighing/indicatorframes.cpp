@@ -15,7 +15,8 @@ constexpr Entry kFormats[] = {{Format::StxSign, "stx"},
                               {Format::EqualsReversed, "equals"},
                               {Format::Packed, "packed"},
                               {Format::WeighGross, "wg"},
-                              {Format::Toledo, "toledo"}};
+                              {Format::Toledo, "toledo"},
+                              {Format::PackedForward, "packed-forward"}};
 
 constexpr char STX = '\x02';
 constexpr char ETX = '\x03';
@@ -82,13 +83,71 @@ FrameFormat frameFormat(Format format)
         f = {5, 0x02, 0, 3, 1, false};
         break;
     case Format::WeighGross:
-        f = {14, 'W', 1, 7, 0, true};
+        f = {15, 'W', 1, 7, 0, true};
         break;
     case Format::Toledo:
         f = {18, 0x02, 3, 6, 0, true};
         break;
+    case Format::PackedForward:
+        f = {5, 0x02, 0, 3, 1, true};
+        break;
     }
     return f.withKnownTrailer();
+}
+
+namespace {
+
+QByteArray hexByte(unsigned value)
+{
+    return QByteArray::number(value & 0xFF, 16).toUpper().rightJustified(2, '0');
+}
+
+QByteArray stxFrame(const QByteArray &body)
+{
+    uchar check = 0;
+    for (const char c : body)
+        check ^= uchar(c);
+    return STX + body + hexByte(check) + ETX;
+}
+
+QByteArray weighGrossFrame(const QByteArray &shown)
+{
+    QByteArray frame = "WG" + shown + "kg";
+    unsigned sum = 0;
+    for (const char c : frame)
+        sum += uchar(c);
+    return frame + hexByte(sum) + "\r\n";
+}
+
+QByteArray toledoFrame(char swa, char swb, const QByteArray &weight)
+{
+    QByteArray frame;
+    frame.append(STX).append(swa).append(swb).append(' ');
+    frame.append(weight).append("000000").append('\r');
+    uchar sum = 0;
+    for (const char c : frame)
+        sum += uchar(c);
+    return frame.append(char((-sum) & 0x7F));
+}
+
+QByteArray packedFrame(const QByteArray &d, bool lowestFirst)
+{
+    QByteArray frame(1, STX);
+    for (int k = 0; k < 3; ++k) {
+        const int i = lowestFirst ? 2 - k : k;
+        frame.append(char(((d.at(2 * i) - '0') << 4) | (d.at(2 * i + 1) - '0')));
+    }
+    return frame.append(ETX);
+}
+
+} // namespace
+
+QList<Format> allFormats()
+{
+    QList<Format> formats;
+    for (const Entry &e : kFormats)
+        formats << e.format;
+    return formats;
 }
 
 QByteArray encode(Format format, double weight, int decimals)
@@ -96,58 +155,48 @@ QByteArray encode(Format format, double weight, int decimals)
     const qint64 value = scaled(weight, decimals);
     const qint64 magnitude = std::abs(value);
     const char sign = value < 0 ? '-' : '+';
-    QByteArray frame;
     switch (format) {
-    case Format::StxSign: {
-        QByteArray body;
-        body.append(sign).append(digits(magnitude, 6)).append(char('0' + decimals));
-        uchar check = 0;
-        for (const char c : body)
-            check ^= uchar(c);
-        frame.append(STX).append(body).append(QByteArray::number(check, 16).toUpper().rightJustified(2, '0'));
-        frame.append(ETX);
-        break;
-    }
+    case Format::StxSign:
+        return stxFrame(QByteArray(1, sign) + digits(magnitude, 6) + char('0' + decimals));
     case Format::EqualsReversed: {
         QByteArray shown = displayed(magnitude, decimals, 7);
         shown.prepend(value < 0 ? '-' : '0');
         std::reverse(shown.begin(), shown.end());
-        frame.append('=').append(shown);
-        break;
+        return '=' + shown;
     }
-    case Format::Packed: {
-        const QByteArray d = digits(magnitude, 6);
-        frame.append(STX);
-        for (int i = 2; i >= 0; --i)
-            frame.append(char(((d.at(2 * i) - '0') << 4) | (d.at(2 * i + 1) - '0')));
-        frame.append(ETX);
-        break;
-    }
+    case Format::Packed:
+        return packedFrame(digits(magnitude, 6), true);
+    case Format::PackedForward:
+        return packedFrame(digits(magnitude, 6), false);
     case Format::WeighGross: {
         QByteArray shown = displayed(magnitude, decimals, value < 0 ? 6 : 7);
         if (value < 0)
             shown.prepend('-');
-        frame.append("WG").append(shown).append("kg");
-        uchar sum = 0;
-        for (const char c : frame)
-            sum += uchar(c);
-        // One check character from '0' to '?', which can never be taken for the start 'W'.
-        frame.append(char(0x30 | (sum & 0x0F))).append("\r\n");
-        break;
+        return weighGrossFrame(shown);
     }
-    case Format::Toledo: {
-        const char swa = char(0x20 | (decimals + 2));
-        const char swb = char(value < 0 ? 0x22 : 0x20);
-        frame.append(STX).append(swa).append(swb).append(' ');
-        frame.append(digits(magnitude, 6)).append("000000").append('\r');
-        uchar sum = 0;
-        for (const char c : frame)
-            sum += uchar(c);
-        frame.append(char((-sum) & 0x7F));
-        break;
+    case Format::Toledo:
+        return toledoFrame(char(0x20 | (decimals + 2)), char(value < 0 ? 0x22 : 0x20), digits(magnitude, 6));
     }
+    return {};
+}
+
+QByteArray encodeNoWeight(Format format, NoWeight kind)
+{
+    const bool over = kind == NoWeight::Overload;
+    switch (format) {
+    case Format::StxSign:
+        return stxFrame(over ? QByteArray("+  OL  0") : QByteArray("+------0"));
+    case Format::EqualsReversed:
+        return '=' + (over ? QByteArray("   LO   ") : QByteArray("--------"));
+    case Format::Packed:
+    case Format::PackedForward:
+        return QByteArray(1, STX) + QByteArray(3, '\xFF') + ETX;
+    case Format::WeighGross:
+        return weighGrossFrame(over ? QByteArray("   OL  ") : QByteArray("-------"));
+    case Format::Toledo:
+        return over ? toledoFrame(char(0x22), char(0x24), "999999") : toledoFrame(char(0x22), char(0x20), "------");
     }
-    return frame;
+    return {};
 }
 
 } // namespace IndicatorFrames

@@ -16,8 +16,10 @@ enum class Format {
     StxSign,        // STX, sign, 6 digits, decimals digit, XOR check as two hex characters, ETX
     EqualsReversed, // "=", the displayed value lowest digit first, sign last
     Packed,         // STX, 3 bytes packed decimal lowest byte first, ETX
-    WeighGross,     // "WG", 7 characters, "kg", check, CR LF
-    Toledo,         // STX, three status bytes, 6 digits weight, 6 digits tare, CR, check
+    WeighGross,     // "WG", 7 characters, "kg", two check characters, CR LF
+    Toledo, // STX, three status bytes (the second carries the sign), 6 digits weight, 6 digits tare, CR,
+            // check
+    PackedForward, // STX, 3 bytes packed decimal highest byte first, ETX
 };
 
 QStringList formatNames();
@@ -29,5 +31,12 @@ FrameFormat frameFormat(Format format);
 
 // One frame showing `weight` with `decimals` places (the indicator's own display decimals).
 QByteArray encode(Format format, double weight, int decimals);
+
+// What an indicator sends while it shows no weight: an overload ("OL", or its status bit) or dashes.
+enum class NoWeight { Overload, Dashes };
+QByteArray encodeNoWeight(Format format, NoWeight kind);
+
+// Every format the station ships a layout for.
+QList<Format> allFormats();
 
 } // namespace IndicatorFrames

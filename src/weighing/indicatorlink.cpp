@@ -67,6 +67,7 @@ void IndicatorLink::closePort(int indicator) {
     c.wanted = false;
     c.port.close();
     c.stream.reset();
+    c.noWeight = false;
     if (c.lost)
         setLost(indicator, false);
 }
@@ -99,6 +100,7 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk) {
     c.stream.setFormat(FrameFormat::fromSettings(s));
     const FrameFormat &format = c.stream.format();
     const std::vector<const uchar *> &frames = c.stream.feed(chunk);
+    noteDroppedFrames(indicator, !frames.empty());
     if (frames.empty())
         return;
     c.sinceFrame.start();
@@ -114,17 +116,27 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk) {
 
     Reading newest;
     bool any = false;
+    bool noWeight = false;
+    QString noWeightShown;
     QString stabilityText;
     LightColour lights = LightColour::Unchanged;
     bool lightsOff = false;
     bool take = false;
     bool pressTakeWeight = false;
     QString taken;
+    const QString flagBefore = state.AutoTakeFlag;
     for (size_t i = first; i < frames.size(); ++i) {
         Reading r;
-        // A frame whose value is no number gives no reading: it neither breaks nor re-arms anything.
-        if (!FrameParser::decodeFrame(frames[i], format, decimals, r))
+        if (!FrameParser::decodeFrame(frames[i], format, decimals, r)) {
+            // An overload or dashes: no weight at all. The run of equal readings ends, and the last
+            // number is not offered to a take after it.
+            noWeight = true;
+            noWeightShown = FrameParser::noWeightText(frames[i], format);
+            state.LastReading.clear();
+            state.StableCount = 0;
             continue;
+        }
+        noWeight = false;
         const QString reading = r.toString();
         const ReadingOutcome outcome =
             Stability::applyReading(indicator, state, reading, settings, TakeState, now);
@@ -139,6 +151,20 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk) {
             pressTakeWeight = outcome.pressTakeWeight;
             taken = reading;
         }
+        if (outcome.waitingForEmpty != c.waitingForEmpty) {
+            c.waitingForEmpty = outcome.waitingForEmpty;
+            emit autoTakeWaitingChanged(indicator, c.waitingForEmpty);
+        }
+    }
+    c.noWeight = noWeight;
+    if (noWeight) {
+        if (take)
+            state.AutoTakeFlag = flagBefore;
+        emit readingChanged(indicator, noWeightShown);
+        emit stabilityTextChanged(indicator, kNoWeightText);
+        if (indicator == 1)
+            postLiveWeight(std::nullopt);
+        return;
     }
     if (!any)
         return;
@@ -155,6 +181,23 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk) {
         emit largeLightsChanged(indicator, colourOf(lights));
     if (take)
         emit autoTakeRequested(indicator, pressTakeWeight, taken);
+}
+
+void IndicatorLink::noteDroppedFrames(int indicator, bool framesCame) {
+    Channel &c = channel(indicator);
+    const quint64 dropped = c.stream.droppedFrames();
+    if (dropped < c.droppedSeen)
+        c.droppedSeen = 0; // the stream started afresh
+    if (dropped > c.droppedSeen) {
+        if (!c.dropBurst)
+            WriteErrorLog(std::nullopt, QStringLiteral("IndicatorLink %1#").arg(indicator),
+                          QStringLiteral("仪表数据校验不符，已丢弃 %1 帧（线路干扰或数据格式不符；恢复前不再记录）")
+                              .arg(dropped - c.droppedSeen));
+        c.dropBurst = true;
+        c.droppedSeen = dropped;
+    } else if (framesCame) {
+        c.dropBurst = false;
+    }
 }
 
 void IndicatorLink::postLiveWeight(std::optional<double> weight) {
@@ -175,6 +218,9 @@ bool IndicatorLink::bytesArriving(const Channel &c) const {
 }
 
 QString IndicatorLink::refusal(int indicator) const {
+    if (!isLost(indicator) && channel(indicator).noWeight)
+        return QStringLiteral("%1#仪表显示超载或没有重量（不是数字），不能取重量，请待仪表显示重量后再取!")
+            .arg(indicator == 2 ? 2 : 1);
     if (!isLost(indicator))
         return {};
     if (bytesArriving(channel(indicator)))
@@ -218,6 +264,8 @@ void IndicatorLink::setLost(int indicator, bool lost) {
         ScaleReadingState &state = readingState(indicator);
         state.LastReading.clear();
         state.StableCount = 0;
+        Stability::linkLost(state);
+        c.noWeight = false;
         c.stream.reset();
         if (indicator == 1)
             postLiveWeight(std::nullopt);

@@ -27,6 +27,8 @@ public:
     static inline const QString kCaptionStop = QStringLiteral("停止");
     // The stability text while no frame arrives.
     static inline const QString kLostText = QStringLiteral("通讯中断");
+    // The stability text while the indicator shows an overload or dashes.
+    static inline const QString kNoWeightText = QStringLiteral("无有效重量");
     // A backlog (a read held up by a dialog) is counted from its newest frames only, whole frames.
     static constexpr int NewestFramesPerRead = 16;
     // A link counts as lost after this many read intervals without a frame, and never before LostAfterMs.
@@ -53,6 +55,8 @@ public:
     void cpDrvReceiveData(const QByteArray &chunk);
     void cpDrv2ReceiveData(const QByteArray &chunk);
 
+    // Whether the newest frame holds no number (an overload, dashes).
+    bool showsNoWeight(int indicator) const { return channel(indicator).noWeight; }
     // Whether the indicator's port is meant to be open but no frame has come for a while.
     bool isLost(int indicator) const { return channel(indicator).lost; }
     // The message with which a weight take is refused, empty while the indicator's frames arrive.
@@ -80,6 +84,9 @@ signals:
     void portProblem(int indicator, const QString &text);
     // No frame arrives any more (lost) or frames arrive again.
     void linkLostChanged(int indicator, bool lost);
+    // Automatic taking has taken this vehicle (or one it cannot tell from it) and waits for the weight
+    // to fall below the start weight before it takes again.
+    void autoTakeWaitingChanged(int indicator, bool waiting);
 
 private:
     struct Channel {
@@ -91,11 +98,17 @@ private:
         QElapsedTimer sinceBytes;
         bool bytesWhileLost = false;
         QElapsedTimer sinceReopen;
+        bool noWeight = false; // the newest frame holds no number
+        quint64 droppedSeen = 0; // the stream's dropped frames already told
+        bool dropBurst = false;  // frames are being dropped; logged once until good frames come again
+        bool waitingForEmpty = false;
     };
     // Bytes come but no frame checks: the line works, the frame settings do not fit the indicator.
     bool bytesArriving(const Channel &c) const;
 
     void receive(int indicator, const QByteArray &chunk);
+    // Frames whose checks failed are written to the error log once per burst.
+    void noteDroppedFrames(int indicator, bool framesCame);
     void reportProblem(int indicator, const QString &text);
     void portDropped(int indicator, const QString &text);
     void watch();

@@ -199,9 +199,20 @@ bool ProtocolAnalyser::startFormatAnalysis(const QString &weight) {
 
 void ProtocolAnalyser::formatStep() {
     const QString candidate = candidateTexts(m_weight).value(m_encodingIndex);
-    const FrameAnalysis result = m_encodingIndex < 4
-                                     ? analyseAscii(candidate.toLatin1(), m_encodingIndex, m_raw)
-                                     : analysePacked(candidate, m_hex);
+    // The analysis reads the start byte at the front: the bytes before the first frame's start go.
+    const int first = m_encodingIndex < 4 ? int(m_raw.indexOf(candidate.toLatin1()))
+                                          : int(m_hex.indexOf(candidate)) / 3;
+    const int second = m_encodingIndex < 4 ? int(m_raw.indexOf(candidate.toLatin1(), first + 1))
+                                           : int(m_hex.indexOf(candidate, 3 * first + 4)) / 3;
+    const int from = first >= 0 && second > first ? frameStartOffset(m_raw, second - first) : 0;
+    const QByteArray raw = m_raw.mid(from);
+    const FrameAnalysis result = m_encodingIndex < 4 ? analyseAscii(candidate.toLatin1(), m_encodingIndex, raw)
+                                                     : analysePacked(candidate, hexText(raw));
+    // Reads come as the bytes arrive, a few bytes each on a fast poll: where the weight shows up twice
+    // but the bytes around it are not all in yet, the analysis waits a few more reads.
+    const int sightings = m_encodingIndex < 4 ? int(m_raw.count(candidate.toLatin1())) : int(m_hex.count(candidate));
+    if (!result.ok && sightings >= 2 && m_chunkCount < MaxFormatChunks)
+        return;
     m_frame = result;
     if (result.FormatType)
         m_formatType = *result.FormatType;

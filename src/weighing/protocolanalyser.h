@@ -26,6 +26,8 @@ public:
 class ProtocolAnalyser : public QObject {
     Q_OBJECT
 public:
+    // Reads the format analysis waits at most while the weight is seen but its frame is not all in.
+    static constexpr int MaxFormatChunks = 16;
     static constexpr int StallTicks = 8; // monitor ticks without a step before the search moves on
 
     explicit ProtocolAnalyser(AnalyserPort &port, QObject *parent = nullptr);

@@ -361,6 +361,7 @@ AnalyserResultFields TForm_Parser::resultFields() const {
     f.validLength = edtValidLength->text();
     f.packed = m_code->checkedId() == 1;
     f.reversed = m_order->checkedId() == 1;
+    f.packedSign = f.packed && m_analyser.formatType() == 1;
     return f;
 }
 

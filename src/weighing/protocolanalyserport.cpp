@@ -3,9 +3,6 @@
 SerialAnalyserPort::SerialAnalyserPort(QObject *parent) : QObject(parent) {
     m_transport.setFlowControl(QSerialPort::NoFlowControl);
     m_transport.setPollInterval(SerialTransport::MinimumPollMs);
-    m_silence.setSingleShot(true);
-    m_silence.setTimerType(Qt::PreciseTimer);
-    connect(&m_silence, &QTimer::timeout, this, &SerialAnalyserPort::flush);
     connect(&m_transport, &SerialTransport::chunkReceived, this, &SerialAnalyserPort::arrived);
 }
 
@@ -29,8 +26,6 @@ bool SerialAnalyserPort::open(int portNumber, const ProtocolAnalysis::Combinatio
 }
 
 void SerialAnalyserPort::close() {
-    m_silence.stop();
-    m_pending.clear();
     m_transport.close();
 }
 
@@ -47,22 +42,8 @@ void SerialAnalyserPort::setReadInterval(int ms) {
 }
 
 void SerialAnalyserPort::arrived(const QByteArray &bytes) {
-    m_pending += bytes;
-    while (m_pending.size() >= MaximumChunk) {
-        const QByteArray chunk = m_pending.left(MaximumChunk);
-        m_pending.remove(0, MaximumChunk);
-        emit chunkReceived(chunk);
-    }
-    if (m_pending.isEmpty())
-        m_silence.stop();
-    else
-        m_silence.start(m_readInterval);
-}
-
-void SerialAnalyserPort::flush() {
-    if (m_pending.isEmpty())
-        return;
-    const QByteArray chunk = m_pending;
-    m_pending.clear();
-    emit chunkReceived(chunk);
+    // Every read goes to the steps as it comes: a line whose frames follow each other closely is never
+    // silent for a whole read interval, and would otherwise hand over nothing until 4096 bytes.
+    for (qsizetype at = 0; at < bytes.size(); at += MaximumChunk)
+        emit chunkReceived(bytes.mid(at, MaximumChunk));
 }

@@ -5,11 +5,10 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QTimer>
 
-// The analyser's serial port: "Com<n>" (mapped to a device as every port of the station is) read as
-// the indicator's serial component reads it: a read ends when the line has been silent for the read
-// interval, or at 4096 bytes, and each read is handed over as one chunk.
+// The analyser's serial port: "Com<n>" (mapped to a device as every port of the station is). What each
+// poll reads is handed over at once as one chunk (of at most 4096 bytes), whether the line fell silent
+// or not. The read interval is kept for the settings it is saved into.
 class SerialAnalyserPort : public QObject, public AnalyserPort {
     Q_OBJECT
 public:
@@ -33,10 +32,7 @@ signals:
 
 private:
     void arrived(const QByteArray &bytes);
-    void flush();
 
     SerialTransport m_transport;
-    QTimer m_silence;
-    QByteArray m_pending;
     int m_readInterval = DefaultReadInterval;
 };

@@ -147,6 +147,40 @@ QString hexText(const QByteArray &bytes) {
     return text;
 }
 
+int frameStartOffset(const QByteArray &raw, int frameLength) {
+    if (frameLength <= 1 || raw.size() < 2 * frameLength)
+        return 0;
+    const int cycles = int(raw.size()) / frameLength;
+    const auto constant = [&](int p) {
+        for (int k = 1; k < cycles; ++k) {
+            if (raw.at(k * frameLength + p) != raw.at(p))
+                return false;
+        }
+        return true;
+    };
+    const auto isEnd = [](char c) { return c == '\x03' || c == '\r' || c == '\n'; };
+    const auto isStart = [](char c) { return c == '\x02' || c == '\x1b' || c == '='; };
+    int firstStart = -1;
+    int afterEnd = -1;
+    for (int p = 0; p < frameLength; ++p) {
+        if (!constant(p))
+            continue;
+        const int before = (p + frameLength - 1) % frameLength;
+        const bool followsEnd = constant(before) && isEnd(raw.at(before));
+        if (isStart(raw.at(p))) {
+            if (followsEnd)
+                return p;
+            if (firstStart < 0)
+                firstStart = p;
+        } else if (followsEnd && !isEnd(raw.at(p)) && afterEnd < 0) {
+            afterEnd = p;
+        }
+    }
+    if (firstStart >= 0)
+        return firstStart;
+    return afterEnd >= 0 ? afterEnd : 0;
+}
+
 FrameAnalysis analyseAscii(const QByteArray &candidate, int encodingIndex, const QByteArray &raw) {
     if (candidate.isEmpty())
         return failed();

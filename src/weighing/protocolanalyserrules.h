@@ -64,6 +64,13 @@ struct FrameAnalysis {
     std::optional<int> FormatType;
 };
 
+// Where the frames of the accumulated bytes begin, as an offset into `raw`: reads hand over bytes as
+// they come, so on a line without pauses the accumulation may begin inside a frame. `frameLength` is
+// the distance between two sightings of the value. The start is a start byte (STX, ESC, "=") that
+// stands at the same place in every frame, preferably one right after a frame's end byte (ETX, CR, LF);
+// failing that the byte after such an end byte; failing that the accumulation's first byte (0).
+int frameStartOffset(const QByteArray &raw, int frameLength);
+
 // Texts 0 to 3 searched in the received characters. A position outside the text counts as any other
 // character, and a frame whose skipped-byte count comes out negative is no frame.
 FrameAnalysis analyseAscii(const QByteArray &candidate, int encodingIndex, const QByteArray &raw);

@@ -77,10 +77,15 @@ QString save(const AnalyserResultFields &fields) {
     ini.writeInteger(kDataFormat, QStringLiteral("ReceiveNumber") + n,
                      *wholeNumber(fields.frameLength, 0, 255));
     ini.writeInteger(kDataFormat, QStringLiteral("StartTag") + n, *wholeNumber(fields.startChar, 0, 255));
-    ini.writeInteger(kDataFormat, QStringLiteral("SpaceNumber") + n,
-                     *wholeNumber(fields.invalidLength, 0, 255));
-    ini.writeInteger(kDataFormat, QStringLiteral("ValidNumber") + n,
-                     *wholeNumber(fields.validLength, 0, 255));
+    // A packed value's sign byte is no value byte: the screen skips it and reads the sign from it.
+    int space = *wholeNumber(fields.invalidLength, 0, 255);
+    int valid = *wholeNumber(fields.validLength, 0, 255);
+    if (fields.packedSign && valid > 1 && space < 255) {
+        ++space;
+        --valid;
+    }
+    ini.writeInteger(kDataFormat, QStringLiteral("SpaceNumber") + n, space);
+    ini.writeInteger(kDataFormat, QStringLiteral("ValidNumber") + n, valid);
     ini.writeInteger(kDataFormat, QStringLiteral("StoreFormat") + n, fields.packed ? 1 : 0);
     ini.writeBool(kDataFormat, QStringLiteral("Serial") + n, !fields.reversed);
     if (!ini.save())

@@ -12,6 +12,9 @@ struct AnalyserResultFields {
     QString frameLength, startChar, invalidLength, validLength;
     bool packed = false;   // "组合BCD码" selected
     bool reversed = false; // "逆序" selected
+    // The analysis found a sign character ("+", "-") before a packed value and counted it among the
+    // value bytes; the weighing screen reads it as a skipped byte that carries the sign.
+    bool packedSign = false;
 };
 
 namespace AnalyserSave {

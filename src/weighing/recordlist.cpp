@@ -8,6 +8,7 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
+#include "platform/sqldialect.h"
 #include "platform/windowedlistmodel.h"
 #include "weighing/platelookup.h"
 
@@ -163,6 +164,42 @@ std::optional<QString> sharedLiveWeight(int decimals) {
         weight = QString::number(query.value(0).toDouble(), 'f', decimals);
     query.finish();
     return weight;
+}
+
+struct ShortLockWait::Saved {
+    QSqlDatabase db;
+    bool sqlite = true;
+    QVariant before;
+};
+
+ShortLockWait::ShortLockWait(const QSqlDatabase &db) {
+    if (!db.isValid() || !db.isOpen())
+        return;
+    const bool sqlite = SqlDialect::kindOf(db) == SqlDialect::Kind::Sqlite;
+    QSqlQuery q(db);
+    if (!q.exec(sqlite ? QStringLiteral("PRAGMA busy_timeout") : QStringLiteral("select @@LOCK_TIMEOUT")) ||
+        !q.next())
+        return;
+    const QVariant before = q.value(0);
+    q.finish();
+    if (!q.exec(sqlite ? QStringLiteral("PRAGMA busy_timeout = %1").arg(WaitMs)
+                       : QStringLiteral("SET LOCK_TIMEOUT %1").arg(WaitMs)))
+        return;
+    q.finish();
+    m_saved = new Saved{db, sqlite, before};
+}
+
+ShortLockWait::~ShortLockWait() {
+    if (!m_saved)
+        return;
+    if (m_saved->db.isOpen()) {
+        QSqlQuery q(m_saved->db);
+        const qlonglong before = m_saved->before.toLongLong();
+        q.exec(m_saved->sqlite ? QStringLiteral("PRAGMA busy_timeout = %1").arg(before)
+                               : QStringLiteral("SET LOCK_TIMEOUT %1").arg(before));
+        q.finish();
+    }
+    delete m_saved;
 }
 
 } // namespace RecordList

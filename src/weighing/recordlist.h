@@ -9,6 +9,7 @@
 #include <optional>
 
 class WindowedListModel;
+class QSqlDatabase;
 
 // Today's record list below the weighing screen's entry, and the live-weight sharing of stations that
 // use one local database: widget-free, so the screen and the tests call the same rules.
@@ -67,5 +68,20 @@ bool entryIdle(const EntryState &entry);
 // The shared live weight of the local database's temp_weight with `decimals` places (as the station's
 // own readings show), nothing when the table has no row or the read fails. Finished before it returns.
 std::optional<QString> sharedLiveWeight(int decimals);
+
+// For its lifetime the connection waits only a few milliseconds for another station's lock instead of
+// the usual fifteen seconds: the screen's periodic reads skip a tick rather than hold up the window.
+class ShortLockWait {
+public:
+    static constexpr int WaitMs = 5;
+    explicit ShortLockWait(const QSqlDatabase &db);
+    ~ShortLockWait();
+    ShortLockWait(const ShortLockWait &) = delete;
+    ShortLockWait &operator=(const ShortLockWait &) = delete;
+
+private:
+    struct Saved;
+    Saved *m_saved = nullptr;
+};
 
 } // namespace RecordList

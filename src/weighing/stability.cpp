@@ -2,6 +2,8 @@
 
 #include "frame/sharedstate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 WeighingSettings WeighingSettings::fromShared()
@@ -26,6 +28,20 @@ std::optional<double> number(const QString &text)
 }
 
 } // namespace
+
+std::optional<double> dwellMs(const QString &stored)
+{
+    const std::optional<double> v = number(stored);
+    if (!v)
+        return std::nullopt;
+    return *v > 60 ? *v : *v * 1000;
+}
+
+void linkLost(ScaleReadingState &state)
+{
+    if (state.AutoTakeFlag.trimmed() == QLatin1String("2"))
+        state.LostSinceAutoTake = true;
+}
 
 ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QString &reading,
                             const WeighingSettings &settings, const QString &takeState, const QDateTime &now)
@@ -61,12 +77,21 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
 
     if (automatic && count > 6) {
         out.stabilityText = kStableAuto;
-        const std::optional<double> dwell = number(settings.AutoStableSeconds);
+        const std::optional<double> dwell = dwellMs(settings.AutoStableSeconds);
+        const bool dwelt = comparable && *weight > *start && dwell && *dwell > 0 && state.StableSince.isValid()
+                           && double(state.StableSince.msecsTo(now)) > *dwell;
+        // After an outage a standing weight that differs from the one taken by more than the start
+        // weight is another vehicle; one within it is the same vehicle still standing.
+        if (dwelt && state.LostSinceAutoTake && state.AutoTakenWeight
+            && std::abs(*weight - *state.AutoTakenWeight) > std::max(*start, 1.0)) {
+            state.AutoTakeFlag = QStringLiteral("0");
+            state.LostSinceAutoTake = false;
+        }
         bool flagOk = false;
         const bool armed = state.AutoTakeFlag.trimmed().toInt(&flagOk) == 0 && flagOk;
-        if (comparable && *weight > *start && dwell && *dwell > 0 && state.StableSince.isValid()
-            && double(state.StableSince.msecsTo(now)) > *dwell && armed) {
+        if (dwelt && armed) {
             out.autoTake = true;
+            state.AutoTakenWeight = weight;
             out.pressTakeWeight = settings.ScaleCount == (indicator == 2 ? QLatin1String("2") : QLatin1String("1"));
             // Disarmed before the screen saves: a dialog during the save lets further frames in,
             // and they must not take the same vehicle again.
@@ -80,6 +105,9 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
     } else if (comparable && *weight < *start) {
         state.AutoTakeFlag = QStringLiteral("0");
     }
+    if (state.AutoTakeFlag.trimmed() == QLatin1String("0"))
+        state.LostSinceAutoTake = false;
+    out.waitingForEmpty = automatic && !out.autoTake && state.AutoTakeFlag.trimmed() == QLatin1String("2");
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
 #include "platform/sqldialect.h"
+#include "weighing/weighingsave.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -66,12 +67,13 @@ QSqlDatabase orMain(QSqlDatabase db)
 std::optional<QString> readOne(QSqlQuery &q, const QString &sql, const QVariantList &binds)
 {
     QString error;
-    if (!execBound(q, sql, binds, &error))
+    QSqlQuery *ran = SaveStatements::run(q, sql, binds, &error);
+    if (!ran)
         throw DbError(error);
     std::optional<QString> value;
-    if (q.next())
-        value = q.value(0).toString();
-    q.finish();
+    if (ran->next())
+        value = ran->value(0).toString();
+    ran->finish();
     return value;
 }
 
@@ -109,10 +111,11 @@ constexpr int MaxHeldInARow = 10000;
 TicketReservation::Status guardedUpdate(QSqlQuery &q, const QString &sql, const QVariantList &binds,
                                         int expectedRows, QString *error)
 {
-    if (!execBound(q, sql, binds, error))
+    QSqlQuery *ran = SaveStatements::run(q, sql, binds, error);
+    if (!ran)
         return TicketReservation::Status::Failed;
-    return q.numRowsAffected() == expectedRows ? TicketReservation::Status::Reserved
-                                               : TicketReservation::Status::Conflict;
+    return ran->numRowsAffected() == expectedRows ? TicketReservation::Status::Reserved
+                                                  : TicketReservation::Status::Conflict;
 }
 
 // Inserts a missing row holding `value`. When the insert fails because another station has just made
@@ -122,9 +125,9 @@ TicketReservation::Status insertMissing(QSqlQuery &q, bool settingsRow, const Mi
 {
     const QString key = QString::fromUtf8(row.key);
     const bool inserted =
-        settingsRow ? execBound(q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+        settingsRow ? SaveStatements::run(q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
                                 {key, QString::fromUtf8(row.caption), value}, error)
-                    : execBound(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
+                    : SaveStatements::run(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
                                 {key, QString::fromUtf8(row.caption), QString::fromUtf8(row.end), value}, error);
     if (inserted)
         return TicketReservation::Status::Reserved;
@@ -220,7 +223,7 @@ TicketReservation reserveDailyNumber(QSqlQuery &q, const QDate &today)
     if (r.status != TicketReservation::Status::Reserved)
         return r;
     if (readSysInfo(q, QString::fromUtf8(DailyRows[1].key))) {
-        if (!execBound(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"),
+        if (!SaveStatements::run(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"),
                        {p.next, QString::fromUtf8(DailyRows[1].key)}, &r.error))
             r.status = TicketReservation::Status::Failed;
     } else {
@@ -255,12 +258,12 @@ QString NextSysInfoCounter(const QString &key, QSqlDatabase db, QString *error)
         const std::optional<QString> stored = readSysInfo(q, key);
         const QString next = nextCounterValue(stored.value_or(QStringLiteral("1")));
         if (stored) {
-            if (!execBound(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"), {next, key}, error))
+            if (!SaveStatements::run(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"), {next, key}, error))
                 return {};
             return next;
         }
         const bool cycle = key == QLatin1String(CycleRow.key);
-        if (!execBound(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
+        if (!SaveStatements::run(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
                        {key, cycle ? QString::fromUtf8(CycleRow.caption) : QString(),
                         cycle ? QString::fromUtf8(CycleRow.end) : QString(), next},
                        error))
@@ -316,7 +319,7 @@ bool ReservingTransaction::begin(QString *error)
 {
     if (SqlDialect::kindOf(m_db) == SqlDialect::Kind::Sqlite) {
         QSqlQuery q(m_db);
-        if (!execBound(q, QStringLiteral("BEGIN IMMEDIATE"), {}, error))
+        if (!SaveStatements::run(q, QStringLiteral("BEGIN IMMEDIATE"), {}, error))
             return false;
     } else if (!m_db.transaction()) {
         if (error)
@@ -334,7 +337,7 @@ bool ReservingTransaction::commit(QString *error)
     bool ok = false;
     if (SqlDialect::kindOf(m_db) == SqlDialect::Kind::Sqlite) {
         QSqlQuery q(m_db);
-        ok = execBound(q, QStringLiteral("COMMIT"), {}, error);
+        ok = SaveStatements::run(q, QStringLiteral("COMMIT"), {}, error) != nullptr;
     } else {
         ok = m_db.commit();
         if (!ok && error)

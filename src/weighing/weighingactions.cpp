@@ -123,7 +123,12 @@ bool WeighingActions::save(Mode mode)
     cx.unitPrice = calc.unitPrice;
     cx.planState = Plan.PlanState;
     cx.moneyToCapital = m_hooks.moneyToCapital;
-    const SaveOutcome r = SaveWeighing(EntryFields::readEntry(m_hooks.read), cx);
+    if (!m_saveRunner)
+        m_saveRunner = std::make_unique<WeighingSaveRunner>();
+    const SaveOutcome r = m_saveRunner->save(EntryFields::readEntry(m_hooks.read), cx, [this](bool waiting) {
+        if (m_hooks.status)
+            m_hooks.status(waiting ? QStringLiteral("正在保存，等待其他磅站释放数据库……") : QString());
+    });
     if (r.status == SaveOutcome::Status::Refused) {
         tell(r.message, mode, controlOfColumn(r.focusColumn));
         return false;

@@ -4,12 +4,14 @@
 #include "weighing/takerules.h"
 #include "weighing/weighingcalc.h"
 #include "weighing/weighingsave.h"
+#include "weighing/weighingsaverunner.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -82,5 +84,6 @@ private:
 
     Hooks m_hooks;
     bool m_saving = false;
+    std::unique_ptr<WeighingSaveRunner> m_saveRunner; // made at the first save
     QMap<QString, QString> m_loadedNumbers; // control -> text, as the last loaded record showed them
 };

@@ -10,8 +10,11 @@
 #include "weighing/ticketnumbering.h"
 #include "weighing/weighingcalc.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <mutex>
 
 using namespace WeighingCalc;
 
@@ -136,7 +139,7 @@ struct Refusal {
     QString column;
 };
 
-Refusal refusal(const WeighingEntry &entry, const QSqlDatabase &db)
+Refusal refusal(const WeighingEntry &entry, const SaveContext &cx, const QSqlDatabase &db)
 {
     if (entry.value(QStringLiteral("车号")).isEmpty())
         return {QString::fromUtf8(PlateMissingMessage), QStringLiteral("车号")};
@@ -153,7 +156,8 @@ Refusal refusal(const WeighingEntry &entry, const QSqlDatabase &db)
     if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 && readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
         return {QStringLiteral("毛重、皮重都没有重量，请先取重量!"), QStringLiteral("毛重")};
     // A text longer than its column would be cut (or refused) by the database; the operator shortens it.
-    const QHash<QString, int> widths = SqlDialect::textColumnWidths(db, QStringLiteral("DICT_CZJL_first"));
+    const QHash<QString, int> widths = cx.statements ? cx.statements->textWidths()
+                                                     : SqlDialect::textColumnWidths(db, QStringLiteral("DICT_CZJL_first"));
     QStringList textColumns = TextColumns;
     textColumns << spareColumns();
     for (const QString &c : std::as_const(textColumns)) {
@@ -164,11 +168,46 @@ Refusal refusal(const WeighingEntry &entry, const QSqlDatabase &db)
     return {};
 }
 
+// Built once per edition: the second build inserts one column less.
+QString insertStatement()
+{
+    static std::mutex mutex;
+    static QString statements[2];
+    const std::lock_guard<std::mutex> lock(mutex);
+    QString &sql = statements[isPlainEdition() ? 1 : 0];
+    if (sql.isEmpty()) {
+        const QStringList &columns = firstPassColumns();
+        sql = QStringLiteral("insert into DICT_CZJL_first (%1) values (%2)")
+                  .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size()));
+    }
+    return sql;
+}
+
+const QString &updateStatement()
+{
+    static const QString sql = [] {
+        QStringList sets;
+        for (const QString &c : secondPassColumns())
+            sets << c + QStringLiteral(" = ?");
+        return QStringLiteral("update DICT_CZJL_first set %1 where 流水号 = ? and 磅单号 = ?")
+            .arg(sets.join(QStringLiteral(", ")));
+    }();
+    return sql;
+}
+
+// Runs the statement, kept prepared when the save keeps its statements; `used` is the query that ran.
+bool execStatement(QSqlQuery &own, const QString &sql, const QVariantList &binds, QString *error, QSqlQuery *&used)
+{
+    used = SaveStatements::run(own, sql, binds, error);
+    return used != nullptr;
+}
+
 // One attempt inside its own transaction. Conflict: another station took the number first.
 enum class Attempt { Saved, Conflict, Failed };
 
 Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase db, SaveOutcome &out)
 {
+    const SaveStatements::Scope kept(cx.statements);
     ReservingTransaction tx(db);
     if (!tx.begin(&out.message))
         return Attempt::Failed;
@@ -190,27 +229,21 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
         return Attempt::Failed;
 
     const QMap<QString, QVariant> v = recordValues(entry, cx, out.ticketNo, out.net);
-    QSqlQuery q(db);
+    QSqlQuery own(db);
     if (out.firstPass) {
         const QStringList &columns = firstPassColumns();
-        const QString sql = QStringLiteral("insert into DICT_CZJL_first (%1) values (%2)")
-                                .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size()));
-        if (!execBound(q, sql, valuesOf(columns, v), &out.message))
+        QSqlQuery *q = nullptr;
+        if (!execStatement(own, insertStatement(), valuesOf(columns, v), &out.message, q))
             return Attempt::Failed;
     } else {
-        const QStringList &columns = secondPassColumns();
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << c + QStringLiteral(" = ?");
-        const QString sql = QStringLiteral("update DICT_CZJL_first set %1 where 流水号 = ? and 磅单号 = ?")
-                                .arg(sets.join(QStringLiteral(", ")));
         bool serialIsNumber = false;
         const qlonglong serial = entry.serialNo.trimmed().toLongLong(&serialIsNumber);
-        QVariantList binds = valuesOf(columns, v);
+        QVariantList binds = valuesOf(secondPassColumns(), v);
         binds << (serialIsNumber ? QVariant(serial) : QVariant(entry.serialNo.trimmed())) << out.ticketNo;
-        if (!execBound(q, sql, binds, &out.message))
+        QSqlQuery *q = nullptr;
+        if (!execStatement(own, updateStatement(), binds, &out.message, q))
             return Attempt::Failed;
-        if (q.numRowsAffected() != 1) {
+        if (q->numRowsAffected() != 1) {
             out.message = QStringLiteral("磅单号 %1 的称重记录已不存在或已被改动，本次称重没有保存，请重新输入车号！")
                               .arg(out.ticketNo);
             return Attempt::Failed;
@@ -226,13 +259,14 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
             "update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ?, "
             "是否完成 = case when coalesce(计划数量, 0) > 0 and coalesce(完成数量, 0) + ? >= 计划数量 "
             "then '是' else 是否完成 end where 任务号 = ?");
-        if (!execBound(q, sql, {credit, credit, taskNo}, &out.message))
+        QSqlQuery *q = nullptr;
+        if (!execStatement(own, sql, {credit, credit, taskNo}, &out.message, q))
             return Attempt::Failed;
-        if (!execBound(q, QStringLiteral("select count(*) from dict_jhgl where 任务号 = ? and 是否完成 = '是'"),
-                       {taskNo}, &out.message))
+        if (!execStatement(own, QStringLiteral("select count(*) from dict_jhgl where 任务号 = ? and 是否完成 = '是'"),
+                           {taskNo}, &out.message, q))
             return Attempt::Failed;
-        out.planCompleted = q.next() && q.value(0).toInt() > 0;
-        q.finish();
+        out.planCompleted = q->next() && q->value(0).toInt() > 0;
+        q->finish();
     }
     return tx.commit(&out.message) ? Attempt::Saved : Attempt::Failed;
 }
@@ -274,7 +308,7 @@ SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)
 {
     SaveOutcome out;
     const QSqlDatabase db = cx.db.isValid() ? cx.db : DM().mainConnect();
-    const Refusal refused = refusal(entry, db);
+    const Refusal refused = refusal(entry, cx, db);
     if (!refused.message.isEmpty()) {
         out.status = SaveOutcome::Status::Refused;
         out.message = refused.message;
@@ -304,4 +338,67 @@ SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)
     out.status = SaveOutcome::Status::Failed;
     out.message = QStringLiteral("磅单号被其他磅站同时占用，请再保存一次！");
     return out;
+}
+
+SaveStatements::SaveStatements(QSqlDatabase db) : m_db(db) {}
+
+SaveStatements::~SaveStatements()
+{
+    qDeleteAll(m_queries);
+}
+
+QSqlQuery *SaveStatements::prepared(const QString &sql, QString *error)
+{
+    if (QSqlQuery *q = m_queries.value(sql)) {
+        q->finish();
+        return q;
+    }
+    auto *q = new QSqlQuery(m_db);
+    if (!q->prepare(sql)) {
+        if (error)
+            *error = q->lastError().text();
+        delete q;
+        return nullptr;
+    }
+    m_queries.insert(sql, q);
+    return q;
+}
+
+const QHash<QString, int> &SaveStatements::textWidths()
+{
+    if (!m_widths)
+        m_widths = SqlDialect::textColumnWidths(m_db, QStringLiteral("DICT_CZJL_first"));
+    return *m_widths;
+}
+
+namespace {
+thread_local SaveStatements *t_active = nullptr;
+} // namespace
+
+SaveStatements::Scope::Scope(SaveStatements *statements) : m_previous(t_active)
+{
+    t_active = statements;
+}
+
+SaveStatements::Scope::~Scope()
+{
+    t_active = m_previous;
+}
+
+QSqlQuery *SaveStatements::run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error)
+{
+    SaveStatements *kept = t_active;
+    if (!kept || !query.driver() || kept->m_db.driver() != query.driver())
+        return execBound(query, sql, binds, error) ? &query : nullptr;
+    QSqlQuery *q = kept->prepared(sql, error);
+    if (!q)
+        return nullptr;
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        if (error)
+            *error = q->lastError().text();
+        return nullptr;
+    }
+    return q;
 }

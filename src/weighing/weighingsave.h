@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 // What the weighing screen hands to the save: the entry's texts keyed by the column each is stored
 // in (车号, 业务类别, 毛重, 皮重, 运货单位, 备用字段1, 计划数量, ...), and the record under edit.
@@ -19,6 +22,45 @@ struct WeighingEntry {
     QString value(const QString &column) const { return fields.value(column).trimmed(); }
 };
 
+class QSqlQuery;
+
+// Statements a save keeps prepared between saves on one connection, and the widths of the record's
+// text columns read once: whoever owns the connection owns these and drops them before it.
+class SaveStatements {
+public:
+    explicit SaveStatements(QSqlDatabase db);
+    ~SaveStatements();
+    SaveStatements(const SaveStatements &) = delete;
+    SaveStatements &operator=(const SaveStatements &) = delete;
+
+    QSqlDatabase database() const { return m_db; }
+    // The statement prepared on first use; nothing when it cannot be prepared (`error` says why).
+    QSqlQuery *prepared(const QString &sql, QString *error);
+    const QHash<QString, int> &textWidths();
+
+    // Runs `sql` with `binds` on the kept statement when a save on this thread keeps statements for
+    // `query`'s connection, otherwise prepares `query` itself; returns the query that ran, for its
+    // rows and counts, or nothing on failure (`error` says why).
+    static QSqlQuery *run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error);
+
+    // For its lifetime the save on this thread runs its statements on these.
+    class Scope {
+    public:
+        explicit Scope(SaveStatements *statements);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        SaveStatements *m_previous;
+    };
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, QSqlQuery *> m_queries;
+    std::optional<QHash<QString, int>> m_widths;
+};
+
 struct SaveContext {
     int weightDecimals = 2;
     int amountDecimals = 0;
@@ -28,6 +70,7 @@ struct SaveContext {
     std::function<QString(double)> moneyToCapital;
     QDateTime now = QDateTime::currentDateTime();
     QSqlDatabase db; // the central connection unless set
+    SaveStatements *statements = nullptr; // kept statements of `db`, when its owner keeps them
 };
 
 struct SaveOutcome {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 
 void Tfmweight_check_bf::setLight(QLabel *light, const QColor &colour, int diameter) {
     QPixmap pixmap(diameter, diameter);
@@ -39,6 +40,13 @@ void Tfmweight_check_bf::wireIndicatorLink() {
     connect(&m_link, &IndicatorLink::sourceLightsOff, this, [this] {
         setLight(ui->Image4, palette().color(QPalette::HighlightedText), 15);
         setLight(ui->Image5, palette().color(QPalette::HighlightedText), 15);
+    });
+    connect(&m_link, &IndicatorLink::autoTakeWaitingChanged, this, [this](int indicator, bool waiting) {
+        const QString text = QStringLiteral("%1#自动称重：本车已取重，等待重量低于起始重量后再自动取重").arg(indicator);
+        if (waiting)
+            m_statusBar->showMessage(text);
+        else if (m_statusBar->currentMessage() == text)
+            m_statusBar->clearMessage();
     });
     // A lost indicator shows no weight at all rather than its last one; readings take over when frames
     // come again.

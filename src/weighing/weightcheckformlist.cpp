@@ -263,6 +263,7 @@ void Tfmweight_check_bf::Timer3Timer() {
     const QWidget *modal = QApplication::activeModalWidget();
     if ((modal && modal != this) || m_weighing->saving())
         return;
+    const RecordList::ShortLockWait quick(DM().mainConnect());
     if (!m_searchShown) {
         // Quietly: a failing read would otherwise put up the same message every two seconds.
         bool captionsLoaded = false;
@@ -281,6 +282,7 @@ void Tfmweight_check_bf::Timer3Timer() {
 void Tfmweight_check_bf::Timer4Timer() {
     if (Shared().SyncDbPath.trimmed().isEmpty() || ownIndicatorConfigured())
         return;
+    const RecordList::ShortLockWait quick(DM().LocConnect());
     const std::optional<QString> weight = RecordList::sharedLiveWeight(dmFrm().SysSetDecimal);
     if (!weight)
         return;

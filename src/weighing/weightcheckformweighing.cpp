@@ -14,6 +14,7 @@
 #include "platform/apperror.h"
 #include "weighing/screensettings.h"
 #include "weighing/weighingactions.h"
+#include "weighing/weighingentryeditor.h"
 #include "weighing/weightcheckformpickers.h"
 
 #include <QCursor>
@@ -207,6 +208,10 @@ void Tfmweight_check_bf::lb_hwzlClick()
 void Tfmweight_check_bf::autoTake(int indicator, bool, const QString &reading)
 {
     releaseMirroredEntry();
+    // A plate typed without Enter has not been looked up: without it a returning vehicle would be
+    // stored as a new first pass with its tare as the gross. Looked up already, it is not read again.
+    if (!ui->db_biahao->currentText().trimmed().isEmpty())
+        m_entry->plateLeft();
     // With two indicators 1# used to write its reading straight into 毛重, over the gross of a loaded
     // first pass; both now follow the rules of 取重量, without its 1#/2# menu.
     m_weighing->autoTake(indicator, reading);
