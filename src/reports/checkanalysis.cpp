@@ -10,8 +10,6 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <atomic>
-
 namespace CheckAnalysis {
 
 namespace {
@@ -66,6 +64,8 @@ QString RateText(qint64 dividend, qint64 divisor) {
 }
 
 bool Reader::rows(const QString &sql, const QVariantList &binds, QVector<QVariantList> *out) {
+    if (refusedAsStopped())
+        return false;
     if (m_tracer)
         m_tracer(sql, binds);
     QSqlQuery q(m_db);
@@ -88,12 +88,21 @@ bool Reader::rows(const QString &sql, const QVariantList &binds, QVector<QVarian
 }
 
 bool Reader::run(const QString &sql, const QVariantList &binds) {
+    if (refusedAsStopped())
+        return false;
     if (m_tracer)
         m_tracer(sql, binds);
     QSqlQuery q(m_db);
     const bool ok = prepared(q, sql, binds, &m_error);
     q.finish();
     return ok;
+}
+
+bool Reader::refusedAsStopped() {
+    if (!stopped())
+        return false;
+    m_error = QStringLiteral("已取消");
+    return true;
 }
 
 bool Reader::column(const QString &sql, const QVariantList &binds, QVariantList *out) {
@@ -125,7 +134,7 @@ bool Reader::number(const QString &sql, const QVariantList &binds, qint64 *out) 
 }
 
 bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
-              const std::function<void(int)> &progress, QString *error) {
+              const std::function<void(int)> &progress, QString *error, const std::atomic<bool> *stop) {
     std::atomic<int> statements{0};
     const auto count = [&statements](const QString &, const QVariantList &) { ++statements; };
     const QString name = QStringLiteral("analysis-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -139,6 +148,7 @@ bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
             if (opened) {
                 Reader reader(apart);
                 reader.setTracer(count);
+                reader.setStop(stop);
                 ok = job(reader);
                 message = reader.error();
                 apart.close();
@@ -155,12 +165,13 @@ bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
     });
     tick.start(100);
     worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(stop ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     worker->wait();
     delete worker;
     if (!opened) {
         Reader reader(db);
         reader.setTracer(count);
+        reader.setStop(stop);
         ok = job(reader);
         message = reader.error();
     }
