@@ -575,7 +575,8 @@ private slots:
             if (anotherStationHolds)
                 QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
             bool shown = false, clicked = false;
-            QTimer::singleShot(0, &year, [&] {
+            // Held by another station, the run is surely waiting when 取消 is clicked.
+            QTimer::singleShot(anotherStationHolds ? 300 : 0, &year, [&] {
                 auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
                 shown = progress && progress->isVisible() && progress->windowTitle() == QStringLiteral("报表");
                 QPushButton *cancel = progress ? progress->findChild<QPushButton *>() : nullptr;
@@ -606,6 +607,36 @@ private slots:
         keptRows.sort();
         beforeRows.sort();
         QCOMPARE(keptRows, beforeRows);
+    }
+
+    // A stop while the scratch table is being filled cuts the statement short and rolls the run back.
+    void aRunStoppedWhileFillingIsRolledBack()
+    {
+        const ReportDefinition d = definition({QStringLiteral("车号"), QStringLiteral("毛重")}, false);
+        bool ok = false;
+        fill(d, ReportPeriod::ofYear(2024), QStringLiteral("1"), &ok);
+        QVERIFY(ok);
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000) "
+                           "select '2022-05-01 10:00:00', '2022-05-01', '苏F' || i, i from n")));
+        SetReportRunState(d);
+        const PeriodStatement s = RestrictToPeriod(ReportRun().ReportStatement,
+                                                   MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
+        std::atomic<bool> stop{false};
+        Report::ReportData rows;
+        QString error;
+        const ReportRuns::FillResult result = ReportRuns::FillScratchTableApart(
+            DM().mainConnect(), s, d.jdm, QStringLiteral("1"), &rows, &error, [&stop](int) { stop = true; }, &stop);
+        QCOMPARE(result, ReportRuns::FillResult::Stopped);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rows.rowCount(), 0);
+        QCOMPARE(scratchRows(QStringLiteral("1")), 6);
+        // The connection that was stopped leaves nothing locked: the next run goes through.
+        QCOMPARE(ReportRuns::FillScratchTableApart(DM().mainConnect(), s, d.jdm, QStringLiteral("1"), &rows, &error,
+                                                   {}, nullptr),
+                 ReportRuns::FillResult::Filled);
+        QCOMPARE(rows.rowCount(), 300000);
     }
 
     void aFailedRunIsShownAndPreviewsNothing()

@@ -3,12 +3,16 @@
 #include "platform/sqldialect.h"
 
 #include <QEventLoop>
+#include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 namespace CheckAnalysis {
 
@@ -30,6 +34,15 @@ bool prepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, QStri
         return false;
     }
     return true;
+}
+
+// The engine's handle of an embedded connection, so that a stop can cut its running statement short;
+// null for other drivers, whose statements run to their end.
+sqlite3 *interruptibleHandle(const QSqlDatabase &db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 } // namespace
@@ -141,16 +154,27 @@ bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
     bool ok = false;
     bool opened = false;
     QString message;
+    // The worker's engine handle while its connection is open; the window thread interrupts through it.
+    QMutex handleGuard;
+    sqlite3 *running = nullptr;
     QThread *worker = QThread::create([&] {
         {
             QSqlDatabase apart = QSqlDatabase::cloneDatabase(db.connectionName(), name);
             opened = apart.open();
             if (opened) {
+                if (stop) {
+                    QMutexLocker lock(&handleGuard);
+                    running = interruptibleHandle(apart);
+                }
                 Reader reader(apart);
                 reader.setTracer(count);
                 reader.setStop(stop);
                 ok = job(reader);
                 message = reader.error();
+                {
+                    QMutexLocker lock(&handleGuard);
+                    running = nullptr;
+                }
                 apart.close();
             }
         }
@@ -159,7 +183,14 @@ bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
     QEventLoop loop;
     QTimer tick;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    bool interrupted = false;
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (stop && stop->load() && !interrupted) {
+            QMutexLocker lock(&handleGuard);
+            if (running)
+                sqlite3_interrupt(running);
+            interrupted = true;
+        }
         if (progress)
             progress(statements.load());
     });

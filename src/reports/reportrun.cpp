@@ -120,6 +120,8 @@ FillResult fillJob(CheckAnalysis::Reader &reader, const PeriodStatement &stateme
         });
         const QSqlError readError = report.lastError();
         report.finish();
+        if (reader.stopped())
+            return undo(FillResult::Stopped);
         if (readError.isValid())
             return undo(failed(error, readError.text()));
     }
