@@ -14,7 +14,11 @@
 #include "platform/reportpainter.h"
 #include "programfolderfixture.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -26,6 +30,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 Q_DECLARE_METATYPE(ReportPeriod)
@@ -457,6 +462,181 @@ private slots:
             QCOMPARE(runner.reportTemplate().kind, Report::TemplateKind::Grid);
             QCOMPARE(runner.data().rowCount(), 3);
         }
+    }
+
+    // A year of many records is filled and read back apart from the window: a timer of the window's
+    // thread keeps firing (no gap over 100 ms) and the rows and their totals are those of a run in place.
+    void aLargePeriodFillsWhileTheWindowRuns_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<bool>("summed");
+        QTest::addColumn<int>("rowCount");
+        QTest::newRow("every record") << QStringList{QStringLiteral("车号"), QStringLiteral("品名"),
+                                                     QStringLiteral("毛重")}
+                                      << false << 200000;
+        QTest::newRow("summed by goods") << QStringList{QStringLiteral("品名"), QStringLiteral("毛重")} << true << 40;
+    }
+
+    void aLargePeriodFillsWhileTheWindowRuns()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(bool, summed);
+        QFETCH(int, rowCount);
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 品名, 毛重) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000) "
+                           "select d || ' 09:10:00', d, '苏C' || i, '钢材' || (i % 40), 10 + i % 17 "
+                           "from (select i, date('2022-01-01', '+' || (i % 365) || ' days') as d from n)")));
+        const ReportDefinition d = definition(columns, summed);
+        SetReportRunState(d);
+        const PeriodStatement s = RestrictToPeriod(ReportRun().ReportStatement,
+                                                   MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
+        QElapsedTimer clock;
+        qint64 last = 0, widestGap = 0;
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] {
+            widestGap = qMax(widestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+            ++ticks;
+        });
+        tick.start(10);
+        Report::ReportData apart;
+        QString error;
+        int lastProgress = -1;
+        bool progressRose = true;
+        clock.start();
+        const ReportRuns::FillResult result = ReportRuns::FillScratchTableApart(
+            DM().mainConnect(), s, d.jdm, QStringLiteral("1"), &apart, &error,
+            [&](int rowsRead) {
+                progressRose = progressRose && rowsRead >= lastProgress;
+                lastProgress = rowsRead;
+            },
+            nullptr);
+        widestGap = qMax(widestGap, clock.elapsed() - last);
+        tick.stop();
+        QCOMPARE(result, ReportRuns::FillResult::Filled);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(ticks > 0);
+        QVERIFY2(widestGap <= 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(widestGap)));
+        QVERIFY(progressRose);
+        QCOMPARE(lastProgress, rowCount);
+        QCOMPARE(apart.rowCount(), rowCount);
+        QCOMPARE(scratchRows(QStringLiteral("1")), rowCount);
+
+        bool ok = false;
+        const Report::ReportData inPlace = fill(d, ReportPeriod::ofYear(2022), QStringLiteral("1"), &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(apart.fields, inPlace.fields);
+        QVERIFY(apart.rows == inPlace.rows);
+        double total = 0;
+        for (int r = 0; r < apart.rowCount(); ++r)
+            total += apart.value(r, QStringLiteral("毛重")).toDouble();
+        QCOMPARE(total,
+                 GetFirstFieldText(QStringLiteral("select sum(毛重) from DICT_CZJL where 称重日期 like '2022-%'"))
+                     .toDouble());
+    }
+
+    // 取消 in the progress window stops the run, whether it waits on another station or runs: the
+    // selector stays open, nothing is previewed, the station's earlier rows are still there, and the
+    // message says so.
+    void aStoppedRunChangesNothingAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("anotherStationHolds");
+        QTest::newRow("waiting on another station") << true;
+        QTest::newRow("running") << false;
+    }
+
+    void aStoppedRunChangesNothingAndSaysSo()
+    {
+        QFETCH(bool, anotherStationHolds);
+        const ReportDefinition d =
+            definition({QStringLiteral("车号"), QStringLiteral("毛重")}, false, QStringLiteral("年报"));
+        bool ok = false;
+        const Report::ReportData before = fill(d, ReportPeriod::ofYear(2024), QStringLiteral("1"), &ok);
+        QVERIFY(ok);
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                           "select '2023-05-01 10:00:00', '2023-05-01', '苏D' || i, i from n")));
+        writeTemplate(QStringLiteral("年报"));
+        Shared().CurSoftNo = QStringLiteral("1");
+        Report::ReportRunner runner;
+        Tfrmlj_bbcx_nb year(runner);
+        year.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&year));
+        year.yearEdit()->setValue(2023);
+
+        const QString name = QStringLiteral("another-station");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(DM().mainConnect(), name);
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            if (anotherStationHolds)
+                QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            bool shown = false, clicked = false;
+            // Held by another station, the run is surely waiting when 取消 is clicked.
+            QTimer::singleShot(anotherStationHolds ? 300 : 0, &year, [&] {
+                auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+                shown = progress && progress->isVisible() && progress->windowTitle() == QStringLiteral("报表");
+                QPushButton *cancel = progress ? progress->findChild<QPushButton *>() : nullptr;
+                if (cancel) {
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                    clicked = true;
+                }
+                if (anotherStationHolds)
+                    QSqlQuery(other).exec(QStringLiteral("COMMIT"));
+            });
+            QTest::mouseClick(year.runButton(), Qt::LeftButton);
+            QVERIFY(shown);
+            QVERIFY(clicked);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{ReportRuns::RunStoppedText()});
+        QVERIFY(year.isVisible());
+        QVERIFY(!runner.lastPreview());
+        QCOMPARE(scratchRows(QStringLiteral("1")), before.rowCount());
+        Report::ReportData kept;
+        QSqlQuery q(DM().mainConnect());
+        QVERIFY(q.exec(QStringLiteral("select 车号, 毛重 from dict_czjl_cx where cx_soft='1'")));
+        kept = Report::ReportData::fromQuery(q);
+        q.finish();
+        QStringList keptRows = rowsOf(kept, {QStringLiteral("车号"), QStringLiteral("毛重")});
+        QStringList beforeRows = rowsOf(before, {QStringLiteral("车号"), QStringLiteral("毛重")});
+        keptRows.sort();
+        beforeRows.sort();
+        QCOMPARE(keptRows, beforeRows);
+    }
+
+    // A stop while the scratch table is being filled cuts the statement short and rolls the run back.
+    void aRunStoppedWhileFillingIsRolledBack()
+    {
+        const ReportDefinition d = definition({QStringLiteral("车号"), QStringLiteral("毛重")}, false);
+        bool ok = false;
+        fill(d, ReportPeriod::ofYear(2024), QStringLiteral("1"), &ok);
+        QVERIFY(ok);
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000) "
+                           "select '2022-05-01 10:00:00', '2022-05-01', '苏F' || i, i from n")));
+        SetReportRunState(d);
+        const PeriodStatement s = RestrictToPeriod(ReportRun().ReportStatement,
+                                                   MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
+        std::atomic<bool> stop{false};
+        Report::ReportData rows;
+        QString error;
+        const ReportRuns::FillResult result = ReportRuns::FillScratchTableApart(
+            DM().mainConnect(), s, d.jdm, QStringLiteral("1"), &rows, &error, [&stop](int) { stop = true; }, &stop);
+        QCOMPARE(result, ReportRuns::FillResult::Stopped);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rows.rowCount(), 0);
+        QCOMPARE(scratchRows(QStringLiteral("1")), 6);
+        // The connection that was stopped leaves nothing locked: the next run goes through.
+        QCOMPARE(ReportRuns::FillScratchTableApart(DM().mainConnect(), s, d.jdm, QStringLiteral("1"), &rows, &error,
+                                                   {}, nullptr),
+                 ReportRuns::FillResult::Filled);
+        QCOMPARE(rows.rowCount(), 300000);
     }
 
     void aFailedRunIsShownAndPreviewsNothing()

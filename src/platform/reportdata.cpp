@@ -27,7 +27,7 @@ ReportData ReportData::fromModel(const QAbstractItemModel &model)
     return d;
 }
 
-ReportData ReportData::fromQuery(QSqlQuery &query)
+ReportData ReportData::fromQuery(QSqlQuery &query, const std::function<bool(int rowsRead)> &more)
 {
     ReportData d;
     const QSqlRecord rec = query.record();
@@ -42,6 +42,8 @@ ReportData ReportData::fromQuery(QSqlQuery &query)
         for (int c = 0; c < rec.count(); ++c)
             row[c] = query.value(c);
         d.rows.append(row);
+        if (more && !more(d.rows.size()))
+            break;
     }
     return d;
 }

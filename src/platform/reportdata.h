@@ -24,7 +24,8 @@ public:
 
     static ReportData fromModel(const QAbstractItemModel &model);
     // Reads every row of an active query; a forward-only query is read from where it stands.
-    static ReportData fromQuery(QSqlQuery &query);
+    // `more`, when given, is asked after each row with the count read so far; false ends the read there.
+    static ReportData fromQuery(QSqlQuery &query, const std::function<bool(int rowsRead)> &more = {});
 
     int fieldIndex(const QString &field) const; // -1 when missing
     int rowCount() const { return rows.size(); }

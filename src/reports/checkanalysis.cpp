@@ -3,6 +3,8 @@
 #include "platform/sqldialect.h"
 
 #include <QEventLoop>
+#include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -10,7 +12,7 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <atomic>
+#include <sqlite3.h>
 
 namespace CheckAnalysis {
 
@@ -32,6 +34,15 @@ bool prepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, QStri
         return false;
     }
     return true;
+}
+
+// The engine's handle of an embedded connection, so that a stop can cut its running statement short;
+// null for other drivers, whose statements run to their end.
+sqlite3 *interruptibleHandle(const QSqlDatabase &db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 } // namespace
@@ -66,6 +77,8 @@ QString RateText(qint64 dividend, qint64 divisor) {
 }
 
 bool Reader::rows(const QString &sql, const QVariantList &binds, QVector<QVariantList> *out) {
+    if (refusedAsStopped())
+        return false;
     if (m_tracer)
         m_tracer(sql, binds);
     QSqlQuery q(m_db);
@@ -88,12 +101,21 @@ bool Reader::rows(const QString &sql, const QVariantList &binds, QVector<QVarian
 }
 
 bool Reader::run(const QString &sql, const QVariantList &binds) {
+    if (refusedAsStopped())
+        return false;
     if (m_tracer)
         m_tracer(sql, binds);
     QSqlQuery q(m_db);
     const bool ok = prepared(q, sql, binds, &m_error);
     q.finish();
     return ok;
+}
+
+bool Reader::refusedAsStopped() {
+    if (!stopped())
+        return false;
+    m_error = QStringLiteral("已取消");
+    return true;
 }
 
 bool Reader::column(const QString &sql, const QVariantList &binds, QVariantList *out) {
@@ -125,22 +147,34 @@ bool Reader::number(const QString &sql, const QVariantList &binds, qint64 *out) 
 }
 
 bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
-              const std::function<void(int)> &progress, QString *error) {
+              const std::function<void(int)> &progress, QString *error, const std::atomic<bool> *stop) {
     std::atomic<int> statements{0};
     const auto count = [&statements](const QString &, const QVariantList &) { ++statements; };
     const QString name = QStringLiteral("analysis-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     bool opened = false;
     QString message;
+    // The worker's engine handle while its connection is open; the window thread interrupts through it.
+    QMutex handleGuard;
+    sqlite3 *running = nullptr;
     QThread *worker = QThread::create([&] {
         {
             QSqlDatabase apart = QSqlDatabase::cloneDatabase(db.connectionName(), name);
             opened = apart.open();
             if (opened) {
+                if (stop) {
+                    QMutexLocker lock(&handleGuard);
+                    running = interruptibleHandle(apart);
+                }
                 Reader reader(apart);
                 reader.setTracer(count);
+                reader.setStop(stop);
                 ok = job(reader);
                 message = reader.error();
+                {
+                    QMutexLocker lock(&handleGuard);
+                    running = nullptr;
+                }
                 apart.close();
             }
         }
@@ -149,18 +183,26 @@ bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
     QEventLoop loop;
     QTimer tick;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    bool interrupted = false;
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (stop && stop->load() && !interrupted) {
+            QMutexLocker lock(&handleGuard);
+            if (running)
+                sqlite3_interrupt(running);
+            interrupted = true;
+        }
         if (progress)
             progress(statements.load());
     });
     tick.start(100);
     worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(stop ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     worker->wait();
     delete worker;
     if (!opened) {
         Reader reader(db);
         reader.setTracer(count);
+        reader.setStop(stop);
         ok = job(reader);
         message = reader.error();
     }

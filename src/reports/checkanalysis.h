@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 // What the four box-check analyses share: the range a run covers, the picker bounds, the rate text, the
@@ -48,6 +49,9 @@ public:
     explicit Reader(const QSqlDatabase &db) : m_db(db) {}
     // Called before every statement: a benchmark records them, a form counts them as its progress.
     void setTracer(Tracer tracer) { m_tracer = std::move(tracer); }
+    // Once `stop` is set, every further statement is refused and a job can end at its next step.
+    void setStop(const std::atomic<bool> *stop) { m_stop = stop; }
+    bool stopped() const { return m_stop && m_stop->load(); }
 
     // The rows of a select (every column as read); false with the error kept.
     bool rows(const QString &sql, const QVariantList &binds, QVector<QVariantList> *out);
@@ -64,8 +68,11 @@ public:
     QString error() const { return m_error; }
 
 private:
+    bool refusedAsStopped();
+
     QSqlDatabase m_db;
     Tracer m_tracer;
+    const std::atomic<bool> *m_stop = nullptr;
     QString m_error;
 };
 
@@ -73,8 +80,11 @@ private:
 // thread's event loop goes on painting (user input waits); `progress` is called there now and then with
 // the number of statements run so far. Without a second connection the job runs here on `db`.
 // The job's result; `error` gets the reader's message when it fails.
+// With a `stop`, the reader is told of it and user input is let through, so that the caller's modal
+// progress window can set it; without one, user input waits until the job ends.
 bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
-              const std::function<void(int)> &progress, QString *error);
+              const std::function<void(int)> &progress, QString *error,
+              const std::atomic<bool> *stop = nullptr);
 
 // Stores `result` as this station's rows: in one transaction the station's earlier rows of the table are
 // removed and the new rows inserted under a run key of their own. A failed statement rolls everything

@@ -3,12 +3,14 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
-#include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/reportrunner.h"
 #include "platform/sqldialect.h"
+#include "reports/checkanalysis.h"
 #include "reports/reportdefinition.h"
 #include "reports/reportrunstate.h"
+
+#include <QProgressDialog>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,14 +31,6 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error)
-{
-    QString reason;
-    if (execBound(q, sql, binds, &reason))
-        return true;
-    return fail(error, reason);
-}
-
 // The scratch table's report columns: all of its columns but the marks of a run.
 QStringList reportColumns(const QStringList &tableColumns)
 {
@@ -45,6 +39,12 @@ QStringList reportColumns(const QStringList &tableColumns)
         if (c.compare(StationMark, Qt::CaseInsensitive) != 0 && c.compare(RunMark, Qt::CaseInsensitive) != 0)
             out << c;
     return out;
+}
+
+FillResult failed(QString *error, const QString &reason)
+{
+    fail(error, reason);
+    return FillResult::Failed;
 }
 
 QString quotedList(const QSqlDatabase &db, const QStringList &names)
@@ -57,18 +57,23 @@ QString quotedList(const QSqlDatabase &db, const QStringList &names)
 
 } // namespace
 
-bool FillScratchTable(const QSqlDatabase &db, const PeriodStatement &statement, const QString &columnList,
-                      const QString &station, Report::ReportData *rows, QString *error)
+namespace {
+
+// The fill and read-back of one run over `reader`'s connection. The rows are read back before the commit,
+// so a run stopped at any step is rolled back whole and the station's earlier rows stay as they were.
+FillResult fillJob(CheckAnalysis::Reader &reader, const PeriodStatement &statement, const QString &columnList,
+                   const QString &station, Report::ReportData *rows, std::atomic<int> *rowsRead, QString *error)
 {
+    const QSqlDatabase &db = reader.database();
     const QStringList available = reportColumns(TableColumns(db, ScratchTable));
     if (available.isEmpty())
-        return fail(error, QStringLiteral("数据表 dict_czjl_cx 无法读取"));
+        return failed(error, QStringLiteral("数据表 dict_czjl_cx 无法读取"));
     if (columnList.trimmed().isEmpty())
-        return fail(error, QStringLiteral("报表没有选择显示字段"));
+        return failed(error, QStringLiteral("报表没有选择显示字段"));
     QStringList columns;
     for (const QString &name : columnList.split(QLatin1Char(','))) {
         if (!available.contains(name, Qt::CaseInsensitive))
-            return fail(error, QStringLiteral("报表字段“%1”不存在").arg(name));
+            return failed(error, QStringLiteral("报表字段“%1”不存在").arg(name));
         columns << name;
     }
     const QString targets = quotedList(db, columns);
@@ -76,28 +81,26 @@ bool FillScratchTable(const QSqlDatabase &db, const PeriodStatement &statement, 
 
     QSqlDatabase conn = db;
     if (!conn.transaction())
-        return fail(error, conn.lastError().text());
-    QSqlQuery q(db);
+        return failed(error, conn.lastError().text());
+    const auto undo = [&conn](FillResult result) {
+        conn.rollback();
+        return result;
+    };
     QVariantList fillBinds{station, runKey};
     fillBinds += statement.binds;
     // The stored statement is read as a derived table, so that the run's marks join its columns whatever
     // shape its select list has.
     const QString fill = QStringLiteral("insert into ") + ScratchTable + QStringLiteral("(") + targets
-                         + QStringLiteral(",") + StationMark + QStringLiteral(",") + RunMark + QStringLiteral(") select ")
-                         + targets + QStringLiteral(", ?, ? from (") + statement.sql + QStringLiteral(") cx_rows");
-    if (!run(q, QStringLiteral("delete from ") + ScratchTable + QStringLiteral(" where ") + StationMark
-                    + QStringLiteral("=?"),
-             {station}, error)
-        || !run(q, fill, fillBinds, error)) {
-        q.finish();
-        conn.rollback();
-        return false;
-    }
-    q.finish();
-    if (!conn.commit()) {
-        const QString reason = conn.lastError().text();
-        conn.rollback();
-        return fail(error, reason);
+                         + QStringLiteral(",") + StationMark + QStringLiteral(",") + RunMark
+                         + QStringLiteral(") select ") + targets + QStringLiteral(", ?, ? from (") + statement.sql
+                         + QStringLiteral(") cx_rows");
+    if (!reader.run(QStringLiteral("delete from ") + ScratchTable + QStringLiteral(" where ") + StationMark
+                        + QStringLiteral("=?"),
+                    {station})
+        || !reader.run(fill, fillBinds)) {
+        if (reader.stopped())
+            return undo(FillResult::Stopped);
+        return undo(failed(error, reader.error()));
     }
 
     // Only the definition's columns come back: the others of the scratch table are empty in this run.
@@ -105,21 +108,81 @@ bool FillScratchTable(const QSqlDatabase &db, const PeriodStatement &statement, 
                    + QStringLiteral(" where ") + RunMark + QStringLiteral("=?");
     if (statement.orderByTime)
         read += QStringLiteral(" order by 称重时间1 ");
-    QSqlQuery &report = DM().adqreport();
-    try {
-        if (OpenQueryShowError(report, read, {runKey}))
-            return fail(error, QStringLiteral("数据库连接没有打开"));
-    } catch (const DbError &e) {
-        return fail(error, e.message());
+    {
+        QSqlQuery report(db);
+        report.setForwardOnly(true);
+        QString reason;
+        if (!execBound(report, read, {runKey}, &reason))
+            return undo(failed(error, reason));
+        *rows = Report::ReportData::fromQuery(report, [&](int count) {
+            rowsRead->store(count);
+            return !reader.stopped();
+        });
+        const QSqlError readError = report.lastError();
+        report.finish();
+        if (reader.stopped())
+            return undo(FillResult::Stopped);
+        if (readError.isValid())
+            return undo(failed(error, readError.text()));
     }
-    *rows = Report::ReportData::fromQuery(report);
-    report.finish();
-    return true;
+    if (reader.stopped())
+        return undo(FillResult::Stopped);
+    if (!conn.commit())
+        return undo(failed(error, conn.lastError().text()));
+    return FillResult::Filled;
+}
+
+} // namespace
+
+bool FillScratchTable(const QSqlDatabase &db, const PeriodStatement &statement, const QString &columnList,
+                      const QString &station, Report::ReportData *rows, QString *error)
+{
+    CheckAnalysis::Reader reader(db);
+    std::atomic<int> rowsRead{0};
+    return fillJob(reader, statement, columnList, station, rows, &rowsRead, error) == FillResult::Filled;
+}
+
+FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &statement, const QString &columnList,
+                                 const QString &station, Report::ReportData *rows, QString *error,
+                                 const std::function<void(int rowsRead)> &progress, const std::atomic<bool> *stop)
+{
+    FillResult result = FillResult::Failed;
+    std::atomic<int> rowsRead{0};
+    QString reason;
+    Report::ReportData read;
+    CheckAnalysis::RunApart(
+        db,
+        [&](CheckAnalysis::Reader &reader) {
+            result = fillJob(reader, statement, columnList, station, &read, &rowsRead, &reason);
+            return result == FillResult::Filled;
+        },
+        [&](int) {
+            if (progress)
+                progress(rowsRead.load());
+        },
+        nullptr, stop);
+    if (result == FillResult::Filled)
+        *rows = std::move(read);
+    else if (result == FillResult::Failed)
+        failed(error, reason);
+    return result;
 }
 
 QString RunFailedText(const QString &reason)
 {
     return QStringLiteral("报表查询失败：") + reason;
+}
+
+QString RunStoppedText()
+{
+    return QStringLiteral("报表查询已取消，报表数据没有改变。");
+}
+
+QString FillProgressText(int rowsRead)
+{
+    if (rowsRead <= 0)
+        return QStringLiteral("正在统计报表数据……");
+    return QStringLiteral("正在读取报表数据……（%1行）").arg(rowsRead);
 }
 
 Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, Report::ReportRunner &runner,
@@ -133,7 +196,26 @@ Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, Report::ReportR
     } else {
         const PeriodStatement statement = RestrictToPeriod(state.ReportStatement, MakePeriodCondition(db, period));
         Report::ReportData rows;
-        if (FillScratchTable(db, statement, state.ReportColumnList, Shared().CurSoftNo, &rows, &reason)) {
+        FillResult filled = FillResult::Failed;
+        {
+            // A year's fill runs long: it goes on apart from the window, which paints and can stop it.
+            QProgressDialog progress(FillProgressText(0), QStringLiteral("取消"), 0, 0, parent);
+            progress.setWindowTitle(QStringLiteral("报表"));
+            progress.setWindowModality(Qt::ApplicationModal);
+            progress.setAutoClose(false);
+            progress.setAutoReset(false);
+            std::atomic<bool> stop{false};
+            QObject::connect(&progress, &QProgressDialog::canceled, [&stop] { stop = true; });
+            progress.show();
+            filled = FillScratchTableApart(
+                db, statement, state.ReportColumnList, Shared().CurSoftNo, &rows, &reason,
+                [&progress](int rowsRead) { progress.setLabelText(FillProgressText(rowsRead)); }, &stop);
+        }
+        if (filled == FillResult::Stopped) {
+            MessageLayer::information(parent, QStringLiteral("提示"), RunStoppedText());
+            return Outcome::Cancelled;
+        }
+        if (filled == FillResult::Filled) {
             if (runner.loadOrCreate(parent, state.ReportTemplatePath, MissingTemplateQuestion())
                 == Report::ReportRunner::LoadResult::Cancelled)
                 return Outcome::Cancelled;

@@ -6,6 +6,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 class QWidget;
 
 namespace Report {
@@ -21,8 +24,21 @@ namespace ReportRuns {
 bool FillScratchTable(const QSqlDatabase &db, const PeriodStatement &statement, const QString &columnList,
                       const QString &station, Report::ReportData *rows, QString *error);
 
-// The message shown when a report cannot run.
+enum class FillResult { Filled, Stopped, Failed };
+
+// As FillScratchTable, on a connection of its own apart from the calling thread, whose event loop goes on
+// (user input too: the caller shows a modal progress window). `progress` is called there now and then
+// with the rows read back so far (0 while the table is filled). Once `stop` is set the run ends at its
+// next step and is rolled back whole: Stopped, and the scratch table is as it was.
+FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &statement, const QString &columnList,
+                                 const QString &station, Report::ReportData *rows, QString *error,
+                                 const std::function<void(int rowsRead)> &progress, const std::atomic<bool> *stop);
+
+// The message shown when a report cannot run, and when its run was stopped.
 QString RunFailedText(const QString &reason);
+QString RunStoppedText();
+// The progress window's text while the scratch table is filled and read back.
+QString FillProgressText(int rowsRead);
 
 enum class Outcome { Previewed, Cancelled, Failed };
 
