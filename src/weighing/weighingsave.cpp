@@ -429,6 +429,12 @@ SaveStatements::~SaveStatements()
 
 QSqlQuery *SaveStatements::prepared(const QString &sql, QString *error)
 {
+    for (const auto &[text, q] : std::as_const(m_byBuffer)) {
+        if (text.constData() == sql.constData() && text.size() == sql.size()) {
+            q->finish();
+            return q;
+        }
+    }
     if (QSqlQuery *q = m_queries.value(sql)) {
         q->finish();
         return q;
@@ -441,6 +447,7 @@ QSqlQuery *SaveStatements::prepared(const QString &sql, QString *error)
         return nullptr;
     }
     m_queries.insert(sql, q);
+    m_byBuffer.append({sql, q});
     return q;
 }
 
