@@ -77,6 +77,8 @@ private slots:
     void databaseRefusesADuplicateTicket_data();
     void databaseRefusesADuplicateTicket();
     void cyclicCounterAdvancesOnEverySave();
+    void counterAdvancedByTheDatabaseAsByTheRule_data();
+    void counterAdvancedByTheDatabaseAsByTheRule();
     void previewDoesNotReserve();
 };
 
@@ -292,6 +294,31 @@ void TestTicketNumbering::cyclicCounterAdvancesOnEverySave()
     QVERIFY(SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2))).ok());
     QCOMPARE(sysInfo(QStringLiteral("5")), QStringLiteral("1"));
     QVERIFY(SaveWeighing(grossOnly(QStringLiteral("京A00002")), on(QDate(2024, 1, 2))).ok());
+    QCOMPARE(sysInfo(QStringLiteral("5")), QStringLiteral("2"));
+}
+
+void TestTicketNumbering::counterAdvancedByTheDatabaseAsByTheRule_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    for (const char *text : {"5", "999", "1000", "1001", "x", "", " 7 ", "\t8\n", "007", "+5", "-5", "-1", "+", "-",
+                             "12abc", "1.5", "1e3", "2147483646", "2147483647", "-2147483648", "99999999999", "５"})
+        QTest::newRow(text) << QVariant(QString::fromUtf8(text));
+    QTest::newRow("null") << QVariant();
+}
+
+// The save advances the counter in one statement; it must give what the rule gives for any stored text.
+void TestTicketNumbering::counterAdvancedByTheDatabaseAsByTheRule()
+{
+    QFETCH(QVariant, stored);
+    ProgramFolderFixture fx;
+    QVERIFY(fx.connect());
+    exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = '5'"), {stored});
+    QString error;
+    QVERIFY2(AdvanceSysInfoCounter(QStringLiteral("5"), QSqlDatabase(), &error), qPrintable(error));
+    QCOMPARE(sysInfo(QStringLiteral("5")), nextCounterValue(stored.toString()));
+
+    exec(QStringLiteral("delete from ZY_SYSINFO where VIEWKEY = '5'"));
+    QVERIFY2(AdvanceSysInfoCounter(QStringLiteral("5"), QSqlDatabase(), &error), qPrintable(error));
     QCOMPARE(sysInfo(QStringLiteral("5")), QStringLiteral("2"));
 }
 

@@ -83,6 +83,28 @@ QString leftExpression(const QSqlDatabase &db, const QString &column, int count)
     return QStringLiteral("substr(%1,1,%2)").arg(column).arg(count);
 }
 
+QString nextCycleValue(Kind kind, const QString &column, int last)
+{
+    // A whole number is an optional sign and digits within int's range; anything else starts the cycle again.
+    if (kind == Kind::SqlServer) {
+        const QString t = QStringLiteral("ltrim(rtrim(coalesce(%1, '')))").arg(column);
+        const QString n = QStringLiteral("try_cast(%1 as bigint)").arg(t);
+        return QStringLiteral("case when %1 <> '' and len(%1) <= 11 and %1 not like '%[^0-9+-]%' "
+                              "and substring(%1, 2, 11) not like '%[^0-9]%' and %2 between -2147483648 and 2147483647 "
+                              "then case when %2 + 1 > %3 then '1' else cast(%2 + 1 as varchar(12)) end else '1' end")
+            .arg(t, n)
+            .arg(last);
+    }
+    const QString t = QStringLiteral("trim(coalesce(%1, ''), ' ' || char(9, 10, 11, 12, 13))").arg(column);
+    const QString n = QStringLiteral("cast(%1 as integer)").arg(t);
+    return QStringLiteral("case when %1 <> '' and length(%1) <= 11 "
+                          "and (%1 not glob '*[^0-9]*' or (length(%1) > 1 and substr(%1, 1, 1) in ('+', '-') "
+                          "and substr(%1, 2) not glob '*[^0-9]*')) and %2 between -2147483648 and 2147483647 "
+                          "then case when %2 + 1 > %3 then '1' else cast(%2 + 1 as text) end else '1' end")
+        .arg(t, n)
+        .arg(last);
+}
+
 QString expandSchema(Kind kind, const QString &text)
 {
     QString out = text;

@@ -37,6 +37,11 @@ QString nowTextExpression(const QSqlDatabase &db);
 // The expression that takes the first ten characters of a text column ("yyyy-mm-dd").
 QString leftExpression(const QSqlDatabase &db, const QString &column, int count);
 
+// The text a counter column holds after one more step: its number plus one, back to 1 above `last`, and
+// 1 when it holds no whole number (as QString::toInt reads one). For an update that advances the counter
+// in one statement.
+QString nextCycleValue(Kind kind, const QString &column, int last);
+
 // Schema tokens: @IDENTITY@ (a growing integer key), @CI@ (text compared without regard to case).
 QString expandSchema(Kind kind, const QString &text);
 

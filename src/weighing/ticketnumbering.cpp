@@ -48,7 +48,7 @@ std::optional<QString> nextBaseValue(const QString &ticket)
 QString nextCounterValue(const QString &stored)
 {
     // A counter that holds no number starts its cycle again.
-    const int next = stored.trimmed().toInt() + 1;
+    const qlonglong next = qlonglong(stored.trimmed().toInt()) + 1;
     return QString::number(next > 1000 ? 1 : next);
 }
 
@@ -86,6 +86,12 @@ std::optional<QString> readSysInfo(QSqlQuery &q, const QString &key)
 {
     return readOne(q, QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = ?"), {key});
 }
+
+// The numbering mode and the base number, read together: a save by base number needs both.
+struct NumberingSettings {
+    std::optional<QString> mode;
+    std::optional<QString> base;
+};
 
 const QString BaseNumberMode = QStringLiteral("2");
 const QString DailyMode = QStringLiteral("1");
@@ -196,10 +202,29 @@ Planned planDaily(QSqlQuery &q, const std::optional<QString> &stored, const QDat
     return plan(q, from, nextDailyValue, QStringLiteral("磅单流水号“%1”不正确，无法产生下一个磅单号！").arg(from));
 }
 
-TicketReservation reserveBaseNumber(QSqlQuery &q)
+NumberingSettings readNumberingSettings(QSqlQuery &q)
+{
+    const QString mode = QString::fromUtf8(ModeRow.key);
+    const QString base = QString::fromUtf8(BaseRow.key);
+    QString error;
+    QSqlQuery *ran = SaveStatements::run(q, QStringLiteral("select Code, Infor from InforCode where Code in (?, ?)"),
+                                         {mode, base}, &error);
+    if (!ran)
+        throw DbError(error);
+    NumberingSettings s;
+    while (ran->next()) {
+        const QString code = ran->value(0).toString().trimmed();
+        std::optional<QString> &into = code == mode ? s.mode : s.base;
+        if (!into && (code == mode || code == base))
+            into = ran->value(1).toString();
+    }
+    ran->finish();
+    return s;
+}
+
+TicketReservation reserveBaseNumber(QSqlQuery &q, const std::optional<QString> &stored)
 {
     TicketReservation r;
-    const std::optional<QString> stored = readInfor(q, QString::fromUtf8(BaseRow.key));
     const Planned p = planBase(q, stored);
     r.error = p.error;
     if (!p.error.isEmpty())
@@ -222,13 +247,12 @@ TicketReservation reserveDailyNumber(QSqlQuery &q, const QDate &today)
     r.status = advance(q, false, DailyRows[0], stored, p.next, &r.error);
     if (r.status != TicketReservation::Status::Reserved)
         return r;
-    if (readSysInfo(q, QString::fromUtf8(DailyRows[1].key))) {
-        if (!SaveStatements::run(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"),
-                       {p.next, QString::fromUtf8(DailyRows[1].key)}, &r.error))
-            r.status = TicketReservation::Status::Failed;
-    } else {
+    const QSqlQuery *follower = SaveStatements::run(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"),
+                                                    {p.next, QString::fromUtf8(DailyRows[1].key)}, &r.error);
+    if (!follower)
+        r.status = TicketReservation::Status::Failed;
+    else if (follower->numRowsAffected() == 0)
         r.status = insertMissing(q, false, DailyRows[1], p.next, &r.error);
-    }
     return r;
 }
 
@@ -251,36 +275,36 @@ QString TicketNumberPreview(const QDate &today, QSqlDatabase db)
     return NextTicketNumber(mode.trimmed(), today, db);
 }
 
-QString NextSysInfoCounter(const QString &key, QSqlDatabase db, QString *error)
+bool AdvanceSysInfoCounter(const QString &key, QSqlDatabase db, QString *error)
 {
-    QSqlQuery q(orMain(db));
-    try {
-        const std::optional<QString> stored = readSysInfo(q, key);
-        const QString next = nextCounterValue(stored.value_or(QStringLiteral("1")));
-        if (stored) {
-            if (!SaveStatements::run(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"), {next, key}, error))
-                return {};
-            return next;
-        }
-        const bool cycle = key == QLatin1String(CycleRow.key);
-        if (!SaveStatements::run(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
-                       {key, cycle ? QString::fromUtf8(CycleRow.caption) : QString(),
-                        cycle ? QString::fromUtf8(CycleRow.end) : QString(), next},
-                       error))
-            return {};
-        return next;
-    } catch (const DbError &e) {
-        if (error)
-            *error = e.message();
-        return {};
-    }
+    const QSqlDatabase on = orMain(db);
+    // One statement per database kind, built once: the save keeps it prepared by its text.
+    static const QString updates[2] = {
+        QStringLiteral("update ZY_SYSINFO set KEYVALUES = %1 where VIEWKEY = ?")
+            .arg(SqlDialect::nextCycleValue(SqlDialect::Kind::Sqlite, QStringLiteral("KEYVALUES"), 1000)),
+        QStringLiteral("update ZY_SYSINFO set KEYVALUES = %1 where VIEWKEY = ?")
+            .arg(SqlDialect::nextCycleValue(SqlDialect::Kind::SqlServer, QStringLiteral("KEYVALUES"), 1000)),
+    };
+    QSqlQuery q(on);
+    const bool server = SqlDialect::kindOf(on) == SqlDialect::Kind::SqlServer;
+    QSqlQuery *ran = SaveStatements::run(q, updates[server ? 1 : 0], {key}, error);
+    if (!ran)
+        return false;
+    if (ran->numRowsAffected() > 0)
+        return true;
+    const bool cycle = key == QLatin1String(CycleRow.key);
+    return SaveStatements::run(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
+                               {key, cycle ? QString::fromUtf8(CycleRow.caption) : QString(),
+                                cycle ? QString::fromUtf8(CycleRow.end) : QString(), nextCounterValue(QStringLiteral("1"))},
+                               error) != nullptr;
 }
 
 TicketReservation reserveTicketNumber(QSqlDatabase db, const QDate &today)
 {
     QSqlQuery q(orMain(db));
     try {
-        std::optional<QString> mode = readInfor(q, QString::fromUtf8(ModeRow.key));
+        const NumberingSettings settings = readNumberingSettings(q);
+        std::optional<QString> mode = settings.mode;
         if (!mode) {
             TicketReservation r;
             r.status = insertMissing(q, true, ModeRow, QString::fromUtf8(ModeRow.value), &r.error);
@@ -290,7 +314,7 @@ TicketReservation reserveTicketNumber(QSqlDatabase db, const QDate &today)
         }
         const QString m = mode->trimmed();
         if (m == BaseNumberMode)
-            return reserveBaseNumber(q);
+            return reserveBaseNumber(q, settings.base);
         if (m == DailyMode)
             return reserveDailyNumber(q, today);
         TicketReservation r;

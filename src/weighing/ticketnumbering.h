@@ -30,9 +30,9 @@ QString NextTicketNumber(const QString &mode, const QDate &today = QDate::curren
 // makes it).
 QString TicketNumberPreview(const QDate &today = QDate::currentDate(), QSqlDatabase db = QSqlDatabase());
 
-// Advances and returns the ZY_SYSINFO counter `key`; runs inside the caller's transaction.
-// Empty with *error set when the database refused.
-QString NextSysInfoCounter(const QString &key, QSqlDatabase db, QString *error);
+// Advances the ZY_SYSINFO counter `key` by the rule of nextCounterValue, making the row when it is
+// missing; runs inside the caller's transaction. False with *error set when the database refused.
+bool AdvanceSysInfoCounter(const QString &key, QSqlDatabase db, QString *error);
 
 // A ticket number taken inside an open ReservingTransaction: the counters already hold the next
 // number, so a rollback gives it back and a commit makes it this transaction's alone. Numbering rows

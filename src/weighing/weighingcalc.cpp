@@ -109,6 +109,9 @@ double readNumber(const QString &text, bool *ok)
 
 double fmt(double value, int decimals)
 {
+    // Most weight fields of an entry are empty: nothing to round.
+    if (value == 0)
+        return 0;
     return readNumber(formatFixed(value, decimals));
 }
 

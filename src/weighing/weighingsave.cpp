@@ -37,11 +37,14 @@ const QStringList PlainNumberColumns = {
     QStringLiteral("将完成"), QStringLiteral("剩余"),
 };
 
-QStringList spareColumns()
+const QStringList &spareColumns()
 {
-    QStringList names;
-    for (int i = 1; i <= 10; ++i)
-        names << QStringLiteral("备用字段%1").arg(i);
+    static const QStringList names = [] {
+        QStringList n;
+        for (int i = 1; i <= 10; ++i)
+            n << QStringLiteral("备用字段%1").arg(i);
+        return n;
+    }();
     return names;
 }
 
@@ -76,60 +79,127 @@ QString placeholders(int n)
     return marks.join(QStringLiteral(", "));
 }
 
-QVariantList valuesOf(const QStringList &columns, const QMap<QString, QVariant> &values)
+const QStringList &fullFirstPassColumns();
+
+// A record's values are kept by their place in one list of every column a save writes: the columns are
+// looked up by name once, not at every save.
+struct RecordSlots {
+    QHash<QString, int> place;
+    int count = 0;
+    QList<int> text, spare, weight, plainNumber, planFigures, insertFull, insertPlain, update;
+    int net, price, amount, spare6, spare10, batch, complete, time2, time1, date, ticket, unit, operator1,
+        operator2, scale1, scale2, oldTare, sender, taskNo;
+
+    int of(const char *column) const { return place.value(QString::fromUtf8(column)); }
+    QList<int> of(const QStringList &columns) const
+    {
+        QList<int> places;
+        for (const QString &c : columns)
+            places << place.value(c);
+        return places;
+    }
+};
+
+const RecordSlots &recordSlots()
+{
+    static const RecordSlots table = [] {
+        RecordSlots r;
+        QStringList all = fullFirstPassColumns();
+        for (const QString &c : secondPassColumns())
+            if (!all.contains(c))
+                all << c;
+        for (const QString &c : all)
+            r.place.insert(c, r.count++);
+        r.text = r.of(TextColumns);
+        r.spare = r.of(spareColumns());
+        r.weight = r.of(WeightColumns);
+        r.plainNumber = r.of(PlainNumberColumns);
+        r.planFigures = r.of({QStringLiteral("计划数量"), QStringLiteral("已完成"), QStringLiteral("将完成"), QStringLiteral("剩余")});
+        QStringList plain = fullFirstPassColumns();
+        plain.removeAll(QStringLiteral("司磅员2"));
+        r.insertFull = r.of(fullFirstPassColumns());
+        r.insertPlain = r.of(plain);
+        r.update = r.of(secondPassColumns());
+        r.net = r.of("净重");
+        r.price = r.of("单价");
+        r.amount = r.of("金额");
+        r.spare6 = r.of("备用字段6");
+        r.spare10 = r.of("备用字段10");
+        r.batch = r.of("批号");
+        r.complete = r.of("是否完成");
+        r.time2 = r.of("称重时间2");
+        r.time1 = r.of("称重时间1");
+        r.date = r.of("称重日期");
+        r.ticket = r.of("磅单号");
+        r.unit = r.of("重量单位");
+        r.operator1 = r.of("司磅员1");
+        r.operator2 = r.of("司磅员2");
+        r.scale1 = r.of("秤号1");
+        r.scale2 = r.of("秤号2");
+        r.oldTare = r.of("原皮重");
+        r.sender = r.of("发货人");
+        r.taskNo = r.of("任务号");
+        return r;
+    }();
+    return table;
+}
+
+QVariantList valuesOf(const QList<int> &places, const QVariantList &values)
 {
     QVariantList list;
-    for (const QString &c : columns)
-        list << values.value(c);
+    list.reserve(places.size() + 2);
+    for (const int i : places)
+        list << values.at(i);
     return list;
 }
 
-// Every value of the record, by column, as the save stores it.
-QMap<QString, QVariant> recordValues(const WeighingEntry &entry, const SaveContext &cx, const QString &ticketNo,
-                                     const QString &net)
+// Every value of the record, by its place in recordSlots(), as the save stores it.
+QVariantList recordValues(const WeighingEntry &entry, const SaveContext &cx, const QString &ticketNo, const QString &net)
 {
-    QMap<QString, QVariant> v;
-    for (const QString &c : TextColumns)
-        v[c] = entry.value(c);
-    for (const QString &c : spareColumns())
-        v[c] = entry.value(c);
-    for (const QString &c : WeightColumns)
-        v[c] = fmtText(entry.value(c), cx.weightDecimals);
-    for (const QString &c : PlainNumberColumns)
-        v[c] = readNumber(entry.value(c));
+    const RecordSlots &at = recordSlots();
+    QVariantList v(at.count);
+    for (int i = 0; i < TextColumns.size(); ++i)
+        v[at.text.at(i)] = entry.value(TextColumns.at(i));
+    for (int i = 0; i < spareColumns().size(); ++i)
+        v[at.spare.at(i)] = entry.value(spareColumns().at(i));
+    for (int i = 0; i < WeightColumns.size(); ++i)
+        v[at.weight.at(i)] = fmtText(entry.value(WeightColumns.at(i)), cx.weightDecimals);
+    for (int i = 0; i < PlainNumberColumns.size(); ++i)
+        v[at.plainNumber.at(i)] = readNumber(entry.value(PlainNumberColumns.at(i)));
     // The plan figures belong to the plan the record names; without one they are no record's.
-    if (entry.value(QStringLiteral("任务号")).isEmpty()) {
-        for (const char *c : {"计划数量", "已完成", "将完成", "剩余"})
-            v[QString::fromUtf8(c)] = 0.0;
+    if (v.at(at.taskNo).toString().isEmpty()) {
+        for (const int i : at.planFigures)
+            v[i] = 0.0;
     }
 
     const QString gross = entry.value(QStringLiteral("毛重"));
     const QString tare = entry.value(QStringLiteral("皮重"));
     const bool complete = readNumber(gross) > 0 && readNumber(tare) > 0;
-    const QString priceText = entry.value(QStringLiteral("单价")).isEmpty() ? cx.unitPrice : entry.value(QStringLiteral("单价"));
+    const QString typedPrice = entry.value(QStringLiteral("单价"));
+    const QString priceText = typedPrice.isEmpty() ? cx.unitPrice : typedPrice;
     const double amount = fmtText(entry.value(QStringLiteral("金额")), cx.amountDecimals);
     const bool noNet = net == QLatin1String("0");
 
-    v[QStringLiteral("净重")] = readNumber(net);
-    v[QStringLiteral("单价")] = noNet ? 0.0 : readNumber(priceText);
-    v[QStringLiteral("金额")] = noNet ? 0.0 : amount;
-    v[QStringLiteral("备用字段6")] = noNet || !cx.moneyToCapital ? QStringLiteral("0") : cx.moneyToCapital(amount);
-    v[QStringLiteral("备用字段10")] = ticketNo;
-    v[QStringLiteral("批号")] = entry.value(QStringLiteral("运货单位"));
-    v[QStringLiteral("是否完成")] = complete ? QStringLiteral("是") : QStringLiteral("否");
+    v[at.net] = readNumber(net);
+    v[at.price] = noNet ? 0.0 : readNumber(priceText);
+    v[at.amount] = noNet ? 0.0 : amount;
+    v[at.spare6] = noNet || !cx.moneyToCapital ? QStringLiteral("0") : cx.moneyToCapital(amount);
+    v[at.spare10] = ticketNo;
+    v[at.batch] = entry.value(QStringLiteral("运货单位"));
+    v[at.complete] = complete ? QStringLiteral("是") : QStringLiteral("否");
 
     const QString nowText = cx.now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    v[QStringLiteral("称重时间2")] = nowText;
-    v[QStringLiteral("称重时间1")] = nowText;
-    v[QStringLiteral("称重日期")] = cx.now.date().toString(QStringLiteral("yyyy-MM-dd"));
-    v[QStringLiteral("磅单号")] = ticketNo;
-    v[QStringLiteral("重量单位")] = cx.weightUnitText;
-    v[QStringLiteral("司磅员1")] = entry.operatorName.trimmed();
-    v[QStringLiteral("司磅员2")] = entry.operatorName.trimmed();
-    v[QStringLiteral("秤号1")] = QStringLiteral("1#");
-    v[QStringLiteral("秤号2")] = QStringLiteral("2#");
-    v[QStringLiteral("原皮重")] = 0;
-    v[QStringLiteral("发货人")] = QStringLiteral("001");
+    v[at.time2] = nowText;
+    v[at.time1] = nowText;
+    v[at.date] = cx.now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    v[at.ticket] = ticketNo;
+    v[at.unit] = cx.weightUnitText;
+    v[at.operator1] = entry.operatorName.trimmed();
+    v[at.operator2] = entry.operatorName.trimmed();
+    v[at.scale1] = QStringLiteral("1#");
+    v[at.scale2] = QStringLiteral("2#");
+    v[at.oldTare] = 0;
+    v[at.sender] = QStringLiteral("001");
     return v;
 }
 
@@ -225,20 +295,20 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
     } else {
         out.ticketNo = entry.ticketNo.trimmed();
     }
-    if (NextSysInfoCounter(QStringLiteral("5"), db, &out.message).isEmpty())
+    if (!AdvanceSysInfoCounter(QStringLiteral("5"), db, &out.message))
         return Attempt::Failed;
 
-    const QMap<QString, QVariant> v = recordValues(entry, cx, out.ticketNo, out.net);
+    const QVariantList v = recordValues(entry, cx, out.ticketNo, out.net);
     QSqlQuery own(db);
     if (out.firstPass) {
-        const QStringList &columns = firstPassColumns();
+        const QList<int> &columns = isPlainEdition() ? recordSlots().insertPlain : recordSlots().insertFull;
         QSqlQuery *q = nullptr;
         if (!execStatement(own, insertStatement(), valuesOf(columns, v), &out.message, q))
             return Attempt::Failed;
     } else {
         bool serialIsNumber = false;
         const qlonglong serial = entry.serialNo.trimmed().toLongLong(&serialIsNumber);
-        QVariantList binds = valuesOf(secondPassColumns(), v);
+        QVariantList binds = valuesOf(recordSlots().update, v);
         binds << (serialIsNumber ? QVariant(serial) : QVariant(entry.serialNo.trimmed())) << out.ticketNo;
         QSqlQuery *q = nullptr;
         if (!execStatement(own, updateStatement(), binds, &out.message, q))
@@ -273,7 +343,9 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
 
 } // namespace
 
-const QStringList &firstPassColumns()
+namespace {
+
+const QStringList &fullFirstPassColumns()
 {
     static const QStringList columns = [] {
         QStringList c = {
@@ -295,9 +367,17 @@ const QStringList &firstPassColumns()
           << QStringLiteral("是否完成");
         return c;
     }();
+    return columns;
+}
+
+} // namespace
+
+const QStringList &firstPassColumns()
+{
+    const QStringList &columns = fullFirstPassColumns();
     // The second build leaves the second operator to the second pass: a first pass names only 司磅员1.
     static const QStringList plainColumns = [] {
-        QStringList c = columns;
+        QStringList c = fullFirstPassColumns();
         c.removeAll(QStringLiteral("司磅员2"));
         return c;
     }();
@@ -349,6 +429,12 @@ SaveStatements::~SaveStatements()
 
 QSqlQuery *SaveStatements::prepared(const QString &sql, QString *error)
 {
+    for (const auto &[text, q] : std::as_const(m_byBuffer)) {
+        if (text.constData() == sql.constData() && text.size() == sql.size()) {
+            q->finish();
+            return q;
+        }
+    }
     if (QSqlQuery *q = m_queries.value(sql)) {
         q->finish();
         return q;
@@ -361,6 +447,7 @@ QSqlQuery *SaveStatements::prepared(const QString &sql, QString *error)
         return nullptr;
     }
     m_queries.insert(sql, q);
+    m_byBuffer.append({sql, q});
     return q;
 }
 

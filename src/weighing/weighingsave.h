@@ -58,6 +58,9 @@ public:
 private:
     QSqlDatabase m_db;
     QHash<QString, QSqlQuery *> m_queries;
+    // The same statements by the string that first brought them, which this list keeps alive: a save
+    // passes the same string every time, and its buffer names it without hashing the whole text.
+    QList<QPair<QString, QSqlQuery *>> m_byBuffer;
     std::optional<QHash<QString, int>> m_widths;
 };
 
