@@ -139,12 +139,15 @@ int gatherText(const uchar *frame, const FrameFormat &f, char *out) {
     return 0;
 }
 
+// Room behind the digits for copies of a fixed length, which compile to a few moves.
+constexpr int kCopy = 32;
+
 struct Number {
     bool negative = false;
     bool point = false;
     int fraction = 0; // digits after the point
     int count = 0;
-    char digits[kMaxDigits];
+    char digits[kMaxDigits + kCopy];
     int cleanedSize = 0;
     char cleaned[Reading::Capacity];
 };
@@ -176,6 +179,119 @@ bool readNumber(const char *text, int size, Number &n, bool keepText = true) {
         }
     }
     return n.count > 0;
+}
+
+// readNumber without keeping the text, straight from the frame's value bytes (`step` -1 when they arrive
+// lowest digit first). The counters stay in locals: every store of a digit could otherwise alias them.
+// At most 30 digits, a sign and a point pass, so the text's capacity is never the limit here.
+bool readValueBytes(const uchar *p, int step, int size, Number &n) {
+    char *digits = n.digits;
+    int count = 0;
+    int pointAt = -1;
+    bool sign = false;
+    bool negative = false;
+    for (int i = 0; i < size; ++i, p += step) {
+        const uchar c = *p;
+        if (unsigned(c - '0') < 10) {
+            if (count == kMaxDigits)
+                return false;
+            digits[count++] = char(c);
+        } else if (c == ' ' || c == '\0') {
+            continue;
+        } else if (c == '.' && pointAt < 0) {
+            pointAt = count;
+        } else if ((c == '+' || c == '-') && count == 0 && pointAt < 0 && !sign) {
+            sign = true;
+            negative = c == '-';
+        } else {
+            return false;
+        }
+    }
+    n.count = count;
+    n.point = pointAt >= 0;
+    n.fraction = pointAt >= 0 ? count - pointAt : 0;
+    n.negative = negative;
+    n.cleanedSize = 0;
+    return count > 0;
+}
+
+template <typename Word> Word loadWord(const uchar *p) {
+    Word v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename Word> void storeWord(char *p, Word v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Whether every byte of the word is a decimal digit: its high nibble is 3, and stays 3 with 6 added.
+template <typename Word> bool allDigits(Word x) {
+    constexpr Word highs = Word(0xF0F0F0F0F0F0F0F0ULL);
+    constexpr Word threes = Word(0x3030303030303030ULL);
+    constexpr Word sixes = Word(0x0606060606060606ULL);
+    return (x & highs) == threes && ((x + sixes) & highs) == threes;
+}
+
+inline uint32_t reversed(uint32_t x) {
+    return __builtin_bswap32(x);
+}
+inline uint64_t reversed(uint64_t x) {
+    return __builtin_bswap64(x);
+}
+
+// The digits of bytes s…t-1 (4 to 16 of them, all digits) in reading order, two words that may overlap.
+template <typename Word> bool copyDigits(const uchar *s, int m, bool forward, char *digits) {
+    const Word head = loadWord<Word>(s);
+    const Word tail = loadWord<Word>(s + m - int(sizeof(Word)));
+    if (!allDigits(head) || !allDigits(tail))
+        return false;
+    if (forward) {
+        storeWord(digits, head);
+        storeWord(digits + m - int(sizeof(Word)), tail);
+    } else {
+        storeWord(digits, reversed(tail));
+        storeWord(digits + m - int(sizeof(Word)), reversed(head));
+    }
+    return true;
+}
+
+// The value as nearly every indicator sends it, digits after an optional sign, read a word at a time;
+// false for anything else, which the byte-by-byte reading then decides.
+bool readPlainDigits(const uchar *v, int b, int e, bool forward, Number &n) {
+    const uchar first = forward ? v[b] : v[e - 1];
+    if (first == '+' || first == '-') {
+        if (forward)
+            ++b;
+        else
+            --e;
+    }
+    const int m = e - b;
+    if (m < 4 || m > 16)
+        return false;
+    if (!(m >= 8 ? copyDigits<uint64_t>(v + b, m, forward, n.digits)
+                 : copyDigits<uint32_t>(v + b, m, forward, n.digits)))
+        return false;
+    n.count = m;
+    n.point = false;
+    n.fraction = 0;
+    n.negative = first == '-';
+    n.cleanedSize = 0;
+    return true;
+}
+
+// The character value of a frame as readNumber reads its gathered text, without gathering it.
+bool readCharacterValue(const uchar *frame, const FrameFormat &f, Number &n) {
+    const uchar *v = frame + 1 + f.SpaceNumber;
+    int b = 0;
+    int e = f.ValidNumber;
+    while (b < e && v[b] <= 0x20)
+        ++b;
+    while (e > b && v[e - 1] <= 0x20)
+        --e;
+    if (b < e && readPlainDigits(v, b, e, f.Serial, n))
+        return true;
+    return f.Serial ? readValueBytes(v + b, 1, e - b, n) : readValueBytes(v + e - 1, -1, e - b, n);
 }
 
 bool allZero(const char *digits, int count) {
@@ -227,22 +343,26 @@ bool formatNumber(const Number &n, int decimals, Reading &out) {
         out.size = uint8_t(n.cleanedSize);
         return true;
     }
+    const int count = n.count;
     // Without a point the indicator's last `decimals` digits are the fraction.
     const int fraction = n.point ? n.fraction : decimals;
     if (fraction > decimals)
         return formatRounded(n, decimals, out);
 
-    const int whole = n.count - fraction; // may be negative: "5" with three decimals is 0.005
+    const char *digits = n.digits;
+    const int whole = count - fraction; // may be negative: "5" with three decimals is 0.005
     int first = 0;
-    while (first < whole - 1 && n.digits[first] == '0')
+    while (first < whole - 1 && digits[first] == '0')
         ++first;
-    char *o = out.text;
-    if (n.negative && !allZero(n.digits, n.count))
+    // Built in a buffer with room for whole fixed-length copies, then moved out in one.
+    char text[Reading::Capacity + kCopy];
+    char *o = text;
+    if (n.negative && !allZero(digits, count))
         *o++ = '-';
     if (whole <= 0) {
         *o++ = '0';
     } else {
-        std::memcpy(o, n.digits + first, size_t(whole - first));
+        std::memcpy(o, digits + first, kCopy);
         o += whole - first;
     }
     if (decimals > 0) {
@@ -250,12 +370,13 @@ bool formatNumber(const Number &n, int decimals, Reading &out) {
         for (int i = whole; i < 0; ++i)
             *o++ = '0';
         const int from = std::max(whole, 0);
-        std::memcpy(o, n.digits + from, size_t(n.count - from));
-        o += n.count - from;
+        std::memcpy(o, digits + from, kCopy);
+        o += count - from;
         for (int i = fraction; i < decimals; ++i)
             *o++ = '0';
     }
-    out.size = uint8_t(o - out.text);
+    std::memcpy(out.text, text, Reading::Capacity);
+    out.size = uint8_t(o - text);
     return true;
 }
 
@@ -277,16 +398,17 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
         return false;
     if (format.StoreFormat == 1 && 2 * format.ValidNumber <= kMaxDigits) {
         // Packed decimal straight from the nibbles: two digits a byte, nothing else is a reading.
-        const uchar *v = frame + 1 + format.SpaceNumber;
         const int count = format.ValidNumber;
-        for (int i = 0; i < count; ++i) {
-            const uchar byte = format.Serial ? v[i] : v[count - 1 - i];
-            const uchar high = byte >> 4;
-            const uchar low = byte & 0x0F;
+        const int step = format.Serial ? 1 : -1;
+        const uchar *v = frame + 1 + format.SpaceNumber + (format.Serial ? 0 : count - 1);
+        char *digits = n.digits;
+        for (int i = 0; i < count; ++i, v += step) {
+            const uchar high = *v >> 4;
+            const uchar low = *v & 0x0F;
             if (high > 9 || low > 9)
                 return false;
-            n.digits[2 * i] = char('0' + high);
-            n.digits[2 * i + 1] = char('0' + low);
+            digits[2 * i] = char('0' + high);
+            digits[2 * i + 1] = char('0' + low);
         }
         n.count = 2 * count;
         // The text itself is shown only above five decimals.
@@ -309,10 +431,15 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
     }
     if (outOfRange(frame, format))
         return false;
-    char text[kMaxText];
     const bool asText = decimals < 0 || decimals > 5;
-    if (!readNumber(text, gatherText(frame, format, text), n, asText))
-        return false;
+    if (format.StoreFormat == 0 && !asText) {
+        if (!readCharacterValue(frame, format, n))
+            return false;
+    } else {
+        char text[kMaxText];
+        if (!readNumber(text, gatherText(frame, format, text), n, asText))
+            return false;
+    }
     if (negativeByStatus(frame, format) && !n.negative) {
         n.negative = true;
         if (asText && n.cleanedSize < Reading::Capacity) {
@@ -335,8 +462,10 @@ bool frameHoldsNumber(const uchar *frame, const FrameFormat &format) {
         }
         return format.ValidNumber > 0;
     }
-    char text[kMaxText];
     Number n;
+    if (format.StoreFormat == 0)
+        return readCharacterValue(frame, format, n);
+    char text[kMaxText];
     return readNumber(text, gatherText(frame, format, text), n);
 }
 
@@ -527,8 +656,8 @@ unsigned xorOf(const uchar *p, int n) {
     return x;
 }
 
-// Inline in the scan: a call through the library's symbol table for every frame costs more than the check.
-inline bool trailerOk(const FrameFormat &m_format, const uchar *frame) {
+// Inline in the scan: a call for every frame costs more than the check.
+[[gnu::always_inline]] inline bool trailerOk(const FrameFormat &m_format, const uchar *frame) {
     const int length = m_format.frameLength();
     if (m_format.EndOffset > 0 &&
         (m_format.EndOffset >= length || frame[m_format.EndOffset] != m_format.EndByte))
