@@ -337,7 +337,7 @@ bool formatRounded(const Number &n, int decimals, Reading &out) {
     return true;
 }
 
-bool formatNumber(const Number &n, int decimals, Reading &out) {
+[[gnu::always_inline]] inline bool formatNumber(const Number &n, int decimals, Reading &out) {
     if (decimals < 0 || decimals > 5) {
         std::memcpy(out.text, n.cleaned, size_t(n.cleanedSize));
         out.size = uint8_t(n.cleanedSize);
@@ -380,6 +380,20 @@ bool formatNumber(const Number &n, int decimals, Reading &out) {
     return true;
 }
 
+// The two digits of every packed byte, nothing ({0, 0}) where a nibble is above 9.
+struct PackedTable {
+    char pairs[256][2];
+    constexpr PackedTable() : pairs() {
+        for (int i = 0; i < 256; ++i) {
+            if ((i >> 4) <= 9 && (i & 0x0F) <= 9) {
+                pairs[i][0] = char('0' + (i >> 4));
+                pairs[i][1] = char('0' + (i & 0x0F));
+            }
+        }
+    }
+};
+constexpr PackedTable kPacked;
+
 bool outOfRange(const uchar *frame, const FrameFormat &f) {
     return f.StatusAt > 0 && (frame[f.StatusAt] & f.OverMask);
 }
@@ -394,8 +408,10 @@ namespace FrameParser {
 
 bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Reading &out) {
     Number n;
-    if (format.StoreFormat == 1 && outOfRange(frame, format))
+    if (outOfRange(frame, format))
         return false;
+    // The text itself is shown only above five decimals.
+    const bool asText = decimals < 0 || decimals > 5;
     if (format.StoreFormat == 1 && 2 * format.ValidNumber <= kMaxDigits) {
         // Packed decimal straight from the nibbles: two digits a byte, nothing else is a reading.
         const int count = format.ValidNumber;
@@ -403,16 +419,14 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
         const uchar *v = frame + 1 + format.SpaceNumber + (format.Serial ? 0 : count - 1);
         char *digits = n.digits;
         for (int i = 0; i < count; ++i, v += step) {
-            const uchar high = *v >> 4;
-            const uchar low = *v & 0x0F;
-            if (high > 9 || low > 9)
+            const char *pair = kPacked.pairs[*v];
+            if (pair[0] == 0)
                 return false;
-            digits[2 * i] = char('0' + high);
-            digits[2 * i + 1] = char('0' + low);
+            std::memcpy(digits + 2 * i, pair, 2);
         }
+        if (count == 0)
+            return false;
         n.count = 2 * count;
-        // The text itself is shown only above five decimals.
-        const bool asText = decimals < 0 || decimals > 5;
         n.cleanedSize = asText ? n.count : 0;
         if (asText)
             std::memcpy(n.cleaned, n.digits, size_t(n.count));
@@ -427,25 +441,22 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
                 ++n.cleanedSize;
             }
         }
-        return n.count > 0 && formatNumber(n, decimals, out);
-    }
-    if (outOfRange(frame, format))
-        return false;
-    const bool asText = decimals < 0 || decimals > 5;
-    if (format.StoreFormat == 0 && !asText) {
-        if (!readCharacterValue(frame, format, n))
-            return false;
     } else {
-        char text[kMaxText];
-        if (!readNumber(text, gatherText(frame, format, text), n, asText))
-            return false;
-    }
-    if (negativeByStatus(frame, format) && !n.negative) {
-        n.negative = true;
-        if (asText && n.cleanedSize < Reading::Capacity) {
-            std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
-            n.cleaned[0] = '-';
-            ++n.cleanedSize;
+        if (format.StoreFormat == 0 && !asText) {
+            if (!readCharacterValue(frame, format, n))
+                return false;
+        } else {
+            char text[kMaxText];
+            if (!readNumber(text, gatherText(frame, format, text), n, asText))
+                return false;
+        }
+        if (negativeByStatus(frame, format) && !n.negative) {
+            n.negative = true;
+            if (asText && n.cleanedSize < Reading::Capacity) {
+                std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
+                n.cleaned[0] = '-';
+                ++n.cleanedSize;
+            }
         }
     }
     return formatNumber(n, decimals, out);
@@ -769,35 +780,41 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
     qsizetype pos = 0;
     while (pos < size) {
         if (m_inStep) {
-            if (pos + length > size)
-                return pos;
-            bool good = b[pos] == tag && (!checked || trailerOk(m_format, b + pos));
-            if (good && !checked) {
-                if (pos + length == size) {
-                    if (!atEnd)
+            // Frame after frame with the layout in locals, which the stores of the frame list could
+            // otherwise make the compiler read again for every frame.
+            const FrameFormat format = m_format;
+            const bool lookInside = !format.hasCheckCharacters();
+            bool good = true;
+            while (good) {
+                if (pos + length > size)
+                    return pos;
+                good = b[pos] == tag && (!checked || trailerOk(format, b + pos));
+                if (good && !checked) {
+                    if (pos + length == size) {
+                        if (!atEnd)
+                            return pos;
+                    } else {
+                        good = b[pos + length] == tag;
+                    }
+                }
+                // Only a start byte inside the frame can offer another position, and where check
+                // characters agree the frame stands where it is.
+                if (good && lookInside && containsByte(b + pos + 1, int(length - 1), tag) &&
+                    !FrameParser::frameHoldsNumber(b + pos, format)) {
+                    const Chain other = otherPositionFits(b, pos, size, atEnd);
+                    if (other == Chain::Undecided)
                         return pos;
-                } else {
-                    good = b[pos + length] == tag;
+                    good = other == Chain::Fails;
+                }
+                if (good) {
+                    m_frames.push_back(b + pos);
+                    pos += length;
                 }
             }
-            // Only a start byte inside the frame can offer another position, and where check
-            // characters agree the frame stands where it is.
-            if (good && !m_format.hasCheckCharacters() && containsByte(b + pos + 1, int(length - 1), tag) &&
-                !FrameParser::frameHoldsNumber(b + pos, m_format)) {
-                const Chain other = otherPositionFits(b, pos, size, atEnd);
-                if (other == Chain::Undecided)
-                    return pos;
-                good = other == Chain::Fails;
-            }
-            if (!good) {
-                if (checked && b[pos] == tag)
-                    ++m_dropped;
-                m_inStep = false;
-                ++pos;
-                continue;
-            }
-            m_frames.push_back(b + pos);
-            pos += length;
+            if (checked && b[pos] == tag)
+                ++m_dropped;
+            m_inStep = false;
+            ++pos;
             continue;
         }
 
