@@ -380,19 +380,42 @@ bool formatRounded(const Number &n, int decimals, Reading &out) {
     return true;
 }
 
-// The two digits of every packed byte, nothing ({0, 0}) where a nibble is above 9.
+// The two digit characters of every packed byte as they lie in memory (the high digit first), 0 where
+// a nibble is above 9.
 struct PackedTable {
-    char pairs[256][2];
+    uint16_t pairs[256];
     constexpr PackedTable() : pairs() {
         for (int i = 0; i < 256; ++i) {
-            if ((i >> 4) <= 9 && (i & 0x0F) <= 9) {
-                pairs[i][0] = char('0' + (i >> 4));
-                pairs[i][1] = char('0' + (i & 0x0F));
-            }
+            if ((i >> 4) <= 9 && (i & 0x0F) <= 9)
+                pairs[i] = uint16_t((('0' + (i & 0x0F)) << 8) | ('0' + (i >> 4)));
         }
     }
 };
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "packed digit pairs are laid out little-endian");
 constexpr PackedTable kPacked;
+
+// formatNumber for up to eight digits without a point, held in a word (the first digit in its lowest
+// byte) with at least one whole digit: the parts are shifted out of the word instead of copied.
+bool formatDigitWord(uint64_t word, int count, int decimals, bool negative, Reading &out) {
+    const int whole = count - decimals;
+    const uint64_t mask = count == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * count)) - 1;
+    const uint64_t nonZero = (word ^ 0x3030303030303030ULL) & mask;
+    const int first = nonZero ? std::min(__builtin_ctzll(nonZero) / 8, whole - 1) : whole - 1;
+    char *o = out.text;
+    if (negative && nonZero)
+        *o++ = '-';
+    const uint64_t wholeDigits = word >> (8 * first);
+    std::memcpy(o, &wholeDigits, sizeof wholeDigits);
+    o += whole - first;
+    if (decimals > 0) {
+        *o++ = '.';
+        const uint64_t fraction = word >> (8 * whole);
+        std::memcpy(o, &fraction, sizeof fraction);
+        o += decimals;
+    }
+    out.size = uint8_t(o - out.text);
+    return true;
+}
 
 bool outOfRange(const uchar *frame, const FrameFormat &f) {
     return f.StatusAt > 0 && (frame[f.StatusAt] & f.OverMask);
@@ -400,6 +423,14 @@ bool outOfRange(const uchar *frame, const FrameFormat &f) {
 
 bool negativeByStatus(const uchar *frame, const FrameFormat &f) {
     return f.StatusAt > 0 && (frame[f.StatusAt] & f.SignMask);
+}
+
+// The value text gathered first, as shown above five decimals or in the rarer layouts; apart from the
+// common reading so that its buffer and registers stay out of it.
+[[gnu::noinline]] bool readGatheredText(const uchar *frame, const FrameFormat &format, bool asText,
+                                        Number &n) {
+    char text[kMaxText];
+    return readNumber(text, gatherText(frame, format, text), n, asText);
 }
 
 } // namespace
@@ -418,11 +449,29 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
         const int step = format.Serial ? 1 : -1;
         const uchar *v = frame + 1 + format.SpaceNumber + (format.Serial ? 0 : count - 1);
         char *digits = n.digits;
-        for (int i = 0; i < count; ++i, v += step) {
-            const char *pair = kPacked.pairs[*v];
-            if (pair[0] == 0)
-                return false;
-            std::memcpy(digits + 2 * i, pair, 2);
+        if (count <= 4) {
+            // Gathered in a register and stored at once, so the copies after it read one store.
+            uint64_t word = 0;
+            for (int i = 0; i < count; ++i, v += step) {
+                const uint16_t pair = kPacked.pairs[*v];
+                if (pair == 0)
+                    return false;
+                word |= uint64_t(pair) << (16 * i);
+            }
+            std::memcpy(digits, &word, sizeof word);
+            const int shown = 2 * count;
+            if (count > 0 && !asText && shown - decimals >= 1) {
+                const bool negative = (format.SpaceNumber > 0 && frame[format.SpaceNumber] == '-') ||
+                                      negativeByStatus(frame, format);
+                return formatDigitWord(word, shown, decimals, negative, out);
+            }
+        } else {
+            for (int i = 0; i < count; ++i, v += step) {
+                const uint16_t pair = kPacked.pairs[*v];
+                if (pair == 0)
+                    return false;
+                std::memcpy(digits + 2 * i, &pair, 2);
+            }
         }
         if (count == 0)
             return false;
@@ -445,10 +494,8 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
         if (format.StoreFormat == 0 && !asText) {
             if (!readCharacterValue(frame, format, n))
                 return false;
-        } else {
-            char text[kMaxText];
-            if (!readNumber(text, gatherText(frame, format, text), n, asText))
-                return false;
+        } else if (!readGatheredText(frame, format, asText, n)) {
+            return false;
         }
         if (negativeByStatus(frame, format) && !n.negative) {
             n.negative = true;
@@ -673,6 +720,8 @@ unsigned xorOf(const uchar *p, int n) {
     if (m_format.EndOffset > 0 &&
         (m_format.EndOffset >= length || frame[m_format.EndOffset] != m_format.EndByte))
         return false;
+    if (m_format.FrameCheck == FrameFormat::Check::None)
+        return true;
     const int to = std::min<int>(m_format.CheckTo, length);
     unsigned acc = 0;
     switch (m_format.FrameCheck) {
