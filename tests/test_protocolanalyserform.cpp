@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using IndicatorFrames::Format;
@@ -74,8 +76,9 @@ class TestProtocolAnalyserForm : public QObject {
         QVERIFY2(QFileInfo::exists(sim), "indicator_sim is not built");
         const QString programEnd = m_folder->filePath(QStringLiteral("com3"));
         simulator.start(sim, QStringList{QStringLiteral("--link"), programEnd, QStringLiteral("--format"),
-                                         QStringLiteral("stx"), QStringLiteral("--weight"), QStringLiteral("70.15"),
-                                         QStringLiteral("--decimals"), QStringLiteral("2")} +
+                                         QStringLiteral("stx"), QStringLiteral("--weight"),
+                                         QStringLiteral("70.15"), QStringLiteral("--decimals"),
+                                         QStringLiteral("2")} +
                                  pace);
         QVERIFY(simulator.waitForReadyRead(5000));
         QCOMPARE(simulator.readLine().trimmed(), programEnd.toUtf8());
@@ -347,6 +350,31 @@ private slots:
         qunsetenv("PONDERIX_COM3");
         simulator.terminate();
         QVERIFY(simulator.waitForFinished(5000));
+    }
+
+    // A port that cannot be opened is shown with the system's own reason, never "No error".
+    void portThatCannotBeOpenedShowsTheReason_data() {
+        QTest::addColumn<QString>("device"); // in the program folder unless absolute
+        QTest::addColumn<int>("reason");
+        QTest::newRow("absent") << QStringLiteral("absent") << ENOENT;
+        QTest::newRow("not a terminal") << QStringLiteral("/dev/null") << ENOTTY;
+        QTest::newRow("a folder") << QString() << EISDIR;
+    }
+    void portThatCannotBeOpenedShowsTheReason() {
+        QFETCH(QString, device);
+        QFETCH(int, reason);
+        const QString path = device.startsWith(QLatin1Char('/')) ? device : m_folder->filePath(device);
+        qputenv("PONDERIX_COM1", path.toUtf8());
+        {
+            TForm_Parser form;
+            form.show();
+            click(form, "BitBtn5");
+            const QString hint = control<QLabel>(form, "Label_Hint")->text();
+            QVERIFY2(hint.startsWith(QStringLiteral("Com1 Exception: \"%1").arg(path)), qPrintable(hint));
+            QVERIFY2(hint.contains(QString::fromLocal8Bit(std::strerror(reason))), qPrintable(hint));
+            QVERIFY2(!hint.contains(QStringLiteral("No error")), qPrintable(hint));
+        }
+        qunsetenv("PONDERIX_COM1");
     }
 
     // A packed value after a sign character: saved as a skipped byte and three value bytes, which the

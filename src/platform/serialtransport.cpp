@@ -78,7 +78,6 @@ bool SerialTransport::open()
 
     m_port = new QSerialPort(this);
     m_port->setPortName(device);
-    connect(m_port, &QSerialPort::errorOccurred, this, &SerialTransport::onError);
     if (!m_port->open(QIODevice::ReadWrite)) {
         fail(tr("%1 cannot be opened: %2").arg(device, m_port->errorString()));
         close();
@@ -109,6 +108,9 @@ bool SerialTransport::open()
         close();
         return false;
     }
+    // Errors are followed only from here on: the handler clears the port's error, and the messages
+    // above name the reason it holds.
+    connect(m_port, &QSerialPort::errorOccurred, this, &SerialTransport::onError);
     m_port->clear();
     m_timer.start(m_pollMs);
     return true;

@@ -139,12 +139,15 @@ int gatherText(const uchar *frame, const FrameFormat &f, char *out) {
     return 0;
 }
 
+// Room behind the digits for copies of a fixed length, which compile to a few moves.
+constexpr int kCopy = 32;
+
 struct Number {
     bool negative = false;
     bool point = false;
     int fraction = 0; // digits after the point
     int count = 0;
-    char digits[kMaxDigits];
+    char digits[kMaxDigits + kCopy];
     int cleanedSize = 0;
     char cleaned[Reading::Capacity];
 };
@@ -176,6 +179,119 @@ bool readNumber(const char *text, int size, Number &n, bool keepText = true) {
         }
     }
     return n.count > 0;
+}
+
+// readNumber without keeping the text, straight from the frame's value bytes (`step` -1 when they arrive
+// lowest digit first). The counters stay in locals: every store of a digit could otherwise alias them.
+// At most 30 digits, a sign and a point pass, so the text's capacity is never the limit here.
+bool readValueBytes(const uchar *p, int step, int size, Number &n) {
+    char *digits = n.digits;
+    int count = 0;
+    int pointAt = -1;
+    bool sign = false;
+    bool negative = false;
+    for (int i = 0; i < size; ++i, p += step) {
+        const uchar c = *p;
+        if (unsigned(c - '0') < 10) {
+            if (count == kMaxDigits)
+                return false;
+            digits[count++] = char(c);
+        } else if (c == ' ' || c == '\0') {
+            continue;
+        } else if (c == '.' && pointAt < 0) {
+            pointAt = count;
+        } else if ((c == '+' || c == '-') && count == 0 && pointAt < 0 && !sign) {
+            sign = true;
+            negative = c == '-';
+        } else {
+            return false;
+        }
+    }
+    n.count = count;
+    n.point = pointAt >= 0;
+    n.fraction = pointAt >= 0 ? count - pointAt : 0;
+    n.negative = negative;
+    n.cleanedSize = 0;
+    return count > 0;
+}
+
+template <typename Word> Word loadWord(const uchar *p) {
+    Word v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename Word> void storeWord(char *p, Word v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Whether every byte of the word is a decimal digit: its high nibble is 3, and stays 3 with 6 added.
+template <typename Word> bool allDigits(Word x) {
+    constexpr Word highs = Word(0xF0F0F0F0F0F0F0F0ULL);
+    constexpr Word threes = Word(0x3030303030303030ULL);
+    constexpr Word sixes = Word(0x0606060606060606ULL);
+    return (x & highs) == threes && ((x + sixes) & highs) == threes;
+}
+
+inline uint32_t reversed(uint32_t x) {
+    return __builtin_bswap32(x);
+}
+inline uint64_t reversed(uint64_t x) {
+    return __builtin_bswap64(x);
+}
+
+// The digits of bytes s…t-1 (4 to 16 of them, all digits) in reading order, two words that may overlap.
+template <typename Word> bool copyDigits(const uchar *s, int m, bool forward, char *digits) {
+    const Word head = loadWord<Word>(s);
+    const Word tail = loadWord<Word>(s + m - int(sizeof(Word)));
+    if (!allDigits(head) || !allDigits(tail))
+        return false;
+    if (forward) {
+        storeWord(digits, head);
+        storeWord(digits + m - int(sizeof(Word)), tail);
+    } else {
+        storeWord(digits, reversed(tail));
+        storeWord(digits + m - int(sizeof(Word)), reversed(head));
+    }
+    return true;
+}
+
+// The value as nearly every indicator sends it, digits after an optional sign, read a word at a time;
+// false for anything else, which the byte-by-byte reading then decides.
+bool readPlainDigits(const uchar *v, int b, int e, bool forward, Number &n) {
+    const uchar first = forward ? v[b] : v[e - 1];
+    if (first == '+' || first == '-') {
+        if (forward)
+            ++b;
+        else
+            --e;
+    }
+    const int m = e - b;
+    if (m < 4 || m > 16)
+        return false;
+    if (!(m >= 8 ? copyDigits<uint64_t>(v + b, m, forward, n.digits)
+                 : copyDigits<uint32_t>(v + b, m, forward, n.digits)))
+        return false;
+    n.count = m;
+    n.point = false;
+    n.fraction = 0;
+    n.negative = first == '-';
+    n.cleanedSize = 0;
+    return true;
+}
+
+// The character value of a frame as readNumber reads its gathered text, without gathering it.
+bool readCharacterValue(const uchar *frame, const FrameFormat &f, Number &n) {
+    const uchar *v = frame + 1 + f.SpaceNumber;
+    int b = 0;
+    int e = f.ValidNumber;
+    while (b < e && v[b] <= 0x20)
+        ++b;
+    while (e > b && v[e - 1] <= 0x20)
+        --e;
+    if (b < e && readPlainDigits(v, b, e, f.Serial, n))
+        return true;
+    return f.Serial ? readValueBytes(v + b, 1, e - b, n) : readValueBytes(v + e - 1, -1, e - b, n);
 }
 
 bool allZero(const char *digits, int count) {
@@ -221,28 +337,32 @@ bool formatRounded(const Number &n, int decimals, Reading &out) {
     return true;
 }
 
-bool formatNumber(const Number &n, int decimals, Reading &out) {
+[[gnu::always_inline]] inline bool formatNumber(const Number &n, int decimals, Reading &out) {
     if (decimals < 0 || decimals > 5) {
         std::memcpy(out.text, n.cleaned, size_t(n.cleanedSize));
         out.size = uint8_t(n.cleanedSize);
         return true;
     }
+    const int count = n.count;
     // Without a point the indicator's last `decimals` digits are the fraction.
     const int fraction = n.point ? n.fraction : decimals;
     if (fraction > decimals)
         return formatRounded(n, decimals, out);
 
-    const int whole = n.count - fraction; // may be negative: "5" with three decimals is 0.005
+    const char *digits = n.digits;
+    const int whole = count - fraction; // may be negative: "5" with three decimals is 0.005
     int first = 0;
-    while (first < whole - 1 && n.digits[first] == '0')
+    while (first < whole - 1 && digits[first] == '0')
         ++first;
-    char *o = out.text;
-    if (n.negative && !allZero(n.digits, n.count))
+    // Built in a buffer with room for whole fixed-length copies, then moved out in one.
+    char text[Reading::Capacity + kCopy];
+    char *o = text;
+    if (n.negative && !allZero(digits, count))
         *o++ = '-';
     if (whole <= 0) {
         *o++ = '0';
     } else {
-        std::memcpy(o, n.digits + first, size_t(whole - first));
+        std::memcpy(o, digits + first, kCopy);
         o += whole - first;
     }
     if (decimals > 0) {
@@ -250,10 +370,48 @@ bool formatNumber(const Number &n, int decimals, Reading &out) {
         for (int i = whole; i < 0; ++i)
             *o++ = '0';
         const int from = std::max(whole, 0);
-        std::memcpy(o, n.digits + from, size_t(n.count - from));
-        o += n.count - from;
+        std::memcpy(o, digits + from, kCopy);
+        o += count - from;
         for (int i = fraction; i < decimals; ++i)
             *o++ = '0';
+    }
+    std::memcpy(out.text, text, Reading::Capacity);
+    out.size = uint8_t(o - text);
+    return true;
+}
+
+// The two digit characters of every packed byte as they lie in memory (the high digit first), 0 where
+// a nibble is above 9.
+struct PackedTable {
+    uint16_t pairs[256];
+    constexpr PackedTable() : pairs() {
+        for (int i = 0; i < 256; ++i) {
+            if ((i >> 4) <= 9 && (i & 0x0F) <= 9)
+                pairs[i] = uint16_t((('0' + (i & 0x0F)) << 8) | ('0' + (i >> 4)));
+        }
+    }
+};
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "packed digit pairs are laid out little-endian");
+constexpr PackedTable kPacked;
+
+// formatNumber for up to eight digits without a point, held in a word (the first digit in its lowest
+// byte) with at least one whole digit: the parts are shifted out of the word instead of copied.
+bool formatDigitWord(uint64_t word, int count, int decimals, bool negative, Reading &out) {
+    const int whole = count - decimals;
+    const uint64_t mask = count == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * count)) - 1;
+    const uint64_t nonZero = (word ^ 0x3030303030303030ULL) & mask;
+    const int first = nonZero ? std::min(__builtin_ctzll(nonZero) / 8, whole - 1) : whole - 1;
+    char *o = out.text;
+    if (negative && nonZero)
+        *o++ = '-';
+    const uint64_t wholeDigits = word >> (8 * first);
+    std::memcpy(o, &wholeDigits, sizeof wholeDigits);
+    o += whole - first;
+    if (decimals > 0) {
+        *o++ = '.';
+        const uint64_t fraction = word >> (8 * whole);
+        std::memcpy(o, &fraction, sizeof fraction);
+        o += decimals;
     }
     out.size = uint8_t(o - out.text);
     return true;
@@ -267,30 +425,57 @@ bool negativeByStatus(const uchar *frame, const FrameFormat &f) {
     return f.StatusAt > 0 && (frame[f.StatusAt] & f.SignMask);
 }
 
+// The value text gathered first, as shown above five decimals or in the rarer layouts; apart from the
+// common reading so that its buffer and registers stay out of it.
+[[gnu::noinline]] bool readGatheredText(const uchar *frame, const FrameFormat &format, bool asText,
+                                        Number &n) {
+    char text[kMaxText];
+    return readNumber(text, gatherText(frame, format, text), n, asText);
+}
+
 } // namespace
 
 namespace FrameParser {
 
 bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Reading &out) {
     Number n;
-    if (format.StoreFormat == 1 && outOfRange(frame, format))
+    if (outOfRange(frame, format))
         return false;
+    // The text itself is shown only above five decimals.
+    const bool asText = decimals < 0 || decimals > 5;
     if (format.StoreFormat == 1 && 2 * format.ValidNumber <= kMaxDigits) {
         // Packed decimal straight from the nibbles: two digits a byte, nothing else is a reading.
-        const uchar *v = frame + 1 + format.SpaceNumber;
         const int count = format.ValidNumber;
-        for (int i = 0; i < count; ++i) {
-            const uchar byte = format.Serial ? v[i] : v[count - 1 - i];
-            const uchar high = byte >> 4;
-            const uchar low = byte & 0x0F;
-            if (high > 9 || low > 9)
-                return false;
-            n.digits[2 * i] = char('0' + high);
-            n.digits[2 * i + 1] = char('0' + low);
+        const int step = format.Serial ? 1 : -1;
+        const uchar *v = frame + 1 + format.SpaceNumber + (format.Serial ? 0 : count - 1);
+        char *digits = n.digits;
+        if (count <= 4) {
+            // Gathered in a register and stored at once, so the copies after it read one store.
+            uint64_t word = 0;
+            for (int i = 0; i < count; ++i, v += step) {
+                const uint16_t pair = kPacked.pairs[*v];
+                if (pair == 0)
+                    return false;
+                word |= uint64_t(pair) << (16 * i);
+            }
+            std::memcpy(digits, &word, sizeof word);
+            const int shown = 2 * count;
+            if (count > 0 && !asText && shown - decimals >= 1) {
+                const bool negative = (format.SpaceNumber > 0 && frame[format.SpaceNumber] == '-') ||
+                                      negativeByStatus(frame, format);
+                return formatDigitWord(word, shown, decimals, negative, out);
+            }
+        } else {
+            for (int i = 0; i < count; ++i, v += step) {
+                const uint16_t pair = kPacked.pairs[*v];
+                if (pair == 0)
+                    return false;
+                std::memcpy(digits + 2 * i, &pair, 2);
+            }
         }
+        if (count == 0)
+            return false;
         n.count = 2 * count;
-        // The text itself is shown only above five decimals.
-        const bool asText = decimals < 0 || decimals > 5;
         n.cleanedSize = asText ? n.count : 0;
         if (asText)
             std::memcpy(n.cleaned, n.digits, size_t(n.count));
@@ -305,20 +490,20 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
                 ++n.cleanedSize;
             }
         }
-        return n.count > 0 && formatNumber(n, decimals, out);
-    }
-    if (outOfRange(frame, format))
-        return false;
-    char text[kMaxText];
-    const bool asText = decimals < 0 || decimals > 5;
-    if (!readNumber(text, gatherText(frame, format, text), n, asText))
-        return false;
-    if (negativeByStatus(frame, format) && !n.negative) {
-        n.negative = true;
-        if (asText && n.cleanedSize < Reading::Capacity) {
-            std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
-            n.cleaned[0] = '-';
-            ++n.cleanedSize;
+    } else {
+        if (format.StoreFormat == 0 && !asText) {
+            if (!readCharacterValue(frame, format, n))
+                return false;
+        } else if (!readGatheredText(frame, format, asText, n)) {
+            return false;
+        }
+        if (negativeByStatus(frame, format) && !n.negative) {
+            n.negative = true;
+            if (asText && n.cleanedSize < Reading::Capacity) {
+                std::memmove(n.cleaned + 1, n.cleaned, size_t(n.cleanedSize));
+                n.cleaned[0] = '-';
+                ++n.cleanedSize;
+            }
         }
     }
     return formatNumber(n, decimals, out);
@@ -335,8 +520,10 @@ bool frameHoldsNumber(const uchar *frame, const FrameFormat &format) {
         }
         return format.ValidNumber > 0;
     }
-    char text[kMaxText];
     Number n;
+    if (format.StoreFormat == 0)
+        return readCharacterValue(frame, format, n);
+    char text[kMaxText];
     return readNumber(text, gatherText(frame, format, text), n);
 }
 
@@ -527,12 +714,14 @@ unsigned xorOf(const uchar *p, int n) {
     return x;
 }
 
-// Inline in the scan: a call through the library's symbol table for every frame costs more than the check.
-inline bool trailerOk(const FrameFormat &m_format, const uchar *frame) {
+// Inline in the scan: a call for every frame costs more than the check.
+[[gnu::always_inline]] inline bool trailerOk(const FrameFormat &m_format, const uchar *frame) {
     const int length = m_format.frameLength();
     if (m_format.EndOffset > 0 &&
         (m_format.EndOffset >= length || frame[m_format.EndOffset] != m_format.EndByte))
         return false;
+    if (m_format.FrameCheck == FrameFormat::Check::None)
+        return true;
     const int to = std::min<int>(m_format.CheckTo, length);
     unsigned acc = 0;
     switch (m_format.FrameCheck) {
@@ -640,35 +829,41 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
     qsizetype pos = 0;
     while (pos < size) {
         if (m_inStep) {
-            if (pos + length > size)
-                return pos;
-            bool good = b[pos] == tag && (!checked || trailerOk(m_format, b + pos));
-            if (good && !checked) {
-                if (pos + length == size) {
-                    if (!atEnd)
+            // Frame after frame with the layout in locals, which the stores of the frame list could
+            // otherwise make the compiler read again for every frame.
+            const FrameFormat format = m_format;
+            const bool lookInside = !format.hasCheckCharacters();
+            bool good = true;
+            while (good) {
+                if (pos + length > size)
+                    return pos;
+                good = b[pos] == tag && (!checked || trailerOk(format, b + pos));
+                if (good && !checked) {
+                    if (pos + length == size) {
+                        if (!atEnd)
+                            return pos;
+                    } else {
+                        good = b[pos + length] == tag;
+                    }
+                }
+                // Only a start byte inside the frame can offer another position, and where check
+                // characters agree the frame stands where it is.
+                if (good && lookInside && containsByte(b + pos + 1, int(length - 1), tag) &&
+                    !FrameParser::frameHoldsNumber(b + pos, format)) {
+                    const Chain other = otherPositionFits(b, pos, size, atEnd);
+                    if (other == Chain::Undecided)
                         return pos;
-                } else {
-                    good = b[pos + length] == tag;
+                    good = other == Chain::Fails;
+                }
+                if (good) {
+                    m_frames.push_back(b + pos);
+                    pos += length;
                 }
             }
-            // Only a start byte inside the frame can offer another position, and where check
-            // characters agree the frame stands where it is.
-            if (good && !m_format.hasCheckCharacters() && containsByte(b + pos + 1, int(length - 1), tag) &&
-                !FrameParser::frameHoldsNumber(b + pos, m_format)) {
-                const Chain other = otherPositionFits(b, pos, size, atEnd);
-                if (other == Chain::Undecided)
-                    return pos;
-                good = other == Chain::Fails;
-            }
-            if (!good) {
-                if (checked && b[pos] == tag)
-                    ++m_dropped;
-                m_inStep = false;
-                ++pos;
-                continue;
-            }
-            m_frames.push_back(b + pos);
-            pos += length;
+            if (checked && b[pos] == tag)
+                ++m_dropped;
+            m_inStep = false;
+            ++pos;
             continue;
         }
 
