@@ -5,7 +5,8 @@
 //   opening        the same opening in process against the raw engine's best form of its first window:
 //                  one prepared forward-only statement of the window's 200 rows read whole; "counted_ms"
 //                  is the time until the list's count is known too, "relist" the list alone opened
-//                  anew by 刷新 in the open browser
+//                  anew by 刷新 in the open browser, "form" and "dialog" the browser form and its
+//                  conditions dialog each created alone
 //   title click    a click on the 车号 title sorts the list in the database and the grid shows its first
 //                  100 rows again (shell: the statement ordered by 车号 with "limit 100")
 //   year report    a summed report of one year through the shared scratch table and back (shell: the
@@ -163,7 +164,7 @@ BENCHMARK(BM_BrowserFirstWindowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state) {
     database();
-    double ours = 0, counted = 0, relist = 0, bare = 0;
+    double ours = 0, counted = 0, relist = 0, bare = 0, formPart = 0, dialogPart = 0;
     int rounds = 0;
     for (auto _ : state) {
         auto form = openTimed(state, &ours, &counted);
@@ -176,6 +177,16 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state) {
         while (form->list()->counting())
             QCoreApplication::processEvents();
         form.reset();
+
+        // Its parts: the browser form alone, and the conditions dialog alone.
+        QElapsedTimer f;
+        f.start();
+        auto alone = std::make_unique<Tfmunitfhdxxbf>(FinishedBrowser());
+        formPart += double(f.nsecsElapsed()) / 1e6;
+        f.restart();
+        { Tfmzhacx conditions(alone.get()); }
+        dialogPart += double(f.nsecsElapsed()) / 1e6;
+        alone.reset();
 
         QElapsedTimer b;
         b.start();
@@ -198,6 +209,8 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state) {
     state.counters["counted_ratio"] = counted / bare;
     state.counters["relist_ms"] = relist / rounds;
     state.counters["relist_ratio"] = relist / bare;
+    state.counters["form_ms"] = formPart / rounds;
+    state.counters["dialog_ms"] = dialogPart / rounds;
 }
 BENCHMARK(BM_BrowserOpensVsFirstWindowStatement)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -9,10 +9,10 @@
 #include "platform/reportpainter.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
-#include "typing.h"
 #include "reports/weighingbrowser.h"
 #include "reports/weighingbrowseredit.h"
 #include "reports/weighingbrowserlogic.h"
+#include "typing.h"
 #include "weighing/queryconditionsform.h"
 
 #include <QApplication>
@@ -213,9 +213,58 @@ private slots:
         QTRY_VERIFY(!list->counting());
         QCOMPARE(list->statementsRun(), statements + 1); // the count alone
         QCOMPARE(list->rowCount(), 1000);
-        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("StatusLabel"))->text(), QStringLiteral("共 1000 条记录"));
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("StatusLabel"))->text(),
+                 QStringLiteral("共 1000 条记录"));
         form->ToolButton17Click(); // 末项
         QCOMPARE(cell(*form, form->currentRow(), QStringLiteral("磅单号")), QStringLiteral("T1"));
+    }
+
+    // The count waits for another station's write on its own connection: the window goes on painting and
+    // taking keys meanwhile, and the count shows once the station is done.
+    void aLongListIsCountedWhileAnotherStationWrites() {
+        exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
+                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                            "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
+        auto form = std::make_unique<Tfmunitfhdxxbf>(FinishedBrowser());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        answerAllRecords();
+        {
+            QSqlDatabase other =
+                QSqlDatabase::cloneDatabase(DM().mainConnect(), QStringLiteral("otherStation"));
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            WindowedListModel *list = form->list();
+            // The station takes the file as soon as the first rows are read, before the count begins.
+            bool held = false;
+            const QMetaObject::Connection taking = connect(list, &QAbstractItemModel::modelReset, this, [&] {
+                held = held || hold.exec(QStringLiteral("begin exclusive"));
+            });
+            form->Timer1Timer();
+            disconnect(taking);
+            QVERIFY(held);
+            QVERIFY(list->counting());
+            // The window thread answers keys while the count waits behind the lock.
+            form->grid()->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->grid()));
+            for (int i = 0; i < 5; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                QTest::qWait(20);
+            }
+            QVERIFY(list->counting());
+            QCOMPARE(form->currentRow(), 5);
+            QCOMPARE(form->findChild<QLabel *>(QStringLiteral("StatusLabel"))->text(),
+                     QStringLiteral("共 200 条记录"));
+            QVERIFY(hold.exec(QStringLiteral("commit")));
+            QTRY_VERIFY(!list->counting());
+            QCOMPARE(list->rowCount(), 1000);
+            QCOMPARE(form->findChild<QLabel *>(QStringLiteral("StatusLabel"))->text(),
+                     QStringLiteral("共 1000 条记录"));
+            QCOMPARE(form->currentRow(), 5);
+            hold.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
     }
 
     void moveTakesCompleteRowsWithEveryValue() {
@@ -416,32 +465,45 @@ private slots:
         QTest::addColumn<double>("storedDeduction");
         QTest::addColumn<QString>("typedColumn");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("finish"); // enter, save, row
+        QTest::addColumn<QString>("finish");      // enter, save, row
         QTest::addColumn<QVariantList>("stored"); // 毛重, 皮重, 净重, 结算重量
         QTest::addColumn<QString>("message");     // part of the one message shown; empty: none
         const QVariantList unchanged{40.0, 15.0, 25.0, 25.0};
-        QTest::newRow("tare unlisted, remark, Enter")
-            << QStringList{"皮重"} << 0.0 << "备注" << "改" << "enter" << unchanged << "";
-        QTest::newRow("gross unlisted, remark, Enter")
-            << QStringList{"毛重"} << 0.0 << "备注" << "改" << "enter" << unchanged << "";
-        QTest::newRow("tare unlisted, gross, 保存")
-            << QStringList{"皮重"} << 0.0 << "毛重" << "50" << "save" << QVariantList{50.0, 15.0, 35.0, 35.0} << "";
-        QTest::newRow("gross, another row") << QStringList{} << 0.0 << "毛重" << "50" << "row"
-                                            << QVariantList{50.0, 15.0, 35.0, 35.0} << "";
-        QTest::newRow("tare, Enter") << QStringList{} << 0.0 << "皮重" << "20" << "enter"
-                                     << QVariantList{40.0, 20.0, 20.0, 20.0} << "";
+        QTest::newRow("tare unlisted, remark, Enter") << QStringList{"皮重"} << 0.0 << "备注"
+                                                      << "改"
+                                                      << "enter" << unchanged << "";
+        QTest::newRow("gross unlisted, remark, Enter") << QStringList{"毛重"} << 0.0 << "备注"
+                                                       << "改"
+                                                       << "enter" << unchanged << "";
+        QTest::newRow("tare unlisted, gross, 保存") << QStringList{"皮重"} << 0.0 << "毛重"
+                                                    << "50"
+                                                    << "save" << QVariantList{50.0, 15.0, 35.0, 35.0} << "";
+        QTest::newRow("gross, another row") << QStringList{} << 0.0 << "毛重"
+                                            << "50"
+                                            << "row" << QVariantList{50.0, 15.0, 35.0, 35.0} << "";
+        QTest::newRow("tare, Enter") << QStringList{} << 0.0 << "皮重"
+                                     << "20"
+                                     << "enter" << QVariantList{40.0, 20.0, 20.0, 20.0} << "";
         QTest::newRow("net and settlement unlisted, gross, Enter")
-            << QStringList{"净重", "结算重量"} << 0.0 << "毛重" << "45" << "enter"
-            << QVariantList{45.0, 15.0, 30.0, 30.0} << "";
+            << QStringList{"净重", "结算重量"} << 0.0 << "毛重"
+            << "45"
+            << "enter" << QVariantList{45.0, 15.0, 30.0, 30.0} << "";
         QTest::newRow("deduction unlisted counts as stored")
-            << QStringList{"另扣量"} << 2.0 << "毛重" << "50" << "enter" << QVariantList{50.0, 15.0, 35.0, 33.0}
-            << "";
-        QTest::newRow("nan, Enter") << QStringList{} << 0.0 << "毛重" << "nan" << "enter" << unchanged << "毛重";
-        QTest::newRow("inf, 保存") << QStringList{} << 0.0 << "皮重" << "inf" << "save" << unchanged << "皮重";
-        QTest::newRow("twenty digits, another row")
-            << QStringList{} << 0.0 << "毛重" << "99999999999999999999" << "row" << unchanged << "毛重";
-        QTest::newRow("tare above gross, 保存")
-            << QStringList{"毛重"} << 0.0 << "皮重" << "45" << "save" << unchanged << "净重不能为负数";
+            << QStringList{"另扣量"} << 2.0 << "毛重"
+            << "50"
+            << "enter" << QVariantList{50.0, 15.0, 35.0, 33.0} << "";
+        QTest::newRow("nan, Enter") << QStringList{} << 0.0 << "毛重"
+                                    << "nan"
+                                    << "enter" << unchanged << "毛重";
+        QTest::newRow("inf, 保存") << QStringList{} << 0.0 << "皮重"
+                                   << "inf"
+                                   << "save" << unchanged << "皮重";
+        QTest::newRow("twenty digits, another row") << QStringList{} << 0.0 << "毛重"
+                                                    << "99999999999999999999"
+                                                    << "row" << unchanged << "毛重";
+        QTest::newRow("tare above gross, 保存") << QStringList{"毛重"} << 0.0 << "皮重"
+                                                << "45"
+                                                << "save" << unchanged << "净重不能为负数";
     }
     void editsRecalculateFromTheStoredRow() {
         QFETCH(QStringList, unlisted);
@@ -486,8 +548,8 @@ private slots:
         }
         // Enter hands the editor's text over once the key is handled.
         QTRY_VERIFY(!MessageLayer::shown().isEmpty() || form->editModel()->pending().isEmpty());
-        const QList<QVariantList> row =
-            rows(QStringLiteral("select 毛重, 皮重, 净重, 结算重量, 备注 from DICT_CZJL_first where 磅单号='T02'"));
+        const QList<QVariantList> row = rows(QStringLiteral(
+            "select 毛重, 皮重, 净重, 结算重量, 备注 from DICT_CZJL_first where 磅单号='T02'"));
         QVariantList weights;
         for (int i = 0; i < 4; ++i)
             weights << row.first().value(i).toDouble();
@@ -557,7 +619,8 @@ private slots:
             }
             QVERIFY2(message.isEmpty(), qPrintable(name + QStringLiteral(": ") + message));
             if (name == QStringLiteral("净重") || name == QStringLiteral("结算重量"))
-                QCOMPARE(stored.toDouble(), KLargest); // recalculated from the stored weights, whatever was typed
+                QCOMPARE(stored.toDouble(),
+                         KLargest); // recalculated from the stored weights, whatever was typed
             else
                 QVERIFY2(qFuzzyCompare(1 + stored.toDouble(), 1 + value), qPrintable(name));
         }
@@ -631,8 +694,9 @@ private slots:
             form->ToolButton19Click(); // no row chosen: no question, the grid opens at once
             QVERIFY(MessageLayer::shown().isEmpty());
             QCOMPARE(BrowserEditFlag(), QStringLiteral("1"));
-            for (const QString &name : {QStringLiteral("毛重"), QStringLiteral("皮重"), QStringLiteral("净重"),
-                                        QStringLiteral("称重日期"), QStringLiteral("磅单号")}) {
+            for (const QString &name :
+                 {QStringLiteral("毛重"), QStringLiteral("皮重"), QStringLiteral("净重"),
+                  QStringLiteral("称重日期"), QStringLiteral("磅单号")}) {
                 const QModelIndex i = form->editModel()->index(0, column(*form, name));
                 QVERIFY2(form->editModel()->flags(i) & Qt::ItemIsEditable, qPrintable(name));
             }
@@ -791,7 +855,8 @@ private slots:
         QTest::addColumn<QString>("menus");
         QTest::addColumn<bool>("opens");
         QTest::newRow("no right") << QStringList() << QString() << false;
-        QTest::newRow("105 is not it") << QStringList{QStringLiteral("105")} << QStringLiteral(",B3,B4") << false;
+        QTest::newRow("105 is not it")
+            << QStringList{QStringLiteral("105")} << QStringLiteral(",B3,B4") << false;
         QTest::newRow("ticket format right") << QStringList{QStringLiteral("109")} << QString() << true;
         QTest::newRow("report design menu") << QStringList() << QStringLiteral(",B3,D9") << true;
     }

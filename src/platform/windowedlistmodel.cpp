@@ -2,6 +2,7 @@
 
 #include "platform/sqldialect.h"
 
+#include <QAtomicInt>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -67,11 +69,67 @@ bool endsOrdered(const QString &sql) {
     return last >= 0 && last > sql.lastIndexOf(QLatin1Char(')'));
 }
 
+// A second connection to the same database sees the same rows: a file or a server, not a database that
+// lives in one connection's memory.
+bool reachableFromAnotherThread(const QSqlDatabase &db) {
+    if (!db.isValid() || db.connectionName().isEmpty())
+        return false;
+    if (db.driverName() == QLatin1String("QODBC"))
+        return true;
+    const QString file = db.databaseName();
+    return db.driverName() == QLatin1String("QSQLITE") && !file.isEmpty() &&
+           file != QLatin1String(":memory:") && !file.contains(QLatin1String("mode=memory"));
+}
+
+bool execForwardOnly(QSqlQuery &q, const QString &sql, const QVariantList &binds) {
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+struct CountResult {
+    bool ok = false;
+    qint64 rows = 0;
+    QString error;
+};
+
+// Runs in a worker thread: the connection is made, used and removed there, as a connection must stay in
+// the thread that opened it.
+CountResult countOnOwnConnection(const QString &connection, const QString &sql, const QVariantList &binds) {
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("lw_count_%1").arg(serial.fetchAndAddRelaxed(1));
+    CountResult result;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (execForwardOnly(q, sql, binds) && q.next()) {
+                result.ok = true;
+                result.rows = q.value(0).toLongLong();
+            } else {
+                result.error = q.lastError().text();
+            }
+        } else {
+            result.error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
 } // namespace
 
 WindowedListModel::WindowedListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-WindowedListModel::~WindowedListModel() = default;
+WindowedListModel::~WindowedListModel() {
+    for (const QPointer<QThread> &thread : std::as_const(m_countThreads))
+        if (thread)
+            thread->wait();
+}
 
 void WindowedListModel::setWindowRows(int rows) {
     m_windowRows = qMax(1, rows);
@@ -206,13 +264,16 @@ QString WindowedListModel::sortedCondition(const QVector<QVariant> &row, bool af
         *binds << k;
         return greater ? QStringLiteral("((") + col + QStringLiteral(" is null and ") + key + keyCmp +
                              QStringLiteral(") or ") + col + QStringLiteral(" is not null)")
-                       : QStringLiteral("(") + col + QStringLiteral(" is null and ") + key + keyCmp + QLatin1Char(')');
+                       : QStringLiteral("(") + col + QStringLiteral(" is null and ") + key + keyCmp +
+                             QLatin1Char(')');
     }
     *binds << value << value << k;
-    const QString range = col + (greater ? QStringLiteral(">=?") : QStringLiteral("<=?")) + QStringLiteral(" and (") +
-                          col + strict + QStringLiteral(" or ") + key + keyCmp + QLatin1Char(')');
-    return greater ? QStringLiteral("(") + range + QLatin1Char(')')
-                   : QStringLiteral("((") + range + QStringLiteral(") or ") + col + QStringLiteral(" is null)");
+    const QString range = col + (greater ? QStringLiteral(">=?") : QStringLiteral("<=?")) +
+                          QStringLiteral(" and (") + col + strict + QStringLiteral(" or ") + key + keyCmp +
+                          QLatin1Char(')');
+    return greater
+               ? QStringLiteral("(") + range + QLatin1Char(')')
+               : QStringLiteral("((") + range + QStringLiteral(") or ") + col + QStringLiteral(" is null)");
 }
 
 QString WindowedListModel::restOf(const QString &extraCondition, bool reverse) const {
@@ -243,13 +304,7 @@ QString WindowedListModel::countStatement() const {
 
 bool WindowedListModel::start(QSqlQuery &q, const QString &sql, const QVariantList &binds) const {
     ++m_statementsRun;
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : binds)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
+    const bool ok = execForwardOnly(q, sql, binds);
     if (!ok) {
         m_lastError = q.lastError().text();
         q.finish();
@@ -314,8 +369,8 @@ WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
         } else {
             condition = sortedCondition(after ? *afterRow : *beforeRow, after, &binds);
         }
-        Fetched f = run(SqlDialect::windowSelect(m_db, selectList(), restOf(condition, !after), true, 0, count),
-                        binds);
+        Fetched f = run(
+            SqlDialect::windowSelect(m_db, selectList(), restOf(condition, !after), true, 0, count), binds);
         if (!after)
             std::reverse(f.rows.begin(), f.rows.end());
         return f;
@@ -351,7 +406,8 @@ WindowedListModel::Fetched WindowedListModel::readFromAnchor(qint64 first, int c
         binds << anchor.rows.first().last();
     }
     const int take = int(qMin<qint64>(count, m_rowCount - first));
-    Fetched f = run(SqlDialect::windowSelect(m_db, selectList(), restOf(condition, backwards), true, 0, take), binds);
+    Fetched f =
+        run(SqlDialect::windowSelect(m_db, selectList(), restOf(condition, backwards), true, 0, take), binds);
     if (backwards)
         std::reverse(f.rows.begin(), f.rows.end());
     return f;
@@ -368,7 +424,9 @@ WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count
     if (!m_orderedKeysRead) {
         // Straight into the list of keys: a million of them are held once.
         QSqlQuery q(m_db);
-        if (!start(q, QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') + restOf(QString(), false),
+        if (!start(q,
+                   QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') +
+                       restOf(QString(), false),
                    m_source.binds))
             return out;
         m_orderedKeys.clear();
@@ -399,13 +457,14 @@ WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count
             markers << QStringLiteral("?");
             binds << m_orderedKeys.at(i);
         }
-        const QString inKeys = m_source.keyColumn + QStringLiteral(" in (") + markers.join(QLatin1Char(',')) +
-                               QLatin1Char(')');
-        const Fetched f =
-            run(QStringLiteral("select ") + selectList() + QStringLiteral(" from ") + m_source.table +
-                    QStringLiteral(" where ") +
-                    (condition.isEmpty() ? inKeys : QStringLiteral("(") + condition + QStringLiteral(") and ") + inKeys),
-                binds);
+        const QString inKeys =
+            m_source.keyColumn + QStringLiteral(" in (") + markers.join(QLatin1Char(',')) + QLatin1Char(')');
+        const Fetched f = run(QStringLiteral("select ") + selectList() + QStringLiteral(" from ") +
+                                  m_source.table + QStringLiteral(" where ") +
+                                  (condition.isEmpty()
+                                       ? inKeys
+                                       : QStringLiteral("(") + condition + QStringLiteral(") and ") + inKeys),
+                              binds);
         if (!f.ok)
             return f;
         out.record = f.record;
@@ -457,26 +516,53 @@ bool WindowedListModel::openCurrent(QString *error, bool countLater) {
     m_counting = countLater && m_rowCount == m_windowRows;
     endResetModel();
     if (m_counting) {
-        const quint64 opened = m_opened;
-        QMetaObject::invokeMethod(
-            this, [this, opened] { finishCount(opened); }, Qt::QueuedConnection);
+        startCount(m_opened);
     } else if (countLater) {
         emit rowCountKnown(m_rowCount);
     }
     return true;
 }
 
+void WindowedListModel::startCount(quint64 opened) {
+    if (!reachableFromAnotherThread(m_db)) {
+        QMetaObject::invokeMethod(
+            this, [this, opened] { finishCount(opened); }, Qt::QueuedConnection);
+        return;
+    }
+    auto result = std::make_shared<CountResult>();
+    QThread *thread = QThread::create([result, connection = m_db.connectionName(), sql = countStatement(),
+                                       binds = m_isStatement ? m_binds : m_source.binds] {
+        *result = countOnOwnConnection(connection, sql, binds);
+    });
+    connect(thread, &QThread::finished, this, [this, thread, result, opened] {
+        m_countThreads.removeAll(thread);
+        ++m_statementsRun;
+        applyCount(opened, result->ok, result->rows, result->error);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_countThreads.removeAll(nullptr);
+    m_countThreads.append(thread);
+    thread->start();
+}
+
 void WindowedListModel::finishCount(quint64 opened) {
     if (opened != m_opened || !m_counting)
         return;
-    m_counting = false;
     BusyCursor busy;
     const Fetched count = run(countStatement(), m_isStatement ? m_binds : m_source.binds);
-    if (!count.ok || count.rows.isEmpty()) {
+    const bool ok = count.ok && !count.rows.isEmpty();
+    applyCount(opened, ok, ok ? count.rows.first().value(0).toLongLong() : 0, m_lastError);
+}
+
+void WindowedListModel::applyCount(quint64 opened, bool ok, qint64 rows, const QString &error) {
+    if (opened != m_opened || !m_counting)
+        return;
+    m_counting = false;
+    if (!ok) {
+        m_lastError = error;
         emit rowCountKnown(m_rowCount); // the window shown stays; the error is in lastError()
         return;
     }
-    const qint64 rows = count.rows.first().value(0).toLongLong();
     if (rows > m_rowCount) {
         beginInsertRows({}, int(m_rowCount), int(qMin<qint64>(rows, std::numeric_limits<int>::max()) - 1));
         m_rowCount = rows;

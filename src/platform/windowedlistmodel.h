@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 #include <QVariantList>
 #include <QVector>
 
@@ -64,8 +66,9 @@ struct ListSource {
     QString orderColumn; // empty: the database's own order (or the key's, when there is a key)
     bool descending = false;
     QString keyColumn; // unique and never empty; empty: windows by offset
-    // The list opens with its first window alone and is counted just after, once the window thread
-    // is free again: a list of millions shows its first rows at the cost of their own statement.
+    // The list opens with its first window alone and is counted just after on a connection of its own
+    // in another thread (or, for a database that a second connection cannot reach, once the window
+    // thread is free again): a list of millions shows its first rows at the cost of their own statement.
     // Until then rowCount() is the first window's; counting() tells, and rowCountKnown() follows.
     bool countAfterOpening = false;
     // The routine's own statement for the whole list, reported by statement() for logs and tests; it is
@@ -149,7 +152,9 @@ private:
     };
 
     bool openCurrent(QString *error, bool countLater = false);
+    void startCount(quint64 opened);
     void finishCount(quint64 opened);
+    void applyCount(quint64 opened, bool ok, qint64 rows, const QString &error);
     bool keyset() const;
     // Ordered by a column that is not the key, with a key to break ties.
     bool sortedKeyset() const;
@@ -193,6 +198,7 @@ private:
     int m_maxWindows = 12;
     quint64 m_opened = 0; // counts openings, so that a late change of the end finds its own list
     bool m_counting = false;
+    QList<QPointer<QThread>> m_countThreads; // counts still running, waited for when the model goes
     mutable std::map<int, Window> m_windows;
     mutable quint64 m_useClock = 0;
     mutable int m_statementsRun = 0;

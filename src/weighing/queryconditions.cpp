@@ -8,6 +8,7 @@
 #include "platform/apperror.h"
 #include "platform/sqldialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -89,18 +90,40 @@ QString pickedValue(const FieldRow &row, const QString &result) {
     return slash < 0 ? trimmed : trimmed.left(slash);
 }
 
-RowLabel rowLabel(const QString &column) {
+QList<RowLabel> rowLabels(const QStringList &columns) {
+    QList<RowLabel> labels;
     QSqlQuery query(DM().mainConnect());
+    query.setForwardOnly(true);
     QString error;
-    if (!execBound(query, QStringLiteral("select jdzwmc, bz from dict_sz where jdywmc=? and bm=?"),
-                   {column, KCaptionTable}, &error)) {
-        WriteErrorLog(error, QStringLiteral("zhacx=>FormCreate"),
-                      QStringLiteral("查询条件标题读取异常：") + column);
-        return {};
+    QStringList markers;
+    QVariantList binds{KCaptionTable};
+    for (const QString &column : columns) {
+        markers << QStringLiteral("?");
+        binds << column;
     }
-    if (!query.next())
-        return {column, false};
-    return {query.value(0).toString().trimmed(), query.value(1).toString().trimmed() == KShown};
+    if (columns.isEmpty() ||
+        !execBound(query,
+                   QStringLiteral("select jdywmc, jdzwmc, bz from dict_sz where bm=? and jdywmc in (") +
+                       markers.join(QLatin1Char(',')) + QLatin1Char(')'),
+                   binds, &error)) {
+        for (const QString &column : columns) {
+            WriteErrorLog(error, QStringLiteral("zhacx=>FormCreate"),
+                          QStringLiteral("查询条件标题读取异常：") + column);
+            labels.append(RowLabel{});
+        }
+        return labels;
+    }
+    // A column without a row of its own keeps its name and stays hidden; of several rows the first counts.
+    QHash<QString, RowLabel> read;
+    while (query.next()) {
+        const QString column = query.value(0).toString();
+        if (!read.contains(column))
+            read.insert(column,
+                        {query.value(1).toString().trimmed(), query.value(2).toString().trimmed() == KShown});
+    }
+    for (const QString &column : columns)
+        labels.append(read.value(column, RowLabel{column, false}));
+    return labels;
 }
 
 QStringList listValues(const QString &listSql) {

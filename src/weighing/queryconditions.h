@@ -45,8 +45,9 @@ struct RowLabel {
     QString caption;
     bool shown = false;
 };
-// A failed read leaves the caption blank and the row hidden; its message goes to the error log.
-RowLabel rowLabel(const QString &column);
+// The label of each of `columns`, read in one statement. A failed read leaves the captions blank and the
+// rows hidden; its message goes to the error log.
+QList<RowLabel> rowLabels(const QStringList &columns);
 // The first column of the list statement's rows; empty when it fails (logged).
 QStringList listValues(const QString &listSql);
 

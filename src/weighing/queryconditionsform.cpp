@@ -59,19 +59,27 @@ void Tfmzhacx::FormCreate() {
     for (QDateEdit *date : {ui->dtpDateFr, ui->dtpDatestop, ui->dtpDateFr2, ui->dtpDatestop2})
         date->setDate(today);
 
+    QStringList columns;
+    for (const FieldRow &row : fieldRows())
+        columns << row.column;
+    const QList<QueryConditions::RowLabel> labels = QueryConditions::rowLabels(columns);
     for (int i = 0; i < fieldRows().size(); ++i) {
         const FieldRow &row = fieldRows().at(i);
         if (auto *combo = qobject_cast<QComboBox *>(m_boxes.at(i))) {
             // The list offers values, read when the box is first used; the box itself starts empty so
-            // that it adds no condition.
+            // that it adds no condition. The box turns editable only once its list is on it, so that its
+            // line edit and completer are set up once, over that list.
+            const QString listSql = row.listSql;
+            ComboItemList *items = ComboItemList::attach(combo);
+            items->setReader([listSql] { return QueryConditions::listValues(listSql); });
+            combo->setEditable(true);
+            combo->lineEdit()->installEventFilter(items);
             combo->setCurrentIndex(-1);
             combo->clearEditText();
-            const QString listSql = row.listSql;
-            ComboItemList::attach(combo)->setReader([listSql] { return QueryConditions::listValues(listSql); });
         }
         if (row.column == QStringLiteral("磅单号"))
             continue;
-        const QueryConditions::RowLabel label = QueryConditions::rowLabel(row.column);
+        const QueryConditions::RowLabel &label = labels.at(i);
         m_labels.at(i)->setText(label.caption);
         for (QWidget *w : {static_cast<QWidget *>(m_labels.at(i)), static_cast<QWidget *>(m_toggles.at(i)),
                            m_boxes.at(i), static_cast<QWidget *>(m_pickers.at(i))}) {
