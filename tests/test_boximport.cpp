@@ -480,6 +480,26 @@ private slots:
             typed);
     }
 
+    // A file name the station's parameter file cannot hold: the lines are stored, [pdfile] keeps its
+    // earlier record, and the operator is told that the file was not recorded.
+    void fileNameTheParameterFileCannotHold() {
+        write("ship.txt", "1-1,P01,1,K1,20,B1,A1\r\n");
+        QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
+        const QString odd = QStringLiteral("出货\U0001F4E6.txt");
+        m_fixture->writeFile(odd, "1-2,P01,1,K1,20,B1,A1\r\n");
+        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, m_fixture->filePath(odd));
+        QVERIFY(out.ok);
+        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 2);
+        QVERIFY2(
+            out.message.startsWith(QStringLiteral("导入成功！共导入1条记录。\n导入的文件没有记入本机参数：")),
+            qPrintable(out.message));
+        QVERIFY(out.message.contains(QStringLiteral("GBK")));
+        QCOMPARE(out.memo.last(), out.message.section(QLatin1Char('\n'), 1));
+        QCOMPARE(
+            IniFile(LocPara::filePath()).readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")),
+            file("ship.txt"));
+    }
+
     // The import takes the write lock at its start and waits for a saving station as a save does; the
     // stations' saves wait for the import in turn, and none of them is lost.
     void importWhileTwoStationsSave() {

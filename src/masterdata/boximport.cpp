@@ -644,13 +644,18 @@ std::unique_ptr<Sink> sinkFor(const KindInfo &kind) {
     }
 }
 
-// [pdfile] records the file and how much of it was read, once the import has read it.
-void recordPdfile(const QString &typedPath, qint64 bytesRead) {
+// [pdfile] records the file and how much of it was read, once the import has read it. Returns why it
+// could not be recorded, or empty.
+QString recordPdfile(const QString &typedPath, qint64 bytesRead) {
     IniFile locPara;
     locPara.load(LocPara::filePath());
+    if (const QString problem = IniFile::valueProblem(typedPath, locPara.isGbk()); !problem.isEmpty())
+        return QStringLiteral("文件名") + problem;
     locPara.writeString(QStringLiteral("pdfile"), QStringLiteral("currfilename"), typedPath);
     locPara.writeString(QStringLiteral("pdfile"), QStringLiteral("maxfilesize"), QString::number(bytesRead));
-    locPara.save();
+    if (!locPara.save())
+        return locPara.errorString();
+    return {};
 }
 
 // --- the run ---
@@ -708,8 +713,9 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     DM().AQ_cx().finish();
     if (progress)
         progress(lines);
+    QString pdfileError;
     if (kind.writesPdfile && read)
-        recordPdfile(typedPath, bytesRead);
+        pdfileError = recordPdfile(typedPath, bytesRead);
 
     out.memo = memo.lines();
     if (failure.isEmpty() && !read)
@@ -733,6 +739,12 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     out.ok = true;
     out.stored = count;
     out.message = QStringLiteral("导入成功！共导入%1条记录。").arg(count);
+    // The rows are stored; only the note of which file was read is missing, and the operator must know.
+    if (!pdfileError.isEmpty()) {
+        const QString notRecorded = QStringLiteral("导入的文件没有记入本机参数：") + pdfileError;
+        out.memo << notRecorded;
+        out.message += QLatin1Char('\n') + notRecorded;
+    }
     return out;
 }
 
