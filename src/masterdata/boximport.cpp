@@ -354,6 +354,65 @@ private:
     QHash<const QSqlQuery *, int> m_preparedRows;
 };
 
+// The same row inserted once per line (the operation log of an import), many to a statement. Its values
+// are bound once per statement and the statement is run again for each batch: binding a value costs more
+// than inserting it. A batch that fails is run again row by row, so that the failure names its line.
+class RepeatedInsert {
+public:
+    RepeatedInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                   const QVariantList &values)
+        : m_db(db), m_table(table), m_columns(columns), m_values(values),
+          m_single(db, insertStatement(table, columns)), m_rows(std::max(1, 400 / int(columns.size()))) {}
+    void add(int number) {
+        m_pending.append(number);
+        if (m_pending.size() == m_rows)
+            flush();
+    }
+    void flush() {
+        if (m_pending.isEmpty())
+            return;
+        const bool full = m_pending.size() == m_rows;
+        std::unique_ptr<QSqlQuery> &batch = full ? m_full : m_tail;
+        if (!batch)
+            batch = prepared(int(m_pending.size()));
+        if (!batch->exec()) {
+            const QString error = batch->lastError().text();
+            for (int number : std::as_const(m_pending))
+                m_single.run(number, m_values);
+            throw Failure{QStringLiteral("写入数据库失败：") + error};
+        }
+        batch->finish();
+        m_pending.clear();
+    }
+
+private:
+    std::unique_ptr<QSqlQuery> prepared(int rows) const {
+        auto batch = std::make_unique<QSqlQuery>(m_db);
+        batch->setForwardOnly(true);
+        const QString row = QLatin1Char('(') +
+                            QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                            QLatin1Char(')');
+        if (!batch->prepare(QStringLiteral("insert into ") + m_table + QStringLiteral(" (") +
+                            m_columns.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
+                            QStringList(rows, row).join(QStringLiteral(", "))))
+            throw Failure{QStringLiteral("无法准备导入语句：") + batch->lastError().text()};
+        int at = 0;
+        for (int r = 0; r < rows; ++r)
+            for (const QVariant &v : m_values)
+                batch->bindValue(at++, v);
+        return batch;
+    }
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columns;
+    QVariantList m_values;
+    Prepared m_single;
+    int m_rows;
+    QList<int> m_pending;
+    std::unique_ptr<QSqlQuery> m_full, m_tail;
+};
+
 // Codes compared as the tables compare them: without regard to the case of Latin letters, and without
 // the blanks around them, on the file's side and the table's alike.
 QString keyOf(const QString &code) {
@@ -579,11 +638,13 @@ public:
         m_insert = std::make_unique<BatchedInsert>(
             db, QStringLiteral("t_boxreturn_t"),
             QStringList{QStringLiteral("周转箱编号"), QStringLiteral("重量")});
-        m_log = std::make_unique<BatchedInsert>(
-            db, QStringLiteral("OperateLog"),
-            QStringList{QStringLiteral("OpNo"), QStringLiteral("TypeNo"), QStringLiteral("DealTime"),
-                        QStringLiteral("Remark"), QStringLiteral("SoftNo"), QStringLiteral("AccountNo")});
-        m_logValues = OperateLogValues(QStringLiteral("0409"), QStringLiteral("8 "));
+        if (const std::optional<QVariantList> logValues =
+                OperateLogValues(QStringLiteral("0409"), QStringLiteral("8 ")))
+            m_log = std::make_unique<RepeatedInsert>(
+                db, QStringLiteral("OperateLog"),
+                QStringList{QStringLiteral("OpNo"), QStringLiteral("TypeNo"), QStringLiteral("DealTime"),
+                            QStringLiteral("Remark"), QStringLiteral("SoftNo"), QStringLiteral("AccountNo")},
+                *logValues);
     }
     bool accept(const ParsedLine &p, Problems *problems) override {
         m_weight = fileNumber(p.values.at(1));
@@ -597,17 +658,18 @@ public:
     // Each box stored gets its log row in the same transaction.
     void store(const ParsedLine &p) override {
         m_insert->add(p.number, {p.values.at(0), *m_weight});
-        if (m_logValues)
-            m_log->add(p.number, *m_logValues);
+        if (m_log)
+            m_log->add(p.number);
     }
     void finish() override {
         m_insert->flush();
-        m_log->flush();
+        if (m_log)
+            m_log->flush();
     }
 
 private:
-    std::unique_ptr<BatchedInsert> m_insert, m_log;
-    std::optional<QVariantList> m_logValues;
+    std::unique_ptr<BatchedInsert> m_insert;
+    std::unique_ptr<RepeatedInsert> m_log;
     std::optional<double> m_weight; // of the line last accepted
 };
 
