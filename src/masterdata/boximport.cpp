@@ -10,6 +10,7 @@
 #include "weighing/ticketnumbering.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -17,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -876,6 +878,9 @@ Outcome check(Kind kind, const QString &path, const std::function<void(int)> &pr
             if (known.lastError().isValid())
                 throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
         }
+        // Sized once from the file, roughly a number per eight bytes, rather than grown step by step.
+        const qint64 fileSize = QFileInfo(BoxImportReader::trimmed(path)).size();
+        seen.reserve(qsizetype(std::min<qint64>(fileSize / 8, 1 << 20)));
         QString readError;
         const bool read = BoxImportReader::forEachLine(
             BoxImportReader::trimmed(path), k.checkDrop,
@@ -912,8 +917,9 @@ Outcome check(Kind kind, const QString &path, const std::function<void(int)> &pr
                     return;
                 // A number listed twice in the file would fail at its second insert: refuse it here.
                 const QString folded = keyOf(key);
-                const bool duplicate = seen.contains(folded) || stored.contains(folded);
+                const qsizetype seenBefore = seen.size();
                 seen.insert(folded);
+                const bool duplicate = seen.size() == seenBefore || stored.contains(folded);
                 if (duplicate) {
                     memo.problem(QStringLiteral("周转箱编号'") + key + QStringLiteral("'重复，请查对!"));
                     ++problems;
