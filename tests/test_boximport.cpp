@@ -608,6 +608,31 @@ private slots:
         QVERIFY(out.memo.contains(QStringLiteral("周转箱编号:Z3重量没有，数据不完整，请查对!")));
         QVERIFY(out.memo.contains(QStringLiteral("周转箱编号没有，数据不完整，请查对!")));
         QCOMPARE(out.memo.last(), QStringLiteral("共有4条周转箱信息有问题，请查对!"));
+        // As the form runs it, checked and imported in one reading: the same outcome, and nothing stored,
+        // though the lines before the first problem were good.
+        const BoxImport::Outcome both = BoxImport::checkAndRun(Kind::TurnoverBox, file("box.csv"));
+        QVERIFY(!both.ok);
+        QCOMPARE(both.memo, out.memo);
+        QCOMPARE(both.message, QString());
+        QCOMPARE(rows(QStringLiteral("select 周转箱编号 from t_boxreturn_t")), QStringList{QStringLiteral("Z1")});
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 0);
+    }
+
+    void checkedAndImportedInOneReading() {
+        write("box.csv", "Z1,1.5\r\nz2 ,2\r\n");
+        const BoxImport::Outcome out = BoxImport::checkAndRun(Kind::TurnoverBox, file("box.csv"));
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(out.stored, 2);
+        QCOMPARE(rows(QStringLiteral("select 周转箱编号, 重量 from t_boxreturn_t order by 周转箱编号")),
+                 (QStringList{QStringLiteral("Z1|1.5"), QStringLiteral("z2|2")}));
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 2);
+        // A number of the file already stored, compared as the table compares it.
+        write("box2.csv", "Z3,1\r\nZ2,2\r\n");
+        const BoxImport::Outcome again = BoxImport::checkAndRun(Kind::TurnoverBox, file("box2.csv"));
+        QVERIFY(!again.ok);
+        QCOMPARE(again.memo.count(QStringLiteral("周转箱编号'Z2'重复，请查对!")), 1);
+        QCOMPARE(count(QStringLiteral("t_boxreturn_t")), 2);
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 2);
     }
 
     void turnoverWeightMustBeANumber() {

@@ -724,9 +724,94 @@ QString recordPdfile(const QString &typedPath, qint64 bytesRead) {
 
 // --- the run ---
 
+// The check pass of the product and turnover-box files, a line at a time: its memo shows every line
+// and, among them, each problem; nothing is stored.
+class CheckPass {
+public:
+    CheckPass(const KindInfo &kind, const QString &path) : m_kind(kind) {
+        // Sized once from the file, roughly a number per eight bytes, rather than grown step by step.
+        const qint64 fileSize = QFileInfo(BoxImportReader::trimmed(path)).size();
+        m_seen.reserve(qsizetype(std::min<qint64>(fileSize / 8, 1 << 20)));
+    }
+    // The stored numbers are read once; a file's number is then looked up in memory, compared as the
+    // table compares it.
+    void readStored() {
+        if (m_kind.kind != Kind::TurnoverBox)
+            return;
+        QSqlQuery known(DM().mainConnect());
+        known.setForwardOnly(true);
+        if (!known.exec(QStringLiteral("select 周转箱编号 from t_boxreturn_t")))
+            throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
+        while (known.next())
+            m_stored.insert(keyOf(known.value(0).toString()));
+        if (known.lastError().isValid())
+            throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
+    }
+    void line(const BoxImportReader::Line &line) {
+        const QString text = BoxImportReader::decodeForDisplay(line.bytes, line.encoding);
+        m_memo.add(text);
+        const BoxImportReader::Fields f = BoxImportReader::split(text, int(m_kind.fields.size()));
+        const QString key = BoxImportReader::trimmed(f.values.at(0));
+        if (m_kind.kind == Kind::Product) {
+            if (key.isEmpty())
+                problem(QStringLiteral("产品编号:") + key + QStringLiteral("没有，数据不完整，请查对!"));
+            if (f.values.at(1).isEmpty())
+                problem(QStringLiteral("产品编号:") + key + QStringLiteral("产品名称没有，数据不完整，请查对!"));
+            return;
+        }
+        if (key.isEmpty())
+            problem(QStringLiteral("周转箱编号没有，数据不完整，请查对!"));
+        if (BoxImportReader::trimmed(f.values.at(1)).isEmpty())
+            problem(QStringLiteral("周转箱编号:") + key + QStringLiteral("重量没有，数据不完整，请查对!"));
+        if (key.isEmpty())
+            return;
+        // A number listed twice in the file would fail at its second insert: refuse it here.
+        const QString folded = keyOf(key);
+        const qsizetype seenBefore = m_seen.size();
+        m_seen.insert(folded);
+        if (m_seen.size() == seenBefore || m_stored.contains(folded))
+            problem(QStringLiteral("周转箱编号'") + key + QStringLiteral("'重复，请查对!"));
+    }
+    bool anyProblem() const { return m_problems > 0; }
+    Outcome outcome() {
+        Outcome out;
+        if (m_problems == 0) {
+            out.ok = true;
+            return out;
+        }
+        m_memo.problem(QStringLiteral("共有") + QString::number(m_problems) +
+                       (m_kind.kind == Kind::Product ? QStringLiteral("条产品信息有问题，请查对!")
+                                                     : QStringLiteral("条周转箱信息有问题，请查对!")));
+        out.memo = m_memo.lines();
+        return out;
+    }
+    Outcome failed(const QString &text) {
+        Outcome out;
+        out.message = text;
+        m_memo.problem(text);
+        out.memo = m_memo.lines();
+        return out;
+    }
+
+private:
+    void problem(const QString &text) {
+        m_memo.problem(text);
+        ++m_problems;
+    }
+
+    const KindInfo &m_kind;
+    Memo m_memo;
+    int m_problems = 0;
+    QSet<QString> m_seen;
+    QSet<QString> m_stored;
+};
+
 // The import pass: every line is read, checked and stored as it comes, all in one transaction, which
 // is committed only when no line had a problem.
-Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::function<void(int)> &progress) {
+// With `checking`, the check pass runs over the same lines as they are read: once it finds a problem
+// nothing more is stored, and its outcome is the import's.
+Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::function<void(int)> &progress,
+                  bool checking = false) {
     Outcome out;
     const QString path = BoxImportReader::trimmed(typedPath);
     const QString nothingChanged = QStringLiteral("文件没有导入，数据库中的数据没有改变。");
@@ -751,9 +836,14 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     int count = 0;
     int lines = 0;
     bool read = false;
+    std::optional<CheckPass> checkPass;
+    if (checking)
+        checkPass.emplace(kind, path);
     {
         const std::unique_ptr<Sink> sink = sinkFor(kind);
         try {
+            if (checkPass)
+                checkPass->readStored();
             sink->begin(db);
             read = BoxImportReader::forEachLine(
                 path, kind.importDrop,
@@ -761,6 +851,11 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
                     ++lines;
                     if (progress && lines % kProgressLines == 0)
                         progress(lines);
+                    if (checkPass) {
+                        checkPass->line(line);
+                        if (checkPass->anyProblem())
+                            return;
+                    }
                     const std::optional<ParsedLine> parsed = parseLine(kind, line, &memo, &problems);
                     if (!parsed || !sink->accept(*parsed, &problems) || problems.any())
                         return;
@@ -768,7 +863,7 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
                     ++count;
                 },
                 &readError, &bytesRead);
-            if (read && !problems.any())
+            if (read && !problems.any() && !(checkPass && checkPass->anyProblem()))
                 sink->finish();
         } catch (const Failure &f) {
             failure = f.text;
@@ -777,6 +872,10 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     DM().AQ_cx().finish();
     if (progress)
         progress(lines);
+    if (failure.isEmpty() && read && checkPass && checkPass->anyProblem()) {
+        transaction.rollback();
+        return checkPass->outcome();
+    }
     QString pdfileError;
     if (kind.writesPdfile && read)
         pdfileError = recordPdfile(typedPath, bytesRead);
@@ -854,96 +953,42 @@ bool echo(const QString &path, QStringList *lines, QString *error, int *lineCoun
 }
 
 Outcome check(Kind kind, const QString &path, const std::function<void(int)> &progress) {
-    Outcome out;
     const KindInfo &k = info(kind);
     if (!k.hasCheckPass) {
+        Outcome out;
         out.ok = true;
         return out;
     }
-    Memo memo;
-    int problems = 0;
+    CheckPass pass(k, path);
     int lines = 0;
-    QSet<QString> seen;
-    // The stored numbers are read once; a file's number is then looked up in memory, compared as the
-    // table compares it.
-    QSet<QString> stored;
     try {
-        if (kind == Kind::TurnoverBox) {
-            QSqlQuery known(DM().mainConnect());
-            known.setForwardOnly(true);
-            if (!known.exec(QStringLiteral("select 周转箱编号 from t_boxreturn_t")))
-                throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
-            while (known.next())
-                stored.insert(keyOf(known.value(0).toString()));
-            if (known.lastError().isValid())
-                throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
-        }
-        // Sized once from the file, roughly a number per eight bytes, rather than grown step by step.
-        const qint64 fileSize = QFileInfo(BoxImportReader::trimmed(path)).size();
-        seen.reserve(qsizetype(std::min<qint64>(fileSize / 8, 1 << 20)));
+        pass.readStored();
         QString readError;
         const bool read = BoxImportReader::forEachLine(
             BoxImportReader::trimmed(path), k.checkDrop,
             [&](const BoxImportReader::Line &line) {
                 if (progress && ++lines % kProgressLines == 0)
                     progress(lines);
-                const QString text = BoxImportReader::decodeForDisplay(line.bytes, line.encoding);
-                memo.add(text);
-                const BoxImportReader::Fields f = BoxImportReader::split(text, int(k.fields.size()));
-                const QString key = BoxImportReader::trimmed(f.values.at(0));
-                if (kind == Kind::Product) {
-                    if (key.isEmpty()) {
-                        memo.problem(QStringLiteral("产品编号:") + key +
-                                     QStringLiteral("没有，数据不完整，请查对!"));
-                        ++problems;
-                    }
-                    if (f.values.at(1).isEmpty()) {
-                        memo.problem(QStringLiteral("产品编号:") + key +
-                                     QStringLiteral("产品名称没有，数据不完整，请查对!"));
-                        ++problems;
-                    }
-                    return;
-                }
-                if (key.isEmpty()) {
-                    memo.problem(QStringLiteral("周转箱编号没有，数据不完整，请查对!"));
-                    ++problems;
-                }
-                if (BoxImportReader::trimmed(f.values.at(1)).isEmpty()) {
-                    memo.problem(QStringLiteral("周转箱编号:") + key +
-                                 QStringLiteral("重量没有，数据不完整，请查对!"));
-                    ++problems;
-                }
-                if (key.isEmpty())
-                    return;
-                // A number listed twice in the file would fail at its second insert: refuse it here.
-                const QString folded = keyOf(key);
-                const qsizetype seenBefore = seen.size();
-                seen.insert(folded);
-                const bool duplicate = seen.size() == seenBefore || stored.contains(folded);
-                if (duplicate) {
-                    memo.problem(QStringLiteral("周转箱编号'") + key + QStringLiteral("'重复，请查对!"));
-                    ++problems;
-                }
+                pass.line(line);
             },
             &readError);
         if (!read)
             throw Failure{QStringLiteral("无法读取文件") + quoted(BoxImportReader::trimmed(path)) +
                           QStringLiteral("：") + readError};
     } catch (const Failure &f) {
-        out.message = f.text;
-        memo.problem(f.text);
-        out.memo = memo.lines();
-        return out;
+        return pass.failed(f.text);
     }
-    if (problems > 0) {
-        memo.problem(QStringLiteral("共有") + QString::number(problems) +
-                     (kind == Kind::Product ? QStringLiteral("条产品信息有问题，请查对!")
-                                            : QStringLiteral("条周转箱信息有问题，请查对!")));
-        out.memo = memo.lines();
-        return out;
-    }
-    out.ok = true;
-    return out;
+    return pass.outcome();
+}
+
+Outcome checkAndRun(Kind kind, const QString &typedPath, const std::function<void(int)> &progress) {
+    const KindInfo &k = info(kind);
+    if (k.hasCheckPass && k.checkDrop == k.importDrop)
+        return importAll(k, typedPath, progress, true);
+    const Outcome checked = check(kind, BoxImportReader::trimmed(typedPath), progress);
+    if (!checked.ok)
+        return checked;
+    return run(kind, typedPath, progress);
 }
 
 Outcome run(Kind kind, const QString &typedPath, const std::function<void(int)> &progress) {
