@@ -3,10 +3,10 @@
 // generated first; the switches 5001, 5002 and 5009 are on, with a few tolerance, box and extra-weight
 // rows, so every line goes through all of its look-ups. Reported: both times, their ratio, and the
 // process's peak memory before and after the import.
-// The same for a 100 000-line turnover-box file: the check pass (a number already stored, or twice in
-// the file) and the import pass with its operation-log row per box, against the shell's .import of the
-// boxes into the keyed table (which refuses a repeated number as the check does) followed by one
-// statement that writes the log rows.
+// The same for a 100 000-line turnover-box file as the form runs it: the check pass (a number already
+// stored, or twice in the file) and the import pass with its operation-log row per box, in one reading,
+// against the shell's .import of the boxes into the keyed table (which refuses a repeated number as the
+// check does) followed by one statement that writes the log rows.
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
@@ -222,12 +222,16 @@ void BM_TurnoverImportAgainstSqliteShell(benchmark::State &state) {
         state.PauseTiming();
         clearBoxes();
         state.ResumeTiming();
+        // The check pass alone, for reference: the form checks and imports in one reading.
         QElapsedTimer t;
         t.start();
-        const BoxImport::Outcome checked = BoxImport::check(BoxImport::Kind::TurnoverBox, f.turnover);
+        if (!BoxImport::check(BoxImport::Kind::TurnoverBox, f.turnover).ok) {
+            state.SkipWithError("the check pass found problems");
+            return;
+        }
         checkSeconds = double(t.nsecsElapsed()) / 1e9;
-        const BoxImport::Outcome out =
-            checked.ok ? BoxImport::run(BoxImport::Kind::TurnoverBox, f.turnover) : checked;
+        t.restart();
+        const BoxImport::Outcome out = BoxImport::checkAndRun(BoxImport::Kind::TurnoverBox, f.turnover);
         ours = double(t.nsecsElapsed()) / 1e9;
         if (!out.ok || boxCount() != 2 * kLines) {
             state.SkipWithError(out.message.toStdString().c_str());

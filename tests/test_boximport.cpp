@@ -480,6 +480,26 @@ private slots:
             typed);
     }
 
+    // A file name the station's parameter file cannot hold: the lines are stored, [pdfile] keeps its
+    // earlier record, and the operator is told that the file was not recorded.
+    void fileNameTheParameterFileCannotHold() {
+        write("ship.txt", "1-1,P01,1,K1,20,B1,A1\r\n");
+        QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
+        const QString odd = QStringLiteral("出货\U0001F4E6.txt");
+        m_fixture->writeFile(odd, "1-2,P01,1,K1,20,B1,A1\r\n");
+        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, m_fixture->filePath(odd));
+        QVERIFY(out.ok);
+        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 2);
+        QVERIFY2(
+            out.message.startsWith(QStringLiteral("导入成功！共导入1条记录。\n导入的文件没有记入本机参数：")),
+            qPrintable(out.message));
+        QVERIFY(out.message.contains(QStringLiteral("GBK")));
+        QCOMPARE(out.memo.last(), out.message.section(QLatin1Char('\n'), 1));
+        QCOMPARE(
+            IniFile(LocPara::filePath()).readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")),
+            file("ship.txt"));
+    }
+
     // The import takes the write lock at its start and waits for a saving station as a save does; the
     // stations' saves wait for the import in turn, and none of them is lost.
     void importWhileTwoStationsSave() {
@@ -588,6 +608,31 @@ private slots:
         QVERIFY(out.memo.contains(QStringLiteral("周转箱编号:Z3重量没有，数据不完整，请查对!")));
         QVERIFY(out.memo.contains(QStringLiteral("周转箱编号没有，数据不完整，请查对!")));
         QCOMPARE(out.memo.last(), QStringLiteral("共有4条周转箱信息有问题，请查对!"));
+        // As the form runs it, checked and imported in one reading: the same outcome, and nothing stored,
+        // though the lines before the first problem were good.
+        const BoxImport::Outcome both = BoxImport::checkAndRun(Kind::TurnoverBox, file("box.csv"));
+        QVERIFY(!both.ok);
+        QCOMPARE(both.memo, out.memo);
+        QCOMPARE(both.message, QString());
+        QCOMPARE(rows(QStringLiteral("select 周转箱编号 from t_boxreturn_t")), QStringList{QStringLiteral("Z1")});
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 0);
+    }
+
+    void checkedAndImportedInOneReading() {
+        write("box.csv", "Z1,1.5\r\nz2 ,2\r\n");
+        const BoxImport::Outcome out = BoxImport::checkAndRun(Kind::TurnoverBox, file("box.csv"));
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(out.stored, 2);
+        QCOMPARE(rows(QStringLiteral("select 周转箱编号, 重量 from t_boxreturn_t order by 周转箱编号")),
+                 (QStringList{QStringLiteral("Z1|1.5"), QStringLiteral("z2|2")}));
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 2);
+        // A number of the file already stored, compared as the table compares it.
+        write("box2.csv", "Z3,1\r\nZ2,2\r\n");
+        const BoxImport::Outcome again = BoxImport::checkAndRun(Kind::TurnoverBox, file("box2.csv"));
+        QVERIFY(!again.ok);
+        QCOMPARE(again.memo.count(QStringLiteral("周转箱编号'Z2'重复，请查对!")), 1);
+        QCOMPARE(count(QStringLiteral("t_boxreturn_t")), 2);
+        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 2);
     }
 
     void turnoverWeightMustBeANumber() {

@@ -536,6 +536,67 @@ private slots:
         QCOMPARE(value(QStringLiteral("select 数量 from t_boxcheck_t where 箱号='B2'")), QStringLiteral("3"));
     }
 
+    // A row as the operator picks it: a click on its cell in the list.
+    void clickListRow(int row) {
+        QTableView *grid = m_form->grid();
+        const QModelIndex index = grid->model()->index(row, 1);
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    }
+
+    void boxCheckStoresTheQuantityAsANumber_data() {
+        QTest::addColumn<QString>("clickedQuantity");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("storedType");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("whole") << "3" << "3" << "integer" << "3";
+        QTest::newRow("none") << "NULL" << "" << "null" << "";
+        QTest::newRow("a fraction another program stored") << "2.5" << "2.5" << "real" << "2.5";
+    }
+    void boxCheckStoresTheQuantityAsANumber() {
+        QFETCH(QString, clickedQuantity);
+        QFETCH(QString, shown);
+        QFETCH(QString, storedType);
+        QFETCH(QString, stored);
+        exec(QStringLiteral("insert into t_boxcheck_t (箱号, 产品编码, 数量, 扫描人员, 时间) values ('B1', "
+                            "'P1', %1, '0002', '2020-01-01')")
+                 .arg(clickedQuantity));
+        BoxListForm &form = open(QStringLiteral("Tfmunitboxcheck"), true);
+        form.ToolButton13Click();
+        clickListRow(listRow(QStringLiteral("箱号"), QStringLiteral("B1")));
+        QCOMPARE(edit("suiEdit5")->text(), shown);
+        edit("suiEdit2")->setFocus();
+        edit("suiEdit2")->clear();
+        scan(QStringLiteral("B1X"), QStringLiteral("P1X"));
+        QCOMPARE(
+            value(QStringLiteral("select 箱号||'/'||typeof(数量)||'/'||ifnull(数量, '') from t_boxcheck_t")),
+            QStringLiteral("B1X/") + storedType + QLatin1Char('/') + stored);
+    }
+
+    void standardBoxShowsABlankAdditionAsZero_data() {
+        QTest::addColumn<QString>("addition");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("blank") << "NULL" << "0";
+        QTest::newRow("empty text") << "''" << "0";
+        QTest::newRow("a value") << "0.05" << "0.05";
+    }
+    void standardBoxShowsABlankAdditionAsZero() {
+        QFETCH(QString, addition);
+        QFETCH(QString, shown);
+        exec(QStringLiteral("insert into t_standard_set_t values ('A1', 0.3, %1)").arg(addition));
+        open(QStringLiteral("Tfmbzszlsz"), true);
+        clickListRow(listRow(QStringLiteral("空箱型号"), QStringLiteral("A1")));
+        QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("A1"));
+        QCOMPARE(edit("suiEdit5")->text(), shown);
+        // Saved as shown: the blank becomes the 0 the operator saw.
+        edit("suiEdit4")->setFocus();
+        edit("suiEdit4")->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0.4"));
+        m_form->ToolButton8Click();
+        QCOMPARE(value(QStringLiteral("select 重量||'/'||printf('%g', 整箱重量增加) from t_standard_set_t")),
+                 QStringLiteral("0.4/") + shown);
+    }
+
     // --- turnover-box weights ---
 
     void turnoverBoxNumberTakesFifteenCharacters() {

@@ -12,6 +12,7 @@
 #include "weighing/commsetupeasy.h"
 #include "weighing/commsetupfiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -303,6 +304,35 @@ private slots:
         QCOMPARE(configText(), before);
         QCOMPARE(dmFrm().ScalePort1.Protocl, port1.Protocl);
         QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
+    }
+
+    // A model typed into the editable box that the configuration file cannot hold: the operator is
+    // told which field and why, with the focus on it; the file and the memory keep what they held.
+    void modelTheFileCannotHold_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a character GBK lacks") << QStringLiteral("耀华\U0001F4E6") << "GBK";
+        QTest::newRow("a line break") << QStringLiteral("耀华\n3190") << "换行";
+    }
+    void modelTheFileCannotHold() {
+        QFETCH(QString, model);
+        QFETCH(QString, why);
+        Tcomsetupfrm_easy form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QString before = configText();
+        const ScalePortSettings port1 = dmFrm().ScalePort1;
+        box(form, "cmb_zsb")->setCurrentText(QStringLiteral("COM1"));
+        box(form, "cmb_zyblx")->setCurrentText(model);
+        QTest::mouseClick(control<QPushButton>(form, "bt_save"), Qt::LeftButton);
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        const QString shown = MessageLayer::shownTexts().first();
+        QVERIFY2(shown.startsWith(QStringLiteral("主设备的议表类型")) && shown.contains(why) &&
+                     shown.contains(QStringLiteral("设置没有保存")),
+                 qPrintable(shown));
+        QCOMPARE(QApplication::focusWidget(), box(form, "cmb_zyblx"));
+        QCOMPARE(configText(), before);
+        QCOMPARE(dmFrm().ScalePort1.Port, port1.Port);
     }
 
     void importAloneChangesOnlyMemory() {

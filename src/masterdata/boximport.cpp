@@ -10,6 +10,7 @@
 #include "weighing/ticketnumbering.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -17,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -354,6 +356,65 @@ private:
     QHash<const QSqlQuery *, int> m_preparedRows;
 };
 
+// The same row inserted once per line (the operation log of an import), many to a statement. Its values
+// are bound once per statement and the statement is run again for each batch: binding a value costs more
+// than inserting it. A batch that fails is run again row by row, so that the failure names its line.
+class RepeatedInsert {
+public:
+    RepeatedInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                   const QVariantList &values)
+        : m_db(db), m_table(table), m_columns(columns), m_values(values),
+          m_single(db, insertStatement(table, columns)), m_rows(std::max(1, 400 / int(columns.size()))) {}
+    void add(int number) {
+        m_pending.append(number);
+        if (m_pending.size() == m_rows)
+            flush();
+    }
+    void flush() {
+        if (m_pending.isEmpty())
+            return;
+        const bool full = m_pending.size() == m_rows;
+        std::unique_ptr<QSqlQuery> &batch = full ? m_full : m_tail;
+        if (!batch)
+            batch = prepared(int(m_pending.size()));
+        if (!batch->exec()) {
+            const QString error = batch->lastError().text();
+            for (int number : std::as_const(m_pending))
+                m_single.run(number, m_values);
+            throw Failure{QStringLiteral("写入数据库失败：") + error};
+        }
+        batch->finish();
+        m_pending.clear();
+    }
+
+private:
+    std::unique_ptr<QSqlQuery> prepared(int rows) const {
+        auto batch = std::make_unique<QSqlQuery>(m_db);
+        batch->setForwardOnly(true);
+        const QString row = QLatin1Char('(') +
+                            QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                            QLatin1Char(')');
+        if (!batch->prepare(QStringLiteral("insert into ") + m_table + QStringLiteral(" (") +
+                            m_columns.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
+                            QStringList(rows, row).join(QStringLiteral(", "))))
+            throw Failure{QStringLiteral("无法准备导入语句：") + batch->lastError().text()};
+        int at = 0;
+        for (int r = 0; r < rows; ++r)
+            for (const QVariant &v : m_values)
+                batch->bindValue(at++, v);
+        return batch;
+    }
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columns;
+    QVariantList m_values;
+    Prepared m_single;
+    int m_rows;
+    QList<int> m_pending;
+    std::unique_ptr<QSqlQuery> m_full, m_tail;
+};
+
 // Codes compared as the tables compare them: without regard to the case of Latin letters, and without
 // the blanks around them, on the file's side and the table's alike.
 QString keyOf(const QString &code) {
@@ -579,11 +640,13 @@ public:
         m_insert = std::make_unique<BatchedInsert>(
             db, QStringLiteral("t_boxreturn_t"),
             QStringList{QStringLiteral("周转箱编号"), QStringLiteral("重量")});
-        m_log = std::make_unique<BatchedInsert>(
-            db, QStringLiteral("OperateLog"),
-            QStringList{QStringLiteral("OpNo"), QStringLiteral("TypeNo"), QStringLiteral("DealTime"),
-                        QStringLiteral("Remark"), QStringLiteral("SoftNo"), QStringLiteral("AccountNo")});
-        m_logValues = OperateLogValues(QStringLiteral("0409"), QStringLiteral("8 "));
+        if (const std::optional<QVariantList> logValues =
+                OperateLogValues(QStringLiteral("0409"), QStringLiteral("8 ")))
+            m_log = std::make_unique<RepeatedInsert>(
+                db, QStringLiteral("OperateLog"),
+                QStringList{QStringLiteral("OpNo"), QStringLiteral("TypeNo"), QStringLiteral("DealTime"),
+                            QStringLiteral("Remark"), QStringLiteral("SoftNo"), QStringLiteral("AccountNo")},
+                *logValues);
     }
     bool accept(const ParsedLine &p, Problems *problems) override {
         m_weight = fileNumber(p.values.at(1));
@@ -597,17 +660,18 @@ public:
     // Each box stored gets its log row in the same transaction.
     void store(const ParsedLine &p) override {
         m_insert->add(p.number, {p.values.at(0), *m_weight});
-        if (m_logValues)
-            m_log->add(p.number, *m_logValues);
+        if (m_log)
+            m_log->add(p.number);
     }
     void finish() override {
         m_insert->flush();
-        m_log->flush();
+        if (m_log)
+            m_log->flush();
     }
 
 private:
-    std::unique_ptr<BatchedInsert> m_insert, m_log;
-    std::optional<QVariantList> m_logValues;
+    std::unique_ptr<BatchedInsert> m_insert;
+    std::unique_ptr<RepeatedInsert> m_log;
     std::optional<double> m_weight; // of the line last accepted
 };
 
@@ -644,20 +708,110 @@ std::unique_ptr<Sink> sinkFor(const KindInfo &kind) {
     }
 }
 
-// [pdfile] records the file and how much of it was read, once the import has read it.
-void recordPdfile(const QString &typedPath, qint64 bytesRead) {
+// [pdfile] records the file and how much of it was read, once the import has read it. Returns why it
+// could not be recorded, or empty.
+QString recordPdfile(const QString &typedPath, qint64 bytesRead) {
     IniFile locPara;
     locPara.load(LocPara::filePath());
+    if (const QString problem = IniFile::valueProblem(typedPath, locPara.isGbk()); !problem.isEmpty())
+        return QStringLiteral("文件名") + problem;
     locPara.writeString(QStringLiteral("pdfile"), QStringLiteral("currfilename"), typedPath);
     locPara.writeString(QStringLiteral("pdfile"), QStringLiteral("maxfilesize"), QString::number(bytesRead));
-    locPara.save();
+    if (!locPara.save())
+        return locPara.errorString();
+    return {};
 }
 
 // --- the run ---
 
+// The check pass of the product and turnover-box files, a line at a time: its memo shows every line
+// and, among them, each problem; nothing is stored.
+class CheckPass {
+public:
+    CheckPass(const KindInfo &kind, const QString &path) : m_kind(kind) {
+        // Sized once from the file, roughly a number per eight bytes, rather than grown step by step.
+        const qint64 fileSize = QFileInfo(BoxImportReader::trimmed(path)).size();
+        m_seen.reserve(qsizetype(std::min<qint64>(fileSize / 8, 1 << 20)));
+    }
+    // The stored numbers are read once; a file's number is then looked up in memory, compared as the
+    // table compares it.
+    void readStored() {
+        if (m_kind.kind != Kind::TurnoverBox)
+            return;
+        QSqlQuery known(DM().mainConnect());
+        known.setForwardOnly(true);
+        if (!known.exec(QStringLiteral("select 周转箱编号 from t_boxreturn_t")))
+            throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
+        while (known.next())
+            m_stored.insert(keyOf(known.value(0).toString()));
+        if (known.lastError().isValid())
+            throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
+    }
+    void line(const BoxImportReader::Line &line) {
+        const QString text = BoxImportReader::decodeForDisplay(line.bytes, line.encoding);
+        m_memo.add(text);
+        const BoxImportReader::Fields f = BoxImportReader::split(text, int(m_kind.fields.size()));
+        const QString key = BoxImportReader::trimmed(f.values.at(0));
+        if (m_kind.kind == Kind::Product) {
+            if (key.isEmpty())
+                problem(QStringLiteral("产品编号:") + key + QStringLiteral("没有，数据不完整，请查对!"));
+            if (f.values.at(1).isEmpty())
+                problem(QStringLiteral("产品编号:") + key + QStringLiteral("产品名称没有，数据不完整，请查对!"));
+            return;
+        }
+        if (key.isEmpty())
+            problem(QStringLiteral("周转箱编号没有，数据不完整，请查对!"));
+        if (BoxImportReader::trimmed(f.values.at(1)).isEmpty())
+            problem(QStringLiteral("周转箱编号:") + key + QStringLiteral("重量没有，数据不完整，请查对!"));
+        if (key.isEmpty())
+            return;
+        // A number listed twice in the file would fail at its second insert: refuse it here.
+        const QString folded = keyOf(key);
+        const qsizetype seenBefore = m_seen.size();
+        m_seen.insert(folded);
+        if (m_seen.size() == seenBefore || m_stored.contains(folded))
+            problem(QStringLiteral("周转箱编号'") + key + QStringLiteral("'重复，请查对!"));
+    }
+    bool anyProblem() const { return m_problems > 0; }
+    Outcome outcome() {
+        Outcome out;
+        if (m_problems == 0) {
+            out.ok = true;
+            return out;
+        }
+        m_memo.problem(QStringLiteral("共有") + QString::number(m_problems) +
+                       (m_kind.kind == Kind::Product ? QStringLiteral("条产品信息有问题，请查对!")
+                                                     : QStringLiteral("条周转箱信息有问题，请查对!")));
+        out.memo = m_memo.lines();
+        return out;
+    }
+    Outcome failed(const QString &text) {
+        Outcome out;
+        out.message = text;
+        m_memo.problem(text);
+        out.memo = m_memo.lines();
+        return out;
+    }
+
+private:
+    void problem(const QString &text) {
+        m_memo.problem(text);
+        ++m_problems;
+    }
+
+    const KindInfo &m_kind;
+    Memo m_memo;
+    int m_problems = 0;
+    QSet<QString> m_seen;
+    QSet<QString> m_stored;
+};
+
 // The import pass: every line is read, checked and stored as it comes, all in one transaction, which
 // is committed only when no line had a problem.
-Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::function<void(int)> &progress) {
+// With `checking`, the check pass runs over the same lines as they are read: once it finds a problem
+// nothing more is stored, and its outcome is the import's.
+Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::function<void(int)> &progress,
+                  bool checking = false) {
     Outcome out;
     const QString path = BoxImportReader::trimmed(typedPath);
     const QString nothingChanged = QStringLiteral("文件没有导入，数据库中的数据没有改变。");
@@ -682,9 +836,14 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     int count = 0;
     int lines = 0;
     bool read = false;
+    std::optional<CheckPass> checkPass;
+    if (checking)
+        checkPass.emplace(kind, path);
     {
         const std::unique_ptr<Sink> sink = sinkFor(kind);
         try {
+            if (checkPass)
+                checkPass->readStored();
             sink->begin(db);
             read = BoxImportReader::forEachLine(
                 path, kind.importDrop,
@@ -692,6 +851,11 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
                     ++lines;
                     if (progress && lines % kProgressLines == 0)
                         progress(lines);
+                    if (checkPass) {
+                        checkPass->line(line);
+                        if (checkPass->anyProblem())
+                            return;
+                    }
                     const std::optional<ParsedLine> parsed = parseLine(kind, line, &memo, &problems);
                     if (!parsed || !sink->accept(*parsed, &problems) || problems.any())
                         return;
@@ -699,7 +863,7 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
                     ++count;
                 },
                 &readError, &bytesRead);
-            if (read && !problems.any())
+            if (read && !problems.any() && !(checkPass && checkPass->anyProblem()))
                 sink->finish();
         } catch (const Failure &f) {
             failure = f.text;
@@ -708,8 +872,13 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     DM().AQ_cx().finish();
     if (progress)
         progress(lines);
+    if (failure.isEmpty() && read && checkPass && checkPass->anyProblem()) {
+        transaction.rollback();
+        return checkPass->outcome();
+    }
+    QString pdfileError;
     if (kind.writesPdfile && read)
-        recordPdfile(typedPath, bytesRead);
+        pdfileError = recordPdfile(typedPath, bytesRead);
 
     out.memo = memo.lines();
     if (failure.isEmpty() && !read)
@@ -733,6 +902,12 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
     out.ok = true;
     out.stored = count;
     out.message = QStringLiteral("导入成功！共导入%1条记录。").arg(count);
+    // The rows are stored; only the note of which file was read is missing, and the operator must know.
+    if (!pdfileError.isEmpty()) {
+        const QString notRecorded = QStringLiteral("导入的文件没有记入本机参数：") + pdfileError;
+        out.memo << notRecorded;
+        out.message += QLatin1Char('\n') + notRecorded;
+    }
     return out;
 }
 
@@ -778,92 +953,42 @@ bool echo(const QString &path, QStringList *lines, QString *error, int *lineCoun
 }
 
 Outcome check(Kind kind, const QString &path, const std::function<void(int)> &progress) {
-    Outcome out;
     const KindInfo &k = info(kind);
     if (!k.hasCheckPass) {
+        Outcome out;
         out.ok = true;
         return out;
     }
-    Memo memo;
-    int problems = 0;
+    CheckPass pass(k, path);
     int lines = 0;
-    QSet<QString> seen;
-    // The stored numbers are read once; a file's number is then looked up in memory, compared as the
-    // table compares it.
-    QSet<QString> stored;
     try {
-        if (kind == Kind::TurnoverBox) {
-            QSqlQuery known(DM().mainConnect());
-            known.setForwardOnly(true);
-            if (!known.exec(QStringLiteral("select 周转箱编号 from t_boxreturn_t")))
-                throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
-            while (known.next())
-                stored.insert(keyOf(known.value(0).toString()));
-            if (known.lastError().isValid())
-                throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
-        }
+        pass.readStored();
         QString readError;
         const bool read = BoxImportReader::forEachLine(
             BoxImportReader::trimmed(path), k.checkDrop,
             [&](const BoxImportReader::Line &line) {
                 if (progress && ++lines % kProgressLines == 0)
                     progress(lines);
-                const QString text = BoxImportReader::decodeForDisplay(line.bytes, line.encoding);
-                memo.add(text);
-                const BoxImportReader::Fields f = BoxImportReader::split(text, int(k.fields.size()));
-                const QString key = BoxImportReader::trimmed(f.values.at(0));
-                if (kind == Kind::Product) {
-                    if (key.isEmpty()) {
-                        memo.problem(QStringLiteral("产品编号:") + key +
-                                     QStringLiteral("没有，数据不完整，请查对!"));
-                        ++problems;
-                    }
-                    if (f.values.at(1).isEmpty()) {
-                        memo.problem(QStringLiteral("产品编号:") + key +
-                                     QStringLiteral("产品名称没有，数据不完整，请查对!"));
-                        ++problems;
-                    }
-                    return;
-                }
-                if (key.isEmpty()) {
-                    memo.problem(QStringLiteral("周转箱编号没有，数据不完整，请查对!"));
-                    ++problems;
-                }
-                if (BoxImportReader::trimmed(f.values.at(1)).isEmpty()) {
-                    memo.problem(QStringLiteral("周转箱编号:") + key +
-                                 QStringLiteral("重量没有，数据不完整，请查对!"));
-                    ++problems;
-                }
-                if (key.isEmpty())
-                    return;
-                // A number listed twice in the file would fail at its second insert: refuse it here.
-                const QString folded = keyOf(key);
-                const bool duplicate = seen.contains(folded) || stored.contains(folded);
-                seen.insert(folded);
-                if (duplicate) {
-                    memo.problem(QStringLiteral("周转箱编号'") + key + QStringLiteral("'重复，请查对!"));
-                    ++problems;
-                }
+                pass.line(line);
             },
             &readError);
         if (!read)
             throw Failure{QStringLiteral("无法读取文件") + quoted(BoxImportReader::trimmed(path)) +
                           QStringLiteral("：") + readError};
     } catch (const Failure &f) {
-        out.message = f.text;
-        memo.problem(f.text);
-        out.memo = memo.lines();
-        return out;
+        return pass.failed(f.text);
     }
-    if (problems > 0) {
-        memo.problem(QStringLiteral("共有") + QString::number(problems) +
-                     (kind == Kind::Product ? QStringLiteral("条产品信息有问题，请查对!")
-                                            : QStringLiteral("条周转箱信息有问题，请查对!")));
-        out.memo = memo.lines();
-        return out;
-    }
-    out.ok = true;
-    return out;
+    return pass.outcome();
+}
+
+Outcome checkAndRun(Kind kind, const QString &typedPath, const std::function<void(int)> &progress) {
+    const KindInfo &k = info(kind);
+    if (k.hasCheckPass && k.checkDrop == k.importDrop)
+        return importAll(k, typedPath, progress, true);
+    const Outcome checked = check(kind, BoxImportReader::trimmed(typedPath), progress);
+    if (!checked.ok)
+        return checked;
+    return run(kind, typedPath, progress);
 }
 
 Outcome run(Kind kind, const QString &typedPath, const std::function<void(int)> &progress) {

@@ -63,4 +63,8 @@ Outcome check(Kind kind, const QString &path, const std::function<void(int)> &pr
 // lines read so far, and at the end.
 Outcome run(Kind kind, const QString &typedPath, const std::function<void(int)> &progress = {});
 
+// What the import form does: the check pass, then, when it found nothing, the import pass. Where both
+// read the file alike (the turnover boxes), they run over one reading, in the import's transaction.
+Outcome checkAndRun(Kind kind, const QString &typedPath, const std::function<void(int)> &progress = {});
+
 } // namespace BoxImport

@@ -97,22 +97,12 @@ void BoxImportForm::Button1Click() {
             sinceEvents.restart();
         }
     };
-    const BoxImport::Outcome checked = BoxImport::check(m_kind, path, progress);
-    if (!checked.ok) {
-        setRunning(false);
-        addMemo(checked.memo);
-        if (!checked.message.isEmpty())
-            MessageLayer::warning(this, KCaption, checked.message);
-        return;
-    }
-    ui->Memo1->clear();
-    ui->ProgressBar1->setValue(0);
-    m_outcome = BoxImport::run(m_kind, typed, progress);
+    m_outcome = BoxImport::checkAndRun(m_kind, typed, progress);
     setRunning(false);
     addMemo(m_outcome.memo);
     if (m_outcome.ok)
         MessageLayer::showMessage(this, m_outcome.message);
-    else
+    else if (!m_outcome.message.isEmpty())
         MessageLayer::warning(this, KCaption, m_outcome.message);
 }
 

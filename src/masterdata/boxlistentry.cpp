@@ -6,14 +6,15 @@
 
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
+#include "frame/numbertext.h"
 #include "frame/sharedstate.h"
 #include "masterdata/boxchecktables.h"
 #include "masterdata/boxlabel.h"
 #include "masterdata/entrylimits.h"
 #include "masterdata/formstatements.h"
-#include "platform/windowedlistmodel.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "weighing/ticketnumbering.h"
 
 #include <QApplication>
@@ -33,6 +34,19 @@ const QString KCaption = QStringLiteral("信息提示");
 
 QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The re-check quantity is a whole number; one taken over from a row that held none stays empty, and a
+// fraction another program stored is carried as it stands rather than cut to 0.
+QVariant quantityValue(const QString &shown) {
+    bool whole = false;
+    const qlonglong count = shown.toLongLong(&whole);
+    if (whole)
+        return count;
+    const NumberText::Reading reading = NumberText::read(shown);
+    if (reading.isNumber())
+        return reading.value;
+    return QVariant(QMetaType(QMetaType::LongLong));
 }
 } // namespace
 
@@ -157,7 +171,7 @@ void BoxListForm::loadRow(const QSqlQuery &row) {
     const QSqlRecord record = row.record();
     for (const Edit &e : m_member.edits) {
         QString text = record.indexOf(e.column) >= 0 ? row.value(e.column).toString() : QString();
-        if (m_member.kind == Kind::StandardBox && e.column == QLatin1String("整箱重量增加") &&
+        if (m_member.kind == Kind::StandardBox && e.column == QStringLiteral("整箱重量增加") &&
             text.trimmed().isEmpty())
             text = QStringLiteral("0");
         setValue(e.name, text);
@@ -256,9 +270,10 @@ Values BoxListForm::storedValues(bool changing) const {
         const QString text = valueOf(e.name).trimmed();
         if (e.kind == EditKind::Number)
             values.append({e.store, text.toDouble()});
-        else if (e.kind == EditKind::Digits ||
-                 (m_member.kind == Kind::BoxCheck && e.store == QLatin1String("数量")))
+        else if (e.kind == EditKind::Digits)
             values.append({e.store, text.toLongLong()});
+        else if (m_member.kind == Kind::BoxCheck && e.store == QStringLiteral("数量"))
+            values.append({e.store, quantityValue(text)});
         else
             values.append({e.store, text});
     }

@@ -10,6 +10,7 @@
 #include "platform/messagelayer.h"
 #include "weighing/commsetupfiles.h"
 
+#include <QComboBox>
 #include <QFile>
 
 namespace {
@@ -100,13 +101,28 @@ bool Tcomsetupfrm_easy::StopBtnClick() {
 
 bool Tcomsetupfrm_easy::writeDbKeys(const QString &type, const QString &meter1, const QString &meter2) {
     IniFile config(TdmFrm::configFilePath());
-    config.writeString(kDb, QStringLiteral("type"), type);
-    config.writeString(kDb, QStringLiteral("meter1"), meter1);
-    config.writeString(kDb, QStringLiteral("meter2"), meter2);
+    const struct {
+        const char *key;
+        const QString &value;
+        QComboBox *field;
+        const char *name;
+    } keys[] = {{"type", type, nullptr, ""},
+                {"meter1", meter1, panel->cmb_zyblx, "主设备的议表类型"},
+                {"meter2", meter2, panel->cmb_fyblx, "副设备的议表类型"}};
+    for (const auto &k : keys) {
+        if (config.writeString(kDb, QLatin1String(k.key), k.value))
+            continue;
+        MessageLayer::warning(this, QStringLiteral("提示"),
+                              QString::fromUtf8(k.name) + IniFile::valueProblem(k.value, config.isGbk()) +
+                                  QStringLiteral("，无法写入配置文件，设置没有保存。"));
+        if (k.field)
+            k.field->setFocus();
+        return false;
+    }
     if (config.save())
         return true;
     MessageLayer::warning(this, QStringLiteral("提示"),
-                          QStringLiteral("仪表设置无法写入配置文件 %1，设置没有保存。").arg(config.path()));
+                          QStringLiteral("仪表设置无法写入配置文件，设置没有保存：") + config.errorString());
     return false;
 }
 
@@ -135,10 +151,11 @@ bool Tcomsetupfrm_easy::bt_saveClick() {
         // The port settings could not be written: the file goes back to what it held.
         dmFrm().ScalePort1 = before1;
         dmFrm().ScalePort2 = before2;
-        if (before.existedOnLoad())
-            before.save();
-        else
-            QFile::remove(before.path());
+        const bool restored = before.existedOnLoad() ? before.save() : QFile::remove(before.path());
+        if (!restored)
+            MessageLayer::warning(this, QStringLiteral("提示"),
+                                  QStringLiteral("配置文件 %1 没能恢复为保存前的内容，请检查其中的[DB]设置。")
+                                      .arg(before.path()));
         return false;
     }
     Shared().ScaleCount = two ? QStringLiteral("2") : QStringLiteral("1");
