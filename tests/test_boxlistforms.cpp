@@ -15,6 +15,7 @@
 #include "platform/messagelayer.h"
 
 #include "programfolderfixture.h"
+#include "statementtrace.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -35,7 +36,6 @@
 #include <QToolButton>
 
 #include <deque>
-#include <sqlite3.h>
 #include <memory>
 
 using namespace BoxList;
@@ -389,17 +389,8 @@ private slots:
         scan(QStringLiteral("Z001"), label(KPrefix)); // the first scan lists the whole table
         QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:51  条"));
 
-        QStringList statements;
-        sqlite3 *handle = *static_cast<sqlite3 *const *>(DM().mainConnect().driver()->handle().data());
-        const auto trace = [](unsigned, void *context, void *statement, void *) {
-            char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
-            static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
-            sqlite3_free(sql);
-            return 0;
-        };
-        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &statements);
-        scan(QStringLiteral("Z002"), label(KPrefix, QStringLiteral("22222222")));
-        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        const QStringList statements =
+            statementsOf([&] { scan(QStringLiteral("Z002"), label(KPrefix, QStringLiteral("22222222"))); });
 
         QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:52  条"));
         QCOMPARE(DM().qryOpenDs()->rowCount(), 52);

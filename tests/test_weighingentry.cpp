@@ -7,7 +7,10 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
+#include "platform/windowedlistmodel.h"
+#include "statementtrace.h"
 #include "typing.h"
+#include "weighing/recordlist.h"
 #include "weighing/screensettings.h"
 #include "weighing/storedtareform.h"
 #include "weighing/ticketprinting.h"
@@ -23,6 +26,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -32,6 +36,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 #include <sqlite3.h>
@@ -333,6 +338,55 @@ private slots:
             return 0;
         sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
         return statement ? sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_RUN, 0) : 0;
+    }
+
+    // The plates today's list shows, top to bottom.
+    QStringList listedPlates() {
+        auto *grid = f().findChild<QTableView *>(QStringLiteral("suiDBGrid2"));
+        const QAbstractItemModel *model = grid->model();
+        QStringList plates;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() != QStringLiteral("车号"))
+                continue;
+            for (int r = 0; r < model->rowCount(); ++r)
+                plates << model->index(r, c).data().toString();
+        }
+        return plates;
+    }
+
+    // A 保存 click reads today's list once, to show it with the saved row, and does not read the list's
+    // captions again; the list and the plate list show what they showed before.
+    void aSaveReadsTodaysListOnce() {
+        open();
+        plate(QStringLiteral("京A11111"));
+        take(QStringLiteral("30000"));
+        save();
+        expectNoMessage();
+        plate(QStringLiteral("京B22222"));
+        take(QStringLiteral("25000"));
+        const QStringList statements = statementsOf([this] { save(); });
+        expectNoMessage();
+        qInfo("statements run by one save click: %d", int(statements.size()));
+        QCOMPARE(records(), (QStringList{QStringLiteral("京A11111 30000 0 0 否"), QStringLiteral("京B22222 25000 0 0 否")}));
+        QCOMPARE(listedPlates(), (QStringList{QStringLiteral("京B22222"), QStringLiteral("京A11111")}));
+        QVERIFY(R::plate(f())->findText(QStringLiteral("京B22222")) >= 0);
+        QVERIFY(R::plate(f())->findText(QStringLiteral("京A11111")) >= 0);
+        for (const QString &sql : statements)
+            QVERIFY2(!sql.contains(QStringLiteral("dict_sz")), qPrintable(sql));
+        QCOMPARE(statements.filter(QStringLiteral("count(")).size(), 1);
+        // The whole list's statement ends in its order; the list's windows are cut from it with a limit.
+        const QStringList wholeList = statements.filter(QStringLiteral("from DICT_CZJL_first")).filter(
+            QRegularExpression(QStringLiteral("称重日期\\s*=\\s*'[^']*'\\s+order by [^ ]+\\s+DESC\\s*$"),
+                               QRegularExpression::CaseInsensitiveOption));
+        QVERIFY2(wholeList.isEmpty(), qPrintable(wholeList.join('\n')));
+        // The digest an opening takes from its rows is the one a read of the same list gives, so a relist
+        // after it keeps the list as it is.
+        RecordList::Relister relister;
+        relister.reopen(DM().qryOpenDs());
+        const int listStatements = DM().qryOpenDs()->statementsRun();
+        QVERIFY(!relister.relist(DM().qryOpenDs()));
+        QCOMPARE(DM().qryOpenDs()->statementsRun(), listStatements);
+        QCOMPARE(listedPlates(), (QStringList{QStringLiteral("京B22222"), QStringLiteral("京A11111")}));
     }
 
     // Enter looks the plate up, and the focus moving on to 毛重 does not look it up again; a plate

@@ -66,6 +66,10 @@ size_t valueDigest(const QVariant &value) {
     }
 }
 
+QByteArray fingerprintOf(size_t digest, int rows) {
+    return QByteArray::number(qulonglong(digest)) + '/' + QByteArray::number(rows);
+}
+
 } // namespace
 
 bool Relister::relist(WindowedListModel *model) {
@@ -92,7 +96,7 @@ bool Relister::relist(WindowedListModel *model) {
         ++rows;
     }
     query.finish();
-    const QByteArray fingerprint = QByteArray::number(qulonglong(digest)) + '/' + QByteArray::number(rows);
+    const QByteArray fingerprint = fingerprintOf(digest, rows);
     const bool unchanged = fingerprint == m_fingerprint && model->isOpen() && model->rowCount() == rows &&
                            model->statement() == statement.sql && model->boundValues() == statement.binds;
     m_fingerprint = fingerprint;
@@ -100,6 +104,24 @@ bool Relister::relist(WindowedListModel *model) {
         return false;
     OpenCaptionedSelectWhere(model);
     return true;
+}
+
+void Relister::reopen(WindowedListModel *model) {
+    m_fingerprint.clear();
+    OpenCaptionedSelectWhere(model);
+    // Only a list the opening read whole can give the digest; a longer one is read by the next relist.
+    const int rows = model->rowCount();
+    if (!model->isOpen() || model->counting() || rows > model->windowRows())
+        return;
+    const QSqlRecord record = model->record();
+    size_t digest = 0;
+    for (int c = 0; c < record.count(); ++c)
+        digest = qHashMulti(digest, record.fieldName(c));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < record.count(); ++c)
+            digest = qHashMulti(digest, valueDigest(model->index(r, c).data()));
+    }
+    m_fingerprint = fingerprintOf(digest, rows);
 }
 
 const QList<QPair<QString, QString>> &mirroredFields() {

@@ -42,6 +42,9 @@ class Relister {
 public:
     // True when the model was filled again.
     bool relist(WindowedListModel *model);
+    // The list after this program stored a row into it: it has changed, so it is opened again at once,
+    // without reading it first, and the digest is taken from the rows the opening read.
+    void reopen(WindowedListModel *model);
 
 private:
     QByteArray m_fingerprint; // of the rows the last relist read

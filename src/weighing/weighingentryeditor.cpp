@@ -99,8 +99,8 @@ const QString kPlateMissing = QStringLiteral("车号不能为空，请输入!");
 WeighingEntryEditor::WeighingEntryEditor(Tfmweight_check_bf &form)
     : QObject(&form), m_form(form), ui(form.form()) {}
 
-void WeighingEntryEditor::newEntry() {
-    m_form.setEntryListToWeighingRecords();
+void WeighingEntryEditor::newEntry(bool afterSave) {
+    m_form.setEntryListToWeighingRecords(afterSave);
     m_form.clearFields(EntryFields::controlsWith(EntryFields::Cleared));
     for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
         m_form.setText(control, QStringLiteral("0"));

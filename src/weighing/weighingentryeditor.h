@@ -19,7 +19,8 @@ class WeighingEntryEditor : public QObject {
 public:
     explicit WeighingEntryEditor(Tfmweight_check_bf &form);
 
-    void newEntry(); // 新增
+    // 新增; `afterSave`: the list's captions were just put in place and are not read again.
+    void newEntry(bool afterSave = false);
     void cancel();   // 取消
     // Enter in the plate field (fromEnter) and leaving it; leaving looks the plate up only when it
     // changed since the last look-up.

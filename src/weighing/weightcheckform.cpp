@@ -234,7 +234,7 @@ void Tfmweight_check_bf::buildPopupMenus()
     }
 }
 
-void Tfmweight_check_bf::setEntryListToWeighingRecords()
+void Tfmweight_check_bf::setEntryListToWeighingRecords(bool keepCaptions)
 {
     // The second build sets the working list once, when the screen is created; its handlers keep the
     // order column the sort options chose.
@@ -243,19 +243,26 @@ void Tfmweight_check_bf::setEntryListToWeighingRecords()
     m_workingListSet = true;
     Shared().CurTableName = kWeighingRecords;
     Shared().CurKeyColumn = kRecordKey;
+    SharedState &s = Shared();
+    if (keepCaptions && m_recordCaptionsLoaded) {
+        s.ListColumnNames = m_recordColumnNames;
+        s.ListColumnCaptions = m_recordColumnCaptions;
+        return;
+    }
     try {
-        LoadFieldCaptions(kWeighingRecords);
+        m_recordCaptionsLoaded = LoadFieldCaptions(kWeighingRecords);
         // Today's list keeps its own captions: the small grid's dictionaries load theirs into the
         // shared list state meanwhile.
-        const SharedState &s = Shared();
         for (int i = 0; i < s.ListColumnNames.size(); ++i)
             m_recordCaptions.insert(s.ListColumnNames.at(i), s.ListColumnCaptions.value(i));
+        m_recordColumnNames = s.ListColumnNames;
+        m_recordColumnCaptions = s.ListColumnCaptions;
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
 }
 
-void Tfmweight_check_bf::openTodaysList()
+void Tfmweight_check_bf::openTodaysList(bool afterStore)
 {
     if (isPlainEdition() && m_workingListSet) {
         // Today's records again, in the order column and direction last chosen.
@@ -263,22 +270,30 @@ void Tfmweight_check_bf::openTodaysList()
         m_searchShown = false;
         m_listChoice.view = RecordList::View::All;
         RecordList::applyChoice(m_listChoice, today());
-        m_relister.relist(DM().qryOpenDs());
+        relistTodays(afterStore);
         return;
     }
     resetListChoice();
-    setEntryListToWeighingRecords();
+    setEntryListToWeighingRecords(afterStore);
     SharedState &s = Shared();
     s.CurOrderDir = kNewestFirst;
     s.CurWhere = QStringLiteral("where 称重日期=?");
     s.CurWhereParams = {today()};
-    m_relister.relist(DM().qryOpenDs());
+    relistTodays(afterStore);
     ui->suiDBGrid2->setModel(DM().qryOpenDs());
 }
 
 
 
 
+
+void Tfmweight_check_bf::relistTodays(bool afterStore)
+{
+    if (afterStore)
+        m_relister.reopen(DM().qryOpenDs());
+    else
+        m_relister.relist(DM().qryOpenDs());
+}
 
 void Tfmweight_check_bf::FillPlateList()
 {

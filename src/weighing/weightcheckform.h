@@ -167,14 +167,17 @@ private:
     // True (after a warning) when the indicator's link is lost and no weight may be taken from it.
     bool linkRefusesTake(const QString &scale);
     void buildPopupMenus();
-    void openTodaysList();
+    // `afterStore`: this screen has just stored a row, so the list is opened again without a first read.
+    void openTodaysList(bool afterStore = false);
+    void relistTodays(bool afterStore);
     void showPortSettings();
     void readShiftList();
     void applyUnitLabels();
     void applyStoredLayout();
     void makePanelsMovable();
     void applyEntryRights();
-    void setEntryListToWeighingRecords();
+    // `keepCaptions`: the captions this screen last loaded are put back instead of read again.
+    void setEntryListToWeighingRecords(bool keepCaptions = false);
     void setLight(QLabel *light, const QColor &colour, int diameter);
     void togglePort(int indicator);
     QLineEdit *edit(const QString &name) const;
@@ -231,6 +234,8 @@ private:
     QString m_mirroredTicket;      // the 磅单号 the last mirror put into the entry
     QString m_sharedWeight;        // what Timer4 last showed in the 1# display
     QHash<QString, QString> m_recordCaptions; // column -> caption of today's list
+    QStringList m_recordColumnNames, m_recordColumnCaptions; // as LoadFieldCaptions last gave them
+    bool m_recordCaptionsLoaded = false;
 };
 
 // Creates the weighing screen, shows it maximised and modally, and frees it when it closes.

@@ -55,7 +55,7 @@ WeighingActions::Hooks Tfmweight_check_bf::weighingHooks()
         setLight(ui->Image4, scale == 1 ? QColor(Qt::red) : off, 15);
         setLight(ui->Image5, scale == 2 ? QColor(Qt::red) : off, 15);
     };
-    h.prepareList = [this] { setEntryListToWeighingRecords(); };
+    h.prepareList = [this] { setEntryListToWeighingRecords(true); };
     h.afterSave = [this](const SaveOutcome &saved) { finishSave(saved); };
     h.newEntry = [this] { ToolButton5Click(); };
     h.relist = [this] { openTodaysList(); };
@@ -287,8 +287,8 @@ void Tfmweight_check_bf::finishSave(const SaveOutcome &saved)
     } catch (const DbError &) {
         // The ticket row is only for printing; the record itself is saved.
     }
-    openTodaysList();
-    ToolButton5Click();
+    openTodaysList(true);
+    m_entry->newEntry(true);
     m_link.TakeState = QStringLiteral("2");
     const QColor off = palette().color(QPalette::HighlightedText);
     setLight(ui->Image4, off, 15);
