@@ -514,9 +514,7 @@ private slots:
         const QString tool = QStringLiteral(PONDERIX_BINARY_DIR "/weighingsaver");
         QProcess a, b;
         for (QProcess *p : {&a, &b}) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("PONDERIX_HOME"), m_fixture->path());
-            p->setProcessEnvironment(env);
+            m_fixture->runsHere(*p);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         }
         a.start(tool, {m_fixture->databasePath(), QStringLiteral("1000000"), QStringLiteral("SA"),

@@ -30,9 +30,7 @@ private slots:
 
         QProcess a, b;
         for (QProcess *p : {&a, &b}) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("PONDERIX_HOME"), fx.path());
-            p->setProcessEnvironment(env);
+            fx.runsHere(*p);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         }
         a.start(tool, {fx.databasePath(), QString::number(PerStation), QStringLiteral("甲站")});

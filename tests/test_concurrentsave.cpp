@@ -47,9 +47,7 @@ void TestConcurrentSave::twoStationsNeverShareATicketNumber()
     const QString tool = QStringLiteral(PONDERIX_BINARY_DIR "/weighingsaver");
     QProcess a, b;
     for (QProcess *p : {&a, &b}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PONDERIX_HOME"), fx.path());
-        p->setProcessEnvironment(env);
+        fx.runsHere(*p);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     a.start(tool, {fx.databasePath(), QString::number(PerStation), QStringLiteral("A")});

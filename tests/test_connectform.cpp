@@ -293,9 +293,7 @@ private slots:
         const QString backup = fx->filePath(QStringLiteral("Ponderix.bak"));
         QVERIFY(QFile::copy(fx->databasePath(), backup));
         QProcess other;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PONDERIX_HOME"), fx->path());
-        other.setProcessEnvironment(env);
+        fx->runsHere(other);
         other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         other.start(saver, {fx->databasePath(), QString::number(Saves), QStringLiteral("B")});
         QVERIFY(other.waitForStarted());

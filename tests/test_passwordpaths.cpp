@@ -40,9 +40,7 @@ class TestPasswordPaths : public QObject
     int runTool(const QString &name, const QStringList &arguments, const QByteArray &input = {})
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PONDERIX_HOME"), fx->path());
-        p.setProcessEnvironment(env);
+        fx->runsHere(p);
         p.start(tool(name), arguments);
         if (!p.waitForStarted(30000))
             return -1;

@@ -161,9 +161,7 @@ private slots:
             QSKIP("the tool is not built");
         const QByteArray before = fx->readFile(QStringLiteral("LocPara.ini"));
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PONDERIX_HOME"), fx->path());
-        p.setProcessEnvironment(env);
+        fx->runsHere(p);
         p.start(tool, {QStringLiteral("boss\r\n[DB]\r\npath=/tmp/x.mdb"), QStringLiteral("secret12")});
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);

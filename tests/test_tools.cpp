@@ -45,10 +45,7 @@ private slots:
         DM().closeLocal();
         arguments.replaceInStrings(QStringLiteral("@DB@"), fx.databasePath());
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PONDERIX_HOME"), fx.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
+        fx.runsHere(p);
         p.start(path, arguments);
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);

@@ -1,5 +1,8 @@
 #include "programfolderfixture.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
@@ -101,4 +104,12 @@ void ProgramFolderFixture::setSetting(const QString &code, const QString &value)
     QVERIFY2(ExecSQLStr(QStringLiteral("delete from InforCode where Code=?"), {code}), qPrintable(code));
     QVERIFY2(ExecSQLStr(QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, '', ?)"), {code, value}),
              qPrintable(code));
+}
+
+void ProgramFolderFixture::runsHere(QProcess &process) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PONDERIX_HOME"), path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
 }

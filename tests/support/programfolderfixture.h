@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QProcess;
+
 // A temporary program folder for one test: LocPara.ini (station 1, the embedded database), the shipped kjsz.ini,
 // a fresh database from the project's schema at LocDB/LocDB.mdb, message boxes answered by the test.
 // The current directory is moved into the folder, so the local database's relative default resolves there.
@@ -27,6 +29,8 @@ public:
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &relative) const;
     QString databasePath() const { return filePath(QStringLiteral("LocDB/LocDB.mdb")); }
+    // Makes `process` run as another station of this folder (PONDERIX_HOME, offscreen).
+    void runsHere(QProcess &process) const;
 
     void writeFile(const QString &relative, const QByteArray &bytes) const;
     QByteArray readFile(const QString &relative) const;
