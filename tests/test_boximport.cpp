@@ -342,6 +342,49 @@ private slots:
                  QStringList{QStringLiteral("1")});
     }
 
+    // Many lines go in many to a statement, with a shorter last one; a refused row still names its line.
+    void shippingRowsAcrossStatements_data() {
+        QTest::addColumn<int>("refused"); // 0: none
+        QTest::newRow("all stored") << 0;
+        QTest::newRow("first statement") << 3;
+        QTest::newRow("second statement, first row") << 77;
+        QTest::newRow("last, shorter statement") << 250;
+    }
+    void shippingRowsAcrossStatements() {
+        QFETCH(int, refused);
+        if (refused > 0)
+            QVERIFY(exec(QStringLiteral("create trigger refuse_line before insert on t_pd_packing_check_t "
+                                        "when new.帐号='帐%1' begin select raise(abort, 'refused'); end")
+                             .arg(refused)));
+        QString text;
+        for (int i = 1; i <= 250; ++i)
+            text += QStringLiteral("%1-%2,P%3,%4,库位%5,%6,B1,帐%1\r\n")
+                        .arg(i)
+                        .arg(i % 7)
+                        .arg(i % 3)
+                        .arg(1 + i % 4)
+                        .arg(i % 9)
+                        .arg(2.5 * i);
+        write("ship.txt", TextCodec::toGbk(text));
+        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
+        if (refused > 0) {
+            QVERIFY(!out.ok);
+            QVERIFY2(out.message.startsWith(QStringLiteral("第%1行写入数据库失败").arg(refused)),
+                     qPrintable(out.message));
+            QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
+            return;
+        }
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(out.stored, 250);
+        // Stored in the file's order, numbers as numbers and texts as texts, none missing.
+        QCOMPARE(rows(QStringLiteral(
+                     "select count(*), sum(rowid-(select min(rowid) from t_pd_packing_check_t)+1="
+                     "cast(substr(帐号, 2) as integer)), sum(typeof(产品数量)='integer'), "
+                     "sum(typeof(发货单号)='text'), sum(typeof(订单号)='text'), sum(产品数量), min(库位), "
+                     "max(库位) from t_pd_packing_check_t")),
+                 QStringList{QStringLiteral("250|250|250|250|250|625|库位0|库位8")});
+    }
+
     void tolerances_data() {
         QTest::addColumn<double>("allowed");
         QTest::addColumn<QString>("type");

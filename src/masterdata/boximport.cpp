@@ -7,6 +7,7 @@
 #include "masterdata/boxchecktables.h"
 #include "platform/apperror.h"
 #include "platform/inifile.h"
+#include "platform/sqldialect.h"
 #include "weighing/ticketnumbering.h"
 
 #include <QDate>
@@ -23,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace BoxImport {
 
@@ -300,14 +303,74 @@ private:
     QSqlQuery m_query;
 };
 
+// A statement stepped on the embedded engine itself. QtSql's binding names every marker and copies every
+// value, which costs more than the engine's insert of it; here a text is handed over where it lies.
+class EngineStatement {
+public:
+    EngineStatement(sqlite3 *db, const QString &sql) : m_db(db) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
+            throw Failure{QStringLiteral("无法准备导入语句：") + error()};
+    }
+    ~EngineStatement() { sqlite3_finalize(m_statement); }
+    EngineStatement(const EngineStatement &) = delete;
+    EngineStatement &operator=(const EngineStatement &) = delete;
+
+    // Bound as QtSql binds it: a null text or an invalid value is NULL. The value must outlive the run.
+    void bind(int at, const QVariant &v) {
+        switch (v.userType()) {
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(v.constData());
+            if (text.isNull())
+                sqlite3_bind_null(m_statement, at);
+            else
+                sqlite3_bind_text16(m_statement, at, text.constData(), int(text.size() * 2), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(m_statement, at, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(m_statement, at, v.toDouble());
+            break;
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(m_statement, at);
+            break;
+        default: {
+            const QString text = v.toString();
+            sqlite3_bind_text16(m_statement, at, text.constData(), int(text.size() * 2), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    // False with the engine's message; the statement is ready for the next run either way.
+    bool run(QString *message) {
+        const int result = sqlite3_step(m_statement);
+        if (result != SQLITE_DONE)
+            *message = error();
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        return result == SQLITE_DONE;
+    }
+
+private:
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
 // Rows inserted many to a statement, which costs far less per row than one statement each. A batch that
 // fails is run again row by row, so that the failure names its line. `flush` stores what is pending.
 class BatchedInsert {
 public:
     BatchedInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
-        : m_db(db), m_table(table), m_columns(columns), m_single(db, insertStatement(table, columns)),
+        : m_db(db), m_engine(SqlDialect::embeddedHandle(db)), m_table(table), m_columns(columns),
+          m_single(db, insertStatement(table, columns)),
           // Well under the markers a statement may carry (999 in older SQLite, 2100 in SQL Server).
-          m_rows(std::max(1, 400 / int(columns.size()))) {}
+          m_rows(std::max(1, (m_engine ? 990 : 400) / int(columns.size()))) {}
     void add(int number, const QVariantList &values) {
         m_pending.append({number, values});
         if (m_pending.size() == m_rows)
@@ -316,18 +379,44 @@ public:
     void flush() {
         if (m_pending.isEmpty())
             return;
+        QString error;
+        if (!(m_engine ? engineBatch(&error) : queryBatch(&error))) {
+            for (const auto &row : m_pending)
+                m_single.run(row.first, row.second);
+            throw Failure{QStringLiteral("写入数据库失败：") + error};
+        }
+        m_pending.clear();
+    }
+
+private:
+    QString statementFor(qsizetype rows) const {
+        const QString row = QLatin1Char('(') +
+                            QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                            QLatin1Char(')');
+        return QStringLiteral("insert into ") + m_table + QStringLiteral(" (") +
+               m_columns.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
+               QStringList(rows, row).join(QStringLiteral(", "));
+    }
+    bool engineBatch(QString *error) {
+        const bool full = m_pending.size() == m_rows;
+        std::unique_ptr<EngineStatement> &batch = full ? m_fullEngine : m_tailEngine;
+        if (!batch || (!full && m_tailEngineRows != m_pending.size())) {
+            batch = std::make_unique<EngineStatement>(m_engine, statementFor(m_pending.size()));
+            if (!full)
+                m_tailEngineRows = m_pending.size();
+        }
+        int at = 1;
+        for (const auto &row : m_pending)
+            for (const QVariant &v : row.second)
+                batch->bind(at++, v);
+        return batch->run(error);
+    }
+    bool queryBatch(QString *error) {
         std::unique_ptr<QSqlQuery> &batch = m_pending.size() == m_rows ? m_full : m_tail;
         if (!batch || m_preparedRows.value(batch.get()) != m_pending.size()) {
             batch = std::make_unique<QSqlQuery>(m_db);
             batch->setForwardOnly(true);
-            QStringList rows(
-                m_pending.size(),
-                QLatin1Char('(') +
-                    QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-                    QLatin1Char(')'));
-            if (!batch->prepare(QStringLiteral("insert into ") + m_table + QStringLiteral(" (") +
-                                m_columns.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
-                                rows.join(QStringLiteral(", "))))
+            if (!batch->prepare(statementFor(m_pending.size())))
                 throw Failure{QStringLiteral("无法准备导入语句：") + batch->lastError().text()};
             m_preparedRows.insert(batch.get(), int(m_pending.size()));
         }
@@ -336,17 +425,15 @@ public:
             for (const QVariant &v : row.second)
                 batch->bindValue(at++, v);
         if (!batch->exec()) {
-            const QString error = batch->lastError().text();
-            for (const auto &row : m_pending)
-                m_single.run(row.first, row.second);
-            throw Failure{QStringLiteral("写入数据库失败：") + error};
+            *error = batch->lastError().text();
+            return false;
         }
         batch->finish();
-        m_pending.clear();
+        return true;
     }
 
-private:
     QSqlDatabase m_db;
+    sqlite3 *m_engine; // null: the rows go through QtSql
     QString m_table;
     QStringList m_columns;
     Prepared m_single;
@@ -354,6 +441,8 @@ private:
     QList<QPair<int, QVariantList>> m_pending;
     std::unique_ptr<QSqlQuery> m_full, m_tail;
     QHash<const QSqlQuery *, int> m_preparedRows;
+    std::unique_ptr<EngineStatement> m_fullEngine, m_tailEngine;
+    qsizetype m_tailEngineRows = 0;
 };
 
 // The same row inserted once per line (the operation log of an import), many to a statement. Its values
