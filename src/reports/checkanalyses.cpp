@@ -90,11 +90,11 @@ public:
             lines += QStringLiteral(" where 导入时间>=? and 导入时间<?");
             lineBinds << scope.importedFrom << scope.importedUntil;
         }
+        // The notes those check results reach, directly or through a turnover box, are gathered first:
+        // each line is then looked up once.
         if (scope.linesOfCheckedBoxes)
-            lines += QStringLiteral(
-                         " p where exists (select 1 from %1 w where w.note=%3) or exists (select 1 from "
-                         "%2 s where s.standard=%3 and exists (select 1 from %1 w where w.note=s.turnover))")
-                         .arg((*this)("cx_w"), (*this)("cx_s"), trimmed("p.发货单号"));
+            lines += QStringLiteral(" p where ") + trimmed("p.发货单号") +
+                     QStringLiteral(" @CI@ in (select note from %1)").arg((*this)("cx_r"));
         const bool wrong = scope.wrongProducts || !scope.wrongFrom.isEmpty();
         return (!wrong ||
                 (create("cx_c", "note VARCHAR(60) @CI@, code VARCHAR(60) @CI@, wdate VARCHAR(20), qty INTEGER") &&
@@ -113,10 +113,14 @@ public:
                                 trimmed("标准箱箱号") + QStringLiteral(" from t_boxsweep_t")) &&
                index("cx_s_turnover", "cx_s", "turnover") &&
                (!scope.linesOfCheckedBoxes ||
-                (index("cx_s_standard", "cx_s", "standard") && index("cx_w_note", "cx_w", "note"))) &&
+                (create("cx_r", "note VARCHAR(60) @CI@") &&
+                 fill("cx_r", QStringLiteral("select note from %1 union select s.standard from %2 s join %1 w on "
+                                             "w.note=s.turnover")
+                                  .arg((*this)("cx_w"), (*this)("cx_s"))) &&
+                 index("cx_w_note", "cx_w", "note"))) &&
                create("cx_p", "note VARCHAR(60) @CI@, place VARCHAR(60) @CI@, qty INTEGER, passed INTEGER, "
                               "orderno VARCHAR(60) @CI@, imported VARCHAR(20), product VARCHAR(60) @CI@") &&
-               fill("cx_p", lines, lineBinds) && index("cx_p_note", "cx_p", "note") &&
+               fill("cx_p", dialect(lines), lineBinds) && index("cx_p_note", "cx_p", "note") &&
                (!scope.assignments ||
                 (create("cx_a", "place VARCHAR(60) @CI@, picker VARCHAR(60) @CI@, name VARCHAR(60) @CI@, "
                                 "fromdate VARCHAR(30), todate VARCHAR(30)") &&
@@ -152,9 +156,7 @@ public:
         const Fragment bounds = PickerBounds(trimmed("摆货人编号") + QStringLiteral(" @CI@"), range);
         return create("cx_n", "place VARCHAR(60) @CI@, n INTEGER") &&
                fill("cx_n",
-                    SqlDialect::expandSchema(
-                        SqlDialect::kindOf(m_reader.database()),
-                        QStringLiteral("select place, count(*) from (select ") + trimmed("库位") +
+                    dialect(QStringLiteral("select place, count(*) from (select ") + trimmed("库位") +
                             QStringLiteral(" @CI@ place from t_agein_emp_t where 1=1") + bounds.sql +
                             QStringLiteral(") x group by place")),
                     bounds.binds) &&
@@ -162,6 +164,10 @@ public:
     }
 
 private:
+    QString dialect(const QString &sql) const {
+        return SqlDialect::expandSchema(SqlDialect::kindOf(m_reader.database()), sql);
+    }
+
     // The lines matched to check results on both paths.
     bool buildMatched() {
         return create("cx_m",
@@ -179,10 +185,8 @@ private:
                                 .arg((*this)("cx_w"), (*this)("cx_s"), (*this)("cx_p")));
     }
     bool create(const char *name, const char *columns) {
-        if (!m_reader.run(SqlDialect::expandSchema(SqlDialect::kindOf(m_reader.database()),
-                                                   QStringLiteral("create table ") + (*this)(name) +
-                                                       QStringLiteral(" (") + QString::fromUtf8(columns) +
-                                                       QLatin1Char(')'))))
+        if (!m_reader.run(dialect(QStringLiteral("create table ") + (*this)(name) + QStringLiteral(" (") +
+                                  QString::fromUtf8(columns) + QLatin1Char(')'))))
             return false;
         m_created << QString::fromLatin1(name);
         return true;
@@ -197,7 +201,8 @@ private:
                                                        QString::fromLatin1(columns)));
     }
     void drop() {
-        for (const char *name : {"cx_w", "cx_p", "cx_s", "cx_a", "cx_m", "cx_c", "cx_e", "cx_b", "cx_d", "cx_n"})
+        for (const char *name :
+             {"cx_w", "cx_p", "cx_s", "cx_a", "cx_m", "cx_c", "cx_e", "cx_b", "cx_d", "cx_n", "cx_r"})
             m_reader.run(QStringLiteral("drop table if exists ") + (*this)(name));
         m_created.clear();
     }
@@ -230,6 +235,7 @@ WorkTables::Scope wrongWithin(const Range &range) {
     scope.wrongTo = range.dateTo;
     scope.productNames = true;
     scope.linesOfCheckedBoxes = true;
+    scope.assignments = false;
     return scope;
 }
 
@@ -555,11 +561,14 @@ bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out) {
                            "c.code=m.product and c.wdate>=? and c.wdate<=?) order by m.product, m.place")
                 .arg(t("cx_m"), t("cx_c")),
             dates + dates, &places) ||
-        !reader.rows(
-            QStringLiteral("select distinct place, name from %1 where fromdate>=? and todate<=? order by "
-                           "place, name")
-                .arg(t("cx_a")),
-            dates, &pickerNames))
+        // The pickers of the places listed only, read from the assignments as they stand.
+        !reader.rows(dialect(reader, QStringLiteral("select distinct place, name from (select ") +
+                                         trimmed("库位") +
+                                         QStringLiteral(" @CI@ place, 摆货人姓名 name from t_agein_emp_t where "
+                                                        "起始时间>=? and 结束时间<=?) x where place in (select "
+                                                        "m.place from %1 m where m.path=0) order by place, name")
+                                             .arg(t("cx_m"))),
+                     dates, &pickerNames))
         return false;
     QHash<QString, QString> nameOf;
     for (const QVariantList &n : names)
