@@ -7,6 +7,7 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
+#include "masterdata/boxchecktables.h"
 #include "masterdata/boximport.h"
 #include "masterdata/boximportform.h"
 #include "masterdata/boximportreader.h"
@@ -28,6 +29,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 using BoxImport::Kind;
 
@@ -383,6 +386,36 @@ private slots:
                      "sum(typeof(发货单号)='text'), sum(typeof(订单号)='text'), sum(产品数量), min(库位), "
                      "max(库位) from t_pd_packing_check_t")),
                  QStringList{QStringLiteral("250|250|250|250|250|625|库位0|库位8")});
+    }
+
+    // Weights are stored as their 15-digit text reads back; the short way must give the very same value.
+    void weightsRoundedAsTheirText() {
+        QVector<double> values{0.0, -0.0, 0.1 + 0.2, 12.85 + 0.3, 1234567890123.125, 1e-4, 9.9999e-5,
+                               0.000100000000000000005, 999999999999999.0, 999999999999999.9, 1e15, 1e16,
+                               -2.5, 1.0 / 3, 2.0 / 3 * 1e10, 123456789012345.6, 5e-324, 1.7976931348623157e308};
+        quint64 state = 88172645463325252ULL;
+        for (int i = 0; i < 50000; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            // Sums and quotients of two-decimal weights, as the import makes them, and raw bit patterns.
+            const double a = double(state % 10000000) / 100.0;
+            const double b = double((state >> 24) % 997 + 1);
+            values << a / b << a + 0.05 * double(i % 7) << a * 1e-6;
+            double raw = 0;
+            std::memcpy(&raw, &state, sizeof raw);
+            values << raw;
+        }
+        for (const double v : values) {
+            const double expected = BoxCheckTables::plainDecimalText(v).toDouble();
+            const double got = BoxCheckTables::roundedToText(v);
+            if (std::isnan(expected)) {
+                QVERIFY(std::isnan(got));
+                continue;
+            }
+            QVERIFY2(got == expected && std::signbit(got) == std::signbit(expected),
+                     qPrintable(QString::number(v, 'g', 17)));
+        }
     }
 
     void tolerances_data() {

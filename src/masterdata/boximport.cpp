@@ -535,14 +535,28 @@ QString notANumber(int number, const QString &what, const QString &key, const QS
            quoted(value) + QStringLiteral("不是数字");
 }
 
-double lookedUpNumber(int number, const QVariant &value, const QString &what, const QString &key,
+// A number of a set-up table, read once when the import begins: the value as stored, for the message
+// of a line that uses it, and what it reads as.
+struct SetUpNumber {
+    QVariant value;
+    std::optional<double> number;
+    bool blank = false;
+};
+
+SetUpNumber setUpNumber(const QVariant &value) {
+    SetUpNumber n{value, std::nullopt, false};
+    n.number = storedNumber(value, &n.blank);
+    return n;
+}
+
+double lookedUpNumber(int number, const SetUpNumber &value, const QString &what, const QString &key,
                       const QString &column, bool blankIsError, bool *blank) {
-    const std::optional<double> v = storedNumber(value, blank);
-    if (v)
-        return *v;
+    *blank = value.blank;
+    if (value.number)
+        return *value.number;
     if (*blank && !blankIsError)
         return 0;
-    throw Failure{notANumber(number, what, key, column, value.toString())};
+    throw Failure{notANumber(number, what, key, column, value.value.toString())};
 }
 
 // The small set-up tables are read once into memory; each line then costs only its insert.
@@ -564,12 +578,13 @@ public:
             readAll(QStringLiteral("select 特殊产品编号, 准许误差, 误差类型 from t_view_tscpwc_t"),
                     [this](QSqlQuery &q) {
                         m_tolerances.insert(keyOf(q.value(0).toString()),
-                                            {q.value(1), q.value(2).toString().trimmed()});
+                                            {setUpNumber(q.value(1)), q.value(2).toString().trimmed()});
                     });
         if (m_boxWeight)
             readAll(QStringLiteral("select 空箱型号, 重量, 整箱重量增加 from t_standard_set_t"),
                     [this](QSqlQuery &q) {
-                        m_boxes.insert(keyOf(q.value(0).toString()), {q.value(1), q.value(2)});
+                        m_boxes.insert(keyOf(q.value(0).toString()),
+                                       {setUpNumber(q.value(1)), setUpNumber(q.value(2))});
                     });
         if (m_extraWeight)
             readAll(QStringLiteral("select 是非, 箱号, 附加重量 from t_other_product_set_t order by 序号"),
@@ -578,10 +593,10 @@ public:
                         const QString box = keyOf(q.value(1).toString());
                         if (kind == QStringLiteral("是")) {
                             if (!m_ownExtra.contains(box))
-                                m_ownExtra.insert(box, q.value(2));
+                                m_ownExtra.insert(box, setUpNumber(q.value(2)));
                         } else if (kind == QStringLiteral("非")) {
                             if (!m_hasGeneral) {
-                                m_general = q.value(2);
+                                m_general = setUpNumber(q.value(2));
                                 m_hasGeneral = true;
                             }
                             m_excluded.insert(box);
@@ -681,11 +696,11 @@ private:
     bool m_tolerance = false;                              // 5001
     bool m_boxWeight = false;                              // 5002
     bool m_extraWeight = false;                            // 5009
-    QHash<QString, QPair<QVariant, QString>> m_tolerances; // product: 准许误差, 误差类型 (the first row)
-    QHash<QString, QPair<QVariant, QVariant>> m_boxes;     // box type: 重量, 整箱重量增加
-    QHash<QString, QVariant> m_ownExtra;                   // box number: 附加重量 of its first '是' row
-    QSet<QString> m_excluded;                              // box numbers of the '非' rows
-    QVariant m_general;                                    // 附加重量 of the first '非' row
+    QHash<QString, QPair<SetUpNumber, QString>> m_tolerances; // product: 准许误差, 误差类型 (the first row)
+    QHash<QString, QPair<SetUpNumber, SetUpNumber>> m_boxes;  // box type: 重量, 整箱重量增加
+    QHash<QString, SetUpNumber> m_ownExtra;                   // box number: 附加重量 of its first '是' row
+    QSet<QString> m_excluded;                                 // box numbers of the '非' rows
+    SetUpNumber m_general;                                    // 附加重量 of the first '非' row
     bool m_hasGeneral = false;
     QString m_today;
     std::unique_ptr<BatchedInsert> m_insert;
