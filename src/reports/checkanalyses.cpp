@@ -127,9 +127,12 @@ public:
                  fill("cx_a", QStringLiteral("select ") + trimmed("库位") + QStringLiteral(", ") +
                                   trimmed("摆货人编号") +
                                   QStringLiteral(", 摆货人姓名, 起始时间, 结束时间 from t_agein_emp_t")) &&
-                 index("cx_a_place", "cx_a", "place"))) &&
+                 // An assignment is looked up by its place and a date on or before its start.
+                 index("cx_a_place", "cx_a", "place, fromdate"))) &&
                (!scope.matchedLines || buildMatched()) &&
-               (!scope.matchedLines || !wrong || index("cx_m_note", "cx_m", "wnote, product")) &&
+               // The product figures find the matched lines of a wrong product by note and product.
+               (!scope.matchedLines || scope.wrongFrom.isEmpty() ||
+                index("cx_m_note", "cx_m", "wnote, product")) &&
                (!scope.productNames ||
                 (create("cx_b", "code VARCHAR(60) @CI@, name VARCHAR(255)") &&
                  fill("cx_b", QStringLiteral("select ") + trimmed("产品编号") +
