@@ -8,7 +8,7 @@
 #include "platform/apperror.h"
 #include "platform/inifile.h"
 #include "platform/sqldialect.h"
-#include "weighing/ticketnumbering.h"
+#include "weighing/records/ticketnumbering.h"
 
 #include <QDate>
 #include <QFileInfo>
