@@ -16,6 +16,7 @@
 #include "weighing/entryfields.h"
 #include "weighing/numberfields.h"
 #include "weighing/platelookup.h"
+#include "weighing/recordlist.h"
 #include "weighing/screensettings.h"
 #include "weighing/ticketnumbering.h"
 #include "weighing/weighingcalc.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-const QString kNewestFirst = QStringLiteral("  DESC");
+const QString kNewestFirst = RecordList::orderDirection(false);
 
 const QStringList kWeightFields = {QStringLiteral("db_maozhong"),  QStringLiteral("db_pizhong"),
                                    QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
