@@ -1,5 +1,6 @@
 #include "reports/weighingbrowsergrid.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
@@ -50,7 +51,6 @@ int WeighingBrowserGrid::sizeHintForColumn(int column) const {
     initViewItemOption(&option);
     const QFontMetricsF metrics(option.font);
     QHash<QString, int> widths;
-    int margin = -1;
     int hint = 0;
     for (int row = 0; row < count; ++row) {
         const QModelIndex index = m->index(row, column, rootIndex());
@@ -67,11 +67,17 @@ int WeighingBrowserGrid::sizeHintForColumn(int column) const {
         if (known == widths.constEnd()) {
             const int advance = int(std::ceil(metrics.horizontalAdvance(text)));
             // The delegate's margins around the text, taken once from the delegate itself.
-            if (margin < 0)
-                margin = delegate->sizeHint(option, index).width() - advance;
-            known = widths.insert(text, advance + margin);
+            if (m_textMargin < 0)
+                m_textMargin = delegate->sizeHint(option, index).width() - advance;
+            known = widths.insert(text, advance + m_textMargin);
         }
         hint = qMax(hint, *known);
     }
     return showGrid() ? hint + 1 : hint;
+}
+
+void WeighingBrowserGrid::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_textMargin = -1;
+    QTableView::changeEvent(event);
 }

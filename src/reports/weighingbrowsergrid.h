@@ -12,4 +12,10 @@ public:
     explicit WeighingBrowserGrid(QWidget *parent = nullptr);
 
     int sizeHintForColumn(int column) const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    mutable int m_textMargin = -1; // the delegate's margins around a plain text, in this font and style
 };
