@@ -1,4 +1,4 @@
-#include "frame/programstart.h"
+#include "shell/programstart.h"
 
 int main(int argc, char **argv)
 {

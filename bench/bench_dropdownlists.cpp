@@ -12,10 +12,10 @@
 #include "frame/comboitemlist.h"
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
-#include "weighing/pickerrules.h"
-#include "weighing/queryconditions.h"
-#include "weighing/queryconditionsform.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/records/pickerrules.h"
+#include "weighing/records/queryconditions.h"
+#include "weighing/screen/queryconditionsform.h"
+#include "weighing/screen/weighingscreen.h"
 
 #include "programfolderfixture.h"
 #include "weighingscreenfixture.h"
@@ -145,7 +145,7 @@ void BM_ConditionsDialogVsSqlite3AllLists(benchmark::State &state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        auto dialog = std::make_unique<Tfmzhacx>();
+        auto dialog = std::make_unique<QueryConditionsForm>();
         ours += double(t.nsecsElapsed()) / 1e6;
         auto *box = dialog->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
         QElapsedTimer u;

@@ -1,8 +1,8 @@
 // Frame decoding of every indicator format against the least a decoder could do: a scanner that finds
 // each start byte with memchr and reads the digits at the value's place, checking nothing. Both read the
 // same chunks: a stream of frames cut into reads of about sixteen frames that fall anywhere in a frame.
-#include "weighing/frameparser.h"
-#include "weighing/indicatorframes.h"
+#include "weighing/indicator/frameparser.h"
+#include "weighing/indicator/indicatorframes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "frame/mdpublic.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
-#include "platform/reportdata.h"
+#include "platform/report/reportdata.h"
 #include "platform/schemabuilder.h"
 #include "reports/periodselector.h"
 #include "reports/reportrun.h"

@@ -11,7 +11,7 @@
 #include "frame/mdpublic.h"
 #include "platform/programfolder.h"
 #include "platform/schemabuilder.h"
-#include "weighing/platelookup.h"
+#include "weighing/records/platelookup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

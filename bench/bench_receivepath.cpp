@@ -3,14 +3,14 @@
 // written to temp_weight as its own statement on the read's thread. Every read brings a new weight, so
 // every read has a live weight to write.
 #include "frame/datamodule.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/programfolder.h"
 #include "platform/schemabuilder.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/indicatorlink.h"
+#include "weighing/indicator/indicatorframes.h"
+#include "weighing/indicator/indicatorlink.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -33,8 +33,8 @@ struct BenchDatabase {
         createDataModule();
         if (!DM().openLocal(LocPara::accessConnectionString(path, QString()), &error))
             qFatal("cannot open the database: %s", qPrintable(error));
-        dmFrm().SysSetDecimal = 0;
-        IndicatorFrames::frameFormat(kFormat).applyTo(dmFrm().ScalePort1);
+        indicatorSettingsModule().SysSetDecimal = 0;
+        IndicatorFrames::frameFormat(kFormat).applyTo(indicatorSettingsModule().ScalePort1);
         Shared().WeighingMode = QStringLiteral("1");
         Shared().StartWeightThreshold = QStringLiteral("500");
         Shared().AutoStableSeconds = QStringLiteral("1000");

@@ -7,7 +7,7 @@
 #include "frame/sharedstate.h"
 #include "platform/programfolder.h"
 #include "platform/schemabuilder.h"
-#include "weighing/recordlist.h"
+#include "weighing/records/recordlist.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,5 +1,5 @@
-#include "platform/reportengine.h"
-#include "platform/reportpainter.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/reportpainter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -19,14 +19,14 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
-#include "platform/reportdata.h"
+#include "platform/report/reportdata.h"
 #include "platform/schemabuilder.h"
 #include "platform/windowedlistmodel.h"
 #include "reports/periodselector.h"
 #include "reports/reportrun.h"
-#include "reports/weighingbrowser.h"
+#include "reports/weighingbrowserform.h"
 #include "reports/weighingbrowseredit.h"
-#include "weighing/queryconditionsform.h"
+#include "weighing/screen/queryconditionsform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,7 +103,7 @@ QString shellSelect() {
            QStringLiteral(",流水号 from DICT_CZJL ");
 }
 
-void readRows(const Tfmunitfhdxxbf &form, int count) {
+void readRows(const WeighingBrowserForm &form, int count) {
     const QAbstractItemModel *grid = form.grid()->model();
     for (int r = 0; r < count; ++r)
         for (int c = 0; c < grid->columnCount(); ++c)
@@ -117,22 +117,22 @@ void report(benchmark::State &state, double ours, double shell, int rounds) {
 }
 
 // A browser that lists every record, as the operator gets it after 查找 without a time range.
-std::unique_ptr<Tfmunitfhdxxbf> openBrowser() {
+std::unique_ptr<WeighingBrowserForm> openBrowser() {
     ModalRunner::setRunner([](QDialog &d) {
-        if (auto *dialog = qobject_cast<Tfmzhacx *>(&d)) {
-            dialog->SpeedButton30Click();
-            dialog->BitBtn2Click();
+        if (auto *dialog = qobject_cast<QueryConditionsForm *>(&d)) {
+            dialog->switchTimeFrom1();
+            dialog->applyConditions();
         }
         return d.result();
     });
-    auto form = std::make_unique<Tfmunitfhdxxbf>(FinishedBrowser());
-    form->Timer1Timer();
+    auto form = std::make_unique<WeighingBrowserForm>(FinishedBrowser());
+    form->askConditionsOnStart();
     return form;
 }
 
 // Opens a browser over every record: `shown` gets the time to its first 100 rows, `counted` the time until
 // its count is known too (both added up over rounds).
-std::unique_ptr<Tfmunitfhdxxbf> openTimed(benchmark::State &state, double *shown, double *counted = nullptr) {
+std::unique_ptr<WeighingBrowserForm> openTimed(benchmark::State &state, double *shown, double *counted = nullptr) {
     QElapsedTimer t;
     t.start();
     auto form = openBrowser();
@@ -171,7 +171,7 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state) {
         // The list alone, opened anew by 刷新 in the open browser: every record, its first rows shown.
         QElapsedTimer r;
         r.start();
-        form->ToolButton13Click();
+        form->refreshList();
         readRows(*form, 100);
         relist += double(r.nsecsElapsed()) / 1e6;
         while (form->list()->counting())
@@ -181,10 +181,10 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state) {
         // Its parts: the browser form alone, and the conditions dialog alone.
         QElapsedTimer f;
         f.start();
-        auto alone = std::make_unique<Tfmunitfhdxxbf>(FinishedBrowser());
+        auto alone = std::make_unique<WeighingBrowserForm>(FinishedBrowser());
         formPart += double(f.nsecsElapsed()) / 1e6;
         f.restart();
-        { Tfmzhacx conditions(alone.get()); }
+        { QueryConditionsForm conditions(alone.get()); }
         dialogPart += double(f.nsecsElapsed()) / 1e6;
         alone.reset();
 
@@ -226,7 +226,7 @@ void BM_TitleClickSortVsSqlite3(benchmark::State &state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        form->titleClick(plate); // ascending, then descending on the next round
+        form->sortByTitle(plate); // ascending, then descending on the next round
         readRows(*form, 100);
         ours += double(t.nsecsElapsed()) / 1e6;
         shell += sqlite3Milliseconds(

@@ -7,7 +7,7 @@
 #include "frame/mdpublic.h"
 #include "platform/programfolder.h"
 #include "platform/schemabuilder.h"
-#include "weighing/weighingsave.h"
+#include "weighing/records/weighingsave.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

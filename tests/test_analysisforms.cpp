@@ -2,15 +2,15 @@
 #include "controls.h"
 #include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
-#include "frame/mainwindow.h"
+#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "pdftext.h"
 #include "platform/messagelayer.h"
-#include "platform/reportpreview.h"
+#include "platform/report/reportpreview.h"
 #include "programfolderfixture.h"
-#include "reports/analysisform.h"
+#include "reports/checkanalysisform.h"
 #include "reports/reportrunstate.h"
 
 #include <QApplication>
@@ -39,17 +39,17 @@ namespace {
 const QDate M1(2007, 3, 1);
 const QDate M3(2007, 3, 3);
 
-void setDates(TAnalysisForm &form, const QDate &from, const QDate &to) {
+void setDates(CheckAnalysisForm &form, const QDate &from, const QDate &to) {
     requireControl<QDateEdit>(form, "dtpDateFr")->setDate(from);
     requireControl<QDateEdit>(form, "dtpDateTo")->setDate(to);
 }
 
-void click(TAnalysisForm &form, const char *button) {
+void click(CheckAnalysisForm &form, const char *button) {
     QTest::mouseClick(requireControl<QToolButton>(form, button), Qt::LeftButton);
 }
 
 // The list as shown: the visible cells of each row joined by "|".
-QStringList shownRows(const TAnalysisForm &form) {
+QStringList shownRows(const CheckAnalysisForm &form) {
     const QAbstractItemModel *model = form.grid()->model();
     QStringList out;
     for (int r = 0; r < model->rowCount(); ++r) {
@@ -95,7 +95,7 @@ private slots:
 
     // A supervisor types the picker numbers (Enter moves between the two) and presses 按日统计.
     void workloadByKeyboard() {
-        TAnalysisForm form(AnalysisKind::Workload);
+        CheckAnalysisForm form(AnalysisKind::Workload);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(QApplication::focusWidget(), requireControl<QLineEdit>(form, "suiEdit1"));
@@ -119,7 +119,7 @@ private slots:
     }
 
     void checkWeighingCounts() {
-        TAnalysisForm form(AnalysisKind::CheckWeighing);
+        CheckAnalysisForm form(AnalysisKind::CheckWeighing);
         QVERIFY(!requireControl<QLineEdit>(form, "suiEdit1")->isVisibleTo(&form));
         QCOMPARE(form.grid()->model()->rowCount(), 0);
         QCOMPARE(form.countsLabel()->text(), QStringLiteral("合格数0 ,不合格数:0"));
@@ -137,19 +137,19 @@ private slots:
 
     // Two stations on one database: each form lists only its own station's run, also after 刷新.
     void twoStationsAtOnce() {
-        TAnalysisForm first(AnalysisKind::ErrorRates);
+        CheckAnalysisForm first(AnalysisKind::ErrorRates);
         setDates(first, M1, M3);
-        first.ToolButton4Click();
+        first.runFirstStatistic();
         const QStringList firstRows = shownRows(first);
         QCOMPARE(firstRows.size(), 7);
 
         Shared().CurSoftNo = QStringLiteral("2");
-        TAnalysisForm second(AnalysisKind::ErrorRates);
+        CheckAnalysisForm second(AnalysisKind::ErrorRates);
         setDates(second, M1, M1);
-        second.ToolButton4Click();
+        second.runFirstStatistic();
         QCOMPARE(shownRows(second).size(), 1); // only 合计: (no check date before the end date)
         Shared().CurSoftNo = QStringLiteral("1");
-        first.ToolButton13Click();
+        first.refreshList();
         QCOMPARE(shownRows(first), firstRows);
     }
 
@@ -157,7 +157,7 @@ private slots:
     // goes on (a timer of the form's thread fires), shows that it counts and takes no command; the
     // figures come once the other station lets go.
     void statisticRunsApartFromTheWindow() {
-        TAnalysisForm form(AnalysisKind::ErrorRates);
+        CheckAnalysisForm form(AnalysisKind::ErrorRates);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         setDates(form, M1, M3);
@@ -189,13 +189,13 @@ private slots:
 
     // The condition grid leaves the current list on the weighing records; the form takes its own back.
     void searchKeepsTheFormsOwnList() {
-        TAnalysisForm form(AnalysisKind::Workload);
+        CheckAnalysisForm form(AnalysisKind::Workload);
         setDates(form, M1, M3);
         click(form, "ToolButton6");
         const QStringList rows = shownRows(form);
         bool gridOpened = false;
         ModalRunner::setRunner([&gridOpened](QDialog &d) {
-            gridOpened = qobject_cast<Tfmzhcx *>(&d) != nullptr;
+            gridOpened = qobject_cast<ConditionGridForm *>(&d) != nullptr;
             return int(QDialog::Rejected);
         });
         click(form, "ToolButton11");
@@ -206,15 +206,15 @@ private slots:
     }
 
     void failedStoreShowsNoResult() {
-        TAnalysisForm form(AnalysisKind::ProductErrors);
+        CheckAnalysisForm form(AnalysisKind::ProductErrors);
         setDates(form, M1, M3);
         QVERIFY(ExecSQLStr("create trigger no_totals before insert on t_lhcpccl_t when new.产品编码='合计：' "
                            "begin select raise(abort, 'disk is full'); end"));
-        form.ToolButton4Click();
+        form.runFirstStatistic();
         QCOMPARE(form.grid()->model()->rowCount(), 0);
         QVERIFY2(MessageLayer::shownTexts().join(' ').contains("disk is full"),
                  qPrintable(MessageLayer::shownTexts().join(' ')));
-        form.ToolButton13Click();
+        form.refreshList();
         QCOMPARE(form.grid()->model()->rowCount(), 0);
     }
 
@@ -260,7 +260,7 @@ private slots:
         QFETCH(QString, statistic);
         QFETCH(QString, templateName);
         QFETCH(QStringList, texts);
-        TAnalysisForm form(kind);
+        CheckAnalysisForm form(kind);
         setDates(form, M1, M3);
         if (!statistic.isEmpty())
             click(form, statistic.toLatin1().constData());
@@ -278,9 +278,9 @@ private slots:
 
     void missingTemplateCancelled() {
         QVERIFY(QFile::remove(ReportTemplatePathFor(QStringLiteral("产品出错机率分析报表"))));
-        TAnalysisForm form(AnalysisKind::ProductErrors);
+        CheckAnalysisForm form(AnalysisKind::ProductErrors);
         MessageLayer::queueAnswer(QMessageBox::Cancel);
-        form.ToolButton9Click();
+        form.printStatistic();
         QVERIFY(MessageLayer::shownTexts().contains(
             QStringLiteral("打印文件未找到或已被损坏 ！\r是否重新创建?")));
         QVERIFY(!form.printRunner().lastPreview());
@@ -307,7 +307,7 @@ private slots:
         QFETCH(QString, handler);
         QFETCH(QString, form);
         QFETCH(QString, caption);
-        TFrmMain main;
+        MainWindow main;
         QString shown, title;
         ModalRunner::setRunner([&](QDialog &d) {
             shown = d.objectName();
@@ -315,13 +315,13 @@ private slots:
             return int(QDialog::Rejected);
         });
         if (handler == "H1Click")
-            main.H1Click();
+            main.openWorkloadAnalysis();
         else if (handler == "F5Click")
-            main.F5Click();
+            main.openCheckWeighingAnalysis();
         else if (handler == "H2Click")
-            main.H2Click();
+            main.openErrorRateAnalysis();
         else
-            main.H3Click();
+            main.openProductErrorAnalysis();
         QCOMPARE(shown, form);
         QCOMPARE(title, caption);
     }

@@ -1,14 +1,14 @@
-#include "frame/backupform.h"
-#include "frame/databasebackup.h"
+#include "shell/databasemaintenanceform.h"
+#include "shell/databasebackup.h"
 #include "frame/databaserestore.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
-#include "frame/loginform.h"
-#include "frame/mainwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "frame/systemsetform.h"
+#include "shell/systemsettingsform.h"
 #include "platform/messagelayer.h"
 
 #include "controls.h"
@@ -98,7 +98,7 @@ private slots:
 
     void formShowsTheEmbeddedFile()
     {
-        TfmSysDataBase form;
+        DatabaseMaintenanceForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("数据库维护"));
         QCOMPARE(edit(form, "Edit1")->text(), QStringLiteral("LocDB.mdb"));
         QCOMPARE(edit(form, "Edit4")->text(), QStringLiteral("LocDB.mdb"));
@@ -124,9 +124,9 @@ private slots:
         QSqlQuery *pending = SelectInfo(QStringLiteral("select OpNo from Operator"));
         QVERIFY(pending && pending->next());
 
-        TfmSysDataBase form;
+        DatabaseMaintenanceForm form;
         edit(form, "Edit2")->setText(file);
-        form.Button1Click();
+        form.backUpDatabase();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("数据库备份成功！")}));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Information);
         QVERIFY(form.findChild<QLabel *>(QStringLiteral("Label3"))->text().isEmpty());
@@ -136,9 +136,9 @@ private slots:
 
     void backupToAFolderThatCannotBeReached()
     {
-        TfmSysDataBase form;
+        DatabaseMaintenanceForm form;
         edit(form, "Edit2")->setText(fx->filePath(QStringLiteral("no/such/folder/x.bak")));
-        form.Button1Click();
+        form.backUpDatabase();
         // The outcome, and why.
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("数据库备份失败！\n")));
@@ -149,9 +149,9 @@ private slots:
 
     void backupOntoTheDatabaseItselfIsRefused()
     {
-        TfmSysDataBase form;
+        DatabaseMaintenanceForm form;
         edit(form, "Edit2")->setText(fx->databasePath());
-        form.Button1Click();
+        form.backUpDatabase();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList({QStringLiteral("数据库备份失败！\n备份文件不能是数据库文件本身")}));
         QCOMPARE(operatorsNamed(QStringLiteral("备份前")), 1);
@@ -177,13 +177,13 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, message);
-        TfmSysDataBase form;
+        DatabaseMaintenanceForm form;
         edit(form, backup ? "Edit1" : "Edit3")->setText(first);
         edit(form, backup ? "Edit2" : "Edit4")->setText(second);
         if (backup)
-            form.Button1Click();
+            form.backUpDatabase();
         else
-            form.Button2Click();
+            form.restoreDatabase();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Critical);
         QVERIFY(MessageLayer::shown().first().caption.isEmpty());
@@ -198,11 +198,11 @@ private slots:
         addOperator(QStringLiteral("0003"), QStringLiteral("备份后"));
         QCOMPARE(operatorsNamed(QStringLiteral("备份后")), 1);
 
-        TfmSysDataBase form;
+        DatabaseMaintenanceForm form;
         edit(form, "Edit3")->setText(file);
         // Asked first, naming the backup, its date and what it replaces; No leaves everything.
         MessageLayer::queueAnswer(QMessageBox::No);
-        form.Button2Click();
+        form.restoreDatabase();
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Question);
         const QString question = MessageLayer::shownTexts().first();
@@ -211,7 +211,7 @@ private slots:
         QVERIFY(question.contains(QStringLiteral("替换")));
         QCOMPARE(operatorsNamed(QStringLiteral("备份后")), 1);
         MessageLayer::clearShown();
-        form.Button2Click();
+        form.restoreDatabase();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({question, QStringLiteral("数据库恢复成功！")}));
         QVERIFY(form.findChild<QLabel *>(QStringLiteral("Label6"))->text().isEmpty());
         QVERIFY(DM().isMainConnected());
@@ -287,9 +287,9 @@ private slots:
         QFETCH(bool, exists);
         if (exists)
             fx->writeFile(QStringLiteral("backups/bad.bak"), content);
-        TfmSysDataBase form;
+        DatabaseMaintenanceForm form;
         edit(form, "Edit3")->setText(backupPath(QStringLiteral("bad.bak")));
-        form.Button2Click();
+        form.restoreDatabase();
         QCOMPARE(MessageLayer::shownTexts().size(), 2);
         QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("数据库恢复失败！\n")));
         QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("bad.bak")));
@@ -313,15 +313,15 @@ private slots:
     {
         QFETCH(bool, backup);
         QFETCH(QString, chosen);
-        TfmSysDataBase form;
+        DatabaseMaintenanceForm form;
         QLineEdit *target = edit(form, backup ? "Edit2" : "Edit3");
         target->setText(QStringLiteral("before"));
         if (!chosen.isEmpty())
             MessageLayer::queueFileName(chosen);
         if (backup)
-            form.Button3Click();
+            form.chooseBackupDestination();
         else
-            form.Button4Click();
+            form.chooseBackupToRestore();
         QCOMPARE(target->text(), chosen);
         QCOMPARE(MessageLayer::shown().size(), 1);
         QCOMPARE(MessageLayer::shown().first().kind, QLatin1String(backup ? "save" : "open"));
@@ -331,23 +331,23 @@ private slots:
     {
         QStringList opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
-            if (auto *login = qobject_cast<TFrmLogin *>(&d)) {
+            if (auto *login = qobject_cast<LoginForm *>(&d)) {
                 login->setCode(QStringLiteral("0001"));
-                login->edtCodeExit();
+                login->lookUpOperator();
                 login->setPassword(ProgramFolderFixture::AdminPassword);
-                login->BitBtn1Click();
+                login->logIn();
                 return d.result();
             }
             opened << QString::fromLatin1(d.metaObject()->className());
             return int(QDialog::Rejected);
         });
-        TFrmMain main;
+        MainWindow main;
         QVERIFY(main.loggedIn());
-        main.E3Click();
-        main.D11Click();
+        main.openDatabaseMaintenance();
+        main.openDatabaseMaintenanceSecondEntry();
         mainWindowHooks(&main).showDatabaseForm(&main);
-        QCOMPARE(opened, QStringList({QStringLiteral("TfmSysDataBase"), QStringLiteral("TfmSysDataBase"),
-                                      QStringLiteral("TfmSysDataBase")}));
+        QCOMPARE(opened, QStringList({QStringLiteral("DatabaseMaintenanceForm"), QStringLiteral("DatabaseMaintenanceForm"),
+                                      QStringLiteral("DatabaseMaintenanceForm")}));
     }
 };
 

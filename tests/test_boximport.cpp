@@ -645,41 +645,41 @@ private slots:
     // --- the form ---
 
     void formNeedsAPath() {
-        TFmoutfile form;
+        ShippingImportForm form;
         form.pathEdit()->setText(QStringLiteral("   "));
-        form.Button1Click();
+        form.runImport();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请先选择要导入的文件！")});
     }
 
     void findFileFillsOrClearsThePath() {
-        TFmunitinputfile form;
+        PickerImportForm form;
         QCOMPARE(form.objectName(), QStringLiteral("TFmunitinputfile"));
         QCOMPARE(form.windowTitle(), QStringLiteral("加载拣货人员文件"));
         MessageLayer::queueFileName(QStringLiteral("/x/y.txt"));
-        form.Button3Click();
+        form.chooseFile();
         QCOMPARE(form.pathEdit()->text(), QStringLiteral("/x/y.txt"));
-        form.Button3Click();
+        form.chooseFile();
         QCOMPARE(form.pathEdit()->text(), QString());
     }
 
     void shippingFormAsksTwice() {
         write("ship.txt", "1-1,P01,1,K1,20,B1,A1\r\n1-2,P01,2,K1,20,B1,A1\r\n");
-        TFmoutfile form;
+        ShippingImportForm form;
         form.pathEdit()->setText(file("ship.txt"));
         MessageLayer::queueAnswer(QMessageBox::No);
-        form.Button1Click();
+        form.runImport();
         QVERIFY(form.memoLines().isEmpty());
 
         MessageLayer::queueAnswer(QMessageBox::Yes);
         MessageLayer::queueAnswer(QMessageBox::No);
-        form.Button1Click();
+        form.runImport();
         QCOMPARE(form.memoLines().size(), 2); // the echoed lines stay
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
 
         MessageLayer::clearShown();
         MessageLayer::queueAnswer(QMessageBox::Yes);
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        form.Button1Click();
+        form.runImport();
         const QString confirm =
             QStringLiteral("您确定导入 ") + file("ship.txt") + QStringLiteral(" 文件吗 ？");
         QCOMPARE(MessageLayer::shownTexts(),
@@ -690,9 +690,9 @@ private slots:
 
     void formShowsCheckProblemsWithoutStoring() {
         write("pd.csv", "P01,,1,A\r\n");
-        TFmoutfile_product form;
+        ProductImportForm form;
         form.pathEdit()->setText(file("pd.csv"));
-        form.Button1Click();
+        form.runImport();
         QCOMPARE(form.memoLines().last(), QStringLiteral("共有1条产品信息有问题，请查对!"));
         QCOMPARE(MessageLayer::shownTexts().size(), 1); // the confirmation only
         QCOMPARE(count(QStringLiteral("t_base_pd_t")), 0);
@@ -700,9 +700,9 @@ private slots:
 
     void formReportsAFailedImport() {
         write("sp.txt", "P1,a,b\nP\xC0\n");
-        TFmunitinputfilecscp form;
+        SpecialProductImportForm form;
         form.pathEdit()->setText(file("sp.txt"));
-        form.Button1Click();
+        form.runImport();
         QVERIFY(!form.lastOutcome().ok);
         QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("第2行不是有效的GBK文本")));
         QVERIFY(!MessageLayer::shownTexts().join(QString()).contains(QStringLiteral("导入成功")));
@@ -717,7 +717,7 @@ private slots:
         for (int i = 0; i < lines; ++i)
             content += QStringLiteral("%1-1,P%2,2,K1,20,B1,A1\r\n").arg(i).arg(i % 50).toLatin1();
         write("ship.txt", content);
-        TFmoutfile form;
+        ShippingImportForm form;
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));

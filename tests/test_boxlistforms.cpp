@@ -2,12 +2,12 @@
 #include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
 #include "frame/finddialogform.h"
-#include "frame/loginform.h"
-#include "frame/mainwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "frame/systemsetform.h"
+#include "shell/systemsettingsform.h"
 #include "masterdata/boximportform.h"
 #include "masterdata/boxlabel.h"
 #include "masterdata/boxlistform.h"
@@ -89,21 +89,21 @@ private:
 
 struct Handler {
     const char *name;
-    void (TFrmMain::*handler)();
+    void (MainWindow::*handler)();
     const char *formClass;
 };
-const Handler KHandlers[] = {{"N43", &TFrmMain::N43Click, "Tfmtscpwcsz"},
-                             {"T1", &TFrmMain::T1Click, "Tfmbzszlsz"},
-                             {"C5", &TFrmMain::C5Click, "Tfmbhrysz"},
-                             {"C81", &TFrmMain::C81Click, "Tfmblackname"},
-                             {"C11", &TFrmMain::C11Click, "Tfmunittscphmdsz"},
-                             {"C82", &TFrmMain::C82Click, "Tfmunittscpsz"},
-                             {"N61", &TFrmMain::N61Click, "Tfmunitjhryyfhdgx"},
-                             {"F1", &TFrmMain::F1Click, "Tfmunitsweep"},
-                             {"G1", &TFrmMain::G1Click, "Tfmunitboxcheck"},
-                             {"E5", &TFrmMain::E5Click, "Tfmunitboxreturn"},
-                             {"B6", &TFrmMain::B6Click, "Tfmfhdxx"},
-                             {"B9", &TFrmMain::B9Click, "Tfmunitcpxx"}};
+const Handler KHandlers[] = {{"N43", &MainWindow::openSpecialProductTolerances, "Tfmtscpwcsz"},
+                             {"T1", &MainWindow::openStandardBoxWeights, "Tfmbzszlsz"},
+                             {"C5", &MainWindow::openPlacesAndPickers, "Tfmbhrysz"},
+                             {"C81", &MainWindow::openBlacklist, "Tfmblackname"},
+                             {"C11", &MainWindow::openBlacklistedSpecialProducts, "Tfmunittscphmdsz"},
+                             {"C82", &MainWindow::openSpecialProducts, "Tfmunittscpsz"},
+                             {"N61", &MainWindow::openPickersPerNote, "Tfmunitjhryyfhdgx"},
+                             {"F1", &MainWindow::openTurnoverBoxScan, "Tfmunitsweep"},
+                             {"G1", &MainWindow::openRecheckScan, "Tfmunitboxcheck"},
+                             {"E5", &MainWindow::openTurnoverBoxes, "Tfmunitboxreturn"},
+                             {"B6", &MainWindow::openShippingLines, "Tfmfhdxx"},
+                             {"B9", &MainWindow::openProducts, "Tfmunitcpxx"}};
 } // namespace
 
 // The box-check list forms: parameters, the two scans and the turnover-box list, the row editors.
@@ -123,7 +123,7 @@ class TestBoxListForms : public QObject {
             if (!QTest::qWaitForWindowActive(m_form.get()))
                 qFatal("form not active");
         } else {
-            m_form->FormShow();
+            m_form->prepareOnShow();
         }
         return *m_form;
     }
@@ -465,7 +465,7 @@ private slots:
         // 添加 starts afresh: a short box number typed by hand is taken again.
         typeIntoFocus(label(QStringLiteral("22222222")));
         pressInFocus(Qt::Key_Return);
-        form.ToolButton4Click();
+        form.addRecord();
         scan(QStringLiteral("BOX-7"), QStringLiteral("P3"));
         QCOMPARE(
             count(QStringLiteral("t_boxcheck_t"), QStringLiteral(" where 箱号=?"), {QStringLiteral("BOX-7")}),
@@ -512,8 +512,8 @@ private slots:
         exec(QStringLiteral("insert into t_boxcheck_t (箱号, 产品编码, 数量, 扫描人员, 时间) values ('B1', "
                             "'P1', 3, '0002', '2020-01-01')"));
         BoxListForm &form = open(QStringLiteral("Tfmunitboxcheck"), true);
-        form.ToolButton13Click();
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("箱号"), QStringLiteral("B1")));
+        form.refreshList();
+        form.loadClickedRow(listRow(QStringLiteral("箱号"), QStringLiteral("B1")));
         QCOMPARE(edit("suiEdit5")->text(), QStringLiteral("3"));
         // A scan while the clicked row is shown changes that row.
         edit("suiEdit2")->setFocus();
@@ -553,7 +553,7 @@ private slots:
                             "'P1', %1, '0002', '2020-01-01')")
                  .arg(clickedQuantity));
         BoxListForm &form = open(QStringLiteral("Tfmunitboxcheck"), true);
-        form.ToolButton13Click();
+        form.refreshList();
         clickListRow(listRow(QStringLiteral("箱号"), QStringLiteral("B1")));
         QCOMPARE(edit("suiEdit5")->text(), shown);
         edit("suiEdit2")->setFocus();
@@ -583,7 +583,7 @@ private slots:
         edit("suiEdit4")->setFocus();
         edit("suiEdit4")->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0.4"));
-        m_form->ToolButton8Click();
+        m_form->save();
         QCOMPARE(value(QStringLiteral("select 重量||'/'||printf('%g', 整箱重量增加) from t_standard_set_t")),
                  QStringLiteral("0.4/") + shown);
     }
@@ -599,7 +599,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
         typeIntoFocus(QStringLiteral("1.23456x"));
         QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("1.2345"));
-        m_form->ToolButton8Click();
+        m_form->save();
         QCOMPARE(value(QStringLiteral("select 重量 from t_boxreturn_t where 周转箱编号='ABCDEFGHIJKLMNO'")),
                  QStringLiteral("1.2345"));
     }
@@ -634,7 +634,7 @@ private slots:
             if (&e != &m.edits.first() && (e.kind == EditKind::Text || e.kind == EditKind::Number))
                 edit(e.name.toLatin1())->setText(QStringLiteral("2"));
         MessageLayer::clearShown();
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(count(m.storeTable), 1);
         QCOMPARE(
@@ -662,7 +662,7 @@ private slots:
         for (int i = 0; i < form.member().edits.size(); ++i)
             form.edit(form.member().edits.at(i).name)->setText(values.at(i));
         form.edit(blank)->clear();
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(QApplication::focusWidget(), form.edit(blank));
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
@@ -680,20 +680,20 @@ private slots:
         QVERIFY(MessageLayer::shownTexts().contains(QStringLiteral("此处只能输入数字")));
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2")); // Enter goes round
         MessageLayer::clearShown();
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("没有这种BX9箱子型号,请查核!")});
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit8"));
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
 
         set("suiEdit8", QStringLiteral("BX1"));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(value(QStringLiteral("select 单件重量||'/'||订单号||'/'||箱号||'/'||整箱重量||'/'||合计重量 "
                                       "from t_pd_packing_check_t")),
                  QStringLiteral("3.33333333333333/100/2/0.5/10.0"));
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("产品编号"), QStringLiteral("P1")));
+        form.loadClickedRow(listRow(QStringLiteral("产品编号"), QStringLiteral("P1")));
         QVERIFY(!edit("suiEdit2")->isEnabled());
         set("suiEdit6", QStringLiteral("K2"));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(value(QStringLiteral("select 单件重量||'/'||库位 from t_pd_packing_check_t")),
                  QStringLiteral("3.333/K2"));
         QCOMPARE(
@@ -701,8 +701,8 @@ private slots:
             1);
 
         // 添加 after a click prepares a further product of the same delivery note.
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("产品编号"), QStringLiteral("P1")));
-        form.ToolButton4Click();
+        form.loadClickedRow(listRow(QStringLiteral("产品编号"), QStringLiteral("P1")));
+        form.addRecord();
         QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("100-2"));
         QVERIFY(edit("suiEdit2")->isEnabled());
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit4"));
@@ -710,15 +710,15 @@ private slots:
                                QStringLiteral("2"),  QStringLiteral("BX1"), QStringLiteral("A1")};
         for (int i = 0; i < more.size(); ++i)
             form.edit(form.member().edits.at(i + 1).name)->setText(more.at(i));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t"), QStringLiteral(" where 发货单号='100-2'")), 2);
 
         // Deleting a clicked row removes the whole delivery note.
         exec(QStringLiteral("insert into t_pd_packing_check_t (发货单号, 产品编号) values ('200-1', 'P1')"));
-        form.ToolButton13Click();
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("产品编号"), QStringLiteral("P2")));
+        form.refreshList();
+        form.loadClickedRow(listRow(QStringLiteral("产品编号"), QStringLiteral("P2")));
         MessageLayer::clearShown();
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("您确定要删除“100-2”记录吗？")});
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 1);
     }
@@ -737,21 +737,21 @@ private slots:
         QCOMPARE(DM().qryOpenDs()->rowCount(), 1);
         QCOMPARE(listRow(QStringLiteral("库位"), QStringLiteral("K1")), 0);
         form.dateFrom()->setDate(QDate::currentDate().addDays(-1));
-        form.ToolButton13Click();
+        form.refreshList();
         QCOMPARE(DM().qryOpenDs()->rowCount(), 2);
 
         // A to-date before the from-date stores nothing.
-        form.ToolButton4Click();
+        form.addRecord();
         set("suiEdit2", QStringLiteral("K3"));
         set("suiEdit4", QStringLiteral("E3"));
         set("suiEdit5", QStringLiteral("丙"));
         form.dateTo()->setDate(QDate::currentDate().addDays(-2));
         MessageLayer::clearShown();
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请注意起始时间不能大于截止时间！")});
         QCOMPARE(count(QStringLiteral("t_agein_emp_t")), 2);
         form.dateTo()->setDate(QDate::currentDate());
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(count(QStringLiteral("t_agein_emp_t"), QStringLiteral(" where 库位='K3' and 起始时间=?"),
                        {today()}),
                  1);
@@ -783,16 +783,16 @@ private slots:
         exec(QStringLiteral("insert into t_base_pd_t values ('P1', '螺丝', '', '')"));
         exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P1', 0.5, 'W')"));
         BoxListForm &form = open(QStringLiteral("Tfmtscpwcsz"));
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("特殊产品编号"), QStringLiteral("P1")));
+        form.loadClickedRow(listRow(QStringLiteral("特殊产品编号"), QStringLiteral("P1")));
         QCOMPARE(edit("suiEdit4")->text(), QStringLiteral("螺丝"));
         QCOMPARE(form.valueOf(QStringLiteral("误差类型")), QStringLiteral("W"));
         set("suiEdit2", QStringLiteral("P9"));
         set("suiEdit5", QStringLiteral("0"));
         MessageLayer::clearShown();
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("准许误差不能为零，请输入!")});
         set("suiEdit5", QStringLiteral("1.5"));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(value(QStringLiteral("select 特殊产品编号||'/'||准许误差 from t_dict_tscpwc_t")),
                  QStringLiteral("P1/1.5"));
     }
@@ -803,17 +803,17 @@ private slots:
              {QStringLiteral("P'1 or 1=1")});
         exec(QStringLiteral("insert into t_base_pd_t values ('P2', 'm', '', '')"));
         BoxListForm &form = open(QStringLiteral("Tfmunitcpxx"));
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("产品编号"), QStringLiteral("P'1 or 1=1")));
+        form.loadClickedRow(listRow(QStringLiteral("产品编号"), QStringLiteral("P'1 or 1=1")));
         QCOMPARE(edit("suiEdit4")->text(), QStringLiteral("n"));
         set("suiEdit4", QStringLiteral("新"));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(value(QStringLiteral("select 产品名称 from t_base_pd_t where 产品编号='P2'")),
                  QStringLiteral("m"));
         QCOMPARE(value(QStringLiteral("select 产品名称 from t_base_pd_t where 产品编号=?"),
                        {QStringLiteral("P'1 or 1=1")}),
                  QStringLiteral("新"));
         QVERIFY(MessageLayer::question(nullptr, QString(), QString())); // answers Yes
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(count(QStringLiteral("t_base_pd_t")), 1);
     }
 
@@ -821,11 +821,11 @@ private slots:
     void successOnlyWhenARowWasWritten() {
         exec(QStringLiteral("insert into t_jhry_chd_t (发货单号, 捡货人员) values ('N1', '甲')"));
         BoxListForm &form = open(QStringLiteral("Tfmunitjhryyfhdgx"));
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("发货单号"), QStringLiteral("N1")));
+        form.loadClickedRow(listRow(QStringLiteral("发货单号"), QStringLiteral("N1")));
         QCOMPARE(form.valueOf(QStringLiteral("suiEdit4")), QStringLiteral("甲"));
         exec(QStringLiteral("delete from t_jhry_chd_t"));
         MessageLayer::clearShown();
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{QStringLiteral("对不起，数据库中没有找到要修改的记录，数据没有保存！")});
         QCOMPARE(count(QStringLiteral("OperateLog")), 0);
@@ -838,18 +838,18 @@ private slots:
              {today(), today()});
         BoxListForm &form = open(QStringLiteral("Tfmunittscphmdsz"));
         ModalRunner::setRunner([](QDialog &) { return int(QDialog::Rejected); });
-        form.ToolButton11Click();
+        form.findRecords();
         QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
-        form.ToolButton13Click();
+        form.refreshList();
         QCOMPARE(Shared().CurTableName, QStringLiteral("t_view_hmdtscp_t"));
         QCOMPARE(DM().qryOpenDs()->rowCount(), 1);
         Shared().CurTableName = QStringLiteral("DICT_CZJL");
         Shared().CurKeyColumn = QStringLiteral("流水号");
-        form.suiDBGrid1CellClick(0);
+        form.loadClickedRow(0);
         QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("AC1"));
         Shared().CurTableName = QStringLiteral("DICT_CZJL");
         set("suiEdit4", QStringLiteral("P2"));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(value(QStringLiteral("select 产品编号 from t_agein_list_product_t")), QStringLiteral("P2"));
         QCOMPARE(listRow(QStringLiteral("产品编号"), QStringLiteral("P2")), 0);
     }
@@ -869,14 +869,14 @@ private slots:
         else
             exec(QStringLiteral("delete from InforCode where Code=?"), {BoxLabel::PrefixCode});
         for (int save = 0; save < 2; ++save) {
-            TfmSystemSet settings;
-            settings.FormShow();
+            SystemSettingsForm settings;
+            settings.loadSettings();
             auto *prefix = settings.findChild<QLineEdit *>(QStringLiteral("Ed_bqqz"));
             QVERIFY(prefix);
             QCOMPARE(prefix->text(), save == 0 ? QString() : QStringLiteral("69099999"));
             prefix->setText(save == 0 ? QStringLiteral("69099999") : KPrefix);
             MessageLayer::clearShown();
-            settings.suitempBitBtn2Click();
+            settings.saveSettings();
             QCOMPARE(
                 count(QStringLiteral("InforCode"), QStringLiteral(" where Code=?"), {BoxLabel::PrefixCode}),
                 1);
@@ -902,13 +902,13 @@ private slots:
         exec(QStringLiteral(
             "insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', 'Acme')"));
         m_folder->setSetting(BoxLabel::PrefixCode, QStringLiteral("69099999"));
-        TfmSystemSet settings;
-        settings.FormShow();
+        SystemSettingsForm settings;
+        settings.loadSettings();
         auto *prefix = settings.findChild<QLineEdit *>(QStringLiteral("Ed_bqqz"));
         QVERIFY(prefix);
         prefix->setText(typed);
         MessageLayer::clearShown();
-        settings.suitempBitBtn2Click();
+        settings.saveSettings();
         QCOMPARE(BoxLabel::BoxLabelPrefix(), accepted ? typed : QStringLiteral("69099999"));
         if (!accepted) {
             QCOMPARE(MessageLayer::shown().size(), 1);
@@ -979,9 +979,9 @@ private slots:
         QCOMPARE(import->isVisible(), !importCaption.isEmpty());
         QStringList opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
-            if (qobject_cast<Tfmzhcx *>(&d))
+            if (qobject_cast<ConditionGridForm *>(&d))
                 opened << QStringLiteral("condition grid");
-            else if (qobject_cast<Tunit_find *>(&d))
+            else if (qobject_cast<FindDialogForm *>(&d))
                 opened << QStringLiteral("find");
             else
                 opened << d.objectName();
@@ -1034,18 +1034,18 @@ private slots:
         QStringList opened;
         QString listed;
         ModalRunner::setRunner([&](QDialog &d) {
-            if (auto *login = qobject_cast<TFrmLogin *>(&d)) {
+            if (auto *login = qobject_cast<LoginForm *>(&d)) {
                 login->setCode(QStringLiteral("0000"));
-                login->edtCodeExit();
+                login->lookUpOperator();
                 login->setPassword(ProgramFolderFixture::AdminPassword);
-                login->BitBtn1Click();
+                login->logIn();
                 return d.result();
             }
             opened << d.objectName();
             listed = Shared().CurTableName;
             return int(QDialog::Accepted);
         });
-        TFrmMain main;
+        MainWindow main;
         QVERIFY(main.loggedIn());
         (main.*KHandlers[item].handler)();
         const Member *m = memberOf(QString::fromLatin1(KHandlers[item].formClass));

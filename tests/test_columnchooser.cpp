@@ -25,7 +25,7 @@ class TestColumnChooser : public QObject
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
-    std::unique_ptr<Tfmbrush> m_form;
+    std::unique_ptr<ColumnChooserForm> m_form;
 
     const QStringList m_columns{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("磅号"),
                                 QStringLiteral("助记符"), QStringLiteral("地址"), QStringLiteral("电话"),
@@ -61,9 +61,9 @@ class TestColumnChooser : public QObject
             result << columns.at(i) + QLatin1Char(':') + QString::number(i + 1);
         return result;
     }
-    Tfmbrush *openForm()
+    ColumnChooserForm *openForm()
     {
-        m_form = std::make_unique<Tfmbrush>();
+        m_form = std::make_unique<ColumnChooserForm>();
         return m_form.get();
     }
     void select(const QString &column)
@@ -156,7 +156,7 @@ private slots:
         exec(QStringLiteral("update dict_sz set bz=? where bm='Dict_Test' and jdywmc=?"), {before, column});
         openForm();
         select(column);
-        m_form->DBGrid1DblClick();
+        m_form->toggleColumnShown();
         QCOMPARE(shownFlag(column), after);
         QCOMPARE(m_form->rowsModel()->index(m_form->currentRow(), 2).data().toString(), after);
         QCOMPARE(currentColumn(), column);
@@ -173,10 +173,10 @@ private slots:
         exec(QStringLiteral("update dict_sz set jdzwmc='称重时间1' where bm='Dict_Test' and jdywmc='电话'"));
         openForm();
         select(QStringLiteral("地址"));
-        m_form->DBGrid1DblClick();
+        m_form->toggleColumnShown();
         QCOMPARE(shownFlag(QStringLiteral("地址")), QStringLiteral("√"));
         select(QStringLiteral("电话"));
-        m_form->DBGrid1DblClick();
+        m_form->toggleColumnShown();
         QCOMPARE(shownFlag(QStringLiteral("电话")), QStringLiteral("×"));
         QVERIFY(ColumnChooser::isReservedCaption(QStringLiteral(" 备用字段9 ")));
         QVERIFY(!ColumnChooser::isReservedCaption(QStringLiteral("备用字段8")));
@@ -207,7 +207,7 @@ private slots:
         QFETCH(QStringList, order);
         openForm();
         select(column);
-        up ? m_form->BitBtn1Click() : m_form->BitBtn2Click();
+        up ? m_form->moveColumnUp() : m_form->moveColumnDown();
         QCOMPARE(this->order(), expectedOrder(order));
         QCOMPARE(currentColumn(), column);
         QCOMPARE(m_form->rowsModel()->index(m_form->currentRow(), 0).data().toInt(), order.indexOf(column) + 1);
@@ -219,7 +219,7 @@ private slots:
         exec(QStringLiteral("update dict_sz set xh=20 where bm='Dict_Test' and jdywmc='字段12'"));
         openForm();
         select(QStringLiteral("字段12"));
-        m_form->BitBtn1Click();
+        m_form->moveColumnUp();
         QCOMPARE(value(QStringLiteral("select xh from dict_sz where bm='Dict_Test' and jdywmc='字段12'")),
                  QStringLiteral("19"));
         QCOMPARE(value(QStringLiteral("select count(*) from dict_sz where bm='Dict_Test' and xh=20")),
@@ -233,7 +233,7 @@ private slots:
         const QStringList before = order();
         openForm();
         select(QStringLiteral("磅号"));
-        m_form->BitBtn1Click();
+        m_form->moveColumnUp();
         QCOMPARE(order(), before);
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shown().first().text.contains(QStringLiteral("3u")));
@@ -245,7 +245,7 @@ private slots:
                             "begin select raise(abort, '序号被锁定'); end"));
         openForm();
         select(QStringLiteral("磅号"));
-        m_form->BitBtn1Click();
+        m_form->moveColumnUp();
         QCOMPARE(order(), expectedOrder(m_columns));
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shown().first().text.contains(QStringLiteral("序号被锁定")));
@@ -255,11 +255,11 @@ private slots:
     {
         openForm();
         select(QStringLiteral("名称"));
-        m_form->DBGrid1DblClick();
+        m_form->toggleColumnShown();
         select(QStringLiteral("助记符"));
-        m_form->BitBtn1Click();
+        m_form->moveColumnUp();
         DM().qryOpenDs()->openStatement(DM().mainConnect(), QStringLiteral("select * from Dict_Test"));
-        m_form->BitBtn3Click();
+        m_form->applyColumns();
         WindowedListModel *list = DM().qryOpenDs();
         QCOMPARE(list->rowCount(), 0);
         QCOMPARE(list->record().count(), 10);
@@ -278,8 +278,8 @@ private slots:
     {
         openForm();
         select(QStringLiteral("名称"));
-        m_form->DBGrid1DblClick();
-        m_form->BitBtn4Click();
+        m_form->toggleColumnShown();
+        m_form->cancel();
         QCOMPARE(m_form->result(), int(QDialog::Rejected));
         QCOMPARE(shownFlag(QStringLiteral("名称")), QStringLiteral("×"));
     }
@@ -288,7 +288,7 @@ private slots:
     {
         QString seen;
         ModalRunner::setRunner([&](QDialog &dialog) {
-            auto *form = qobject_cast<Tfmbrush *>(&dialog);
+            auto *form = qobject_cast<ColumnChooserForm *>(&dialog);
             seen = dialog.objectName() + QLatin1Char('|') + QString::number(form ? form->rowsModel()->rowCount() : -1);
             return int(QDialog::Rejected);
         });

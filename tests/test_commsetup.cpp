@@ -1,14 +1,14 @@
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "controls.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
-#include "weighing/commsetup.h"
-#include "weighing/commsetupfiles.h"
-#include "weighing/commsetupmonitor.h"
-#include "weighing/indicatorframes.h"
+#include "weighing/portsetup/portsetupform.h"
+#include "weighing/portsetup/portsetupfiles.h"
+#include "weighing/portsetup/portsetupmonitor.h"
+#include "weighing/indicator/indicatorframes.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -75,7 +75,7 @@ private slots:
     }
 
     void openingShowsTheStoredSettings() {
-        Tcomsetupfrm form;
+        PortSetupForm form;
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(form.windowTitle(), QStringLiteral("通迅端口设置（详细）"));
         QCOMPARE(text(form, "PortComboBox"), QStringLiteral("\\\\.\\COM3"));
@@ -107,9 +107,9 @@ private slots:
     }
 
     void protocolFieldsThatAreNoItems() {
-        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("SysPort"), QStringLiteral("Protocl"),
+        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("SysPort"), QStringLiteral("Protocl"),
                             QStringLiteral("9601,Parity,9,3"));
-        Tcomsetupfrm form;
+        PortSetupForm form;
         // The baud box takes any text; the three lists show nothing they do not offer.
         QCOMPARE(text(form, "BaudRateComboBox"), QStringLiteral("9601"));
         QCOMPARE(text(form, "ParityComboBox"), QString());
@@ -128,14 +128,14 @@ private slots:
         QFETCH(QString, count);
         QFETCH(bool, visible);
         Shared().ScaleCount = count;
-        Tcomsetupfrm form;
+        PortSetupForm form;
         auto *tabs = control<QTabWidget>(form, "PageControl1");
         QCOMPARE(tabs->isTabVisible(tabs->indexOf(control<QWidget>(form, "TabSheet2"))), visible);
         QVERIFY(tabs->isTabVisible(tabs->indexOf(control<QWidget>(form, "TabSheet1"))));
     }
 
     void modelListInOrder() {
-        Tcomsetupfrm form;
+        PortSetupForm form;
         auto *box = control<QComboBox>(form, "ComboBox1");
         QStringList items;
         for (int i = 0; i < box->count(); ++i)
@@ -148,9 +148,9 @@ private slots:
     }
 
     void missingParameterFileGivesDefaultsOnTab1() {
-        Tcomsetupfrm form;
+        PortSetupForm form;
         control<QComboBox>(form, "ComboBox1")->setCurrentText(QStringLiteral("托利多8142.Pam"));
-        QVERIFY(form.ForwardBtnClick());
+        QVERIFY(form.importParameters());
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(text(form, "Edit21"), QStringLiteral("1"));
         QCOMPARE(text(form, "Edit4"), QStringLiteral("4"));
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(text(form, "PortComboBox"), QStringLiteral("\\\\.\\COM3"));
         QCOMPARE(text(form, "Edit18"), QStringLiteral("210"));
         QCOMPARE(text(form, "Edit6"), QStringLiteral("5"));
-        QCOMPARE(dmFrm().ScalePort1.Protocl, QStringLiteral("4800,Even,7,1"));
+        QCOMPARE(indicatorSettingsModule().ScalePort1.Protocl, QStringLiteral("4800,Even,7,1"));
     }
 
     void parameterFileKeys_data() {
@@ -229,18 +229,18 @@ private slots:
     void brokenNumberInAParameterFileChangesNothing() {
         QFETCH(QByteArray, line);
         writePam(QStringLiteral("broken.Pam"), "[PortParams]\r\nProtocl=1200,None,8,1\r\n" + line + "\r\n");
-        Tcomsetupfrm form;
+        PortSetupForm form;
         const QString before = configText();
-        const ScalePortSettings port1 = dmFrm().ScalePort1;
+        const ScalePortSettings port1 = indicatorSettingsModule().ScalePort1;
         control<QComboBox>(form, "ComboBox1")->setCurrentText(QStringLiteral("broken.Pam"));
-        QVERIFY(!form.ForwardBtnClick());
+        QVERIFY(!form.importParameters());
         QCOMPARE(MessageLayer::shown().size(), 1);
         const QString key = QString::fromLatin1(line.left(line.indexOf('=')));
         QVERIFY2(MessageLayer::shownTexts().first().contains(key),
                  qPrintable(MessageLayer::shownTexts().first()));
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("broken.Pam")));
-        QCOMPARE(dmFrm().ScalePort1.Protocl, port1.Protocl);
-        QCOMPARE(dmFrm().ScalePort1.StartTag, port1.StartTag);
+        QCOMPARE(indicatorSettingsModule().ScalePort1.Protocl, port1.Protocl);
+        QCOMPARE(indicatorSettingsModule().ScalePort1.StartTag, port1.StartTag);
         QCOMPARE(text(form, "BaudRateComboBox"), QStringLiteral("9600"));
         QCOMPARE(text(form, "Edit10"), QStringLiteral("2"));
         QCOMPARE(configText(), before);
@@ -250,10 +250,10 @@ private slots:
         writePam(QStringLiteral("m.Pam"), "[PortParams]\r\nProtocl=1200,Odd,8,2\r\nStartTag=61\r\n");
         const QString before = configText();
         {
-            Tcomsetupfrm form;
+            PortSetupForm form;
             control<QComboBox>(form, "ComboBox1")->setCurrentText(QStringLiteral("m.Pam"));
-            QVERIFY(form.ForwardBtnClick());
-            form.ToolButton4Click();
+            QVERIFY(form.importParameters());
+            form.closeForm();
         }
         QCOMPARE(configText(), before);
     }
@@ -263,13 +263,13 @@ private slots:
                  "[PortParams]\r\nProtocl=1200,Odd,8,2\r\nTimeOut=300\r\nStartTag=61\r\n"
                  "SpaceNumber=1\r\nValidNumber=6\r\nReceiveNumber=9\r\nStoreFormat=1\r\n"
                  "Serial=1\r\n");
-        Tcomsetupfrm form;
+        PortSetupForm form;
         control<QComboBox>(form, "ComboBox1")->setCurrentText(QStringLiteral("m.Pam"));
-        QVERIFY(form.ForwardBtnClick());
-        QVERIFY(form.StopBtnClick());
+        QVERIFY(form.importParameters());
+        QVERIFY(form.saveParameters());
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("参数保存成功!")});
         QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("提示"));
-        const IniFile ini(TdmFrm::configFilePath());
+        const IniFile ini(IndicatorSettingsModule::configFilePath());
         auto value = [&ini](const char *section, const char *key) {
             return ini.readString(QLatin1String(section), QLatin1String(key));
         };
@@ -293,10 +293,10 @@ private slots:
     }
 
     void savingANewFileInKeyOrderWithEmptyMeterNumbers() {
-        QFile::remove(TdmFrm::configFilePath());
-        dmFrm().ReadPortSettings();
+        QFile::remove(IndicatorSettingsModule::configFilePath());
+        indicatorSettingsModule().ReadPortSettings();
         MessageLayer::clearShown();
-        Tcomsetupfrm form;
+        PortSetupForm form;
         MessageLayer::clearShown();
         control<QComboBox>(form, "PortComboBox")->setCurrentText(QStringLiteral(" COM1 "));
         control<QComboBox>(form, "BaudRateComboBox")->setCurrentText(QStringLiteral("9600"));
@@ -305,7 +305,7 @@ private slots:
         control<QComboBox>(form, "StopBitsComboBox")->setCurrentIndex(0);
         control<QLineEdit>(form, "Edit21")->setText(QStringLiteral("100"));
         control<QLineEdit>(form, "Edit18")->setText(QStringLiteral("999"));
-        QVERIFY(form.StopBtnClick());
+        QVERIFY(form.saveParameters());
         // An unset 2# keeps its marker in the baud box; 内部读入时间 is taken only by the receive test.
         QCOMPARE(
             configText(),
@@ -331,19 +331,19 @@ private slots:
     void fieldThatIsNoIntegerStopsTheSave() {
         QFETCH(QString, field);
         QFETCH(QString, typed);
-        Tcomsetupfrm form;
+        PortSetupForm form;
         const QString before = configText();
         control<QLineEdit>(form, "Edit21")->setText(QStringLiteral("999"));
         control<QLineEdit>(form, qPrintable(field))->setText(typed);
-        QVERIFY(!form.StopBtnClick());
+        QVERIFY(!form.saveParameters());
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{QStringLiteral("'%1' is not a valid integer value").arg(typed)});
         QCOMPARE(configText(), before);
-        QCOMPARE(dmFrm().ScalePort1.TimeOut, QStringLiteral("50"));
+        QCOMPARE(indicatorSettingsModule().ScalePort1.TimeOut, QStringLiteral("50"));
     }
 
     void meterBoxesAreCoupledByIndex() {
-        Tcomsetupfrm form;
+        PortSetupForm form;
         auto *ybmc = control<QComboBox>(form, "cb_ybmc");
         auto *ybbh = control<QComboBox>(form, "cb_ybbh");
         auto *ybmc2 = control<QComboBox>(form, "cb_ybmc2");
@@ -351,17 +351,17 @@ private slots:
         for (QComboBox *box : {ybmc, ybbh, ybmc2, ybbh2})
             box->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         ybmc->setCurrentIndex(2);
-        form.cb_ybmcChange();
+        form.matchMeterNumber1();
         QCOMPARE(ybbh->currentIndex(), 2);
         ybmc2->setCurrentIndex(1);
-        form.cb_ybmc2Change();
+        form.matchMeterNumber2();
         QCOMPARE(ybbh2->currentIndex(), 1);
         ybbh->setCurrentIndex(0);
-        form.cb_ybbh2Change();
+        form.rematchMeterNumber1();
         QCOMPARE(ybbh->currentIndex(), 2);
-        QVERIFY(form.StopBtnClick());
-        QCOMPARE(dmFrm().ScalePort1.gybbh, QStringLiteral("c"));
-        QCOMPARE(dmFrm().ScalePort2.gybbh, QStringLiteral("b"));
+        QVERIFY(form.saveParameters());
+        QCOMPARE(indicatorSettingsModule().ScalePort1.gybbh, QStringLiteral("c"));
+        QCOMPARE(indicatorSettingsModule().ScalePort2.gybbh, QStringLiteral("b"));
     }
 
     void monitorLines_data() {
@@ -426,9 +426,9 @@ private slots:
     }
 
     void decimalDisplayKeepsTheLastValue() {
-        Tcomsetupfrm form;
+        PortSetupForm form;
         const QByteArray stx = IndicatorFrames::encode(IndicatorFrames::Format::StxSign, 12000, 0);
-        dmFrm().SysSetDecimal = 0;
+        indicatorSettingsModule().SysSetDecimal = 0;
         form.cpDrvReceiveData(stx);
         QCOMPARE(text(form, "Edit14"), QStringLiteral("12000"));
         control<QRadioButton>(form, "rb_dec")->setChecked(true);
@@ -527,14 +527,14 @@ private slots:
         QFETCH(QString, baud);
         QFETCH(QString, caption);
         QFETCH(QString, message);
-        Tcomsetupfrm form;
+        PortSetupForm form;
         const char *suffix = indicator == 2 ? "2" : "";
         control<QComboBox>(form, qPrintable(QStringLiteral("PortComboBox") + QLatin1String(suffix)))
             ->setCurrentText(port);
         control<QComboBox>(form, qPrintable(QStringLiteral("BaudRateComboBox") + QLatin1String(suffix)))
             ->setCurrentText(baud);
         auto *button = control<QPushButton>(form, indicator == 2 ? "BitBtn2" : "BitBtn1");
-        indicator == 2 ? form.BitBtn2Click() : form.BitBtn1Click();
+        indicator == 2 ? form.toggleReceive2() : form.toggleReceive1();
         const QVector<MessageLayer::Shown> shown = MessageLayer::shown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.at(0).text, QStringLiteral("参数保存成功!"));
@@ -545,27 +545,27 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("停止"));
         // The next press only sets the caption back, after saving once more.
         MessageLayer::clearShown();
-        indicator == 2 ? form.BitBtn2Click() : form.BitBtn1Click();
+        indicator == 2 ? form.toggleReceive2() : form.toggleReceive1();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("参数保存成功!")});
         QCOMPARE(button->text(), QStringLiteral("接收"));
     }
 
     void unopenablePortNamesTheReason() {
-        Tcomsetupfrm form;
+        PortSetupForm form;
         control<QComboBox>(form, "PortComboBox")->setCurrentText(QStringLiteral("/nonexistent/tty"));
-        form.BitBtn1Click();
+        form.toggleReceive1();
         QVERIFY2(MessageLayer::shownTexts().last().contains(QStringLiteral("/nonexistent/tty")),
                  qPrintable(MessageLayer::shownTexts().last()));
     }
 
     void receiveStopsWhenTheSaveFails() {
-        Tcomsetupfrm form;
+        PortSetupForm form;
         control<QLineEdit>(form, "Edit11")->setText(QStringLiteral("x"));
         control<QLineEdit>(form, "Edit18")->setText(QStringLiteral("777"));
-        form.BitBtn1Click();
+        form.toggleReceive1();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("'x' is not a valid integer value")});
         QCOMPARE(control<QPushButton>(form, "BitBtn1")->text(), QStringLiteral("接收"));
-        QCOMPARE(dmFrm().ScalePort1.intime, QStringLiteral("210"));
+        QCOMPARE(indicatorSettingsModule().ScalePort1.intime, QStringLiteral("210"));
     }
 
     void liveFramesOverASerialLine_data() {
@@ -584,9 +584,9 @@ private slots:
         QFETCH(bool, wakeUp);
         PtyPair pair(m_folder->path());
         QVERIFY(pair.start());
-        dmFrm().SysSetDecimal = 0;
-        dmFrm().UserLoginInfo.cmmtype = cmmtype;
-        Tcomsetupfrm form;
+        indicatorSettingsModule().SysSetDecimal = 0;
+        indicatorSettingsModule().UserLoginInfo.cmmtype = cmmtype;
+        PortSetupForm form;
         const char *suffix = indicator == 2 ? "2" : "";
         auto field = [&](const char *name) {
             return qPrintable(QLatin1String(name) + QLatin1String(suffix));
@@ -612,7 +612,7 @@ private slots:
         QSerialPort peer;
         peer.setPortName(pair.peerEnd());
         QVERIFY(peer.open(QIODevice::ReadWrite));
-        indicator == 2 ? form.BitBtn2Click() : form.BitBtn1Click();
+        indicator == 2 ? form.toggleReceive2() : form.toggleReceive1();
         SerialTransport &port = indicator == 2 ? form.CPDrv2() : form.cpDrv();
         QVERIFY2(port.isOpen(), qPrintable(port.errorText()));
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("参数保存成功!")});
@@ -642,12 +642,12 @@ private slots:
         }
 
         // 停止 saves once more and closes the port.
-        indicator == 2 ? form.BitBtn2Click() : form.BitBtn1Click();
+        indicator == 2 ? form.toggleReceive2() : form.toggleReceive1();
         QCOMPARE(MessageLayer::shownTexts(), (QStringList{"参数保存成功!", "参数保存成功!"}));
         QVERIFY(!port.isOpen());
         QCOMPARE(control<QPushButton>(form, indicator == 2 ? "BitBtn2" : "BitBtn1")->text(),
                  QStringLiteral("接收"));
-        const IniFile ini(TdmFrm::configFilePath());
+        const IniFile ini(IndicatorSettingsModule::configFilePath());
         QCOMPARE(ini.readString(QStringLiteral("SysPort"),
                                 indicator == 2 ? QStringLiteral("Port2") : QStringLiteral("Port")),
                  pair.programEnd());
@@ -658,10 +658,10 @@ private slots:
             QSKIP("socat is not installed");
         PtyPair pair(m_folder->path());
         QVERIFY(pair.start());
-        Tcomsetupfrm form;
+        PortSetupForm form;
         control<QComboBox>(form, "PortComboBox")->setCurrentText(pair.programEnd());
         control<QLineEdit>(form, "Edit21")->setText(QStringLiteral("20"));
-        form.BitBtn1Click();
+        form.toggleReceive1();
         QVERIFY2(form.cpDrv().isOpen(), qPrintable(form.cpDrv().errorText()));
         pair.kill();
         QVERIFY(QTest::qWaitFor([&] { return !form.cpDrv().isOpen(); }, 5000));
@@ -670,15 +670,15 @@ private slots:
     }
 
     void oneAndAHalfStopBitsAreAskedForAndRefusedClearly() {
-        Tcomsetupfrm form;
+        PortSetupForm form;
         control<QComboBox>(form, "PortComboBox")->setCurrentText(QStringLiteral("/dev/null"));
         control<QComboBox>(form, "StopBitsComboBox")->setCurrentText(QStringLiteral("1.5"));
-        form.BitBtn1Click();
+        form.toggleReceive1();
         QCOMPARE(form.cpDrv().lineSettings().stopBits,
                  std::optional<SerialLineSettings::StopBits>(SerialLineSettings::StopBits::OneAndHalf));
         QVERIFY(!form.cpDrv().isOpen());
         QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("1.5")));
-        QCOMPARE(IniFile(TdmFrm::configFilePath())
+        QCOMPARE(IniFile(IndicatorSettingsModule::configFilePath())
                      .readString(QStringLiteral("SysPort"), QStringLiteral("Protocl")),
                  QStringLiteral("9600,None,8,1.5"));
     }

@@ -1,16 +1,16 @@
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/edition.h"
 #include "frame/locpara.h"
-#include "frame/loginform.h"
-#include "frame/mainwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "controls.h"
 #include "programfolderfixture.h"
-#include "weighing/commsetupeasy.h"
-#include "weighing/commsetupfiles.h"
+#include "weighing/portsetup/simpleportsetupform.h"
+#include "weighing/portsetup/portsetupfiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,7 +46,7 @@ class TestCommSetupEasy : public QObject {
         return QString::fromUtf8(m_folder->readFile(QStringLiteral("ConfigFile.ini")));
     }
     static QString config(const char *section, const char *key) {
-        return IniFile(TdmFrm::configFilePath())
+        return IniFile(IndicatorSettingsModule::configFilePath())
             .readString(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
     }
 
@@ -74,13 +74,13 @@ private slots:
     }
 
     void showingFillsThePanelAndThePageBeneath() {
-        IniFile ini(TdmFrm::configFilePath());
+        IniFile ini(IndicatorSettingsModule::configFilePath());
         ini.writeString(QStringLiteral("DB"), QStringLiteral("type"), QStringLiteral("2"));
         ini.writeString(QStringLiteral("DB"), QStringLiteral("meter1"), QStringLiteral("耀华3190D2+"));
         ini.writeString(QStringLiteral("DB"), QStringLiteral("meter2"), QStringLiteral("耀华3190"));
         QVERIFY(ini.save());
-        Tcomsetupfrm_easy form;
-        form.FormCreate();
+        SimplePortSetupForm form;
+        form.loadSettings();
         QCOMPARE(form.windowTitle(), QStringLiteral("串口通迅设置（简单）"));
         QCOMPARE(box(form, "cmb_zsb")->currentText(), QStringLiteral("COM3"));
         QCOMPARE(box(form, "cmb_fsb")->currentText(), QStringLiteral("COM4"));
@@ -104,14 +104,14 @@ private slots:
 
     // Showing reads the stored type for the boxes only; 取消 leaves the station as it was.
     void showingAndCancelChangeNothing() {
-        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
+        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
                             QStringLiteral("1"));
         Shared().ScaleCount = QStringLiteral("2");
         const QByteArray before = [] {
-            QFile f(TdmFrm::configFilePath());
+            QFile f(IndicatorSettingsModule::configFilePath());
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
-        Tcomsetupfrm_easy form;
+        SimplePortSetupForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
@@ -119,24 +119,24 @@ private slots:
         QTest::mouseClick(control<QPushButton>(form, "Button2"), Qt::LeftButton);
         QVERIFY(!form.isVisible());
         QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
-        QFile f(TdmFrm::configFilePath());
+        QFile f(IndicatorSettingsModule::configFilePath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
     }
 
     void firstUseWithoutModel() {
-        Tcomsetupfrm_easy form;
-        form.FormCreate();
+        SimplePortSetupForm form;
+        form.loadSettings();
         QCOMPARE(box(form, "cmb_zyblx")->currentText(), QStringLiteral("  "));
         QVERIFY(!control<QCheckBox>(form, "chk_fc")->isChecked());
-        QVERIFY(form.bt_saveClick());
+        QVERIFY(form.confirmSetup());
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("参数保存成功!")});
         QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("提示"));
         QCOMPARE(config("DB", "type"), QStringLiteral("1"));
         QCOMPARE(config("DB", "meter1"), QStringLiteral("  "));
         QCOMPARE(config("DB", "meter2"), QString());
         QCOMPARE(Shared().ScaleCount, QStringLiteral("1"));
-        const ScalePortSettings &p1 = dmFrm().ScalePort1;
+        const ScalePortSettings &p1 = indicatorSettingsModule().ScalePort1;
         QCOMPARE(frameOf(p1), (QList<int>{4, 27, 3, 8, 0, 0}));
         QCOMPARE(p1.Protocl, QStringLiteral("4800,None,8,1"));
         QCOMPARE(p1.TimeOut, QStringLiteral("1"));
@@ -155,13 +155,13 @@ private slots:
     }
 
     void keysOfANewFileInOrder() {
-        QFile::remove(TdmFrm::configFilePath());
-        Tcomsetupfrm_easy form;
-        form.FormCreate();
+        QFile::remove(IndicatorSettingsModule::configFilePath());
+        SimplePortSetupForm form;
+        form.loadSettings();
         box(form, "cmb_zsb")->setCurrentText(QStringLiteral("COM1"));
         box(form, "cmb_fsb")->setCurrentText(QStringLiteral("COM2"));
-        QVERIFY(form.bt_saveClick());
-        const IniFile ini(TdmFrm::configFilePath());
+        QVERIFY(form.confirmSetup());
+        const IniFile ini(IndicatorSettingsModule::configFilePath());
         QCOMPARE(ini.sections(), (QStringList{"DB", "SysPort", "DataFormat"}));
         QCOMPARE(ini.keys(QStringLiteral("DB")), (QStringList{"type", "meter1", "meter2"}));
         QCOMPARE(ini.keys(QStringLiteral("SysPort")),
@@ -240,35 +240,35 @@ private slots:
                  "[PortParams]\r\nProtocl=1200,Odd,7,1\r\nReceiveNumber=9\r\nStartTag=61\r\n"
                  "SpaceNumber=0\r\nValidNumber=8\r\nSerial=0\r\n");
         writePam(QStringLiteral("XK3190"), stxFile);
-        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"), type);
-        Tcomsetupfrm_easy form;
-        form.FormCreate();
+        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"), type);
+        SimplePortSetupForm form;
+        form.loadSettings();
         box(form, "cmb_zyblx")->setCurrentText(model1);
         box(form, "cmb_fyblx")->setCurrentText(model2);
         // The baud box plays no part.
         box(form, "cmb_zbtlsz")->setCurrentText(QStringLiteral("115200"));
-        QVERIFY(form.bt_saveClick());
+        QVERIFY(form.confirmSetup());
         QCOMPARE(config("DB", "type"), savedType);
         QCOMPARE(config("DB", "meter1"), model1);
         QCOMPARE(config("DB", "meter2"), meter2);
         QCOMPARE(Shared().ScaleCount, savedType);
         QCOMPARE(config("SysPort", "Protocl"), protocl1);
         QCOMPARE(config("SysPort", "Protocl2"), protocl2);
-        QCOMPARE(frameOf(dmFrm().ScalePort1), frame1);
-        QCOMPARE(frameOf(dmFrm().ScalePort2), frame2);
-        dmFrm().ReadPortSettings();
-        QCOMPARE(frameOf(dmFrm().ScalePort1), frame1);
-        QCOMPARE(frameOf(dmFrm().ScalePort2), frame2);
+        QCOMPARE(frameOf(indicatorSettingsModule().ScalePort1), frame1);
+        QCOMPARE(frameOf(indicatorSettingsModule().ScalePort2), frame2);
+        indicatorSettingsModule().ReadPortSettings();
+        QCOMPARE(frameOf(indicatorSettingsModule().ScalePort1), frame1);
+        QCOMPARE(frameOf(indicatorSettingsModule().ScalePort2), frame2);
     }
 
     void samePortForBothIndicatorsIsAccepted() {
-        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
+        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
                             QStringLiteral("2"));
-        Tcomsetupfrm_easy form;
-        form.FormCreate();
+        SimplePortSetupForm form;
+        form.loadSettings();
         box(form, "cmb_zsb")->setCurrentText(QStringLiteral(" \\\\.\\COM2 "));
         box(form, "cmb_fsb")->setCurrentText(QStringLiteral("\\\\.\\COM2"));
-        QVERIFY(form.bt_saveClick());
+        QVERIFY(form.confirmSetup());
         QCOMPARE(config("SysPort", "Port"), QStringLiteral("\\\\.\\COM2"));
         QCOMPARE(config("SysPort", "Port2"), QStringLiteral("\\\\.\\COM2"));
     }
@@ -288,21 +288,21 @@ private slots:
         QFETCH(QString, message);
         writePam(QStringLiteral("耀华3190"),
                  model2File.isEmpty() ? QByteArray("[PortParams]\r\n") : model2File);
-        IniFile::writeValue(TdmFrm::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
+        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
                             QStringLiteral("2"));
         Shared().ScaleCount = QStringLiteral("2");
-        Tcomsetupfrm_easy form;
-        form.FormCreate();
+        SimplePortSetupForm form;
+        form.loadSettings();
         const QString before = configText();
-        const ScalePortSettings port1 = dmFrm().ScalePort1;
+        const ScalePortSettings port1 = indicatorSettingsModule().ScalePort1;
         box(form, "cmb_zsb")->setCurrentText(port);
         box(form, "cmb_fyblx")->setCurrentText(QStringLiteral("耀华3190"));
-        QVERIFY(!form.bt_saveClick());
+        QVERIFY(!form.confirmSetup());
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY2(MessageLayer::shownTexts().first().contains(message),
                  qPrintable(MessageLayer::shownTexts().first()));
         QCOMPARE(configText(), before);
-        QCOMPARE(dmFrm().ScalePort1.Protocl, port1.Protocl);
+        QCOMPARE(indicatorSettingsModule().ScalePort1.Protocl, port1.Protocl);
         QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
     }
 
@@ -317,11 +317,11 @@ private slots:
     void modelTheFileCannotHold() {
         QFETCH(QString, model);
         QFETCH(QString, why);
-        Tcomsetupfrm_easy form;
+        SimplePortSetupForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         const QString before = configText();
-        const ScalePortSettings port1 = dmFrm().ScalePort1;
+        const ScalePortSettings port1 = indicatorSettingsModule().ScalePort1;
         box(form, "cmb_zsb")->setCurrentText(QStringLiteral("COM1"));
         box(form, "cmb_zyblx")->setCurrentText(model);
         QTest::mouseClick(control<QPushButton>(form, "bt_save"), Qt::LeftButton);
@@ -332,18 +332,18 @@ private slots:
                  qPrintable(shown));
         QCOMPARE(QApplication::focusWidget(), box(form, "cmb_zyblx"));
         QCOMPARE(configText(), before);
-        QCOMPARE(dmFrm().ScalePort1.Port, port1.Port);
+        QCOMPARE(indicatorSettingsModule().ScalePort1.Port, port1.Port);
     }
 
     void importAloneChangesOnlyMemory() {
         writePam(QStringLiteral("耀华3190A1A9D9"), "[PortParams]\r\nStartTag=2\r\n");
-        Tcomsetupfrm_easy form;
-        form.FormCreate();
+        SimplePortSetupForm form;
+        form.loadSettings();
         box(form, "cmb_zyblx")->setCurrentText(QStringLiteral("耀华3190A1A9D9"));
         const QString before = configText();
-        QVERIFY(form.ForwardBtnClick());
-        QCOMPARE(int(dmFrm().ScalePort1.StartTag), 2);
-        QCOMPARE(dmFrm().ScalePort1.Protocl, QStringLiteral("4800,None,8,1"));
+        QVERIFY(form.importParameters());
+        QCOMPARE(int(indicatorSettingsModule().ScalePort1.StartTag), 2);
+        QCOMPARE(indicatorSettingsModule().ScalePort1.Protocl, QStringLiteral("4800,None,8,1"));
         // The covered fields keep what they showed.
         QCOMPARE(control<QLineEdit>(form, "Edit10")->text(), QStringLiteral("27"));
         QCOMPARE(configText(), before);
@@ -358,22 +358,22 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("pending");
         QTest::newRow("full D2") << false << "D2"
-                                 << "Tcomsetupfrm_easy"
+                                 << "SimplePortSetupForm"
                                  << "";
         QTest::newRow("full D3") << false << "D3"
-                                 << "Tcomsetupfrm"
+                                 << "PortSetupForm"
                                  << "";
         QTest::newRow("full u3") << false << "u3"
-                                 << "Tcomsetupfrm"
+                                 << "PortSetupForm"
                                  << "";
         QTest::newRow("second D2") << true << "D2"
-                                   << "Tcomsetupfrm"
+                                   << "PortSetupForm"
                                    << "";
         QTest::newRow("second D3") << true << "D3"
-                                   << "TForm_Parser"
+                                   << "ProtocolAnalyserForm"
                                    << "";
         QTest::newRow("second u3") << true << "u3"
-                                   << "Tcomsetupfrm"
+                                   << "PortSetupForm"
                                    << "";
     }
     void menuItemsOpenTheirForms() {
@@ -385,14 +385,14 @@ private slots:
         ReadLocPara();
         setEdition(plain ? Edition::Plain : Edition::Full);
         ModalRunner::setRunner([](QDialog &d) {
-            auto &login = static_cast<TFrmLogin &>(d);
+            auto &login = static_cast<LoginForm &>(d);
             login.setCode(QStringLiteral("0001"));
-            login.edtCodeExit();
+            login.lookUpOperator();
             login.setPassword(ProgramFolderFixture::AdminPassword);
-            login.BitBtn1Click();
+            login.logIn();
             return d.result();
         });
-        TFrmMain main;
+        MainWindow main;
         QVERIFY(main.loggedIn());
         QString opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
@@ -400,11 +400,11 @@ private slots:
             return int(QDialog::Rejected);
         });
         if (item == QLatin1String("D2"))
-            main.D2Click();
+            main.openSimplePortSetup();
         else if (item == QLatin1String("D3"))
-            main.D3Click();
+            main.openDetailedPortSetup();
         else
-            main.u3Click();
+            main.openPortSetup();
         QCOMPARE(opened, form);
         QCOMPARE(main.lastPendingForm(), pending);
     }

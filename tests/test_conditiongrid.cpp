@@ -44,7 +44,7 @@ class TestConditionGrid : public QObject
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
-    std::unique_ptr<Tfmzhcx> m_form;
+    std::unique_ptr<ConditionGridForm> m_form;
 
     void exec(const QString &sql, const QVariantList &binds = {})
     {
@@ -59,9 +59,9 @@ class TestConditionGrid : public QObject
         exec(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 是否完成, 毛重, 车号, 品名) values (?, ?, ?, ?, ?, ?)"),
              {weighed, weighed.left(10), done, gross, plate, goods});
     }
-    Tfmzhcx *openForm()
+    ConditionGridForm *openForm()
     {
-        m_form = std::make_unique<Tfmzhcx>();
+        m_form = std::make_unique<ConditionGridForm>();
         return m_form.get();
     }
     QTableWidget *grid()
@@ -163,7 +163,7 @@ private slots:
     void runningTheDefaultsListsTodaysFinishedRecords()
     {
         openForm();
-        m_form->tbQueryClick();
+        m_form->runQuery();
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
         QVERIFY(MessageLayer::shown().isEmpty());
         QCOMPARE(listedSerials(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
@@ -186,7 +186,7 @@ private slots:
         exec(QStringLiteral("update dict_sz set jdzwmc='过磅时间' where bm='DICT_CZJL' and jdywmc='称重时间1'"));
         openForm();
         QCOMPARE(m_form->rows().first().item, QStringLiteral("过磅时间"));
-        m_form->tbQueryClick();
+        m_form->runQuery();
         QCOMPARE(listedSerials(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
         QCOMPARE(DM().qryOpenDs()->record().fieldName(2), QStringLiteral("过磅时间"));
     }
@@ -243,7 +243,7 @@ private slots:
         openForm();
         m_form->setRows(rows);
         DM().qryOpenDs()->openStatement(DM().mainConnect(), QStringLiteral("select 1"));
-        m_form->tbQueryClick();
+        m_form->runQuery();
         QCOMPARE(storedRows().size(), rows.size());
         if (!message.isEmpty()) {
             QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
@@ -264,7 +264,7 @@ private slots:
     {
         openForm();
         m_form->setRows({{KAnd, QStringLiteral("毛重"), QStringLiteral("<"), QStringLiteral("25")}});
-        m_form->tbQueryClick();
+        m_form->runQuery();
         QSqlQuery q(DM().mainConnect());
         QVERIFY(execBound(q, Shared().LastConditionSql, Shared().LastConditionParams, nullptr));
         QStringList serials;
@@ -279,7 +279,7 @@ private slots:
         openForm();
         m_form->setRows({{KOr, QStringLiteral("品名"), QStringLiteral("="), QStringLiteral("沙")},
                          {KAnd, QStringLiteral("车号"), QStringLiteral("包含"), QStringLiteral("浙")}});
-        m_form->tbQueryClick();
+        m_form->runQuery();
         QCOMPARE(listedSerials(), QStringList{QStringLiteral("4")});
         QVERIFY(Shared().LastConditionSql.contains(QStringLiteral("where 车号 like ? order by")));
     }
@@ -322,7 +322,7 @@ private slots:
     void failedStoreKeepsTheStoredConditionsAndRunsNothing()
     {
         openForm();
-        m_form->tbQueryClick();
+        m_form->runQuery();
         const QStringList before = storedRows();
         resetSharedState();
         exec(QStringLiteral("create trigger no_store before insert on t_zhcx_t when new.取值='坏' "
@@ -330,7 +330,7 @@ private slots:
         openForm();
         m_form->setRows({{KAnd, QStringLiteral("车号"), QStringLiteral("="), QStringLiteral("好")},
                          {KAnd, QStringLiteral("车号"), QStringLiteral("="), QStringLiteral("坏")}});
-        m_form->tbQueryClick();
+        m_form->runQuery();
         QCOMPARE(storedRows(), before);
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shown().first().text.contains(QStringLiteral("条件表被锁定")));
@@ -343,10 +343,10 @@ private slots:
         openForm();
         m_form->setRows({{KOr, QStringLiteral("车号"), QStringLiteral("包含"), QStringLiteral("苏")},
                          {KAnd, QStringLiteral("品名"), QStringLiteral("="), QString()}});
-        m_form->tbQueryClick();
+        m_form->runQuery();
         openForm();
-        m_form->tbAddClick();
-        m_form->tbRefreshClick();
+        m_form->addCondition();
+        m_form->reloadStoredConditions();
         const Conditions rows = m_form->rows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).relation, KOr);
@@ -358,7 +358,7 @@ private slots:
     void addDeleteAndMove()
     {
         openForm();
-        m_form->tbAddClick();
+        m_form->addCondition();
         QCOMPARE(grid()->rowCount(), 4);
         QCOMPARE(grid()->currentRow(), 3);
         const Condition added = m_form->rows().last();
@@ -366,16 +366,16 @@ private slots:
         QCOMPARE(added.item, Shared().ListColumnCaptions.first());
         QCOMPARE(added.op, QStringLiteral("包含"));
         QVERIFY(added.value.isEmpty());
-        m_form->tbFirstClick();
+        m_form->goToFirst();
         QCOMPARE(grid()->currentRow(), 0);
-        m_form->tbPriorClick();
+        m_form->goToPrevious();
         QCOMPARE(grid()->currentRow(), 0);
-        m_form->tbNextClick();
+        m_form->goToNext();
         QCOMPARE(grid()->currentRow(), 1);
-        m_form->tbDeleteClick();
+        m_form->deleteCondition();
         QCOMPARE(grid()->rowCount(), 3);
         QCOMPARE(m_form->rows().at(1).op, QStringLiteral("="));
-        m_form->tbLastClick();
+        m_form->goToLast();
         QCOMPARE(grid()->currentRow(), 2);
         QVERIFY(storedRows().isEmpty()); // pending until the query runs
     }
@@ -383,8 +383,8 @@ private slots:
     void exitLeavesTheListOnTheFinishedRecords()
     {
         openForm();
-        m_form->tbAddClick();
-        m_form->tbExitClick();
+        m_form->addCondition();
+        m_form->exitForm();
         QCOMPARE(m_form->result(), int(QDialog::Rejected));
         QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
         QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
@@ -395,14 +395,14 @@ private slots:
     void cellChoices()
     {
         openForm();
-        QCOMPARE(m_form->choicesFor(0, Tfmzhcx::Relation), (QStringList{KAnd, KOr}));
-        QCOMPARE(m_form->choicesFor(0, Tfmzhcx::Item), Shared().ListColumnCaptions);
-        QCOMPARE(m_form->choicesFor(0, Tfmzhcx::Operator).size(), 8);
-        QVERIFY(m_form->choicesFor(0, Tfmzhcx::Value).isEmpty());
-        QCOMPARE(m_form->choicesFor(2, Tfmzhcx::Value), (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+        QCOMPARE(m_form->choicesFor(0, ConditionGridForm::Relation), (QStringList{KAnd, KOr}));
+        QCOMPARE(m_form->choicesFor(0, ConditionGridForm::Item), Shared().ListColumnCaptions);
+        QCOMPARE(m_form->choicesFor(0, ConditionGridForm::Operator).size(), 8);
+        QVERIFY(m_form->choicesFor(0, ConditionGridForm::Value).isEmpty());
+        QCOMPARE(m_form->choicesFor(2, ConditionGridForm::Value), (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
 
         // The item is picked, never typed; the finished flag may be picked or typed.
-        grid()->setCurrentCell(0, Tfmzhcx::Item);
+        grid()->setCurrentCell(0, ConditionGridForm::Item);
         grid()->edit(grid()->currentIndex());
         auto *itemEditor = grid()->viewport()->findChild<QComboBox *>();
         QVERIFY(itemEditor);
@@ -415,16 +415,16 @@ private slots:
         openForm();
         auto *picker = m_form->findChild<QDateTimeEdit *>(QStringLiteral("DateTimePicker1"));
         QCOMPARE(picker->date(), QDate::currentDate());
-        grid()->setCurrentCell(2, Tfmzhcx::Value);
+        grid()->setCurrentCell(2, ConditionGridForm::Value);
         QVERIFY(picker->isHidden());
-        grid()->setCurrentCell(1, Tfmzhcx::Relation);
+        grid()->setCurrentCell(1, ConditionGridForm::Relation);
         QVERIFY(!picker->isHidden());
         picker->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
-        m_form->DateTimePicker1CloseUp();
+        m_form->takePickedDate();
         QCOMPARE(m_form->rows().at(1).value, QStringLiteral("2024-03-05 14:30:15"));
         QVERIFY(picker->isHidden());
-        grid()->setCurrentCell(0, Tfmzhcx::Value);
-        m_form->DateTimePicker1CloseUp();
+        grid()->setCurrentCell(0, ConditionGridForm::Value);
+        m_form->takePickedDate();
         QCOMPARE(m_form->rows().at(0).value, QStringLiteral("2024-03-05 00:00:00"));
     }
 

@@ -31,7 +31,7 @@ class TestConnectForm : public QObject
     std::unique_ptr<ProgramFolderFixture> fx;
     QStringList tested;
 
-    static void type(TFrmConnect &form, const char *name, const QString &text)
+    static void type(ConnectForm &form, const char *name, const QString &text)
     {
         QLineEdit *edit = form.findChild<QLineEdit *>(QLatin1String(name));
         QVERIFY2(edit, name);
@@ -62,14 +62,14 @@ private slots:
 
     void cleanup()
     {
-        TFrmConnect::setConnectionTester({});
+        ConnectForm::setConnectionTester({});
         fx.reset();
     }
 
     void opensWithTheSharedValues()
     {
         Shared().DbPassword = QStringLiteral("pw");
-        TFrmConnect form;
+        ConnectForm form;
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtServerName"))->text(), QStringLiteral("local"));
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtDatabaseName"))->text(), QStringLiteral("Ponderix"));
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtUserName"))->text(), QStringLiteral("sa"));
@@ -81,15 +81,15 @@ private slots:
     void failedTestSavesNothing()
     {
         // The central connection is open already: a bare ConnectDB would have reported success.
-        TFrmConnect::setConnectionTester([this](const QString &cs, QString *error) {
+        ConnectForm::setConnectionTester([this](const QString &cs, QString *error) {
             tested << cs;
             *error = QStringLiteral("Login failed for user 'sa'");
             return false;
         });
-        TFrmConnect form;
+        ConnectForm form;
         type(form, "edtServerName", QStringLiteral("db01"));
         type(form, "edtPassword", QStringLiteral("secret"));
-        form.Button1Click();
+        form.connectDatabase();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("连接失败!")}));
         QCOMPARE(locPara(QStringLiteral("ServerName")), QStringLiteral("local"));
         QVERIFY(locPara(QStringLiteral("Password")).isEmpty());
@@ -102,16 +102,16 @@ private slots:
 
     void testedValuesAreSaved()
     {
-        TFrmConnect::setConnectionTester([this](const QString &cs, QString *) {
+        ConnectForm::setConnectionTester([this](const QString &cs, QString *) {
             tested << cs;
             return true;
         });
-        TFrmConnect form;
+        ConnectForm form;
         type(form, "edtServerName", QStringLiteral("db01"));
         type(form, "edtDatabaseName", QStringLiteral("Weigh"));
         type(form, "edtUserName", QStringLiteral("scale"));
         type(form, "edtPassword", QStringLiteral("secret"));
-        form.Button1Click();
+        form.connectDatabase();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("连接成功!")}));
         QCOMPARE(tested, QStringList({QStringLiteral("Provider=SQLOLEDB.1;User ID=scale;Password=secret;"
                                                      "Initial Catalog=Weigh;Data Source=db01")}));
@@ -126,7 +126,7 @@ private slots:
 
         // A second set after a success is saved too.
         type(form, "edtServerName", QStringLiteral("db02"));
-        form.Button1Click();
+        form.connectDatabase();
         QCOMPARE(locPara(QStringLiteral("ServerName")), QStringLiteral("db02"));
     }
 
@@ -144,10 +144,10 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, database);
         QFETCH(QString, message);
-        TFrmConnect form;
+        ConnectForm form;
         type(form, "Edit3", file);
         type(form, "Edit4", database);
-        form.Button3Click();
+        form.restoreDatabase();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Critical);
         QVERIFY(DM().isMainConnected());
@@ -161,13 +161,13 @@ private slots:
         QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values ('0009', 'x', '')")));
         QCOMPARE(operatorCount(), 3);
 
-        TFrmConnect form;
+        ConnectForm form;
         MessageLayer::queueFileName(backup);
-        form.Button5Click();
+        form.chooseBackupFile();
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), backup);
         type(form, "Edit4", QStringLiteral("Ponderix"));
         MessageLayer::clearShown();
-        form.Button3Click();
+        form.restoreDatabase();
         QCOMPARE(MessageLayer::shownTexts().size(), 2);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("替换")));
         QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据库恢复成功！"));
@@ -184,10 +184,10 @@ private slots:
     void restoreRefusesAFileThatIsNoDatabase()
     {
         fx->writeFile(QStringLiteral("broken.bak"), QByteArray("SQLite format 3") + QByteArray(1, '\0') + "garbage");
-        TFrmConnect form;
+        ConnectForm form;
         type(form, "Edit3", fx->filePath(QStringLiteral("broken.bak")));
         type(form, "Edit4", QStringLiteral("Ponderix"));
-        form.Button3Click();
+        form.restoreDatabase();
         QCOMPARE(MessageLayer::shownTexts().size(), 2);
         QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("数据库恢复失败！\n")));
         QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("broken.bak")));
@@ -209,10 +209,10 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-        TFrmConnect form;
+        ConnectForm form;
         type(form, "Edit3", foreign);
         type(form, "Edit4", QStringLiteral("Ponderix"));
-        form.Button3Click();
+        form.restoreDatabase();
         QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("数据库恢复失败！\n")));
         QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("不是本系统的数据库")));
         QCOMPARE(operatorCount(), 2);
@@ -223,11 +223,11 @@ private slots:
         const QString backup = fx->filePath(QStringLiteral("Ponderix.bak"));
         QVERIFY(QFile::copy(fx->databasePath(), backup));
         QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values ('0009', 'x', '')")));
-        TFrmConnect form;
+        ConnectForm form;
         type(form, "Edit3", backup);
         type(form, "Edit4", QStringLiteral("Ponderix"));
         MessageLayer::queueAnswer(QMessageBox::No);
-        form.Button3Click();
+        form.restoreDatabase();
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QCOMPARE(operatorCount(), 3);
     }
@@ -260,7 +260,7 @@ private slots:
             fx->writeFile(QStringLiteral("LocDB/LocDB.mdb"), noise);
         }
 
-        TFrmConnect form;
+        ConnectForm form;
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -308,10 +308,10 @@ private slots:
         while (saved() < 5 && other.state() == QProcess::Running)
             QTest::qWait(20);
         QCOMPARE(other.state(), QProcess::Running);
-        TFrmConnect form;
+        ConnectForm form;
         type(form, "Edit3", backup);
         type(form, "Edit4", QStringLiteral("Ponderix"));
-        form.Button3Click();
+        form.restoreDatabase();
         QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据库恢复成功！"));
         QCOMPARE(other.state(), QProcess::Running);
         QVERIFY(other.waitForFinished(240000));
@@ -338,9 +338,9 @@ private slots:
 
     void cancelledFileDialogEmptiesTheField()
     {
-        TFrmConnect form;
+        ConnectForm form;
         type(form, "Edit3", QStringLiteral("old.bak"));
-        form.Button5Click();
+        form.chooseBackupFile();
         QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("Edit3"))->text().isEmpty());
     }
 };

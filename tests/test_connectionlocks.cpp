@@ -1,16 +1,16 @@
 #include "frame/datamodule.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "platform/reporttemplate.h"
+#include "platform/report/reporttemplate.h"
 #include "programfolderfixture.h"
 #include "reports/periodselectorform.h"
 #include "reports/reportdefinitionset.h"
 #include "reports/reportmanager.h"
 #include "reports/reportrunstate.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/screen/weighingscreen.h"
 #include "weighingstation.h"
 
 #include <QDateEdit>
@@ -115,24 +115,24 @@ private slots:
         {
             Shared().ReportMode =
                 command == QLatin1String("ToolButton4") ? QStringLiteral("1") : QStringLiteral("2");
-            TF_Main manager;
-            manager.FormShow();
+            ReportManager manager;
+            manager.loadReportTypes();
             m_drive = [](QDialog &d) {
-                if (auto *day = qobject_cast<Tfrmbbcx *>(&d)) {
-                    day->FormShow();
+                if (auto *day = qobject_cast<DayPeriodForm *>(&d)) {
+                    day->setPeriodToToday();
                     day->dateEdit()->setDate(QDate(2024, 3, 6));
-                    day->suitempBitBtn1Click();
+                    day->runReportForPeriod();
                 }
             };
             if (command == QLatin1String("ToolButton3"))
-                manager.ToolButton3Click();
+                manager.runReport();
             else
-                manager.ToolButton4Click();
+                manager.designReport();
             QCOMPARE(manager.RMReport1().data().rowCount() > 0, true);
             QCOMPARE(otherStationWrites(1), QString());
             // The manager stays open while the operator goes on weighing.
             m_drive = nullptr;
-            Tfmweight_check_bf screen;
+            WeighingScreen screen;
             screen.show();
             for (const double weight : {12000.0, 12040.0, 0.0}) {
                 screen.indicatorLink().cpDrvReceiveData(stxFrames(weight));

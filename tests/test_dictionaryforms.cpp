@@ -1,6 +1,6 @@
 #include "frame/datamodule.h"
-#include "frame/loginform.h"
-#include "frame/mainwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -35,17 +35,17 @@ using namespace Dictionary;
 namespace {
 struct Handler {
     const char *name;
-    void (TFrmMain::*handler)();
+    void (MainWindow::*handler)();
     const char *objectName;
 };
 const Handler KHandlers[] = {
-    {"C17", &TFrmMain::C17Click, "ssjcsz"},     {"C1", &TFrmMain::C1Click, "fmghdw"},
-    {"C2", &TFrmMain::C2Click, "fmhwdw"},       {"C3", &TFrmMain::C3Click, "fmunithydw"},
-    {"C4", &TFrmMain::C4Click, "fmunitthdw"},   {"C6", &TFrmMain::C6Click, "fmunitywlx"},
-    {"C7", &TFrmMain::C7Click, "fmunithwmc"},   {"C9", &TFrmMain::C9Click, "fmunithwxx"},
-    {"C10", &TFrmMain::C10Click, "fmunitcmxx"}, {"C12", &TFrmMain::C12Click, "fmunitjsy"},
-    {"C13", &TFrmMain::C13Click, "fmunitfhry"}, {"C14", &TFrmMain::C14Click, "fmunitshry"},
-    {"D14", &TFrmMain::D14Click, "fmhgyy"},     {"D13", &TFrmMain::D13Click, "fmbhgyy"}};
+    {"C17", &MainWindow::openProvinceAbbreviations, "ssjcsz"},     {"C1", &MainWindow::openSuppliers, "fmghdw"},
+    {"C2", &MainWindow::openCarriers, "fmhwdw"},       {"C3", &MainWindow::openAgents, "fmunithydw"},
+    {"C4", &MainWindow::openConsignees, "fmunitthdw"},   {"C6", &MainWindow::openGoodsNames, "fmunitywlx"},
+    {"C7", &MainWindow::openBusinessTypes, "fmunithwmc"},   {"C9", &MainWindow::openStorageLocations, "fmunithwxx"},
+    {"C10", &MainWindow::openShipNames, "fmunitcmxx"}, {"C12", &MainWindow::openDrivers, "fmunitjsy"},
+    {"C13", &MainWindow::openDispatchers, "fmunitfhry"}, {"C14", &MainWindow::openReceivers, "fmunitshry"},
+    {"D14", &MainWindow::openPassReasons, "fmhgyy"},     {"D13", &MainWindow::openFailReasons, "fmbhgyy"}};
 } // namespace
 
 // The fourteen dictionary forms, driven offscreen through their handlers, checked against what the
@@ -63,7 +63,7 @@ class TestDictionaryForms : public QObject
         if (!member)
             qFatal("no member %s", qPrintable(formClass));
         m_form = std::make_unique<DictionaryForm>(*member);
-        m_form->FormShow();
+        m_form->applyRights();
         return *m_form;
     }
     QLineEdit *edit(const QString &column)
@@ -125,7 +125,7 @@ class TestDictionaryForms : public QObject
             exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn + QLatin1Char(',') +
                      m.fields.at(1).column + QStringLiteral(") values (?, ?)"),
                  {key, QStringLiteral("旧") + key});
-        form.ToolButton13Click();
+        form.refreshList();
     }
     void supplier(const QString &code, const QString &name)
     {
@@ -172,14 +172,14 @@ private slots:
 
         exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn + QStringLiteral(") values ('A')"));
         exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn + QStringLiteral(") values ('B')"));
-        form.ToolButton13Click();
+        form.refreshList();
         QCOMPARE(DM().qryOpenDs()->rowCount(), 2);
         QCOMPARE(DM().qryOpenDs()->index(0, 0).data().toString(), QStringLiteral("B"));
-        form.ToolButton17Click();
+        form.goToLast();
         QCOMPARE(form.grid()->currentIndex().row(), 1);
-        form.ToolButton15Click();
+        form.goToPrevious();
         QCOMPARE(form.grid()->currentIndex().row(), 0);
-        form.ToolButton15Click();
+        form.goToPrevious();
         QCOMPARE(form.grid()->currentIndex().row(), 0);
     }
 
@@ -212,9 +212,9 @@ private slots:
         QFETCH(QString, formClass);
         DictionaryForm &form = open(formClass);
         const Member &m = form.member();
-        form.ToolButton4Click();
+        form.addRecord();
         fillAll();
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(rowCount(m.table), 1);
         const bool reason = m.kind == Kind::Reason;
         QCOMPARE(MessageLayer::shownTexts(), reason ? QStringList{} : QStringList{QStringLiteral("保存成功!")});
@@ -227,7 +227,7 @@ private slots:
 
         // The fields still describe a new row, so a second 保存 meets the first one's key.
         MessageLayer::clearShown();
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(rowCount(m.table), 1);
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{reason ? QStringLiteral("编码不能重复录入，请查对!")
@@ -290,7 +290,7 @@ private slots:
             edit(parts.first())->setText(parts.value(1));
         }
         DM().qryOpenDs()->clear();
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
         QCOMPARE(rowCount(m.table), before);
@@ -302,7 +302,7 @@ private slots:
         DictionaryForm &form = open(QStringLiteral("Tfmunitywlx"));
         fillAll();
         edit(QStringLiteral("单件重量"))->setText(QStringLiteral("  "));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(value(QStringLiteral("Dict_HWName"), QStringLiteral("单件重量"), QStringLiteral("编码"), QStringLiteral("K1"))
                      .toDouble(),
                  0.0);
@@ -315,12 +315,12 @@ private slots:
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
         fillAll();
         edit(QStringLiteral("编码"))->setText(QStringLiteral(" K1 "));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{QStringLiteral("对不起，您新增的记录:K1数据库中已经存在，请重新输入！")});
         MessageLayer::clearShown();
         edit(QStringLiteral("编码"))->setText(QStringLiteral(" K2 "));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(rowCount(QStringLiteral("Dict_DWName"), QStringLiteral(" where 编码=' K2 '")), 1);
     }
 
@@ -329,12 +329,12 @@ private slots:
         supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
         supplier(QStringLiteral("B"), QStringLiteral("乙公司"));
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("B")));
+        form.loadClickedRow(listRow(QStringLiteral("B")));
         QCOMPARE(edit(QStringLiteral("供货单位"))->text(), QStringLiteral("乙公司"));
         QCOMPARE(edit(QStringLiteral("地址"))->text(), QStringLiteral("地址B"));
         QCOMPARE(form.loadedKeyField()->text(), QStringLiteral("B"));
         edit(QStringLiteral("电话"))->setText(QStringLiteral("  123 "));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存成功!")});
         QCOMPARE(value(QStringLiteral("Dict_DWName"), QStringLiteral("电话"), QStringLiteral("编码"), QStringLiteral("B")),
                  QStringLiteral("  123 "));
@@ -369,13 +369,13 @@ private slots:
         const Member &m = form.member();
         const QString name = m.fields.at(1).column;
         rowsAandB(form);
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("A")));
+        form.loadClickedRow(listRow(QStringLiteral("A")));
         fillAll();
         edit(m.keyColumn)->setText(typed);
         edit(name)->setText(QStringLiteral("新"));
         if (answer != QMessageBox::NoButton)
             MessageLayer::queueAnswer(QMessageBox::StandardButton(answer));
-        form.ToolButton8Click();
+        form.save();
         QStringList expected;
         if (answer != QMessageBox::NoButton) {
             // Both rows named: the one overwritten and the one whose values would go there.
@@ -493,7 +493,7 @@ private slots:
             QCOMPARE(panel->findChild<QPushButton *>(QLatin1String(name))->isVisible(), granted);
         panel->specField()->setFocus();
         QTest::keyClicks(panel->specField(), QStringLiteral("20mm"));
-        panel->suiButton3Click(); // as a shortcut would, past the hidden button
+        panel->saveSpec(); // as a shortcut would, past the hidden button
         QCOMPARE(rowCount(QStringLiteral("dict_gg")), granted ? 1 : 0);
     }
 
@@ -512,9 +512,9 @@ private slots:
         DictionaryForm &form = open(formClass);
         const Member &m = form.member();
         exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn + QStringLiteral(") values (' ')"));
-        form.ToolButton13Click();
+        form.refreshList();
         edit(m.fields.at(1).column)->setText(QStringLiteral("输入中"));
-        form.suiDBGrid1CellClick(0);
+        form.loadClickedRow(0);
         QCOMPARE(edit(m.fields.at(1).column)->text(), loads ? QString() : QStringLiteral("输入中"));
     }
 
@@ -524,7 +524,7 @@ private slots:
         exec(QStringLiteral("update dict_sz set jdzwmc='卡号' where bm='Dict_CWName' and jdywmc='编码'"));
         DictionaryForm &form = open(QStringLiteral("Tfmunithwxx"));
         QCOMPARE(DM().qryOpenDs()->record().fieldName(0), QStringLiteral("卡号"));
-        form.suiDBGrid1CellClick(0);
+        form.loadClickedRow(0);
         QCOMPARE(edit(QStringLiteral("货位"))->text(), QStringLiteral("一号"));
         QCOMPARE(edit(QStringLiteral("金额"))->text(), QStringLiteral("12.5"));
         QCOMPARE(form.loadedKeyField()->text(), QStringLiteral("C1"));
@@ -532,8 +532,8 @@ private slots:
 
         // Without the key caption nothing is loaded and nothing is shown.
         exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_CWName' and jdywmc='编码'"));
-        form.ToolButton4Click();
-        form.suiDBGrid1CellClick(0);
+        form.addRecord();
+        form.loadClickedRow(0);
         QVERIFY(form.loadedKeyField()->text().isEmpty());
         QVERIFY(MessageLayer::shown().isEmpty());
     }
@@ -543,7 +543,7 @@ private slots:
         supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
         exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_DWName' and jdywmc='编码'"));
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
-        form.suiDBGrid1CellClick(0);
+        form.loadClickedRow(0);
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("qryOpenDs: Field '编码' not found")});
         QVERIFY(edit(QStringLiteral("供货单位"))->text().isEmpty());
     }
@@ -552,8 +552,8 @@ private slots:
     {
         exec(QStringLiteral("insert into Dict_CMName (编码, 原皮重, 助记符, 地址, 备注) values ('S1', '10', 'cm', '港口', '注')"));
         DictionaryForm &form = open(QStringLiteral("Tfmunitcmxx"));
-        form.suiDBGrid1CellClick(0);
-        form.ToolButton4Click();
+        form.loadClickedRow(0);
+        form.addRecord();
         for (const char *cleared : {"编码", "原皮重", "助记符"})
             QVERIFY(edit(QString::fromUtf8(cleared))->text().isEmpty());
         QCOMPARE(edit(QStringLiteral("地址"))->text(), QStringLiteral("港口"));
@@ -562,7 +562,7 @@ private slots:
         edit(QStringLiteral("编码"))->setText(QStringLiteral("S2"));
         edit(QStringLiteral("原皮重"))->setText(QStringLiteral("11"));
         edit(QStringLiteral("助记符"))->setText(QStringLiteral("cm2"));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(value(QStringLiteral("Dict_CMName"), QStringLiteral("地址"), QStringLiteral("编码"), QStringLiteral("S2")),
                  QStringLiteral("港口"));
     }
@@ -592,23 +592,23 @@ private slots:
         const QString name = m.fields.at(1).column;
         rowsAandB(form);
 
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{m.kind == Kind::Reason
                                  ? QStringLiteral("对不起，请您先选中要删除的记录！")
                                  : QStringLiteral("对不起，请您先查找并选中要删除的数据记录，然后点删除按钮进行删除数据！")});
 
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("A")));
+        form.loadClickedRow(listRow(QStringLiteral("A")));
         fillAll(); // typed over: the question still names the loaded row, which is the one deleted
         MessageLayer::clearShown();
         MessageLayer::queueAnswer(QMessageBox::No);
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{question});
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes | QMessageBox::No));
         QCOMPARE(rowCount(m.table), 2);
 
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(rowCount(m.table, QStringLiteral(" where ") + m.keyColumn + QStringLiteral("='A'")), 0);
         QCOMPARE(rowCount(m.table), 1);
         QCOMPARE(DM().qryOpenDs()->rowCount(), 1);
@@ -621,10 +621,10 @@ private slots:
     {
         supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
-        form.suiDBGrid1CellClick(0);
+        form.loadClickedRow(0);
         exec(QStringLiteral("delete from Dict_DWName"));
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("对不起，要删除的记录在数据库中已经不存在！"));
         QCOMPARE(DM().qryOpenDs()->rowCount(), 0);
     }
@@ -633,14 +633,14 @@ private slots:
     {
         supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
-        form.suiDBGrid1CellClick(0);
+        form.loadClickedRow(0);
         exec(QStringLiteral("alter table Dict_DWName rename to Dict_DWName_away"));
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存失败，数据没有写入数据库！")});
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 0);
         MessageLayer::clearShown();
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("删除失败，数据没有从数据库中删除！"));
         QCOMPARE(form.loadedKeyField()->text(), QStringLiteral("A")); // a failed delete leaves the fields
         QCOMPARE(edit(QStringLiteral("供货单位"))->text(), QStringLiteral("甲公司"));
@@ -651,10 +651,10 @@ private slots:
         exec(QStringLiteral("insert into t_bhgyy_t (编码, 不合格原因) values ('R1', '2')"));
         DictionaryForm &form = open(QStringLiteral("Tfmbhgyy"));
         QCOMPARE(form.label(QStringLiteral("不合格原因"))->text(), QStringLiteral("不合格原因:"));
-        form.suiDBGrid1CellClick(0);
+        form.loadClickedRow(0);
         edit(QStringLiteral("编码"))->setText(QStringLiteral("R9"));
         edit(QStringLiteral("不合格原因"))->setText(QStringLiteral(" 3.50"));
-        form.ToolButton8Click();
+        form.save();
         QVERIFY(MessageLayer::shown().isEmpty());
         QCOMPARE(value(QStringLiteral("t_bhgyy_t"), QStringLiteral("不合格原因"), QStringLiteral("编码"), QStringLiteral("R1")),
                  QStringLiteral(" 3.50"));
@@ -683,7 +683,7 @@ private slots:
         for (const char *name : {"ToolButton1", "ToolButton3", "ToolButton11", "ToolButton12", "ToolButton13"})
             QVERIFY(!form.button(name)->isHidden());
         fillAll();
-        form.fieldEnter(form.member().fields.size() - 1); // Enter in 备注 saves only for those who may
+        form.advanceFromField(form.member().fields.size() - 1); // Enter in 备注 saves only for those who may
         QCOMPARE(rowCount(QStringLiteral("Dict_shry")), shown ? 1 : 0);
     }
 
@@ -696,11 +696,11 @@ private slots:
         QVERIFY(ExecSQLStr(QStringLiteral("insert into Dict_shry (编码, 执行标准, 助记符, 电话, 备注) values (?, ?, ?, ?, ?)"),
                            {QStringLiteral("S1"), QStringLiteral("张三"), QStringLiteral("zs"), phone, remark}));
         DictionaryForm &form = open(QStringLiteral("Tfmunitshry"));
-        form.ToolButton13Click();
-        form.suiDBGrid1CellClick(0);
+        form.refreshList();
+        form.loadClickedRow(0);
         QCOMPARE(edit(QStringLiteral("电话"))->text(), phone);
         QCOMPARE(edit(QStringLiteral("备注"))->text(), remark);
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存成功!")});
         QCOMPARE(value(QStringLiteral("Dict_shry"), QStringLiteral("电话"), QStringLiteral("编码"), QStringLiteral("S1")), phone);
         QCOMPARE(value(QStringLiteral("Dict_shry"), QStringLiteral("备注"), QStringLiteral("编码"), QStringLiteral("S1")), remark);
@@ -713,7 +713,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("99"));
         QCOMPARE(edit(QStringLiteral("电话"))->text(), phone);
-        form.ToolButton4Click();
+        form.addRecord();
         edit(QStringLiteral("电话"))->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), phone);
         QCOMPARE(edit(QStringLiteral("电话"))->text(), phone.left(10));
@@ -723,7 +723,7 @@ private slots:
         edit(QStringLiteral("执行标准"))->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), QString(101, QLatin1Char('x'))); // a column of 100
         MessageLayer::clearShown();
-        form.ToolButton8Click();
+        form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("收货员的内容超过100个字符，请改短后再保存!")}); // as labelled
         QCOMPARE(QApplication::focusWidget(), edit(QStringLiteral("执行标准")));
         QCOMPARE(rowCount(QStringLiteral("Dict_shry")), 1);
@@ -749,7 +749,7 @@ private slots:
         DictionaryForm &reasons = open(QStringLiteral("Tfmhgyy"));
         reasons.show();
         QVERIFY(QTest::qWaitForWindowActive(&reasons));
-        QCOMPARE(QApplication::focusWidget(), edit(QStringLiteral("编码"))); // FormShow focuses the code
+        QCOMPARE(QApplication::focusWidget(), edit(QStringLiteral("编码"))); // applyRights focuses the code
         edit(QStringLiteral("编码"))->setText(QStringLiteral("H1"));
         edit(QStringLiteral("合格原因"))->setText(QStringLiteral("5"));
         edit(QStringLiteral("合格原因"))->setFocus();
@@ -761,7 +761,7 @@ private slots:
     void modifyPointsToTheList()
     {
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
-        form.ToolButton5Click();
+        form.editRecord();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请您选择一条记录然后在右边编辑，编辑完再保存!")});
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Information);
     }
@@ -773,9 +773,9 @@ private slots:
         QVERIFY(!form.findChild<QWidget *>(QStringLiteral("Footer"))->isHidden());
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Footer_caption"))->text(), QStringLiteral("合计："));
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Footer_count"))->text(), QStringLiteral("2"));
-        form.suiDBGrid1CellClick(listRow(QStringLiteral("浙江")));
+        form.loadClickedRow(listRow(QStringLiteral("浙江")));
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Footer_count"))->text(), QStringLiteral("1"));
         open(QStringLiteral("Tfmghdw"));
         QVERIFY(m_form->findChild<QWidget *>(QStringLiteral("Footer"))->isHidden());
@@ -799,7 +799,7 @@ private slots:
         supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
         MessageLayer::queueFileName(m_folder->filePath(chosen), GridExport::filters().at(filter - 1));
-        form.ToolButton3Click();
+        form.exportList();
         QVERIFY(MessageLayer::shownTexts().isEmpty());
         QVERIFY(QFile::exists(m_folder->filePath(written)));
         if (written.endsWith(QLatin1String("htm"))) {
@@ -812,7 +812,7 @@ private slots:
     void exportCancelled()
     {
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
-        form.ToolButton3Click(); // no file name queued: the dialog was cancelled
+        form.exportList(); // no file name queued: the dialog was cancelled
         QCOMPARE(MessageLayer::shown().size(), 1);
         QCOMPARE(MessageLayer::shown().first().kind, QStringLiteral("save"));
     }
@@ -827,8 +827,8 @@ private slots:
             opened << d.windowTitle();
             return int(QDialog::Rejected);
         });
-        form.ToolButton11Click();
-        form.ToolButton12Click();
+        form.findRecords();
+        form.chooseColumns();
         QCOMPARE(opened, (QStringList{QStringLiteral("查询"), QStringLiteral("项目刷选")}));
         QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_DWName"));
     }
@@ -844,17 +844,17 @@ private slots:
         QFETCH(int, item);
         QStringList opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
-            if (auto *login = qobject_cast<TFrmLogin *>(&d)) {
+            if (auto *login = qobject_cast<LoginForm *>(&d)) {
                 login->setCode(QStringLiteral("0000"));
-                login->edtCodeExit();
+                login->lookUpOperator();
                 login->setPassword(ProgramFolderFixture::AdminPassword);
-                login->BitBtn1Click();
+                login->logIn();
                 return d.result();
             }
             opened << d.objectName();
             return int(QDialog::Accepted);
         });
-        TFrmMain main;
+        MainWindow main;
         QVERIFY(main.loggedIn());
         (main.*KHandlers[item].handler)();
         QCOMPARE(opened, QStringList{QString::fromLatin1(KHandlers[item].objectName)});

@@ -24,7 +24,7 @@ class TestFindDialog : public QObject
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
-    std::unique_ptr<Tunit_find> m_form;
+    std::unique_ptr<FindDialogForm> m_form;
 
     void exec(const QString &sql, const QVariantList &binds = {})
     {
@@ -40,7 +40,7 @@ class TestFindDialog : public QObject
         child<QComboBox>("sc_col")->setCurrentText(caption);
         child<QLineEdit>("sc_text")->setText(text);
         child<QComboBox>("sc_con")->setCurrentText(mode);
-        m_form->suiButton1Click();
+        m_form->searchRows();
     }
     // The codes of the listed rows, sorted: the search has no order of its own.
     QStringList listedCodes()
@@ -79,7 +79,7 @@ private slots:
         Shared().CurWhereParams = {1};
         OpenCaptionedSelect(DM().qryOpenDs());
         MessageLayer::clearShown();
-        m_form = std::make_unique<Tunit_find>();
+        m_form = std::make_unique<FindDialogForm>();
     }
     void cleanup()
     {
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(Shared().CurOrderDir, QStringLiteral("  DESC"));
         QCOMPARE(Shared().CurWhere, QStringLiteral("where 数量>?"));
         QCOMPARE(Shared().ListColumnNames, names);
-        m_form->suiButton2Click();
+        m_form->exitForm();
         QCOMPARE(DM().qryOpenDs()->rowCount(), 1); // the last result stays for the caller's grid
     }
 

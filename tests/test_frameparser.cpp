@@ -1,5 +1,5 @@
-#include "weighing/frameparser.h"
-#include "weighing/indicatorframes.h"
+#include "weighing/indicator/frameparser.h"
+#include "weighing/indicator/indicatorframes.h"
 
 #include <QRandomGenerator>
 #include <QSet>

@@ -74,7 +74,7 @@ private slots:
         addSpec(QStringLiteral("钢材"), QStringLiteral("圆钢"));
         addSpec(QStringLiteral("水泥"), QStringLiteral("425"));
         m_form = std::make_unique<DictionaryForm>(*Dictionary::memberOf(QStringLiteral("Tfmunitywlx")));
-        m_form->FormShow();
+        m_form->applyRights();
         MessageLayer::clearShown();
     }
     void cleanup()
@@ -99,11 +99,11 @@ private slots:
         MessageLayer::clearShown();
         goodsName()->setText(QStringLiteral(" 钢材 "));
         spec()->setText(QStringLiteral("旧"));
-        panel()->Button1Click();
+        panel()->toggleSpecPanel();
         QVERIFY(!panel()->isHidden());
         QCOMPARE(listed(), QStringList{QStringLiteral("圆钢")}); // the trimmed name
         QVERIFY(spec()->text().isEmpty());
-        panel()->Button1Click();
+        panel()->toggleSpecPanel();
         QVERIFY(panel()->isHidden());
         QVERIFY(MessageLayer::shown().isEmpty());
     }
@@ -111,7 +111,7 @@ private slots:
     void loadingAGoodsNameListsItsSpecsAsRead()
     {
         panel()->serialField()->setText(QStringLiteral("9"));
-        m_form->suiDBGrid1CellClick(0); // H1, 品名 "钢材 " with its blank
+        m_form->loadClickedRow(0); // H1, 品名 "钢材 " with its blank
         QCOMPARE(goodsName()->text(), QStringLiteral("钢材 "));
         QCOMPARE(listed(), QStringList{QStringLiteral("螺纹")});
         QVERIFY(panel()->serialField()->text().isEmpty());
@@ -123,16 +123,16 @@ private slots:
     void savingANewGrade()
     {
         goodsName()->setText(QStringLiteral("水泥 "));
-        panel()->Button1Click();
+        panel()->toggleSpecPanel();
         spec()->setText(QStringLiteral(" 325 "));
-        panel()->suiButton3Click();
+        panel()->saveSpec();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存成功!")});
         QCOMPARE(stored(QStringLiteral("水泥")), (QStringList{QStringLiteral("425"), QStringLiteral(" 325 ")}));
         QCOMPARE(listed(), (QStringList{QStringLiteral("425"), QStringLiteral(" 325 ")}));
         QVERIFY(spec()->text().isEmpty());
         // The same text again is a second row.
         spec()->setText(QStringLiteral("425"));
-        panel()->suiButton3Click();
+        panel()->saveSpec();
         QCOMPARE(stored(QStringLiteral("水泥")).count(QStringLiteral("425")), 2);
     }
 
@@ -151,7 +151,7 @@ private slots:
         QFETCH(QString, message);
         goodsName()->setText(name);
         spec()->setText(text);
-        panel()->suiButton3Click();
+        panel()->saveSpec();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
         QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from dict_gg")), QStringLiteral("3"));
@@ -160,12 +160,12 @@ private slots:
     void changingAClickedGrade()
     {
         goodsName()->setText(QStringLiteral("水泥"));
-        panel()->Button1Click();
-        panel()->DBGrid1CellClick(rowOf(QStringLiteral("425")));
+        panel()->toggleSpecPanel();
+        panel()->loadClickedSpec(rowOf(QStringLiteral("425")));
         QCOMPARE(spec()->text(), QStringLiteral("425"));
         QVERIFY(!panel()->serialField()->text().isEmpty());
         spec()->setText(QStringLiteral(" 525 "));
-        panel()->suiButton3Click();
+        panel()->saveSpec();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存成功!")});
         QCOMPARE(stored(QStringLiteral("水泥")), QStringList{QStringLiteral("525")});
         QVERIFY(panel()->serialField()->text().isEmpty());
@@ -174,24 +174,24 @@ private slots:
     void addAfterAClickMakesANewRow()
     {
         goodsName()->setText(QStringLiteral("水泥"));
-        panel()->Button1Click();
-        panel()->DBGrid1CellClick(rowOf(QStringLiteral("425")));
-        panel()->suiButton1Click();
+        panel()->toggleSpecPanel();
+        panel()->loadClickedSpec(rowOf(QStringLiteral("425")));
+        panel()->addSpec();
         QVERIFY(spec()->text().isEmpty());
         QVERIFY(panel()->serialField()->text().isEmpty());
         spec()->setText(QStringLiteral("325"));
-        panel()->suiButton3Click();
+        panel()->saveSpec();
         QCOMPARE(stored(QStringLiteral("水泥")), (QStringList{QStringLiteral("425"), QStringLiteral("325")}));
     }
 
     void aSerialOfAnotherGoodsNameChangesNothing()
     {
         goodsName()->setText(QStringLiteral("水泥"));
-        panel()->Button1Click();
-        panel()->DBGrid1CellClick(rowOf(QStringLiteral("425")));
+        panel()->toggleSpecPanel();
+        panel()->loadClickedSpec(rowOf(QStringLiteral("425")));
         goodsName()->setText(QStringLiteral("钢材"));
         spec()->setText(QStringLiteral("方钢"));
-        panel()->suiButton3Click();
+        panel()->saveSpec();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{QStringLiteral("对不起，数据库中没有找到要修改的记录，数据没有保存！")});
         QCOMPARE(stored(QStringLiteral("水泥")), QStringList{QStringLiteral("425")});
@@ -200,11 +200,11 @@ private slots:
 
     void renamingAGoodsNameLeavesItsSpecsBehind()
     {
-        m_form->suiDBGrid1CellClick(1); // H2 水泥
+        m_form->loadClickedRow(1); // H2 水泥
         QCOMPARE(listed(), QStringList{QStringLiteral("425")});
         goodsName()->setText(QStringLiteral("硅酸盐水泥"));
-        m_form->ToolButton8Click();
-        m_form->suiDBGrid1CellClick(1);
+        m_form->save();
+        m_form->loadClickedRow(1);
         QCOMPARE(goodsName()->text(), QStringLiteral("硅酸盐水泥"));
         QVERIFY(listed().isEmpty());
         QCOMPARE(stored(QStringLiteral("水泥")), QStringList{QStringLiteral("425")});
@@ -213,22 +213,22 @@ private slots:
     void deleting()
     {
         goodsName()->setText(QStringLiteral("水泥"));
-        panel()->Button1Click();
-        panel()->suiButton2Click();
+        panel()->toggleSpecPanel();
+        panel()->deleteSpec();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("对不起，请您先选中要删除的记录！")});
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Information);
 
-        panel()->DBGrid1CellClick(rowOf(QStringLiteral("425")));
+        panel()->loadClickedSpec(rowOf(QStringLiteral("425")));
         const QString serial = panel()->serialField()->text();
         MessageLayer::clearShown();
         MessageLayer::queueAnswer(QMessageBox::No);
-        panel()->suiButton2Click();
+        panel()->deleteSpec();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{QStringLiteral("您确定要删除“") + serial + QStringLiteral("”记录吗？")});
         QCOMPARE(stored(QStringLiteral("水泥")), QStringList{QStringLiteral("425")});
 
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        panel()->suiButton2Click();
+        panel()->deleteSpec();
         QVERIFY(stored(QStringLiteral("水泥")).isEmpty());
         QVERIFY(listed().isEmpty());
         QVERIFY(panel()->serialField()->text().isEmpty());
@@ -237,17 +237,17 @@ private slots:
     void aFailedDeleteKeepsTheFields()
     {
         goodsName()->setText(QStringLiteral("水泥"));
-        panel()->Button1Click();
-        panel()->DBGrid1CellClick(rowOf(QStringLiteral("425")));
+        panel()->toggleSpecPanel();
+        panel()->loadClickedSpec(rowOf(QStringLiteral("425")));
         exec(QStringLiteral("alter table dict_gg rename to dict_gg_away"));
         MessageLayer::clearShown();
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        panel()->suiButton2Click();
+        panel()->deleteSpec();
         QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("删除失败，数据没有从数据库中删除！"));
         QCOMPARE(spec()->text(), QStringLiteral("425"));
         QVERIFY(!panel()->serialField()->text().isEmpty());
         MessageLayer::clearShown();
-        panel()->suiButton3Click();
+        panel()->saveSpec();
         QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("保存失败，数据没有写入数据库！"));
     }
 
@@ -256,7 +256,7 @@ private slots:
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         goodsName()->setText(QStringLiteral("水泥"));
-        panel()->Button1Click();
+        panel()->toggleSpecPanel();
         spec()->setFocus();
         QTest::keyClick(spec(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), m_form->field(QStringLiteral("助记符")));

@@ -1,18 +1,18 @@
 #include "frame/datamodule.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
 #include "typing.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/indicatorlink.h"
-#include "weighing/portparameters.h"
-#include "weighing/readingstate.h"
-#include "weighing/screensettings.h"
-#include "weighing/weighingsaverunner.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/indicator/indicatorframes.h"
+#include "weighing/indicator/indicatorlink.h"
+#include "weighing/portsetup/portparameters.h"
+#include "weighing/indicator/readingstate.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/records/weighingsaverunner.h"
+#include "weighing/screen/weighingscreen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,19 +42,19 @@ class TestIndicatorLine : public QObject {
     static QString first(const QString &sql, const QVariantList &binds = {}) {
         return GetFirstFieldText(sql, binds);
     }
-    static QLineEdit *edit(Tfmweight_check_bf &f, const char *name) {
+    static QLineEdit *edit(WeighingScreen &f, const char *name) {
         return f.findChild<QLineEdit *>(QLatin1String(name));
     }
-    static QString stabilityText(Tfmweight_check_bf &f) {
+    static QString stabilityText(WeighingScreen &f) {
         return f.findChild<QLabel *>(QStringLiteral("lb_wd"))->text();
     }
 
     void useLine(IndicatorFrames::Format format, const QString &baud, const QString &timeOut) {
-        IndicatorFrames::frameFormat(format).applyTo(dmFrm().ScalePort1);
-        dmFrm().ScalePort1.Port = m_programEnd;
-        dmFrm().ScalePort1.Protocl = baud + QStringLiteral(",None,8,1");
-        dmFrm().ScalePort1.TimeOut = timeOut;
-        QVERIFY(dmFrm().WritePortSettings());
+        IndicatorFrames::frameFormat(format).applyTo(indicatorSettingsModule().ScalePort1);
+        indicatorSettingsModule().ScalePort1.Port = m_programEnd;
+        indicatorSettingsModule().ScalePort1.Protocl = baud + QStringLiteral(",None,8,1");
+        indicatorSettingsModule().ScalePort1.TimeOut = timeOut;
+        QVERIFY(indicatorSettingsModule().WritePortSettings());
     }
 
     // The simulator makes its own pseudo-terminal pair at m_programEnd and writes paced random pieces.
@@ -108,7 +108,7 @@ class TestIndicatorLine : public QObject {
     };
 
     // Types a plate into the focused plate field as an operator does, without Enter.
-    static void typePlate(Tfmweight_check_bf &f, const QString &plate) {
+    static void typePlate(WeighingScreen &f, const QString &plate) {
         auto *box = f.findChild<QComboBox *>(QStringLiteral("db_biahao"));
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -147,8 +147,8 @@ private slots:
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"),
                             "[SysPort]\r\nPort=\r\nPort2=\r\n[SysSet]\r\nDecimal=0\r\n");
         m_programEnd = m_folder->filePath(QStringLiteral("com1"));
-        dmFrm() = TdmFrm();
-        dmFrm().SysSetDecimal = 0;
+        indicatorSettingsModule() = IndicatorSettingsModule();
+        indicatorSettingsModule().SysSetDecimal = 0;
         Shared().ScaleCount = QStringLiteral("1");
         Shared().CurOpNo = QStringLiteral("0042");
         Shared().CurOpName = QStringLiteral("张三");
@@ -164,7 +164,7 @@ private slots:
     // tick, never hold up the window.
     void periodicReadsSkipWhileAnotherStationHoldsTheDatabase() {
         Shared().SyncDbPath = m_folder->filePath(QStringLiteral("LocDB.mdb"));
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         QTest::qWait(600);
         OtherStation other(DM().mainConnect().databaseName());
@@ -193,7 +193,7 @@ private slots:
                                {QStringLiteral("--format"), QStringLiteral("stx"), QStringLiteral("--weight"),
                                 QStringLiteral("40000"), QStringLiteral("--fluctuate"), QStringLiteral("400"),
                                 QStringLiteral("--rate"), QStringLiteral("20")}));
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         QTRY_VERIFY_WITH_TIMEOUT(edit(f, "Edit14")->text().toDouble() > 30000, 5000);
         typePlate(f, QStringLiteral("京A40000"));
@@ -233,7 +233,7 @@ private slots:
     // A lock held past the save's wait: a clear failure, nothing stored, the entry kept for the next 保存.
     void saveThatCannotGetTheDatabaseKeepsTheEntry() {
         WeighingSaveRunner::setLockWaitMs(1000);
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         typePlate(f, QStringLiteral("京A12345"));
         edit(f, "db_maozhong")->setText(QStringLiteral("31000"));
@@ -293,7 +293,7 @@ private slots:
         QProcess simulator;
         QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("stx"),
                                            QStringLiteral("--sequence"), QStringLiteral("58000:1s,OL:60s")}));
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("58000"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("超载"), 5000);
@@ -314,7 +314,7 @@ private slots:
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
         QVERIFY(startStx(simulator, QStringLiteral("--sequence"), QStringLiteral("0:1s,9000:1500ms,30000:5s,0:60s")));
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         typePlate(f, QStringLiteral("京A30000"));
         QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 12000);
@@ -330,7 +330,7 @@ private slots:
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
         QVERIFY(startStx(simulator, QStringLiteral("--sequence"), QStringLiteral("0:1s,30000:4s,0:3s,12000:4s,0:60s")));
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         typePlate(f, QStringLiteral("京A12000"));
         QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 10000);
@@ -352,7 +352,7 @@ private slots:
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
         QVERIFY(startStx(simulator, QStringLiteral("--weight"), QStringLiteral("30000")));
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         typePlate(f, QStringLiteral("京A30000"));
         QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 10000);
@@ -383,7 +383,7 @@ private slots:
                                            QStringLiteral("--baud"), QStringLiteral("1200"),
                                            QStringLiteral("--mid-frame"), QStringLiteral("--sequence"),
                                            QStringLiteral("0:1s,20200:6s,0:30s")}));
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         QStringList readings;
         connect(&f.indicatorLink(), &IndicatorLink::readingChanged, this,
                 [&](int, const QString &r) { readings << r; });
@@ -410,8 +410,8 @@ private slots:
                             "[PortParams]\r\nProtocl=9600,None,8,1\r\nTimeOut=1\r\n"
                             "ReceiveNumber=18\r\nStartTag=2\r\nSpaceNumber=3\r\n"
                             "ValidNumber=6\r\nStoreFormat=0\r\nSerial=1\r\n");
-        QVERIFY(PortParameters::readParameterFile(model, dmFrm().ScalePort1));
-        dmFrm().ScalePort1.Port = m_programEnd;
+        QVERIFY(PortParameters::readParameterFile(model, indicatorSettingsModule().ScalePort1));
+        indicatorSettingsModule().ScalePort1.Port = m_programEnd;
         QProcess simulator;
         QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("toledo"),
                                            QStringLiteral("--weight"), QStringLiteral("32000"),
@@ -434,7 +434,7 @@ private slots:
                                {QStringLiteral("--format"), QStringLiteral("stx"), QStringLiteral("--weight"),
                                 QStringLiteral("12000"), QStringLiteral("--fluctuate"), QStringLiteral("400"),
                                 QStringLiteral("--rate"), QStringLiteral("20")}));
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         QTRY_VERIFY_WITH_TIMEOUT(!edit(f, "Edit14")->text().isEmpty() && edit(f, "Edit14")->text() != "0",
                                  5000);
@@ -472,7 +472,7 @@ private slots:
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
         QVERIFY(startSteady(simulator, QStringLiteral("toledo"), QStringLiteral("9000")));
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         QTRY_COMPARE_WITH_TIMEOUT(stabilityText(f), IndicatorLink::kLostText, 4000);
         QCOMPARE(edit(f, "Edit14")->text(), QString());
@@ -487,7 +487,7 @@ private slots:
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
         QVERIFY(startSteady(simulator, QStringLiteral("stx"), QStringLiteral("9000")));
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("9000"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(stabilityText(f), QStringLiteral("稳定..."), 5000);

@@ -1,13 +1,13 @@
 #include "frame/datamodule.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/errorlog.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/indicatorlink.h"
-#include "weighing/portparameters.h"
-#include "weighing/readingstate.h"
+#include "weighing/indicator/indicatorframes.h"
+#include "weighing/indicator/indicatorlink.h"
+#include "weighing/portsetup/portparameters.h"
+#include "weighing/indicator/readingstate.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,10 +34,10 @@ class TestIndicatorLink : public QObject {
 
 private slots:
     void init() {
-        dmFrm() = TdmFrm();
-        dmFrm().SysSetDecimal = 0;
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(dmFrm().ScalePort1);
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(dmFrm().ScalePort2);
+        indicatorSettingsModule() = IndicatorSettingsModule();
+        indicatorSettingsModule().SysSetDecimal = 0;
+        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(indicatorSettingsModule().ScalePort1);
+        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(indicatorSettingsModule().ScalePort2);
         resetReadingStates();
     }
 
@@ -185,7 +185,7 @@ private slots:
     void fiveDecimalsOnTheSecondIndicator() {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
-        dmFrm().SysSetDecimal = 5;
+        indicatorSettingsModule().SysSetDecimal = 5;
         IndicatorLink link;
         QString shown;
         connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown = r; });
@@ -299,7 +299,7 @@ private slots:
         QFETCH(QString, protocl);
         QFETCH(QStringList, messages);
         ProgramFolderFixture folder;
-        ScalePortSettings &s = indicator == 2 ? dmFrm().ScalePort2 : dmFrm().ScalePort1;
+        ScalePortSettings &s = indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1;
         s.Port = port;
         s.Protocl = protocl;
         IndicatorLink link;
@@ -311,8 +311,8 @@ private slots:
 
     void unopenablePortLeavesTheCaption() {
         ProgramFolderFixture folder;
-        dmFrm().ScalePort1.Port = folder.filePath(QStringLiteral("absent"));
-        dmFrm().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
+        indicatorSettingsModule().ScalePort1.Port = folder.filePath(QStringLiteral("absent"));
+        indicatorSettingsModule().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
         IndicatorLink link;
         int problems = 0;
         connect(&link, &IndicatorLink::portProblem, this, [&] { ++problems; });

@@ -3,9 +3,9 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
-#include "weighing/layoutapply.h"
-#include "weighing/layoutseed.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/layout/layoutapply.h"
+#include "weighing/layout/layoutseed.h"
+#include "weighing/screen/weighingscreen.h"
 #include "weighingscreenfixture.h"
 
 #include <QApplication>
@@ -45,10 +45,10 @@ class TestLayoutApply : public QObject {
         texts.removeIf([](const QString &t) { return !t.contains(s("整数值")) && !t.contains(s("kjsz")); });
         return texts;
     }
-    std::unique_ptr<Tfmweight_check_bf> open(const QString &scaleCount) {
+    std::unique_ptr<WeighingScreen> open(const QString &scaleCount) {
         Shared().ScaleCount = scaleCount;
         MessageLayer::clearShown();
-        return std::make_unique<Tfmweight_check_bf>();
+        return std::make_unique<WeighingScreen>();
     }
 
 private slots:

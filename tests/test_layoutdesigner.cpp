@@ -4,8 +4,8 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "weighing/layoutdesigner.h"
-#include "weighing/layoutdesignerstore.h"
+#include "weighing/layout/layoutdesigner.h"
+#include "weighing/layout/layoutdesignerstore.h"
 #include "weighingscreenfixture.h"
 
 #include <QLabel>
@@ -41,8 +41,8 @@ class TestLayoutDesigner : public QObject {
         ini.load();
         return ini.hasValue(name, property) ? ini.value(name, property) : s("<none>");
     }
-    std::unique_ptr<Tfmweight_check_des> open() {
-        auto form = std::make_unique<Tfmweight_check_des>();
+    std::unique_ptr<LayoutDesigner> open() {
+        auto form = std::make_unique<LayoutDesigner>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("the designer was not exposed");
@@ -143,7 +143,7 @@ private slots:
         QTest::mouseClick(requireControl<QToolButton>(*f, s("ToolButton5")), Qt::LeftButton);
         auto *list = requireControl<QListWidget>(*f, s("lstdevno"));
         QVERIFY(list->isVisible());
-        f->lstdevnoDblClick();
+        f->restoreChosenControls();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{s("请选择控件名称!")});
         QStringList names;
         for (int i = 0; i < list->count(); ++i) {
@@ -153,7 +153,7 @@ private slots:
         }
         QVERIFY(names.contains(s("lb_guige")) && names.contains(s("db_guige1")));
         const int before = list->count();
-        f->lstdevnoDblClick();
+        f->restoreChosenControls();
         QCOMPARE(list->count(), before - 2);
         for (const char *name : {"lb_guige", "db_guige1"}) {
             QWidget *w = requireControl(*f, s(name));
@@ -214,16 +214,16 @@ private slots:
         const QStringList rows = rowsOf(s("lb_guige"));
         f->chooseFont = [](const QFont &) { return std::nullopt; };
         f->chooseColour = [](const QColor &) { return std::nullopt; };
-        f->Button1Click();
-        f->Button2Click();
+        f->setSelectedFont();
+        f->setSelectedFillColour();
         QCOMPARE(rowsOf(s("lb_guige")), rows);
 
         QFont chosen(s("宋体"), 16);
         chosen.setItalic(true);
         f->chooseFont = [chosen](const QFont &) { return chosen; };
         f->chooseColour = [](const QColor &) { return QColor(0, 0, 255); };
-        f->Button1Click();
-        f->Button2Click();
+        f->setSelectedFont();
+        f->setSelectedFillColour();
         QCOMPARE(stored(s("lb_guige"), LayoutStore::FontSize), s("16"));
         QCOMPARE(stored(s("lb_guige"), LayoutStore::FontStyle), s("2"));
         QCOMPARE(stored(s("lb_guige"), LayoutStore::FillColour), s("$FF0000"));

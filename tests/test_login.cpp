@@ -1,14 +1,14 @@
 #include "frame/localaddress.h"
 #include "frame/locpara.h"
-#include "frame/loginform.h"
-#include "frame/mainwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/passwordcheck.h"
+#include "shell/passwordcheck.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
-#include "frame/superuser.h"
-#include "frame/thisoperatorform.h"
+#include "shell/superuser.h"
+#include "shell/ownpasswordform.h"
 #include "platform/cipher.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
@@ -48,15 +48,15 @@ class TestLogin : public QObject
     };
 
     // Types a number and leaves the field, then types a password and presses 确认.
-    static void attempt(TFrmLogin &dlg, const QString &code, const QString &password)
+    static void attempt(LoginForm &dlg, const QString &code, const QString &password)
     {
         dlg.setCode(code);
-        dlg.edtCodeExit();
+        dlg.lookUpOperator();
         dlg.setPassword(password);
-        dlg.BitBtn1Click();
+        dlg.logIn();
     }
 
-    static void watch(TFrmLogin &dlg, Attempt &a)
+    static void watch(LoginForm &dlg, Attempt &a)
     {
         QObject::connect(&dlg, &QDialog::finished, &dlg, [&a](int r) {
             ++a.finished;
@@ -90,7 +90,7 @@ private slots:
 
     void wrongWrongRightLogsIn()
     {
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         Attempt a;
         watch(dlg, a);
         attempt(dlg, QStringLiteral("0002"), QStringLiteral("x"));
@@ -111,7 +111,7 @@ private slots:
     // The number box is a combo box: its focus leaving is seen on the box itself, as Qt delivers it.
     void typedNumberAndTabShowTheNameAndEnterLogsIn()
     {
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         Attempt a;
         watch(dlg, a);
         dlg.show();
@@ -132,12 +132,12 @@ private slots:
     void threeWrongAtStartupEndTheProgram()
     {
         ModalRunner::setRunner([](QDialog &d) {
-            auto &dlg = static_cast<TFrmLogin &>(d);
+            auto &dlg = static_cast<LoginForm &>(d);
             for (int i = 0; i < 3; ++i)
                 attempt(dlg, QStringLiteral("0002"), QStringLiteral("bad"));
             return d.result();
         });
-        TFrmMain main;
+        MainWindow main;
         QVERIFY(!main.loggedIn());
         QCOMPARE(MessageLayer::shownTexts(), QStringList({Wrong, Wrong, Closing, WrongFinal}));
         QCOMPARE(MessageLayer::shown().at(3).caption, QStringLiteral("提示"));
@@ -149,14 +149,14 @@ private slots:
     {
         // Two failures before a success still count: at a re-login the next wrong one is the third.
         {
-            TFrmLogin dlg(nullptr);
+            LoginForm dlg(nullptr);
             attempt(dlg, QStringLiteral("0002"), QStringLiteral("x"));
             attempt(dlg, QStringLiteral("0002"), QStringLiteral("y"));
             attempt(dlg, QStringLiteral("0002"), QStringLiteral("abc"));
         }
         Shared().LoginMode = QStringLiteral("2");
         MessageLayer::clearShown();
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         Attempt a;
         watch(dlg, a);
         attempt(dlg, QStringLiteral("0002"), QStringLiteral("z"));
@@ -169,7 +169,7 @@ private slots:
     void superUserWithWrongPassword()
     {
         QVERIFY(WriteSuperUser(QStringLiteral("super"), QStringLiteral("S3cret")));
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         Attempt a;
         watch(dlg, a);
         attempt(dlg, QStringLiteral("super"), QStringLiteral("s3cret"));
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(WriteSuperUser(QStringLiteral("super"), QStringLiteral("S3cret")));
         // The setting is stored enciphered.
         QVERIFY(!fx->readFile(QStringLiteral("LocPara.ini")).contains("S3cret"));
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         attempt(dlg, QStringLiteral("super"), QStringLiteral("S3cret"));
         QVERIFY(Shared().IsLoggedIn);
         QCOMPARE(Shared().CurOpNo, QStringLiteral("super"));
@@ -195,7 +195,7 @@ private slots:
 
     void superUserWithoutPasswordSettingCannotLogIn()
     {
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         attempt(dlg, QStringLiteral("super"), QString());
         QVERIFY(!Shared().IsLoggedIn);
         QCOMPARE(MessageLayer::shownTexts(), QStringList({WrongFinal}));
@@ -203,7 +203,7 @@ private slots:
 
     void templateOperatorGetsTheFixedList()
     {
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         attempt(dlg, QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         QVERIFY(Shared().IsLoggedIn);
         QCOMPARE(Shared().CurRights, FixedRightsList());
@@ -211,20 +211,20 @@ private slots:
 
     void failedLookupDropsThePreviousOperator()
     {
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         Attempt a;
         watch(dlg, a);
         dlg.setCode(QStringLiteral("0002"));
-        dlg.edtCodeExit();
+        dlg.lookUpOperator();
         QCOMPARE(dlg.shownName(), QStringLiteral("张三"));
         dlg.setCode(QStringLiteral("0999"));
-        dlg.edtCodeExit();
+        dlg.lookUpOperator();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("指定操作员不存在，请重新输入！")}));
         QVERIFY(Shared().CurOpNo.isEmpty());
         QVERIFY(dlg.shownName().isEmpty());
         // 张三's password must not log anyone in now.
         dlg.setPassword(QStringLiteral("abc"));
-        dlg.BitBtn1Click();
+        dlg.logIn();
         QCOMPARE(a.finished, 0);
         QVERIFY(!Shared().IsLoggedIn);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0401")), 0);
@@ -232,7 +232,7 @@ private slots:
 
     void operatorWithoutGrantedRowStaysOut()
     {
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         Attempt a;
         watch(dlg, a);
         attempt(dlg, QStringLiteral("0003"), QStringLiteral("pw"));
@@ -245,7 +245,7 @@ private slots:
 
     void loginRowColumns()
     {
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         attempt(dlg, QStringLiteral("0002"), QStringLiteral("abc"));
         QSqlQuery *q =
             SelectInfo(QStringLiteral("select OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo from OperateLog"));
@@ -376,18 +376,18 @@ private slots:
             Shared().CurOpNo = QStringLiteral("0002");
             Shared().CurOpName = QStringLiteral("张三");
             Shared().CurOpPwd = storedPassword(QStringLiteral("0002"));
-            TfrmThisOperator form;
+            OwnPasswordForm form;
             form.findChild<QLineEdit *>(QStringLiteral("edtOldPwd"))->setText(currentPassword());
             form.findChild<QLineEdit *>(QStringLiteral("edtPwd"))->setText(password);
             form.findChild<QLineEdit *>(QStringLiteral("edtPwdAgain"))->setText(password);
-            form.Button1Click();
+            form.saveNameAndPassword();
             QCOMPARE(form.result(), int(QDialog::Accepted));
             s_current = password;
         };
         const auto logsInAt = [](const QString &folder, const QString &password) {
             ProgramFolder::setOverride(folder);
             resetSharedState();
-            TFrmLogin dlg(nullptr);
+            LoginForm dlg(nullptr);
             attempt(dlg, QStringLiteral("0002"), password);
             return dlg.result() == QDialog::Accepted;
         };
@@ -407,7 +407,7 @@ private slots:
         const QString sealed = EncryStrDES(QStringLiteral("old"));
         QVERIFY(ExecSQLStr(QStringLiteral("update Operator set OpPwd=? where OpNo='0002'"), {sealed}));
         {
-            TFrmLogin dlg(nullptr);
+            LoginForm dlg(nullptr);
             attempt(dlg, QStringLiteral("0002"), QStringLiteral("old"));
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
         }
@@ -418,7 +418,7 @@ private slots:
         // Without this station's key the old text would no longer be usable; the hash is.
         QFile::remove(Cipher::keyFilePath());
         resetSharedState();
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         attempt(dlg, QStringLiteral("0002"), QStringLiteral("old"));
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
     }
@@ -427,7 +427,7 @@ private slots:
     {
         IniFile::writeValue(LocPara::filePath(), QStringLiteral("Login"), QStringLiteral("SuperUserPassword"),
                             EncryStrDES(QStringLiteral("S3cret")));
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         attempt(dlg, QStringLiteral("super"), QStringLiteral("S3cret"));
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QVERIFY(PasswordHash::verify(ReadSuperUser().storedPassword, QStringLiteral("S3cret")));
@@ -441,7 +441,7 @@ private slots:
         int formsShown = 0;
         bool setOne = false;
         ModalRunner::setRunner([&](QDialog &d) {
-            auto *form = qobject_cast<TfrmThisOperator *>(&d);
+            auto *form = qobject_cast<OwnPasswordForm *>(&d);
             if (!form)
                 return -1;
             ++formsShown;
@@ -449,10 +449,10 @@ private slots:
                 return int(QDialog::Rejected);
             form->findChild<QLineEdit *>(QStringLiteral("edtPwd"))->setText(QStringLiteral("mine"));
             form->findChild<QLineEdit *>(QStringLiteral("edtPwdAgain"))->setText(QStringLiteral("mine"));
-            form->Button1Click();
+            form->saveNameAndPassword();
             return d.result();
         });
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         Attempt a;
         watch(dlg, a);
         attempt(dlg, QStringLiteral("0002"), QString());

@@ -45,7 +45,7 @@ class TestLookupList : public QObject
         s.LookupSqlTail.clear();
         s.LookupSqlParams.clear();
     }
-    static QString cell(const Tfmunitcx &form, int row, int column)
+    static QString cell(const LookupListForm &form, int row, int column)
     {
         return form.model()->item(row, column)->text();
     }
@@ -74,7 +74,7 @@ private slots:
     void listsShownColumnsUnderCaptionsAndLabelsTheEdits()
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
-        Tfmunitcx form;
+        LookupListForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("查询"));
         QCOMPARE(form.model()->rowCount(), 3);
         QCOMPARE(form.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("单位编码"));
@@ -87,7 +87,7 @@ private slots:
     void codeSearchMatchesWholeValueRegardlessOfCase()
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
-        Tfmunitcx form;
+        LookupListForm form;
         form.show();
         auto *code = form.findChild<QLineEdit *>(QStringLiteral("suiEdit1"));
         form.setCurrentRow(2);
@@ -110,16 +110,16 @@ private slots:
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
         {
-            Tfmunitcx form;
+            LookupListForm form;
             form.setCurrentRow(1);
-            form.suiButton1Click();
+            form.chooseCurrentRow();
             QCOMPARE(form.result(), int(QDialog::Accepted));
         }
         QCOMPARE(Shared().LookupResult, QStringLiteral("安北钢铁"));
         {
-            Tfmunitcx form;
+            LookupListForm form;
             form.setCurrentRow(0);
-            form.suiButton2Click();
+            form.exitForm();
             QCOMPARE(form.result(), int(QDialog::Rejected));
         }
         QCOMPARE(Shared().LookupResult, QStringLiteral("安北钢铁"));
@@ -135,15 +135,15 @@ private slots:
         exec(insert, {QStringLiteral("P2"), QStringLiteral("T2"), QStringLiteral("否")});
         lookUp(QStringLiteral("Dict_jhgl"), QStringLiteral("计划单号"), QStringLiteral("任务号"), QString());
         Shared().LookupResult = QStringLiteral("earlier");
-        Tfmunitcx form;
+        LookupListForm form;
         form.show();
         form.setCurrentRow(0);
-        form.suiButton1Click();
+        form.chooseCurrentRow();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("所选计划单号已经完成！")});
         QCOMPARE(Shared().LookupResult, QString());
         QVERIFY(form.isVisible());
         form.setCurrentRow(1);
-        form.suiButton1Click();
+        form.chooseCurrentRow();
         QCOMPARE(Shared().LookupResult, QStringLiteral("T2"));
         QVERIFY(!form.isVisible());
     }
@@ -162,18 +162,18 @@ private slots:
         Shared().LookupSqlTail = QStringLiteral(" where 车号=? order by 流水号 desc");
         Shared().LookupSqlParams = {QStringLiteral("X' OR '1'='1")};
         {
-            Tfmunitcx form;
+            LookupListForm form;
             QCOMPARE(form.model()->rowCount(), 0);
-            form.suiButton1Click(); // an empty list: nothing happens
+            form.chooseCurrentRow(); // an empty list: nothing happens
             QCOMPARE(form.result(), 0);
         }
         QCOMPARE(Shared().LookupResult, QString());
 
         Shared().LookupSqlParams = {QStringLiteral("京A12345")};
-        Tfmunitcx form;
+        LookupListForm form;
         QCOMPARE(form.model()->rowCount(), 2);
         form.setCurrentRow(0);
-        form.suiButton1Click();
+        form.chooseCurrentRow();
         QCOMPARE(Shared().LookupResult.toDouble(), 12500.0);
     }
 
@@ -181,8 +181,8 @@ private slots:
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
         {
-            Tfmunitcx form;
-            form.suiButton5Click();
+            LookupListForm form;
+            form.addRecord();
             QVERIFY(form.isEditing());
             QCOMPARE(form.model()->rowCount(), 4);
             form.model()->item(3, 0)->setText(QStringLiteral("D9"));
@@ -190,19 +190,19 @@ private slots:
         }
         QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName")), 3);
         {
-            Tfmunitcx form;
-            form.suiButton5Click();
+            LookupListForm form;
+            form.addRecord();
             form.model()->item(3, 0)->setText(QStringLiteral("D9"));
             form.model()->item(3, 1)->setText(QStringLiteral("大河运输"));
-            form.suiButton6Click();
+            form.saveRecord();
             QVERIFY(!form.isEditing());
             QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9' and 供货单位='大河运输' and 助记符 is null")), 1);
             // The stored row is changed by the values it now holds.
             form.model()->item(3, 2)->setText(QStringLiteral("DHYS"));
-            form.suiButton6Click();
+            form.saveRecord();
             QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9' and 助记符='DHYS'")), 1);
             form.setCurrentRow(3);
-            form.suiButton7Click();
+            form.deleteRecord();
             QCOMPARE(form.model()->rowCount(), 3);
         }
         QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9'")), 0);
@@ -227,15 +227,15 @@ private slots:
         describe(QStringLiteral("T_alike"), {{QStringLiteral("名称"), QStringLiteral("名称")},
                                              {QStringLiteral("数量"), QStringLiteral("数量")}});
         lookUp(QStringLiteral("T_alike"), QStringLiteral("名称"), QStringLiteral("名称"), QString());
-        Tfmunitcx form;
+        LookupListForm form;
         QCOMPARE(form.model()->columnCount(), 2); // the key stays hidden
         QCOMPARE(form.model()->rowCount(), 3);
         form.setCurrentRow(1);
-        form.suiButton7Click();
+        form.deleteRecord();
         QCOMPARE(count(QStringLiteral("select count(*) from T_alike")), 2);
         form.setCurrentRow(0);
         form.model()->item(0, 1)->setText(QStringLiteral("5"));
-        form.suiButton6Click();
+        form.saveRecord();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(count(QStringLiteral("select count(*) from T_alike where 数量=5")), 1);
         QCOMPARE(count(QStringLiteral("select count(*) from T_alike where 数量=1")), 1);
@@ -262,17 +262,17 @@ private slots:
         QFETCH(bool, deleting);
         QFETCH(QString, message);
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
-        Tfmunitcx form;
+        LookupListForm form;
         const int row = LookupList::findRow(*form.model(), 0, QStringLiteral("AB"));
         QVERIFY(row >= 0);
         exec(meanwhile);
         const QString before = GetFirstFieldText(QStringLiteral("select 供货单位 || '/' || 助记符 from Dict_DWName where 编码='AB'"));
         form.setCurrentRow(row);
         if (deleting) {
-            form.suiButton7Click();
+            form.deleteRecord();
         } else {
             form.model()->item(row, 1)->setText(QStringLiteral("改名"));
-            form.suiButton6Click();
+            form.saveRecord();
         }
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
         QCOMPARE(GetFirstFieldText(QStringLiteral("select 供货单位 || '/' || 助记符 from Dict_DWName where 编码='AB'")), before);
@@ -282,10 +282,10 @@ private slots:
     void failedSaveShowsTheMessageAndKeepsEditing()
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
-        Tfmunitcx form;
-        form.suiButton5Click();
+        LookupListForm form;
+        form.addRecord();
         form.model()->item(3, 0)->setText(QStringLiteral("AB")); // the code is the table's key
-        form.suiButton6Click();
+        form.saveRecord();
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(form.isEditing());
         QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName")), 3);
@@ -295,7 +295,7 @@ private slots:
     {
         lookUp(QStringLiteral("Dict_CWName"), QStringLiteral("编码"), QStringLiteral("货位"), QStringLiteral("助记符"));
         exec(QStringLiteral("delete from dict_sz where bm='Dict_CWName'"));
-        Tfmunitcx form;
+        LookupListForm form;
         QCOMPARE(form.model()->rowCount(), 0);
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
     }

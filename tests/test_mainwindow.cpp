@@ -1,12 +1,12 @@
 #include "frame/edition.h"
 #include "frame/locpara.h"
-#include "frame/loginform.h"
-#include "frame/mainwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
-#include "frame/workflowform.h"
+#include "shell/backgroundwindow.h"
 #include "platform/messagelayer.h"
 
 #include "operatorrows.h"
@@ -38,15 +38,15 @@ class TestMainWindow : public QObject
     {
         ModalRunner::setRunner([this, code, password](QDialog &d) {
             ++loginsShown;
-            auto &dlg = static_cast<TFrmLogin &>(d);
+            auto &dlg = static_cast<LoginForm &>(d);
             if (code.isEmpty()) {
-                dlg.BitBtn2Click();
+                dlg.cancelLogin();
                 return d.result();
             }
             dlg.setCode(code);
-            dlg.edtCodeExit();
+            dlg.lookUpOperator();
             dlg.setPassword(password);
-            dlg.BitBtn1Click();
+            dlg.logIn();
             return d.result();
         });
     }
@@ -93,7 +93,7 @@ private slots:
     void rightsOfAnOperatorWithC10AndC12()
     {
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
-        TFrmMain main;
+        MainWindow main;
         QVERIFY(main.loggedIn());
         QCOMPARE(Shared().CurRights, QStringLiteral(",C10,C12"));
         QVERIFY(main.item(QStringLiteral("C10"))->isEnabled());
@@ -115,7 +115,7 @@ private slots:
     void toolButtonsFollowTheirCodes()
     {
         loginAs(QStringLiteral("0004"), QStringLiteral("w"));
-        TFrmMain main;
+        MainWindow main;
         QVERIFY(main.item(QStringLiteral("ToolButton9"))->isEnabled());
         QVERIFY(main.item(QStringLiteral("ToolButton10"))->isEnabled());
         QVERIFY(main.item(QStringLiteral("ToolButton8"))->isEnabled());
@@ -127,7 +127,7 @@ private slots:
     void failedLoginEndsBeforeTheWindow()
     {
         loginAs(QString(), QString());
-        TFrmMain main;
+        MainWindow main;
         QVERIFY(!main.loggedIn());
         QCOMPARE(loginsShown, 1);
     }
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(ExecSQLStr(QStringLiteral("update t_meun_t set 现用名称=? where 操作员代码='0000' and 代码='C10'"),
                            {QStringLiteral("驳船信息")}));
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
-        TFrmMain main;
+        MainWindow main;
         QCOMPARE(main.item(QStringLiteral("C10"))->text(), QStringLiteral("驳船信息"));
         QCOMPARE(main.item(QStringLiteral("C1"))->text(), QStringLiteral("供货单位信息"));
     }
@@ -145,7 +145,7 @@ private slots:
     void companyNameAndStatusBar()
     {
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
-        TFrmMain main;
+        MainWindow main;
         QCOMPARE(Shared().CompanyName, QStringLiteral("东港码头"));
         QCOMPARE(main.windowTitle(), QStringLiteral("东港码头"));
         QCOMPARE(main.panelText(0), QStringLiteral("用户:东港码头"));
@@ -172,7 +172,7 @@ private slots:
     {
         QVERIFY(ExecSQLStr(QStringLiteral("delete from InforCode where Code='0302'")));
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
-        TFrmMain main;
+        MainWindow main;
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户名称尚未录入！")}));
         QCOMPARE(Shared().CompanyName, QStringLiteral("Ponderix"));
         QSqlQuery *q = SelectInfo(QStringLiteral("select Caption, Infor from InforCode where Code='0302'"));
@@ -184,15 +184,15 @@ private slots:
     void reloginRefusedWithChildWindowsOpen()
     {
         loginAs(QStringLiteral("0004"), QStringLiteral("w"));
-        TFrmMain main;
+        MainWindow main;
         CreateWorkFlowWindow(&main);
         main.openChildForm(new QWidget, QStringLiteral("D1"));
         MessageLayer::clearShown();
         loginsShown = 0;
-        main.A1Click();
+        main.logIn();
         QCOMPARE(loginsShown, 0);
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("对不起，请您先关闭所有子窗口！")}));
-        main.A3Click();
+        main.logOff();
         QVERIFY(main.item(QStringLiteral("B1"))->isEnabled());
         QCOMPARE(MessageLayer::shownTexts().size(), 2);
     }
@@ -200,10 +200,10 @@ private slots:
     void reloginWithTheBackgroundOnly()
     {
         loginAs(QStringLiteral("0004"), QStringLiteral("w"));
-        TFrmMain main;
+        MainWindow main;
         CreateWorkFlowWindow(&main);
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
-        main.A1Click();
+        main.logIn();
         QCOMPARE(Shared().LoginMode, QStringLiteral("2"));
         QCOMPARE(Shared().CurOpNo, QStringLiteral("0002"));
         QVERIFY(main.item(QStringLiteral("C10"))->isEnabled());
@@ -213,21 +213,21 @@ private slots:
     void reloginShowsTheDialogUntilSomeoneLogsIn()
     {
         loginAs(QStringLiteral("0004"), QStringLiteral("w"));
-        TFrmMain main;
+        MainWindow main;
         int shown = 0;
         ModalRunner::setRunner([&shown](QDialog &d) {
-            auto &dlg = static_cast<TFrmLogin &>(d);
+            auto &dlg = static_cast<LoginForm &>(d);
             if (++shown < 3) {
-                dlg.BitBtn2Click();
+                dlg.cancelLogin();
             } else {
                 dlg.setCode(QStringLiteral("0004"));
-                dlg.edtCodeExit();
+                dlg.lookUpOperator();
                 dlg.setPassword(QStringLiteral("w"));
-                dlg.BitBtn1Click();
+                dlg.logIn();
             }
             return d.result();
         });
-        main.A2Click();
+        main.lockStation();
         QCOMPARE(shown, 3);
         QVERIFY(Shared().IsLoggedIn);
     }
@@ -235,13 +235,13 @@ private slots:
     void lockByAnotherOperatorClosesWindowsWithoutRight()
     {
         loginAs(QStringLiteral("0004"), QStringLiteral("w"));
-        TFrmMain main;
+        MainWindow main;
         CreateWorkFlowWindow(&main);
         QPointer<QWidget> users = new QWidget;
         main.openChildForm(users, QStringLiteral("D1"));
         QCOMPARE(main.childWindowCount(), 2);
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
-        main.A2Click();
+        main.lockStation();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(main.childWindowCount(), 1);
         QVERIFY(users.isNull());
@@ -250,9 +250,9 @@ private slots:
     void logOffDisablesTheWorkMenus()
     {
         loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
-        TFrmMain main;
+        MainWindow main;
         CreateWorkFlowWindow(&main);
-        main.A3Click();
+        main.logOff();
         for (const char *name : {"B", "C", "D", "ToolButton9", "ToolButton11", "ToolButton12", "ToolButton13"})
             QVERIFY2(!main.item(QLatin1String(name))->isEnabled(), name);
         // Nothing but logging in (again) and leaving: no item keeps a shortcut that works behind its menu.
@@ -273,27 +273,27 @@ private slots:
         QCOMPARE(formsShown, 0);
         QVERIFY(main.item(QStringLiteral("A1"))->isEnabled());
         loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
-        main.A2Click();
+        main.lockStation();
         QVERIFY(main.item(QStringLiteral("B"))->isEnabled());
     }
 
     void closeQuestion()
     {
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
-        TFrmMain main;
+        MainWindow main;
         CreateWorkFlowWindow(&main);
         MessageLayer::clearShown();
         MessageLayer::queueAnswer(QMessageBox::No);
-        QVERIFY(!main.FormCloseQuery());
+        QVERIFY(!main.confirmClose());
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("您确定退出系统吗？")}));
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        QVERIFY(main.FormCloseQuery());
+        QVERIFY(main.confirmClose());
     }
 
     void closeRefusedWithChildWindowsOpen()
     {
         loginAs(QStringLiteral("0004"), QStringLiteral("w"));
-        TFrmMain main;
+        MainWindow main;
         CreateWorkFlowWindow(&main);
         main.openChildForm(new QWidget, QStringLiteral("D1"));
         MessageLayer::clearShown();
@@ -320,24 +320,24 @@ private slots:
         bool startedBeforeLogin = false;
         ModalRunner::setRunner([&](QDialog &d) {
             startedBeforeLogin = started.contains(QStringLiteral("Quennic.exe"));
-            auto &dlg = static_cast<TFrmLogin &>(d);
+            auto &dlg = static_cast<LoginForm &>(d);
             dlg.setCode(QStringLiteral("0002"));
-            dlg.edtCodeExit();
+            dlg.lookUpOperator();
             dlg.setPassword(QStringLiteral("abc"));
-            dlg.BitBtn1Click();
+            dlg.logIn();
             return d.result();
         });
-        TFrmMain main;
+        MainWindow main;
         QCOMPARE(startedBeforeLogin, clientStarted);
     }
 
     void siblingProgramsByAbsolutePath()
     {
         loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
-        TFrmMain main;
+        MainWindow main;
         // Missing programs and help file are ignored.
-        main.N3331Click();
-        main.E2Click();
+        main.startReportProgram();
+        main.openManual();
         QVERIFY(started.isEmpty());
         fx->writeFile(QStringLiteral("Morvane.exe"), "#!/bin/sh\n");
         fx->writeFile(QStringLiteral("操作手册.chm"), "help");
@@ -346,8 +346,8 @@ private slots:
             paths << program << args;
             return true;
         });
-        main.N3331Click();
-        main.E2Click();
+        main.startReportProgram();
+        main.openManual();
         QCOMPARE(paths.size(), 3);
         QCOMPARE(paths.at(0), QFileInfo(fx->filePath(QStringLiteral("Morvane.exe"))).absoluteFilePath());
         QCOMPARE(paths.at(2), QFileInfo(fx->filePath(QStringLiteral("操作手册.chm"))).absoluteFilePath());
@@ -356,21 +356,21 @@ private slots:
     void reportModeBeforeTheReportManager()
     {
         loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
-        TFrmMain main;
+        MainWindow main;
         QStringList opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
             opened << QString::fromLatin1(d.metaObject()->className()) + Shared().ReportMode;
             return int(QDialog::Rejected);
         });
-        main.B5Click();
-        main.D9Click();
-        QCOMPARE(opened, QStringList({QStringLiteral("TF_Main2"), QStringLiteral("TF_Main1")}));
+        main.openReportQueries();
+        main.openReportSettings();
+        QCOMPARE(opened, QStringList({QStringLiteral("ReportManager2"), QStringLiteral("ReportManager1")}));
     }
 
     void protocolAnalyserFromItsMenuItem()
     {
         loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
-        TFrmMain main;
+        MainWindow main;
         QCOMPARE(main.item(QStringLiteral("D7"))->text(), QStringLiteral("串口通迅设置（自动）"));
         QString opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
@@ -378,7 +378,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         main.item(QStringLiteral("D7"))->trigger();
-        QCOMPARE(opened, QStringLiteral("TForm_Parser"));
+        QCOMPARE(opened, QStringLiteral("ProtocolAnalyserForm"));
     }
 
     // The menu of the two builds, side by side.
@@ -389,8 +389,8 @@ private slots:
         QTest::addColumn<bool>("extraButtons");
         QTest::addColumn<QString>("d2Opens");
         QTest::addColumn<QString>("d3Opens");
-        QTest::newRow("full") << false << true << false << "Tcomsetupfrm_easy" << "Tcomsetupfrm";
-        QTest::newRow("plain") << true << false << true << "Tcomsetupfrm" << "TForm_Parser";
+        QTest::newRow("full") << false << true << false << "SimplePortSetupForm" << "PortSetupForm";
+        QTest::newRow("plain") << true << false << true << "PortSetupForm" << "ProtocolAnalyserForm";
     }
     void menuOfEachBuild()
     {
@@ -402,7 +402,7 @@ private slots:
         OperatorRows::add(QStringLiteral("0005"), QStringLiteral("赵六"), QStringLiteral("z"),
                           {QStringLiteral("D"), QStringLiteral("D2"), QStringLiteral("D3"), QStringLiteral("D7")});
         loginAs(QStringLiteral("0005"), QStringLiteral("z"));
-        TFrmMain main;
+        MainWindow main;
         QCOMPARE(main.subMenu(QStringLiteral("D"))->actions().contains(main.item(QStringLiteral("D7"))), autoSetup);
         QCOMPARE(main.item(QStringLiteral("D2"))->text(), QStringLiteral("串口通迅设置（简单）"));
         QCOMPARE(main.item(QStringLiteral("D3"))->text(), QStringLiteral("串口通迅设置（详细）"));
@@ -416,7 +416,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         // What an item opens: a modal form or a child window.
-        const auto openedBy = [&](void (TFrmMain::*handler)()) {
+        const auto openedBy = [&](void (MainWindow::*handler)()) {
             opened.clear();
             const int children = main.childWindowCount();
             (main.*handler)();
@@ -424,9 +424,9 @@ private slots:
                 opened = QString::fromLatin1(main.mdiArea()->subWindowList().last()->widget()->metaObject()->className());
             return opened;
         };
-        QTEST(openedBy(&TFrmMain::D2Click), "d2Opens");
-        QTEST(openedBy(&TFrmMain::D3Click), "d3Opens");
-        QCOMPARE(openedBy(&TFrmMain::u3Click), QStringLiteral("Tcomsetupfrm"));
+        QTEST(openedBy(&MainWindow::openSimplePortSetup), "d2Opens");
+        QTEST(openedBy(&MainWindow::openDetailedPortSetup), "d3Opens");
+        QCOMPARE(openedBy(&MainWindow::openPortSetup), QStringLiteral("PortSetupForm"));
     }
 
     // Re-login closed without a login: the full build shows the dialog again until someone logs in, the
@@ -452,35 +452,35 @@ private slots:
         QFETCH(QString, operatorAfter);
         setEdition(plain ? Edition::Plain : Edition::Full);
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
-        TFrmMain main;
+        MainWindow main;
         CreateWorkFlowWindow(&main);
         const QString panelBefore = main.panelText(1);
         int shown = 0;
         ModalRunner::setRunner([&](QDialog &d) {
-            auto &dlg = static_cast<TFrmLogin &>(d);
+            auto &dlg = static_cast<LoginForm &>(d);
             if (++shown > 1) { // the full build's second showing: 0004 logs in
                 dlg.setCode(QStringLiteral("0004"));
-                dlg.edtCodeExit();
+                dlg.lookUpOperator();
                 dlg.setPassword(QStringLiteral("w"));
-                dlg.BitBtn1Click();
+                dlg.logIn();
                 return d.result();
             }
             dlg.setCode(typed);
-            dlg.edtCodeExit();
+            dlg.lookUpOperator();
             if (password.isEmpty()) {
-                dlg.BitBtn2Click();
+                dlg.cancelLogin();
             } else {
                 dlg.setPassword(password);
                 for (int i = 0; i < 3 && d.result() != QDialog::Rejected; ++i)
-                    dlg.BitBtn1Click();
+                    dlg.logIn();
                 if (d.result() != QDialog::Rejected)
-                    dlg.BitBtn2Click();
+                    dlg.cancelLogin();
             }
             return d.result();
         });
         MessageLayer::clearShown();
         Shared().LoginFailureCount = 0;
-        main.A1Click();
+        main.logIn();
         QCOMPARE(shown, dialogs);
         QCOMPARE(Shared().CurOpNo, operatorAfter);
         if (operatorAfter != QLatin1String("0002"))
@@ -500,13 +500,13 @@ private slots:
         QVERIFY(ExecSQLStr(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values ('Z1', '1-1')")));
         QVERIFY(ExecSQLStr(QStringLiteral("alter table t_boxsweep_t_his rename to t_boxsweep_t_his_away")));
         loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
-        TFrmMain main;
-        main.D26Click(); // no history table yet: the rows stay
+        MainWindow main;
+        main.moveBoxScansToHistory(); // no history table yet: the rows stay
         QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from t_boxsweep_t"));
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toInt(), 1);
         QVERIFY(ExecSQLStr(QStringLiteral("alter table t_boxsweep_t_his_away rename to t_boxsweep_t_his")));
-        main.D26Click();
+        main.moveBoxScansToHistory();
         q = SelectInfo(QStringLiteral("select (select count(*) from t_boxsweep_t), (select count(*) from t_boxsweep_t_his)"));
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toInt(), 0);

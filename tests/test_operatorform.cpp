@@ -1,12 +1,12 @@
 #include "frame/locpara.h"
-#include "frame/loginform.h"
-#include "frame/mainwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/operatorform.h"
-#include "frame/operatorformdata.h"
+#include "shell/usermanagementform.h"
+#include "shell/usermanagementdata.h"
 #include "frame/sharedstate.h"
-#include "frame/workflowform.h"
+#include "shell/backgroundwindow.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
 
@@ -64,12 +64,12 @@ class TestOperatorForm : public QObject
 
     template <class T> static T *control(QWidget &form, const char *name) { return requireControl<T>(form, name); }
 
-    static void select(TFrmOperator &form, const QString &opNo)
+    static void select(UserManagementForm &form, const QString &opNo)
     {
         auto *tree = control<QTreeWidget>(form, "treeUser");
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {
             if (tree->topLevelItem(i)->text(0).startsWith(QStringLiteral("[ ") + opNo + QStringLiteral(" ]"))) {
-                form.treeUserClick(tree->topLevelItem(i));
+                form.showSelectedUser(tree->topLevelItem(i));
                 return;
             }
         }
@@ -86,7 +86,7 @@ class TestOperatorForm : public QObject
         return {};
     }
 
-    static void type(TFrmOperator &form, const QString &name, const QString &password, const QString &again)
+    static void type(UserManagementForm &form, const QString &name, const QString &password, const QString &again)
     {
         control<QLineEdit>(form, "edtName")->setText(name);
         control<QLineEdit>(form, "edtPassword")->setText(password);
@@ -121,7 +121,7 @@ private slots:
 
     void treeListsEveryOperator()
     {
-        TFrmOperator form;
+        UserManagementForm form;
         auto *tree = control<QTreeWidget>(form, "treeUser");
         QStringList nodes;
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -133,7 +133,7 @@ private slots:
 
     void selectingLoadsTheOperator()
     {
-        TFrmOperator form;
+        UserManagementForm form;
         select(form, QStringLiteral("0002"));
         QCOMPARE(control<QLineEdit>(form, "edtNo")->text(), QStringLiteral("0002"));
         QCOMPARE(control<QLineEdit>(form, "edtName")->text(), QStringLiteral("张三"));
@@ -178,9 +178,9 @@ private slots:
         QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0000"), QStringLiteral("107")),
                  QStringLiteral("√"));
 
-        TFrmOperator form;
+        UserManagementForm form;
         select(form, QStringLiteral("0002"));
-        form.suiButton3Click();
+        form.addUser();
         QVERIFY(control<QLineEdit>(form, "edtNo")->text().isEmpty());
         QVERIFY(control<QLineEdit>(form, "edtName")->text().isEmpty());
         QVERIFY(control<QLineEdit>(form, "edtPassword")->text().isEmpty());
@@ -189,12 +189,12 @@ private slots:
 
         auto *menuGrid = control<QTableView>(form, "DBGrid2");
         auto *functionGrid = control<QTableView>(form, "DBGrid3");
-        form.DBGrid2DblClick(rowOfCode(menuGrid, QStringLiteral("D1")));
-        form.DBGrid3DblClick(rowOfCode(functionGrid, QStringLiteral("107")));
-        form.DBGrid3DblClick(rowOfCode(functionGrid, QStringLiteral("108")));
-        form.DBGrid3DblClick(rowOfCode(functionGrid, QStringLiteral("108"))); // switched back
+        form.switchMenuRight(rowOfCode(menuGrid, QStringLiteral("D1")));
+        form.switchFunctionRight(rowOfCode(functionGrid, QStringLiteral("107")));
+        form.switchFunctionRight(rowOfCode(functionGrid, QStringLiteral("108")));
+        form.switchFunctionRight(rowOfCode(functionGrid, QStringLiteral("108"))); // switched back
         type(form, QStringLiteral(" 李四 "), QStringLiteral(" pw1 "), QStringLiteral(" pw1 "));
-        form.suiButton4Click();
+        form.saveUser();
 
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(control<QLineEdit>(form, "edtNo")->text(), QStringLiteral("0003"));
@@ -245,28 +245,28 @@ private slots:
         QVERIFY(
             !fx->readFile(QStringLiteral("LocPara.ini")).contains(setting.isEmpty() ? "x-none-x" : setting.toUtf8()));
 
-        TFrmOperator form;
+        UserManagementForm form;
         QCOMPARE(control<QCheckBox>(form, "cbinit")->text(), QStringLiteral("口令初始化(%1)").arg(expected));
         select(form, QStringLiteral("0002"));
         control<QCheckBox>(form, "cbinit")->setChecked(true);
-        form.cbinitClick();
+        form.toggleInitialPassword();
         QVERIFY(!control<QLineEdit>(form, "edtPassword")->isEnabled());
         QVERIFY(!control<QLineEdit>(form, "edtPassword2")->isEnabled());
         type(form, QStringLiteral("张三"), QString(), QStringLiteral("other"));
-        form.suiButton4Click();
+        form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")), expected));
         QCOMPARE(lastLogRemark(QStringLiteral("0410")), QStringLiteral("密码初始化"));
 
         // A new operator with the box ticked keeps the box's state through 添加.
-        form.suiButton3Click();
+        form.addUser();
         control<QLineEdit>(form, "edtName")->setText(QStringLiteral("新人"));
-        form.suiButton4Click();
+        form.saveUser();
         QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpName='新人'")), expected));
         QCOMPARE(lastLogRemark(QStringLiteral("0409")), QStringLiteral("密码初始化"));
 
         control<QCheckBox>(form, "cbinit")->setChecked(false);
-        form.cbinitClick();
+        form.toggleInitialPassword();
         QVERIFY(control<QLineEdit>(form, "edtPassword")->isEnabled());
     }
 
@@ -308,12 +308,12 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focused);
         QFETCH(bool, passwordsEmptied);
-        TFrmOperator form;
+        UserManagementForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.suiButton3Click();
+        form.addUser();
         type(form, name, password, again);
-        form.suiButton4Click();
+        form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Warning);
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focused);
@@ -324,15 +324,15 @@ private slots:
 
     void changeAnOperator()
     {
-        TFrmOperator form;
+        UserManagementForm form;
         select(form, QStringLiteral("0002"));
-        form.DBGrid2DblClick(rowOfCode(control<QTableView>(form, "DBGrid2"), QStringLiteral("C12")));
-        form.DBGrid3DblClick(rowOfCode(control<QTableView>(form, "DBGrid3"), QStringLiteral("107")));
+        form.switchMenuRight(rowOfCode(control<QTableView>(form, "DBGrid2"), QStringLiteral("C12")));
+        form.switchFunctionRight(rowOfCode(control<QTableView>(form, "DBGrid3"), QStringLiteral("107")));
         // Switching shows in the grid only; the database follows on 保存.
         QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C12")),
                  QStringLiteral("√"));
         type(form, QStringLiteral("张三丰"), QStringLiteral(" new "), QStringLiteral(" new "));
-        form.suiButton4Click();
+        form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")), QStringLiteral("张三丰"));
         QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")),
@@ -352,10 +352,10 @@ private slots:
     {
         QVERIFY(ExecSQLStr(QStringLiteral("create trigger refuse before insert on t_meun_gn_t when new.代码='109' "
                                           "begin select raise(abort, 'refused'); end")));
-        TFrmOperator form;
-        form.suiButton3Click();
+        UserManagementForm form;
+        form.addUser();
         type(form, QStringLiteral("赵六"), QStringLiteral("x"), QStringLiteral("x"));
-        form.suiButton4Click();
+        form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户信息保存失败！")}));
         QVERIFY(control<QLineEdit>(form, "edtNo")->text().isEmpty());
         QCOMPARE(count(QStringLiteral("select count(*) from Operator where OpName='赵六'")), 0);
@@ -369,10 +369,10 @@ private slots:
     {
         QVERIFY(ExecSQLStr(QStringLiteral("create trigger refuse before update on t_meun_gn_t "
                                           "begin select raise(abort, 'refused'); end")));
-        TFrmOperator form;
+        UserManagementForm form;
         select(form, QStringLiteral("0002"));
         type(form, QStringLiteral("改名"), QStringLiteral("zz"), QStringLiteral("zz"));
-        form.suiButton4Click();
+        form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户信息保存失败！")}));
         QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")), QStringLiteral("张三"));
         QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")),
@@ -383,10 +383,10 @@ private slots:
     void emptyPasswordEditsKeepTheStoredPassword()
     {
         const QString before = text(QStringLiteral("select OpPwd from Operator where OpNo='0002'"));
-        TFrmOperator form;
+        UserManagementForm form;
         select(form, QStringLiteral("0002"));
         type(form, QStringLiteral("张三丰"), QString(), QString());
-        form.suiButton4Click();
+        form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")), QStringLiteral("张三丰"));
         QCOMPARE(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")), before);
@@ -398,12 +398,12 @@ private slots:
         QVERIFY(OperatorStore::writeInitialPassword(QStringLiteral("ab12")));
         QFile::remove(fx->filePath(QStringLiteral("Secu.key")));
         const QString before = text(QStringLiteral("select OpPwd from Operator where OpNo='0002'"));
-        TFrmOperator form;
+        UserManagementForm form;
         QCOMPARE(control<QCheckBox>(form, "cbinit")->text(), QStringLiteral("口令初始化(初始口令无法读取)"));
         select(form, QStringLiteral("0002"));
         control<QCheckBox>(form, "cbinit")->setChecked(true);
-        form.cbinitClick();
-        form.suiButton4Click();
+        form.toggleInitialPassword();
+        form.saveUser();
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("Secu.key")));
         QCOMPARE(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")), before);
@@ -412,10 +412,10 @@ private slots:
 
     void savingAnOperatorThatWasDeletedElsewhere()
     {
-        TFrmOperator form;
+        UserManagementForm form;
         select(form, QStringLiteral("0002"));
         QVERIFY(ExecSQLStr(QStringLiteral("delete from Operator where OpNo='0002'")));
-        form.suiButton4Click();
+        form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户信息保存失败！")}));
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 0);
     }
@@ -436,10 +436,10 @@ private slots:
     {
         QFETCH(QString, opNo);
         QFETCH(QString, message);
-        TFrmOperator form;
+        UserManagementForm form;
         if (!opNo.isEmpty())
             select(form, opNo);
-        form.suiButton1Click();
+        form.deleteUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Information);
         QCOMPARE(count(QStringLiteral("select count(*) from Operator")), 3);
@@ -456,10 +456,10 @@ private slots:
     void deleteAsksFirst()
     {
         QFETCH(bool, yes);
-        TFrmOperator form;
+        UserManagementForm form;
         select(form, QStringLiteral("0002"));
         MessageLayer::queueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
-        form.suiButton1Click();
+        form.deleteUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("您确定删除 张三 用户吗？")}));
         const int left = yes ? 0 : 1;
         QCOMPARE(count(QStringLiteral("select count(*) from Operator where OpNo='0002'")), left);
@@ -478,9 +478,9 @@ private slots:
     {
         QVERIFY(ExecSQLStr(QStringLiteral("create trigger refuse before delete on Operator "
                                           "begin select raise(abort, 'refused'); end")));
-        TFrmOperator form;
+        UserManagementForm form;
         select(form, QStringLiteral("0002"));
-        form.suiButton1Click();
+        form.deleteUser();
         QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("用户删除失败！"));
         QCOMPARE(count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0002'")), 2);
         QCOMPARE(count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0002'")), 1);
@@ -490,7 +490,7 @@ private slots:
     // As long as the login field: a password that can be set can be typed there.
     void passwordsLongerThanTheLoginFieldCannotBeTyped()
     {
-        TFrmOperator form;
+        UserManagementForm form;
         for (const char *name : {"edtPassword", "edtPassword2"}) {
             auto *edit = control<QLineEdit>(form, name);
             QTest::keyClicks(edit, QStringLiteral("1234567890123456789012345678901234567890"));
@@ -500,8 +500,8 @@ private slots:
 
     void editHint()
     {
-        TFrmOperator form;
-        form.suiButton5Click();
+        UserManagementForm form;
+        form.explainEditing();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList({QStringLiteral("请您选择一位操作员然后在右边编辑口令及姓名，编辑完再保存!")}));
     }
@@ -513,37 +513,37 @@ private slots:
         OperatorRows::add(QStringLiteral("0005"), QStringLiteral("孙七"), QStringLiteral("s"), {QStringLiteral("B1")});
         QString who = QStringLiteral("0004"), password = QStringLiteral("w");
         ModalRunner::setRunner([&who, &password](QDialog &d) {
-            auto &dlg = static_cast<TFrmLogin &>(d);
+            auto &dlg = static_cast<LoginForm &>(d);
             dlg.setCode(who);
-            dlg.edtCodeExit();
+            dlg.lookUpOperator();
             dlg.setPassword(password);
-            dlg.BitBtn1Click();
+            dlg.logIn();
             return d.result();
         });
-        TFrmMain main;
+        MainWindow main;
         QVERIFY(main.loggedIn());
         CreateWorkFlowWindow(&main);
-        main.D1Click();
+        main.openUserManagement();
         QCOMPARE(main.childWindowCount(), 2);
         QMdiSubWindow *sub = nullptr;
         for (QMdiSubWindow *w : main.mdiArea()->subWindowList()) {
-            if (qobject_cast<TFrmOperator *>(w->widget()))
+            if (qobject_cast<UserManagementForm *>(w->widget()))
                 sub = w;
         }
         QVERIFY(sub);
         QVERIFY(sub->isMaximized());
-        main.N14Click();
+        main.openUserManagementSecondEntry();
         QCOMPARE(main.childWindowCount(), 2);
-        auto *form = static_cast<TFrmOperator *>(sub->widget());
+        auto *form = static_cast<UserManagementForm *>(sub->widget());
         QPointer<QMdiSubWindow> guard(sub);
-        form->btnCloseClick();
+        form->exitForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull());
         QCOMPARE(main.childWindowCount(), 1);
 
         // Without the right the unbound handler opens nothing either.
         Shared().CurRights = QStringLiteral(",B1");
-        main.N14Click();
+        main.openUserManagementSecondEntry();
         QCOMPARE(main.childWindowCount(), 1);
     }
 };

@@ -1,10 +1,10 @@
 #include "frame/datamodule.h"
 #include "frame/layoutstore.h"
-#include "frame/mainwindow.h"
+#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/pagesetupform.h"
-#include "frame/pagesetupformchanges.h"
+#include "shell/pagesetupform.h"
+#include "shell/pagesetupchanges.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
@@ -37,13 +37,13 @@ class TestPageSetup : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
-    std::unique_ptr<Tfmpage_setup> m_form;
+    std::unique_ptr<PageSetupForm> m_form;
 
     void exec(const QString &sql, const QVariantList &binds = {}) {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    Tfmpage_setup *openForm() {
-        m_form = std::make_unique<Tfmpage_setup>();
+    PageSetupForm *openForm() {
+        m_form = std::make_unique<PageSetupForm>();
         return m_form.get();
     }
     QString table(const QString &control, const QString &property) {
@@ -110,7 +110,7 @@ private slots:
             QVERIFY(!m_form->showBox(i)->isChecked());
         QCOMPARE(m_form->spareEdit(4)->text(), s("备用4"));
         QCOMPARE(m_form->findChild<QCheckBox *>(s("chk_wz"))->text(), s("物资"));
-        m_form->sb_saveClick();
+        m_form->savePageSetup();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{s("保存成功!")});
         for (const PageSetup::Group &g : PageSetup::groups()) {
             for (const QString &control : g.controls()) {
@@ -133,7 +133,7 @@ private slots:
         m_form->showBox(groupOf("chk_je"))->setChecked(false);
         m_form->showBox(groupOf("chk_dj"))->setChecked(false);
         m_form->focusBox(groupOf("chk_dj"))->setChecked(true);
-        m_form->sb_saveClick();
+        m_form->savePageSetup();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{s("保存成功!")});
 
         for (const char *control : {"lb_maozhong", "db_maozhong", "lbdw_maozhong"}) {
@@ -166,7 +166,7 @@ private slots:
         openForm();
         m_form->spareEdit(1)->setText(s("备用1"));
         m_form->spareEdit(2)->setText(s("客户's \"号\""));
-        m_form->sb_saveClick();
+        m_form->savePageSetup();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{s("保存成功!")});
         QCOMPARE(caption(s("DICT_CZJL"), s("备用字段1")), s("备用1"));
         QCOMPARE(caption(s("DICT_CZJL"), s("备用字段2")), s("客户's \"号\""));
@@ -202,7 +202,7 @@ private slots:
                                 "begin select raise(abort, 'refused'); end"));
             expected = s("refused");
         }
-        m_form->sb_saveClick();
+        m_form->savePageSetup();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY2(MessageLayer::shownTexts().first().contains(expected),
                  qPrintable(MessageLayer::shownTexts().first()));
@@ -220,7 +220,7 @@ private slots:
         m_form->showBox(groupOf("chk_je"))->setChecked(false);
         m_form->spareEdit(3)->setText(s("新名字"));
         DM().closeMain();
-        m_form->sb_saveClick();
+        m_form->savePageSetup();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY2(MessageLayer::shownTexts().first().contains(s("dict_sx")), qPrintable(MessageLayer::shownTexts().first()));
         QVERIFY(!MessageLayer::shownTexts().contains(s("保存成功!")));
@@ -258,7 +258,7 @@ private slots:
 
     void cancelCloses() {
         openForm();
-        m_form->suiButton2Click();
+        m_form->cancel();
         QCOMPARE(m_form->result(), int(QDialog::Rejected));
         QVERIFY(!QFile::exists(LayoutStore::iniPath()));
     }
@@ -269,8 +269,8 @@ private slots:
             opened = dialog.objectName();
             return int(QDialog::Rejected);
         });
-        TFrmMain main;
-        main.D6Click();
+        MainWindow main;
+        main.openPageSetup();
         QCOMPARE(opened, s("fmpage_setup"));
     }
 };

@@ -1,12 +1,12 @@
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
-#include "frame/loginform.h"
+#include "shell/loginform.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/operatorform.h"
+#include "shell/usermanagementform.h"
 #include "frame/sharedstate.h"
-#include "frame/superuser.h"
-#include "frame/thisoperatorform.h"
+#include "shell/superuser.h"
+#include "shell/ownpasswordform.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
 
@@ -72,7 +72,7 @@ class TestPasswordPaths : public QObject
     static int logInByTyping(const QString &code, const QString &password)
     {
         resetSharedState();
-        TFrmLogin dlg(nullptr);
+        LoginForm dlg(nullptr);
         int result = -1;
         QObject::connect(&dlg, &QDialog::finished, &dlg, [&result](int r) { result = r; });
         dlg.show();
@@ -150,7 +150,7 @@ private slots:
             code = QStringLiteral("super");
         } else if (path == QLatin1String("own-password form")) {
             QCOMPARE(logInByTyping(code, QStringLiteral("abc")), int(QDialog::Accepted));
-            TfrmThisOperator form;
+            OwnPasswordForm form;
             showAndActivate(form);
             typeInto(&form, "edtOldPwd", QStringLiteral("abc"));
             typeInto(&form, "edtPwd", password);
@@ -159,7 +159,7 @@ private slots:
             QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("用户口令修改成功!"));
         } else if (path == QLatin1String("user management")) {
             Shared().CurRights = QStringLiteral(",D1");
-            TFrmOperator form;
+            UserManagementForm form;
             showAndActivate(form);
             auto *tree = form.findChild<QTreeWidget *>(QStringLiteral("treeUser"));
             QTreeWidgetItem *row = nullptr;
@@ -179,7 +179,7 @@ private slots:
         } else if (path == QLatin1String("first login")) {
             QVERIFY(ExecSQLStr(QStringLiteral("update Operator set OpPwd='' where OpNo='0002'")));
             ModalRunner::setRunner([&](QDialog &d) {
-                auto *form = qobject_cast<TfrmThisOperator *>(&d);
+                auto *form = qobject_cast<OwnPasswordForm *>(&d);
                 if (!form)
                     return -1;
                 showAndActivate(*form);
@@ -291,11 +291,11 @@ private slots:
         QVERIFY(!fx->readFile(QStringLiteral("LocPara.ini")).contains("Start 2026"));
         Shared().CurRights = QStringLiteral(",D1");
         {
-            TFrmOperator form;
+            UserManagementForm form;
             QCOMPARE(form.findChild<QCheckBox *>(QStringLiteral("cbinit"))->text(), QStringLiteral("口令初始化(Start 2026)"));
         }
         Shared().CurRights = QStringLiteral(",C10");
-        TFrmOperator form;
+        UserManagementForm form;
         QCOMPARE(form.findChild<QCheckBox *>(QStringLiteral("cbinit"))->text(), QStringLiteral("口令初始化"));
     }
 };

@@ -1,9 +1,9 @@
 #include "frame/connectform.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
-#include "frame/pagesetupform.h"
+#include "shell/pagesetupform.h"
 #include "frame/sharedstate.h"
-#include "frame/systemsetform.h"
+#include "shell/systemsettingsform.h"
 #include "platform/messagelayer.h"
 
 #include "programfolderfixture.h"
@@ -83,7 +83,7 @@ private slots:
 
     void cleanup()
     {
-        TFrmConnect::setConnectionTester({});
+        ConnectForm::setConnectionTester({});
         fx.reset();
     }
 
@@ -108,19 +108,19 @@ private slots:
         const Field &f = fields().at(index);
         const QString form = QString::fromUtf8(f.form);
 
-        TFrmConnect::setConnectionTester([](const QString &, QString *) { return true; });
+        ConnectForm::setConnectionTester([](const QString &, QString *) { return true; });
         std::unique_ptr<QWidget> window;
         if (form == QStringLiteral("系统参数设置")) {
-            auto *settings = new TfmSystemSet(nullptr, SystemSetHooks());
+            auto *settings = new SystemSettingsForm(nullptr, SystemSetHooks());
             window.reset(settings);
-            settings->FormShow();
+            settings->loadSettings();
             // The paths are saved only while the central database is disconnected.
             if (QLatin1String(f.button) == QLatin1String("suiButton4"))
-                settings->suiButton3Click();
+                settings->disconnectDatabase();
         } else if (form == QStringLiteral("数据库连接设置")) {
-            window = std::make_unique<TFrmConnect>();
+            window = std::make_unique<ConnectForm>();
         } else {
-            window = std::make_unique<Tfmpage_setup>();
+            window = std::make_unique<PageSetupForm>();
         }
         window->show();
         window->activateWindow();

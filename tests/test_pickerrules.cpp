@@ -1,5 +1,5 @@
-#include "weighing/pickerrules.h"
-#include "weighing/weighingcalc.h"
+#include "weighing/records/pickerrules.h"
+#include "weighing/records/weighingcalc.h"
 
 #include <QTest>
 

@@ -66,18 +66,18 @@ class TestPlanOrders : public QObject {
         return value(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='3'"));
     }
     static int planCount() { return value(QStringLiteral("select count(*) from dict_jhgl")).toInt(); }
-    static QLineEdit *field(Tfmunitjhgl &form, Field f) { return form.field(f); }
-    static QString key(Tfmunitjhgl &form) {
+    static QLineEdit *field(PlanOrderForm &form, Field f) { return form.field(f); }
+    static QString key(PlanOrderForm &form) {
         return form.findChild<QLineEdit *>(QStringLiteral("db_lsh"))->text();
     }
     // Clicks the list row of the plan with `planNo`.
-    static void clickPlan(Tfmunitjhgl &form, const QString &planNo) {
+    static void clickPlan(PlanOrderForm &form, const QString &planNo) {
         WindowedListModel *model = DM().qryOpenDs();
         for (int r = 0; r < model->rowCount(); ++r)
             for (int c = 0; c < model->columnCount(); ++c)
                 if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("计划单号") &&
                     model->index(r, c).data().toString() == planNo) {
-                    form.suiDBGrid1CellClick(model->index(r, 0));
+                    form.loadClickedRow(model->index(r, 0));
                     return;
                 }
         QFAIL(qPrintable(QStringLiteral("plan not listed: ") + planNo));
@@ -143,7 +143,7 @@ private slots:
     void formListsThePlansAndRelabelsItsFields() {
         insertPlan(QStringLiteral("JH0001"));
         exec(QStringLiteral("update dict_sz set jdzwmc='供应商' where bm='dict_jhgl' and jdywmc='供货单位'"));
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("计划单设置"));
         QCOMPARE(Shared().CurTableName, QStringLiteral("dict_jhgl"));
         QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
@@ -155,29 +155,29 @@ private slots:
     }
 
     void addShowsTheNextNumberAndSaveReservesIt() {
-        Tfmunitjhgl form;
-        form.ToolButton4Click();
+        PlanOrderForm form;
+        form.addRecord();
         QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
         QCOMPARE(field(form, TaskNo)->text(), planNumber("002") + QStringLiteral("-01"));
         // Only a stored plan uses up its number.
         QCOMPARE(counter(), QStringLiteral("20000101005"));
-        QVERIFY(form.ToolButton8Click());
+        QVERIFY(form.save());
         QCOMPARE(counter(), m_today + QStringLiteral("002"));
         QCOMPARE(value(QStringLiteral("select 任务号 from dict_jhgl where 计划单号=?"), {planNumber("002")}),
                  planNumber("002") + QStringLiteral("-01"));
-        form.ToolButton4Click();
+        form.addRecord();
         QCOMPARE(field(form, PlanNo)->text(), planNumber("003"));
         QVERIFY(key(form).isEmpty());
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
     void aNumberTakenMeanwhileIsNotStoredTwice() {
-        Tfmunitjhgl form;
-        form.ToolButton4Click();
+        PlanOrderForm form;
+        form.addRecord();
         QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
         // Another station stores its plan between this 添加 and this 保存.
         setCounter(m_today + QStringLiteral("002"));
-        QVERIFY(form.ToolButton8Click());
+        QVERIFY(form.save());
         QCOMPARE(field(form, PlanNo)->text(), planNumber("003"));
         QCOMPARE(field(form, TaskNo)->text(), planNumber("003") + QStringLiteral("-01"));
         QCOMPARE(counter(), m_today + QStringLiteral("003"));
@@ -199,13 +199,13 @@ private slots:
     void numbersTypedByHandAreStoredAsTyped() {
         QFETCH(QString, planNo);
         QFETCH(QString, taskNo);
-        Tfmunitjhgl form;
-        form.ToolButton4Click();
+        PlanOrderForm form;
+        form.addRecord();
         if (!planNo.isEmpty())
             field(form, PlanNo)->setText(planNo);
         field(form, TaskNo)->setText(taskNo);
         setCounter(m_today + QStringLiteral("002"));
-        QVERIFY(form.ToolButton8Click());
+        QVERIFY(form.save());
         const QString expectedPlan = planNo.isEmpty() ? planNumber("003") : planNo;
         QCOMPARE(value(QStringLiteral("select 任务号 from dict_jhgl where 计划单号=?"), {expectedPlan}),
                  taskNo);
@@ -214,32 +214,32 @@ private slots:
 
     void withoutSettingsRow0417EveryPlanIsJH1001() {
         exec(QStringLiteral("delete from InforCode where Code='0417'"));
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         for (int i = 0; i < 2; ++i) {
-            form.ToolButton4Click();
+            form.addRecord();
             QCOMPARE(field(form, PlanNo)->text(), QStringLiteral("JH1001"));
             QCOMPARE(field(form, TaskNo)->text(), QStringLiteral("JH1001-01"));
-            QVERIFY(form.ToolButton8Click());
+            QVERIFY(form.save());
         }
         QCOMPARE(counter(), QStringLiteral("20000101005"));
     }
 
     void aMissingCounterRowIsCreated() {
         exec(QStringLiteral("delete from ZY_SYSINFO where VIEWKEY='3'"));
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         for (const char *number : {"002", "003"}) {
-            form.ToolButton4Click();
+            form.addRecord();
             QCOMPARE(field(form, PlanNo)->text(), planNumber(number));
-            QVERIFY(form.ToolButton8Click());
+            QVERIFY(form.save());
         }
         QCOMPARE(counter(), m_today + QStringLiteral("003"));
     }
 
     void aBrokenCounterIsReportedAndChangesNoField() {
         setCounter(m_today + QStringLiteral("x1"));
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         field(form, Remark)->setText(QStringLiteral("留着"));
-        form.ToolButton4Click();
+        form.addRecord();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("计数器")));
         QCOMPARE(field(form, Remark)->text(), QStringLiteral("留着"));
@@ -249,26 +249,26 @@ private slots:
     void aFailedInsertGivesItsNumberBackAndSaysSo() {
         exec(QStringLiteral("create trigger refuse_plans before insert on dict_jhgl "
                             "begin select raise(abort, 'disk full'); end"));
-        Tfmunitjhgl form;
-        form.ToolButton4Click();
-        QVERIFY(!form.ToolButton8Click());
+        PlanOrderForm form;
+        form.addRecord();
+        QVERIFY(!form.save());
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("计划单保存失败：")));
         QCOMPARE(counter(), QStringLiteral("20000101005"));
         QVERIFY(key(form).isEmpty());
         QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
         exec(QStringLiteral("drop trigger refuse_plans"));
-        QVERIFY(form.ToolButton8Click());
+        QVERIFY(form.save());
         QCOMPARE(value(QStringLiteral("select 计划单号 from dict_jhgl")), planNumber("002"));
     }
 
     void savingTwiceChangesThePlanInsteadOfStoringItAgain() {
-        Tfmunitjhgl form;
-        form.ToolButton4Click();
-        QVERIFY(form.ToolButton8Click());
+        PlanOrderForm form;
+        form.addRecord();
+        QVERIFY(form.save());
         QVERIFY(!key(form).isEmpty());
         field(form, Remark)->setText(QStringLiteral("第二次"));
-        QVERIFY(form.ToolButton8Click());
+        QVERIFY(form.save());
         QCOMPARE(planCount(), 1);
         QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl")), QStringLiteral("第二次"));
         QCOMPARE(counter(), m_today + QStringLiteral("002"));
@@ -276,7 +276,7 @@ private slots:
 
     void savingALoadedPlanWritesEachFieldToItsColumn() {
         insertPlan(QStringLiteral("JH0001"), QStringLiteral("供方"));
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         clickPlan(form, QStringLiteral("JH0001"));
         QCOMPARE(field(form, Supplier)->text(), QStringLiteral("供方"));
         QCOMPARE(field(form, PlannedQty)->text(), QStringLiteral("100"));
@@ -287,7 +287,7 @@ private slots:
         field(form, Remark)->setText(QStringLiteral("新备注"));
         field(form, Finished)->setText(QStringLiteral("是"));
         field(form, CompletedQty)->setText(QStringLiteral("100.25"));
-        QVERIFY(form.ToolButton8Click());
+        QVERIFY(form.save());
         QSqlQuery q(DM().mainConnect());
         QVERIFY(q.exec(QStringLiteral("select 供货单位, 收货单位, 备注, 是否完成, 完成数量 from dict_jhgl")));
         QVERIFY(q.next());
@@ -306,11 +306,11 @@ private slots:
         const QString remark = QStringLiteral("025-86661234 转 8001");
         insertPlan(QStringLiteral("JH0001"), supplier);
         exec(QStringLiteral("update dict_jhgl set 备注=?"), {remark});
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         clickPlan(form, QStringLiteral("JH0001"));
         QCOMPARE(field(form, Supplier)->text(), supplier);
         QCOMPARE(field(form, Remark)->text(), remark);
-        QVERIFY(form.ToolButton8Click());
+        QVERIFY(form.save());
         QCOMPARE(value(QStringLiteral("select 供货单位 from dict_jhgl")), supplier);
         QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl")), remark);
 
@@ -319,7 +319,7 @@ private slots:
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
         field(form, Supplier)->clear();
-        form.ToolButton4Click();
+        form.addRecord();
         field(form, Supplier)->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abcdefghijkl"));
         QCOMPARE(field(form, Supplier)->text(), QStringLiteral("abcdefghij"));
@@ -327,7 +327,7 @@ private slots:
         field(form, BusinessType)->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), QString(101, QLatin1Char('x')));
         MessageLayer::clearShown();
-        QVERIFY(!form.ToolButton8Click());
+        QVERIFY(!form.save());
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("业务类别的内容超过100个字符，请改短后再保存!")});
         QCOMPARE(QApplication::focusWidget(), field(form, BusinessType));
         QCOMPARE(planCount(), 1);
@@ -335,10 +335,10 @@ private slots:
 
     void savingAPlanDeletedMeanwhileSaysSo() {
         insertPlan(QStringLiteral("JH0001"));
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         clickPlan(form, QStringLiteral("JH0001"));
         exec(QStringLiteral("delete from dict_jhgl"));
-        QVERIFY(!form.ToolButton8Click());
+        QVERIFY(!form.save());
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("不存在")));
         QCOMPARE(planCount(), 0);
@@ -367,12 +367,12 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QFETCH(QString, focused);
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.ToolButton4Click();
+        form.addRecord();
         field(form, Field(emptied))->setText(typed);
-        QVERIFY(!form.ToolButton8Click());
+        QVERIFY(!form.save());
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Warning);
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
@@ -405,10 +405,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QFETCH(double, stored);
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.ToolButton4Click();
+        form.addRecord();
         QLineEdit *edit = field(form, Field(number));
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -434,10 +434,10 @@ private slots:
     }
 
     void emptyQuantitiesAreStoredAsZero() {
-        Tfmunitjhgl form;
-        form.ToolButton4Click();
+        PlanOrderForm form;
+        form.addRecord();
         field(form, PlannedQty)->setText(QStringLiteral(" "));
-        QVERIFY(form.ToolButton8Click());
+        QVERIFY(form.save());
         for (Field f : {PlannedQty, CompletedQty, Price})
             QCOMPARE(field(form, f)->text(), QStringLiteral("0"));
         QCOMPARE(value(QStringLiteral(
@@ -457,7 +457,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, allowed);
         insertPlan(QStringLiteral("JH0001"));
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         clickPlan(form, QStringLiteral("JH0001"));
         field(form, Remark)->setText(QStringLiteral("改过"));
         const PlanOrders::Fields before = [&] {
@@ -469,13 +469,13 @@ private slots:
         setRight(code, allowed);
         MessageLayer::queueAnswer(QMessageBox::Yes);
         if (code == QLatin1String("111"))
-            form.ToolButton11Click();
+            form.findRecords();
         else if (code == QLatin1String("112"))
-            form.ToolButton4Click();
+            form.addRecord();
         else if (code == QLatin1String("113"))
-            QVERIFY(!form.ToolButton8Click());
+            QVERIFY(!form.save());
         else
-            form.ToolButton6Click();
+            form.deleteRecord();
         QVERIFY(m_dialogsOpened.isEmpty());
         QCOMPARE(planCount(), 1);
         QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl")), QStringLiteral("原备注"));
@@ -486,35 +486,35 @@ private slots:
     }
 
     void rightsAreReadEachTimeTheCommandRuns() {
-        Tfmunitjhgl form;
-        form.ToolButton11Click();
-        QCOMPARE(m_dialogsOpened, QStringList{QStringLiteral("Tunit_find")});
+        PlanOrderForm form;
+        form.findRecords();
+        QCOMPARE(m_dialogsOpened, QStringList{QStringLiteral("FindDialogForm")});
         setRight(QStringLiteral("111"), QStringLiteral("×"));
-        form.ToolButton11Click();
+        form.findRecords();
         QCOMPARE(m_dialogsOpened.size(), 1);
         setRight(QStringLiteral("111"), QStringLiteral("√"));
-        form.ToolButton11Click();
+        form.findRecords();
         QCOMPARE(m_dialogsOpened.size(), 2);
-        form.ToolButton12Click();
-        QCOMPARE(m_dialogsOpened.last(), QStringLiteral("Tfmbrush"));
+        form.chooseColumns();
+        QCOMPARE(m_dialogsOpened.last(), QStringLiteral("ColumnChooserForm"));
     }
 
     void deleteAsksThenDeletesAndPreparesTheNextPlan() {
         insertPlan(QStringLiteral("JH0001"));
         insertPlan(QStringLiteral("JH0002"));
-        Tfmunitjhgl form;
-        form.ToolButton6Click();
+        PlanOrderForm form;
+        form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("对不起，请您先选中要删除的数据！")});
 
         clickPlan(form, QStringLiteral("JH0001"));
         MessageLayer::clearShown();
         MessageLayer::queueAnswer(QMessageBox::No);
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("您确定要删除“JH0001”的数据吗？")});
         QCOMPARE(planCount(), 2);
 
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(planCount(), 1);
         QCOMPARE(value(QStringLiteral("select 计划单号 from dict_jhgl")), QStringLiteral("JH0002"));
         QCOMPARE(form.grid()->model()->rowCount(), 1);
@@ -524,23 +524,23 @@ private slots:
 
     void afterADeleteWithoutRight112TheFieldsNoLongerNameTheDeletedPlan() {
         insertPlan(QStringLiteral("JH0001"));
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         clickPlan(form, QStringLiteral("JH0001"));
         setRight(QStringLiteral("112"), QString());
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        form.ToolButton6Click();
+        form.deleteRecord();
         QCOMPARE(planCount(), 0);
         QVERIFY(key(form).isEmpty());
         // Saving what is still on the screen stores it again as a new plan rather than changing nothing.
-        QVERIFY(form.ToolButton8Click());
+        QVERIFY(form.save());
         QCOMPARE(planCount(), 1);
     }
 
     void enterMovesThroughTheFieldsAndSavesFromTheRemark() {
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.ToolButton4Click();
+        form.addRecord();
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("db_sfwc"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("db_sfwc"));
@@ -557,8 +557,8 @@ private slots:
     }
 
     void enterInTheRemarkKeepsWhatWasTypedWhenTheSaveIsRefused() {
-        Tfmunitjhgl form;
-        form.ToolButton4Click();
+        PlanOrderForm form;
+        form.addRecord();
         field(form, PlannedQty)->setText(QStringLiteral("abc"));
         field(form, Remark)->setText(QStringLiteral("别丢"));
         QTest::keyClick(field(form, Remark), Qt::Key_Return);
@@ -620,9 +620,9 @@ private slots:
             Shared().LookupResult = chosen;
             return int(QDialog::Accepted);
         });
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         form.lookUp(column);
-        QCOMPARE(m_dialogsOpened, QStringList{QStringLiteral("Tfmunitcx")});
+        QCOMPARE(m_dialogsOpened, QStringList{QStringLiteral("LookupListForm")});
         QCOMPARE(Shared().LookupTable, table);
         QCOMPARE(Shared().LookupMnemonicField, mnemonic);
         QCOMPARE(field(form, Field(target))->text(), expected);
@@ -636,12 +636,12 @@ private slots:
         exec(QStringLiteral(
             "insert into Dict_DWName (编码, 供货单位, 助记符) values ('01', '三江建材', 'SJ')"));
         ModalRunner::setRunner([](QDialog &dialog) {
-            auto &list = static_cast<Tfmunitcx &>(dialog);
+            auto &list = static_cast<LookupListForm &>(dialog);
             list.setCurrentRow(0);
-            list.suiButton1Click();
+            list.chooseCurrentRow();
             return dialog.result();
         });
-        Tfmunitjhgl form;
+        PlanOrderForm form;
         form.lookUp(QStringLiteral("供货单位"));
         QCOMPARE(field(form, Supplier)->text(), QStringLiteral("三江建材"));
     }
@@ -649,17 +649,17 @@ private slots:
     void movesWalkTheList() {
         for (const char *p : {"JH1", "JH2", "JH3"})
             insertPlan(QLatin1String(p));
-        Tfmunitjhgl form;
-        form.ToolButton17Click();
+        PlanOrderForm form;
+        form.goToLast();
         QCOMPARE(form.currentRow(), 2);
-        form.ToolButton15Click();
+        form.goToPrevious();
         QCOMPARE(form.currentRow(), 1);
-        form.ToolButton14Click();
+        form.goToFirst();
         QCOMPARE(form.currentRow(), 0);
-        form.ToolButton16Click();
+        form.goToNext();
         QCOMPARE(form.currentRow(), 1);
         exec(QStringLiteral("delete from dict_jhgl where 计划单号='JH1'"));
-        form.ToolButton13Click();
+        form.refreshList();
         QCOMPARE(form.grid()->model()->rowCount(), 2);
     }
 };

@@ -1,7 +1,7 @@
 #include "controls.h"
-#include "weighing/platekeyboard.h"
-#include "weighing/weightcheckform.h"
-#include "weighing/weightcheckformkeyboard.h"
+#include "weighing/screen/platekeyboard.h"
+#include "weighing/screen/weighingscreen.h"
+#include "weighing/screen/weighingscreenkeyboard.h"
 #include "weighingscreenfixture.h"
 
 #include <QApplication>
@@ -27,8 +27,8 @@ class TestPlateKeyboard : public QObject {
         }
         return 0;
     }
-    static std::unique_ptr<Tfmweight_check_bf> openScreen() { return openWeighingScreen(); }
-    static void press(Tfmweight_check_bf &f, const QString &captions) {
+    static std::unique_ptr<WeighingScreen> openScreen() { return openWeighingScreen(); }
+    static void press(WeighingScreen &f, const QString &captions) {
         for (const QChar c : captions) {
             const QString name = QStringLiteral("spt_%1").arg(keyOf(c));
             QTest::mouseClick(requireControl<QToolButton>(f, name.toUtf8().constData()), Qt::LeftButton);
@@ -134,10 +134,10 @@ private slots:
         auto f = openScreen();
         auto *plate = requireControl<QComboBox>(*f, "db_biahao");
         auto *panel = requireControl<QWidget>(*f, "p_sscx");
-        f->plateKeyboard().bt_biahaoClick();
-        f->plateKeyboard().spt_Click(42); // "A": an append key first
+        f->plateKeyboard().togglePlateKeyboard();
+        f->plateKeyboard().pressKey(42); // "A": an append key first
         QCOMPARE(plate->currentText(), QStringLiteral("A"));
-        f->plateKeyboard().bt_biahaoClick();
+        f->plateKeyboard().togglePlateKeyboard();
         QVERIFY(!panel->isVisible());
         QVERIFY(plate->currentText().isEmpty());
     }
@@ -146,10 +146,10 @@ private slots:
         auto f = openScreen();
         auto *plate = requireControl<QComboBox>(*f, "db_biahao");
         auto *remark = requireControl<QLineEdit>(*f, "db_beizu");
-        f->plateKeyboard().bt_biahaoClick();
+        f->plateKeyboard().togglePlateKeyboard();
         plate->hide();
         remark->setFocus();
-        f->plateKeyboard().SpeedButton1Click();
+        f->plateKeyboard().closeKeyboard();
         QVERIFY(!requireControl<QWidget>(*f, "p_sscx")->isVisible());
         QVERIFY(remark->hasFocus());
     }

@@ -1,6 +1,6 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
-#include "weighing/platelookup.h"
+#include "weighing/records/platelookup.h"
 #include "programfolderfixture.h"
 
 #include <QSqlQuery>

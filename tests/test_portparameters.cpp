@@ -1,6 +1,6 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
-#include "weighing/portparameters.h"
+#include "weighing/portsetup/portparameters.h"
 
 #include <QTest>
 
@@ -73,7 +73,7 @@ private slots:
         f.normalOrder = false;
         f.ascii = false;
         int writes = 0;
-        QVERIFY(StopBtnClick(nullptr, f, port1, [&] { return ++writes > 0; }));
+        QVERIFY(savePortFields(nullptr, f, port1, [&] { return ++writes > 0; }));
         QCOMPARE(writes, 1);
         QCOMPARE(port1.Port, QStringLiteral("COM3"));
         QCOMPARE(port1.Protocl, QStringLiteral("9600,None,8,1"));
@@ -92,7 +92,7 @@ private slots:
         f.Port = QStringLiteral("COM5");
         f.ValidNumber = QStringLiteral("seven");
         int writes = 0;
-        QVERIFY(!StopBtnClick(nullptr, f, port1, [&] { return ++writes > 0; }));
+        QVERIFY(!savePortFields(nullptr, f, port1, [&] { return ++writes > 0; }));
         QCOMPARE(writes, 0);
         QVERIFY(port1.Port.isEmpty());
         QCOMPARE(MessageLayer::shownTexts(), QStringList{"'seven' is not a valid integer value"});
@@ -107,7 +107,7 @@ private slots:
         port1.ReadNum = 9;
         PortParameterFields f = PortParameterFields::fromSettings(port1);
         MessageLayer::queueFileName(folder.filePath(QStringLiteral("PortParams/a.Pam")));
-        QVERIFY(ForwardBtnClick(nullptr, port1, f));
+        QVERIFY(importParameterFile(nullptr, port1, f));
         QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("请选择要导入的端口参数文件"));
         QCOMPARE(int(port1.StartTag), 2);
         QCOMPARE(port1.Protocl, QStringLiteral("9600,None,8,1"));
@@ -131,7 +131,7 @@ private slots:
         ScalePortSettings port1;
         port1.Protocl = QStringLiteral("2400,Odd,7,1");
         PortParameterFields f = PortParameterFields::fromSettings(port1);
-        QVERIFY(!ForwardBtnClick(nullptr, port1, f));
+        QVERIFY(!importParameterFile(nullptr, port1, f));
         QCOMPARE(port1.Protocl, QStringLiteral("2400,Odd,7,1"));
         QCOMPARE(f.Baud, QStringLiteral("2400"));
     }

@@ -1,4 +1,4 @@
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
@@ -46,7 +46,7 @@ private slots:
             QCOMPARE(box.caption, QStringLiteral("提示"));
             QCOMPARE(box.buttons, MessageLayer::Buttons(QMessageBox::Ok));
         }
-        const TdmFrm &m = dmFrm();
+        const IndicatorSettingsModule &m = indicatorSettingsModule();
         for (const ScalePortSettings *p : {&m.ScalePort1, &m.ScalePort2}) {
             QCOMPARE(p->Port, QStringLiteral("####"));
             QCOMPARE(p->Protocl, QStringLiteral("####"));
@@ -69,7 +69,7 @@ private slots:
 
     void secondIndicatorUnsetStillReported() {
         writeConfig("[SysPort]\r\nPort=COM1\r\nProtocl=9600,n,8,1\r\nTimeOut=300\r\nProtocl2=9600,n,8,1\r\n");
-        dmFrm().ReadPortSettings();
+        indicatorSettingsModule().ReadPortSettings();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList({QStringLiteral("请设置端口名称!"), QStringLiteral("请设置读数时间间隔!")}));
     }
@@ -79,7 +79,7 @@ private slots:
         m_folder->writeFile(QStringLiteral("data.INI"), "[QDRV_CardSet]\r\ncmmtype=1\r\n");
         createSecondDataModule();
         QVERIFY(MessageLayer::shown().isEmpty());
-        const TdmFrm &m = dmFrm();
+        const IndicatorSettingsModule &m = indicatorSettingsModule();
         QCOMPARE(m.ScalePort1.Port, QStringLiteral("COM1"));
         QCOMPARE(m.ScalePort2.Protocl, QStringLiteral("4800,e,7,1"));
         QCOMPARE(int(m.ScalePort2.ReadNum), 6);
@@ -107,10 +107,10 @@ private slots:
         writeConfig(completeConfig() + "ValidNumber=" + text.toUtf8() + "\r\nValidNumber2=" + text.toUtf8() +
                     "\r\n[SysSet]\r\nDecimal=" + text.toUtf8() + "\r\n");
         createSecondDataModule();
-        QCOMPARE(int(dmFrm().ScalePort1.ValidNumber), value);
-        QCOMPARE(int(dmFrm().ScalePort2.ValidNumber), value);
+        QCOMPARE(int(indicatorSettingsModule().ScalePort1.ValidNumber), value);
+        QCOMPARE(int(indicatorSettingsModule().ScalePort2.ValidNumber), value);
         // Outside 0 to 4 the decimals are kept as read; the receive handlers decide.
-        QCOMPARE(int(dmFrm().SysSetDecimal), text == QLatin1String("abc") ? 3 : value);
+        QCOMPARE(int(indicatorSettingsModule().SysSetDecimal), text == QLatin1String("abc") ? 3 : value);
     }
 
     void serialFlag_data() {
@@ -125,13 +125,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, normalOrder);
         writeConfig(completeConfig() + "Serial=" + text.toUtf8() + "\r\nSerial2=" + text.toUtf8() + "\r\n");
-        dmFrm().ReadPortSettings();
-        QCOMPARE(dmFrm().ScalePort1.Serial, normalOrder);
-        QCOMPARE(dmFrm().ScalePort2.Serial, normalOrder);
+        indicatorSettingsModule().ReadPortSettings();
+        QCOMPARE(indicatorSettingsModule().ScalePort1.Serial, normalOrder);
+        QCOMPARE(indicatorSettingsModule().ScalePort2.Serial, normalOrder);
     }
 
     void writeKeysInOrder() {
-        TdmFrm &m = dmFrm();
+        IndicatorSettingsModule &m = indicatorSettingsModule();
         m.ScalePort1.gybbh = QStringLiteral("XK3190");
         m.ScalePort1.Port = QStringLiteral("COM3");
         m.ScalePort1.Protocl = QStringLiteral("9600,n,8,1");
@@ -154,17 +154,17 @@ private slots:
         QCOMPARE(text.trimmed(), expected.trimmed());
 
         destroySecondDataModule();
-        dmFrm().ReadPortSettings();
-        QCOMPARE(dmFrm().ScalePort1.gybbh, QStringLiteral("XK3190"));
-        QCOMPARE(int(dmFrm().ScalePort1.ReadNum), 4);
-        QVERIFY(!dmFrm().ScalePort1.Serial);
-        QCOMPARE(int(dmFrm().ScalePort2.StartTag), 2);
+        indicatorSettingsModule().ReadPortSettings();
+        QCOMPARE(indicatorSettingsModule().ScalePort1.gybbh, QStringLiteral("XK3190"));
+        QCOMPARE(int(indicatorSettingsModule().ScalePort1.ReadNum), 4);
+        QVERIFY(!indicatorSettingsModule().ScalePort1.Serial);
+        QCOMPARE(int(indicatorSettingsModule().ScalePort2.StartTag), 2);
     }
 
     void writeKeepsOtherKeys() {
         writeConfig("[DB]\r\ndbtype=1\r\n[SysSet]\r\nDecimal=2\r\n[SysPort]\r\nPort=COM1\r\n");
-        dmFrm().ScalePort1.Port = QStringLiteral("COM7");
-        QVERIFY(dmFrm().WritePortSettings());
+        indicatorSettingsModule().ScalePort1.Port = QStringLiteral("COM7");
+        QVERIFY(indicatorSettingsModule().WritePortSettings());
         IniFile ini(m_folder->filePath(QStringLiteral("ConfigFile.ini")));
         QCOMPARE(ini.readString(QStringLiteral("DB"), QStringLiteral("dbtype")), QStringLiteral("1"));
         QCOMPARE(ini.readString(QStringLiteral("SysSet"), QStringLiteral("Decimal")), QStringLiteral("2"));
@@ -176,13 +176,13 @@ private slots:
         QVERIFY(ExecSQLStr(
             QStringLiteral("insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', ?)"),
             {QStringLiteral("东方钢铁厂")}));
-        dmFrm().ReadSysSet();
+        indicatorSettingsModule().ReadSysSet();
         QCOMPARE(MessageLayer::applicationTitle(), QStringLiteral("东方钢铁厂      ") + today());
     }
 
     void titleWithoutCompanyRow() {
         QVERIFY(m_folder->connect());
-        dmFrm().ReadSysSet();
+        indicatorSettingsModule().ReadSysSet();
         QCOMPARE(MessageLayer::applicationTitle(), QStringLiteral("Ponderix      ") + today());
         QVERIFY(MessageLayer::shown().isEmpty());
     }

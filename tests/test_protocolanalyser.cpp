@@ -1,7 +1,7 @@
 #include "fakeanalyserport.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/protocolanalyser.h"
-#include "weighing/protocolanalyserrules.h"
+#include "weighing/indicator/indicatorframes.h"
+#include "weighing/portsetup/protocolanalyser.h"
+#include "weighing/portsetup/protocolanalyserrules.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,15 +1,15 @@
 #include "controls.h"
 #include "fakeanalyserport.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "typing.h"
-#include "weighing/frameparser.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/indicatorlink.h"
-#include "weighing/protocolanalyserform.h"
+#include "weighing/indicator/frameparser.h"
+#include "weighing/indicator/indicatorframes.h"
+#include "weighing/indicator/indicatorlink.h"
+#include "weighing/portsetup/protocolanalyserform.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -54,17 +54,17 @@ class TestProtocolAnalyserForm : public QObject {
     }
 
     // Port test, parameter search and format analysis with every chunk a copy of `chunk`.
-    static void analyse(TForm_Parser &form, const QByteArray &chunk, const QString &weight) {
+    static void analyse(ProtocolAnalyserForm &form, const QByteArray &chunk, const QString &weight) {
         setText(form, "edtWeightInput", weight);
-        form.BitBtn5Click();
+        form.testPorts();
         form.Comm1ReceiveData(chunk);
-        form.Timer_Data_ListenTimer();
+        form.tryNextPort();
         QVERIFY(form.analyser().portFound());
-        form.BitBtn1Click();
+        form.analyseParameters();
         for (int i = 0; i < 4 && !form.analyser().paramsFound(); ++i)
             form.Comm1ReceiveData(chunk);
         QVERIFY2(form.analyser().paramsFound(), qPrintable(form.analyser().hint()));
-        form.BitBtn6Click();
+        form.analyseFormat();
         for (int i = 0; i < 4 && form.analyser().analysing(); ++i)
             form.Comm1ReceiveData(chunk);
         QVERIFY2(form.analyser().formatFound(), qPrintable(form.analyser().hint()));
@@ -103,7 +103,7 @@ private slots:
 
     void openingState() {
         FakeAnalyserPort port;
-        TForm_Parser form(nullptr, &port);
+        ProtocolAnalyserForm form(nullptr, &port);
         QCOMPARE(form.windowTitle(), QStringLiteral("1."));
         QCOMPARE(control<QComboBox>(form, "cbPort")->count(), 32);
         QCOMPARE(control<QComboBox>(form, "cbPort")->currentText(), QStringLiteral("\\\\.\\COM1"));
@@ -121,7 +121,7 @@ private slots:
     void analyseAndSaveForIndicator2() {
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"), indicator1Config());
         FakeAnalyserPort port;
-        TForm_Parser form(nullptr, &port);
+        ProtocolAnalyserForm form(nullptr, &port);
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -142,7 +142,7 @@ private slots:
         click(form, "BitBtn5");
         QVERIFY(form.listenTimer().isActive());
         form.Comm1ReceiveData(chunk);
-        form.Timer_Data_ListenTimer();
+        form.tryNextPort();
         QVERIFY(!form.listenTimer().isActive());
         click(form, "BitBtn1");
         for (int i = 0; i < 3; ++i)
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("参数保存成功!")});
         QCOMPARE(MessageLayer::shown().last().caption, QStringLiteral("提示"));
 
-        const IniFile ini(TdmFrm::configFilePath());
+        const IniFile ini(IndicatorSettingsModule::configFilePath());
         const QString sp = QStringLiteral("SysPort"), df = QStringLiteral("DataFormat");
         QCOMPARE(ini.readString(sp, QStringLiteral("gybbh1")), QStringLiteral("#00"));
         QCOMPARE(ini.readString(sp, QStringLiteral("gybbh2")), QStringLiteral("#01"));
@@ -199,10 +199,10 @@ private slots:
 
     void indicator1WritesOnlyItsKeys() {
         FakeAnalyserPort port;
-        TForm_Parser form(nullptr, &port);
+        ProtocolAnalyserForm form(nullptr, &port);
         analyse(form, QByteArray("\x02+0070.15\x03"), QStringLiteral("70.15"));
-        QVERIFY(form.BitBtn2Click());
-        const IniFile ini(TdmFrm::configFilePath());
+        QVERIFY(form.saveSettings());
+        const IniFile ini(IndicatorSettingsModule::configFilePath());
         QCOMPARE(ini.readString(QStringLiteral("SysPort"), QStringLiteral("gybbh1")), QStringLiteral("#00"));
         QCOMPARE(ini.readString(QStringLiteral("SysPort"), QStringLiteral("gybbh2"), QStringLiteral("none")),
                  QString());
@@ -229,11 +229,11 @@ private slots:
         QFETCH(QString, text);
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"), indicator1Config());
         FakeAnalyserPort port;
-        TForm_Parser form(nullptr, &port);
+        ProtocolAnalyserForm form(nullptr, &port);
         analyse(form, QByteArray("\x02+0070.15\x03"), QStringLiteral("70.15"));
         setText(form, field.constData(), text);
         MessageLayer::clearShown();
-        QVERIFY(!form.BitBtn2Click());
+        QVERIFY(!form.saveSettings());
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("设置没有保存")));
         QCOMPARE(m_folder->readFile(QStringLiteral("ConfigFile.ini")), indicator1Config());
@@ -241,13 +241,13 @@ private slots:
 
     void weightThatIsNoNumberIsRefusedOnTheForm() {
         FakeAnalyserPort port;
-        TForm_Parser form(nullptr, &port);
-        form.BitBtn5Click();
+        ProtocolAnalyserForm form(nullptr, &port);
+        form.testPorts();
         form.Comm1ReceiveData("x");
-        form.Timer_Data_ListenTimer();
+        form.tryNextPort();
         setText(form, "edtWeightInput", QStringLiteral("-70.15"));
         const int opened = port.openings.size();
-        form.BitBtn1Click();
+        form.analyseParameters();
         QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("“-70.15”不是一个数")));
         QCOMPARE(port.openings.size(), opened);
     }
@@ -280,14 +280,14 @@ private slots:
         QFETCH(QString, indicator);
         const QByteArray chunk = IndicatorFrames::encode(format, weight, decimals).repeated(framesPerChunk);
         FakeAnalyserPort port;
-        TForm_Parser form(nullptr, &port);
+        ProtocolAnalyserForm form(nullptr, &port);
         analyse(form, chunk, typed);
         control<QComboBox>(form, "cbInsNo")->setCurrentText(indicator);
-        QVERIFY(form.BitBtn2Click());
+        QVERIFY(form.saveSettings());
 
-        dmFrm().ReadPortSettings();
+        indicatorSettingsModule().ReadPortSettings();
         const ScalePortSettings &saved =
-            indicator == QStringLiteral("仪表1") ? dmFrm().ScalePort1 : dmFrm().ScalePort2;
+            indicator == QStringLiteral("仪表1") ? indicatorSettingsModule().ScalePort1 : indicatorSettingsModule().ScalePort2;
         const FrameFormat found = FrameFormat::fromSettings(saved);
         QVERIFY(found == IndicatorFrames::frameFormat(format));
         const QString expected = QString::asprintf("%.*f", decimals, weight);
@@ -330,7 +330,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         {
-            TForm_Parser form;
+            ProtocolAnalyserForm form;
             form.show();
             setText(form, "edtWeightInput", QStringLiteral("70.15"));
             click(form, "BitBtn5");
@@ -366,7 +366,7 @@ private slots:
         const QString path = device.startsWith(QLatin1Char('/')) ? device : m_folder->filePath(device);
         qputenv("PONDERIX_COM1", path.toUtf8());
         {
-            TForm_Parser form;
+            ProtocolAnalyserForm form;
             form.show();
             click(form, "BitBtn5");
             const QString hint = control<QLabel>(form, "Label_Hint")->text();
@@ -389,12 +389,12 @@ private slots:
         QFETCH(QByteArray, frame);
         QFETCH(QString, reading);
         FakeAnalyserPort port;
-        TForm_Parser form(nullptr, &port);
+        ProtocolAnalyserForm form(nullptr, &port);
         analyse(form, frame.repeated(3), QStringLiteral("70.15"));
-        QVERIFY(form.BitBtn2Click());
-        dmFrm().ReadPortSettings();
-        dmFrm().SysSetDecimal = 2;
-        const ScalePortSettings &saved = dmFrm().ScalePort1;
+        QVERIFY(form.saveSettings());
+        indicatorSettingsModule().ReadPortSettings();
+        indicatorSettingsModule().SysSetDecimal = 2;
+        const ScalePortSettings &saved = indicatorSettingsModule().ScalePort1;
         QCOMPARE(int(saved.ValidNumber), 3);
         QCOMPARE(int(saved.SpaceNumber), 1);
         QCOMPARE(int(saved.StoreFormat), 1);
@@ -418,7 +418,7 @@ private slots:
             return;
 
         {
-            TForm_Parser form;
+            ProtocolAnalyserForm form;
             form.show();
             click(form, "BitBtn5");
             QVERIFY(QTest::qWaitFor([&] { return form.analyser().portFound(); }, 8000));
@@ -433,7 +433,7 @@ private slots:
             click(form, "BitBtn8");
             auto *shown = control<QLabel>(form, "lblWeight");
             QVERIFY(QTest::qWaitFor([&] { return shown->text() == QLatin1String("+70.15"); }, 5000));
-            QVERIFY(form.BitBtn2Click());
+            QVERIFY(form.saveSettings());
             click(form, "BitBtn9");
             QVERIFY(!form.analyser().testDisplay());
         }
@@ -443,8 +443,8 @@ private slots:
         simulator.terminate();
         QVERIFY(simulator.waitForFinished(5000));
 
-        dmFrm().ReadPortSettings();
-        const ScalePortSettings &saved = dmFrm().ScalePort1;
+        indicatorSettingsModule().ReadPortSettings();
+        const ScalePortSettings &saved = indicatorSettingsModule().ScalePort1;
         QCOMPARE(saved.Port, QStringLiteral("\\\\.\\COM3"));
         QCOMPARE(saved.Protocl, QStringLiteral("19200,None,8,1"));
         const FrameFormat stx = IndicatorFrames::frameFormat(Format::StxSign);

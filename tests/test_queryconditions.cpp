@@ -9,8 +9,8 @@
 #include "controls.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
-#include "weighing/queryconditions.h"
-#include "weighing/queryconditionsform.h"
+#include "weighing/records/queryconditions.h"
+#include "weighing/screen/queryconditionsform.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -76,7 +76,7 @@ class TestQueryConditions : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
-    std::unique_ptr<Tfmzhacx> m_form;
+    std::unique_ptr<QueryConditionsForm> m_form;
 
     void exec(const QString &sql, const QVariantList &binds = {}) {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
@@ -88,8 +88,8 @@ class TestQueryConditions : public QObject {
                             "values (?, ?, ?, ?, ?, ?, ?)"),
              {ticket, weighed, secondWeighed, weighed.left(10), plate, supplier, done});
     }
-    Tfmzhacx *openForm() {
-        m_form = std::make_unique<Tfmzhacx>();
+    QueryConditionsForm *openForm() {
+        m_form = std::make_unique<QueryConditionsForm>();
         return m_form.get();
     }
     template <typename T> T *control(const char *name) {
@@ -324,16 +324,16 @@ private slots:
         QVERIFY(!control<QWidget>("edt_bdh")->isHidden());
 
         // A hidden row adds nothing, even switched on and holding text.
-        m_form->labelClick(rowOf(QStringLiteral("品名")));
+        m_form->switchField(rowOf(QStringLiteral("品名")));
         m_form->setBoxText(rowOf(QStringLiteral("品名")), QStringLiteral("煤"));
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         QVERIFY(!Shared().LastConditionSql.contains(QStringLiteral("品名 = ?")));
         QVERIFY(!Shared().LastConditionParams.contains(QStringLiteral("煤")));
     }
 
     void okUntouchedListsTodaysRecords() {
         openForm();
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
         QVERIFY(MessageLayer::shown().isEmpty());
         QCOMPARE(listedTickets(),
@@ -349,33 +349,33 @@ private slots:
 
     void ticketBoundsWithoutRange() {
         openForm();
-        m_form->sp_qzdhClick();
-        m_form->sp_zzdhClick();
+        m_form->switchTicketFrom();
+        m_form->switchTicketTo();
         QVERIFY(!control<QWidget>("dtpDateFr")->isEnabled());
         QVERIFY(control<QLineEdit>("edt_zzdh")->isEnabled());
         QCOMPARE(control<QLineEdit>("edt_zzdh")->palette().color(QPalette::Base),
                  QGuiApplication::palette().color(QPalette::Base));
         control<QLineEdit>("edt_qzdh")->setText(QStringLiteral("T2"));
         control<QLineEdit>("edt_zzdh")->setText(QStringLiteral(" T4 "));
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         QCOMPARE(listedTickets(),
                  (QStringList{QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4")}));
 
         // Switching a bound off again brings the eight pickers back.
-        m_form->sp_qzdhClick();
+        m_form->switchTicketFrom();
         QVERIFY(!control<QLineEdit>("edt_qzdh")->isEnabled());
         QVERIFY(control<QWidget>("dtptimestop2")->isEnabled());
     }
 
     void everythingOffListsAllNumberedTickets() {
         openForm();
-        m_form->SpeedButton30Click();
+        m_form->switchTimeFrom1();
         QVERIFY(!control<QWidget>("dtpDateFr")->isEnabled());
         QVERIFY(!control<QWidget>("dtptimeFr")->isEnabled());
         QVERIFY(control<QLineEdit>("edt_qzdh")->isEnabled());
         // The range buttons switch the edits without colouring them.
         QCOMPARE(control<QLineEdit>("edt_qzdh")->palette().color(QPalette::Base), QColor(192, 192, 192));
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         QCOMPARE(listedTickets(),
                  (QStringList{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
                               QStringLiteral("T4"), QStringLiteral("T5")}));
@@ -385,42 +385,42 @@ private slots:
     void rangeEndSwitchedOffStillCounts() {
         openForm();
         control<QDateEdit>("dtpDatestop")->setDate(QDate::currentDate().addDays(1));
-        m_form->SpeedButton31Click();
+        m_form->switchTimeTo1();
         QVERIFY(!control<QWidget>("dtpDatestop")->isEnabled());
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         QCOMPARE(listedTickets(), (QStringList{QString(), QStringLiteral("T2"), QStringLiteral("T3"),
                                                QStringLiteral("T4"), QStringLiteral("T5")}));
     }
 
     void secondRangeAlone() {
         openForm();
-        m_form->SpeedButton30Click();
-        m_form->SpeedButton33Click();
+        m_form->switchTimeFrom1();
+        m_form->switchTimeFrom2();
         QVERIFY(control<QWidget>("dtpDateFr2")->isEnabled());
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         QCOMPARE(listedTickets(), QStringList{QStringLiteral("T3")});
     }
 
     void plateOrSupplier() {
         openForm();
         m_form->setBoxText(rowOf(QStringLiteral("车号")), QStringLiteral("苏A1"));
-        m_form->labelClick(rowOf(QStringLiteral("供货单位")));
+        m_form->switchField(rowOf(QStringLiteral("供货单位")));
         QVERIFY(control<QWidget>("db_ghdw")->isEnabled());
-        m_form->toggleClick(rowOf(QStringLiteral("供货单位")));
+        m_form->switchAndOr(rowOf(QStringLiteral("供货单位")));
         QCOMPARE(control<QPushButton>("spt_ghdw")->text(), QStringLiteral("或"));
         m_form->setBoxText(rowOf(QStringLiteral("供货单位")), QStringLiteral("乙公司"));
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         // The plate within today's range, or the supplier at any time.
         QCOMPARE(listedTickets(), (QStringList{QString(), QStringLiteral("T2"), QStringLiteral("T3")}));
 
         // 完成 binds to the supplier's alternative only.
         openForm();
         m_form->setBoxText(rowOf(QStringLiteral("车号")), QStringLiteral("苏A1"));
-        m_form->labelClick(rowOf(QStringLiteral("供货单位")));
-        m_form->toggleClick(rowOf(QStringLiteral("供货单位")));
+        m_form->switchField(rowOf(QStringLiteral("供货单位")));
+        m_form->switchAndOr(rowOf(QStringLiteral("供货单位")));
         m_form->setBoxText(rowOf(QStringLiteral("供货单位")), QStringLiteral("乙公司"));
         control<QRadioButton>("spt_wc")->setChecked(true);
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         QCOMPARE(listedTickets(), (QStringList{QString(), QStringLiteral("T2")}));
         QCOMPARE(rerunTickets(), listedTickets());
     }
@@ -429,7 +429,7 @@ private slots:
         openForm();
         m_form->setBoxText(rowOf(QStringLiteral("车号")), QStringLiteral("O'Neil"));
         control<QRadioButton>("spt_mwc")->setChecked(true);
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         QCOMPARE(listedTickets(), QStringList{QStringLiteral("T4")});
         QVERIFY(!Shared().LastConditionSql.contains(QStringLiteral("O'Neil")));
     }
@@ -437,10 +437,10 @@ private slots:
     void offBoxAddsNothing() {
         openForm();
         m_form->setBoxText(rowOf(QStringLiteral("车号")), QStringLiteral("苏B2"));
-        m_form->labelClick(rowOf(QStringLiteral("车号")));
+        m_form->switchField(rowOf(QStringLiteral("车号")));
         QVERIFY(!control<QWidget>("db_biahao")->isEnabled());
         QCOMPARE(control<QWidget>("db_biahao")->palette().color(QPalette::Base), QColor(192, 192, 192));
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         QCOMPARE(listedTickets().size(), 4);
     }
 
@@ -450,15 +450,15 @@ private slots:
                             "('Operator', 'OpNo', '编号', 1, '√'), ('Operator', 'OpName', '姓名', 2, '√')"));
         QString table;
         ModalRunner::setRunner([&table](QDialog &dialog) {
-            auto &lookup = dynamic_cast<Tfmunitcx &>(dialog);
+            auto &lookup = dynamic_cast<LookupListForm &>(dialog);
             table = Shared().LookupTable;
             const int row = LookupList::findRow(*lookup.model(), 0, QStringLiteral("0101"));
             lookup.setCurrentRow(row);
-            lookup.suiButton1Click();
+            lookup.chooseCurrentRow();
             return lookup.result();
         });
         openForm();
-        m_form->pickerClick(rowOf(QStringLiteral("司磅员1")));
+        m_form->pickFieldValue(rowOf(QStringLiteral("司磅员1")));
         QCOMPARE(table, QStringLiteral("Operator"));
         QCOMPARE(m_form->boxText(rowOf(QStringLiteral("司磅员1"))), QStringLiteral("张三"));
         QVERIFY(Shared().LookupResult.isEmpty());
@@ -473,7 +473,7 @@ private slots:
         openForm();
         m_form->setBoxText(rowOf(QStringLiteral("供货单位")), QStringLiteral("typed"));
         Shared().LookupResult = QStringLiteral("left by an earlier lookup");
-        m_form->pickerClick(rowOf(QStringLiteral("供货单位")));
+        m_form->pickFieldValue(rowOf(QStringLiteral("供货单位")));
         QCOMPARE(m_form->boxText(rowOf(QStringLiteral("供货单位"))), QStringLiteral("typed"));
         QVERIFY(Shared().LookupResult.isEmpty());
         QCOMPARE(Shared().LookupTable, QStringLiteral("Dict_DWName"));
@@ -483,7 +483,7 @@ private slots:
         Shared().ListColumnNames.clear();
         Shared().ListColumnCaptions.clear();
         openForm();
-        m_form->BitBtn2Click();
+        m_form->applyConditions();
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
         QCOMPARE(MessageLayer::shown().size(), 1);
         QCOMPARE(DM().qryOpenDs()->rowCount(), 0);

@@ -1,12 +1,12 @@
 #include "frame/columnchooserform.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "ptypair.h"
-#include "weighing/queryconditionsform.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/screen/queryconditionsform.h"
+#include "weighing/screen/weighingscreen.h"
 #include "weighingscreenrig.h"
 
 #include <QCheckBox>
@@ -43,7 +43,7 @@ class TestRecordList : public QObject {
             {day(dayOffset), day(dayOffset) + QLatin1Char(' ') + time,
              day(dayOffset) + QLatin1Char(' ') + time, ticket, plate, complete});
     }
-    std::unique_ptr<Tfmweight_check_bf> openScreen() {
+    std::unique_ptr<WeighingScreen> openScreen() {
         auto f = m_rig->openScreen();
         // The handlers are called by the test; the timers of the screen would race them.
         for (QTimer *timer : f->findChildren<QTimer *>())
@@ -51,10 +51,10 @@ class TestRecordList : public QObject {
                 timer->stop();
         return f;
     }
-    static QTableView *grid(Tfmweight_check_bf &f) {
+    static QTableView *grid(WeighingScreen &f) {
         return f.findChild<QTableView *>(QStringLiteral("suiDBGrid2"));
     }
-    static QStringList column(Tfmweight_check_bf &f, const QString &caption) {
+    static QStringList column(WeighingScreen &f, const QString &caption) {
         const QAbstractItemModel *model = grid(f)->model();
         QStringList values;
         for (int c = 0; c < model->columnCount(); ++c) {
@@ -65,7 +65,7 @@ class TestRecordList : public QObject {
         }
         return values;
     }
-    static void clickOption(Tfmweight_check_bf &f, const char *name) {
+    static void clickOption(WeighingScreen &f, const char *name) {
         QTest::mouseClick(f.findChild<QAbstractButton *>(QLatin1String(name)), Qt::LeftButton, {},
                           QPoint(5, 5));
     }
@@ -115,14 +115,14 @@ private slots:
         auto f = openScreen();
         clickOption(*f, "rb_two2");
         grid(*f)->selectRow(1);
-        f->Timer3Timer();
+        f->refreshSharedList();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T1"}));
         QCOMPARE(grid(*f)->selectionModel()->selectedRows().size(), 1);
         QVERIFY(LocExecSQLStr(QStringLiteral("update temp_weight set weight = ?"), {1.0}));
 
         addRecord(0, QStringLiteral("T4"), QStringLiteral("京D40004"), QStringLiteral("是"),
                   QStringLiteral("10:00:00"));
-        f->Timer3Timer();
+        f->refreshSharedList();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T4", "T3", "T1"}));
     }
 
@@ -130,17 +130,17 @@ private slots:
         shareLocalDatabase();
         auto f = openScreen();
         ModalRunner::setRunner([](QDialog &d) {
-            auto &dialog = static_cast<Tfmzhacx &>(d);
+            auto &dialog = static_cast<QueryConditionsForm &>(d);
             dialog.setBoxText(0, QStringLiteral("京A10001"));
-            dialog.BitBtn2Click();
+            dialog.applyConditions();
             return d.result();
         });
         R::click(*f, "ToolButton11");
         QCOMPARE(column(*f, QStringLiteral("磅单号")), QStringList{"T2"});
-        f->Timer3Timer();
+        f->refreshSharedList();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), QStringList{"T2"});
         clickOption(*f, "rb_all");
-        f->Timer3Timer();
+        f->refreshSharedList();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
     }
 
@@ -158,11 +158,11 @@ private slots:
         auto f = openScreen();
         QString table;
         ModalRunner::setRunner([&table](QDialog &d) {
-            auto *chooser = qobject_cast<Tfmbrush *>(&d);
+            auto *chooser = qobject_cast<ColumnChooserForm *>(&d);
             if (!chooser)
                 return int(QDialog::Rejected);
             table = Shared().CurTableName;
-            chooser->BitBtn3Click();
+            chooser->applyColumns();
             return int(QDialog::Accepted);
         });
         if (opener == QLatin1String("N2"))
@@ -171,14 +171,14 @@ private slots:
             R::click(*f, qPrintable(opener));
         QCOMPARE(table, QStringLiteral("DICT_CZJL_first"));
         QCOMPARE(grid(*f)->model()->rowCount(), 0);
-        f->Timer3Timer();
+        f->refreshSharedList();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
     }
 
     void idleStationMirrorsTheNewestRecord() {
         shareLocalDatabase();
         auto f = openScreen();
-        f->Timer3Timer();
+        f->refreshSharedList();
         QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("京B20002"));
         QCOMPARE(R::edit(*f, "Edit42")->text(), QStringLiteral("T3"));
         QCOMPARE(R::edit(*f, "db_maozhong")->text(), QStringLiteral("30000"));
@@ -193,7 +193,7 @@ private slots:
         // A newer record of another station replaces it while nobody types.
         addRecord(0, QStringLiteral("T4"), QStringLiteral("京D40004"), QStringLiteral("否"),
                   QStringLiteral("10:00:00"));
-        f->Timer3Timer();
+        f->refreshSharedList();
         QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("京D40004"));
 
         // Typing makes the entry this station's: the mirror stops, the entry is a first pass and
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(R::edit(*f, "db_pizhong")->text().isEmpty());
         addRecord(0, QStringLiteral("T5"), QStringLiteral("京F60006"), QStringLiteral("否"),
                   QStringLiteral("11:00:00"));
-        f->Timer3Timer();
+        f->refreshSharedList();
         QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("SU5"));
         QTest::mouseClick(R::edit(*f, "db_maozhong"), Qt::LeftButton);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25000"));
@@ -226,21 +226,21 @@ private slots:
             QSKIP("socat is not installed");
         PtyPair pty(m_rig->folder().path());
         QVERIFY(pty.start());
-        dmFrm().ScalePort1.Port = pty.programEnd();
-        dmFrm().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
-        dmFrm().WritePortSettings();
+        indicatorSettingsModule().ScalePort1.Port = pty.programEnd();
+        indicatorSettingsModule().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
+        indicatorSettingsModule().WritePortSettings();
         shareLocalDatabase();
         m_rig->exec(QStringLiteral("update temp_weight set weight = 15000"));
         auto f = openScreen();
         QVERIFY(f->indicatorLink().cpDrv().isOpen());
         const QString display = R::edit(*f, "Edit14")->text();
-        f->Timer3Timer();
-        f->Timer4Timer();
+        f->refreshSharedList();
+        f->readSharedWeight();
         QVERIFY(R::plate(*f)->currentText().isEmpty());
         QCOMPARE(R::edit(*f, "Edit14")->text(), display);
         R::plate(*f)->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A1"));
-        f->Timer3Timer();
+        f->refreshSharedList();
         QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("A1"));
     }
 
@@ -248,7 +248,7 @@ private slots:
         shareLocalDatabase();
         auto f = openScreen();
         m_rig->exec(QStringLiteral("update temp_weight set weight = 15000"));
-        f->Timer4Timer();
+        f->readSharedWeight();
         QCOMPARE(R::edit(*f, "Edit14")->text(), QStringLiteral("15000"));
         // The shared weight is only shown: a take here reads this station's own indicator, which has none.
         R::enterPlate(*f, QStringLiteral("京A12345"));
@@ -258,7 +258,7 @@ private slots:
 
         m_rig->exec(QStringLiteral("delete from temp_weight"));
         R::edit(*f, "Edit14")->setText(QStringLiteral("777"));
-        f->Timer4Timer();
+        f->readSharedWeight();
         QCOMPARE(R::edit(*f, "Edit14")->text(), QStringLiteral("777"));
     }
 
@@ -269,8 +269,8 @@ private slots:
         m_rig->exec(QStringLiteral("update temp_weight set weight = 15000"));
         addRecord(0, QStringLiteral("T4"), QStringLiteral("京D40004"), QStringLiteral("否"),
                   QStringLiteral("10:00:00"));
-        f->Timer3Timer();
-        f->Timer4Timer();
+        f->refreshSharedList();
+        f->readSharedWeight();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
         QVERIFY(R::plate(*f)->currentText().isEmpty());
         QVERIFY(R::edit(*f, "Edit42")->text().isEmpty());

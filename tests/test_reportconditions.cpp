@@ -1,7 +1,7 @@
 #include "frame/datamodule.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "platform/reportrunner.h"
+#include "platform/report/reportrunner.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 #include "reports/reportconditions.h"
@@ -69,16 +69,16 @@ class TestReportConditions : public QObject {
     }
 
     // Runs a definition's statement through the form after `prepare` set its controls.
-    QStringList run(const QString &stored, const std::function<void(Tfmzhacx_fz &)> &prepare = {}) {
+    QStringList run(const QString &stored, const std::function<void(ReportConditionsForm &)> &prepare = {}) {
         ReportRunState &state = ReportRun();
         state.ReportStatement = stored.trimmed();
         state.ReportSql = CapitalizeAscii(state.ReportStatement);
         state.ReportTemplatePath = m_folder->filePath(QStringLiteral("Report/报.rls"));
-        Tfmzhacx_fz form(m_report);
+        ReportConditionsForm form(m_report);
         if (prepare)
             prepare(form);
         m_report.setData({});
-        form.suitempBitBtn2Click();
+        form.runReportWithConditions();
         return shown(m_report.data());
     }
 
@@ -113,7 +113,7 @@ private slots:
     }
 
     void startsOnFinished() {
-        Tfmzhacx_fz form(m_report);
+        ReportConditionsForm form(m_report);
         QCOMPARE(form.objectName(), QStringLiteral("fmzhacx_fz"));
         QVERIFY(form.findChild<QRadioButton *>(QStringLiteral("spt_wc"))->isChecked());
     }
@@ -129,8 +129,8 @@ private slots:
         const int supplier = rowOf(QStringLiteral("供货单位"));
         const QStringList rows =
             run(QStringLiteral("  select  车号,sum(净重) as 净重  from dict_czjl group by 车号"),
-                [&](Tfmzhacx_fz &f) {
-                    f.labelClick(supplier);
+                [&](ReportConditionsForm &f) {
+                    f.switchField(supplier);
                     f.setBoxText(supplier, QStringLiteral("甲"));
                 });
         QCOMPARE(rows, (QStringList{QStringLiteral("车号=A 净重=10"), QStringLiteral("车号=C 净重=7")}));
@@ -143,10 +143,10 @@ private slots:
     void storedWhereIsNotWidenedByAnOrRow() {
         const int supplier = rowOf(QStringLiteral("供货单位"));
         QStringList rows = run(QStringLiteral("select 磅单号 from dict_czjl where 车号='A' or 车号='B'"),
-                               [&](Tfmzhacx_fz &f) {
+                               [&](ReportConditionsForm &f) {
                                    f.findChild<QRadioButton *>(QStringLiteral("spt_qbjl"))->setChecked(true);
-                                   f.labelClick(supplier);
-                                   f.toggleClick(supplier); // "或"
+                                   f.switchField(supplier);
+                                   f.switchAndOr(supplier); // "或"
                                    f.setBoxText(supplier, QStringLiteral("甲"));
                                });
         rows.sort();
@@ -157,7 +157,7 @@ private slots:
     }
 
     void allRecordsAddsNoCompletionCondition() {
-        const QStringList rows = run(QStringLiteral("select 磅单号 from dict_czjl"), [](Tfmzhacx_fz &f) {
+        const QStringList rows = run(QStringLiteral("select 磅单号 from dict_czjl"), [](ReportConditionsForm &f) {
             f.findChild<QRadioButton *>(QStringLiteral("spt_qbjl"))->setChecked(true);
         });
         QCOMPARE(rows.size(), 4);

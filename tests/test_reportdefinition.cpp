@@ -58,12 +58,12 @@ class TestReportDefinition : public QObject
         }
         return rows;
     }
-    void tick(TF_BBSJ &form, const QStringList &columns)
+    void tick(ReportDefinitionForm &form, const QStringList &columns)
     {
         for (const QString &c : columns)
             form.columnBox(c)->setChecked(true);
     }
-    void typeName(TF_BBSJ &form, const QString &name)
+    void typeName(ReportDefinitionForm &form, const QString &name)
     {
         form.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->setText(name);
     }
@@ -235,9 +235,9 @@ private slots:
     {
         ReportDefinitionSet &set = ADODataSet_BBGL();
         set.append();
-        TF_BBSJ form(set);
+        ReportDefinitionForm form(set);
         typeName(form, QStringLiteral("空"));
-        form.SpeedButton1Click(); // nothing ticked: a select without columns
+        form.storeDefinition(); // nothing ticked: a select without columns
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("报表语句无法执行")));
         QVERIFY(storedRows().isEmpty());
@@ -258,7 +258,7 @@ private slots:
         QVERIFY(ExecSQLStr(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='皮重'")));
         QVERIFY(ExecSQLStr(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc='备用字段2'")));
         ADODataSet_BBGL().append();
-        TF_BBSJ form(ADODataSet_BBGL());
+        ReportDefinitionForm form(ADODataSet_BBGL());
         QCOMPARE(form.windowTitle(), QStringLiteral("报表定义"));
         QCOMPARE(form.columnBox(QStringLiteral("毛重"))->text(), QStringLiteral("毛\"重'量"));
         QVERIFY(!form.columnBox(QStringLiteral("毛重"))->isHidden());
@@ -276,7 +276,7 @@ private slots:
         // The caption only labels the box: the statement is made of column names.
         typeName(form, QStringLiteral("毛重日报"));
         tick(form, {QStringLiteral("毛重")});
-        form.SpeedButton1Click();
+        form.storeDefinition();
         QCOMPARE(ADODataSet_BBGL().current().bbsql, QStringLiteral("  select  \"毛重\"  from dict_czjl "));
     }
 
@@ -285,7 +285,7 @@ private slots:
         ReportDefinitionSet &set = ADODataSet_BBGL();
         set.append();
         set.buffer().bblxbh = 2;
-        TF_BBSJ form(set);
+        ReportDefinitionForm form(set);
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit3"))->text(), QStringLiteral("2"));
         typeName(form, QStringLiteral("O'Neil \"月\"报"));
         form.findChild<QPlainTextEdit *>(QStringLiteral("DBMemo1"))->setPlainText(QStringLiteral("按车汇总"));
@@ -306,7 +306,7 @@ private slots:
 
         // A second confirmation changes the same row.
         form.columnBox(QStringLiteral("净重"))->setChecked(false);
-        form.SpeedButton1Click();
+        form.storeDefinition();
         rows = storedRows();
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.first().startsWith(id + QStringLiteral("|2|")));
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(set.count(), 1);
         QCOMPARE(set.current().bbbh.toString(), id);
 
-        form.SpeedButton2Click();
+        form.cancelDefinition();
         QCOMPARE(set.state(), ReportDefinitionSet::State::Browse);
         QCOMPARE(storedRows().size(), 1);
     }
@@ -324,7 +324,7 @@ private slots:
         ReportDefinitionSet &set = ADODataSet_BBGL();
         set.append();
         QCOMPARE(set.rowCount(), 1);
-        TF_BBSJ form(set);
+        ReportDefinitionForm form(set);
         typeName(form, QStringLiteral("不保存"));
         form.findChild<QPushButton *>(QStringLiteral("SpeedButton2"))->click();
         QCOMPARE(set.state(), ReportDefinitionSet::State::Browse);
@@ -340,18 +340,18 @@ private slots:
         QVERIFY(set.reopen(nullptr));
         set.setCurrentRow(1);
         QVERIFY(set.edit());
-        TF_BBSJ form(set);
+        ReportDefinitionForm form(set);
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->text(), QStringLiteral("B"));
         // The stored columns are not read back: the boxes start unticked.
         QVERIFY(!form.columnBox(QStringLiteral("车号"))->isChecked());
         typeName(form, QStringLiteral("B2"));
         tick(form, {QStringLiteral("品名")});
-        form.SpeedButton1Click();
+        form.storeDefinition();
         const QStringList rows = storedRows();
         QCOMPARE(rows.size(), 2);
         QVERIFY(rows.at(0).contains(QStringLiteral("|A||车号|x|")));
         QVERIFY(rows.at(1).contains(QStringLiteral("|B2||品名|")));
-        form.SpeedButton2Click();
+        form.cancelDefinition();
         // A cancel after a confirmation keeps what was stored.
         QCOMPARE(set.at(1).bbmc, QStringLiteral("B2"));
     }
@@ -378,10 +378,10 @@ private slots:
             QVERIFY(ExecSQLStr(QStringLiteral("alter table DICT_CZJL rename column 品名 to 品名x")));
         ReportDefinitionSet &set = ADODataSet_BBGL();
         set.append();
-        TF_BBSJ form(set);
+        ReportDefinitionForm form(set);
         typeName(form, name);
         tick(form, {QStringLiteral("品名")});
-        form.SpeedButton1Click();
+        form.storeDefinition();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QVERIFY(storedRows().isEmpty());
         QCOMPARE(set.state(), ReportDefinitionSet::State::Insert);
@@ -393,10 +393,10 @@ private slots:
                                           "select raise(abort, 'jl_bbgl is read-only'); end")));
         ReportDefinitionSet &set = ADODataSet_BBGL();
         set.append();
-        TF_BBSJ form(set);
+        ReportDefinitionForm form(set);
         typeName(form, QStringLiteral("日报"));
         tick(form, {QStringLiteral("车号")});
-        form.SpeedButton1Click();
+        form.storeDefinition();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("jl_bbgl is read-only")));
         QCOMPARE(set.state(), ReportDefinitionSet::State::Insert);

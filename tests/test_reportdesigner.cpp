@@ -1,8 +1,8 @@
 #include "platform/messagelayer.h"
-#include "platform/reportdesigncanvas.h"
-#include "platform/reportdesigner.h"
-#include "platform/reportengine.h"
-#include "platform/reportrunner.h"
+#include "platform/report/reportdesigncanvas.h"
+#include "platform/report/reportdesigner.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/reportrunner.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "platform/reportdata.h"
-#include "platform/reportengine.h"
-#include "platform/reportpainter.h"
+#include "platform/report/reportdata.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/reportpainter.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -5,7 +5,7 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "platform/reportdesigner.h"
+#include "platform/report/reportdesigner.h"
 #include "platform/textcodec.h"
 #include "reports/periodselectorform.h"
 #include "reports/reportdefinitionform.h"
@@ -41,16 +41,16 @@ class TestReportManager : public QObject
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
-    std::unique_ptr<TF_Main> m_form;
+    std::unique_ptr<ReportManager> m_form;
     QStringList m_opened; // class names of the modal forms run, in order
     std::function<void(QDialog &)> m_drive;
     int m_ended = 0;
 
-    TF_Main &openManager(const QString &mode)
+    ReportManager &openManager(const QString &mode)
     {
         Shared().ReportMode = mode;
-        m_form = std::make_unique<TF_Main>();
-        m_form->FormShow();
+        m_form = std::make_unique<ReportManager>();
+        m_form->loadReportTypes();
         return *m_form;
     }
     int addDefinition(int type, const QString &name, const QString &jdm, const QString &sql)
@@ -71,7 +71,7 @@ class TestReportManager : public QObject
         const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(found.size(), 1);
         tree->setCurrentItem(found.first());
-        m_form->TreeView1Click();
+        m_form->listReportsOfType();
     }
     QStringList listedNames()
     {
@@ -112,7 +112,7 @@ private slots:
                 m_drive(d);
             return d.result();
         });
-        TF_Main::setProgramEnd([this] { ++m_ended; });
+        ReportManager::setProgramEnd([this] { ++m_ended; });
         QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) values (?, ?, ?, ?)"),
                            {QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("2024-03-05"), QStringLiteral("苏A"), 10}));
         QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) values (?, ?, ?, ?)"),
@@ -125,13 +125,13 @@ private slots:
     {
         m_form.reset();
         ModalRunner::setRunner({});
-        TF_Main::setProgramEnd({});
+        ReportManager::setProgramEnd({});
         m_folder.reset();
     }
 
     void showsTheTypesAsATree()
     {
-        TF_Main &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(QStringLiteral("1"));
         QCOMPARE(form.windowTitle(), QStringLiteral("报表设计"));
         QTreeWidgetItem *root = form.treeRoot();
         QVERIFY(root);
@@ -164,8 +164,8 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(bool, design);
-        TF_Main &form = openManager(mode);
-        form.PopupMenu1Popup();
+        ReportManager &form = openManager(mode);
+        form.enablePopupCommands();
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(form.findChild<QToolButton *>(QLatin1String(DesignButtons[i]))->isEnabled(), design);
             QCOMPARE(form.menuItem(QLatin1String(DesignMenuItems[i]))->isEnabled(), design);
@@ -182,13 +182,13 @@ private slots:
     void queryModeRefusesTheDesignCommandsHoweverReached()
     {
         addDefinition(1, QStringLiteral("日"), QStringLiteral("车号"), QStringLiteral("select 车号 from dict_czjl"));
-        TF_Main &form = openManager(QStringLiteral("2"));
+        ReportManager &form = openManager(QStringLiteral("2"));
         selectNode(QStringLiteral("日报表"));
         form.menuItem(QStringLiteral("N1232"))->trigger();
-        form.ToolButton12Click();
-        form.ToolButton5Click();
-        form.ToolButton6Click();
-        form.ToolButton4Click();
+        form.deleteReport();
+        form.addReport();
+        form.chooseReportColumns();
+        form.designReport();
         QCOMPARE(storedNames(), QStringList{QStringLiteral("日:1")});
         QVERIFY(m_opened.isEmpty());
         QVERIFY(MessageLayer::shown().isEmpty());
@@ -201,7 +201,7 @@ private slots:
         addDefinition(1, QStringLiteral("日一"), QString(), QString());
         addDefinition(8, QStringLiteral("引号"), QString(), QString());
         addDefinition(1, QStringLiteral("日二"), QString(), QString());
-        TF_Main &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(QStringLiteral("1"));
         QCOMPARE(listedNames().size(), 4);
         selectNode(QStringLiteral("日报表"));
         QCOMPARE(listedNames(), (QStringList{QStringLiteral("日一"), QStringLiteral("日二")}));
@@ -222,8 +222,8 @@ private slots:
 
     void addNeedsAType()
     {
-        TF_Main &form = openManager(QStringLiteral("1"));
-        form.ToolButton5Click();
+        ReportManager &form = openManager(QStringLiteral("1"));
+        form.addReport();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请选择报表类型!")});
         QVERIFY(m_opened.isEmpty());
     }
@@ -240,16 +240,16 @@ private slots:
     {
         QFETCH(QString, node);
         QFETCH(QString, type);
-        TF_Main &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(QStringLiteral("1"));
         selectNode(node);
         m_drive = [](QDialog &d) {
-            auto &def = dynamic_cast<TF_BBSJ &>(d);
+            auto &def = dynamic_cast<ReportDefinitionForm &>(d);
             def.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->setText(QStringLiteral("新报表"));
             def.columnBox(QStringLiteral("车号"))->setChecked(true);
-            def.SpeedButton1Click();
+            def.storeDefinition();
         };
-        form.ToolButton5Click();
-        QCOMPARE(m_opened, QStringList{QStringLiteral("TF_BBSJ")});
+        form.addReport();
+        QCOMPARE(m_opened, QStringList{QStringLiteral("ReportDefinitionForm")});
         QCOMPARE(storedNames(), QStringList{QStringLiteral("新报表:") + type});
         QCOMPARE(ADODataSet_BBGL().state(), ReportDefinitionSet::State::Browse);
         QCOMPARE(ADODataSet_BBGL().current().bbmc, QStringLiteral("新报表"));
@@ -257,10 +257,10 @@ private slots:
 
     void aDefinitionFormClosedWithoutConfirmingStoresNothing()
     {
-        TF_Main &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(QStringLiteral("1"));
         selectNode(QStringLiteral("日报表"));
-        form.ToolButton5Click();
-        QCOMPARE(m_opened, QStringList{QStringLiteral("TF_BBSJ")});
+        form.addReport();
+        QCOMPARE(m_opened, QStringList{QStringLiteral("ReportDefinitionForm")});
         QVERIFY(storedNames().isEmpty());
         QCOMPARE(ADODataSet_BBGL().state(), ReportDefinitionSet::State::Browse);
         QCOMPARE(ADODataSet_BBGL().rowCount(), 0);
@@ -269,29 +269,29 @@ private slots:
     void chooseColumnsEditsTheCurrentRow()
     {
         addDefinition(1, QStringLiteral("日"), QStringLiteral("车号"), QStringLiteral("x"));
-        TF_Main &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(QStringLiteral("1"));
         m_drive = [](QDialog &d) {
-            auto &def = dynamic_cast<TF_BBSJ &>(d);
+            auto &def = dynamic_cast<ReportDefinitionForm &>(d);
             QCOMPARE(def.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->text(), QStringLiteral("日"));
             def.columnBox(QStringLiteral("毛重"))->setChecked(true);
-            def.SpeedButton1Click();
+            def.storeDefinition();
         };
         form.menuItem(QStringLiteral("N6"))->trigger();
-        QCOMPARE(m_opened, QStringList{QStringLiteral("TF_BBSJ")});
+        QCOMPARE(m_opened, QStringList{QStringLiteral("ReportDefinitionForm")});
         QCOMPARE(GetFirstFieldText(QStringLiteral("select jdm from jl_bbgl")), QStringLiteral("毛重"));
         QCOMPARE(ADODataSet_BBGL().count(), 1);
     }
 
     void emptyListCommands()
     {
-        TF_Main &form = openManager(QStringLiteral("1"));
-        form.ToolButton6Click();
-        form.ToolButton12Click();
+        ReportManager &form = openManager(QStringLiteral("1"));
+        form.chooseReportColumns();
+        form.deleteReport();
         QCOMPARE(MessageLayer::shownTexts(),
                  (QStringList{QStringLiteral("当前没有报表记录。"), QStringLiteral("当前没有报表记录，无法删除。")}));
         MessageLayer::clearShown();
-        form.ToolButton4Click();
-        form.ToolButton3Click();
+        form.designReport();
+        form.runReport();
         QVERIFY(MessageLayer::shown().isEmpty());
         QVERIFY(m_opened.isEmpty());
     }
@@ -301,8 +301,8 @@ private slots:
         addDefinition(1, QStringLiteral("甲"), QString(), QString());
         addDefinition(1, QStringLiteral("乙"), QString(), QString());
         writeTemplate(QStringLiteral("甲"));
-        TF_Main &form = openManager(QStringLiteral("1"));
-        form.ToolButton12Click();
+        ReportManager &form = openManager(QStringLiteral("1"));
+        form.deleteReport();
         QCOMPARE(storedNames(), QStringList{QStringLiteral("乙:1")});
         QCOMPARE(listedNames(), QStringList{QStringLiteral("乙")});
         QVERIFY(QFile::exists(ReportTemplatePathFor(QStringLiteral("甲"))));
@@ -322,9 +322,9 @@ private slots:
         addDefinition(1, QStringLiteral("新名"), QStringLiteral("车号,毛重"),
                       QStringLiteral("  select  \"车号\",\"毛重\"  from dict_czjl "));
         writeTemplate(QStringLiteral("旧名"));
-        TF_Main &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(QStringLiteral("1"));
         MessageLayer::queueAnswer(create ? QMessageBox::Ok : QMessageBox::Cancel);
-        form.ToolButton4Click();
+        form.designReport();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{KMissingTemplate});
         Report::ReportDesigner *designer = form.RMReport1().lastDesigner();
         QCOMPARE(bool(designer), create);
@@ -344,8 +344,8 @@ private slots:
     {
         addDefinition(1, QStringLiteral("有"), QStringLiteral("车号"), QStringLiteral("select 车号 from dict_czjl"));
         writeTemplate(QStringLiteral("有"));
-        TF_Main &form = openManager(QStringLiteral("1"));
-        form.ToolButton4Click();
+        ReportManager &form = openManager(QStringLiteral("1"));
+        form.designReport();
         QVERIFY(MessageLayer::shown().isEmpty());
         QVERIFY(form.RMReport1().lastDesigner());
     }
@@ -365,9 +365,9 @@ private slots:
         QFETCH(QString, message);
         addDefinition(1, QStringLiteral("坏"), QStringLiteral("车号"), sql);
         writeTemplate(QStringLiteral("坏"));
-        TF_Main &form = openManager(QStringLiteral("1"));
-        form.ToolButton3Click();
-        form.ToolButton4Click();
+        ReportManager &form = openManager(QStringLiteral("1"));
+        form.runReport();
+        form.designReport();
         QCOMPARE(MessageLayer::shown().size(), 2);
         for (const QString &text : MessageLayer::shownTexts())
             QVERIFY2(text.contains(message), qPrintable(text));
@@ -380,13 +380,13 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("selector");
-        QTest::newRow("day") << 1 << QStringLiteral("Tfrmbbcx");
-        QTest::newRow("month") << 2 << QStringLiteral("Tfmlj_ybcx");
-        QTest::newRow("quarter") << 3 << QStringLiteral("Tfrmbbcx_jbcx");
-        QTest::newRow("year") << 4 << QStringLiteral("Tfrmlj_bbcx_nb");
+        QTest::newRow("day") << 1 << QStringLiteral("DayPeriodForm");
+        QTest::newRow("month") << 2 << QStringLiteral("MonthPeriodForm");
+        QTest::newRow("quarter") << 3 << QStringLiteral("QuarterPeriodForm");
+        QTest::newRow("year") << 4 << QStringLiteral("YearPeriodForm");
         for (int type : {5, 6, 7})
             QTest::newRow(qPrintable(QStringLiteral("conditions %1").arg(type)))
-                << type << QStringLiteral("Tfmzhacx_fz");
+                << type << QStringLiteral("ReportConditionsForm");
         QTest::newRow("type 8") << 8 << QString();
         QTest::newRow("no type") << 0 << QString();
     }
@@ -396,9 +396,9 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, selector);
         addDefinition(type, QStringLiteral("报"), QStringLiteral("车号"), QStringLiteral("  select  车号  from dict_czjl "));
-        TF_Main &form = openManager(QStringLiteral("2"));
+        ReportManager &form = openManager(QStringLiteral("2"));
         Shared().CurTableName = QStringLiteral("Dict_DWName");
-        form.ToolButton3Click();
+        form.runReport();
         QCOMPARE(m_opened, selector.isEmpty() ? QStringList() : QStringList{selector});
         QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
         QCOMPARE(ReportRun().ReportSql, QStringLiteral("SELECT  车号  FROM DICT_CZJL"));
@@ -413,17 +413,17 @@ private slots:
         addDefinition(1, QStringLiteral("日报"), QStringLiteral("车号,毛重"),
                       QStringLiteral("  select  \"车号\",\"毛重\"  from dict_czjl "));
         writeTemplate(QStringLiteral("日报"));
-        TF_Main &form = openManager(QStringLiteral("2"));
+        ReportManager &form = openManager(QStringLiteral("2"));
         m_drive = [](QDialog &d) {
-            auto &day = dynamic_cast<Tfrmbbcx &>(d);
-            day.FormShow();
+            auto &day = dynamic_cast<DayPeriodForm &>(d);
+            day.setPeriodToToday();
             day.dateEdit()->setDate(QDate(2024, 3, 6));
-            day.suitempBitBtn1Click();
+            day.runReportForPeriod();
         };
         // A double-click on the list runs as well.
         auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGrid1"));
         emit grid->doubleClicked(grid->model()->index(0, ReportDefinitionSet::Bbmc));
-        QCOMPARE(m_opened, QStringList{QStringLiteral("Tfrmbbcx")});
+        QCOMPARE(m_opened, QStringList{QStringLiteral("DayPeriodForm")});
         // The preview belongs to the manager, so it outlives the selector.
         QVERIFY(form.RMReport1().lastPreview());
         QCOMPARE(form.RMReport1().data().rowCount(), 1);
@@ -432,12 +432,12 @@ private slots:
 
     void activationRereadsTheStationFileAndKeepsTheConnection()
     {
-        TF_Main &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(QStringLiteral("1"));
         const QString before = DM().mainConnect().databaseName();
         m_folder->setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), QStringLiteral("2号磅"));
         m_folder->setLocPara(QStringLiteral("DB"), QStringLiteral("dbtype"), QStringLiteral("1"));
         Shared().IsCenterConnected = false;
-        QVERIFY(form.FormActivate());
+        QVERIFY(form.connectCentralDatabase());
         QCOMPARE(Shared().CurSoftName, QStringLiteral("2号磅"));
         QCOMPARE(Shared().DbType, QStringLiteral("1"));
         QVERIFY(Shared().IsCenterConnected);
@@ -451,8 +451,8 @@ private slots:
         // [DB] path is not read here: the file is always LocDB\LocDB.mdb of the program folder.
         m_folder->setLocPara(QStringLiteral("DB"), QStringLiteral("path"), m_folder->filePath(QStringLiteral("gone.mdb")));
         DM().closeMain();
-        TF_Main form;
-        QVERIFY(form.FormActivate());
+        ReportManager form;
+        QVERIFY(form.connectCentralDatabase());
         QVERIFY(DM().isMainConnected());
         QVERIFY(Shared().IsCenterConnected);
         QVERIFY(MessageLayer::shown().isEmpty());
@@ -474,25 +474,25 @@ private slots:
         QFETCH(bool, runOffline);
         DM().closeMain();
         QVERIFY(QFile::remove(m_folder->databasePath()));
-        TF_Main form;
+        ReportManager form;
         MessageLayer::queueAnswer(checkConfiguration ? QMessageBox::Yes : QMessageBox::No);
         MessageLayer::queueAnswer(runOffline ? QMessageBox::Yes : QMessageBox::No);
-        QCOMPARE(form.FormActivate(), runOffline);
+        QCOMPARE(form.connectCentralDatabase(), runOffline);
         QCOMPARE(MessageLayer::shownTexts(), (QStringList{QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
                                                           QStringLiteral("无法连接中心服务器，您确定脱机运行吗？")}));
         QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("询问"));
-        QCOMPARE(m_opened, checkConfiguration ? QStringList{QStringLiteral("TFrmConnect")} : QStringList());
+        QCOMPARE(m_opened, checkConfiguration ? QStringList{QStringLiteral("ConnectForm")} : QStringList());
         QCOMPARE(m_ended, runOffline ? 0 : 1);
         QVERIFY(!Shared().IsCenterConnected);
         QVERIFY(!QFile::exists(m_folder->databasePath()));
         if (runOffline) {
             // Offline the manager stays open without a database.
-            form.FormShow();
+            form.loadReportTypes();
             QCOMPARE(form.treeRoot()->childCount(), 0);
         } else {
             // An ended program asks nothing more.
             MessageLayer::clearShown();
-            QVERIFY(!form.FormActivate());
+            QVERIFY(!form.connectCentralDatabase());
             QVERIFY(MessageLayer::shown().isEmpty());
         }
     }
@@ -500,8 +500,8 @@ private slots:
     void aBrokenStationFileIsLoggedAndEndsTheProgram()
     {
         m_folder->setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftComm"), QStringLiteral("COM1"));
-        TF_Main form;
-        QVERIFY(!form.FormActivate());
+        ReportManager form;
+        QVERIFY(!form.connectCentralDatabase());
         QCOMPARE(m_ended, 1);
         QFile log(ErrorLog::filePath());
         QVERIFY(log.open(QIODevice::ReadOnly));

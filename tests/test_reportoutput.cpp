@@ -1,8 +1,8 @@
 #include "platform/jpegwriter.h"
 #include "platform/messagelayer.h"
-#include "platform/reportpainter.h"
-#include "platform/reportpreview.h"
-#include "platform/reportrunner.h"
+#include "platform/report/reportpainter.h"
+#include "platform/report/reportpreview.h"
+#include "platform/report/reportrunner.h"
 #include "pdftext.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "platform/reportrunner.h"
+#include "platform/report/reportrunner.h"
 #include "platform/sqldialect.h"
 #include "reports/periodselector.h"
 #include "reports/periodselectorform.h"
@@ -11,7 +11,7 @@
 #include "reports/reportrun.h"
 #include "reports/reportrunstate.h"
 #include "pdftext.h"
-#include "platform/reportpainter.h"
+#include "platform/report/reportpainter.h"
 #include "programfolderfixture.h"
 
 #include <QApplication>
@@ -319,16 +319,16 @@ private slots:
     {
         Report::ReportRunner runner;
         const QDate today = QDate::currentDate();
-        Tfrmbbcx day(runner);
+        DayPeriodForm day(runner);
         day.dateEdit()->setDate(QDate(2000, 1, 1));
-        day.FormShow();
+        day.setPeriodToToday();
         QCOMPARE(day.windowTitle(), QStringLiteral("选择日期查询"));
         QCOMPARE(day.dateEdit()->date(), today);
         QVERIFY(day.yearEdit()->isHidden());
         QCOMPARE(day.runButton()->objectName(), QStringLiteral("suitempBitBtn1"));
 
-        Tfmlj_ybcx month(runner);
-        month.FormShow();
+        MonthPeriodForm month(runner);
+        month.setPeriodToToday();
         QCOMPARE(month.windowTitle(), QStringLiteral("选择月份查询"));
         QCOMPARE(month.yearEdit()->value(), today.year());
         QCOMPARE(month.partEdit()->value(), today.month());
@@ -337,16 +337,16 @@ private slots:
         QCOMPARE(month.yearEdit()->maximum(), 2055);
         QCOMPARE(month.runButton()->objectName(), QStringLiteral("BitBtn1"));
 
-        Tfrmbbcx_jbcx quarter(runner);
+        QuarterPeriodForm quarter(runner);
         QCOMPARE(quarter.partEdit()->value(), 2);
-        quarter.FormShow();
+        quarter.setPeriodToToday();
         QCOMPARE(quarter.windowTitle(), QStringLiteral("选择季度查询"));
         QCOMPARE(quarter.yearEdit()->value(), today.year());
         QCOMPARE(quarter.partEdit()->value(), 2);
         QCOMPARE(quarter.partEdit()->maximum(), 4);
 
-        Tfrmlj_bbcx_nb year(runner);
-        year.FormShow();
+        YearPeriodForm year(runner);
+        year.setPeriodToToday();
         QCOMPARE(year.windowTitle(), QStringLiteral("选择年查询"));
         QCOMPARE(year.yearEdit()->value(), today.year());
         QVERIFY(year.partEdit()->isHidden());
@@ -395,8 +395,8 @@ private slots:
         QVERIFY(QFile::copy(demo.filePath(QStringLiteral("Report/") + shipped.bbmc + QStringLiteral(".rls")),
                             ReportRun().ReportTemplatePath));
         Report::ReportRunner runner;
-        Tfrmbbcx day(runner);
-        day.FormShow();
+        DayPeriodForm day(runner);
+        day.setPeriodToToday();
         day.dateEdit()->setDate(QDate(2024, 3, 5));
         day.runButton()->click();
         QVERIFY(MessageLayer::shown().isEmpty());
@@ -416,8 +416,8 @@ private slots:
         SetReportRunState(definition({QStringLiteral("车号"), QStringLiteral("毛重")}, false, QStringLiteral("季报")));
         writeTemplate(QStringLiteral("季报"));
         Report::ReportRunner runner;
-        Tfrmbbcx_jbcx quarter(runner);
-        quarter.FormShow();
+        QuarterPeriodForm quarter(runner);
+        quarter.setPeriodToToday();
         quarter.yearEdit()->setValue(2023);
         quarter.partEdit()->setValue(4);
         quarter.runButton()->click();
@@ -430,7 +430,7 @@ private slots:
 
         // The next report previews only its own rows.
         SetReportRunState(definition({QStringLiteral("毛重")}, false, QStringLiteral("季报")));
-        Tfmlj_ybcx month(runner);
+        MonthPeriodForm month(runner);
         month.yearEdit()->setValue(2024);
         month.partEdit()->setValue(11);
         QCOMPARE(month.runQuery(), ReportRuns::Outcome::Previewed);
@@ -449,7 +449,7 @@ private slots:
         QFETCH(bool, create);
         SetReportRunState(definition({QStringLiteral("毛重")}, false, QStringLiteral("没有模板")));
         Report::ReportRunner runner;
-        Tfrmlj_bbcx_nb year(runner);
+        YearPeriodForm year(runner);
         year.yearEdit()->setValue(2023);
         MessageLayer::queueAnswer(create ? QMessageBox::Ok : QMessageBox::Cancel);
         QCOMPARE(year.runQuery(), create ? ReportRuns::Outcome::Previewed : ReportRuns::Outcome::Cancelled);
@@ -562,7 +562,7 @@ private slots:
         writeTemplate(QStringLiteral("年报"));
         Shared().CurSoftNo = QStringLiteral("1");
         Report::ReportRunner runner;
-        Tfrmlj_bbcx_nb year(runner);
+        YearPeriodForm year(runner);
         year.show();
         QVERIFY(QTest::qWaitForWindowExposed(&year));
         year.yearEdit()->setValue(2023);
@@ -648,7 +648,7 @@ private slots:
         SetReportRunState(d);
         writeTemplate(QStringLiteral("坏"));
         Report::ReportRunner runner;
-        Tfrmbbcx day(runner);
+        DayPeriodForm day(runner);
         QCOMPARE(day.runQuery(), ReportRuns::Outcome::Failed);
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("报表查询失败：报表语句不是单条查询语句")});
         QVERIFY(!runner.lastPreview());

@@ -1,7 +1,7 @@
 #include "platform/messagelayer.h"
-#include "platform/reportlayouts.h"
-#include "platform/reportrunner.h"
-#include "platform/reporttemplate.h"
+#include "platform/report/reportlayouts.h"
+#include "platform/report/reportrunner.h"
+#include "platform/report/reporttemplate.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,13 +4,13 @@
 #include "frame/modalrunner.h"
 #include "frame/datamodule.h"
 #include "frame/sharedstate.h"
-#include "frame/systemsetform.h"
+#include "shell/systemsettingsform.h"
 #include "frame/systemsettings.h"
 #include "platform/messagelayer.h"
-#include "platform/reportpainter.h"
-#include "weighing/layoutdesigner.h"
-#include "weighing/weighingsave.h"
-#include "weighing/weightcheckform.h"
+#include "platform/report/reportpainter.h"
+#include "weighing/layout/layoutdesigner.h"
+#include "weighing/records/weighingsave.h"
+#include "weighing/screen/weighingscreen.h"
 
 #include "controls.h"
 #include "typing.h"
@@ -44,12 +44,12 @@ class TestSecondBuild : public QObject
     static void addEditions() { QTest::addColumn<bool>("plain"); }
     static Edition editionOf(bool plain) { return plain ? Edition::Plain : Edition::Full; }
 
-    std::unique_ptr<Tfmweight_check_bf> openScreen(bool plain)
+    std::unique_ptr<WeighingScreen> openScreen(bool plain)
     {
         setEdition(editionOf(plain));
         return rig->openScreen();
     }
-    static void selectFirstRow(Tfmweight_check_bf &f)
+    static void selectFirstRow(WeighingScreen &f)
     {
         auto *grid = f.findChild<QTableView *>(QStringLiteral("suiDBGrid2"));
         grid->selectionModel()->select(grid->model()->index(0, 0),
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(records(QStringLiteral("车号")), QStringLiteral("京A12345"));
         selectFirstRow(*f);
         MessageLayer::clearShown();
-        f->ToolButton6Click();
+        f->deleteSelected();
         QCOMPARE(records(QStringLiteral("车号")), QStringLiteral("京A12345"));
         const QString said = MessageLayer::shownTexts().join(QLatin1Char('|'));
         QVERIFY2(!said.contains(QStringLiteral("数据删除成功")), qPrintable(said));
@@ -231,7 +231,7 @@ private slots:
             WeighingScreenRig::weigh(*f, QString::fromUtf8(plate), QStringLiteral("30000"));
             WeighingScreenRig::click(*f, "ToolButton8");
         }
-        f->rb_sjClick();
+        f->sortByTime();
         QCOMPARE(Shared().CurKeyColumn, QStringLiteral("称重时间1"));
         auto *grid = requireControl<QTableView>(*f, "suiDBGrid2");
         for (int row = 0; row < 3; ++row)
@@ -242,7 +242,7 @@ private slots:
         for (const QModelIndex &row : grid->selectionModel()->selectedRows(plateColumn))
             chosen << row.data().toString();
         QCOMPARE(chosen.size(), 3);
-        f->ToolButton6Click();
+        f->deleteSelected();
         const QString left = records(QStringLiteral("车号"));
         QVERIFY2(!chosen.contains(left) && !left.contains(QLatin1Char(',')), qPrintable(left));
         QCOMPARE(Shared().CurKeyColumn, keyAfter);
@@ -269,7 +269,7 @@ private slots:
         WeighingScreenRig::click(*f, "ToolButton8"); // complete
         WeighingScreenRig::weigh(*f, plate, QStringLiteral("31000"));
         WeighingScreenRig::click(*f, "ToolButton8"); // incomplete, the newest
-        f->rb_chClick();
+        f->sortByPlate();
         WeighingScreenRig::enterPlate(*f, plate);
         QCOMPARE(WeighingScreenRig::edit(*f, "Edit42")->text(), rig->first(QStringLiteral(
             "select 磅单号 from DICT_CZJL_first where 是否完成='否'")));
@@ -317,14 +317,14 @@ private slots:
     {
         QFETCH(bool, plain);
         auto f = openScreen(plain);
-        f->ToolButton15Click();
+        f->previewLastTicket();
         QVERIFY(MessageLayer::shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("请先录入并保存磅单")));
         WeighingScreenRig::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("30000"));
         WeighingScreenRig::click(*f, "ToolButton8");
         QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
-        f->rb_chClick();
+        f->sortByPlate();
         MessageLayer::clearShown();
-        f->ToolButton15Click();
+        f->previewLastTicket();
         QVERIFY(MessageLayer::shown().isEmpty());
         QVERIFY(f->RMReport1().runner().lastPreview());
         QString previewed;
@@ -348,7 +348,7 @@ private slots:
     {
         QFETCH(bool, plain);
         setEdition(editionOf(plain));
-        Tfmweight_check_des designer;
+        LayoutDesigner designer;
         QTEST(requireControl<QPushButton>(designer, "Button1")->text(), "font");
         QTEST(requireControl<QPushButton>(designer, "Button2")->text(), "colour");
     }
@@ -396,7 +396,7 @@ private slots:
         QFETCH(bool, reservedCaptionStored);
         setEdition(editionOf(plain));
         rig->exec(QStringLiteral("delete from InforCode where Code='5101'"));
-        TfmSystemSet form;
+        SystemSettingsForm form;
         auto *frame = requireControl<QGroupBox>(form, "gb_zdqz");
         auto *start = requireControl<QDoubleSpinBox>(form, "sp_qbd");
         auto *stable = requireControl<QSpinBox>(form, "sp_wdsj");
@@ -421,7 +421,7 @@ private slots:
         setEdition(Edition::Plain);
         rig->setSetting(QStringLiteral("5101"), QStringLiteral("500"));
         rig->setSetting(QStringLiteral("5102"), QStringLiteral("abc"));
-        TfmSystemSet form;
+        SystemSettingsForm form;
         form.show();
         QCOMPARE(requireControl<QDoubleSpinBox>(form, "sp_qbd")->value(), 500.0);
         requireControl<QAbstractButton>(form, "BitBtn2")->click();

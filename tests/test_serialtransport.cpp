@@ -1,11 +1,11 @@
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "platform/serialtransport.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/indicatorlink.h"
-#include "weighing/portparameters.h"
-#include "weighing/readingstate.h"
+#include "weighing/indicator/indicatorframes.h"
+#include "weighing/indicator/indicatorlink.h"
+#include "weighing/portsetup/portparameters.h"
+#include "weighing/indicator/readingstate.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -44,8 +44,8 @@ class TestSerialTransport : public QObject
 private slots:
     void init()
     {
-        dmFrm() = TdmFrm();
-        dmFrm().SysSetDecimal = 0;
+        indicatorSettingsModule() = IndicatorSettingsModule();
+        indicatorSettingsModule().SysSetDecimal = 0;
     }
 
     void devicePath_data()
@@ -90,8 +90,8 @@ private slots:
         ProgramFolderFixture folder;
         PtyPair pair(folder.path());
         QVERIFY(pair.start());
-        useFrames(dmFrm().ScalePort1, pair.programEnd());
-        dmFrm().ScalePort1.Protocl = QStringLiteral("9600,None,8,1.5");
+        useFrames(indicatorSettingsModule().ScalePort1, pair.programEnd());
+        indicatorSettingsModule().ScalePort1.Protocl = QStringLiteral("9600,None,8,1.5");
         IndicatorLink link;
         QStringList problems;
         connect(&link, &IndicatorLink::portProblem, this, [&](int, const QString &t) { problems << t; });
@@ -123,8 +123,8 @@ private slots:
         QVERIFY(pair.start());
         QSerialPort peer;
         QVERIFY(openPeer(peer, pair.peerEnd()));
-        useFrames(indicator == 2 ? dmFrm().ScalePort2 : dmFrm().ScalePort1, pair.programEnd());
-        dmFrm().UserLoginInfo.cmmtype = cmmtype;
+        useFrames(indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1, pair.programEnd());
+        indicatorSettingsModule().UserLoginInfo.cmmtype = cmmtype;
         IndicatorLink link;
         link.togglePort(indicator, IndicatorLink::kCaptionReceive);
         SerialTransport &port = indicator == 2 ? link.cpDrv2() : link.cpDrv();
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(folder.connect());
         PtyPair pair(folder.path());
         QVERIFY(pair.start());
-        useFrames(dmFrm().ScalePort1, pair.programEnd());
+        useFrames(indicatorSettingsModule().ScalePort1, pair.programEnd());
         IndicatorLink link;
         QStringList readings;
         connect(&link, &IndicatorLink::readingChanged, this, [&](int i, const QString &r) {
@@ -204,11 +204,11 @@ private slots:
         QVERIFY(simulator.waitForReadyRead(5000));
         QCOMPARE(simulator.readLine().trimmed(), programEnd.toUtf8());
 
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo).applyTo(dmFrm().ScalePort1);
-        dmFrm().ScalePort1.Port = programEnd;
-        dmFrm().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
-        dmFrm().ScalePort1.TimeOut = QStringLiteral("20");
-        dmFrm().UserLoginInfo.cmmtype = QStringLiteral("1");
+        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo).applyTo(indicatorSettingsModule().ScalePort1);
+        indicatorSettingsModule().ScalePort1.Port = programEnd;
+        indicatorSettingsModule().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
+        indicatorSettingsModule().ScalePort1.TimeOut = QStringLiteral("20");
+        indicatorSettingsModule().UserLoginInfo.cmmtype = QStringLiteral("1");
         IndicatorLink link;
         QString lastText;
         connect(&link, &IndicatorLink::stabilityTextChanged, this, [&](int, const QString &t) { lastText = t; });

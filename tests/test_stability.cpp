@@ -1,5 +1,5 @@
-#include "weighing/readingstate.h"
-#include "weighing/stability.h"
+#include "weighing/indicator/readingstate.h"
+#include "weighing/indicator/stability.h"
 
 #include <QTest>
 

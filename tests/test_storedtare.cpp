@@ -4,8 +4,8 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
-#include "weighing/storedtare.h"
-#include "weighing/storedtareform.h"
+#include "weighing/records/storedtare.h"
+#include "weighing/screen/storedtareform.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -32,29 +32,29 @@ class TestStoredTare : public QObject {
         return GetFirstFieldText(sql, binds);
     }
     static int rows() { return value(QStringLiteral("select count(*) from dict_pz")).toInt(); }
-    static QLineEdit *edit(Tfmunitpizong &form, const char *name) {
+    static QLineEdit *edit(StoredTareForm &form, const char *name) {
         return form.findChild<QLineEdit *>(QLatin1String(name));
     }
-    static QDateEdit *picker(Tfmunitpizong &form) {
+    static QDateEdit *picker(StoredTareForm &form) {
         return form.findChild<QDateEdit *>(QStringLiteral("dtpDateFr"));
     }
-    static void take(Tfmunitpizong &form, const QString &plate) {
+    static void take(StoredTareForm &form, const QString &plate) {
         QSqlQueryModel *list = form.list();
         const int column = list->record().indexOf(QStringLiteral("编号"));
         for (int r = 0; r < list->rowCount(); ++r)
             if (list->index(r, column).data().toString() == plate) {
                 form.grid()->setCurrentIndex(list->index(r, 0));
-                form.suiDBGrid1CellClick(list->index(r, 0));
+                form.showChosenTare(list->index(r, 0));
                 return;
             }
         QFAIL(qPrintable(QStringLiteral("not listed: ") + plate));
     }
-    static QString currentPlate(Tfmunitpizong &form) {
+    static QString currentPlate(StoredTareForm &form) {
         const int column = form.list()->record().indexOf(QStringLiteral("编号"));
         return form.list()->index(form.currentRow(), column).data().toString();
     }
-    void enter(Tfmunitpizong &form, const QString &plate, const QString &tare) {
-        form.ToolButton4Click();
+    void enter(StoredTareForm &form, const QString &plate, const QString &tare) {
+        form.addTare();
         edit(form, "suiEdit1")->setText(plate);
         edit(form, "suiEdit2")->setText(tare);
     }
@@ -77,7 +77,7 @@ private slots:
 
     void listsTheTaresByPlateAndLeavesTheListStateAlone() {
         Shared().CurTableName = QStringLiteral("DICT_CZJL_first");
-        Tfmunitpizong form;
+        StoredTareForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("皮重设置"));
         QCOMPARE(form.list()->rowCount(), 2);
         QCOMPARE(form.list()->record().fieldName(0), QStringLiteral("编号"));
@@ -88,17 +88,17 @@ private slots:
     }
 
     void addThenSaveInsertsAndASecondSaveIsRefused() {
-        Tfmunitpizong form;
+        StoredTareForm form;
         enter(form, QStringLiteral(" 鲁C777 "), QStringLiteral(" 12.5 "));
         picker(form)->setDate(QDate(2024, 5, 6));
-        form.ToolButton8Click();
+        form.saveTare();
         QVERIFY(MessageLayer::shown().isEmpty());
         QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='鲁C777'")),
                  QStringLiteral("12.5"));
         QCOMPARE(value(QStringLiteral("select 记录时间 from dict_pz where 编号='鲁C777'")),
                  QStringLiteral("2024-05-06"));
         QCOMPARE(form.list()->rowCount(), 3);
-        form.ToolButton8Click();
+        form.saveTare();
         QCOMPARE(
             MessageLayer::shownTexts(),
             QStringList{QStringLiteral("对不起，您新增的车号:鲁C777数据库中已经存在，请重新输入车号！")});
@@ -108,9 +108,9 @@ private slots:
 
     void aPlateInOtherLettersCountsAsTheSameVehicle() {
         store(QStringLiteral("AB123"), QStringLiteral("5"), QStringLiteral("2024-01-01"));
-        Tfmunitpizong form;
+        StoredTareForm form;
         enter(form, QStringLiteral("ab123"), QStringLiteral("6"));
-        form.ToolButton8Click();
+        form.saveTare();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='AB123'")), QStringLiteral("5"));
     }
@@ -143,12 +143,12 @@ private slots:
         QFETCH(QString, tare);
         QFETCH(QString, message);
         QFETCH(QString, focused);
-        Tfmunitpizong form;
+        StoredTareForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         enter(form, plate, tare);
         exec(QStringLiteral("insert into dict_pz (编号) values ('meanwhile')"));
-        form.ToolButton8Click();
+        form.saveTare();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(QApplication::focusWidget()->objectName(), focused);
         QCOMPARE(rows(), 3);
@@ -159,9 +159,9 @@ private slots:
     void aFailedStoreIsReported() {
         exec(QStringLiteral("create trigger refuse_tares before insert on dict_pz "
                             "begin select raise(abort, 'disk full'); end"));
-        Tfmunitpizong form;
+        StoredTareForm form;
         enter(form, QStringLiteral("XY2"), QStringLiteral("3"));
-        form.ToolButton8Click();
+        form.saveTare();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("皮重信息保存失败：")));
         QCOMPARE(rows(), 2);
@@ -169,7 +169,7 @@ private slots:
     }
 
     void changingATakenRowKeepsItsPlate() {
-        Tfmunitpizong form;
+        StoredTareForm form;
         take(form, QStringLiteral("苏A12345"));
         QCOMPARE(edit(form, "suiEdit1")->text(), QStringLiteral("苏A12345"));
         QCOMPARE(edit(form, "suiEdit2")->text(), QStringLiteral("15.2"));
@@ -178,7 +178,7 @@ private slots:
         edit(form, "suiEdit1")->setText(QStringLiteral("浙B00001"));
         edit(form, "suiEdit2")->setText(QStringLiteral("16"));
         picker(form)->setDate(QDate(2024, 4, 2));
-        form.ToolButton8Click();
+        form.saveTare();
         QVERIFY(MessageLayer::shown().isEmpty());
         QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='苏A12345'")),
                  QStringLiteral("16"));
@@ -191,10 +191,10 @@ private slots:
     }
 
     void changingARowDeletedMeanwhileSaysSo() {
-        Tfmunitpizong form;
+        StoredTareForm form;
         take(form, QStringLiteral("苏A12345"));
         exec(QStringLiteral("delete from dict_pz where 编号='苏A12345'"));
-        form.ToolButton8Click();
+        form.saveTare();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("不存在")));
         QCOMPARE(form.list()->rowCount(), 1);
@@ -216,24 +216,24 @@ private slots:
     }
 
     void aBlankRecordTimeShowsToday() {
-        Tfmunitpizong form;
+        StoredTareForm form;
         picker(form)->setDate(QDate(2000, 1, 1));
         take(form, QStringLiteral("浙B00001"));
         QCOMPARE(picker(form)->date(), QDate::currentDate());
     }
 
     void deleteAsksAndEmptiesTheEdits() {
-        Tfmunitpizong form;
-        form.ToolButton6Click();
+        StoredTareForm form;
+        form.deleteTare();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("对不起，请您先选中要删除的记录！")});
         take(form, QStringLiteral("苏A12345"));
         MessageLayer::clearShown();
         MessageLayer::queueAnswer(QMessageBox::No);
-        form.ToolButton6Click();
+        form.deleteTare();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("您确定要删除“苏A12345”记录吗？")});
         QCOMPARE(rows(), 2);
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        form.ToolButton6Click();
+        form.deleteTare();
         QCOMPARE(rows(), 1);
         QCOMPARE(form.list()->rowCount(), 1);
         for (const char *name : {"suiEdit1", "suiEdit2", "suiEdit3", "suiEdit4"})
@@ -255,27 +255,27 @@ private slots:
         QFETCH(QString, expected);
         store(QStringLiteral("AB9"), QStringLiteral("1"), QString());
         store(QStringLiteral("ZZ1"), QStringLiteral("1"), QString());
-        Tfmunitpizong form;
+        StoredTareForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.ToolButton17Click();
+        form.goToLast();
         const QString before = currentPlate(form);
         QVERIFY(before != QStringLiteral("AB9"));
-        form.ToolButton11Click();
+        form.toggleFindPanel();
         QVERIFY(form.findChild<QGroupBox *>(QStringLiteral("suiPanel7"))->isVisible());
         QTest::keyClicks(edit(form, "suiEdit5"), typed);
         QCOMPARE(currentPlate(form), expected.isEmpty() ? before : expected);
         QTest::keyClick(edit(form, "suiEdit5"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("suiEdit2"));
-        form.ToolButton11Click();
+        form.toggleFindPanel();
         QVERIFY(!form.findChild<QGroupBox *>(QStringLiteral("suiPanel7"))->isVisible());
     }
 
     void enterMovesPlateTareDateAndSaves() {
-        Tfmunitpizong form;
+        StoredTareForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.ToolButton4Click();
+        form.addTare();
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("suiEdit1"));
         QTest::keyClicks(edit(form, "suiEdit1"), QStringLiteral("XY1"));
         QTest::keyClick(edit(form, "suiEdit1"), Qt::Key_Return);
@@ -288,17 +288,17 @@ private slots:
     }
 
     void movesWalkTheList() {
-        Tfmunitpizong form;
-        form.ToolButton17Click();
+        StoredTareForm form;
+        form.goToLast();
         QCOMPARE(form.currentRow(), 1);
-        form.ToolButton15Click();
+        form.goToPrevious();
         QCOMPARE(form.currentRow(), 0);
-        form.ToolButton16Click();
+        form.goToNext();
         QCOMPARE(form.currentRow(), 1);
-        form.ToolButton14Click();
+        form.goToFirst();
         QCOMPARE(form.currentRow(), 0);
         store(QStringLiteral("新"), QStringLiteral("1"), QString());
-        form.ToolButton13Click();
+        form.refreshList();
         QCOMPARE(form.list()->rowCount(), 3);
     }
 
@@ -310,7 +310,7 @@ private slots:
         });
         ShowStoredTareForm(nullptr);
         ModalRunner::setRunner({});
-        QCOMPARE(opened, QStringLiteral("Tfmunitpizong"));
+        QCOMPARE(opened, QStringLiteral("StoredTareForm"));
     }
 };
 

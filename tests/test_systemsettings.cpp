@@ -3,7 +3,7 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "frame/systemsetform.h"
+#include "shell/systemsettingsform.h"
 #include "frame/systemsettings.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
@@ -36,7 +36,7 @@ class TestSystemSettings : public QObject
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
-    std::unique_ptr<TfmSystemSet> m_form;
+    std::unique_ptr<SystemSettingsForm> m_form;
     int m_relabels = 0;
     QString m_shownCompany;
 
@@ -53,13 +53,13 @@ class TestSystemSettings : public QObject
     {
         exec(QStringLiteral("update InforCode set Infor=? where Code=?"), {v, c});
     }
-    TfmSystemSet &openForm()
+    SystemSettingsForm &openForm()
     {
         SystemSetHooks hooks;
         hooks.relabelMenu = [this] { ++m_relabels; };
         hooks.showCompanyName = [this](const QString &name) { m_shownCompany = name; };
-        m_form = std::make_unique<TfmSystemSet>(nullptr, hooks);
-        m_form->FormShow();
+        m_form = std::make_unique<SystemSettingsForm>(nullptr, hooks);
+        m_form->loadSettings();
         MessageLayer::clearShown();
         return *m_form;
     }
@@ -142,7 +142,7 @@ class TestSystemSettings : public QObject
     void ok()
     {
         MessageLayer::clearShown();
-        m_form->suitempBitBtn2Click();
+        m_form->saveSettings();
     }
 
 private slots:
@@ -485,8 +485,8 @@ private slots:
         exec(QStringLiteral("delete from InforCode"));
         Shared().CompanyName.clear();
         MessageLayer::clearShown();
-        m_form = std::make_unique<TfmSystemSet>();
-        m_form->FormShow();
+        m_form = std::make_unique<SystemSettingsForm>();
+        m_form->loadSettings();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("用户名称尚未录入！")});
         QCOMPARE(code(QStringLiteral("0302")), QStringLiteral("Larkfield"));
         QVERIFY(child<QLineEdit>("edtUser")->text().isEmpty());
@@ -515,7 +515,7 @@ private slots:
         openForm();
         child<QLineEdit>("edit4")->setText(QStringLiteral("船名"));
         child<QLineEdit>("Edit3")->setText(QStringLiteral(" 船舶名称 "));
-        m_form->suiButton1Click();
+        m_form->saveFieldCaption();
         QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_CMName' and jdywmc='原皮重'")),
                  QStringLiteral("船舶名称"));
         QCOMPARE(value(QStringLiteral("select count(*) from t_meun_t where 菜单名称='船名信息' and 现用名称<>'船舶名称'")),
@@ -532,11 +532,11 @@ private slots:
         QAbstractItemModel *model = grid->model();
         const int row = rowOf(model, QStringLiteral("品名"));
         QVERIFY(row >= 0);
-        m_form->suiDBGrid1CellClick(model->index(row, 1));
+        m_form->pickFieldCaption(model->index(row, 1));
         QCOMPARE(child<QLineEdit>("edit4")->text(), QStringLiteral("品名"));
         QCOMPARE(child<QLineEdit>("Edit7")->text(), QStringLiteral("规格"));
         child<QLineEdit>("Edit3")->setText(QStringLiteral("货物"));
-        m_form->suiButton1Click();
+        m_form->saveFieldCaption();
         QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='品名'")), QStringLiteral("货物"));
         QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_HWName' and jdywmc='品名'")), QStringLiteral("货物"));
         QCOMPARE(value(QStringLiteral("select count(*) from t_meun_t where 菜单名称='货物名称设置' and 现用名称<>'货物'")),
@@ -561,7 +561,7 @@ private slots:
         openForm();
         child<QLineEdit>("edit4")->setText(QStringLiteral("品名"));
         child<QLineEdit>("Edit3")->setText(caption);
-        m_form->suiButton1Click();
+        m_form->saveFieldCaption();
         QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='品名'")), QStringLiteral("品名"));
         QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_HWName' and jdywmc='品名'")), QStringLiteral("品名"));
         QCOMPARE(value(QStringLiteral("select count(*) from t_meun_t where 现用名称<>菜单名称")), QStringLiteral("0"));
@@ -575,7 +575,7 @@ private slots:
         auto *tables = child<QComboBox>("cmbbm");
         const int index = tables->findText(QStringLiteral("船名信息"));
         QVERIFY(index >= 0);
-        m_form->cmbbmChange(index);
+        m_form->selectFieldTable(index);
         QCOMPARE(m_form->fieldCaptionTable(), QStringLiteral("Dict_CMName"));
         QCOMPARE(child<QTableView>("suiDBGrid1")->model()->index(1, 1).data().toString(), QStringLiteral("船名"));
     }
@@ -586,10 +586,10 @@ private slots:
         QAbstractItemModel *model = child<QTableView>("suiDBGrid2")->model();
         const int row = rowOf(model, QStringLiteral("货位信息"));
         QVERIFY(row >= 0);
-        m_form->suiDBGrid2CellClick(model->index(row, 0));
+        m_form->pickMenuCaption(model->index(row, 0));
         QCOMPARE(child<QLineEdit>("Edit5")->text(), QStringLiteral("货位信息"));
         child<QLineEdit>("Edit6")->setText(QStringLiteral("库位信息"));
-        m_form->suiButton2Click();
+        m_form->saveMenuCaption();
         QCOMPARE(value(QStringLiteral("select count(*) from t_meun_t where 菜单名称='货位信息' and 现用名称<>'库位信息'")),
                  QStringLiteral("0"));
         QCOMPARE(model->index(row, 1).data().toString(), QStringLiteral("库位信息"));
@@ -607,7 +607,7 @@ private slots:
         shifts->setData(shifts->index(row, 1), QStringLiteral("加班"));
         child<QPushButton>("nav1_post")->click();
         QCOMPARE(value(QStringLiteral("select cBanCi from Dict_BanCi where cID='4'")), QStringLiteral("加班"));
-        m_form->suitempBitBtn1Click(); // "取消" keeps what the navigator posted
+        m_form->cancel(); // "取消" keeps what the navigator posted
         QCOMPARE(value(QStringLiteral("select count(*) from Dict_BanCi")), QStringLiteral("4"));
     }
 
@@ -627,7 +627,7 @@ private slots:
     {
         openForm();
         child<QLineEdit>("Edit8")->setText(QStringLiteral("/elsewhere.mdb"));
-        m_form->suiButton4Click();
+        m_form->saveDatabasePaths();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请先断开数据库联结！")});
         QVERIFY(IniFile(LocPara::filePath()).readString(QStringLiteral("DB"), QStringLiteral("path")).isEmpty());
     }
@@ -638,23 +638,23 @@ private slots:
         DM().closeMain();
         Shared().IsCenterConnected = false;
         MessageLayer::clearShown();
-        m_form = std::make_unique<TfmSystemSet>(nullptr, SystemSetHooks());
-        m_form->FormShow();
+        m_form = std::make_unique<SystemSettingsForm>(nullptr, SystemSetHooks());
+        m_form->loadSettings();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("中心数据库没有连接，系统参数无法读取和保存。")});
     }
 
     void switchingTheCentralFile()
     {
         openForm();
-        m_form->suiButton3Click();
+        m_form->disconnectDatabase();
         QVERIFY(!DM().isMainConnected());
         Shared().IsCenterConnected = false;
         MessageLayer::queueFileName(m_folder->databasePath());
-        m_form->suiButton59Click();
+        m_form->chooseDatabaseFile();
         QCOMPARE(child<QLineEdit>("Edit8")->text(), m_folder->databasePath());
-        m_form->suiButton6Click(); // cancelled
+        m_form->chooseSyncDatabaseFile(); // cancelled
         QVERIFY(child<QLineEdit>("Edt_tblj")->text().isEmpty());
-        m_form->suiButton4Click();
+        m_form->saveDatabasePaths();
         const IniFile locPara(LocPara::filePath());
         QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("path")), m_folder->databasePath());
         QCOMPARE(m_form->accessPath(), m_folder->databasePath());
@@ -665,11 +665,11 @@ private slots:
     void sqlServerStationSavesThePathsWithoutReconnecting()
     {
         openForm();
-        m_form->suiButton3Click();
+        m_form->disconnectDatabase();
         Shared().DbType = QStringLiteral("1");
         child<QLineEdit>("Edit8")->setText(QStringLiteral("D:\\data\\central.mdb"));
         child<QLineEdit>("Edt_tblj")->setText(QStringLiteral("LocDB\\LocDB.mdb"));
-        m_form->suiButton4Click();
+        m_form->saveDatabasePaths();
         const IniFile locPara(LocPara::filePath());
         QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("dptb")), QStringLiteral("LocDB\\LocDB.mdb"));
         QCOMPARE(Shared().SyncDbPath, QStringLiteral("LocDB\\LocDB.mdb"));

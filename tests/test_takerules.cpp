@@ -1,4 +1,4 @@
-#include "weighing/takerules.h"
+#include "weighing/records/takerules.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 #include "frame/locpara.h"
-#include "frame/loginform.h"
-#include "frame/mainwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/passwordcheck.h"
+#include "shell/passwordcheck.h"
 #include "frame/sharedstate.h"
-#include "frame/superuser.h"
-#include "frame/thisoperatorform.h"
+#include "shell/superuser.h"
+#include "shell/ownpasswordform.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
 
@@ -80,7 +80,7 @@ private slots:
 
     void showsTheLoggedInOperator()
     {
-        TfrmThisOperator form;
+        OwnPasswordForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("当前用户管理"));
         QCOMPARE(edit(form, "edtNo")->text(), QStringLiteral("0002"));
         QVERIFY(edit(form, "edtNo")->isReadOnly());
@@ -95,9 +95,9 @@ private slots:
 
     void changesNameAndPassword()
     {
-        TfrmThisOperator form;
+        OwnPasswordForm form;
         fill(form, QStringLiteral(" 张三丰 "), QStringLiteral("abc"), QStringLiteral("  neu "), QStringLiteral("  neu "));
-        form.Button1Click();
+        form.saveNameAndPassword();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改成功!")}));
         // The blanks belong to the password, as the login compares what is typed there.
         QVERIFY(!PasswordHash::verify(stored(QStringLiteral("OpPwd")), QStringLiteral("neu")));
@@ -145,11 +145,11 @@ private slots:
         QFETCH(QString, focused);
         QFETCH(bool, emptied);
         const QString before = stored(QStringLiteral("OpPwd"));
-        TfrmThisOperator form;
+        OwnPasswordForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         fill(form, name, old, pwd, again);
-        form.Button1Click();
+        form.saveNameAndPassword();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focused);
@@ -167,20 +167,20 @@ private slots:
         s.CurOpName = QStringLiteral("super");
         // As the login leaves it: the super user's password is no operator password.
         s.CurOpPwd.clear();
-        TfrmThisOperator form;
+        OwnPasswordForm form;
         fill(form, QStringLiteral("super"), QStringLiteral("secret"), QStringLiteral("x"), QStringLiteral("x"));
-        form.Button1Click();
+        form.saveNameAndPassword();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("原口令输入不正确，当前用户信息不能修改!")}));
         QVERIFY(s.CurOpPwd.isEmpty());
     }
 
     void anUpdateThatChangesNoRowIsNoSuccess()
     {
-        TfrmThisOperator form;
+        OwnPasswordForm form;
         QVERIFY(ExecSQLStr(QStringLiteral("delete from Operator where OpNo='0002'")));
         const QString before = Shared().CurOpPwd;
         fill(form, QStringLiteral("张三"), QStringLiteral("abc"), QStringLiteral("x"), QStringLiteral("x"));
-        form.Button1Click();
+        form.saveNameAndPassword();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改失败！")}));
         QCOMPARE(Shared().CurOpPwd, before);
         QCOMPARE(form.result(), int(QDialog::Rejected));
@@ -190,23 +190,23 @@ private slots:
     void theMainWindowHandlerRunsItModally()
     {
         ModalRunner::setRunner([](QDialog &d) {
-            if (auto *login = qobject_cast<TFrmLogin *>(&d)) {
+            if (auto *login = qobject_cast<LoginForm *>(&d)) {
                 login->setCode(QStringLiteral("0002"));
-                login->edtCodeExit();
+                login->lookUpOperator();
                 login->setPassword(QStringLiteral("abc"));
-                login->BitBtn1Click();
+                login->logIn();
                 return d.result();
             }
-            auto *form = qobject_cast<TfrmThisOperator *>(&d);
+            auto *form = qobject_cast<OwnPasswordForm *>(&d);
             if (!form)
                 return -1;
             fill(*form, QStringLiteral("张三"), QStringLiteral("abc"), QStringLiteral("p2"), QStringLiteral("p2"));
-            form->Button1Click();
+            form->saveNameAndPassword();
             return d.result();
         });
-        TFrmMain main;
+        MainWindow main;
         QVERIFY(main.loggedIn());
-        main.A2798789Click();
+        main.openOwnPasswordForm();
         QVERIFY(PasswordHash::verify(stored(QStringLiteral("OpPwd")), QStringLiteral("p2")));
     }
 
@@ -217,18 +217,18 @@ private slots:
         QVERIFY(ExecSQLStr(QStringLiteral("update Operator set OpPwd='' where OpNo='0002'")));
         Shared().CurOpPwd.clear();
         {
-            TfrmThisOperator form(nullptr, TfrmThisOperator::Mode::FirstPassword);
+            OwnPasswordForm form(nullptr, OwnPasswordForm::Mode::FirstPassword);
             QVERIFY(!edit(form, "edtOldPwd")->isEnabled());
             fill(form, QStringLiteral("张三"), QString(), QStringLiteral("first"), QStringLiteral("first"));
-            form.Button1Click();
+            form.saveNameAndPassword();
             QCOMPARE(form.result(), int(QDialog::Accepted));
         }
         QVERIFY(PasswordHash::verify(stored(QStringLiteral("OpPwd")), QStringLiteral("first")));
         MessageLayer::clearShown();
         Shared().CurOpPwd.clear();
-        TfrmThisOperator again(nullptr, TfrmThisOperator::Mode::FirstPassword);
+        OwnPasswordForm again(nullptr, OwnPasswordForm::Mode::FirstPassword);
         fill(again, QStringLiteral("张三"), QString(), QStringLiteral("second"), QStringLiteral("second"));
-        again.Button1Click();
+        again.saveNameAndPassword();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改失败！")}));
         QVERIFY(PasswordHash::verify(stored(QStringLiteral("OpPwd")), QStringLiteral("first")));
     }

@@ -3,7 +3,7 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "frame/stationinfo.h"
-#include "frame/thisparaform.h"
+#include "frame/stationsettingsform.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 
@@ -25,12 +25,12 @@ class TestThisParaForm : public QObject
 
     std::unique_ptr<ProgramFolderFixture> fx;
 
-    static QComboBox *list(TFrmThisPara &form, const char *name)
+    static QComboBox *list(StationSettingsForm &form, const char *name)
     {
         return form.findChild<QComboBox *>(QLatin1String(name));
     }
 
-    static void choose(TFrmThisPara &form, const QString &station, int portIndex)
+    static void choose(StationSettingsForm &form, const QString &station, int portIndex)
     {
         QComboBox *soft = list(form, "cmbSoft");
         soft->setCurrentIndex(soft->findText(station));
@@ -67,7 +67,7 @@ private slots:
     void listsTheFreeStations()
     {
         QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1 where SoftNo=2")));
-        TFrmThisPara form;
+        StationSettingsForm form;
         QComboBox *soft = list(form, "cmbSoft");
         QCOMPARE(soft->count(), 2);
         QCOMPARE(soft->itemText(0), QStringLiteral("1号磅"));
@@ -84,7 +84,7 @@ private slots:
         Shared().CurSoftName = QStringLiteral("老磅");
         Shared().CurSoftType = QStringLiteral("0003");
         Shared().CurSoftUnit = QStringLiteral("1");
-        TFrmThisPara form;
+        StationSettingsForm form;
         QCOMPARE(list(form, "cmbComm")->currentText(), QStringLiteral("COMM3"));
         QCOMPARE(list(form, "cmbSoft")->currentText(), QStringLiteral("老磅"));
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtType"))->text(), QStringLiteral("称重系统"));
@@ -93,7 +93,7 @@ private slots:
 
     void choosingAStationSplitsItsValues()
     {
-        TFrmThisPara form;
+        StationSettingsForm form;
         choose(form, QStringLiteral("2号磅"), 0);
         QCOMPARE(form.selectedSoftNo(), QStringLiteral("2"));
         QCOMPARE(form.selectedUnitNo(), QStringLiteral("1"));
@@ -104,12 +104,12 @@ private slots:
 
     void saveNeedsPortAndStation()
     {
-        TFrmThisPara form;
+        StationSettingsForm form;
         list(form, "cmbSoft")->setCurrentIndex(0);
-        form.BitBtn1Click();
+        form.saveStation();
         list(form, "cmbSoft")->setCurrentIndex(-1);
         list(form, "cmbComm")->setCurrentIndex(1);
-        form.btnOKClick();
+        form.saveStationSecondEntry();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("端口号不能为空，请选择！"),
                                                           QStringLiteral("系统名称选择不正确，请重新选择！")}));
         QCOMPARE(station(1).first, 0);
@@ -118,9 +118,9 @@ private slots:
 
     void saveClaimsTheStation()
     {
-        TFrmThisPara form;
+        StationSettingsForm form;
         choose(form, QStringLiteral("2号磅"), 3);
-        form.BitBtn1Click();
+        form.saveStation();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(station(2).first, 1);
         QVERIFY(!station(2).second.isEmpty());
@@ -141,7 +141,7 @@ private slots:
     // station is claimed, and the file keeps its bytes.
     void aPastedNameWithALineBreakClaimsNothing()
     {
-        TFrmThisPara form;
+        StationSettingsForm form;
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -154,7 +154,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(soft->currentText(), QStringLiteral("2号磅\r\n[Login]\r\nSuperUserName=x"));
         MessageLayer::clearShown();
-        form.BitBtn1Click();
+        form.saveStation();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("系统名称不能含有换行，请重新选择！")});
         QCOMPARE(station(2).first, 0);
         QVERIFY(Shared().CurSoftNo.isEmpty());
@@ -167,17 +167,17 @@ private slots:
         QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.5' where SoftNo=1")));
         Shared().CurSoftNo = QStringLiteral("1");
         {
-            TFrmThisPara form;
+            StationSettingsForm form;
             choose(form, QStringLiteral("3号磅"), 0);
             MessageLayer::queueAnswer(QMessageBox::No);
-            form.BitBtn1Click();
+            form.saveStation();
             QCOMPARE(station(3).first, 0);
             QCOMPARE(Shared().CurSoftNo, QStringLiteral("1"));
         }
-        TFrmThisPara form;
+        StationSettingsForm form;
         choose(form, QStringLiteral("3号磅"), 0);
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        form.BitBtn1Click();
+        form.saveStation();
         QVERIFY(MessageLayer::shownTexts().contains(QStringLiteral("您确定更改系统吗？")));
         QCOMPARE(station(1), qMakePair(0, QString()));
         QCOMPARE(station(3).first, 1);
@@ -188,12 +188,12 @@ private slots:
     {
         QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.5' where SoftNo=1")));
         Shared().CurSoftNo = QStringLiteral("1");
-        TFrmThisPara form;
+        StationSettingsForm form;
         choose(form, QStringLiteral("3号磅"), 0);
         // Another station claims it while the form is open.
         QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.9' where SoftNo=3")));
         MessageLayer::queueAnswer(QMessageBox::Yes);
-        form.BitBtn1Click();
+        form.saveStation();
         QCOMPARE(station(1), qMakePair(1, QStringLiteral("10.0.0.5")));
         QCOMPARE(station(3), qMakePair(1, QStringLiteral("10.0.0.9")));
         QCOMPARE(Shared().CurSoftNo, QStringLiteral("1"));

@@ -1,8 +1,8 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "programfolderfixture.h"
-#include "weighing/ticketnumbering.h"
-#include "weighing/weighingsave.h"
+#include "weighing/records/ticketnumbering.h"
+#include "weighing/records/weighingsave.h"
 
 #include <QSqlQuery>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "frame/mdpublic.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
-#include "weighing/weighingactions.h"
+#include "weighing/screen/weighingactions.h"
 
 #include <QMap>
 #include <QSqlQuery>

@@ -6,14 +6,14 @@
 #include "operatorrows.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
-#include "platform/reportpainter.h"
+#include "platform/report/reportpainter.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
-#include "reports/weighingbrowser.h"
+#include "reports/weighingbrowserform.h"
 #include "reports/weighingbrowseredit.h"
 #include "reports/weighingbrowserlogic.h"
 #include "typing.h"
-#include "weighing/queryconditionsform.h"
+#include "weighing/screen/queryconditionsform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,9 +91,9 @@ QVariant one(const QString &sql) {
 // The query-conditions dialog answered with every record: no time range, any completion.
 void answerAllRecords() {
     ModalRunner::setRunner([](QDialog &d) {
-        if (auto *dialog = qobject_cast<Tfmzhacx *>(&d)) {
-            dialog->SpeedButton30Click();
-            dialog->BitBtn2Click();
+        if (auto *dialog = qobject_cast<QueryConditionsForm *>(&d)) {
+            dialog->switchTimeFrom1();
+            dialog->applyConditions();
         }
         return d.result();
     });
@@ -119,22 +119,22 @@ class TestWeighingBrowser : public QObject {
             OperatorRows::addFunction(Op, c, QStringLiteral("√"));
     }
 
-    std::unique_ptr<Tfmunitfhdxxbf> openBrowser(const BrowserTraits &traits) {
-        auto form = std::make_unique<Tfmunitfhdxxbf>(traits);
-        form->FormShow();
+    std::unique_ptr<WeighingBrowserForm> openBrowser(const BrowserTraits &traits) {
+        auto form = std::make_unique<WeighingBrowserForm>(traits);
+        form->applyRights();
         answerAllRecords();
-        form->Timer1Timer();
+        form->askConditionsOnStart();
         return form;
     }
 
     // The list's column of a caption.
-    static int column(const Tfmunitfhdxxbf &form, const QString &caption) {
+    static int column(const WeighingBrowserForm &form, const QString &caption) {
         for (int c = 0; c < form.list()->columnCount(); ++c)
             if (form.list()->headerData(c, Qt::Horizontal).toString() == caption)
                 return c;
         return -1;
     }
-    static QString cell(const Tfmunitfhdxxbf &form, int row, const QString &caption) {
+    static QString cell(const WeighingBrowserForm &form, int row, const QString &caption) {
         return form.editModel()->index(row, column(form, caption)).data().toString();
     }
 
@@ -164,7 +164,7 @@ private slots:
     void opensEmptyThenAsksForConditions() {
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
-        Tfmunitfhdxxbf form(UnfinishedBrowser());
+        WeighingBrowserForm form(UnfinishedBrowser());
         QCOMPARE(form.objectName(), QStringLiteral("fmunitfhdxxbf"));
         QCOMPARE(form.windowTitle(), QStringLiteral("未完成称重记录查询"));
         QCOMPARE(form.list()->rowCount(), 0);
@@ -175,9 +175,9 @@ private slots:
             d.reject();
             return d.result();
         });
-        form.Timer1Timer();
-        form.Timer1Timer(); // only the first tick asks
-        QCOMPARE(opened, QStringList{QStringLiteral("Tfmzhacx")});
+        form.askConditionsOnStart();
+        form.askConditionsOnStart(); // only the first tick asks
+        QCOMPARE(opened, QStringList{QStringLiteral("QueryConditionsForm")});
         QCOMPARE(form.list()->rowCount(), 0);
         QCOMPARE(BrowserStartFlag(), QStringLiteral("2"));
     }
@@ -201,10 +201,10 @@ private slots:
         exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
                             "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
-        auto form = std::make_unique<Tfmunitfhdxxbf>(FinishedBrowser());
-        form->FormShow();
+        auto form = std::make_unique<WeighingBrowserForm>(FinishedBrowser());
+        form->applyRights();
         answerAllRecords();
-        form->Timer1Timer();
+        form->askConditionsOnStart();
         WindowedListModel *list = form->list();
         QVERIFY(list->counting());
         QCOMPARE(list->rowCount(), list->windowRows());
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(list->rowCount(), 1000);
         QCOMPARE(form->findChild<QLabel *>(QStringLiteral("StatusLabel"))->text(),
                  QStringLiteral("共 1000 条记录"));
-        form->ToolButton17Click(); // 末项
+        form->goToLast(); // 末项
         QCOMPARE(cell(*form, form->currentRow(), QStringLiteral("磅单号")), QStringLiteral("T1"));
     }
 
@@ -225,7 +225,7 @@ private slots:
         exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
                             "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
-        auto form = std::make_unique<Tfmunitfhdxxbf>(FinishedBrowser());
+        auto form = std::make_unique<WeighingBrowserForm>(FinishedBrowser());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         answerAllRecords();
@@ -240,7 +240,7 @@ private slots:
             const QMetaObject::Connection taking = connect(list, &QAbstractItemModel::modelReset, this, [&] {
                 held = held || hold.exec(QStringLiteral("begin exclusive"));
             });
-            form->Timer1Timer();
+            form->askConditionsOnStart();
             disconnect(taking);
             QVERIFY(held);
             QVERIFY(list->counting());
@@ -283,7 +283,7 @@ private slots:
         auto form = openBrowser(FinishedBrowser());
         QVERIFY(form->button("ToolButton3")->isVisibleTo(form.get()));
         MessageLayer::clearShown();
-        form->ToolButton3Click();
+        form->moveFinishedRecords();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("处理完成!")});
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
         QCOMPARE(rows(picked + QStringLiteral("DICT_CZJL where 磅单号<>'T00' order by 流水号")), before);
@@ -296,7 +296,7 @@ private slots:
 
         // Nothing complete: nothing moves, and the move still says it is done.
         MessageLayer::clearShown();
-        form->ToolButton3Click();
+        form->moveFinishedRecords();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("处理完成!")});
         QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL")).toInt(), 3);
     }
@@ -307,7 +307,7 @@ private slots:
         exec(QStringLiteral("alter table DICT_CZJL drop column 秤号2"));
         auto form = openBrowser(FinishedBrowser());
         MessageLayer::clearShown();
-        form->ToolButton3Click();
+        form->moveFinishedRecords();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY2(MessageLayer::shownTexts().first().contains(QStringLiteral("失败")),
                  qPrintable(MessageLayer::shownTexts().first()));
@@ -441,7 +441,7 @@ private slots:
         MessageLayer::clearShown();
         const QModelIndex tareCell = form->editModel()->index(0, column(*form, QStringLiteral("皮重")));
         QVERIFY(form->editModel()->setData(tareCell, QStringLiteral("25")));
-        form->gridEnter();
+        form->recalculateRow();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("净重不能为负数")));
         QCOMPARE(one(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 5.0);
@@ -450,7 +450,7 @@ private slots:
         // A weight that is no number is not stored by 保存 either.
         QVERIFY(form->editModel()->setData(tareCell, QStringLiteral("五")));
         MessageLayer::clearShown();
-        form->ToolButton8Click();
+        form->save();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QCOMPARE(one(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 5.0);
         QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first where 流水号 is not null")).toInt(),
@@ -657,7 +657,7 @@ private slots:
         QCOMPARE(form->button("ToolButton8")->isVisibleTo(form.get()), editVisible);
         QCOMPARE(form->button("ToolButton6")->isVisibleTo(form.get()), deleteVisible);
         if (editVisible) {
-            form->ToolButton19Click();
+            form->startEditing();
             for (const QString &weight :
                  {QStringLiteral("毛重"), QStringLiteral("皮重"), QStringLiteral("净重")}) {
                 const QModelIndex i = form->editModel()->index(0, column(*form, weight));
@@ -691,7 +691,7 @@ private slots:
         QCOMPARE(form->button("ToolButton8")->isVisibleTo(form.get()), editVisible);
         if (editVisible) {
             MessageLayer::clearShown();
-            form->ToolButton19Click(); // no row chosen: no question, the grid opens at once
+            form->startEditing(); // no row chosen: no question, the grid opens at once
             QVERIFY(MessageLayer::shown().isEmpty());
             QCOMPARE(BrowserEditFlag(), QStringLiteral("1"));
             for (const QString &name :
@@ -737,7 +737,7 @@ private slots:
             form->grid()->selectionModel()->select(form->editModel()->index(row, 0),
                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
         MessageLayer::clearShown();
-        form->ToolButton6Click();
+        form->deleteSelected();
         QCOMPARE(BrowserEditFlag(), QStringLiteral("2"));
         QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), left);
         QVERIFY2(MessageLayer::shownTexts().value(0).contains(message),
@@ -748,21 +748,21 @@ private slots:
 
     void nothingCrashesWithoutRows() {
         grant({QStringLiteral("105"), QStringLiteral("107")});
-        Tfmunitfhdxxbf form(FinishedBrowser());
-        form.FormShow();
+        WeighingBrowserForm form(FinishedBrowser());
+        form.applyRights();
         QCOMPARE(form.currentRow(), -1);
         MessageLayer::clearShown();
-        form.ToolButton19Click();
-        form.ToolButton6Click();
-        form.N5Click();
-        form.gridEnter();
-        form.ToolButton8Click();
-        form.ToolButton14Click();
-        form.ToolButton15Click();
-        form.ToolButton16Click();
-        form.ToolButton17Click();
-        form.titleClick(0);
-        form.titleClick(99);
+        form.startEditing();
+        form.deleteSelected();
+        form.previewTicket();
+        form.recalculateRow();
+        form.save();
+        form.goToFirst();
+        form.goToPrevious();
+        form.goToNext();
+        form.goToLast();
+        form.sortByTitle(0);
+        form.sortByTitle(99);
         QCOMPARE(MessageLayer::shownTexts(),
                  (QStringList{QStringLiteral("请选择修改记录数据!！"), QStringLiteral("请选择称重数据记录！"),
                               QStringLiteral("请选择称重数据记录！")}));
@@ -785,11 +785,11 @@ private slots:
         QVERIFY(form->list()->statementsRun() > before);
         QCOMPARE(cell(*form, 0, QStringLiteral("车号")), QStringLiteral("苏A"));
         QCOMPARE(cell(*form, 2, QStringLiteral("车号")), QStringLiteral("苏C"));
-        form->titleClick(plate);
+        form->sortByTitle(plate);
         QCOMPARE(form->LastSortColumn(), QString());
         QCOMPARE(cell(*form, 0, QStringLiteral("车号")), QStringLiteral("苏C"));
         QCOMPARE(cell(*form, 2, QStringLiteral("车号")), QStringLiteral("苏A"));
-        form->titleClick(weight);
+        form->sortByTitle(weight);
         QCOMPARE(form->LastSortColumn(), QStringLiteral("毛重"));
         QCOMPARE(cell(*form, 0, QStringLiteral("毛重")).toDouble(), 25.0);
         // The row's key still names the row after sorting.
@@ -822,7 +822,7 @@ private slots:
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
         auto form = openBrowser(UnfinishedBrowser());
         MessageLayer::queueFileName(m_folder->filePath(chosen), GridExport::filters().at(filter));
-        form->ToolButton7Click();
+        form->exportList();
         QVERIFY2(QFile::exists(m_folder->filePath(written)), qPrintable(written));
         if (filter == 1) {
             const QByteArray text = m_folder->readFile(written);
@@ -835,7 +835,7 @@ private slots:
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A12345"), 35.42, 12.1, QStringLiteral("是")});
         auto form = openBrowser(UnfinishedBrowser());
-        form->N1Click();
+        form->previewList();
         QVERIFY(form->RMGridReport1().lastPreview());
         QCOMPARE(form->RMGridReport1().filePath(), listTemplatePath());
         const QString pdf = m_folder->filePath(QStringLiteral("list.pdf"));
@@ -869,7 +869,7 @@ private slots:
         Shared().CurRights = menus;
         auto form = openBrowser(UnfinishedBrowser());
         MessageLayer::clearShown();
-        form->N2Click();
+        form->designListPrint();
         QCOMPARE(form->RMGridReport1().lastDesigner() != nullptr, opens);
         QCOMPARE(MessageLayer::shown().isEmpty(), opens);
         if (form->RMGridReport1().lastDesigner())
@@ -882,8 +882,8 @@ private slots:
         insert(QStringLiteral("DICT_CZJL"),
                {QStringLiteral("T02"), QStringLiteral("苏A2"), 31, 10, QStringLiteral("是")});
         auto form = openBrowser(FinishedBrowser());
-        form->ToolButton16Click(); // the second row: T01
-        form->N5Click();
+        form->goToNext(); // the second row: T01
+        form->previewTicket();
         const Report::ReportData &data = form->ticketPrinter().runner().data();
         QCOMPARE(data.rowCount(), 1);
         QCOMPARE(data.value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("T01"));

@@ -1,11 +1,11 @@
 #include "frame/datamodule.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "typing.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/screen/weighingscreen.h"
 #include "weighingstation.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@ class TestWeighingByKeyboard : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
-    std::unique_ptr<Tfmweight_check_bf> m_form;
+    std::unique_ptr<WeighingScreen> m_form;
 
     void exec(const QString &sql, const QVariantList &binds = {}) {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
@@ -55,7 +55,7 @@ class TestWeighingByKeyboard : public QObject {
     // The indicator sends a few frames of the weight, as it does continuously.
     void scaleShows(double weight) { m_form->indicatorLink().cpDrvReceiveData(stxFrames(weight)); }
     void openScreen() {
-        m_form = std::make_unique<Tfmweight_check_bf>();
+        m_form = std::make_unique<WeighingScreen>();
         m_form->show();
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));

@@ -1,5 +1,5 @@
 #include "frame/datamodule.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/edition.h"
 #include "frame/lookuplist.h"
 #include "frame/lookuplistform.h"
@@ -10,12 +10,12 @@
 #include "platform/windowedlistmodel.h"
 #include "statementtrace.h"
 #include "typing.h"
-#include "weighing/recordlist.h"
-#include "weighing/screensettings.h"
-#include "weighing/storedtareform.h"
-#include "weighing/ticketprinting.h"
-#include "weighing/weighingcalc.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/records/recordlist.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/screen/storedtareform.h"
+#include "weighing/records/ticketprinting.h"
+#include "weighing/records/weighingcalc.h"
+#include "weighing/screen/weighingscreen.h"
 #include "weighingscreenrig.h"
 
 #include <QApplication>
@@ -50,10 +50,10 @@ class TestWeighingEntry : public QObject {
     Q_OBJECT
 
     std::unique_ptr<WeighingScreenRig> m_rig;
-    std::unique_ptr<Tfmweight_check_bf> m_form;
+    std::unique_ptr<WeighingScreen> m_form;
     QVector<Report::ReportDocument> m_printed;
 
-    Tfmweight_check_bf &f() { return *m_form; }
+    WeighingScreen &f() { return *m_form; }
     void open() {
         m_form = m_rig->openScreen();
         for (QTimer *timer : m_form->findChildren<QTimer *>())
@@ -108,7 +108,7 @@ class TestWeighingEntry : public QObject {
     // The plan picker chooses the plan of task `task`.
     void pickPlan(const QString &task) {
         ModalRunner::setRunner([task](QDialog &d) {
-            auto *lookup = qobject_cast<Tfmunitcx *>(&d);
+            auto *lookup = qobject_cast<LookupListForm *>(&d);
             if (!lookup)
                 return int(QDialog::Rejected);
             const QAbstractItemModel &model = *lookup->model();
@@ -116,7 +116,7 @@ class TestWeighingEntry : public QObject {
             for (int row = 0; row < model.rowCount(); ++row) {
                 if (model.index(row, column).data().toString() == task) {
                     lookup->setCurrentRow(row);
-                    lookup->suiButton1Click();
+                    lookup->chooseCurrentRow();
                     return lookup->result();
                 }
             }
@@ -437,15 +437,15 @@ private slots:
     // A station with its own indicator configured never shows another station's record in its entry,
     // also while its line is lost.
     void ownIndicatorConfiguredNeverMirrors() {
-        dmFrm().ScalePort1.Port = QStringLiteral("/dev/ponderix-no-such-port");
-        dmFrm().WritePortSettings();
+        indicatorSettingsModule().ScalePort1.Port = QStringLiteral("/dev/ponderix-no-such-port");
+        indicatorSettingsModule().WritePortSettings();
         Shared().SyncDbPath = QStringLiteral("LocDB\\LocDB.mdb");
         m_rig->exec(
             QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 皮重, 是否完成) "
                            "values (?, 'T9', '京B2', 30000, 0, '否')"),
             {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
         open();
-        f().Timer3Timer();
+        f().refreshSharedList();
         QCOMPARE(shown("db_biahao"), QString());
         QCOMPARE(shown("db_maozhong"), QString());
         QCOMPARE(shown("Edit42"), QString());
@@ -648,11 +648,11 @@ private slots:
             {stored.isEmpty() ? QVariant() : QVariant(stored.toDouble())});
         open();
         ModalRunner::setRunner([](QDialog &d) {
-            auto *lookup = qobject_cast<Tfmunitcx *>(&d);
+            auto *lookup = qobject_cast<LookupListForm *>(&d);
             if (!lookup)
                 return int(QDialog::Rejected);
             lookup->setCurrentRow(0);
-            lookup->suiButton1Click();
+            lookup->chooseCurrentRow();
             return lookup->result();
         });
         click("bt_djzl");
@@ -707,7 +707,7 @@ private slots:
                            "values (?, 'T9', '京B2', 30000, 0, '否', '')"),
             {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
         open();
-        f().Timer3Timer();
+        f().refreshSharedList();
         QCOMPARE(shown("Edit42"), QStringLiteral("T9"));
         clickInto("db_guige");
         typeIntoFocus(QStringLiteral("φ12"));
@@ -801,7 +801,7 @@ private slots:
                         "insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
                         "values (?, 'Z1', '京M1', 30000, 0, 0, '否')"),
                     {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
-                f().Timer3Timer();
+                f().refreshSharedList();
                 QCOMPARE(shown("Edit42"), QStringLiteral("Z1"));
             } else {
                 QFAIL(qPrintable(step));

@@ -2,8 +2,8 @@
 #include "controls.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
-#include "weighing/weightcheckform.h"
-#include "weighing/weightcheckformpickers.h"
+#include "weighing/screen/weighingscreen.h"
+#include "weighing/screen/weighingpickers.h"
 #include "weighingscreenfixture.h"
 
 #include <QComboBox>
@@ -25,15 +25,15 @@ class TestWeighingLists : public QObject {
     void exec(const QString &sql, const QVariantList &binds = {}) {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    static QString text(Tfmweight_check_bf &f, const QString &name) { return fieldText(f, name); }
-    static QStringList items(Tfmweight_check_bf &f, const QString &combo) { return comboItems(f, combo); }
+    static QString text(WeighingScreen &f, const QString &name) { return fieldText(f, name); }
+    static QStringList items(WeighingScreen &f, const QString &combo) { return comboItems(f, combo); }
     static QStringList headers(const QAbstractItemModel &model) {
         QStringList out;
         for (int c = 0; c < model.columnCount(); ++c)
             out << model.headerData(c, Qt::Horizontal).toString();
         return out;
     }
-    static std::unique_ptr<Tfmweight_check_bf> openScreen() { return openWeighingScreen(); }
+    static std::unique_ptr<WeighingScreen> openScreen() { return openWeighingScreen(); }
 
 private slots:
     void init() { m_folder = prepareWeighingStation(); }
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_gg"));
         QCOMPARE(headers(*grid->model()), (QStringList{"序号", "品名", "规格"}));
         // The record list sets the current list back to the weighing records before it lists.
-        f->ToolButton5Click();
+        f->newEntry();
         QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL_first"));
     }
 
@@ -231,9 +231,9 @@ private slots:
         auto f = openScreen();
         if (!hidden.isEmpty())
             f->findChild<QWidget *>(hidden)->hide();
-        f->pickers().dictionaryListClick(list);
+        f->pickers().showDictionaryList(list);
         QCOMPARE(f->pickers().listModel()->rowCount() > 0, true);
-        f->pickers().suiDBGrid21DblClick();
+        f->pickers().takeListValue();
         QCOMPARE(text(*f, landsIn), value);
         if (landsIn != list)
             QVERIFY(text(*f, list).isEmpty());
@@ -243,9 +243,9 @@ private slots:
 
     void emptyGridPickDoesNothing() {
         auto f = openScreen();
-        f->pickers().dictionaryListClick(QStringLiteral("db_ghdw"));
+        f->pickers().showDictionaryList(QStringLiteral("db_ghdw"));
         QCOMPARE(f->pickers().listModel()->rowCount(), 0);
-        f->pickers().suiDBGrid21DblClick();
+        f->pickers().takeListValue();
         QVERIFY(text(*f, QStringLiteral("db_ghdw")).isEmpty());
         QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_DWName"));
     }

@@ -6,9 +6,9 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "weighing/weighingactions.h"
-#include "weighing/weightcheckform.h"
-#include "weighing/weightcheckformpickers.h"
+#include "weighing/screen/weighingactions.h"
+#include "weighing/screen/weighingscreen.h"
+#include "weighing/screen/weighingpickers.h"
 #include "weighingscreenfixture.h"
 
 #include <QApplication>
@@ -41,9 +41,9 @@ class TestWeighingPickers : public QObject {
                             "('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
              {column, column, next});
     }
-    static QString text(Tfmweight_check_bf &f, const QString &name) { return fieldText(f, name); }
-    static QStringList items(Tfmweight_check_bf &f, const QString &combo) { return comboItems(f, combo); }
-    std::unique_ptr<Tfmweight_check_bf> openScreen() {
+    static QString text(WeighingScreen &f, const QString &name) { return fieldText(f, name); }
+    static QStringList items(WeighingScreen &f, const QString &combo) { return comboItems(f, combo); }
+    std::unique_ptr<WeighingScreen> openScreen() {
         auto form = openWeighingScreen();
         m_opened.clear();
         return form;
@@ -52,12 +52,12 @@ class TestWeighingPickers : public QObject {
     // with an empty value they are closed without a choice.
     void choose(const QString &value) {
         ModalRunner::setRunner([this, value](QDialog &d) {
-            auto *lookup = qobject_cast<Tfmunitcx *>(&d);
+            auto *lookup = qobject_cast<LookupListForm *>(&d);
             if (!lookup)
                 return int(QDialog::Rejected);
             m_opened << Shared().LookupTable;
             if (value.isEmpty()) {
-                lookup->suiButton2Click();
+                lookup->exitForm();
                 return int(QDialog::Rejected);
             }
             const QAbstractItemModel &model = *lookup->model();
@@ -68,7 +68,7 @@ class TestWeighingPickers : public QObject {
             if (column < 0 || row == model.rowCount())
                 return int(QDialog::Rejected);
             lookup->setCurrentRow(row);
-            lookup->suiButton1Click();
+            lookup->chooseCurrentRow();
             return lookup->result();
         });
     }
@@ -224,7 +224,7 @@ private slots:
         auto f = openScreen();
         f->findChild<QComboBox *>(QStringLiteral("db_ghdw"))->setEditText(QStringLiteral("手写"));
         choose(QString());
-        f->pickers().pickerClick(QStringLiteral("bt_ghdw"));
+        f->pickers().pickFieldValue(QStringLiteral("bt_ghdw"));
         QCOMPARE(m_opened, QStringList{QStringLiteral("Dict_DWName")});
         QCOMPARE(text(*f, QStringLiteral("db_ghdw")), QStringLiteral("手写"));
     }
@@ -342,9 +342,9 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QCOMPARE(text(*f, QStringLiteral("db_ghdw")), QStringLiteral("jk"));
         QVERIFY(m_opened.isEmpty());
-        f->pickers().dictionaryListClick(QStringLiteral("db_ghdw"));
+        f->pickers().showDictionaryList(QStringLiteral("db_ghdw"));
         QCOMPARE(f->pickers().listModel()->rowCount(), 0);
-        f->pickers().suiDBGrid21DblClick();
+        f->pickers().takeListValue();
         QCOMPARE(text(*f, QStringLiteral("db_ghdw")), QStringLiteral("jk"));
     }
 
@@ -428,7 +428,7 @@ private slots:
         auto f = openScreen();
         f->findChild<QComboBox *>(QStringLiteral("db_pinming"))->setEditText(QStringLiteral("砂"));
         choose(QStringLiteral("T-01"));
-        f->pickers().bt_jhdhClick();
+        f->pickers().pickPlan();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(text(*f, QStringLiteral("db_pinming")), QStringLiteral("砂"));
         for (const char *name : {"db_jhdh", "ed_jhdh", "ed_rwh", "db_ranwuhao", "ed_jhsl", "ed_ywc", "ed_sy"})
@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(m_opened, QStringList{QStringLiteral("Dict_jhgl")});
         // Another plan number, a quote in it, finds nothing; the picker opens all the same.
         planNo->setText(QStringLiteral("JH' or ''='"));
-        f->pickers().db_jhdhKeyDown(Qt::Key_Return);
+        f->pickers().showPlanFiguresOnEnter(Qt::Key_Return);
         QCOMPARE(requireControl<QTextEdit>(*f, "re_edit")->toPlainText().count(QStringLiteral("计划单信息")),
                  1);
         QVERIFY(MessageLayer::shownTexts().isEmpty());
@@ -462,7 +462,7 @@ private slots:
         plan(QStringLiteral("T-01"), QStringLiteral("abc"), 1);
         auto f = openScreen();
         requireControl<QLineEdit>(*f, "db_jhdh")->setText(QStringLiteral("JHT-01"));
-        f->pickers().db_jhdhKeyDown(Qt::Key_Return);
+        f->pickers().showPlanFiguresOnEnter(Qt::Key_Return);
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{QStringLiteral("计划单“JHT-01”的计划数量“abc”不是数字，计划信息未填入！")});
         QVERIFY(requireControl<QTextEdit>(*f, "re_edit")->toPlainText().isEmpty());

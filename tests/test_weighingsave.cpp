@@ -1,8 +1,8 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "programfolderfixture.h"
-#include "weighing/weighingrecordactions.h"
-#include "weighing/weighingsave.h"
+#include "weighing/screen/weighingrecordactions.h"
+#include "weighing/records/weighingsave.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,15 +1,15 @@
 #include "frame/datamodule.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
 #include "typing.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/readingstate.h"
-#include "weighing/screensettings.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/indicator/indicatorframes.h"
+#include "weighing/indicator/readingstate.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/screen/weighingscreen.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,16 +42,16 @@ class TestWeighingScreen : public QObject
     {
         return GetFirstFieldText(sql, binds);
     }
-    static QLineEdit *edit(Tfmweight_check_bf &f, const char *name)
+    static QLineEdit *edit(WeighingScreen &f, const char *name)
     {
         return f.findChild<QLineEdit *>(QLatin1String(name));
     }
-    static void enterPlate(Tfmweight_check_bf &f, const QString &plate)
+    static void enterPlate(WeighingScreen &f, const QString &plate)
     {
         f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(plate);
-        f.db_biahaoKeyDown(Qt::Key_Return);
+        f.lookUpPlateOnEnter(Qt::Key_Return);
     }
-    static void click(Tfmweight_check_bf &f, const char *button)
+    static void click(WeighingScreen &f, const char *button)
     {
         if (auto *b = f.findChild<QPushButton *>(QLatin1String(button)))
             QTest::mouseClick(b, Qt::LeftButton);
@@ -59,19 +59,19 @@ class TestWeighingScreen : public QObject
             QTest::mouseClick(f.findChild<QToolButton *>(QLatin1String(button)), Qt::LeftButton);
     }
     // The plate typed as the operator does into the plate field, then Enter.
-    static void typePlate(Tfmweight_check_bf &f, const QString &plate)
+    static void typePlate(WeighingScreen &f, const QString &plate)
     {
         f.findChild<QWidget *>(QStringLiteral("db_biahao"))->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         typeIntoFocus(plate);
         pressInFocus(Qt::Key_Return);
     }
-    static void focus(Tfmweight_check_bf &f, const char *name)
+    static void focus(WeighingScreen &f, const char *name)
     {
         f.findChild<QWidget *>(QLatin1String(name))->setFocus();
     }
     // A first pass weighed on the screen: plate, reading, 取重量, 保存.
-    static void weighFirstPass(Tfmweight_check_bf &f, const QString &plate, const QString &reading)
+    static void weighFirstPass(WeighingScreen &f, const QString &plate, const QString &reading)
     {
         typePlate(f, plate);
         edit(f, "Edit14")->setText(reading);
@@ -94,11 +94,11 @@ class TestWeighingScreen : public QObject
         setCode(QStringLiteral("5101"), QStringLiteral("500"));
         setCode(QStringLiteral("5102"), QStringLiteral("200")); // compared as milliseconds
         const QString programEnd = m_folder->filePath(QStringLiteral("com1"));
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo).applyTo(dmFrm().ScalePort1);
-        dmFrm().ScalePort1.Port = programEnd;
-        dmFrm().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
-        dmFrm().ScalePort1.TimeOut = QStringLiteral("20");
-        dmFrm().WritePortSettings();
+        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo).applyTo(indicatorSettingsModule().ScalePort1);
+        indicatorSettingsModule().ScalePort1.Port = programEnd;
+        indicatorSettingsModule().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
+        indicatorSettingsModule().ScalePort1.TimeOut = QStringLiteral("20");
+        indicatorSettingsModule().WritePortSettings();
         simulator.start(sim, {QStringLiteral("--link"), programEnd, QStringLiteral("--format"), QStringLiteral("toledo"),
                               QStringLiteral("--rate"), QStringLiteral("25"), QStringLiteral("--sequence"), sequence});
         return simulator.waitForReadyRead(5000) && simulator.readLine().trimmed() == programEnd.toUtf8();
@@ -112,9 +112,9 @@ class TestWeighingScreen : public QObject
             all << q.value(0).toString();
         return all;
     }
-    std::unique_ptr<Tfmweight_check_bf> openScreen()
+    std::unique_ptr<WeighingScreen> openScreen()
     {
-        auto form = std::make_unique<Tfmweight_check_bf>();
+        auto form = std::make_unique<WeighingScreen>();
         form->show();
         form->activateWindow();
         if (!QTest::qWaitForWindowActive(form.get()))
@@ -216,7 +216,7 @@ private slots:
         auto f = openScreen();
         enterPlate(*f, QStringLiteral("京A12345"));
         edit(*f, "Edit17")->clear();
-        f->MenuItem16Click();
+        f->takeWeightFrom2();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("2#没有称重数据，请先称重!")});
     }
 
@@ -230,7 +230,7 @@ private slots:
         // The live weight goes to the local database, here the same file as the records (as an embedded
         // station has it): a save must leave no read open that would hold up the next reading's write.
         MessageLayer::clearShown();
-        Tfmweight_check_bf f;
+        WeighingScreen f;
         f.show();
         MessageLayer::clearShown(); // what the port set-up had to say is not this case's
         // The plate is typed before the vehicle stops; the second time as well.

@@ -1,8 +1,8 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "platform/reportpainter.h"
-#include "weighing/ticketprinting.h"
-#include "weighing/weightcheckform.h"
+#include "platform/report/reportpainter.h"
+#include "weighing/records/ticketprinting.h"
+#include "weighing/screen/weighingscreen.h"
 #include "pdftext.h"
 #include "weighingscreenrig.h"
 
@@ -29,7 +29,7 @@ class TestWeighingTicket : public QObject {
     std::unique_ptr<WeighingScreenRig> m_rig;
     QVector<Report::ReportDocument> m_printed;
 
-    std::unique_ptr<Tfmweight_check_bf> openScreen() {
+    std::unique_ptr<WeighingScreen> openScreen() {
         auto f = m_rig->openScreen();
         f->RMReport1().setPrintFunction([this](const Report::ReportDocument &doc, QString *) {
             m_printed << doc;
@@ -52,7 +52,7 @@ class TestWeighingTicket : public QObject {
         return PdfFileText(path, true);
     }
     // Two vehicles weighed in and out: tickets 10057 (京A12345) and 10058 (京B54321).
-    void weighTwoVehicles(Tfmweight_check_bf &f) {
+    void weighTwoVehicles(WeighingScreen &f) {
         R::weigh(f, QStringLiteral("京A12345"), QStringLiteral("30000"));
         f.findChild<QComboBox *>(QStringLiteral("db_pinming"))->setEditText(QStringLiteral("螺纹钢"));
         R::click(f, "ToolButton8");
@@ -60,7 +60,7 @@ class TestWeighingTicket : public QObject {
         R::click(f, "ToolButton8");
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
     }
-    static void clickRowOfTicket(Tfmweight_check_bf &f, const QString &ticket) {
+    static void clickRowOfTicket(WeighingScreen &f, const QString &ticket) {
         auto *grid = f.findChild<QTableView *>(QStringLiteral("suiDBGrid2"));
         const QAbstractItemModel *model = grid->model();
         int column = -1;
@@ -235,7 +235,7 @@ private slots:
         R::click(*f, "ToolButton19");
         QVERIFY(!f->RMReport1().runner().lastDesigner());
         QVERIFY(MessageLayer::shown().isEmpty());
-        f->N5Click();
+        f->designSelectedTicket();
         QVERIFY(!f->RMReport1().runner().lastDesigner());
 
         m_rig->grant(QStringLiteral("109"));

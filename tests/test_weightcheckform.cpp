@@ -1,14 +1,14 @@
 #include "frame/datamodule.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
-#include "weighing/readingstate.h"
-#include "weighing/screensettings.h"
-#include "weighing/ticketnumbering.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/indicator/readingstate.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/records/ticketnumbering.h"
+#include "weighing/screen/weighingscreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,13 +50,13 @@ class TestWeightCheckForm : public QObject
              {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), ticket, plate, QStringLiteral("煤"), gross, tare,
               QStringLiteral("三号"), QStringLiteral("否")});
     }
-    static QString text(Tfmweight_check_bf &f, const char *name)
+    static QString text(WeighingScreen &f, const char *name)
     {
         if (auto *c = f.findChild<QComboBox *>(QLatin1String(name)))
             return c->currentText();
         return f.findChild<QLineEdit *>(QLatin1String(name))->text();
     }
-    static void setText(Tfmweight_check_bf &f, const char *name, const QString &value)
+    static void setText(WeighingScreen &f, const char *name, const QString &value)
     {
         if (auto *c = f.findChild<QComboBox *>(QLatin1String(name)))
             c->setEditText(value);
@@ -64,9 +64,9 @@ class TestWeightCheckForm : public QObject
             f.findChild<QLineEdit *>(QLatin1String(name))->setText(value);
     }
     // The screen as the main window shows it; the messages of its creation are not part of the case.
-    std::unique_ptr<Tfmweight_check_bf> openScreen()
+    std::unique_ptr<WeighingScreen> openScreen()
     {
-        auto form = std::make_unique<Tfmweight_check_bf>();
+        auto form = std::make_unique<WeighingScreen>();
         form->show();
         form->activateWindow();
         if (!QTest::qWaitForWindowActive(form.get()))
@@ -74,10 +74,10 @@ class TestWeightCheckForm : public QObject
         MessageLayer::clearShown();
         return form;
     }
-    static void enterPlate(Tfmweight_check_bf &f, const QString &plate)
+    static void enterPlate(WeighingScreen &f, const QString &plate)
     {
         f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(plate);
-        f.db_biahaoKeyDown(Qt::Key_Return);
+        f.lookUpPlateOnEnter(Qt::Key_Return);
     }
 
 private slots:
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(take, f->popupMenu(QStringLiteral("pm_qz")));
         QCOMPARE(take->actions().size(), 2);
         QCOMPARE(take->actions().at(1)->text(), QStringLiteral("2#"));
-        f->ToolButton14Click();
+        f->toggleLargeWeights();
         QVERIFY(!f->findChild<QWidget *>(QStringLiteral("suiPanel7"))->isVisible());
         QVERIFY(!f->findChild<QWidget *>(QStringLiteral("suiPanel13"))->isVisible());
     }
@@ -178,7 +178,7 @@ private slots:
         for (const char *name : {"db_biahao", "db_maozhong", "db_pizhong", "db_jieshu", "db_hwsl", "db_suifen",
                                  "db_pinming", "db_banchi", "db_beizu", "db_ranwuhao", "db_by4", "Edit41", "Edit42", "db_jhdh"})
             setText(*f, name, QStringLiteral("9"));
-        f->ToolButton5Click();
+        f->newEntry();
         for (const char *name : {"db_biahao", "db_maozhong", "db_pizhong", "db_jieshu", "db_hwsl", "db_suifen",
                                  "Edit41", "Edit42", "db_jhdh"})
             QVERIFY2(text(*f, name).isEmpty(), name);
@@ -292,7 +292,7 @@ private slots:
         setText(*f, "db_jhdh", QStringLiteral("P1"));
         setText(*f, "db_ranwuhao", QStringLiteral("T1"));
         setText(*f, "db_pizhong", QStringLiteral("400"));
-        f->db_biahaoExit();
+        f->lookUpPlateOnLeave();
         QCOMPARE(text(*f, "db_jhdh"), QString());
         QCOMPARE(text(*f, "db_ranwuhao"), QString());
         QCOMPARE(text(*f, "db_pizhong"), QStringLiteral("400"));
@@ -367,7 +367,7 @@ private slots:
         for (const char *name : {"db_biahao", "db_pinming", "db_banchi", "db_by9", "Edit42", "db_jhdh", "db_ninzen", "db_zaze"})
             setText(*f, name, QStringLiteral("9"));
         f->findChild<QComboBox *>(QStringLiteral("db_pinming"))->setFocus();
-        f->rb_qxClick();
+        f->cancelEntry();
         for (const char *name : {"db_biahao", "db_pinming", "db_banchi", "db_by9", "Edit42", "db_jhdh", "db_ninzen", "db_zaze"})
             QVERIFY2(text(*f, name).isEmpty(), name);
         QCOMPARE(text(*f, "db_hwzl"), QStringLiteral("0"));

@@ -341,7 +341,7 @@ private slots:
 
     void theFindDialogFindsRowsBeyondTheFirstWindow() {
         listWeighings(QStringLiteral("  "));
-        Tunit_find form;
+        FindDialogForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         requireControl<QComboBox>(form, "sc_col")->setCurrentIndex(column(QStringLiteral("磅单号")));
@@ -359,8 +359,8 @@ private slots:
 
     void theConditionGridFindsRowsBeyondTheFirstWindow() {
         // Its three conditions at opening: weighed today, finished.
-        Tfmzhcx form;
-        form.tbQueryClick();
+        ConditionGridForm form;
+        form.runQuery();
         QCOMPARE(list()->rowCount(), KRows);
         const int serial = column(QStringLiteral("流水号"));
         QCOMPARE(list()->index(KRows - 1, serial).data().toInt(), KRows);

@@ -1,12 +1,12 @@
-#include "frame/aboutform.h"
-#include "frame/desksetupform.h"
+#include "shell/aboutform.h"
+#include "shell/backgroundsetupform.h"
 #include "frame/locpara.h"
-#include "frame/loginform.h"
-#include "frame/mainwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "frame/workflowform.h"
+#include "shell/backgroundwindow.h"
 #include "platform/jpegwriter.h"
 #include "platform/messagelayer.h"
 
@@ -56,7 +56,7 @@ class TestWorkFlow : public QObject
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> fx;
-    std::unique_ptr<TFrmMain> main;
+    std::unique_ptr<MainWindow> main;
 
     void picture(const QString &name, const QColor &colour)
     {
@@ -77,14 +77,14 @@ class TestWorkFlow : public QObject
     void openMain()
     {
         ModalRunner::setRunner([](QDialog &d) {
-            auto &dlg = static_cast<TFrmLogin &>(d);
+            auto &dlg = static_cast<LoginForm &>(d);
             dlg.setCode(QStringLiteral("0001"));
-            dlg.edtCodeExit();
+            dlg.lookUpOperator();
             dlg.setPassword(ProgramFolderFixture::AdminPassword);
-            dlg.BitBtn1Click();
+            dlg.logIn();
             return d.result();
         });
-        main = std::make_unique<TFrmMain>();
+        main = std::make_unique<MainWindow>();
         QVERIFY(main->loggedIn());
         ModalRunner::setRunner({});
         MessageLayer::clearShown();
@@ -96,7 +96,7 @@ class TestWorkFlow : public QObject
         return requireControl<T>(form, name);
     }
 
-    static int rowOf(Tfmdesk &form, const QString &name)
+    static int rowOf(BackgroundSetupForm &form, const QString &name)
     {
         const auto items = control<QListWidget>(form, "FileListBox1")->findItems(name, Qt::MatchExactly);
         return items.isEmpty() ? -1 : control<QListWidget>(form, "FileListBox1")->row(items.first());
@@ -155,7 +155,7 @@ private slots:
     void backgroundShowsTheChosenPictureStretched()
     {
         set5111(QStringLiteral("blue.bmp"));
-        TFrmWorkFlow *background = CreateWorkFlowWindow(main.get());
+        BackgroundWindow *background = CreateWorkFlowWindow(main.get());
         QCOMPARE(FrmWorkFlow(), background);
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(background->picture().size(), QSize(8, 6));
@@ -184,7 +184,7 @@ private slots:
         set5111(setting);
         if (deleteRow)
             QVERIFY(ExecSQLStr(QStringLiteral("delete from InforCode where Code='5111'")));
-        TFrmWorkFlow *background = CreateWorkFlowWindow(main.get());
+        BackgroundWindow *background = CreateWorkFlowWindow(main.get());
         QVERIFY(background->picture().isNull());
         QCOMPARE(MessageLayer::shown().size(), messages);
         if (messages)
@@ -195,7 +195,7 @@ private slots:
 
     void setUpListsTheFolder()
     {
-        Tfmdesk form;
+        BackgroundSetupForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("桌面背景设置"));
         QVERIFY(form.minimumWidth() >= 130);
         QStringList entries;
@@ -209,15 +209,15 @@ private slots:
 
     void choosingAnEntryPreviewsIt()
     {
-        Tfmdesk form;
-        form.FileListBox1Click(rowOf(form, QStringLiteral("red.jpg")));
+        BackgroundSetupForm form;
+        form.previewPicture(rowOf(form, QStringLiteral("red.jpg")));
         QCOMPARE(control<QLineEdit>(form, "Edit1")->text(), BackgroundFile(QStringLiteral("red.jpg")));
         const QPixmap preview = control<QLabel>(form, "Image1")->pixmap();
         QVERIFY(sameColour(preview.toImage().pixel(4, 3), Qt::red));
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
 
         // A sub-folder is listed but is no picture: the preview and the path stay.
-        form.FileListBox1Click(rowOf(form, QStringLiteral("older")));
+        form.previewPicture(rowOf(form, QStringLiteral("older")));
         QCOMPARE(MessageLayer::shown().size(), 1);
         QCOMPARE(control<QLineEdit>(form, "Edit1")->text(), BackgroundFile(QStringLiteral("red.jpg")));
         QVERIFY(sameColour(control<QLabel>(form, "Image1")->pixmap().toImage().pixel(4, 3), Qt::red));
@@ -226,10 +226,10 @@ private slots:
     void confirmShowsAndStores()
     {
         set5111(QStringLiteral("red.jpg"));
-        TFrmWorkFlow *background = CreateWorkFlowWindow(main.get());
-        Tfmdesk form;
-        form.FileListBox1Click(rowOf(form, QStringLiteral("blue.bmp")));
-        form.Button1Click();
+        BackgroundWindow *background = CreateWorkFlowWindow(main.get());
+        BackgroundSetupForm form;
+        form.previewPicture(rowOf(form, QStringLiteral("blue.bmp")));
+        form.applyBackground();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(QColor(background->picture().pixel(0, 0)), QColor(Qt::blue));
         QCOMPARE(setting5111(), QStringLiteral("blue.bmp"));
@@ -251,12 +251,12 @@ private slots:
         QFETCH(int, messages);
         QDir(fx->path()).mkpath(QStringLiteral("elsewhere"));
         QFile::copy(fx->filePath(QStringLiteral("Imagesbf/red.jpg")), fx->filePath(QStringLiteral("elsewhere/red.jpg")));
-        TFrmWorkFlow *background = CreateWorkFlowWindow(main.get());
+        BackgroundWindow *background = CreateWorkFlowWindow(main.get());
         MessageLayer::clearShown();
-        Tfmdesk form;
-        form.FileListBox1Click(rowOf(form, QStringLiteral("blue.bmp")));
+        BackgroundSetupForm form;
+        form.previewPicture(rowOf(form, QStringLiteral("blue.bmp")));
         control<QLineEdit>(form, "Edit1")->setText(fx->filePath(relative));
-        form.Button1Click();
+        form.applyBackground();
         QVERIFY(!background->picture().isNull());
         QVERIFY(QColor(background->picture().pixel(0, 0)) != QColor(Qt::blue));
         QCOMPARE(setting5111(), stored);
@@ -266,10 +266,10 @@ private slots:
     void confirmWithAPictureThatDoesNotLoad()
     {
         set5111(QStringLiteral("blue.bmp"));
-        TFrmWorkFlow *background = CreateWorkFlowWindow(main.get());
-        Tfmdesk form;
+        BackgroundWindow *background = CreateWorkFlowWindow(main.get());
+        BackgroundSetupForm form;
         control<QLineEdit>(form, "Edit1")->setText(BackgroundFile(QStringLiteral("broken.jpg")));
-        form.Button1Click();
+        form.applyBackground();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QCOMPARE(QColor(background->picture().pixel(0, 0)), QColor(Qt::blue));
         QCOMPARE(setting5111(), QStringLiteral("blue.bmp"));
@@ -278,10 +278,10 @@ private slots:
     void confirmWithoutTheSettingsRow()
     {
         QVERIFY(ExecSQLStr(QStringLiteral("delete from InforCode where Code='5111'")));
-        TFrmWorkFlow *background = CreateWorkFlowWindow(main.get());
-        Tfmdesk form;
-        form.FileListBox1Click(rowOf(form, QStringLiteral("red.jpg")));
-        form.Button1Click();
+        BackgroundWindow *background = CreateWorkFlowWindow(main.get());
+        BackgroundSetupForm form;
+        form.previewPicture(rowOf(form, QStringLiteral("red.jpg")));
+        form.applyBackground();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QVERIFY(!background->picture().isNull());
         QCOMPARE(setting5111(), QStringLiteral("<no row>"));
@@ -295,7 +295,7 @@ private slots:
         s.ContactPerson = QStringLiteral("王工");
         s.ContactFax = QStringLiteral("0532-7654321");
         s.ContactWebsite = QStringLiteral("www.example.cn");
-        TFm_about about;
+        AboutForm about;
         s.ContactPhone = QStringLiteral("0532-7777777"); // set again when shown
         about.show();
         QCOMPARE(about.windowTitle(), QStringLiteral("关于主题"));
@@ -320,10 +320,10 @@ private slots:
             opened << QString::fromLatin1(d.metaObject()->className());
             return int(QDialog::Rejected);
         });
-        main->D5Click();
+        main->openBackgroundSetup();
         main->item(QStringLiteral("ToolButton10"))->trigger();
-        main->E4Click();
-        QCOMPARE(opened, QStringList({QStringLiteral("Tfmdesk"), QStringLiteral("Tfmdesk"), QStringLiteral("TFm_about")}));
+        main->openAbout();
+        QCOMPARE(opened, QStringList({QStringLiteral("BackgroundSetupForm"), QStringLiteral("BackgroundSetupForm"), QStringLiteral("AboutForm")}));
     }
 };
 

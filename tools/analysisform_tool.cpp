@@ -5,7 +5,7 @@
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/sharedstate.h"
-#include "reports/analysisform.h"
+#include "reports/checkanalysisform.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -33,7 +33,7 @@ int main(int argc, char **argv) {
     Shared().CurOpName = QStringLiteral("系统管理员");
     int result = 0;
     {
-        TAnalysisForm form(AnalysisKind(kinds.indexOf(args.at(2))));
+        CheckAnalysisForm form(AnalysisKind(kinds.indexOf(args.at(2))));
         form.findChild<QDateEdit *>(QStringLiteral("dtpDateFr"))
             ->setDate(QDate::fromString(args.at(3), Qt::ISODate));
         form.findChild<QDateEdit *>(QStringLiteral("dtpDateTo"))
@@ -43,9 +43,9 @@ int main(int argc, char **argv) {
             form.findChild<QLineEdit *>(QStringLiteral("suiEdit3"))->setText(args.at(7));
         }
         if (args.value(5) == QLatin1String("2"))
-            form.ToolButton6Click();
+            form.runSecondStatistic();
         else if (args.size() > 5)
-            form.ToolButton4Click();
+            form.runFirstStatistic();
         result = form.exec();
     }
     destroyDataModule();

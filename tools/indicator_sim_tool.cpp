@@ -1,6 +1,6 @@
 // A scale indicator without hardware: streams frames of a chosen format at a chosen weight and rate
 // onto a serial line, by default onto a pseudo-terminal pair that it makes with socat.
-#include "weighing/indicatorframes.h"
+#include "weighing/indicator/indicatorframes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

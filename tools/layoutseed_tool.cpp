@@ -1,6 +1,6 @@
 // Writes the weighing screen's designed layout as a new installation ships it:
 //   layoutseed data/kjsz.ini
-#include "weighing/layoutseed.h"
+#include "weighing/layout/layoutseed.h"
 
 #include <QApplication>
 #include <QFile>

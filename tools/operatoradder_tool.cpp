@@ -4,7 +4,7 @@
 // stations adding operators at the same moment both succeed.
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
-#include "frame/operatorformdata.h"
+#include "shell/usermanagementdata.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

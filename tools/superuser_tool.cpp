@@ -4,8 +4,8 @@
 // superuser --initial-password PASSWORD: sets the password that user management's "口令初始化" gives
 // (enciphered with this installation's key, as user management reads it).
 // PASSWORD "-" reads it from the first line of standard input. Passwords follow the login's rule.
-#include "frame/operatorformdata.h"
-#include "frame/superuser.h"
+#include "shell/usermanagementdata.h"
+#include "shell/superuser.h"
 #include "platform/passwordhash.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // "saved N" with the number of saves that succeeded.
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
-#include "weighing/weighingsave.h"
+#include "weighing/records/weighingsave.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -20,7 +20,7 @@ enum Column { Position, Caption, Shown, Name };
 const QString KCaption = QStringLiteral("信息提示");
 } // namespace
 
-Tfmbrush::Tfmbrush(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmbrush>())
+ColumnChooserForm::ColumnChooserForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmbrush>())
 {
     ui->setupUi(this);
     // No close box: the operator leaves through "取消"; the chooser stays above the list it edits.
@@ -32,17 +32,17 @@ Tfmbrush::Tfmbrush(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->DBGrid1->verticalHeader()->hide();
 
-    connect(ui->DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &Tfmbrush::BitBtn1Click);
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &Tfmbrush::BitBtn2Click);
-    connect(ui->BitBtn3, &QPushButton::clicked, this, &Tfmbrush::BitBtn3Click);
-    connect(ui->BitBtn4, &QPushButton::clicked, this, &Tfmbrush::BitBtn4Click);
-    FormCreate();
+    connect(ui->DBGrid1, &QTableView::doubleClicked, this, [this] { toggleColumnShown(); });
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &ColumnChooserForm::moveColumnUp);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &ColumnChooserForm::moveColumnDown);
+    connect(ui->BitBtn3, &QPushButton::clicked, this, &ColumnChooserForm::applyColumns);
+    connect(ui->BitBtn4, &QPushButton::clicked, this, &ColumnChooserForm::cancel);
+    listColumns();
 }
 
-Tfmbrush::~Tfmbrush() = default;
+ColumnChooserForm::~ColumnChooserForm() = default;
 
-bool Tfmbrush::listRows()
+bool ColumnChooserForm::listRows()
 {
     QSqlQuery q(DM().mainConnect());
     if (!DM().isMainConnected() ||
@@ -58,7 +58,7 @@ bool Tfmbrush::listRows()
     return true;
 }
 
-void Tfmbrush::FormCreate()
+void ColumnChooserForm::listColumns()
 {
     if (!listRows())
         return;
@@ -66,12 +66,12 @@ void Tfmbrush::FormCreate()
     setCurrentRow(0);
 }
 
-QString Tfmbrush::cell(int row, int column) const
+QString ColumnChooserForm::cell(int row, int column) const
 {
     return m_rows->index(row, column).data().toString();
 }
 
-int Tfmbrush::rowOf(const QString &column) const
+int ColumnChooserForm::rowOf(const QString &column) const
 {
     for (int row = 0; row < m_rows->rowCount(); ++row) {
         if (cell(row, Name) == column)
@@ -80,19 +80,19 @@ int Tfmbrush::rowOf(const QString &column) const
     return -1;
 }
 
-void Tfmbrush::setCurrentRow(int row)
+void ColumnChooserForm::setCurrentRow(int row)
 {
     if (row >= 0 && row < m_rows->rowCount())
         ui->DBGrid1->setCurrentIndex(m_rows->index(row, Caption));
 }
 
-int Tfmbrush::currentRow() const
+int ColumnChooserForm::currentRow() const
 {
     return ui->DBGrid1->currentIndex().isValid() ? ui->DBGrid1->currentIndex().row() : -1;
 }
 
 // After a stored change the rows are listed again and the changed row stays current.
-void Tfmbrush::followOutcome(const ColumnChooser::Outcome &outcome, const QString &column)
+void ColumnChooserForm::followOutcome(const ColumnChooser::Outcome &outcome, const QString &column)
 {
     if (!outcome.message.isEmpty())
         MessageLayer::warning(this, KCaption, outcome.message);
@@ -102,7 +102,7 @@ void Tfmbrush::followOutcome(const ColumnChooser::Outcome &outcome, const QStrin
     setCurrentRow(rowOf(column));
 }
 
-void Tfmbrush::DBGrid1DblClick()
+void ColumnChooserForm::toggleColumnShown()
 {
     const int row = currentRow();
     if (row < 0)
@@ -113,7 +113,7 @@ void Tfmbrush::DBGrid1DblClick()
     followOutcome(outcome, column);
 }
 
-void Tfmbrush::moveCurrent(bool up)
+void ColumnChooserForm::moveCurrent(bool up)
 {
     const int row = currentRow();
     if (row < 0)
@@ -125,17 +125,17 @@ void Tfmbrush::moveCurrent(bool up)
     followOutcome(outcome, column);
 }
 
-void Tfmbrush::BitBtn1Click()
+void ColumnChooserForm::moveColumnUp()
 {
     moveCurrent(true);
 }
 
-void Tfmbrush::BitBtn2Click()
+void ColumnChooserForm::moveColumnDown()
 {
     moveCurrent(false);
 }
 
-void Tfmbrush::BitBtn3Click()
+void ColumnChooserForm::applyColumns()
 {
     try {
         ColumnChooser::applyToList();
@@ -144,13 +144,13 @@ void Tfmbrush::BitBtn3Click()
     }
 }
 
-void Tfmbrush::BitBtn4Click()
+void ColumnChooserForm::cancel()
 {
     reject();
 }
 
 int ShowColumnChooser(QWidget *parent)
 {
-    Tfmbrush form(parent);
+    ColumnChooserForm form(parent);
     return ModalRunner::run(form);
 }

@@ -16,19 +16,19 @@ class Tfmbrush;
 
 // The column chooser: which columns of the current list are shown, and in which order. Each
 // double-click and move is stored in dict_sz at once; "确定" applies the choice to the caller's list.
-class Tfmbrush : public QDialog
+class ColumnChooserForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfmbrush(QWidget *parent = nullptr);
-    ~Tfmbrush() override;
+    explicit ColumnChooserForm(QWidget *parent = nullptr);
+    ~ColumnChooserForm() override;
 
-    void FormCreate();
-    void DBGrid1DblClick();
-    void BitBtn1Click(); // 上移
-    void BitBtn2Click(); // 下移
-    void BitBtn3Click(); // 确定
-    void BitBtn4Click(); // 取消
+    void listColumns();
+    void toggleColumnShown();
+    void moveColumnUp(); // 上移
+    void moveColumnDown(); // 下移
+    void applyColumns(); // 确定
+    void cancel(); // 取消
 
     QSqlQueryModel *rowsModel() const { return m_rows; }
     // The row of the grid showing `column` (jdywmc), or -1.

@@ -37,7 +37,7 @@ public:
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto *combo = new QComboBox(parent);
         combo->addItems(choices);
-        combo->setEditable(index.column() == Tfmzhcx::Value);
+        combo->setEditable(index.column() == ConditionGridForm::Value);
         return combo;
     }
 
@@ -70,7 +70,7 @@ private:
 
 } // namespace
 
-Tfmzhcx::Tfmzhcx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhcx>())
+ConditionGridForm::ConditionGridForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhcx>())
 {
     ui->setupUi(this);
     ui->tbSave->hide();
@@ -86,26 +86,26 @@ Tfmzhcx::Tfmzhcx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfm
     grid->setItemDelegate(new ChoiceDelegate(
         [this](const QModelIndex &index) { return choicesFor(index.row(), index.column()); }, grid));
 
-    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row) { DBGrid1CellEnter(row); });
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row) { placeDatePicker(row); });
     connect(ui->DateTimePicker1->calendarWidget(), &QCalendarWidget::clicked, this, [this](QDate date) {
         ui->DateTimePicker1->setDate(date);
-        DateTimePicker1CloseUp();
+        takePickedDate();
     });
-    connect(ui->tbRefresh, &QPushButton::clicked, this, &Tfmzhcx::tbRefreshClick);
-    connect(ui->tbFirst, &QPushButton::clicked, this, &Tfmzhcx::tbFirstClick);
-    connect(ui->tbPrior, &QPushButton::clicked, this, &Tfmzhcx::tbPriorClick);
-    connect(ui->tbNext, &QPushButton::clicked, this, &Tfmzhcx::tbNextClick);
-    connect(ui->tbLast, &QPushButton::clicked, this, &Tfmzhcx::tbLastClick);
-    connect(ui->tbAdd, &QPushButton::clicked, this, &Tfmzhcx::tbAddClick);
-    connect(ui->tbDelete, &QPushButton::clicked, this, &Tfmzhcx::tbDeleteClick);
-    connect(ui->tbQuery, &QPushButton::clicked, this, &Tfmzhcx::tbQueryClick);
-    connect(ui->tbExit, &QPushButton::clicked, this, &Tfmzhcx::tbExitClick);
-    FormCreate();
+    connect(ui->tbRefresh, &QPushButton::clicked, this, &ConditionGridForm::reloadStoredConditions);
+    connect(ui->tbFirst, &QPushButton::clicked, this, &ConditionGridForm::goToFirst);
+    connect(ui->tbPrior, &QPushButton::clicked, this, &ConditionGridForm::goToPrevious);
+    connect(ui->tbNext, &QPushButton::clicked, this, &ConditionGridForm::goToNext);
+    connect(ui->tbLast, &QPushButton::clicked, this, &ConditionGridForm::goToLast);
+    connect(ui->tbAdd, &QPushButton::clicked, this, &ConditionGridForm::addCondition);
+    connect(ui->tbDelete, &QPushButton::clicked, this, &ConditionGridForm::deleteCondition);
+    connect(ui->tbQuery, &QPushButton::clicked, this, &ConditionGridForm::runQuery);
+    connect(ui->tbExit, &QPushButton::clicked, this, &ConditionGridForm::exitForm);
+    loadDefaultConditions();
 }
 
-Tfmzhcx::~Tfmzhcx() = default;
+ConditionGridForm::~ConditionGridForm() = default;
 
-void Tfmzhcx::FormCreate()
+void ConditionGridForm::loadDefaultConditions()
 {
     ui->DateTimePicker1->setDateTime(QDateTime::currentDateTime());
     // As the other readers of the column dictionary: a failing read is shown and the grid opens with
@@ -119,13 +119,13 @@ void Tfmzhcx::FormCreate()
     setRows(ConditionGrid::defaultConditions(QDate::currentDate()));
 }
 
-QString Tfmzhcx::cellText(int row, int column) const
+QString ConditionGridForm::cellText(int row, int column) const
 {
     const QTableWidgetItem *item = ui->DBGrid1->item(row, column);
     return item ? item->text() : QString();
 }
 
-void Tfmzhcx::appendRow(const Condition &condition)
+void ConditionGridForm::appendRow(const Condition &condition)
 {
     QTableWidget *grid = ui->DBGrid1;
     const int row = grid->rowCount();
@@ -135,7 +135,7 @@ void Tfmzhcx::appendRow(const Condition &condition)
         grid->setItem(row, column, new QTableWidgetItem(texts[column]));
 }
 
-QList<Condition> Tfmzhcx::rows() const
+QList<Condition> ConditionGridForm::rows() const
 {
     QList<Condition> result;
     for (int row = 0; row < ui->DBGrid1->rowCount(); ++row)
@@ -143,7 +143,7 @@ QList<Condition> Tfmzhcx::rows() const
     return result;
 }
 
-void Tfmzhcx::setRows(const QList<Condition> &rows)
+void ConditionGridForm::setRows(const QList<Condition> &rows)
 {
     ui->DBGrid1->setRowCount(0);
     for (const Condition &c : rows)
@@ -151,7 +151,7 @@ void Tfmzhcx::setRows(const QList<Condition> &rows)
     moveTo(0);
 }
 
-QStringList Tfmzhcx::choicesFor(int row, int column) const
+QStringList ConditionGridForm::choicesFor(int row, int column) const
 {
     switch (column) {
     case Relation:
@@ -165,18 +165,18 @@ QStringList Tfmzhcx::choicesFor(int row, int column) const
     }
 }
 
-void Tfmzhcx::moveTo(int row)
+void ConditionGridForm::moveTo(int row)
 {
     QTableWidget *grid = ui->DBGrid1;
     if (grid->rowCount() == 0) {
-        DBGrid1CellEnter(-1);
+        placeDatePicker(-1);
         return;
     }
     row = std::clamp(row, 0, grid->rowCount() - 1);
     grid->setCurrentCell(row, std::max(grid->currentColumn(), 0));
 }
 
-void Tfmzhcx::DBGrid1CellEnter(int row)
+void ConditionGridForm::placeDatePicker(int row)
 {
     QDateTimeEdit *picker = ui->DateTimePicker1;
     if (row < 0 || !ConditionGrid::isDateItem(cellText(row, Item))) {
@@ -190,7 +190,7 @@ void Tfmzhcx::DBGrid1CellEnter(int row)
     picker->raise();
 }
 
-void Tfmzhcx::DateTimePicker1CloseUp()
+void ConditionGridForm::takePickedDate()
 {
     const int row = ui->DBGrid1->currentRow();
     if (row >= 0) {
@@ -201,7 +201,7 @@ void Tfmzhcx::DateTimePicker1CloseUp()
     ui->DateTimePicker1->hide();
 }
 
-void Tfmzhcx::tbRefreshClick()
+void ConditionGridForm::reloadStoredConditions()
 {
     QList<Condition> stored;
     QString error;
@@ -212,33 +212,33 @@ void Tfmzhcx::tbRefreshClick()
     setRows(stored);
 }
 
-void Tfmzhcx::tbFirstClick()
+void ConditionGridForm::goToFirst()
 {
     moveTo(0);
 }
 
-void Tfmzhcx::tbPriorClick()
+void ConditionGridForm::goToPrevious()
 {
     moveTo(ui->DBGrid1->currentRow() - 1);
 }
 
-void Tfmzhcx::tbNextClick()
+void ConditionGridForm::goToNext()
 {
     moveTo(ui->DBGrid1->currentRow() + 1);
 }
 
-void Tfmzhcx::tbLastClick()
+void ConditionGridForm::goToLast()
 {
     moveTo(ui->DBGrid1->rowCount() - 1);
 }
 
-void Tfmzhcx::tbAddClick()
+void ConditionGridForm::addCondition()
 {
     appendRow({ConditionGrid::relations().first(), m_items.value(0), QStringLiteral("包含"), QString()});
     moveTo(ui->DBGrid1->rowCount() - 1);
 }
 
-void Tfmzhcx::tbDeleteClick()
+void ConditionGridForm::deleteCondition()
 {
     const int row = ui->DBGrid1->currentRow();
     if (row < 0)
@@ -247,7 +247,7 @@ void Tfmzhcx::tbDeleteClick()
     moveTo(row);
 }
 
-void Tfmzhcx::tbQueryClick()
+void ConditionGridForm::runQuery()
 {
     const ConditionGrid::RunOutcome outcome = ConditionGrid::run(rows());
     if (!outcome.message.isEmpty())
@@ -256,17 +256,17 @@ void Tfmzhcx::tbQueryClick()
         accept();
 }
 
-void Tfmzhcx::tbExitClick()
+void ConditionGridForm::exitForm()
 {
     reject();
 }
 
-void Tfmzhcx::warn(const QString &text)
+void ConditionGridForm::warn(const QString &text)
 {
     MessageLayer::show(this, QStringLiteral("信息提示"), text, MessageLayer::Icon::Warning, QMessageBox::Yes);
 }
 
-void Tfmzhcx::keyPressEvent(QKeyEvent *event)
+void ConditionGridForm::keyPressEvent(QKeyEvent *event)
 {
     // Only keys no control took come here: the form does not look at its controls' keys first.
     int key = 0;
@@ -285,7 +285,7 @@ void Tfmzhcx::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void Tfmzhcx::resizeEvent(QResizeEvent *event)
+void ConditionGridForm::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     if (const QScreen *shownOn = screen())
@@ -294,6 +294,6 @@ void Tfmzhcx::resizeEvent(QResizeEvent *event)
 
 int ShowConditionGrid(QWidget *parent)
 {
-    Tfmzhcx form(parent);
+    ConditionGridForm form(parent);
     return ModalRunner::run(form);
 }

@@ -13,29 +13,29 @@ class Tfmzhcx;
 // The condition grid: conditions over the finished weighing records, row by row, stored in t_zhcx_t
 // and run into qryOpenDs. Opening it sets the current list to DICT_CZJL and leaves it so. The grid's
 // additions, changes and deletions stay pending until "开始查询" stores them.
-class Tfmzhcx : public QDialog
+class ConditionGridForm : public QDialog
 {
     Q_OBJECT
 public:
     enum Column { Relation, Item, Operator, Value };
 
-    explicit Tfmzhcx(QWidget *parent = nullptr);
-    ~Tfmzhcx() override;
+    explicit ConditionGridForm(QWidget *parent = nullptr);
+    ~ConditionGridForm() override;
 
-    void FormCreate();
-    void tbRefreshClick();
-    void tbFirstClick();
-    void tbPriorClick();
-    void tbNextClick();
-    void tbLastClick();
-    void tbAddClick();
-    void tbDeleteClick();
-    void tbQueryClick();
-    void tbExitClick();
+    void loadDefaultConditions();
+    void reloadStoredConditions();
+    void goToFirst();
+    void goToPrevious();
+    void goToNext();
+    void goToLast();
+    void addCondition();
+    void deleteCondition();
+    void runQuery();
+    void exitForm();
     // Entering a cell of `row`: the calendar floats over the 取值 of date and time items.
-    void DBGrid1CellEnter(int row);
+    void placeDatePicker(int row);
     // The calendar closed on a date: it goes into the current row's 取值.
-    void DateTimePicker1CloseUp();
+    void takePickedDate();
 
     QList<ConditionGrid::Condition> rows() const;
     void setRows(const QList<ConditionGrid::Condition> &rows);

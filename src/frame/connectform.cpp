@@ -24,9 +24,9 @@
 
 namespace {
 
-TFrmConnect::Tester &testerOverride()
+ConnectForm::Tester &testerOverride()
 {
-    static TFrmConnect::Tester tester;
+    static ConnectForm::Tester tester;
     return tester;
 }
 
@@ -51,7 +51,7 @@ void failure(QWidget *parent, const QString &text)
 
 } // namespace
 
-TFrmConnect::TFrmConnect(QWidget *parent)
+ConnectForm::ConnectForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TFrmConnect>())
 {
     ui->setupUi(this);
@@ -62,24 +62,24 @@ TFrmConnect::TFrmConnect(QWidget *parent)
     ui->edtUserName->setText(s.DbUserName);
     ui->edtPassword->setText(s.DbPassword);
 
-    connect(ui->Button1, &QPushButton::clicked, this, &TFrmConnect::Button1Click);
-    connect(ui->Button5, &QPushButton::clicked, this, &TFrmConnect::Button5Click);
-    connect(ui->Button3, &QPushButton::clicked, this, &TFrmConnect::Button3Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TFrmConnect::Button2Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &ConnectForm::connectDatabase);
+    connect(ui->Button5, &QPushButton::clicked, this, &ConnectForm::chooseBackupFile);
+    connect(ui->Button3, &QPushButton::clicked, this, &ConnectForm::restoreDatabase);
+    connect(ui->Button2, &QPushButton::clicked, this, &ConnectForm::exitForm);
     installEnterNavigation(this);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TFrmConnect::~TFrmConnect() = default;
+ConnectForm::~ConnectForm() = default;
 
-void TFrmConnect::setConnectionTester(Tester tester)
+void ConnectForm::setConnectionTester(Tester tester)
 {
     testerOverride() = std::move(tester);
 }
 
-void TFrmConnect::Button1Click()
+void ConnectForm::connectDatabase()
 {
     const QString server = ui->edtServerName->text();
     const QString database = ui->edtDatabaseName->text();
@@ -118,24 +118,24 @@ void TFrmConnect::Button1Click()
     hint(this, QStringLiteral("连接成功!"));
 }
 
-void TFrmConnect::Button5Click()
+void ConnectForm::chooseBackupFile()
 {
     ui->Edit3->setText(MessageLayer::getOpenFileName(this, QStringLiteral("请选择备份文件"), QString(),
                                                      QStringLiteral("备份文件(*.bak);;全部文件(*.*)")));
 }
 
-void TFrmConnect::Button2Click()
+void ConnectForm::exitForm()
 {
     reject();
 }
 
-void TFrmConnect::setStatus(const QString &text)
+void ConnectForm::setStatus(const QString &text)
 {
     ui->Label7->setText(text);
     ui->Label7->repaint();
 }
 
-void TFrmConnect::Button3Click()
+void ConnectForm::restoreDatabase()
 {
     if (ui->Edit3->text().isEmpty()) {
         failure(this, QStringLiteral("请输入已经备份的文件名！"));
@@ -168,14 +168,14 @@ void TFrmConnect::Button3Click()
     setStatus(QString());
 }
 
-QString TFrmConnect::embeddedFile() const
+QString ConnectForm::embeddedFile() const
 {
     if (DM().isMainConnected())
         return DM().mainConnect().databaseName();
     return centralAccessFile(IniFile(LocPara::filePath()).readString(QStringLiteral("DB"), QStringLiteral("path")));
 }
 
-bool TFrmConnect::restoreEmbedded(const QString &file, QString *why)
+bool ConnectForm::restoreEmbedded(const QString &file, QString *why)
 {
     SharedState &s = Shared();
     // The embedded database: the backup's content goes into its file, and the station connects to it,
@@ -193,7 +193,7 @@ bool TFrmConnect::restoreEmbedded(const QString &file, QString *why)
     return restored && s.IsCenterConnected;
 }
 
-bool TFrmConnect::restoreSqlServer(QString *why)
+bool ConnectForm::restoreSqlServer(QString *why)
 {
     SharedState &s = Shared();
     const QString backup = ui->Edit3->text();
@@ -219,6 +219,6 @@ bool TFrmConnect::restoreSqlServer(QString *why)
 
 void ShowConnectForm(QWidget *parent)
 {
-    TFrmConnect form(parent);
+    ConnectForm form(parent);
     ModalRunner::run(form);
 }

@@ -11,21 +11,21 @@ class TFrmConnect;
 
 // The connection form: the central SQL Server connection values, tested on a connection of their own
 // and saved, and the restore of the central database from a backup file.
-class TFrmConnect : public QDialog
+class ConnectForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmConnect(QWidget *parent = nullptr);
-    ~TFrmConnect() override;
+    explicit ConnectForm(QWidget *parent = nullptr);
+    ~ConnectForm() override;
 
     // 数据库连接
-    void Button1Click();
+    void connectDatabase();
     // "..."
-    void Button5Click();
+    void chooseBackupFile();
     // 确定: restore
-    void Button3Click();
+    void restoreDatabase();
     // 退出
-    void Button2Click();
+    void exitForm();
 
     // Opens a connection for `connectionString` apart from the central one and closes it again; false
     // with the reason in `error` when it did not open. Tests replace it (an empty one restores it).

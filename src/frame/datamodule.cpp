@@ -7,33 +7,33 @@
 #include <QSqlQuery>
 
 namespace {
-std::unique_ptr<TDM> g_dm;
+std::unique_ptr<DataModule> g_dm;
 }
 
-TDM::TDM() : m_qryOpenDs(std::make_unique<WindowedListModel>()) {}
+DataModule::DataModule() : m_qryOpenDs(std::make_unique<WindowedListModel>()) {}
 
-TDM::~TDM()
+DataModule::~DataModule()
 {
     closeMain();
     closeLocal();
 }
 
-QSqlDatabase TDM::mainConnect() const
+QSqlDatabase DataModule::mainConnect() const
 {
     return QSqlDatabase::database(QLatin1String(MainConnectionName), false);
 }
 
-QSqlDatabase TDM::LocConnect() const
+QSqlDatabase DataModule::LocConnect() const
 {
     return QSqlDatabase::database(QLatin1String(LocalConnectionName), false);
 }
 
-bool TDM::isMainConnected() const
+bool DataModule::isMainConnected() const
 {
     return QSqlDatabase::contains(QLatin1String(MainConnectionName)) && mainConnect().isOpen();
 }
 
-void TDM::dropQueries(bool central)
+void DataModule::dropQueries(bool central)
 {
     if (central) {
         m_mainQueries.clear();
@@ -43,7 +43,7 @@ void TDM::dropQueries(bool central)
     }
 }
 
-void TDM::finishQueries()
+void DataModule::finishQueries()
 {
     for (auto &entry : m_mainQueries)
         entry.second->finish();
@@ -52,19 +52,19 @@ void TDM::finishQueries()
     m_qryOpenDs->clear();
 }
 
-bool TDM::openMain(const QString &connectionString, QString *error)
+bool DataModule::openMain(const QString &connectionString, QString *error)
 {
     dropQueries(true);
     return ConnectionString::open(QLatin1String(MainConnectionName), connectionString, error);
 }
 
-bool TDM::openLocal(const QString &connectionString, QString *error)
+bool DataModule::openLocal(const QString &connectionString, QString *error)
 {
     dropQueries(false);
     return ConnectionString::open(QLatin1String(LocalConnectionName), connectionString, error);
 }
 
-void TDM::closeMain()
+void DataModule::closeMain()
 {
     dropQueries(true);
     if (QSqlDatabase::contains(QLatin1String(MainConnectionName))) {
@@ -73,7 +73,7 @@ void TDM::closeMain()
     }
 }
 
-void TDM::closeLocal()
+void DataModule::closeLocal()
 {
     dropQueries(false);
     if (QSqlDatabase::contains(QLatin1String(LocalConnectionName))) {
@@ -82,7 +82,7 @@ void TDM::closeLocal()
     }
 }
 
-QSqlQuery &TDM::query(const char *name, bool central)
+QSqlQuery &DataModule::query(const char *name, bool central)
 {
     auto &queries = central ? m_mainQueries : m_localQueries;
     auto it = queries.find(QLatin1String(name));
@@ -93,17 +93,17 @@ QSqlQuery &TDM::query(const char *name, bool central)
     return *it->second;
 }
 
-TDM &DM()
+DataModule &DM()
 {
     if (!g_dm)
-        g_dm = std::make_unique<TDM>();
+        g_dm = std::make_unique<DataModule>();
     return *g_dm;
 }
 
 void createDataModule()
 {
     if (!g_dm)
-        g_dm = std::make_unique<TDM>();
+        g_dm = std::make_unique<DataModule>();
 }
 
 void destroyDataModule()

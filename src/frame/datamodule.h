@@ -11,16 +11,16 @@ class WindowedListModel;
 
 // The data module: the central connection, the station's local connection, and the shared queries
 // that the routines and forms reuse. Created first of everything and alive until the process ends.
-class TDM
+class DataModule
 {
 public:
     static constexpr const char *MainConnectionName = "mainConnect";
     static constexpr const char *LocalConnectionName = "LocConnect";
 
-    TDM();
-    ~TDM();
-    TDM(const TDM &) = delete;
-    TDM &operator=(const TDM &) = delete;
+    DataModule();
+    ~DataModule();
+    DataModule(const DataModule &) = delete;
+    DataModule &operator=(const DataModule &) = delete;
 
     QSqlDatabase mainConnect() const;
     QSqlDatabase LocConnect() const;
@@ -66,7 +66,7 @@ private:
 };
 
 // The one data module of the process. Created by the program start (or a test) before any use.
-TDM &DM();
+DataModule &DM();
 void createDataModule();
 void destroyDataModule();
 bool dataModuleExists();

@@ -13,19 +13,19 @@
 
 #include "platform/windowedlistmodel.h"
 
-Tunit_find::Tunit_find(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tunit_find>())
+FindDialogForm::FindDialogForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tunit_find>())
 {
     ui->setupUi(this);
     ui->sc_colm->hide();
-    connect(ui->sc_col, &QComboBox::currentIndexChanged, this, &Tunit_find::sc_colChange);
-    connect(ui->suiButton1, &QPushButton::clicked, this, &Tunit_find::suiButton1Click);
-    connect(ui->suiButton2, &QPushButton::clicked, this, &Tunit_find::suiButton2Click);
-    FormCreate();
+    connect(ui->sc_col, &QComboBox::currentIndexChanged, this, &FindDialogForm::selectColumnForCaption);
+    connect(ui->suiButton1, &QPushButton::clicked, this, &FindDialogForm::searchRows);
+    connect(ui->suiButton2, &QPushButton::clicked, this, &FindDialogForm::exitForm);
+    fillColumnChoices();
 }
 
-Tunit_find::~Tunit_find() = default;
+FindDialogForm::~FindDialogForm() = default;
 
-void Tunit_find::FormCreate()
+void FindDialogForm::fillColumnChoices()
 {
     const SharedState &s = Shared();
     ui->sc_colm->addItems(s.ListColumnNames);
@@ -36,17 +36,17 @@ void Tunit_find::FormCreate()
     ui->sc_con->setCurrentIndex(0);
 }
 
-void Tunit_find::sc_colChange(int index)
+void FindDialogForm::selectColumnForCaption(int index)
 {
     ui->sc_colm->setCurrentIndex(index);
 }
 
-void Tunit_find::warn(const QString &text)
+void FindDialogForm::warn(const QString &text)
 {
     MessageLayer::show(this, QStringLiteral("信息提示"), text, MessageLayer::Icon::Warning, QMessageBox::Yes);
 }
 
-void Tunit_find::suiButton1Click()
+void FindDialogForm::searchRows()
 {
     if (ui->sc_text->text().trimmed().isEmpty()) {
         warn(QStringLiteral("对不起,请输入查询内容!"));
@@ -65,7 +65,7 @@ void Tunit_find::suiButton1Click()
         warn(QStringLiteral("对不起,请输入查询所在项目!"));
         return;
     }
-    sc_colChange(position);
+    selectColumnForCaption(position);
 
     const SharedState &s = Shared();
     const ListSource found = FindMatch::list(DM().mainConnect(), s.ListColumnNames, s.CurTableName,
@@ -81,13 +81,13 @@ void Tunit_find::suiButton1Click()
         warn(QStringLiteral("对不起，没有查到数据！"));
 }
 
-void Tunit_find::suiButton2Click()
+void FindDialogForm::exitForm()
 {
     accept();
 }
 
 int ShowFindDialog(QWidget *parent)
 {
-    Tunit_find form(parent);
+    FindDialogForm form(parent);
     return ModalRunner::run(form);
 }

@@ -10,17 +10,17 @@ class Tunit_find;
 
 // The find dialog: lists the rows of the current table whose chosen column matches a text into
 // qryOpenDs, which the caller's grid shows. The current-list state is left as the caller set it.
-class Tunit_find : public QDialog
+class FindDialogForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tunit_find(QWidget *parent = nullptr);
-    ~Tunit_find() override;
+    explicit FindDialogForm(QWidget *parent = nullptr);
+    ~FindDialogForm() override;
 
-    void FormCreate();
-    void sc_colChange(int index);
-    void suiButton1Click(); // 查找
-    void suiButton2Click(); // 关闭
+    void fillColumnChoices();
+    void selectColumnForCaption(int index);
+    void searchRows(); // 查找
+    void exitForm(); // 关闭
 
 private:
     void warn(const QString &text);

@@ -35,7 +35,7 @@ QVariant cellValue(const QString &text)
 
 } // namespace
 
-Tfmunitcx::Tfmunitcx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitcx>())
+LookupListForm::LookupListForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitcx>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmunitcx"));
@@ -43,34 +43,34 @@ Tfmunitcx::Tfmunitcx(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui->suiDBGrid1->setModel(m_model);
     ui->suiDBGrid1->installEventFilter(this);
 
-    connect(ui->suiButton1, &QPushButton::clicked, this, &Tfmunitcx::suiButton1Click);
-    connect(ui->suiButton4, &QPushButton::clicked, this, &Tfmunitcx::suiButton4Click);
-    connect(ui->suiButton2, &QPushButton::clicked, this, &Tfmunitcx::suiButton2Click);
-    connect(ui->suiButton5, &QPushButton::clicked, this, &Tfmunitcx::suiButton5Click);
-    connect(ui->suiButton6, &QPushButton::clicked, this, &Tfmunitcx::suiButton6Click);
-    connect(ui->suiButton7, &QPushButton::clicked, this, &Tfmunitcx::suiButton7Click);
+    connect(ui->suiButton1, &QPushButton::clicked, this, &LookupListForm::chooseCurrentRow);
+    connect(ui->suiButton4, &QPushButton::clicked, this, &LookupListForm::clearSearchFields);
+    connect(ui->suiButton2, &QPushButton::clicked, this, &LookupListForm::exitForm);
+    connect(ui->suiButton5, &QPushButton::clicked, this, &LookupListForm::addRecord);
+    connect(ui->suiButton6, &QPushButton::clicked, this, &LookupListForm::saveRecord);
+    connect(ui->suiButton7, &QPushButton::clicked, this, &LookupListForm::deleteRecord);
     connect(ui->suiDBGrid1, &QTableView::doubleClicked, this, [this] {
         if (!m_editing)
-            suiButton1Click();
+            chooseCurrentRow();
     });
-    connect(ui->suiEdit1, &QLineEdit::textChanged, this, &Tfmunitcx::searchCode);
-    connect(ui->suiEdit4, &QLineEdit::textChanged, this, &Tfmunitcx::searchName);
-    connect(ui->suiEdit2, &QLineEdit::textChanged, this, &Tfmunitcx::searchMnemonic);
-    connect(ui->suiEdit1, &QLineEdit::returnPressed, this, &Tfmunitcx::searchCode);
-    connect(ui->suiEdit4, &QLineEdit::returnPressed, this, &Tfmunitcx::searchName);
-    connect(ui->suiEdit2, &QLineEdit::returnPressed, this, &Tfmunitcx::searchMnemonic);
+    connect(ui->suiEdit1, &QLineEdit::textChanged, this, &LookupListForm::searchCode);
+    connect(ui->suiEdit4, &QLineEdit::textChanged, this, &LookupListForm::searchName);
+    connect(ui->suiEdit2, &QLineEdit::textChanged, this, &LookupListForm::searchMnemonic);
+    connect(ui->suiEdit1, &QLineEdit::returnPressed, this, &LookupListForm::searchCode);
+    connect(ui->suiEdit4, &QLineEdit::returnPressed, this, &LookupListForm::searchName);
+    connect(ui->suiEdit2, &QLineEdit::returnPressed, this, &LookupListForm::searchMnemonic);
 
-    FormCreate();
+    prepareList();
 }
 
-Tfmunitcx::~Tfmunitcx() = default;
+LookupListForm::~LookupListForm() = default;
 
-QTableView *Tfmunitcx::grid() const
+QTableView *LookupListForm::grid() const
 {
     return ui->suiDBGrid1;
 }
 
-void Tfmunitcx::FormCreate()
+void LookupListForm::prepareList()
 {
     SharedState &s = Shared();
     // The column dictionary is read through the list builders' reader; the caller's current list stays as it was.
@@ -92,7 +92,7 @@ void Tfmunitcx::FormCreate()
     ui->Label3->setText(s.LookupMnemonicField);
 }
 
-void Tfmunitcx::fillModel()
+void LookupListForm::fillModel()
 {
     m_model->clear();
     const QSqlDatabase db = DM().mainConnect();
@@ -138,18 +138,18 @@ void Tfmunitcx::fillModel()
         setCurrentRow(0);
 }
 
-int Tfmunitcx::currentRow() const
+int LookupListForm::currentRow() const
 {
     return ui->suiDBGrid1->currentIndex().row();
 }
 
-void Tfmunitcx::setCurrentRow(int row)
+void LookupListForm::setCurrentRow(int row)
 {
     const int column = qMax(0, ui->suiDBGrid1->currentIndex().column());
     ui->suiDBGrid1->setCurrentIndex(m_model->index(row, column));
 }
 
-void Tfmunitcx::search(const QString &field, const QLineEdit *edit)
+void LookupListForm::search(const QString &field, const QLineEdit *edit)
 {
     // A field argument that names no listed column searches nothing.
     const int row = LookupList::findRow(*m_model, LookupList::columnOfCaption(*m_model, field), edit->text());
@@ -157,22 +157,22 @@ void Tfmunitcx::search(const QString &field, const QLineEdit *edit)
         setCurrentRow(row);
 }
 
-void Tfmunitcx::searchCode()
+void LookupListForm::searchCode()
 {
     search(Shared().LookupCodeField, ui->suiEdit1);
 }
 
-void Tfmunitcx::searchName()
+void LookupListForm::searchName()
 {
     search(Shared().LookupNameField, ui->suiEdit4);
 }
 
-void Tfmunitcx::searchMnemonic()
+void LookupListForm::searchMnemonic()
 {
     search(Shared().LookupMnemonicField, ui->suiEdit2);
 }
 
-void Tfmunitcx::suiButton1Click()
+void LookupListForm::chooseCurrentRow()
 {
     const int row = currentRow();
     if (m_model->rowCount() == 0 || row < 0)
@@ -195,19 +195,19 @@ void Tfmunitcx::suiButton1Click()
         accept();
 }
 
-void Tfmunitcx::suiButton4Click()
+void LookupListForm::clearSearchFields()
 {
     ui->suiEdit1->clear();
     ui->suiEdit4->clear();
     ui->suiEdit2->clear();
 }
 
-void Tfmunitcx::suiButton2Click()
+void LookupListForm::exitForm()
 {
     reject();
 }
 
-void Tfmunitcx::setEditing(bool on)
+void LookupListForm::setEditing(bool on)
 {
     m_editing = on;
     QTableView *grid = ui->suiDBGrid1;
@@ -215,7 +215,7 @@ void Tfmunitcx::setEditing(bool on)
     grid->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
 }
 
-void Tfmunitcx::suiButton5Click()
+void LookupListForm::addRecord()
 {
     if (m_model->columnCount() == 0)
         return;
@@ -228,7 +228,7 @@ void Tfmunitcx::suiButton5Click()
     setCurrentRow(m_model->rowCount() - 1);
 }
 
-QVariantList Tfmunitcx::rowValues(int row, int role) const
+QVariantList LookupListForm::rowValues(int row, int role) const
 {
     QVariantList values;
     for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -238,7 +238,7 @@ QVariantList Tfmunitcx::rowValues(int row, int role) const
     return values;
 }
 
-void Tfmunitcx::suiButton6Click()
+void LookupListForm::saveRecord()
 {
     const int row = currentRow();
     if (row < 0) {
@@ -273,7 +273,7 @@ void Tfmunitcx::suiButton6Click()
     setEditing(false);
 }
 
-void Tfmunitcx::suiButton7Click()
+void LookupListForm::deleteRecord()
 {
     const int row = currentRow();
     if (row < 0)
@@ -288,7 +288,7 @@ void Tfmunitcx::suiButton7Click()
     m_model->removeRow(row);
 }
 
-QVariantList Tfmunitcx::insertedKey(const QSqlQuery &insert, const QVariantList &values) const
+QVariantList LookupListForm::insertedKey(const QSqlQuery &insert, const QVariantList &values) const
 {
     // The key columns the operator filled in, else the identity the database gave the new row.
     QVariantList key;
@@ -306,7 +306,7 @@ QVariantList Tfmunitcx::insertedKey(const QSqlQuery &insert, const QVariantList 
     return key;
 }
 
-bool Tfmunitcx::writeOneRow(const BoundStatement &statement, const QVariantList &keyValues)
+bool LookupListForm::writeOneRow(const BoundStatement &statement, const QVariantList &keyValues)
 {
     if (m_key.columns.isEmpty() || keyValues.size() != m_key.columns.size()) {
         MessageLayer::showMessage(this, QStringLiteral("无法确定要修改的是哪一行，请关闭后重新打开列表！"));
@@ -345,19 +345,19 @@ bool Tfmunitcx::writeOneRow(const BoundStatement &statement, const QVariantList 
     return false;
 }
 
-bool Tfmunitcx::eventFilter(QObject *watched, QEvent *event)
+bool LookupListForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->suiDBGrid1 && event->type() == QEvent::KeyPress && !m_editing) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            suiButton1Click();
+            chooseCurrentRow();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void Tfmunitcx::keyPressEvent(QKeyEvent *event)
+void LookupListForm::keyPressEvent(QKeyEvent *event)
 {
     // Enter must not close the dialog as a default button would.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -367,7 +367,7 @@ void Tfmunitcx::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void Tfmunitcx::resizeEvent(QResizeEvent *event)
+void LookupListForm::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     if (const QScreen *screen = this->screen()) {
@@ -379,6 +379,6 @@ void Tfmunitcx::resizeEvent(QResizeEvent *event)
 
 void ShowLookupList(QWidget *parent)
 {
-    Tfmunitcx form(parent);
+    LookupListForm form(parent);
     form.exec();
 }

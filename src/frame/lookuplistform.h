@@ -18,20 +18,20 @@ class Tfmunitcx;
 // The shared picker: lists LookupTable under its captions, finds a row by code, name or mnemonic,
 // hands the chosen value back in LookupResult, and edits the listed table in place.
 // Callers set the lookup state, run it modally, and read LookupResult afterwards.
-class Tfmunitcx : public QDialog
+class LookupListForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfmunitcx(QWidget *parent = nullptr);
-    ~Tfmunitcx() override;
+    explicit LookupListForm(QWidget *parent = nullptr);
+    ~LookupListForm() override;
 
-    void FormCreate();
-    void suiButton1Click(); // 确定
-    void suiButton4Click(); // 清除
-    void suiButton2Click(); // 关闭
-    void suiButton5Click(); // 插入
-    void suiButton6Click(); // 保存
-    void suiButton7Click(); // 删除
+    void prepareList();
+    void chooseCurrentRow(); // 确定
+    void clearSearchFields(); // 清除
+    void exitForm(); // 关闭
+    void addRecord(); // 插入
+    void saveRecord(); // 保存
+    void deleteRecord(); // 删除
     // Moves to the row that the search edit's text names, in the column of its field argument.
     void searchCode();
     void searchName();

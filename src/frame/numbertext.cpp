@@ -1,4 +1,4 @@
-#include "numbertext.h"
+#include "frame/numbertext.h"
 
 namespace NumberText {
 

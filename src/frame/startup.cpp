@@ -8,7 +8,7 @@
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
-#include "frame/thisparaform.h"
+#include "frame/stationsettingsform.h"
 #include "platform/apperror.h"
 #include "platform/connectionstring.h"
 #include "platform/inifile.h"

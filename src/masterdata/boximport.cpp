@@ -7,7 +7,7 @@
 #include "masterdata/boxchecktables.h"
 #include "platform/apperror.h"
 #include "platform/inifile.h"
-#include "weighing/ticketnumbering.h"
+#include "weighing/records/ticketnumbering.h"
 
 #include <QDate>
 #include <QFileInfo>

@@ -22,9 +22,9 @@ BoxImportForm::BoxImportForm(BoxImport::Kind kind, QWidget *parent)
     const BoxImport::KindInfo &info = BoxImport::info(kind);
     setObjectName(info.formClass);
     setWindowTitle(info.caption);
-    connect(ui->Button3, &QPushButton::clicked, this, &BoxImportForm::Button3Click);
-    connect(ui->Button1, &QPushButton::clicked, this, &BoxImportForm::Button1Click);
-    connect(ui->suiButton1, &QPushButton::clicked, this, &BoxImportForm::suiButton1Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &BoxImportForm::chooseFile);
+    connect(ui->Button1, &QPushButton::clicked, this, &BoxImportForm::runImport);
+    connect(ui->suiButton1, &QPushButton::clicked, this, &BoxImportForm::cancelImport);
 }
 
 BoxImportForm::~BoxImportForm() = default;
@@ -55,12 +55,12 @@ void BoxImportForm::addMemo(const QStringList &lines) {
         ui->Memo1->appendPlainText(line);
 }
 
-void BoxImportForm::Button3Click() {
+void BoxImportForm::chooseFile() {
     ui->Edit2->setText(
         MessageLayer::getOpenFileName(this, windowTitle(), QString(), BoxImport::info(m_kind).filter));
 }
 
-void BoxImportForm::Button1Click() {
+void BoxImportForm::runImport() {
     const BoxImport::KindInfo &info = BoxImport::info(m_kind);
     const QString typed = ui->Edit2->text();
     const QString path = BoxImportReader::trimmed(typed);
@@ -113,7 +113,7 @@ void BoxImportForm::setRunning(bool running) {
         w->setEnabled(!running);
 }
 
-void BoxImportForm::suiButton1Click() {
+void BoxImportForm::cancelImport() {
     close();
 }
 

@@ -26,11 +26,11 @@ public:
     BoxImport::Kind kind() const { return m_kind; }
 
     // 查找文件: the chosen file, or empty when the dialog is cancelled.
-    void Button3Click();
+    void chooseFile();
     // 确 定: runs the import.
-    void Button1Click();
+    void runImport();
     // 取消
-    void suiButton1Click();
+    void cancelImport();
 
     QLineEdit *pathEdit() const;
     QPlainTextEdit *memo() const;
@@ -57,37 +57,37 @@ private:
 };
 
 // The seven forms by the names their callers use.
-class TFmoutfile : public BoxImportForm {
+class ShippingImportForm : public BoxImportForm {
 public:
-    explicit TFmoutfile(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Shipping, parent) {}
+    explicit ShippingImportForm(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Shipping, parent) {}
 };
-class TFmunitinputfilecscp : public BoxImportForm {
+class SpecialProductImportForm : public BoxImportForm {
 public:
-    explicit TFmunitinputfilecscp(QWidget *parent = nullptr)
+    explicit SpecialProductImportForm(QWidget *parent = nullptr)
         : BoxImportForm(BoxImport::Kind::SpecialProduct, parent) {}
 };
-class TFmunitinputfile : public BoxImportForm {
+class PickerImportForm : public BoxImportForm {
 public:
-    explicit TFmunitinputfile(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Picker, parent) {}
+    explicit PickerImportForm(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Picker, parent) {}
 };
-class TFmoutfile_product : public BoxImportForm {
+class ProductImportForm : public BoxImportForm {
 public:
-    explicit TFmoutfile_product(QWidget *parent = nullptr)
+    explicit ProductImportForm(QWidget *parent = nullptr)
         : BoxImportForm(BoxImport::Kind::Product, parent) {}
 };
-class TFmunitinputfile_hmd : public BoxImportForm {
+class BlacklistImportForm : public BoxImportForm {
 public:
-    explicit TFmunitinputfile_hmd(QWidget *parent = nullptr)
+    explicit BlacklistImportForm(QWidget *parent = nullptr)
         : BoxImportForm(BoxImport::Kind::Blacklist, parent) {}
 };
-class TFmunitboxreturnfile : public BoxImportForm {
+class TurnoverBoxImportForm : public BoxImportForm {
 public:
-    explicit TFmunitboxreturnfile(QWidget *parent = nullptr)
+    explicit TurnoverBoxImportForm(QWidget *parent = nullptr)
         : BoxImportForm(BoxImport::Kind::TurnoverBox, parent) {}
 };
-class TFmunitinputfile_jhry_fhd : public BoxImportForm {
+class PickerPerNoteImportForm : public BoxImportForm {
 public:
-    explicit TFmunitinputfile_jhry_fhd(QWidget *parent = nullptr)
+    explicit PickerPerNoteImportForm(QWidget *parent = nullptr)
         : BoxImportForm(BoxImport::Kind::PickerPerNote, parent) {}
 };
 

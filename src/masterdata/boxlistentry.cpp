@@ -15,7 +15,7 @@
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
-#include "weighing/ticketnumbering.h"
+#include "weighing/records/ticketnumbering.h"
 
 #include <QApplication>
 #include <QDate>
@@ -70,7 +70,7 @@ void BoxListForm::clearEdits(const QStringList &keep) {
         m_controls.value(m_member.edits.first().name)->setEnabled(true);
 }
 
-void BoxListForm::ToolButton4Click() {
+void BoxListForm::addRecord() {
     restoreListState();
     // 添加 pressed by hand starts afresh; after a good scan the refusal is over anyway.
     m_refused = false;
@@ -87,14 +87,14 @@ void BoxListForm::enterIn(const QString &name) {
             edit(QStringLiteral("suiEdit4"))->setFocus();
             edit(QStringLiteral("suiEdit4"))->selectAll();
         } else if (name == QLatin1String("suiEdit4"))
-            sweepStandardBoxEnter();
+            saveStandardBoxScan();
         return;
     }
     if (m_member.kind == Kind::BoxCheck) {
         if (name == QLatin1String("suiEdit2"))
-            boxCheckBoxEnter();
+            takeBoxLabel();
         else if (name == QLatin1String("suiEdit4"))
-            boxCheckProductEnter();
+            saveProductScan();
         return;
     }
     if (m_member.nameFill && name == m_member.nameFill->source)
@@ -138,7 +138,7 @@ QString BoxListForm::listed(int row, const QString &column, bool *found) {
     return list->index(row, index).data().toString().trimmed();
 }
 
-void BoxListForm::suiDBGrid1CellClick(int row) {
+void BoxListForm::loadClickedRow(int row) {
     restoreListState();
     bool found = false;
     const QString key = listed(row, m_member.keyColumn, &found);
@@ -190,7 +190,7 @@ void BoxListForm::loadRow(const QSqlQuery &row) {
 
 // --- 删除 ---
 
-void BoxListForm::ToolButton6Click() {
+void BoxListForm::deleteRecord() {
     restoreListState();
     const QString key = edit(QStringLiteral("suiEdit3"))->text().trimmed();
     if (key.isEmpty()) {
@@ -288,7 +288,7 @@ Values BoxListForm::storedValues(bool changing) const {
     return values;
 }
 
-void BoxListForm::ToolButton8Click() {
+void BoxListForm::save() {
     restoreListState();
     m_saved = false;
     if (m_member.kind == Kind::Shipment)
@@ -442,7 +442,7 @@ bool BoxListForm::convertLabel(QLineEdit *line, const QString &what, const QStri
     return true;
 }
 
-void BoxListForm::sweepStandardBoxEnter() {
+void BoxListForm::saveStandardBoxScan() {
     QLineEdit *label = edit(QStringLiteral("suiEdit4"));
     const QString text = label->text().trimmed();
     if (text.isEmpty())
@@ -458,12 +458,12 @@ void BoxListForm::sweepStandardBoxEnter() {
     if (!convertLabel(label, QStringLiteral("标准箱箱号"),
                       QStringLiteral("标准箱箱号扫描输入错，请重新输入!")))
         return;
-    ToolButton8Click();
+    save();
     if (m_saved)
-        ToolButton4Click();
+        addRecord();
 }
 
-void BoxListForm::boxCheckBoxEnter() {
+void BoxListForm::takeBoxLabel() {
     QLineEdit *box = edit(QStringLiteral("suiEdit2"));
     const bool label = box->text().trimmed().size() > BoxLabel::PlainLength;
     if (label && !convertLabel(box, QStringLiteral("箱号"), QStringLiteral("箱号扫描输入错，请重新输入!")))
@@ -482,10 +482,10 @@ void BoxListForm::boxCheckBoxEnter() {
     edit(QStringLiteral("suiEdit4"))->selectAll();
 }
 
-void BoxListForm::boxCheckProductEnter() {
+void BoxListForm::saveProductScan() {
     if (edit(QStringLiteral("suiEdit4"))->text().trimmed().isEmpty())
         return;
-    ToolButton8Click();
+    save();
     if (m_saved)
-        ToolButton4Click();
+        addRecord();
 }

@@ -82,21 +82,21 @@ BoxListForm::BoxListForm(const Member &member, QWidget *parent)
     ui->dtpDateTo->installEventFilter(this);
     buildEdits();
 
-    connect(ui->ToolButton1, &QToolButton::clicked, this, &BoxListForm::ToolButton1Click);
-    connect(ui->ToolButton3, &QToolButton::clicked, this, &BoxListForm::ToolButton3Click);
-    connect(ui->ToolButton13, &QToolButton::clicked, this, &BoxListForm::ToolButton13Click);
-    connect(ui->ToolButton14, &QToolButton::clicked, this, &BoxListForm::ToolButton14Click);
-    connect(ui->ToolButton15, &QToolButton::clicked, this, &BoxListForm::ToolButton15Click);
-    connect(ui->ToolButton16, &QToolButton::clicked, this, &BoxListForm::ToolButton16Click);
-    connect(ui->ToolButton17, &QToolButton::clicked, this, &BoxListForm::ToolButton17Click);
-    connect(ui->ToolButton11, &QToolButton::clicked, this, &BoxListForm::ToolButton11Click);
-    connect(ui->ToolButton12, &QToolButton::clicked, this, &BoxListForm::ToolButton12Click);
-    connect(ui->ToolButton4, &QToolButton::clicked, this, &BoxListForm::ToolButton4Click);
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &BoxListForm::ToolButton6Click);
-    connect(ui->ToolButton8, &QToolButton::clicked, this, &BoxListForm::ToolButton8Click);
-    connect(ui->Cbqy, &QCheckBox::clicked, this, &BoxListForm::CbqyClick);
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &BoxListForm::exitForm);
+    connect(ui->ToolButton3, &QToolButton::clicked, this, &BoxListForm::importFile);
+    connect(ui->ToolButton13, &QToolButton::clicked, this, &BoxListForm::refreshList);
+    connect(ui->ToolButton14, &QToolButton::clicked, this, &BoxListForm::goToFirst);
+    connect(ui->ToolButton15, &QToolButton::clicked, this, &BoxListForm::goToPrevious);
+    connect(ui->ToolButton16, &QToolButton::clicked, this, &BoxListForm::goToNext);
+    connect(ui->ToolButton17, &QToolButton::clicked, this, &BoxListForm::goToLast);
+    connect(ui->ToolButton11, &QToolButton::clicked, this, &BoxListForm::findRecords);
+    connect(ui->ToolButton12, &QToolButton::clicked, this, &BoxListForm::chooseColumns);
+    connect(ui->ToolButton4, &QToolButton::clicked, this, &BoxListForm::addRecord);
+    connect(ui->ToolButton6, &QToolButton::clicked, this, &BoxListForm::deleteRecord);
+    connect(ui->ToolButton8, &QToolButton::clicked, this, &BoxListForm::save);
+    connect(ui->Cbqy, &QCheckBox::clicked, this, &BoxListForm::storeSwitch);
     connect(ui->suiDBGrid1, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { suiDBGrid1CellClick(index.row()); });
+            [this](const QModelIndex &index) { loadClickedRow(index.row()); });
     if (member.kind == Kind::Sweep) {
         connect(DM().qryOpenDs(), &QAbstractItemModel::modelReset, this, &BoxListForm::showCount);
         connect(ui->suiDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -104,7 +104,7 @@ BoxListForm::BoxListForm(const Member &member, QWidget *parent)
     }
 
     EnterKeyNavigator::install(this);
-    FormCreate();
+    setUpList();
     centre();
 }
 
@@ -247,7 +247,7 @@ void BoxListForm::inform(const QString &text) {
 
 // --- creating and showing ---
 
-void BoxListForm::FormCreate() {
+void BoxListForm::setUpList() {
     SharedState &s = Shared();
     s.CurTableName = m_member.table;
     s.CurKeyColumn = m_member.keyColumn;
@@ -276,7 +276,7 @@ void BoxListForm::FormCreate() {
         relist();
 }
 
-void BoxListForm::FormShow() {
+void BoxListForm::prepareOnShow() {
     restoreListState();
     showSwitch();
     if (!m_member.showFocus.isEmpty())
@@ -288,7 +288,7 @@ void BoxListForm::FormShow() {
 void BoxListForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        prepareOnShow();
 }
 
 void BoxListForm::resizeEvent(QResizeEvent *event) {
@@ -312,7 +312,7 @@ void BoxListForm::showSwitch() {
     ui->Cbqy->setText(ui->Cbqy->isChecked() ? QStringLiteral("启用") : QStringLiteral("暂停"));
 }
 
-void BoxListForm::CbqyClick() {
+void BoxListForm::storeSwitch() {
     if (!m_member.switchEditable)
         return;
     restoreListState();
@@ -423,11 +423,11 @@ void BoxListForm::moveTo(int row) {
     ui->suiDBGrid1->setCurrentIndex(list->index(row, qMax(0, ui->suiDBGrid1->currentIndex().column())));
 }
 
-void BoxListForm::ToolButton1Click() {
+void BoxListForm::exitForm() {
     accept();
 }
 
-void BoxListForm::ToolButton13Click() {
+void BoxListForm::refreshList() {
     if (m_member.scan())
         m_where.clear();
     if (m_member.kind == Kind::Sweep)
@@ -435,20 +435,20 @@ void BoxListForm::ToolButton13Click() {
     relistWindow();
 }
 
-void BoxListForm::ToolButton14Click() {
+void BoxListForm::goToFirst() {
     moveTo(0);
 }
-void BoxListForm::ToolButton15Click() {
+void BoxListForm::goToPrevious() {
     moveTo(ui->suiDBGrid1->currentIndex().row() - 1);
 }
-void BoxListForm::ToolButton16Click() {
+void BoxListForm::goToNext() {
     moveTo(ui->suiDBGrid1->currentIndex().row() + 1);
 }
-void BoxListForm::ToolButton17Click() {
+void BoxListForm::goToLast() {
     moveTo(DM().qryOpenDs()->rowCount() - 1);
 }
 
-void BoxListForm::ToolButton11Click() {
+void BoxListForm::findRecords() {
     restoreListState();
     if (m_member.find == Find::ConditionGrid)
         ShowConditionGrid(this);
@@ -456,7 +456,7 @@ void BoxListForm::ToolButton11Click() {
         ShowFindDialog(this);
 }
 
-void BoxListForm::ToolButton12Click() {
+void BoxListForm::chooseColumns() {
     restoreListState();
     ShowColumnChooser(this);
     // The chosen columns are this form's from now on; its own selection stays.
@@ -464,7 +464,7 @@ void BoxListForm::ToolButton12Click() {
         takeListColumns();
 }
 
-void BoxListForm::ToolButton3Click() {
+void BoxListForm::importFile() {
     if (!m_member.import)
         return;
     ShowBoxImport(*m_member.import, this);

@@ -37,22 +37,22 @@ public:
 
     const BoxList::Member &member() const { return m_member; }
 
-    void FormCreate();
-    void FormShow();
-    void suiDBGrid1CellClick(int row);
-    void ToolButton1Click();  // 退出
-    void ToolButton3Click();  // 导入
-    void ToolButton13Click(); // 刷新
-    void ToolButton14Click(); // 首项
-    void ToolButton15Click(); // 前项
-    void ToolButton16Click(); // 后项
-    void ToolButton17Click(); // 末项
-    void ToolButton11Click(); // 查找
-    void ToolButton12Click(); // 刷选
-    void ToolButton4Click();  // 添加
-    void ToolButton6Click();  // 删除
-    void ToolButton8Click();  // 保存
-    void CbqyClick();
+    void setUpList();
+    void prepareOnShow();
+    void loadClickedRow(int row);
+    void exitForm();  // 退出
+    void importFile();  // 导入
+    void refreshList(); // 刷新
+    void goToFirst(); // 首项
+    void goToPrevious(); // 前项
+    void goToNext(); // 后项
+    void goToLast(); // 末项
+    void findRecords(); // 查找
+    void chooseColumns(); // 刷选
+    void addRecord();  // 添加
+    void deleteRecord();  // 删除
+    void save();  // 保存
+    void storeSwitch();
     // Enter in the control of that object name (an edit or a date picker).
     void enterIn(const QString &name);
 
@@ -104,9 +104,9 @@ private:
     void saved(int changed, bool inserted);
 
     // The scanner's Enter (boxlistentry.cpp).
-    void sweepStandardBoxEnter();
-    void boxCheckBoxEnter();
-    void boxCheckProductEnter();
+    void saveStandardBoxScan();
+    void takeBoxLabel();
+    void saveProductScan();
 
     const BoxList::Member &m_member;
     std::unique_ptr<Ui::BoxListForm> ui;

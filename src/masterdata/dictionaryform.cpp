@@ -53,21 +53,21 @@ DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
     }
     buildEntryPanel();
 
-    connect(ui->ToolButton1, &QToolButton::clicked, this, &DictionaryForm::ToolButton1Click);
-    connect(ui->ToolButton3, &QToolButton::clicked, this, &DictionaryForm::ToolButton3Click);
-    connect(ui->ToolButton13, &QToolButton::clicked, this, &DictionaryForm::ToolButton13Click);
-    connect(ui->ToolButton14, &QToolButton::clicked, this, &DictionaryForm::ToolButton14Click);
-    connect(ui->ToolButton15, &QToolButton::clicked, this, &DictionaryForm::ToolButton15Click);
-    connect(ui->ToolButton16, &QToolButton::clicked, this, &DictionaryForm::ToolButton16Click);
-    connect(ui->ToolButton17, &QToolButton::clicked, this, &DictionaryForm::ToolButton17Click);
-    connect(ui->ToolButton11, &QToolButton::clicked, this, &DictionaryForm::ToolButton11Click);
-    connect(ui->ToolButton12, &QToolButton::clicked, this, &DictionaryForm::ToolButton12Click);
-    connect(ui->ToolButton4, &QToolButton::clicked, this, &DictionaryForm::ToolButton4Click);
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &DictionaryForm::ToolButton6Click);
-    connect(ui->ToolButton5, &QToolButton::clicked, this, &DictionaryForm::ToolButton5Click);
-    connect(ui->ToolButton8, &QToolButton::clicked, this, &DictionaryForm::ToolButton8Click);
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &DictionaryForm::exitForm);
+    connect(ui->ToolButton3, &QToolButton::clicked, this, &DictionaryForm::exportList);
+    connect(ui->ToolButton13, &QToolButton::clicked, this, &DictionaryForm::refreshList);
+    connect(ui->ToolButton14, &QToolButton::clicked, this, &DictionaryForm::goToFirst);
+    connect(ui->ToolButton15, &QToolButton::clicked, this, &DictionaryForm::goToPrevious);
+    connect(ui->ToolButton16, &QToolButton::clicked, this, &DictionaryForm::goToNext);
+    connect(ui->ToolButton17, &QToolButton::clicked, this, &DictionaryForm::goToLast);
+    connect(ui->ToolButton11, &QToolButton::clicked, this, &DictionaryForm::findRecords);
+    connect(ui->ToolButton12, &QToolButton::clicked, this, &DictionaryForm::chooseColumns);
+    connect(ui->ToolButton4, &QToolButton::clicked, this, &DictionaryForm::addRecord);
+    connect(ui->ToolButton6, &QToolButton::clicked, this, &DictionaryForm::deleteRecord);
+    connect(ui->ToolButton5, &QToolButton::clicked, this, &DictionaryForm::editRecord);
+    connect(ui->ToolButton8, &QToolButton::clicked, this, &DictionaryForm::save);
     connect(ui->suiDBGrid1, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { suiDBGrid1CellClick(index.row()); });
+            [this](const QModelIndex &index) { loadClickedRow(index.row()); });
     const auto count = [this] { ui->Footer_count->setText(QString::number(DM().qryOpenDs()->rowCount())); };
     if (member.footer) {
         connect(DM().qryOpenDs(), &QAbstractItemModel::modelReset, this, count);
@@ -76,7 +76,7 @@ DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
     }
 
     EnterKeyNavigator::install(this);
-    FormCreate();
+    setUpList();
     if (member.footer)
         count();
     if (member.centred)
@@ -109,7 +109,7 @@ void DictionaryForm::buildEntryPanel()
     auto *toggle = new QPushButton(QStringLiteral("规格---"), this);
     toggle->setObjectName(QStringLiteral("Button1"));
     toggle->setAutoDefault(false);
-    connect(toggle, &QPushButton::clicked, m_specs, &GoodsSpecPanel::Button1Click);
+    connect(toggle, &QPushButton::clicked, m_specs, &GoodsSpecPanel::toggleSpecPanel);
     ui->Panel2->addWidget(toggle, name, 2);
     ui->vl_entry->insertWidget(ui->vl_entry->indexOf(ui->Edit_key), m_specs);
 }
@@ -164,7 +164,7 @@ void DictionaryForm::inform(const QString &text)
 
 // --- creating and showing ---
 
-void DictionaryForm::FormCreate()
+void DictionaryForm::setUpList()
 {
     SharedState &s = Shared();
     s.CurKeyColumn = m_member.keyColumn;
@@ -195,7 +195,7 @@ void DictionaryForm::relabel()
     }
 }
 
-void DictionaryForm::FormShow()
+void DictionaryForm::applyRights()
 {
     if (!m_member.testsRight()) {
         m_fields.first()->setFocus();
@@ -212,7 +212,7 @@ void DictionaryForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        applyRights();
 }
 
 void DictionaryForm::resizeEvent(QResizeEvent *event)
@@ -238,47 +238,47 @@ void DictionaryForm::moveTo(int row)
     ui->suiDBGrid1->setCurrentIndex(list->index(row, qMax(0, ui->suiDBGrid1->currentIndex().column())));
 }
 
-void DictionaryForm::ToolButton1Click()
+void DictionaryForm::exitForm()
 {
     accept();
 }
 
-void DictionaryForm::ToolButton13Click()
+void DictionaryForm::refreshList()
 {
     relist();
 }
 
-void DictionaryForm::ToolButton14Click()
+void DictionaryForm::goToFirst()
 {
     moveTo(0);
 }
 
-void DictionaryForm::ToolButton15Click()
+void DictionaryForm::goToPrevious()
 {
     moveTo(ui->suiDBGrid1->currentIndex().row() - 1);
 }
 
-void DictionaryForm::ToolButton16Click()
+void DictionaryForm::goToNext()
 {
     moveTo(ui->suiDBGrid1->currentIndex().row() + 1);
 }
 
-void DictionaryForm::ToolButton17Click()
+void DictionaryForm::goToLast()
 {
     moveTo(DM().qryOpenDs()->rowCount() - 1);
 }
 
-void DictionaryForm::ToolButton11Click()
+void DictionaryForm::findRecords()
 {
     ShowFindDialog(this);
 }
 
-void DictionaryForm::ToolButton12Click()
+void DictionaryForm::chooseColumns()
 {
     ShowColumnChooser(this);
 }
 
-void DictionaryForm::ToolButton3Click()
+void DictionaryForm::exportList()
 {
     QString filter;
     const QString chosen = MessageLayer::getSaveFileName(this, QStringLiteral("导出"), {}, GridExport::filterString(), &filter);
@@ -324,7 +324,7 @@ QString DictionaryForm::listedKey(int row, bool *found)
     return list->index(row, index).data().toString();
 }
 
-void DictionaryForm::suiDBGrid1CellClick(int row)
+void DictionaryForm::loadClickedRow(int row)
 {
     bool found = false;
     const QString key = listedKey(row, &found);
@@ -391,19 +391,19 @@ QStringList DictionaryForm::fieldTexts() const
     return texts;
 }
 
-void DictionaryForm::ToolButton4Click()
+void DictionaryForm::addRecord()
 {
     clearFields(m_member.addClears);
     m_fields.first()->setFocus();
 }
 
-void DictionaryForm::ToolButton5Click()
+void DictionaryForm::editRecord()
 {
     inform(QStringLiteral("请您选择一条记录然后在右边编辑，编辑完再保存!"));
     ui->suiDBGrid1->setFocus();
 }
 
-void DictionaryForm::fieldEnter(int index)
+void DictionaryForm::advanceFromField(int index)
 {
     if (index + 1 < m_fields.size()) {
         m_fields.at(index + 1)->setFocus();
@@ -411,7 +411,7 @@ void DictionaryForm::fieldEnter(int index)
     }
     // The reason lists keep the focus in their last field; the others save, for those who may.
     if (m_member.kind != Kind::Reason && !ui->ToolButton8->isHidden())
-        ToolButton8Click();
+        save();
 }
 
 bool DictionaryForm::eventFilter(QObject *watched, QEvent *event)
@@ -420,7 +420,7 @@ bool DictionaryForm::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         const int index = m_fields.indexOf(qobject_cast<QLineEdit *>(watched));
         if (index >= 0 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            fieldEnter(index);
+            advanceFromField(index);
             return true;
         }
     }
@@ -429,7 +429,7 @@ bool DictionaryForm::eventFilter(QObject *watched, QEvent *event)
 
 // --- 保存 ---
 
-void DictionaryForm::ToolButton8Click()
+void DictionaryForm::save()
 {
     if (m_member.kind == Kind::Reason)
         saveReason();
@@ -573,7 +573,7 @@ void DictionaryForm::saved(int changed, bool inserted)
 
 // --- 删除 ---
 
-void DictionaryForm::ToolButton6Click()
+void DictionaryForm::deleteRecord()
 {
     const QString loaded = ui->Edit_key->text();
     if (loaded.trimmed().isEmpty()) {

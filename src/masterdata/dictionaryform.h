@@ -29,24 +29,24 @@ public:
 
     const Dictionary::Member &member() const { return m_member; }
 
-    void FormCreate();
-    void FormShow();
-    void suiDBGrid1CellClick(int row);
-    void ToolButton1Click();  // 退出
-    void ToolButton3Click();  // 导出
-    void ToolButton13Click(); // 刷新
-    void ToolButton14Click(); // 首项
-    void ToolButton15Click(); // 前项
-    void ToolButton16Click(); // 后项
-    void ToolButton17Click(); // 末项
-    void ToolButton11Click(); // 查找
-    void ToolButton12Click(); // 筛选 (刷选)
-    void ToolButton4Click();  // 添加
-    void ToolButton6Click();  // 删除
-    void ToolButton5Click();  // 修改
-    void ToolButton8Click();  // 保存
+    void setUpList();
+    void applyRights();
+    void loadClickedRow(int row);
+    void exitForm();  // 退出
+    void exportList();  // 导出
+    void refreshList(); // 刷新
+    void goToFirst(); // 首项
+    void goToPrevious(); // 前项
+    void goToNext(); // 后项
+    void goToLast(); // 末项
+    void findRecords(); // 查找
+    void chooseColumns(); // 筛选 (刷选)
+    void addRecord();  // 添加
+    void deleteRecord();  // 删除
+    void editRecord();  // 修改
+    void save();  // 保存
     // Enter in the field at `index` of the member's Enter order.
-    void fieldEnter(int index);
+    void advanceFromField(int index);
 
     QLineEdit *field(const QString &column) const;
     QLabel *label(const QString &column) const;

@@ -25,10 +25,10 @@ GoodsSpecPanel::GoodsSpecPanel(QLineEdit *goodsName, QLineEdit *nextField, QWidg
     ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->Edit_gg->installEventFilter(this);
     EnterKeyNavigator::setExempt(ui->Edit_gg);
-    connect(ui->suiButton1, &QPushButton::clicked, this, &GoodsSpecPanel::suiButton1Click);
-    connect(ui->suiButton2, &QPushButton::clicked, this, &GoodsSpecPanel::suiButton2Click);
-    connect(ui->suiButton3, &QPushButton::clicked, this, &GoodsSpecPanel::suiButton3Click);
-    connect(ui->DBGrid1, &QTableView::clicked, this, [this](const QModelIndex &index) { DBGrid1CellClick(index.row()); });
+    connect(ui->suiButton1, &QPushButton::clicked, this, &GoodsSpecPanel::addSpec);
+    connect(ui->suiButton2, &QPushButton::clicked, this, &GoodsSpecPanel::deleteSpec);
+    connect(ui->suiButton3, &QPushButton::clicked, this, &GoodsSpecPanel::saveSpec);
+    connect(ui->DBGrid1, &QTableView::clicked, this, [this](const QModelIndex &index) { loadClickedSpec(index.row()); });
     hide();
 }
 
@@ -74,7 +74,7 @@ void GoodsSpecPanel::setEditable(bool editable)
         b->setVisible(editable);
 }
 
-void GoodsSpecPanel::Button1Click()
+void GoodsSpecPanel::toggleSpecPanel()
 {
     const QString name = m_goodsName->text().trimmed();
     if (name.isEmpty()) {
@@ -89,7 +89,7 @@ void GoodsSpecPanel::Button1Click()
     listSpecs(name);
 }
 
-void GoodsSpecPanel::DBGrid1CellClick(int row)
+void GoodsSpecPanel::loadClickedSpec(int row)
 {
     const int column = m_specs->record().indexOf(QStringLiteral("序号"));
     if (row < 0 || column < 0)
@@ -108,7 +108,7 @@ void GoodsSpecPanel::DBGrid1CellClick(int row)
     query.finish();
 }
 
-void GoodsSpecPanel::suiButton1Click()
+void GoodsSpecPanel::addSpec()
 {
     if (!m_editable)
         return;
@@ -118,7 +118,7 @@ void GoodsSpecPanel::suiButton1Click()
     ui->Edit_gg->setFocus();
 }
 
-void GoodsSpecPanel::suiButton3Click()
+void GoodsSpecPanel::saveSpec()
 {
     if (!m_editable)
         return;
@@ -145,7 +145,7 @@ void GoodsSpecPanel::suiButton3Click()
         FormStatements::saveFailed(this);
 }
 
-void GoodsSpecPanel::suiButton2Click()
+void GoodsSpecPanel::deleteSpec()
 {
     if (!m_editable)
         return;

@@ -57,22 +57,22 @@ void warn(QWidget *parent, const QString &text) {
 
 } // namespace
 
-Tfmunitjhgl::Tfmunitjhgl(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitjhgl>()) {
+PlanOrderForm::PlanOrderForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitjhgl>()) {
     ui->setupUi(this);
     ui->suiDBGrid1->setModel(DM().qryOpenDs());
 
-    connect(ui->ToolButton1, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton1Click);
-    connect(ui->ToolButton13, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton13Click);
-    connect(ui->ToolButton14, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton14Click);
-    connect(ui->ToolButton15, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton15Click);
-    connect(ui->ToolButton16, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton16Click);
-    connect(ui->ToolButton17, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton17Click);
-    connect(ui->ToolButton11, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton11Click);
-    connect(ui->ToolButton12, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton12Click);
-    connect(ui->ToolButton4, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton4Click);
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &Tfmunitjhgl::ToolButton6Click);
-    connect(ui->ToolButton8, &QToolButton::clicked, this, [this] { ToolButton8Click(); });
-    connect(ui->suiDBGrid1, &QTableView::clicked, this, &Tfmunitjhgl::suiDBGrid1CellClick);
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &PlanOrderForm::exitForm);
+    connect(ui->ToolButton13, &QToolButton::clicked, this, &PlanOrderForm::refreshList);
+    connect(ui->ToolButton14, &QToolButton::clicked, this, &PlanOrderForm::goToFirst);
+    connect(ui->ToolButton15, &QToolButton::clicked, this, &PlanOrderForm::goToPrevious);
+    connect(ui->ToolButton16, &QToolButton::clicked, this, &PlanOrderForm::goToNext);
+    connect(ui->ToolButton17, &QToolButton::clicked, this, &PlanOrderForm::goToLast);
+    connect(ui->ToolButton11, &QToolButton::clicked, this, &PlanOrderForm::findRecords);
+    connect(ui->ToolButton12, &QToolButton::clicked, this, &PlanOrderForm::chooseColumns);
+    connect(ui->ToolButton4, &QToolButton::clicked, this, &PlanOrderForm::addRecord);
+    connect(ui->ToolButton6, &QToolButton::clicked, this, &PlanOrderForm::deleteRecord);
+    connect(ui->ToolButton8, &QToolButton::clicked, this, [this] { save(); });
+    connect(ui->suiDBGrid1, &QTableView::clicked, this, &PlanOrderForm::loadClickedRow);
     const std::pair<QToolButton *, const char *> buttons[] = {
         {ui->btn_ywlb, "业务类别"}, {ui->btn_hwmc, "货物名称"}, {ui->btn_hzmc, "货主名称"},
         {ui->btn_gg, "规格"},       {ui->btn_ghdw, "供货单位"}, {ui->btn_shdw, "收货单位"}};
@@ -87,41 +87,41 @@ Tfmunitjhgl::Tfmunitjhgl(QWidget *parent) : QDialog(parent), ui(std::make_unique
         m_designedLimits << (field(i)->maxLength() == QLineEdit().maxLength() ? 0 : field(i)->maxLength());
     }
 
-    FormCreate();
+    setUpList();
 }
 
-Tfmunitjhgl::~Tfmunitjhgl() = default;
+PlanOrderForm::~PlanOrderForm() = default;
 
-QTableView *Tfmunitjhgl::grid() const {
+QTableView *PlanOrderForm::grid() const {
     return ui->suiDBGrid1;
 }
 
-QWidget *Tfmunitjhgl::fieldWidget(int index) const {
+QWidget *PlanOrderForm::fieldWidget(int index) const {
     QWidget *const widgets[] = {ui->db_jhdh, ui->db_rwh,  ui->db_sfwc, ui->db_ywlb, ui->db_jhsl,
                                 ui->db_wcsl, ui->db_hwmc, ui->db_hzmc, ui->db_gg,   ui->db_jhjg,
                                 ui->db_ghdw, ui->db_shdw, ui->db_bz};
     return widgets[index];
 }
 
-QLineEdit *Tfmunitjhgl::field(int index) const {
+QLineEdit *PlanOrderForm::field(int index) const {
     if (index == FinishedField)
         return ui->db_sfwc->lineEdit();
     return static_cast<QLineEdit *>(fieldWidget(index));
 }
 
-PlanOrders::Fields Tfmunitjhgl::fields() const {
+PlanOrders::Fields PlanOrderForm::fields() const {
     PlanOrders::Fields values;
     for (int i = 0; i < PlanOrders::columns().size(); ++i)
         values << field(i)->text();
     return values;
 }
 
-void Tfmunitjhgl::setFields(const PlanOrders::Fields &values) {
+void PlanOrderForm::setFields(const PlanOrders::Fields &values) {
     for (int i = 0; i < PlanOrders::columns().size(); ++i)
         EntryLimits::showWhole(field(i), values.value(i), m_designedLimits.value(i));
 }
 
-void Tfmunitjhgl::FormCreate() {
+void PlanOrderForm::setUpList() {
     SharedState &s = Shared();
     s.CurKeyColumn = KeyColumn;
     s.CurTableName = Table;
@@ -134,7 +134,7 @@ void Tfmunitjhgl::FormCreate() {
     relabel();
 }
 
-void Tfmunitjhgl::relabel() {
+void PlanOrderForm::relabel() {
     QLabel *const labels[] = {ui->lb_jhdh, ui->lb_rwh,  ui->lb_sfwc, ui->lb_ywlb, ui->lb_jhsl,
                               ui->lb_wcsl, ui->lb_hwmc, ui->lb_hzmc, ui->lb_gg,   ui->lb_jhjg,
                               ui->lb_ghdw, ui->lb_shdw, ui->lb_bz};
@@ -156,15 +156,15 @@ void Tfmunitjhgl::relabel() {
     }
 }
 
-void Tfmunitjhgl::relist() {
+void PlanOrderForm::relist() {
     OpenCaptionedSelect(DM().qryOpenDs());
 }
 
-int Tfmunitjhgl::currentRow() const {
+int PlanOrderForm::currentRow() const {
     return ui->suiDBGrid1->currentIndex().row();
 }
 
-void Tfmunitjhgl::moveTo(int row) {
+void PlanOrderForm::moveTo(int row) {
     WindowedListModel *model = DM().qryOpenDs();
     if (row < 0 || row >= model->rowCount())
         return;
@@ -172,7 +172,7 @@ void Tfmunitjhgl::moveTo(int row) {
     ui->suiDBGrid1->setCurrentIndex(model->index(row, column));
 }
 
-void Tfmunitjhgl::suiDBGrid1CellClick(const QModelIndex &index) {
+void PlanOrderForm::loadClickedRow(const QModelIndex &index) {
     if (!index.isValid())
         return;
     const WindowedListModel *model = DM().qryOpenDs();
@@ -195,40 +195,40 @@ void Tfmunitjhgl::suiDBGrid1CellClick(const QModelIndex &index) {
     m_shownTaskNo.clear();
 }
 
-void Tfmunitjhgl::ToolButton1Click() {
+void PlanOrderForm::exitForm() {
     close();
 }
 
-void Tfmunitjhgl::ToolButton13Click() {
+void PlanOrderForm::refreshList() {
     relist();
 }
 
-void Tfmunitjhgl::ToolButton14Click() {
+void PlanOrderForm::goToFirst() {
     moveTo(0);
 }
 
-void Tfmunitjhgl::ToolButton15Click() {
+void PlanOrderForm::goToPrevious() {
     moveTo(qMax(0, currentRow() - 1));
 }
 
-void Tfmunitjhgl::ToolButton16Click() {
+void PlanOrderForm::goToNext() {
     moveTo(currentRow() < 0 ? 0 : currentRow() + 1);
 }
 
-void Tfmunitjhgl::ToolButton17Click() {
+void PlanOrderForm::goToLast() {
     moveTo(DM().qryOpenDs()->rowCount() - 1);
 }
 
-void Tfmunitjhgl::ToolButton11Click() {
+void PlanOrderForm::findRecords() {
     if (HasFunctionRight(QStringLiteral("111")))
         ShowFindDialog(this);
 }
 
-void Tfmunitjhgl::ToolButton12Click() {
+void PlanOrderForm::chooseColumns() {
     ShowColumnChooser(this);
 }
 
-void Tfmunitjhgl::ToolButton4Click() {
+void PlanOrderForm::addRecord() {
     if (!HasFunctionRight(QStringLiteral("112")))
         return;
     const PlanNumberPreview preview = PreviewPlanNumber();
@@ -245,7 +245,7 @@ void Tfmunitjhgl::ToolButton4Click() {
     ui->db_sfwc->setFocus();
 }
 
-bool Tfmunitjhgl::ToolButton8Click() {
+bool PlanOrderForm::save() {
     const auto refuse = [this](const PlanOrders::Refusal &refusal) {
         warn(this, refusal.message);
         fieldWidget(refusal.field)->setFocus();
@@ -300,7 +300,7 @@ bool Tfmunitjhgl::ToolButton8Click() {
     return stored;
 }
 
-void Tfmunitjhgl::ToolButton6Click() {
+void PlanOrderForm::deleteRecord() {
     const QString key = ui->db_lsh->text().trimmed();
     if (key.isEmpty()) {
         MessageLayer::show(this, Caption, QStringLiteral("对不起，请您先选中要删除的数据！"),
@@ -324,10 +324,10 @@ void Tfmunitjhgl::ToolButton6Click() {
     ui->db_lsh->clear();
     m_shownPlanNo.clear();
     m_shownTaskNo.clear();
-    ToolButton4Click();
+    addRecord();
 }
 
-void Tfmunitjhgl::lookUp(const QString &column) {
+void PlanOrderForm::lookUp(const QString &column) {
     const int index = PlanOrders::columns().indexOf(column);
     for (const LookupSource &source : LookupSources) {
         if (column != QString::fromUtf8(source.column))
@@ -344,7 +344,7 @@ void Tfmunitjhgl::lookUp(const QString &column) {
         s.LookupResult.clear();
         int result = QDialog::Rejected;
         {
-            Tfmunitcx form(this);
+            LookupListForm form(this);
             result = ModalRunner::run(form);
         }
         if (result == QDialog::Accepted)
@@ -356,23 +356,23 @@ void Tfmunitjhgl::lookUp(const QString &column) {
     }
 }
 
-void Tfmunitjhgl::fieldEnter(int index) {
+void PlanOrderForm::advanceFromField(int index) {
     if (index == FinishedField)
         return;
     if (index == RemarkField) {
         // The next plan is prepared only once this one is stored: a refused save keeps what was typed.
-        if (ToolButton8Click())
-            ToolButton4Click();
+        if (save())
+            addRecord();
         return;
     }
     fieldWidget(index + 1)->setFocus();
 }
 
-bool Tfmunitjhgl::eventFilter(QObject *watched, QEvent *event) {
+bool PlanOrderForm::eventFilter(QObject *watched, QEvent *event) {
     if (IsEnterKeyPress(event)) {
         for (int i = 0; i < PlanOrders::columns().size(); ++i) {
             if (watched == fieldWidget(i) || watched == field(i)) {
-                fieldEnter(i);
+                advanceFromField(i);
                 return true;
             }
         }
@@ -380,12 +380,12 @@ bool Tfmunitjhgl::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Tfmunitjhgl::keyPressEvent(QKeyEvent *event) {
+void PlanOrderForm::keyPressEvent(QKeyEvent *event) {
     if (!PassFormKeyToEnterKeyNavigate(this, event))
         QDialog::keyPressEvent(event);
 }
 
 int ShowPlanOrderForm(QWidget *parent) {
-    Tfmunitjhgl form(parent);
+    PlanOrderForm form(parent);
     return ModalRunner::run(form);
 }

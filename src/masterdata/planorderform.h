@@ -18,30 +18,30 @@ class Tfmunitjhgl;
 // The plan orders (dict_jhgl): the list on the left, the entry panel on the right. The four function
 // rights 111 to 114 are read each time their command runs; nothing is hidden. A new plan's number is
 // shown by 添加 and reserved by 保存, in the transaction that inserts the plan.
-class Tfmunitjhgl : public QDialog {
+class PlanOrderForm : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfmunitjhgl(QWidget *parent = nullptr);
-    ~Tfmunitjhgl() override;
+    explicit PlanOrderForm(QWidget *parent = nullptr);
+    ~PlanOrderForm() override;
 
-    void FormCreate();
-    void suiDBGrid1CellClick(const QModelIndex &index);
-    void ToolButton1Click();  // 退出
-    void ToolButton13Click(); // 刷新
-    void ToolButton14Click(); // 首项
-    void ToolButton15Click(); // 前项
-    void ToolButton16Click(); // 后项
-    void ToolButton17Click(); // 末项
-    void ToolButton11Click(); // 查找
-    void ToolButton12Click(); // 刷选
-    void ToolButton4Click();  // 添加
-    void ToolButton6Click();  // 删除
+    void setUpList();
+    void loadClickedRow(const QModelIndex &index);
+    void exitForm();  // 退出
+    void refreshList(); // 刷新
+    void goToFirst(); // 首项
+    void goToPrevious(); // 前项
+    void goToNext(); // 后项
+    void goToLast(); // 末项
+    void findRecords(); // 查找
+    void chooseColumns(); // 刷选
+    void addRecord();  // 添加
+    void deleteRecord();  // 删除
     // 保存; true when the plan was stored.
-    bool ToolButton8Click();
+    bool save();
     // The "---" buttons beside the fields, by the field's column (业务类别, 货物名称 ...).
     void lookUp(const QString &column);
     // Enter in a field of the entry panel, by its position in PlanOrders::columns().
-    void fieldEnter(int field);
+    void advanceFromField(int field);
 
     QTableView *grid() const;
     int currentRow() const;

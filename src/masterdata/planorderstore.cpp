@@ -6,7 +6,7 @@
 #include "frame/numbertext.h"
 #include "masterdata/planorderserial.h"
 #include "platform/apperror.h"
-#include "weighing/ticketnumbering.h"
+#include "weighing/records/ticketnumbering.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>

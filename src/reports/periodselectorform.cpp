@@ -2,7 +2,7 @@
 
 #include "ui_periodselectorform.h"
 
-#include "platform/reportrunner.h"
+#include "platform/report/reportrunner.h"
 
 #include <QDate>
 
@@ -58,10 +58,10 @@ QPushButton *PeriodSelectorForm::closeButton() const { return ui->suitempBitBtn2
 void PeriodSelectorForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    setPeriodToToday();
 }
 
-void PeriodSelectorForm::FormShow()
+void PeriodSelectorForm::setPeriodToToday()
 {
     const QDate today = QDate::currentDate();
     switch (m_kind) {
@@ -104,22 +104,22 @@ ReportRuns::Outcome PeriodSelectorForm::runQuery()
     return outcome;
 }
 
-Tfrmbbcx::Tfrmbbcx(Report::ReportRunner &report, QWidget *parent)
+DayPeriodForm::DayPeriodForm(Report::ReportRunner &report, QWidget *parent)
     : PeriodSelectorForm(ReportPeriod::Kind::Day, report, parent)
 {
 }
 
-Tfmlj_ybcx::Tfmlj_ybcx(Report::ReportRunner &report, QWidget *parent)
+MonthPeriodForm::MonthPeriodForm(Report::ReportRunner &report, QWidget *parent)
     : PeriodSelectorForm(ReportPeriod::Kind::Month, report, parent)
 {
 }
 
-Tfrmbbcx_jbcx::Tfrmbbcx_jbcx(Report::ReportRunner &report, QWidget *parent)
+QuarterPeriodForm::QuarterPeriodForm(Report::ReportRunner &report, QWidget *parent)
     : PeriodSelectorForm(ReportPeriod::Kind::Quarter, report, parent)
 {
 }
 
-Tfrmlj_bbcx_nb::Tfrmlj_bbcx_nb(Report::ReportRunner &report, QWidget *parent)
+YearPeriodForm::YearPeriodForm(Report::ReportRunner &report, QWidget *parent)
     : PeriodSelectorForm(ReportPeriod::Kind::Year, report, parent)
 {
 }

@@ -28,7 +28,7 @@ class PeriodSelectorForm : public QDialog
 public:
     ~PeriodSelectorForm() override;
 
-    void FormShow();
+    void setPeriodToToday();
     // 查询; the outcome tells whether the selector closed (after a preview) or stays open.
     ReportRuns::Outcome runQuery();
     ReportPeriod period() const;
@@ -50,37 +50,37 @@ private:
 };
 
 // "选择日期查询": one day.
-class Tfrmbbcx : public PeriodSelectorForm
+class DayPeriodForm : public PeriodSelectorForm
 {
     Q_OBJECT
 public:
-    Tfrmbbcx(Report::ReportRunner &report, QWidget *parent = nullptr);
-    void suitempBitBtn1Click() { runQuery(); }
+    DayPeriodForm(Report::ReportRunner &report, QWidget *parent = nullptr);
+    void runReportForPeriod() { runQuery(); }
 };
 
 // "选择月份查询": a month of a year.
-class Tfmlj_ybcx : public PeriodSelectorForm
+class MonthPeriodForm : public PeriodSelectorForm
 {
     Q_OBJECT
 public:
-    Tfmlj_ybcx(Report::ReportRunner &report, QWidget *parent = nullptr);
-    void BitBtn1Click() { runQuery(); }
+    MonthPeriodForm(Report::ReportRunner &report, QWidget *parent = nullptr);
+    void runReportForPeriod() { runQuery(); }
 };
 
 // "选择季度查询": a quarter of a year.
-class Tfrmbbcx_jbcx : public PeriodSelectorForm
+class QuarterPeriodForm : public PeriodSelectorForm
 {
     Q_OBJECT
 public:
-    Tfrmbbcx_jbcx(Report::ReportRunner &report, QWidget *parent = nullptr);
-    void suitempBitBtn1Click() { runQuery(); }
+    QuarterPeriodForm(Report::ReportRunner &report, QWidget *parent = nullptr);
+    void runReportForPeriod() { runQuery(); }
 };
 
 // "选择年查询": a year.
-class Tfrmlj_bbcx_nb : public PeriodSelectorForm
+class YearPeriodForm : public PeriodSelectorForm
 {
     Q_OBJECT
 public:
-    Tfrmlj_bbcx_nb(Report::ReportRunner &report, QWidget *parent = nullptr);
-    void suitempBitBtn1Click() { runQuery(); }
+    YearPeriodForm(Report::ReportRunner &report, QWidget *parent = nullptr);
+    void runReportForPeriod() { runQuery(); }
 };

@@ -4,7 +4,7 @@
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
-#include "platform/reportrunner.h"
+#include "platform/report/reportrunner.h"
 #include "reports/reportdefinition.h"
 #include "reports/reportrunstate.h"
 
@@ -28,13 +28,13 @@ BoundStatement statement(const QString &stored, const QueryConditions::Condition
 
 } // namespace ReportConditions
 
-Tfmzhacx_fz::Tfmzhacx_fz(Report::ReportRunner &report, QWidget *parent) : Tfmzhacx(parent), m_report(report) {
+ReportConditionsForm::ReportConditionsForm(Report::ReportRunner &report, QWidget *parent) : QueryConditionsForm(parent), m_report(report) {
     setObjectName(QStringLiteral("fmzhacx_fz"));
     if (auto *finished = findChild<QRadioButton *>(QStringLiteral("spt_wc")))
         finished->setChecked(true);
 }
 
-void Tfmzhacx_fz::suitempBitBtn2Click() {
+void ReportConditionsForm::runReportWithConditions() {
     const ReportRunState &state = ReportRun();
     QString reason;
     const BoundStatement s = ReportConditions::statement(state.ReportStatement, conditions(), &reason);

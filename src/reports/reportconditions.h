@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/listbuilders.h"
-#include "weighing/queryconditionsform.h"
+#include "weighing/screen/queryconditionsform.h"
 
 namespace Report {
 class ReportRunner;
@@ -21,14 +21,14 @@ BoundStatement statement(const QString &stored, const QueryConditions::Condition
 // "查询条件" of a report by query conditions: the query-conditions dialog's controls (the record range
 // starting on "完成"), whose "确定" runs the report's stored statement with them and previews it
 // through the report's template. It neither reads the current list nor writes the condition state.
-class Tfmzhacx_fz : public Tfmzhacx {
+class ReportConditionsForm : public QueryConditionsForm {
     Q_OBJECT
 public:
-    explicit Tfmzhacx_fz(Report::ReportRunner &report, QWidget *parent = nullptr);
+    explicit ReportConditionsForm(Report::ReportRunner &report, QWidget *parent = nullptr);
 
-    void suitempBitBtn2Click(); // 确定
-    void suitempBitBtn1Click() { BitBtn1Click(); }
-    void BitBtn2Click() override { suitempBitBtn2Click(); }
+    void runReportWithConditions(); // 确定
+    void cancelReportConditions() { cancelQuery(); }
+    void applyConditions() override { runReportWithConditions(); }
 
 private:
     Report::ReportRunner &m_report;

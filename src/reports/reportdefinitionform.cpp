@@ -51,23 +51,23 @@ bool isFileName(const QString &name)
 
 } // namespace
 
-TF_BBSJ::TF_BBSJ(ReportDefinitionSet &definitions, QWidget *parent)
+ReportDefinitionForm::ReportDefinitionForm(ReportDefinitionSet &definitions, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TF_BBSJ>()), m_definitions(definitions)
 {
     ui->setupUi(this);
     setFixedSize(size());
-    connect(ui->SpeedButton1, &QPushButton::clicked, this, &TF_BBSJ::SpeedButton1Click);
-    connect(ui->SpeedButton2, &QPushButton::clicked, this, &TF_BBSJ::SpeedButton2Click);
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, &ReportDefinitionForm::storeDefinition);
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, &ReportDefinitionForm::cancelDefinition);
     for (QLineEdit *edit : {ui->DBEdit2, ui->DBEdit1, ui->DBEdit3})
-        connect(edit, &QLineEdit::textEdited, this, &TF_BBSJ::storeEdits);
-    connect(ui->DBMemo1, &QPlainTextEdit::textChanged, this, &TF_BBSJ::storeEdits);
-    FormCreate();
+        connect(edit, &QLineEdit::textEdited, this, &ReportDefinitionForm::storeEdits);
+    connect(ui->DBMemo1, &QPlainTextEdit::textChanged, this, &ReportDefinitionForm::storeEdits);
+    labelColumnBoxes();
     loadRow();
 }
 
-TF_BBSJ::~TF_BBSJ() = default;
+ReportDefinitionForm::~ReportDefinitionForm() = default;
 
-QCheckBox *TF_BBSJ::columnBox(const QString &column) const
+QCheckBox *ReportDefinitionForm::columnBox(const QString &column) const
 {
     for (const ReportColumns::Column &c : ReportColumns::all())
         if (c.column == column)
@@ -75,7 +75,7 @@ QCheckBox *TF_BBSJ::columnBox(const QString &column) const
     return nullptr;
 }
 
-void TF_BBSJ::FormCreate()
+void ReportDefinitionForm::labelColumnBoxes()
 {
     const QHash<QString, ColumnCaption> captions = readCaptions();
     for (const ReportColumns::Column &c : ReportColumns::all()) {
@@ -89,7 +89,7 @@ void TF_BBSJ::FormCreate()
     }
 }
 
-void TF_BBSJ::loadRow()
+void ReportDefinitionForm::loadRow()
 {
     m_loading = true;
     const ReportDefinition &row = m_definitions.buffer();
@@ -101,7 +101,7 @@ void TF_BBSJ::loadRow()
     m_loading = false;
 }
 
-void TF_BBSJ::storeEdits()
+void ReportDefinitionForm::storeEdits()
 {
     if (m_loading || m_definitions.state() == ReportDefinitionSet::State::Browse)
         return;
@@ -113,7 +113,7 @@ void TF_BBSJ::storeEdits()
     row.bblxbh = type.isEmpty() ? QVariant() : QVariant(type);
 }
 
-void TF_BBSJ::SpeedButton1Click()
+void ReportDefinitionForm::storeDefinition()
 {
     if (!m_definitions.edit()) {
         MessageLayer::warning(this, KCaption, QStringLiteral("当前没有报表记录。"));
@@ -160,12 +160,12 @@ void TF_BBSJ::SpeedButton1Click()
     loadRow();
 }
 
-void TF_BBSJ::SpeedButton2Click()
+void ReportDefinitionForm::cancelDefinition()
 {
     reject();
 }
 
-void TF_BBSJ::reject()
+void ReportDefinitionForm::reject()
 {
     // Whatever way the form closes, an unstored remainder is dropped, so the list never keeps a half row.
     m_definitions.cancel();

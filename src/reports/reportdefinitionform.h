@@ -14,16 +14,16 @@ class TF_BBSJ;
 // The report definition form: name, description and the shown columns of one jl_bbgl row, which the
 // report manager has put into insert or edit state. "确  定" composes the column list and the stored
 // statement and stores the row; "取  消" drops what is not stored and closes.
-class TF_BBSJ : public QDialog
+class ReportDefinitionForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TF_BBSJ(ReportDefinitionSet &definitions, QWidget *parent = nullptr);
-    ~TF_BBSJ() override;
+    explicit ReportDefinitionForm(ReportDefinitionSet &definitions, QWidget *parent = nullptr);
+    ~ReportDefinitionForm() override;
 
-    void FormCreate();
-    void SpeedButton1Click(); // 确  定
-    void SpeedButton2Click(); // 取  消
+    void labelColumnBoxes();
+    void storeDefinition(); // 确  定
+    void cancelDefinition(); // 取  消
 
     QCheckBox *columnBox(const QString &column) const;
 

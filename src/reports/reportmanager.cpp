@@ -58,14 +58,14 @@ const Command Commands[] = {
 
 } // namespace
 
-TF_Main::TF_Main(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Main>())
+ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Main>())
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
-    using Handler = void (TF_Main::*)();
-    const Handler handlers[] = {&TF_Main::ToolButton5Click, &TF_Main::ToolButton6Click, &TF_Main::ToolButton4Click,
-                                &TF_Main::ToolButton3Click, &TF_Main::ToolButton12Click};
+    using Handler = void (ReportManager::*)();
+    const Handler handlers[] = {&ReportManager::addReport, &ReportManager::chooseReportColumns, &ReportManager::designReport,
+                                &ReportManager::runReport, &ReportManager::deleteReport};
 
     m_mainMenu = new QMenuBar(this);
     m_mainMenu->setObjectName(QStringLiteral("MainMenu1"));
@@ -85,20 +85,20 @@ TF_Main::TF_Main(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TF_
         popupItem->setObjectName(QLatin1String(c.popupItem));
     }
     file->addSeparator();
-    QAction *exitItem = file->addAction(QStringLiteral("退出"), this, &TF_Main::ToolButton1Click);
+    QAction *exitItem = file->addAction(QStringLiteral("退出"), this, &ReportManager::exitForm);
     exitItem->setObjectName(QStringLiteral("N8"));
     QMenu *help = m_mainMenu->addMenu(QStringLiteral("帮  助(&C)"));
     help->setObjectName(QStringLiteral("N5"));
-    QAction *helpItem = help->addAction(QStringLiteral("帮助文件"), this, &TF_Main::ToolButton2Click);
+    QAction *helpItem = help->addAction(QStringLiteral("帮助文件"), this, &ReportManager::openHelp);
     helpItem->setObjectName(QStringLiteral("N9"));
 
-    connect(ui->ToolButton2, &QToolButton::clicked, this, &TF_Main::ToolButton2Click);
-    connect(ui->ToolButton1, &QToolButton::clicked, this, &TF_Main::ToolButton1Click);
-    connect(m_popup, &QMenu::aboutToShow, this, &TF_Main::PopupMenu1Popup);
+    connect(ui->ToolButton2, &QToolButton::clicked, this, &ReportManager::openHelp);
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &ReportManager::exitForm);
+    connect(m_popup, &QMenu::aboutToShow, this, &ReportManager::enablePopupCommands);
     connect(ui->DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_popup->popup(ui->DBGrid1->viewport()->mapToGlobal(pos)); });
-    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { ToolButton3Click(); });
-    connect(ui->TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { runReport(); });
+    connect(ui->TreeView1, &QTreeWidget::itemClicked, this, [this] { listReportsOfType(); });
 
     ReportDefinitionSet &definitions = ADODataSet_BBGL();
     ui->DBGrid1->setModel(&definitions);
@@ -117,18 +117,18 @@ TF_Main::TF_Main(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TF_
     ui->Splitter1->setSizes({220, 680});
 }
 
-TF_Main::~TF_Main()
+ReportManager::~ReportManager()
 {
     // The set outlives the form: it must not keep a half-edited row for the next opening.
     ADODataSet_BBGL().cancel();
 }
 
-void TF_Main::setProgramEnd(std::function<void()> end)
+void ReportManager::setProgramEnd(std::function<void()> end)
 {
     programEnd() = std::move(end);
 }
 
-void TF_Main::endProgram()
+void ReportManager::endProgram()
 {
     m_ending = true;
     if (programEnd())
@@ -138,38 +138,38 @@ void TF_Main::endProgram()
     QDialog::reject();
 }
 
-QAction *TF_Main::menuItem(const QString &name) const
+QAction *ReportManager::menuItem(const QString &name) const
 {
     return findChild<QAction *>(name);
 }
 
-QTreeWidgetItem *TF_Main::treeRoot() const
+QTreeWidgetItem *ReportManager::treeRoot() const
 {
     return ui->TreeView1->topLevelItemCount() > 0 ? ui->TreeView1->topLevelItem(0) : nullptr;
 }
 
-bool TF_Main::designMode() const
+bool ReportManager::designMode() const
 {
     return Shared().ReportMode == QLatin1String("1");
 }
 
-bool TF_Main::refuseInQueryMode() const
+bool ReportManager::refuseInQueryMode() const
 {
     // The commands are disabled in query mode; a handler reached some other way refuses all the same.
     return !designMode();
 }
 
-void TF_Main::showEvent(QShowEvent *event)
+void ReportManager::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
+    loadReportTypes();
+    QTimer::singleShot(0, this, [this] { connectCentralDatabase(); });
 }
 
-bool TF_Main::FormActivate()
+bool ReportManager::connectCentralDatabase()
 {
     if (m_ending)
         return false;
@@ -203,7 +203,7 @@ bool TF_Main::FormActivate()
     return true;
 }
 
-void TF_Main::FormShow()
+void ReportManager::loadReportTypes()
 {
     const bool design = designMode();
     for (const Command &c : Commands) {
@@ -230,7 +230,7 @@ void TF_Main::FormShow()
         MessageLayer::warning(this, KCaption, error);
 }
 
-void TF_Main::PopupMenu1Popup()
+void ReportManager::enablePopupCommands()
 {
     const bool design = designMode();
     for (const Command &c : Commands)
@@ -238,7 +238,7 @@ void TF_Main::PopupMenu1Popup()
             menuItem(QLatin1String(c.popupItem))->setEnabled(design);
 }
 
-void TF_Main::TreeView1Click()
+void ReportManager::listReportsOfType()
 {
     QTreeWidgetItem *node = ui->TreeView1->currentItem();
     if (!node)
@@ -256,24 +256,24 @@ void TF_Main::TreeView1Click()
         MessageLayer::warning(this, KCaption, error);
 }
 
-void TF_Main::runModal(QDialog &dialog)
+void ReportManager::runModal(QDialog &dialog)
 {
     ModalRunner::run(dialog);
-    FormActivate();
+    connectCentralDatabase();
 }
 
-void TF_Main::openDefinitionForm()
+void ReportManager::openDefinitionForm()
 {
     ReportDefinitionSet &definitions = ADODataSet_BBGL();
     {
-        TF_BBSJ form(definitions, this);
+        ReportDefinitionForm form(definitions, this);
         ModalRunner::run(form);
     }
     definitions.cancel();
-    FormActivate();
+    connectCentralDatabase();
 }
 
-void TF_Main::ToolButton5Click()
+void ReportManager::addReport()
 {
     if (refuseInQueryMode())
         return;
@@ -297,7 +297,7 @@ void TF_Main::ToolButton5Click()
     openDefinitionForm();
 }
 
-void TF_Main::ToolButton12Click()
+void ReportManager::deleteReport()
 {
     if (refuseInQueryMode())
         return;
@@ -306,7 +306,7 @@ void TF_Main::ToolButton12Click()
         MessageLayer::warning(this, KCaption, error);
 }
 
-void TF_Main::ToolButton6Click()
+void ReportManager::chooseReportColumns()
 {
     if (refuseInQueryMode())
         return;
@@ -362,7 +362,7 @@ bool openStoredStatement(QWidget *parent, const QString &statement, Report::Repo
 
 } // namespace
 
-void TF_Main::ToolButton4Click()
+void ReportManager::designReport()
 {
     if (refuseInQueryMode())
         return;
@@ -382,10 +382,10 @@ void TF_Main::ToolButton4Click()
         variables.append({QString::fromUtf8(name), QString()});
     m_report.reportTemplate().variables = variables;
     m_report.design(this);
-    FormActivate();
+    connectCentralDatabase();
 }
 
-void TF_Main::ToolButton3Click()
+void ReportManager::runReport()
 {
     ReportDefinitionSet &definitions = ADODataSet_BBGL();
     if (definitions.isEmpty())
@@ -399,37 +399,37 @@ void TF_Main::ToolButton3Click()
     const QString type = row.bblxbh.toString().trimmed();
     std::unique_ptr<QDialog> selector;
     if (type == QLatin1String("1"))
-        selector = std::make_unique<Tfrmbbcx>(m_report, this);
+        selector = std::make_unique<DayPeriodForm>(m_report, this);
     else if (type == QLatin1String("2"))
-        selector = std::make_unique<Tfmlj_ybcx>(m_report, this);
+        selector = std::make_unique<MonthPeriodForm>(m_report, this);
     else if (type == QLatin1String("3"))
-        selector = std::make_unique<Tfrmbbcx_jbcx>(m_report, this);
+        selector = std::make_unique<QuarterPeriodForm>(m_report, this);
     else if (type == QLatin1String("4"))
-        selector = std::make_unique<Tfrmlj_bbcx_nb>(m_report, this);
+        selector = std::make_unique<YearPeriodForm>(m_report, this);
     else if (type == QLatin1String("5") || type == QLatin1String("6") || type == QLatin1String("7"))
         openReportConditions();
     if (selector)
         runModal(*selector);
 }
 
-void TF_Main::openReportConditions()
+void ReportManager::openReportConditions()
 {
-    Tfmzhacx_fz form(m_report, this);
+    ReportConditionsForm form(m_report, this);
     runModal(form);
 }
 
-void TF_Main::ToolButton2Click()
+void ReportManager::openHelp()
 {
     SiblingPrograms::openDocument(QStringLiteral("操作手册.chm"));
 }
 
-void TF_Main::ToolButton1Click()
+void ReportManager::exitForm()
 {
     close();
 }
 
 int ShowReportManager(QWidget *parent)
 {
-    TF_Main form(parent);
+    ReportManager form(parent);
     return ModalRunner::run(form);
 }

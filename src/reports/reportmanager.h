@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reportrunner.h"
+#include "platform/report/reportrunner.h"
 
 #include <QDialog>
 
@@ -19,26 +19,26 @@ class TF_Main;
 // The report manager: report types as a tree, the definitions of the chosen type as a list, and the
 // commands add, delete, choose columns, design and run. ReportMode "1" allows every command, any other
 // mode only running and help. Every activation re-reads LocPara.ini and connects the central database.
-class TF_Main : public QDialog
+class ReportManager : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TF_Main(QWidget *parent = nullptr);
-    ~TF_Main() override;
+    explicit ReportManager(QWidget *parent = nullptr);
+    ~ReportManager() override;
 
     // False when the program is to end (the operator refused to go on without the central database).
-    bool FormActivate();
-    void FormShow();
-    void TreeView1Click();
-    void PopupMenu1Popup();
+    bool connectCentralDatabase();
+    void loadReportTypes();
+    void listReportsOfType();
+    void enablePopupCommands();
 
-    void ToolButton5Click();  // No1：增加报表
-    void ToolButton12Click(); // No5：删除报表
-    void ToolButton6Click();  // No2：选择报表显示字段
-    void ToolButton4Click();  // No3：设计报表字段排放
-    void ToolButton3Click();  // No4：报表执行查询 (also a double-click on the list)
-    void ToolButton2Click();  // 帮助
-    void ToolButton1Click();  // 退出
+    void addReport();  // No1：增加报表
+    void deleteReport(); // No5：删除报表
+    void chooseReportColumns();  // No2：选择报表显示字段
+    void designReport();  // No3：设计报表字段排放
+    void runReport();  // No4：报表执行查询 (also a double-click on the list)
+    void openHelp();  // 帮助
+    void exitForm();  // 退出
 
     // The grid report that the design command and the report runs print through.
     Report::ReportRunner &RMReport1() { return m_report; }

@@ -4,7 +4,7 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "platform/reportrunner.h"
+#include "platform/report/reportrunner.h"
 #include "platform/sqldialect.h"
 #include "reports/checkanalysis.h"
 #include "reports/reportdefinition.h"

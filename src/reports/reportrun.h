@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reportdata.h"
+#include "platform/report/reportdata.h"
 #include "reports/periodselector.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 // The browsers' exports and prints: the list to a file, the list through its grid-report template, and
 // one row's weigh ticket.
-#include "reports/weighingbrowser.h"
+#include "reports/weighingbrowserform.h"
 
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
@@ -43,7 +43,7 @@ QString WeighingBrowser::listTemplatePath() {
     return ProgramFolder::filePath(QStringLiteral("Report\\车号--毛皮净称重记录明细报表.rls"));
 }
 
-void Tfmunitfhdxxbf::ToolButton7Click() {
+void WeighingBrowserForm::exportList() {
     QString filter;
     const QString chosen =
         MessageLayer::getSaveFileName(this, QStringLiteral("导出"), {}, GridExport::filterString(), &filter);
@@ -71,7 +71,7 @@ void Tfmunitfhdxxbf::ToolButton7Click() {
         MessageLayer::warning(this, Caption, error);
 }
 
-bool Tfmunitfhdxxbf::loadListReport() {
+bool WeighingBrowserForm::loadListReport() {
     if (m_report.loadOrCreate(this, WeighingBrowser::listTemplatePath(), MissingTemplateQuestion()) ==
         Report::ReportRunner::LoadResult::Cancelled)
         return false;
@@ -79,12 +79,12 @@ bool Tfmunitfhdxxbf::loadListReport() {
     return true;
 }
 
-void Tfmunitfhdxxbf::N1Click() {
+void WeighingBrowserForm::previewList() {
     if (loadListReport())
         m_report.preview(this);
 }
 
-void Tfmunitfhdxxbf::N2Click() {
+void WeighingBrowserForm::designListPrint() {
     // Designing a print format is the template right of the weighing screen, or the report-design menu.
     if (!HasFunctionRight(QStringLiteral("109")) && !MenuCodeGranted(Shared().CurRights, QStringLiteral("D9"))) {
         MessageLayer::warning(this, Caption, QStringLiteral("没有修改打印格式的权限！"));
@@ -94,7 +94,7 @@ void Tfmunitfhdxxbf::N2Click() {
         m_report.design(this);
 }
 
-void Tfmunitfhdxxbf::N5Click() {
+void WeighingBrowserForm::previewTicket() {
     const int row = currentRow();
     const QVariant key = keyOfRow(row);
     if (!key.isValid()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "weighing/protocolanalyser.h"
+#include "weighing/portsetup/protocolanalyser.h"
 
 #include <QSet>
 #include <QVector>

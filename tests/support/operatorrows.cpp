@@ -1,7 +1,7 @@
 #include "operatorrows.h"
 
 #include "frame/mdpublic.h"
-#include "frame/passwordcheck.h"
+#include "shell/passwordcheck.h"
 
 #include <QSqlQuery>
 #include <QTest>

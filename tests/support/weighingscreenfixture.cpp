@@ -1,12 +1,12 @@
 #include "weighingscreenfixture.h"
 
 #include "frame/comboitemlist.h"
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "weighing/readingstate.h"
-#include "weighing/screensettings.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/indicator/readingstate.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/screen/weighingscreen.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -33,8 +33,8 @@ void releaseWeighingStation(std::unique_ptr<ProgramFolderFixture> &folder) {
     folder.reset();
 }
 
-std::unique_ptr<Tfmweight_check_bf> openWeighingScreen() {
-    auto form = std::make_unique<Tfmweight_check_bf>();
+std::unique_ptr<WeighingScreen> openWeighingScreen() {
+    auto form = std::make_unique<WeighingScreen>();
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get()))

@@ -7,7 +7,7 @@
 #include <memory>
 
 class QWidget;
-class Tfmweight_check_bf;
+class WeighingScreen;
 
 // A station ready for the weighing screen: fresh shared state and settings values, a program folder with
 // a database and a ConfigFile.ini without ports, the second data module, one indicator, operator "0001",
@@ -17,7 +17,7 @@ std::unique_ptr<ProgramFolderFixture> prepareWeighingStation();
 void releaseWeighingStation(std::unique_ptr<ProgramFolderFixture> &folder);
 
 // The screen as the main window shows it, active; the messages of its creation are not part of a case.
-std::unique_ptr<Tfmweight_check_bf> openWeighingScreen();
+std::unique_ptr<WeighingScreen> openWeighingScreen();
 
 // The text of an entry field (a combo box or a line edit) by name; a missing field ends the test.
 QString fieldText(const QWidget &form, const QString &name);

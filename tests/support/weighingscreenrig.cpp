@@ -1,12 +1,12 @@
 #include "weighingscreenrig.h"
 
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "weighing/readingstate.h"
-#include "weighing/screensettings.h"
-#include "weighing/weightcheckform.h"
+#include "weighing/indicator/readingstate.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/screen/weighingscreen.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -63,8 +63,8 @@ void WeighingScreenRig::grant(const QString &right) {
          {right, Shared().CurOpNo});
 }
 
-std::unique_ptr<Tfmweight_check_bf> WeighingScreenRig::openScreen() {
-    auto form = std::make_unique<Tfmweight_check_bf>();
+std::unique_ptr<WeighingScreen> WeighingScreenRig::openScreen() {
+    auto form = std::make_unique<WeighingScreen>();
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get()))
@@ -73,27 +73,27 @@ std::unique_ptr<Tfmweight_check_bf> WeighingScreenRig::openScreen() {
     return form;
 }
 
-QLineEdit *WeighingScreenRig::edit(Tfmweight_check_bf &f, const char *name) {
+QLineEdit *WeighingScreenRig::edit(WeighingScreen &f, const char *name) {
     return f.findChild<QLineEdit *>(QLatin1String(name));
 }
 
-QComboBox *WeighingScreenRig::plate(Tfmweight_check_bf &f) {
+QComboBox *WeighingScreenRig::plate(WeighingScreen &f) {
     return f.findChild<QComboBox *>(QStringLiteral("db_biahao"));
 }
 
-void WeighingScreenRig::enterPlate(Tfmweight_check_bf &f, const QString &text) {
+void WeighingScreenRig::enterPlate(WeighingScreen &f, const QString &text) {
     plate(f)->setEditText(text);
-    f.db_biahaoKeyDown(Qt::Key_Return);
+    f.lookUpPlateOnEnter(Qt::Key_Return);
 }
 
-void WeighingScreenRig::click(Tfmweight_check_bf &f, const char *button) {
+void WeighingScreenRig::click(WeighingScreen &f, const char *button) {
     if (auto *b = f.findChild<QAbstractButton *>(QLatin1String(button)))
         QTest::mouseClick(b, Qt::LeftButton);
     else
         qFatal("no button %s", button);
 }
 
-void WeighingScreenRig::weigh(Tfmweight_check_bf &f, const QString &plateText, const QString &reading) {
+void WeighingScreenRig::weigh(WeighingScreen &f, const QString &plateText, const QString &reading) {
     enterPlate(f, plateText);
     edit(f, "Edit14")->setText(reading);
     click(f, "rb_qzl");

@@ -9,7 +9,7 @@
 
 class QLineEdit;
 class QComboBox;
-class Tfmweight_check_bf;
+class WeighingScreen;
 
 // A station for tests of the weighing screen: a program folder with a fresh database, both data
 // modules, one indicator without a port, operator 0042 张三 with right 105 (the weights editable),
@@ -27,14 +27,14 @@ public:
     void grant(const QString &right);
 
     // Creates and shows the screen (settings are read now) with the messages of its creation cleared.
-    std::unique_ptr<Tfmweight_check_bf> openScreen();
+    std::unique_ptr<WeighingScreen> openScreen();
 
-    static QLineEdit *edit(Tfmweight_check_bf &f, const char *name);
-    static QComboBox *plate(Tfmweight_check_bf &f);
-    static void enterPlate(Tfmweight_check_bf &f, const QString &plate);
-    static void click(Tfmweight_check_bf &f, const char *button);
+    static QLineEdit *edit(WeighingScreen &f, const char *name);
+    static QComboBox *plate(WeighingScreen &f);
+    static void enterPlate(WeighingScreen &f, const QString &plate);
+    static void click(WeighingScreen &f, const char *button);
     // The plate entered, the 1# reading taken with 取重量; the caller saves.
-    static void weigh(Tfmweight_check_bf &f, const QString &plate, const QString &reading);
+    static void weigh(WeighingScreen &f, const QString &plate, const QString &reading);
 
 private:
     std::unique_ptr<ProgramFolderFixture> m_folder;

@@ -1,10 +1,10 @@
 #include "weighingstation.h"
 
-#include "frame/dmfrm.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
-#include "weighing/indicatorframes.h"
-#include "weighing/readingstate.h"
-#include "weighing/screensettings.h"
+#include "weighing/indicator/indicatorframes.h"
+#include "weighing/indicator/readingstate.h"
+#include "weighing/records/screensettings.h"
 
 #include <QTest>
 
@@ -22,8 +22,8 @@ std::unique_ptr<ProgramFolderFixture> openWeighingStation() {
     destroySecondDataModule();
     createSecondDataModule();
     // The screen reads the frame settings from the file when it is created.
-    IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(dmFrm().ScalePort1);
-    dmFrm().WritePortSettings();
+    IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(indicatorSettingsModule().ScalePort1);
+    indicatorSettingsModule().WritePortSettings();
     Shared().ScaleCount = QStringLiteral("1");
     return folder;
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/report/reportengine.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPrinter;
+
+namespace Report {
+
+// Draws prepared pages with QPainter: on screen, into images, onto a printer or a PDF file.
+namespace ReportPainter {
+
+// `dotsPerMm` device units per millimetre; `origin` is the page's top-left corner in device units.
+void paintPage(QPainter &painter, const ReportPage &page, double dotsPerMm, const QPointF &origin = {});
+
+// A page as a white image at `dpi` dots per inch (the image carries that resolution).
+QImage pageImage(const ReportDocument &doc, int pageIndex, double dpi);
+
+// Told after each page with the pages done and the pages in all; false stops the output.
+using PageProgress = std::function<bool(int done, int total)>;
+
+// Paints every page, one device page each; the device's page size must already be the report's.
+bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double dotsPerMm,
+                   const PageProgress &progress = {});
+
+// Prints on the given printer (its page size and orientation are set from the report).
+bool print(const ReportDocument &doc, QPrinter *printer, QString *error, const PageProgress &progress = {});
+
+// The family drawn for a template font: the named one when it is installed, otherwise a CJK font,
+// so that templates designed with Windows fonts still print their Chinese texts.
+QString resolvedFamily(const QString &family);
+
+} // namespace ReportPainter
+
+// The export filters of the preview. A report of several pages gives one image or HTML file per page:
+// the first under the chosen name, the next ones with "_2", "_3"... before the extension.
+namespace ReportExport {
+
+QStringList pageFileNames(const QString &path, int pageCount);
+bool exportPdf(const ReportDocument &doc, const QString &path, QString *error,
+               const ReportPainter::PageProgress &progress = {});
+bool exportJpeg(const ReportDocument &doc, const QString &path, QString *error, double dpi = 150,
+                int quality = 90);
+bool exportBmp(const ReportDocument &doc, const QString &path, QString *error, double dpi = 150);
+// HTML pages with links "第一页", "上一页", "下一页", "最后一页"; pictures are written as JPEG files.
+bool exportHtml(const ReportDocument &doc, const QString &path, QString *error);
+
+} // namespace ReportExport
+
+} // namespace Report

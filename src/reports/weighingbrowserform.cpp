@@ -1,0 +1,505 @@
+#include "reports/weighingbrowserform.h"
+#include "ui_weighingbrowserform.h"
+
+#include "frame/columnchooserform.h"
+#include "frame/conditionrun.h"
+#include "frame/datamodule.h"
+#include "frame/edition.h"
+#include "frame/listbuilders.h"
+#include "frame/modalrunner.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+#include "reports/weighingbrowseredit.h"
+#include "reports/weighingbrowserlogic.h"
+#include "weighing/screen/queryconditionsform.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace WeighingBrowser;
+
+namespace {
+
+const QString Caption = QStringLiteral("信息提示");
+const QStringList WeightColumns = {QStringLiteral("毛重"),     QStringLiteral("皮重"),
+                                   QStringLiteral("净重"),     QStringLiteral("另扣量"),
+                                   QStringLiteral("结算重量"), QStringLiteral("包装物重量")};
+
+// The query-conditions dialog of a browser: "确定" records the condition as the dialog always does, and
+// the browser itself lists the rows, with the key that names each row, so a list of a million records
+// is opened (and counted) once.
+class BrowserConditions : public QueryConditionsForm {
+public:
+    using QueryConditionsForm::QueryConditionsForm;
+    void applyConditions() override {
+        const SharedState &s = Shared();
+        RecordLastCondition(QueryConditions::statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames,
+                                                       s.ListColumnCaptions, conditions()));
+        accept();
+    }
+};
+
+} // namespace
+
+const BrowserTraits &UnfinishedBrowser() {
+    static const BrowserTraits t{QStringLiteral("Tfmunitfhdxxbf"), QStringLiteral("未完成称重记录查询"),
+                                 QStringLiteral("DICT_CZJL_first"), false};
+    return t;
+}
+
+const BrowserTraits &FinishedBrowser() {
+    static const BrowserTraits t{QStringLiteral("Tfmunitfhdxxbf_wc"), QStringLiteral("已完成称重记录查询"),
+                                 QStringLiteral("DICT_CZJL"), true};
+    return t;
+}
+
+namespace WeighingBrowser {
+QString &BrowserStartFlag() {
+    static QString flag;
+    return flag;
+}
+QString &BrowserEditFlag() {
+    static QString flag;
+    return flag;
+}
+} // namespace WeighingBrowser
+
+WeighingBrowserForm::WeighingBrowserForm(const BrowserTraits &traits, QWidget *parent)
+    : QDialog(parent), m_traits(traits), ui(std::make_unique<Ui::WeighingBrowserForm>()) {
+    ui->setupUi(this);
+    setObjectName(traits.className.mid(1));
+    setWindowTitle(traits.caption);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    setWindowState(Qt::WindowMaximized);
+    ui->ToolButton3->setVisible(traits.finished);
+
+    m_printMenu = new QMenu(this);
+    m_printMenu->addAction(QStringLiteral("按屏幕显示格式打印"), this, &WeighingBrowserForm::previewList)
+        ->setObjectName(QStringLiteral("N1"));
+    m_printMenu->addAction(QStringLiteral("屏幕显示格式打印单据设置"), this, &WeighingBrowserForm::designListPrint)
+        ->setObjectName(QStringLiteral("N2"));
+    m_printMenu->addAction(QStringLiteral("预览及打印当前所选记录磅单"), this, &WeighingBrowserForm::previewTicket)
+        ->setObjectName(QStringLiteral("N5"));
+    ui->ToolButton9->setMenu(m_printMenu);
+    ui->ToolButton9->setPopupMode(QToolButton::InstantPopup);
+
+    const std::pair<QToolButton *, void (WeighingBrowserForm::*)()> handlers[] = {
+        {ui->ToolButton1, &WeighingBrowserForm::exitForm},
+        {ui->ToolButton7, &WeighingBrowserForm::exportList},
+        {ui->ToolButton4, &WeighingBrowserForm::explainSorting},
+        {ui->ToolButton13, &WeighingBrowserForm::refreshList},
+        {ui->ToolButton14, &WeighingBrowserForm::goToFirst},
+        {ui->ToolButton15, &WeighingBrowserForm::goToPrevious},
+        {ui->ToolButton16, &WeighingBrowserForm::goToNext},
+        {ui->ToolButton17, &WeighingBrowserForm::goToLast},
+        {ui->ToolButton11, &WeighingBrowserForm::findRecords},
+        {ui->ToolButton12, &WeighingBrowserForm::chooseColumns},
+        {ui->ToolButton6, &WeighingBrowserForm::deleteSelected},
+        {ui->ToolButton19, &WeighingBrowserForm::startEditing},
+        {ui->ToolButton8, &WeighingBrowserForm::save},
+        {ui->ToolButton3, &WeighingBrowserForm::moveFinishedRecords}};
+    for (const auto &[button, handler] : handlers)
+        connect(button, &QToolButton::clicked, this, handler);
+
+    // Whatever the shared list held is replaced at once by this browser's own; a grid set over a million
+    // rows of it first would lay them all out for nothing.
+    list()->clear();
+    m_edit = new BrowserEditModel(this);
+    m_edit->setSourceModel(list());
+    ui->suiDBGrid1->setModel(m_edit);
+    ui->suiDBGrid1->setSortingEnabled(false);
+    ui->suiDBGrid1->setWordWrap(false);
+    ui->suiDBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Column widths from the first rows only, about a screen of them: the list may hold millions.
+    ui->suiDBGrid1->horizontalHeader()->setResizeContentsPrecision(25);
+    ui->suiDBGrid1->horizontalHeader()->setSectionsClickable(true);
+    ui->suiDBGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    ui->suiDBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(ui->suiDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &WeighingBrowserForm::sortByTitle);
+    ui->suiDBGrid1->installEventFilter(this);
+    connect(ui->suiDBGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    recalculateRow();
+            });
+    // The typed values of a row are stored when the operator moves to another row, as a grid posts.
+    connect(ui->suiDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!m_edit->pending().isEmpty() && m_edit->keyOf(current.row()) != m_edit->pendingKey())
+                    post();
+            });
+    connect(list(), &QAbstractItemModel::modelReset, this, [this] {
+        const int columns = list()->columnCount();
+        for (int c = 0; c < columns; ++c)
+            ui->suiDBGrid1->setColumnHidden(c, c == columns - 1);
+        ui->StatusLabel->setText(QStringLiteral("共 %1 条记录").arg(list()->rowCount()));
+        // The same columns listed again keep their widths, the operator's own too; new columns, or the
+        // first rows under columns sized by their titles alone, are sized by their contents.
+        QStringList titles;
+        for (int c = 0; c < columns; ++c)
+            titles << list()->headerData(c, Qt::Horizontal).toString();
+        const bool withRows = list()->rowCount() > 0;
+        if (titles != m_sizedTitles || (withRows && !m_sizedWithRows)) {
+            ui->suiDBGrid1->resizeColumnsToContents();
+            m_sizedTitles = titles;
+            m_sizedWithRows = withRows;
+        }
+    });
+    connect(list(), &WindowedListModel::rowCountKnown, this,
+            [this](qint64 rows) { ui->StatusLabel->setText(QStringLiteral("共 %1 条记录").arg(rows)); });
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &WeighingBrowserForm::askConditionsOnStart);
+    openEmptyList();
+    m_timer->start();
+}
+
+WeighingBrowserForm::~WeighingBrowserForm() = default;
+
+QTableView *WeighingBrowserForm::grid() const {
+    return ui->suiDBGrid1;
+}
+
+WindowedListModel *WeighingBrowserForm::list() const {
+    return DM().qryOpenDs();
+}
+
+QToolButton *WeighingBrowserForm::button(const char *name) const {
+    return findChild<QToolButton *>(QString::fromLatin1(name));
+}
+
+void WeighingBrowserForm::openEmptyList() {
+    m_lastSortColumn.clear();
+    SharedState &s = Shared();
+    s.CurTableName = m_traits.table;
+    s.CurKeyColumn = keyColumn();
+    s.CurOrderDir = QStringLiteral("  DESC");
+    s.CurWhere = QStringLiteral("  where  1=2  ");
+    s.CurWhereParams.clear();
+    try {
+        if (LoadFieldCaptions(m_traits.table))
+            openList(QStringLiteral("where 1=2"), {});
+    } catch (const DbError &e) {
+        MessageLayer::warning(this, Caption, e.message());
+    }
+    BrowserStartFlag() = QStringLiteral("1");
+}
+
+void WeighingBrowserForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!m_shown)
+        applyRights();
+}
+
+void WeighingBrowserForm::applyRights() {
+    m_shown = true;
+    const bool r105 = HasFunctionRight(QStringLiteral("105"));
+    // The second build shows 修改 and 保存 of the finished records only with right 105.
+    const bool editable =
+        r105 || (!isPlainEdition() && m_traits.finished && HasFunctionRight(QStringLiteral("106")));
+    ui->ToolButton19->setVisible(editable);
+    ui->ToolButton8->setVisible(editable);
+    ui->ToolButton6->setVisible(HasFunctionRight(QStringLiteral("107")));
+}
+
+void WeighingBrowserForm::askConditionsOnStart() {
+    if (BrowserStartFlag() != QLatin1String("1"))
+        return;
+    BrowserStartFlag() = QStringLiteral("2");
+    findRecords();
+}
+
+bool WeighingBrowserForm::openList(const QString &where, const QVariantList &binds) {
+    endEditing();
+    m_edit->clearLocks();
+    m_lastSortColumn.clear();
+    ui->suiDBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    const SharedState &s = Shared();
+    const ListSource source =
+        listSource(DM().mainConnect(), m_traits.table, s.ListColumnNames, s.ListColumnCaptions, where, binds);
+    m_edit->setColumnNames(source.columns);
+    try {
+        if (OpenListShowError(list(), source))
+            return false;
+    } catch (const DbError &e) {
+        MessageLayer::warning(this, Caption, e.message());
+        return false;
+    }
+    if (list()->rowCount() > 0)
+        moveTo(0);
+    return true;
+}
+
+int WeighingBrowserForm::currentRow() const {
+    const QModelIndex i = ui->suiDBGrid1->currentIndex();
+    return i.isValid() && i.row() < m_edit->rowCount() ? i.row() : -1;
+}
+
+QVariant WeighingBrowserForm::keyOfRow(int row) const {
+    return m_edit->keyOf(row);
+}
+
+QVector<int> WeighingBrowserForm::visibleColumns() const {
+    QVector<int> columns;
+    for (int c = 0; c + 1 < list()->columnCount(); ++c)
+        if (!ui->suiDBGrid1->isColumnHidden(c))
+            columns << c;
+    return columns;
+}
+
+void WeighingBrowserForm::exitForm() {
+    close();
+}
+
+void WeighingBrowserForm::explainSorting() {
+    MessageLayer::show(
+        this, Caption,
+        QStringLiteral("  点击每一列的字段的汉字标题可以进行排序 ！\r点一下为正序，再点一下为反序."),
+        MessageLayer::Icon::Information, QMessageBox::Ok);
+}
+
+void WeighingBrowserForm::refreshList() {
+    try {
+        if (!LoadFieldCaptions(m_traits.table))
+            return;
+    } catch (const DbError &e) {
+        MessageLayer::warning(this, Caption, e.message());
+        return;
+    }
+    openList({}, {});
+    Shared().ConditionRerunFlag = QStringLiteral("2");
+}
+
+void WeighingBrowserForm::moveTo(int row) {
+    if (row < 0 || row >= m_edit->rowCount())
+        return;
+    const int column = qMax(0, ui->suiDBGrid1->currentIndex().column());
+    ui->suiDBGrid1->setCurrentIndex(m_edit->index(row, column));
+    ui->suiDBGrid1->selectRow(row);
+}
+
+void WeighingBrowserForm::goToFirst() {
+    moveTo(0);
+}
+
+void WeighingBrowserForm::goToPrevious() {
+    moveTo(qMax(0, currentRow() - 1));
+}
+
+void WeighingBrowserForm::goToNext() {
+    moveTo(qMin(m_edit->rowCount() - 1, currentRow() + 1));
+}
+
+void WeighingBrowserForm::goToLast() {
+    moveTo(m_edit->rowCount() - 1);
+}
+
+void WeighingBrowserForm::findRecords() {
+    SharedState &s = Shared();
+    s.CurTableName = m_traits.table;
+    s.CurKeyColumn = keyColumn();
+    BrowserConditions dialog(this);
+    ModalRunner::run(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    const BoundStatement terms = QueryConditions::conditionTerms(dialog.conditions());
+    m_lastWhere = QStringLiteral("where ") + terms.sql;
+    m_lastBinds = terms.binds;
+    openList(m_lastWhere, m_lastBinds);
+}
+
+void WeighingBrowserForm::chooseColumns() {
+    const QString before = list()->statement();
+    ShowColumnChooser(this);
+    if (list()->statement() != before)
+        openList(QStringLiteral("where 1=2"), {});
+}
+
+void WeighingBrowserForm::sortByTitle(int section) {
+    if (section < 0 || section + 1 >= list()->columnCount())
+        return;
+    endEditing();
+    const QString field = list()->headerData(section, Qt::Horizontal).toString();
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (field != m_lastSortColumn) {
+        m_lastSortColumn = field;
+    } else {
+        order = Qt::DescendingOrder;
+        m_lastSortColumn.clear();
+    }
+    // Back at the top first: the grid would otherwise ask the newly sorted list for the rows where it
+    // stood, far down, before it is moved to the first row.
+    ui->suiDBGrid1->scrollToTop();
+    list()->sort(section, order);
+    ui->suiDBGrid1->horizontalHeader()->setSortIndicator(section, order);
+    moveTo(0);
+}
+
+void WeighingBrowserForm::relistAfterDelete() {
+    if (Shared().ConditionRerunFlag == QLatin1String("1") && !m_lastWhere.isEmpty())
+        openList(m_lastWhere, m_lastBinds);
+    else
+        openList({}, {});
+}
+
+void WeighingBrowserForm::deleteSelected() {
+    BrowserEditFlag() = QStringLiteral("2");
+    QVariantList keys;
+    QList<int> rows;
+    for (const QModelIndex &i : ui->suiDBGrid1->selectionModel()->selectedIndexes())
+        if (!rows.contains(i.row()))
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows)
+        if (keyOfRow(row).isValid())
+            keys << keyOfRow(row);
+    if (keys.isEmpty()) {
+        MessageLayer::warning(this, Caption, QStringLiteral("请选择称重数据记录！"));
+        return;
+    }
+    endEditing();
+    const DeleteOutcome outcome =
+        deleteRows(DM().mainConnect(), m_traits.table, keys, HasFunctionRight(QStringLiteral("107")),
+                   HasFunctionRight(QStringLiteral("108")));
+    relistAfterDelete();
+    if (outcome.error.isEmpty() && outcome.kept.isEmpty())
+        MessageLayer::information(this, QString(), deleteMessage(outcome));
+    else
+        MessageLayer::warning(this, Caption, deleteMessage(outcome));
+}
+
+void WeighingBrowserForm::startEditing() {
+    const bool plain = isPlainEdition();
+    const int row = currentRow();
+    if (!plain && (row < 0 || !keyOfRow(row).isValid())) {
+        MessageLayer::warning(this, Caption, QStringLiteral("请选择修改记录数据!！"));
+        return;
+    }
+    ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    ui->suiDBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed);
+    m_edit->setEditing(true);
+    BrowserEditFlag() = QStringLiteral("1");
+    if (plain) {
+        // The second build only opens the grid for editing: no column is locked and no mark is written,
+        // except the row's own identity, which is never written in either build.
+        m_edit->lock(keyColumn());
+        return;
+    }
+    QStringList locked = {QStringLiteral("称重时间2"), QStringLiteral("称重时间1"), keyColumn(),
+                          QStringLiteral("磅单号")};
+    if (m_traits.finished)
+        locked << QStringLiteral("称重日期");
+    for (const QString &c : locked)
+        m_edit->lock(c);
+    m_edit->setPending(row, QStringLiteral("备用字段9"), QStringLiteral("修改"));
+    m_edit->lock(QStringLiteral("备用字段9"));
+    if (m_traits.finished) {
+        const bool weightsOpen = HasFunctionRight(QStringLiteral("105"));
+        const bool weightsLocked = HasFunctionRight(QStringLiteral("106")) && !weightsOpen;
+        for (const QString &c : WeightColumns)
+            weightsLocked ? m_edit->lock(c) : m_edit->unlock(c);
+    }
+}
+
+bool WeighingBrowserForm::post(bool recalculateAlways) {
+    QVariant key = m_edit->pendingKey();
+    if (m_edit->pending().isEmpty()) {
+        if (!recalculateAlways)
+            return true;
+        key = keyOfRow(currentRow());
+        if (!key.isValid())
+            return true;
+    }
+    const QString message = storeEdit(DM().mainConnect(), m_traits.table, key, m_edit->pending(),
+                                      recalculateAlways, editColumns(DM().mainConnect()));
+    if (!message.isEmpty()) {
+        MessageLayer::warning(this, Caption, message);
+        return false;
+    }
+    m_edit->dropPending();
+    // Read again, so the grid shows what is stored; the operator stays on the same cell.
+    const QModelIndex current = ui->suiDBGrid1->currentIndex();
+    list()->refresh();
+    if (current.isValid() && current.row() < m_edit->rowCount())
+        ui->suiDBGrid1->setCurrentIndex(m_edit->index(current.row(), current.column()));
+    return true;
+}
+
+void WeighingBrowserForm::endEditing() {
+    m_edit->dropPending();
+    m_edit->setEditing(false);
+    ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void WeighingBrowserForm::save() {
+    // What is still typed in an open cell editor belongs to the row being stored.
+    if (QWidget *editor = QApplication::focusWidget();
+        editor && editor->parentWidget() == ui->suiDBGrid1->viewport())
+        emit ui->suiDBGrid1->itemDelegate()->commitData(editor);
+    if (!post())
+        return;
+    m_edit->setEditing(false);
+    ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void WeighingBrowserForm::recalculateRow() {
+    if (BrowserEditFlag() != QLatin1String("1") || !m_edit->editing())
+        return;
+    const int row = currentRow();
+    if (row < 0 || !keyOfRow(row).isValid())
+        return;
+    post(true);
+}
+
+bool WeighingBrowserForm::eventFilter(QObject *watched, QEvent *event) {
+    // Only a key meant for the grid itself: Enter in a cell editor reaches the grid too, before the editor
+    // has handed its text over, and is answered when the editor closes.
+    if (watched == ui->suiDBGrid1 && event->type() == QEvent::KeyPress &&
+        QApplication::focusWidget() == watched) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && BrowserEditFlag() == QLatin1String("1") &&
+            m_edit->editing()) {
+            recalculateRow();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void WeighingBrowserForm::moveFinishedRecords() {
+    QProgressDialog progress(QStringLiteral("正在提取已完成的数据…"), QStringLiteral("取消"), 0, 100, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const MoveOutcome outcome = moveFinished(DM().mainConnect(), [&](int done, int total) {
+        progress.setMaximum(qMax(1, total));
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (outcome.ok)
+        MessageLayer::show(this, Caption, QStringLiteral("处理完成!"), MessageLayer::Icon::Warning,
+                           QMessageBox::Yes);
+    else
+        MessageLayer::warning(this, Caption,
+                              QStringLiteral("提取已完成的数据失败，两个数据表都没有改动：") + outcome.error);
+}
+
+int ShowWeighingBrowser(QWidget *parent, const BrowserTraits &traits) {
+    WeighingBrowserForm form(traits, parent);
+    return ModalRunner::run(form);
+}

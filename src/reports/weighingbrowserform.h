@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/report/reportrunner.h"
+#include "platform/windowedlistmodel.h"
+#include "weighing/records/ticketprinting.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+class BrowserEditModel;
+class QTableView;
+class QTimer;
+class QToolButton;
+class QMenu;
+class QAction;
+
+namespace Ui {
+class WeighingBrowserForm;
+}
+
+// What sets the two record browsers apart.
+struct BrowserTraits {
+    QString className;
+    QString caption;
+    QString table;
+    bool finished = false; // the finished twin: rights 105/106, 称重日期 locked, the move
+};
+const BrowserTraits &UnfinishedBrowser(); // WeighingBrowserForm over DICT_CZJL_first
+const BrowserTraits &FinishedBrowser();   // Tfmunitfhdxxbf_wc over DICT_CZJL
+
+namespace WeighingBrowser {
+// Shared by both browsers (only one is open at a time): "1" from creation until the first timer tick.
+QString &BrowserStartFlag();
+// "1" after 修改 (Enter recalculates), "2" after 删除.
+QString &BrowserEditFlag();
+QString listTemplatePath(); // Report\车号--毛皮净称重记录明细报表.rls
+} // namespace WeighingBrowser
+
+// A weighing-records browser: lists the records the query-conditions dialog selects, in windows read
+// as the grid scrolls; edits with recalculation, deletes, exports, prints the list or a row's ticket and
+// sorts by a title click in the database. The finished twin also moves complete records.
+class WeighingBrowserForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit WeighingBrowserForm(const BrowserTraits &traits, QWidget *parent = nullptr);
+    ~WeighingBrowserForm() override;
+
+    const BrowserTraits &traits() const { return m_traits; }
+
+    void openEmptyList();
+    void applyRights();
+    void askConditionsOnStart();
+    void exitForm();  // 退出
+    void exportList();  // 导出
+    void previewList();           // 按屏幕显示格式打印
+    void designListPrint();           // 屏幕显示格式打印单据设置
+    void previewTicket();           // 预览及打印当前所选记录磅单
+    void explainSorting();  // 排序
+    void refreshList(); // 刷新
+    void goToFirst(); // 首项
+    void goToPrevious(); // 前项
+    void goToNext(); // 后项
+    void goToLast(); // 末项
+    void findRecords(); // 查找
+    void chooseColumns(); // 筛选
+    void deleteSelected();  // 删除
+    void startEditing(); // 修改
+    void save();  // 保存
+    void moveFinishedRecords();  // 提取已完成的数据
+    // A click on a column title: ascending, then descending, by the database.
+    void sortByTitle(int section);
+    // Enter in the grid while editing: net and settlement weight of the current row.
+    void recalculateRow();
+
+    QTableView *grid() const;
+    WindowedListModel *list() const;
+    BrowserEditModel *editModel() const { return m_edit; }
+    QString LastSortColumn() const { return m_lastSortColumn; }
+    int currentRow() const;
+    QVariant keyOfRow(int row) const;
+    // The grid's shown columns (the hidden key left out).
+    QVector<int> visibleColumns() const;
+    Report::ReportRunner &RMGridReport1() { return m_report; }
+    TicketPrinter &ticketPrinter() { return m_ticket; }
+    QToolButton *button(const char *name) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool openList(const QString &where, const QVariantList &binds);
+    void relistAfterDelete();
+    // Stores the typed values of the row being edited; Enter recalculates even when nothing was typed.
+    bool post(bool recalculateAlways = false);
+    void endEditing();
+    void moveTo(int row);
+    bool loadListReport();
+
+    BrowserTraits m_traits;
+    std::unique_ptr<Ui::WeighingBrowserForm> ui;
+    BrowserEditModel *m_edit = nullptr;
+    QTimer *m_timer = nullptr;
+    QMenu *m_printMenu = nullptr;
+    QString m_lastSortColumn;
+    QString m_lastWhere; // what the query-conditions dialog selected last, as a where part
+    QVariantList m_lastBinds;
+    bool m_shown = false;
+    QStringList m_sizedTitles; // the columns whose widths were last set from their contents
+    bool m_sizedWithRows = false;
+    Report::ReportRunner m_report;
+    TicketPrinter m_ticket;
+};
+
+// Creates the browser, shows it modally and frees it.
+int ShowWeighingBrowser(QWidget *parent, const BrowserTraits &traits);

@@ -1,0 +1,34 @@
+#include "shell/aboutform.h"
+
+#include "ui_aboutform.h"
+
+#include "frame/sharedstate.h"
+
+AboutForm::AboutForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TFm_about>())
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    showVersionAndContacts();
+}
+
+AboutForm::~AboutForm() = default;
+
+void AboutForm::showVersionAndContacts()
+{
+    const SharedState &s = Shared();
+    ui->Version->setText(s.VersionText);
+    ui->lblPhone->setText(QStringLiteral("联系电话:") + s.ContactPhone);
+    ui->lblPerson->setText(QStringLiteral("联系人:") + s.ContactPerson);
+    ui->lblFax->setText(QStringLiteral("传真:") + s.ContactFax);
+    ui->lblWebsite->setText(QStringLiteral("网站:") + s.ContactWebsite);
+}
+
+void AboutForm::showEvent(QShowEvent *event)
+{
+    showVersionAndContacts();
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,601 @@
+#include "shell/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "shell/aboutform.h"
+#include "shell/databasemaintenanceform.h"
+#include "frame/datamodule.h"
+#include "shell/backgroundsetupform.h"
+#include "frame/edition.h"
+#include "shell/loginform.h"
+#include "frame/errorlog.h"
+#include "frame/mdpublic.h"
+#include "shell/usermanagementform.h"
+#include "shell/pagesetupform.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "frame/siblingprograms.h"
+#include "shell/systemsettingsform.h"
+#include "shell/ownpasswordform.h"
+#include "shell/backgroundwindow.h"
+#include "masterdata/boxchecktables.h"
+#include "masterdata/boximportform.h"
+#include "masterdata/boxlistform.h"
+#include "masterdata/dictionaryform.h"
+#include "masterdata/planorderform.h"
+#include "reports/checkanalysisform.h"
+#include "reports/reportmanager.h"
+#include "reports/weighingbrowserform.h"
+#include "weighing/portsetup/portsetupform.h"
+#include "weighing/portsetup/simpleportsetupform.h"
+#include "weighing/layout/layoutdesigner.h"
+#include "weighing/portsetup/protocolanalyserform.h"
+#include "weighing/screen/storedtareform.h"
+#include "weighing/screen/weighingscreen.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QStyle>
+
+namespace {
+
+const char *const MenuCodeProperty = "menuCode";
+
+// The items whose Enabled follows their code, and the tool buttons with the code they follow.
+const char *const RightItems[] = {"A",  "A1", "A2",  "A3",  "B",   "B1",  "B3",  "B4", "B5", "B7", "C",  "C1",
+                                  "C2", "C3", "C4",  "C6",  "C7",  "C9",  "C10", "C12", "C13", "C14", "C17", "D",
+                                  "D1", "D2", "D3",  "D4",  "D5",  "D6",  "D7",  "D8", "D9", "E2", "E4"};
+const struct {
+    const char *button;
+    const char *code;
+} ToolButtonCodes[] = {{"ToolButton8", "A2"},  {"ToolButton15", "A3"}, {"ToolButton9", "B1"}, {"ToolButton11", "B4"},
+                       {"ToolButton12", "B5"}, {"ToolButton13", "D6"}, {"ToolButton10", "D5"}};
+// Items whose caption the template operator's rows may rename, in the order they are read.
+const char *const RenamedItems[] = {"B", "C1", "C2", "C3", "C4", "C6", "C7", "C9", "C10", "C12", "C13", "C14", "D8", "B7"};
+
+const QString Template = QStringLiteral("0000");
+
+QString weekdayName(const QDate &date)
+{
+    static const char *const names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期天"};
+    return QString::fromUtf8(names[date.dayOfWeek() - 1]);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFrmMain>())
+{
+    ui->setupUi(this);
+    ui->MDIClient->setBackground(Qt::white);
+    // Maximised also where no window manager does it.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    buildStatusBar();
+    wireActions();
+    adjustForEdition();
+    connect(ui->MDIClient, &QMdiArea::subWindowActivated, this, [this] { keepBackgroundMaximised(); });
+
+    SharedState &s = Shared();
+    if (s.IsMasterPc == QLatin1String("2"))
+        m_remoteClient = SiblingPrograms::startOwned(QStringLiteral("Quennic.exe"), this);
+
+    {
+        LoginForm login(this, this);
+        if (ModalRunner::run(login) != QDialog::Accepted) {
+            closeRemoteClient();
+            return;
+        }
+    }
+    m_loggedIn = true;
+    ApplyMenuRights();
+    // Dates are shown as "yyyy-MM-dd" by this program itself; the machine's own settings are left alone.
+    readCompanyName();
+    setStatusPanels(false);
+    setWindowTitle(s.CompanyName);
+}
+
+MainWindow::~MainWindow()
+{
+    closeRemoteClient();
+}
+
+QMdiArea *MainWindow::mdiArea() const
+{
+    return ui->MDIClient;
+}
+
+void MainWindow::buildStatusBar()
+{
+    // Panels share the bar in proportion to their percentages; the last one keeps its 50 pixels. Fixed
+    // widths would add up to more than the window and widen it at every resize.
+    const int stretch[] = {30, 20, 10, 8, 30, 0};
+    for (int i = 0; i < 6; ++i) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("mainSBPanel%1").arg(i));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        if (stretch[i] > 0) {
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            label->setMinimumWidth(0);
+        } else {
+            label->setFixedWidth(50);
+        }
+        ui->mainSB->addWidget(label, stretch[i]);
+        m_panels << label;
+    }
+}
+
+void MainWindow::wireActions()
+{
+    const struct {
+        const char *name;
+        void (MainWindow::*handler)();
+    } handlers[] = {
+        {"A1", &MainWindow::logIn},   {"A2", &MainWindow::lockStation},   {"A3", &MainWindow::logOff},
+        {"A5", &MainWindow::exitProgram},   {"B1", &MainWindow::openWeighing},   {"B3", &MainWindow::openUnfinishedRecords},
+        {"B4", &MainWindow::openFinishedRecords},   {"B5", &MainWindow::openReportQueries},   {"B7", &MainWindow::openPlanOrders},
+        {"C17", &MainWindow::openProvinceAbbreviations}, {"C1", &MainWindow::openSuppliers},   {"C2", &MainWindow::openCarriers},
+        {"C3", &MainWindow::openAgents},   {"C4", &MainWindow::openConsignees},   {"C6", &MainWindow::openGoodsNames},
+        {"C7", &MainWindow::openBusinessTypes},   {"C9", &MainWindow::openStorageLocations},   {"C10", &MainWindow::openShipNames},
+        {"C12", &MainWindow::openDrivers}, {"C13", &MainWindow::openDispatchers}, {"C14", &MainWindow::openReceivers},
+        {"C16", &MainWindow::openStoredTares}, {"D1", &MainWindow::openUserManagement},   {"D2", &MainWindow::openSimplePortSetup},
+        {"D7", &MainWindow::openProtocolAnalyser},   {"D3", &MainWindow::openDetailedPortSetup},   {"D4", &MainWindow::openSystemSettings},
+        {"D6", &MainWindow::openPageSetup},   {"D8", &MainWindow::openLayoutDesigner},   {"D9", &MainWindow::openReportSettings},
+        {"D5", &MainWindow::openBackgroundSetup},   {"E2", &MainWindow::openManual},   {"E4", &MainWindow::openAbout},
+        {"ToolButton17", &MainWindow::logIn}, {"ToolButton1", &MainWindow::exitProgram},
+        {"ToolButton8", &MainWindow::lockStation},  {"ToolButton15", &MainWindow::logOff},
+        {"ToolButton9", &MainWindow::openWeighing},  {"ToolButton11", &MainWindow::openFinishedRecords},
+        {"ToolButton12", &MainWindow::openReportQueries}, {"ToolButton18", &MainWindow::startRemoteMonitorServer},
+        {"ToolButton13", &MainWindow::openPageSetup}, {"ToolButton10", &MainWindow::openBackgroundSetup},
+        {"ToolButton14", &MainWindow::openManual},
+    };
+    for (const auto &h : handlers) {
+        QAction *action = item(QLatin1String(h.name));
+        Q_ASSERT(action);
+        connect(action, &QAction::triggered, this, h.handler);
+    }
+
+    const struct {
+        const char *name;
+        QStyle::StandardPixmap icon;
+    } icons[] = {{"ToolButton17", QStyle::SP_DialogApplyButton}, {"ToolButton1", QStyle::SP_DialogCloseButton},
+                 {"ToolButton8", QStyle::SP_BrowserStop},        {"ToolButton15", QStyle::SP_DialogCancelButton},
+                 {"ToolButton9", QStyle::SP_ComputerIcon},       {"ToolButton11", QStyle::SP_FileDialogContentsView},
+                 {"ToolButton12", QStyle::SP_FileDialogDetailedView}, {"ToolButton18", QStyle::SP_DriveNetIcon},
+                 {"ToolButton13", QStyle::SP_FileDialogListView}, {"ToolButton10", QStyle::SP_DesktopIcon},
+                 {"ToolButton14", QStyle::SP_DialogHelpButton}};
+    for (const auto &i : icons)
+        item(QLatin1String(i.name))->setIcon(style()->standardIcon(i.icon));
+    ui->suiToolBar1->setStyleSheet(QStringLiteral("QToolButton { min-width: 97px; min-height: 36px; }"));
+
+    // 皮重信息设置 and the separator before it are hidden.
+    const QList<QAction *> cItems = ui->C->actions();
+    const int c16 = cItems.indexOf(ui->C16);
+    if (c16 > 0 && cItems.at(c16 - 1)->isSeparator())
+        cItems.at(c16 - 1)->setVisible(false);
+    ui->C16->setVisible(false);
+}
+
+void MainWindow::adjustForEdition()
+{
+    const bool plain = isPlainEdition();
+    ui->ToolButton18->setVisible(plain);
+    ui->ToolButton13->setVisible(plain);
+    if (plain)
+        ui->D->removeAction(ui->D7);
+}
+
+QAction *MainWindow::item(const QString &name) const
+{
+    if (QMenu *menu = subMenu(name))
+        return menu->menuAction();
+    return findChild<QAction *>(name);
+}
+
+QMenu *MainWindow::subMenu(const QString &code) const
+{
+    return findChild<QMenu *>(code);
+}
+
+void MainWindow::ApplyMenuRights()
+{
+    const QString rights = Shared().CurRights;
+    const bool plain = isPlainEdition();
+    for (const char *code : RightItems) {
+        const QString name = QLatin1String(code);
+        if (plain && name == QLatin1String("D7"))
+            continue;
+        if (QAction *action = item(name))
+            action->setEnabled(MenuCodeGranted(rights, name));
+    }
+    for (const auto &t : ToolButtonCodes)
+        item(QLatin1String(t.button))->setEnabled(MenuCodeGranted(rights, QLatin1String(t.code)));
+
+    if (!DM().isMainConnected())
+        return;
+    QSqlQuery &q = DM().adqRead();
+    for (const char *code : RenamedItems) {
+        QString error;
+        if (!execBound(q, QStringLiteral("select 现用名称 from t_meun_t  where 操作员代码=? and  代码=?"),
+                       {Template, QLatin1String(code)}, &error))
+            continue;
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        q.finish();
+        if (names.size() == 1) {
+            if (QAction *action = item(QLatin1String(code)))
+                action->setText(names.first());
+        }
+    }
+}
+
+void MainWindow::readCompanyName()
+{
+    SharedState &s = Shared();
+    bool hasRow = false;
+    bool readFailed = true;
+    QSqlQuery &q = DM().adqRead();
+    try {
+        readFailed = OpenQueryShowError(q, QStringLiteral("select * from InforCode where Code='0302'"));
+        if (!readFailed && q.next()) {
+            s.CompanyName = q.value(QStringLiteral("Infor")).toString();
+            hasRow = true;
+        }
+        q.finish();
+    } catch (const DbError &) {
+        readFailed = true;
+    }
+    if (hasRow)
+        return;
+    s.CompanyName = QStringLiteral("Ponderix");
+    if (readFailed)
+        return;
+    MessageLayer::show(this, QString(), QStringLiteral("用户名称尚未录入！"), MessageLayer::Icon::Critical, QMessageBox::Ok);
+    try {
+        ExecQueryShowError(DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+                           {QStringLiteral("0302"), QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
+    } catch (const DbError &) {
+    }
+}
+
+void MainWindow::setStatusPanels(bool afterResize)
+{
+    const SharedState &s = Shared();
+    const QDate today = QDate::currentDate();
+    m_panels[0]->setText(afterResize ? s.CompanyName : QStringLiteral("用户:") + s.CompanyName);
+    m_panels[1]->setText((afterResize ? QStringLiteral("工作人员：") : QStringLiteral("操作人员：")) + s.CurOpName);
+    m_panels[2]->setText(QStringLiteral("日期：") + today.toString(QStringLiteral("yyyy-MM-dd")));
+    m_panels[3]->setText(s.VersionText);
+    m_panels[4]->clear();
+    // The two date panels show their whole text: a share of the bar or the designed 50 pixels may be
+    // narrower than the date and its weekday.
+    const auto fit = [](QLabel *label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 8;
+    };
+    m_panels[2]->setMinimumWidth(fit(m_panels[2]));
+    if (afterResize)
+        m_panels[5]->setText(today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('(') + weekdayName(today)
+                             + QLatin1Char(')'));
+    else
+        m_panels[5]->clear();
+    m_panels[5]->setFixedWidth(qMax(50, fit(m_panels[5])));
+}
+
+void MainWindow::setOperatorPanel(const QString &text)
+{
+    m_panels[1]->setText(text);
+}
+
+QString MainWindow::panelText(int panel) const
+{
+    return m_panels.value(panel) ? m_panels.value(panel)->text() : QString();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!m_loggedIn)
+        return;
+    setStatusPanels(true);
+    setWindowTitle(Shared().CompanyName);
+}
+
+int MainWindow::childWindowCount() const
+{
+    return ui->MDIClient->subWindowList().size();
+}
+
+QMdiSubWindow *MainWindow::openChildForm(QWidget *form, const QString &menuCode)
+{
+    QMdiSubWindow *sub = ui->MDIClient->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setProperty(MenuCodeProperty, menuCode);
+    sub->show();
+    return sub;
+}
+
+bool MainWindow::refuseWhileChildrenOpen(const QString &message)
+{
+    // The background window is always one of the children.
+    if (childWindowCount() <= 1)
+        return false;
+    MessageLayer::show(this, QStringLiteral("提示"), message, MessageLayer::Icon::Information, QMessageBox::Yes);
+    return true;
+}
+
+void MainWindow::loginAgain()
+{
+    SharedState &s = Shared();
+    s.LoginMode = QStringLiteral("2");
+    s.IsLoggedIn = false;
+    if (isPlainEdition()) {
+        const QString opNo = s.CurOpNo, opName = s.CurOpName, opPwd = s.CurOpPwd, rights = s.CurRights;
+        {
+            LoginForm login(this, this);
+            ModalRunner::run(login);
+        }
+        if (!s.IsLoggedIn) {
+            s.CurOpNo = opNo;
+            s.CurOpName = opName;
+            s.CurOpPwd = opPwd;
+            s.CurRights = rights;
+        }
+    } else {
+        LoginForm login(this, this);
+        while (!s.IsLoggedIn)
+            ModalRunner::run(login);
+    }
+    ApplyMenuRights();
+    closeChildrenWithoutRights();
+}
+
+void MainWindow::closeChildrenWithoutRights()
+{
+    const QString rights = Shared().CurRights;
+    const auto children = ui->MDIClient->subWindowList();
+    for (QMdiSubWindow *sub : children) {
+        const QString code = sub->property(MenuCodeProperty).toString();
+        if (!code.isEmpty() && !MenuCodeGranted(rights, code))
+            sub->close();
+    }
+}
+
+void MainWindow::keepBackgroundMaximised()
+{
+    QMdiSubWindow *background = nullptr;
+    const auto children = ui->MDIClient->subWindowList();
+    for (QMdiSubWindow *sub : children) {
+        if (sub->isMaximized())
+            return;
+        if (qobject_cast<BackgroundWindow *>(sub->widget()))
+            background = sub;
+    }
+    if (background) {
+        setUpdatesEnabled(false);
+        background->showMaximized();
+        setUpdatesEnabled(true);
+    }
+}
+
+void MainWindow::closeRemoteClient()
+{
+    // Only the client this program started is ended; nothing else on the machine is touched.
+    if (!m_remoteClient)
+        return;
+    if (m_remoteClient->state() != QProcess::NotRunning) {
+        m_remoteClient->terminate();
+        if (!m_remoteClient->waitForFinished(2000))
+            m_remoteClient->kill();
+    }
+    delete m_remoteClient;
+    m_remoteClient = nullptr;
+}
+
+bool MainWindow::confirmClose()
+{
+    closeRemoteClient();
+    if (childWindowCount() > 1) {
+        MessageLayer::show(this, QStringLiteral("提示"), QStringLiteral("还有子窗口没有关闭，请关闭所有子窗口!"),
+                           MessageLayer::Icon::Information, QMessageBox::Ok);
+        return false;
+    }
+    return MessageLayer::question(this, QStringLiteral("确认"), QStringLiteral("您确定退出系统吗？"));
+}
+
+void MainWindow::finishClosing()
+{
+    closeRemoteClient();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    finishClosing();
+    event->accept();
+}
+
+void MainWindow::openPendingForm(const QString &className)
+{
+    // The form comes with its own part of the program; until then the item opens nothing.
+    m_lastPendingForm = className;
+}
+
+void MainWindow::moveToHistory(const QString &table, const QString &historyTable)
+{
+    // Copy and empty together: a failed delete must not leave the rows in both tables.
+    QString error;
+    if (!BoxCheckTables::moveToHistory(table, historyTable, &error))
+        WriteErrorLog(error, QStringLiteral("mdPublic=>ExecSQLStr"),
+                      QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") + QStringLiteral("insert into ") + historyTable
+                          + QStringLiteral(" select * from ") + table);
+}
+
+// --- login, lock, log off, exit ---
+
+void MainWindow::logIn()
+{
+    if (refuseWhileChildrenOpen(QStringLiteral("对不起，请您先关闭所有子窗口！")))
+        return;
+    loginAgain();
+}
+
+void MainWindow::lockStation()
+{
+    loginAgain();
+}
+
+void MainWindow::logOff()
+{
+    if (refuseWhileChildrenOpen(QStringLiteral("对不起，请您先关闭所有子窗口！")))
+        return;
+    // After logging off only logging in (again) and leaving are offered; a shortcut such as F6 stays
+    // with its item, so every item is switched off, not only the menus that hold them.
+    const QStringList kept{QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A5")};
+    for (const char *code : RightItems)
+        if (!kept.contains(QLatin1String(code)))
+            if (QAction *action = item(QLatin1String(code)))
+                action->setEnabled(false);
+    for (const auto &t : ToolButtonCodes)
+        if (!kept.contains(QLatin1String(t.code)))
+            item(QLatin1String(t.button))->setEnabled(false);
+    for (const char *code : {"ToolButton18", "ToolButton14"})
+        item(QLatin1String(code))->setEnabled(false);
+}
+
+void MainWindow::exitProgram()
+{
+    close();
+}
+
+// --- weighing and queries ---
+
+void MainWindow::openWeighing() { ShowWeighingScreen(this); }
+void MainWindow::openUnfinishedRecords() { ShowWeighingBrowser(this, UnfinishedBrowser()); }
+void MainWindow::openFinishedRecords() { ShowWeighingBrowser(this, FinishedBrowser()); }
+
+void MainWindow::openReportQueries()
+{
+    Shared().ReportMode = QStringLiteral("2");
+    ShowReportManager(this);
+}
+
+void MainWindow::openPlanOrders() { ShowPlanOrderForm(this); }
+
+// --- master data ---
+
+void MainWindow::openProvinceAbbreviations() { ShowDictionaryForm(this, QStringLiteral("Tssjcsz")); }
+void MainWindow::openSuppliers() { ShowDictionaryForm(this, QStringLiteral("Tfmghdw")); }
+void MainWindow::openCarriers() { ShowDictionaryForm(this, QStringLiteral("Tfmhwdw")); }
+void MainWindow::openAgents() { ShowDictionaryForm(this, QStringLiteral("Tfmunithydw")); }
+void MainWindow::openConsignees() { ShowDictionaryForm(this, QStringLiteral("Tfmunitthdw")); }
+void MainWindow::openGoodsNames() { ShowDictionaryForm(this, QStringLiteral("Tfmunitywlx")); }
+void MainWindow::openBusinessTypes() { ShowDictionaryForm(this, QStringLiteral("Tfmunithwmc")); }
+void MainWindow::openStorageLocations() { ShowDictionaryForm(this, QStringLiteral("Tfmunithwxx")); }
+void MainWindow::openShipNames() { ShowDictionaryForm(this, QStringLiteral("Tfmunitcmxx")); }
+void MainWindow::openDrivers() { ShowDictionaryForm(this, QStringLiteral("Tfmunitjsy")); }
+void MainWindow::openDispatchers() { ShowDictionaryForm(this, QStringLiteral("Tfmunitfhry")); }
+void MainWindow::openReceivers() { ShowDictionaryForm(this, QStringLiteral("Tfmunitshry")); }
+void MainWindow::openStoredTares() { ShowStoredTareForm(this); }
+
+// --- maintenance ---
+
+// User management is the one child window of the menu (menu code "D1").
+void MainWindow::openUserManagement() { ShowOperatorForm(this); }
+
+void MainWindow::openSimplePortSetup()
+{
+    isPlainEdition() ? ShowPortSetup(this) : ShowSimplePortSetup(this);
+}
+
+void MainWindow::openProtocolAnalyser() { ShowProtocolAnalyser(this); }
+
+void MainWindow::openDetailedPortSetup()
+{
+    isPlainEdition() ? ShowProtocolAnalyser(this) : ShowPortSetup(this);
+}
+
+void MainWindow::openSystemSettings() { ShowSystemSetForm(this); }
+void MainWindow::openPageSetup() { ShowPageSetup(this); }
+void MainWindow::openLayoutDesigner() { ShowLayoutDesigner(this); }
+
+void MainWindow::openReportSettings()
+{
+    Shared().ReportMode = QStringLiteral("1");
+    ShowReportManager(this);
+}
+
+void MainWindow::openBackgroundSetup() { openModalForm<BackgroundSetupForm>(); }
+
+// --- help ---
+
+void MainWindow::openManual()
+{
+    SiblingPrograms::openDocument(QStringLiteral("操作手册.chm"));
+}
+
+void MainWindow::openAbout() { openModalForm<AboutForm>(); }
+
+void MainWindow::startRemoteMonitorServer()
+{
+    if (Shared().IsMasterPc == QLatin1String("1"))
+        SiblingPrograms::startDetached(QStringLiteral("Brandel.exe"));
+}
+
+// --- handlers that nothing binds ---
+
+void MainWindow::openOwnPasswordForm() { openModalForm<OwnPasswordForm>(); }
+void MainWindow::openPortSetup() { ShowPortSetup(this); }
+void MainWindow::openManualSecondEntry() { openManual(); }
+void MainWindow::openDatabaseMaintenance() { openModalForm<DatabaseMaintenanceForm>(); }
+void MainWindow::openDatabaseMaintenanceSecondEntry() { openDatabaseMaintenance(); }
+void MainWindow::openSpecialProductTolerances() { ShowBoxListForm(this, QStringLiteral("Tfmtscpwcsz")); }
+void MainWindow::openPlacesAndPickers() { ShowBoxListForm(this, QStringLiteral("Tfmbhrysz")); }
+void MainWindow::openProductImport() { openModalForm<ProductImportForm>(); }
+void MainWindow::openBlacklist() { ShowBoxListForm(this, QStringLiteral("Tfmblackname")); }
+void MainWindow::openSpecialProducts() { ShowBoxListForm(this, QStringLiteral("Tfmunittscpsz")); }
+void MainWindow::openBlacklistedSpecialProducts() { ShowBoxListForm(this, QStringLiteral("Tfmunittscphmdsz")); }
+void MainWindow::openTurnoverBoxScan() { ShowBoxListForm(this, QStringLiteral("Tfmunitsweep")); }
+void MainWindow::openShippingLines() { ShowBoxListForm(this, QStringLiteral("Tfmfhdxx")); }
+void MainWindow::openProducts() { ShowBoxListForm(this, QStringLiteral("Tfmunitcpxx")); }
+void MainWindow::openPassReasons() { ShowDictionaryForm(this, QStringLiteral("Tfmhgyy")); }
+void MainWindow::openFailReasons() { ShowDictionaryForm(this, QStringLiteral("Tfmbhgyy")); }
+void MainWindow::openStandardBoxWeights() { ShowBoxListForm(this, QStringLiteral("Tfmbzszlsz")); }
+void MainWindow::openTurnoverBoxes() { ShowBoxListForm(this, QStringLiteral("Tfmunitboxreturn")); }
+void MainWindow::openPickersPerNote() { ShowBoxListForm(this, QStringLiteral("Tfmunitjhryyfhdgx")); }
+void MainWindow::openRecheckScan() { ShowBoxListForm(this, QStringLiteral("Tfmunitboxcheck")); }
+void MainWindow::openWorkloadAnalysis() { ShowAnalysisForm(this, AnalysisKind::Workload); }
+void MainWindow::openErrorRateAnalysis() { ShowAnalysisForm(this, AnalysisKind::ErrorRates); }
+void MainWindow::openProductErrorAnalysis() { ShowAnalysisForm(this, AnalysisKind::ProductErrors); }
+void MainWindow::openCheckWeighingAnalysis() { ShowAnalysisForm(this, AnalysisKind::CheckWeighing); }
+void MainWindow::openWeighingSecondEntry() { openWeighing(); }
+void MainWindow::openWeighingThirdEntry() { openWeighing(); }
+void MainWindow::openWeighingFourthEntry() { openWeighing(); }
+void MainWindow::openCarriersSecondEntry() { openCarriers(); }
+void MainWindow::openAgentsSecondEntry() { openAgents(); }
+void MainWindow::openDriversSecondEntry() { openDrivers(); }
+void MainWindow::openDispatchersSecondEntry() { openDispatchers(); }
+void MainWindow::openGoodsNamesSecondEntry() { openGoodsNames(); }
+void MainWindow::openPlanOrdersSecondEntry() { openPlanOrders(); }
+void MainWindow::openUserManagementSecondEntry() { openUserManagement(); }
+void MainWindow::startReportProgram() { SiblingPrograms::startDetached(QStringLiteral("Morvane.exe")); }
+void MainWindow::startReportProgramSecondEntry() { startReportProgram(); }
+void MainWindow::moveShippingLinesToHistory() { moveToHistory(QStringLiteral("t_pd_packing_check_t"), QStringLiteral("t_pd_packing_check_t_HIS")); }
+void MainWindow::moveProductsToHistory() { moveToHistory(QStringLiteral("t_base_pd_t"), QStringLiteral("t_base_pd_t_his")); }
+void MainWindow::moveBoxScansToHistory() { moveToHistory(QStringLiteral("t_boxsweep_t"), QStringLiteral("t_boxsweep_t_his")); }
+void MainWindow::moveBoxTableToHistory() { moveToHistory(QStringLiteral("t_box_fbzx_t"), QStringLiteral("t_box_fbzx_t_his")); }
+void MainWindow::deleteMarkedShippingLines() { ExecSQLStr(QStringLiteral("delete from t_pd_packing_check_t where 标志=?"), {QStringLiteral("1")}); }
+void MainWindow::deleteAllShippingLines() { ExecSQLStr(QStringLiteral("delete from t_pd_packing_check_t")); }

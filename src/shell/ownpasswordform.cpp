@@ -1,0 +1,97 @@
+#include "shell/ownpasswordform.h"
+
+#include "ui_ownpasswordform.h"
+
+#include "frame/datamodule.h"
+#include "frame/enterkeynavigate.h"
+#include "frame/mdpublic.h"
+#include "shell/passwordcheck.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "platform/passwordhash.h"
+
+#include <QSqlQuery>
+
+OwnPasswordForm::OwnPasswordForm(QWidget *parent, Mode mode)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TfrmThisOperator>())
+    , m_mode(mode)
+{
+    ui->setupUi(this);
+    for (QLineEdit *edit : {ui->edtOldPwd, ui->edtPwd, ui->edtPwdAgain})
+        edit->setMaxLength(PasswordHash::MaxLength);
+    if (m_mode == Mode::FirstPassword) {
+        setWindowTitle(QStringLiteral("设置登录口令"));
+        ui->edtOldPwd->setEnabled(false);
+    }
+    setFixedSize(size());
+    if (parent)
+        move(parent->geometry().center() - rect().center());
+    EnterKeyNavigator::install(this);
+    connect(ui->Button1, &QPushButton::clicked, this, &OwnPasswordForm::saveNameAndPassword);
+    ui->edtNo->setText(Shared().CurOpNo);
+    ui->edtName->setText(Shared().CurOpName);
+}
+
+OwnPasswordForm::~OwnPasswordForm() = default;
+
+void OwnPasswordForm::warn(const QString &text, QWidget *focus)
+{
+    MessageLayer::show(this, QStringLiteral("警告"), text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+    if (focus)
+        focus->setFocus();
+}
+
+void OwnPasswordForm::saveNameAndPassword()
+{
+    SharedState &s = Shared();
+    // The super user's CurOpPwd is empty, so it never matches: the super user has no Operator row.
+    if (m_mode == Mode::ChangeOwn && !StoredPasswordMatches(s.CurOpPwd, ui->edtOldPwd->text())) {
+        warn(QStringLiteral("原口令输入不正确，当前用户信息不能修改!"), ui->edtOldPwd);
+        return;
+    }
+    if (ui->edtName->text().trimmed().isEmpty()) {
+        warn(QStringLiteral("用户名称不能为空，请输入!"), ui->edtName);
+        return;
+    }
+    // Blanks are part of the password as typed: the login compares what is typed there, untrimmed.
+    const QString password = ui->edtPwd->text();
+    if (const QString why = PasswordHash::problem(password); !why.isEmpty()) {
+        warn(why, ui->edtPwd);
+        return;
+    }
+    if (password != ui->edtPwdAgain->text()) {
+        ui->edtPwd->clear();
+        ui->edtPwdAgain->clear();
+        warn(QStringLiteral("两次输入口令不一致，请重新输入!"), ui->edtPwd);
+        return;
+    }
+
+    QString error;
+    const QString sealed = StoredPasswordText(password, &error);
+    if (sealed.isEmpty()) {
+        warn(error, nullptr);
+        return;
+    }
+    // The first password is set only while the row still has none: another station may have set it since.
+    const QString statement = m_mode == Mode::FirstPassword
+                                  ? QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=? and "
+                                                   "(OpPwd is null or OpPwd='')")
+                                  : QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?");
+    bool updated = false;
+    try {
+        updated = ExecSQLStr(statement, {ui->edtName->text(), sealed, ui->edtNo->text()})
+                  && DM().qryExec().numRowsAffected() == 1;
+        DM().qryExec().finish();
+    } catch (const std::exception &) {
+        updated = false;
+    }
+    if (!updated) {
+        warn(QStringLiteral("用户口令修改失败！"), nullptr);
+        return;
+    }
+    s.CurOpPwd = sealed;
+    WriteOperateLog(QStringLiteral("0414"), QString());
+    warn(QStringLiteral("用户口令修改成功!"), nullptr);
+    accept();
+}

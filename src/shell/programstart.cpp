@@ -1,0 +1,49 @@
+#include "shell/programstart.h"
+
+#include "frame/datamodule.h"
+#include "frame/indicatorsettingsmodule.h"
+#include "shell/mainwindow.h"
+#include "shell/splashform.h"
+#include "shell/backgroundwindow.h"
+#include "platform/qttranslations.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <memory>
+
+int RunProgram(int argc, char **argv, Edition programEdition)
+{
+    setEdition(programEdition);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(programEdition == Edition::Plain ? QStringLiteral("QuillonPlain")
+                                                                        : QStringLiteral("Quillon"));
+    LoadQtTranslations(app);
+
+    createDataModule();
+    int exitCode = 0;
+    {
+        auto splash = std::make_unique<SplashForm>();
+        splash->show();
+        splash->repaint();
+        QApplication::processEvents();
+        if (!splash->runStartupOnce()) {
+            destroyDataModule();
+            return 1;
+        }
+
+        createSecondDataModule();
+        auto mainWindow = std::make_unique<MainWindow>();
+        if (!mainWindow->loggedIn()) {
+            destroyDataModule();
+            return 1;
+        }
+        mainWindow->showMaximized();
+        CreateWorkFlowWindow(mainWindow.get());
+        splash->close();
+        splash.reset();
+        exitCode = app.exec();
+    }
+    destroyDataModule();
+    return exitCode;
+}

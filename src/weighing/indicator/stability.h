@@ -1,0 +1,56 @@
+#pragma once
+
+#include "weighing/indicator/readingstate.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The weighing settings the link reads for every frame (settings codes 5105, 5101, 5102 and the
+// station's number of indicators), as text the way they are stored.
+struct WeighingSettings {
+    QString WeighingMode;         // "1" 普通模式, "2" 自动模式, "3" 指令模式
+    QString StartWeightThreshold; // a weight
+    QString AutoStableSeconds;    // seconds; a value above 60 counts as milliseconds
+    QString ScaleCount;           // "1" or "2"
+
+    static WeighingSettings fromShared();
+};
+
+enum class LightColour { Unchanged, Yellow, Red, Green };
+
+// What one frame's reading means for the screen.
+struct ReadingOutcome {
+    QString stabilityText;
+    LightColour largeLights = LightColour::Unchanged;
+    bool sourceLightsOff = false;
+    // Take the weight now; with pressTakeWeight the screen presses 取重量, otherwise it writes the
+    // reading into the gross weight field itself. Either way it then presses 保存.
+    bool autoTake = false;
+    bool pressTakeWeight = false;
+    // Automatic mode, disarmed and still above the start weight: nothing is taken until it falls below.
+    bool waitingForEmpty = false;
+};
+
+namespace Stability {
+inline const QString kUnstable = QStringLiteral("未稳定...");
+inline const QString kStable = QStringLiteral("稳定...");
+inline const QString kStableAuto = QStringLiteral("稳定");
+
+// Counts the reading into `state` and decides the stability text, the lights and the automatic
+// taking for indicator 1# or 2#. `takeState` is the screen's TakeState ("3", "1" taken, "2" saved).
+// A start weight or dwell time that cannot be read as a number means no automatic taking (and no
+// lights) rather than a guess; the readings still come in.
+ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QString &reading,
+                            const WeighingSettings &settings, const QString &takeState, const QDateTime &now);
+
+// The dwell in milliseconds that the stored 自动稳定时间 stands for: seconds as the settings form and
+// the seed give it ("5"); a value above 60 is an older station's milliseconds, since nobody waits a
+// minute on a scale. Nothing for a text that is no number.
+std::optional<double> dwellMs(const QString &stored);
+
+// The link to the indicator was lost: whatever stands on the scale when frames come again may be another
+// vehicle than the one taken last.
+void linkLost(ScaleReadingState &state);
+} // namespace Stability

@@ -1,0 +1,180 @@
+#include "weighing/portsetup/portparameters.h"
+
+#include "platform/inifile.h"
+#include "platform/messagelayer.h"
+#include "platform/programfolder.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+ProtoclText ProtoclText::split(const QString &protocl)
+{
+    ProtoclText t;
+    const QStringList parts = protocl.split(QLatin1Char(','));
+    t.baud = parts.value(0);
+    t.parity = parts.value(1);
+    t.dataBits = parts.value(2);
+    if (parts.size() > 3)
+        t.stopBits = parts.mid(3).join(QLatin1Char(','));
+    return t;
+}
+
+QString ProtoclText::join() const
+{
+    return baud + QLatin1Char(',') + parity + QLatin1Char(',') + dataBits + QLatin1Char(',') + stopBits;
+}
+
+namespace PortParameters {
+
+std::optional<SerialLineSettings> parseProtocl(const QString &protocl)
+{
+    const ProtoclText t = ProtoclText::split(protocl);
+    bool ok = false;
+    int baud = t.baud.trimmed().toInt(&ok);
+    if (!ok)
+        baud = -1;
+    if (baud < MinimumBaud || baud > MaximumBaud)
+        return std::nullopt;
+
+    SerialLineSettings s;
+    s.baudRate = baud;
+    static const struct {
+        const char *name;
+        QSerialPort::Parity parity;
+    } parities[] = {{"None", QSerialPort::NoParity},
+                    {"Odd", QSerialPort::OddParity},
+                    {"Even", QSerialPort::EvenParity},
+                    {"Mark", QSerialPort::MarkParity},
+                    {"Space", QSerialPort::SpaceParity}};
+    for (const auto &p : parities) {
+        if (t.parity.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
+            s.parity = p.parity;
+    }
+    if (t.dataBits == QLatin1String("5"))
+        s.dataBits = QSerialPort::Data5;
+    else if (t.dataBits == QLatin1String("6"))
+        s.dataBits = QSerialPort::Data6;
+    else if (t.dataBits == QLatin1String("7"))
+        s.dataBits = QSerialPort::Data7;
+    else if (t.dataBits == QLatin1String("8"))
+        s.dataBits = QSerialPort::Data8;
+    if (t.stopBits == QLatin1String("1"))
+        s.stopBits = SerialLineSettings::StopBits::One;
+    else if (t.stopBits == QLatin1String("1.5"))
+        s.stopBits = SerialLineSettings::StopBits::OneAndHalf;
+    else if (t.stopBits == QLatin1String("2"))
+        s.stopBits = SerialLineSettings::StopBits::Two;
+    return s;
+}
+
+bool openPort(SerialTransport &port, const ScalePortSettings &settings, const SerialLineSettings &line)
+{
+    port.setPortName(settings.Port);
+    port.setLineSettings(line);
+    port.setPollInterval(settings.TimeOut.trimmed().toInt());
+    port.setTimeouts(settings.intime.trimmed().toInt(), settings.outime.trimmed().toInt());
+    port.close();
+    return port.open();
+}
+
+QByteArray wakeUpCommand()
+{
+    static const char bytes[] = {'\x1B', '\x30', '\x00', '\x00', '\x00', '\x00', '\xFF'};
+    return QByteArray(bytes, sizeof bytes);
+}
+
+PortParameterFields PortParameterFields::fromSettings(const ScalePortSettings &settings)
+{
+    PortParameterFields f;
+    const ProtoclText t = ProtoclText::split(settings.Protocl);
+    f.Port = settings.Port;
+    f.Baud = t.baud;
+    f.Parity = t.parity;
+    f.DataBits = t.dataBits;
+    f.StopBits = t.stopBits.trimmed();
+    f.TimeOut = settings.TimeOut;
+    f.ReadNum = QString::number(settings.ReadNum);
+    f.ReceiveNumber = QString::number(settings.ReceiveNumber);
+    f.StartTag = QString::number(settings.StartTag);
+    f.SpaceNumber = QString::number(settings.SpaceNumber);
+    f.ValidNumber = QString::number(settings.ValidNumber);
+    f.normalOrder = settings.Serial;
+    f.ascii = settings.StoreFormat == 0;
+    return f;
+}
+
+namespace {
+
+// A byte field keeps the low eight bits of the number, as the settings always have.
+bool byteField(QWidget *parent, const QString &text, uint8_t &out)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok) {
+        MessageLayer::error(parent, QStringLiteral("Error"),
+                            QStringLiteral("'%1' is not a valid integer value").arg(text));
+        return false;
+    }
+    out = uint8_t(value & 0xFF);
+    return true;
+}
+
+} // namespace
+
+bool savePortFields(QWidget *parent, const PortParameterFields &fields, ScalePortSettings &port1,
+                  const std::function<bool()> &writePortSettings)
+{
+    ScalePortSettings s = port1;
+    s.Port = fields.Port.trimmed();
+    s.Protocl = ProtoclText{fields.Baud, fields.Parity, fields.DataBits, fields.StopBits}.join();
+    s.TimeOut = fields.TimeOut;
+    if (!byteField(parent, fields.ReadNum, s.ReadNum) || !byteField(parent, fields.ReceiveNumber, s.ReceiveNumber)
+        || !byteField(parent, fields.StartTag, s.StartTag) || !byteField(parent, fields.SpaceNumber, s.SpaceNumber)
+        || !byteField(parent, fields.ValidNumber, s.ValidNumber))
+        return false;
+    s.Serial = fields.normalOrder;
+    s.StoreFormat = fields.ascii ? 0 : 1;
+    port1 = s;
+    return writePortSettings ? writePortSettings() : true;
+}
+
+bool readParameterFile(const QString &path, ScalePortSettings &port1)
+{
+    const bool exists = QFileInfo::exists(path);
+    const IniFile ini(path);
+    const QString section = QStringLiteral("PortParams");
+    port1.TimeOut = ini.readString(section, QStringLiteral("TimeOut"), QStringLiteral("1"));
+    port1.ReceiveNumber = uint8_t(ini.readInteger(section, QStringLiteral("ReceiveNumber"), 4));
+    port1.StartTag = uint8_t(ini.readInteger(section, QStringLiteral("StartTag"), 27));
+    port1.SpaceNumber = uint8_t(ini.readInteger(section, QStringLiteral("SpaceNumber"), 3));
+    port1.ValidNumber = uint8_t(ini.readInteger(section, QStringLiteral("ValidNumber"), 8));
+    port1.StoreFormat = uint8_t(ini.readInteger(section, QStringLiteral("StoreFormat"), 0));
+    port1.Serial = ini.readBool(section, QStringLiteral("Serial"), false);
+    port1.Protocl = ini.readString(section, QStringLiteral("Protocl"), QStringLiteral("4800,Even,7,1"));
+    return exists;
+}
+
+bool importParameterFile(QWidget *parent, ScalePortSettings &port1, PortParameterFields &fields)
+{
+    const QString path = MessageLayer::getOpenFileName(parent, QStringLiteral("请选择要导入的端口参数文件"),
+                                                       ProgramFolder::filePath(QStringLiteral("PortParams")),
+                                                       QStringLiteral("*.Pam"));
+    if (path.isEmpty())
+        return false;
+    readParameterFile(path, port1);
+    const PortParameterFields imported = PortParameterFields::fromSettings(port1);
+    fields.Baud = imported.Baud;
+    fields.Parity = imported.Parity;
+    fields.DataBits = imported.DataBits;
+    fields.StopBits = imported.StopBits;
+    fields.TimeOut = imported.TimeOut;
+    fields.ReceiveNumber = imported.ReceiveNumber;
+    fields.StartTag = imported.StartTag;
+    fields.SpaceNumber = imported.SpaceNumber;
+    fields.ValidNumber = imported.ValidNumber;
+    fields.normalOrder = imported.normalOrder;
+    fields.ascii = imported.ascii;
+    return true;
+}
+
+} // namespace PortParameters

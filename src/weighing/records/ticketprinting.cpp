@@ -1,0 +1,175 @@
+#include "weighing/records/ticketprinting.h"
+
+#include "frame/datamodule.h"
+#include "frame/errorlog.h"
+#include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+#include "platform/programfolder.h"
+#include "weighing/records/weighingcalc.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示");
+
+QString shownPath(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
+bool isWeightColumn(const QString &column) {
+    static const QStringList weights = {QStringLiteral("毛重"),     QStringLiteral("皮重"),   QStringLiteral("净重"),
+                                        QStringLiteral("包装物重量"), QStringLiteral("另扣量"), QStringLiteral("结算重量")};
+    return weights.contains(column);
+}
+
+} // namespace
+
+const char *const NoPrinterMessage = "没有可用的打印机，磅单没有打印。请在系统的“打印机”设置中添加一台打印机并设为默认打印机。";
+
+namespace TicketPrinting {
+
+QString fallbackTemplatePath() {
+    return ProgramFolder::filePath(QStringLiteral("Report\\过称单.rmf"));
+}
+
+QString chooseTemplate(const QString &templatePath, QString *message) {
+    if (!templatePath.trimmed().isEmpty() && QFileInfo(templatePath).isFile())
+        return templatePath;
+    const QString fallback = fallbackTemplatePath();
+    if (QFileInfo(fallback).isFile())
+        return fallback;
+    if (message) {
+        *message = templatePath.trimmed().isEmpty()
+                       ? QStringLiteral("找不到磅单格式文件 %1，磅单无法打印。").arg(shownPath(fallback))
+                       : QStringLiteral("找不到磅单格式文件 %1，也没有默认格式文件 %2，磅单无法打印。")
+                             .arg(shownPath(templatePath), shownPath(fallback));
+    }
+    return {};
+}
+
+Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals) {
+    SharedState &s = Shared();
+    s.CurTableName = QStringLiteral("DICT_CZJL_first");
+    s.CurKeyColumn = QStringLiteral("流水号");
+    s.CurOrderDir = QStringLiteral("  DESC");
+    s.CurWhere = QStringLiteral("where 磅单号=?");
+    s.CurWhereParams = {ticketNo};
+    Report::ReportData data;
+    const QSqlDatabase db = DM().mainConnect();
+    QSqlQuery query(db);
+    QString error;
+    // Every caption of the table, shown in today's list or not: a ticket prints fields the list hides.
+    QHash<QString, QString> captions;
+    if (execBound(query, QStringLiteral("select jdywmc, jdzwmc from dict_sz where bm=?"), {s.CurTableName}, &error)) {
+        while (query.next()) {
+            const QString caption = query.value(1).toString().trimmed();
+            if (!caption.isEmpty())
+                captions.insert(query.value(0).toString().trimmed(), caption);
+        }
+    }
+    query.finish();
+    if (!execBound(query, QStringLiteral("select * from DICT_CZJL_first where 磅单号=? order by 流水号 desc"), {ticketNo},
+                   &error)) {
+        WriteErrorLog(error, QStringLiteral("Tfmweight_check_bf=>磅单"), QStringLiteral("磅单记录读取异常"));
+        return data;
+    }
+    const QSqlRecord record = query.record();
+    QVector<int> sources;
+    for (int c = 0; c < record.count(); ++c) {
+        data.fields << captions.value(record.fieldName(c), record.fieldName(c));
+        sources << c;
+    }
+    // A template may name a field by its column as well as by its caption.
+    for (int c = 0; c < record.count(); ++c) {
+        if (!data.fields.contains(record.fieldName(c))) {
+            data.fields << record.fieldName(c);
+            sources << c;
+        }
+    }
+    while (query.next()) {
+        QVector<QVariant> row(sources.size());
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString column = record.fieldName(sources[i]);
+            const QVariant value = query.value(sources[i]);
+            // Weights print with the station's own decimals, as the screen showed them.
+            row[i] = isWeightColumn(column) && !value.isNull()
+                         ? QVariant(WeighingCalc::formatFixed(value.toDouble(), weightDecimals, 0))
+                         : value;
+        }
+        data.rows.append(row);
+    }
+    query.finish();
+    return data;
+}
+
+} // namespace TicketPrinting
+
+std::optional<QVariant> TicketPrinter::RMReport1GetValue(const QString &name) const {
+    if (name.compare(QLatin1String("dwmc"), Qt::CaseInsensitive) == 0)
+        return QVariant(m_companyName);
+    return std::nullopt;
+}
+
+void TicketPrinter::prepareRunner() {
+    m_runner.setResolver([this](const QString &name) { return RMReport1GetValue(name); });
+}
+
+bool TicketPrinter::loadTemplate(QWidget *parent, const QString &templatePath) {
+    prepareRunner();
+    QString message;
+    const QString path = TicketPrinting::chooseTemplate(templatePath, &message);
+    if (path.isEmpty()) {
+        MessageLayer::warning(parent, kCaption, message);
+        return false;
+    }
+    QString error;
+    if (!m_runner.load(path, &error)) {
+        MessageLayer::warning(
+            parent, kCaption,
+            QStringLiteral("磅单格式文件 %1 无法读取（%2），磅单无法打印。").arg(shownPath(path), error));
+        return false;
+    }
+    return true;
+}
+
+bool TicketPrinter::loadTemplateForDesign(QWidget *parent, const QString &templatePath) {
+    prepareRunner();
+    QString message;
+    if (!TicketPrinting::chooseTemplate(templatePath, &message).isEmpty())
+        return loadTemplate(parent, templatePath);
+    // Nothing to load: the designer may start the station's template afresh under its own name.
+    const QString target =
+        templatePath.trimmed().isEmpty() ? TicketPrinting::fallbackTemplatePath() : templatePath;
+    const auto answer = m_runner.loadOrCreate(
+        parent, target,
+        QStringLiteral("磅单格式文件 %1 不存在，是否新建一个空白的磅单格式？").arg(shownPath(target)));
+    return answer != Report::ReportRunner::LoadResult::Cancelled;
+}
+
+bool TicketPrinter::print(QWidget *parent) {
+    if (!m_print && QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        MessageLayer::warning(parent, kCaption, QString::fromUtf8(NoPrinterMessage));
+        return false;
+    }
+    QString error;
+    const bool printed = m_print ? m_print(m_runner.prepare(), &error) : m_runner.print(nullptr, &error);
+    if (!printed)
+        MessageLayer::warning(parent, kCaption, QStringLiteral("磅单没有打印：") + error);
+    return printed;
+}
+
+void TicketPrinter::preview(QWidget *parent) {
+    m_runner.preview(parent);
+}
+
+void TicketPrinter::design(QWidget *parent) {
+    m_runner.design(parent);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/report/reportrunner.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Weigh tickets: one weighing record printed through the station's ticket template. The template is
+// named by settings code "0401" (Report\<name>.rmf in the program folder); when that file is missing
+// the ticket prints through Report\过称单.rmf. The record is the ticket's row of DICT_CZJL_first with
+// the shown columns under their captions, so templates refer to fields by caption; the company name
+// is the variable dwmc.
+// What 打印 and 确认 tell the operator when the system has no printer at all.
+extern const char *const NoPrinterMessage;
+
+namespace TicketPrinting {
+
+QString fallbackTemplatePath();
+
+// Which file a ticket loads: `templatePath` when it exists, else the fallback. Empty, with the
+// message for the operator, when neither exists.
+QString chooseTemplate(const QString &templatePath, QString *message);
+
+// Reads the ticket's row of DICT_CZJL_first (磅单号 bound): every column, under its caption and its
+// own name, the weights as text with `weightDecimals` decimals. The current list is left set to that
+// row as the list builders would set it; the query is read to the end and finished.
+Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals);
+
+} // namespace TicketPrinting
+
+// The weighing screen's report component: the loaded ticket template with its data set and dwmc, and
+// the commands print, preview and design. Every failure is told to the operator; nothing prints from
+// a template that could not be loaded.
+class TicketPrinter {
+public:
+    using PrintFunction = std::function<bool(const Report::ReportDocument &doc, QString *error)>;
+
+    void setCompanyName(const QString &name) { m_companyName = name; }
+    // The report asks for variables by name; only dwmc is the screen's.
+    std::optional<QVariant> RMReport1GetValue(const QString &name) const;
+
+    // Loads the ticket template (or the fallback); false after the reason was shown.
+    bool loadTemplate(QWidget *parent, const QString &templatePath);
+    // As loadTemplate, but a missing template may be started afresh for the designer (asked first).
+    bool loadTemplateForDesign(QWidget *parent, const QString &templatePath);
+    void setData(const Report::ReportData &data) { m_runner.setData(data); }
+
+    // Prints without a preview; false after a failure was shown.
+    bool print(QWidget *parent);
+    void preview(QWidget *parent);
+    void design(QWidget *parent);
+
+    Report::ReportRunner &runner() { return m_runner; }
+    // Where prints go; the system's default printer unless a test or an installation sets another.
+    void setPrintFunction(PrintFunction print) { m_print = std::move(print); }
+
+private:
+    void prepareRunner();
+
+    Report::ReportRunner m_runner;
+    QString m_companyName;
+    PrintFunction m_print;
+};

@@ -1,0 +1,491 @@
+#include "weighing/records/weighingsave.h"
+
+#include "frame/datamodule.h"
+#include "frame/edition.h"
+#include "frame/errorlog.h"
+#include "frame/mdpublic.h"
+#include "frame/numbertext.h"
+#include "platform/sqldialect.h"
+#include "weighing/records/takerules.h"
+#include "weighing/records/ticketnumbering.h"
+#include "weighing/records/weighingcalc.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <mutex>
+
+using namespace WeighingCalc;
+
+namespace {
+
+const QStringList TextColumns = {
+    QStringLiteral("车号"),     QStringLiteral("业务类别"), QStringLiteral("品名"),     QStringLiteral("规格"),
+    QStringLiteral("供货单位"), QStringLiteral("运货单位"), QStringLiteral("提货单位"), QStringLiteral("计划单号"),
+    QStringLiteral("任务号"),   QStringLiteral("备注"),     QStringLiteral("执行标准"), QStringLiteral("货位"),
+    QStringLiteral("班次"),     QStringLiteral("钢号"),     QStringLiteral("监督人"),   QStringLiteral("收货员"),
+    QStringLiteral("驾驶员"),   QStringLiteral("发货员"),
+};
+const QStringList WeightColumns = {
+    QStringLiteral("毛重"),     QStringLiteral("皮重"),     QStringLiteral("包装物重量"), QStringLiteral("另扣量"),
+    QStringLiteral("结算重量"), QStringLiteral("单件重量"), QStringLiteral("货物重量"),   QStringLiteral("货物数量"),
+    QStringLiteral("水份"),     QStringLiteral("含油"),     QStringLiteral("杂质"),       QStringLiteral("另增"),
+};
+const QStringList PlainNumberColumns = {
+    QStringLiteral("件数"), QStringLiteral("计划数量"), QStringLiteral("已完成"),
+    QStringLiteral("将完成"), QStringLiteral("剩余"),
+};
+
+const QStringList &spareColumns()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (int i = 1; i <= 10; ++i)
+            n << QStringLiteral("备用字段%1").arg(i);
+        return n;
+    }();
+    return names;
+}
+
+// What a second pass writes; the first-pass times, date, ticket, unit, first operator and scale stay.
+const QStringList &secondPassColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c = {
+            QStringLiteral("车号"),     QStringLiteral("业务类别"), QStringLiteral("品名"),       QStringLiteral("规格"),
+            QStringLiteral("供货单位"), QStringLiteral("运货单位"), QStringLiteral("秤号2"),      QStringLiteral("称重时间2"),
+            QStringLiteral("提货单位"), QStringLiteral("毛重"),     QStringLiteral("净重"),       QStringLiteral("包装物重量"),
+            QStringLiteral("另扣量"),   QStringLiteral("结算重量"), QStringLiteral("件数"),       QStringLiteral("单价"),
+            QStringLiteral("金额"),     QStringLiteral("司磅员2"),  QStringLiteral("备注"),       QStringLiteral("是否完成"),
+            QStringLiteral("执行标准"), QStringLiteral("单件重量"), QStringLiteral("货位"),       QStringLiteral("班次"),
+            QStringLiteral("钢号"),     QStringLiteral("批号"),     QStringLiteral("货物重量"),   QStringLiteral("皮重"),
+            QStringLiteral("货物数量"), QStringLiteral("监督人"),   QStringLiteral("收货员"),     QStringLiteral("计划单号"),
+            QStringLiteral("任务号"),   QStringLiteral("驾驶员"),   QStringLiteral("发货员"),     QStringLiteral("水份"),
+            QStringLiteral("含油"),     QStringLiteral("杂质"),     QStringLiteral("另增"),
+        };
+        c << spareColumns();
+        c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成") << QStringLiteral("剩余");
+        return c;
+    }();
+    return columns;
+}
+
+QString placeholders(int n)
+{
+    QStringList marks;
+    for (int i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+const QStringList &fullFirstPassColumns();
+
+// A record's values are kept by their place in one list of every column a save writes: the columns are
+// looked up by name once, not at every save.
+struct RecordSlots {
+    QHash<QString, int> place;
+    int count = 0;
+    QList<int> text, spare, weight, plainNumber, planFigures, insertFull, insertPlain, update;
+    int net, price, amount, spare6, spare10, batch, complete, time2, time1, date, ticket, unit, operator1,
+        operator2, scale1, scale2, oldTare, sender, taskNo;
+
+    int of(const char *column) const { return place.value(QString::fromUtf8(column)); }
+    QList<int> of(const QStringList &columns) const
+    {
+        QList<int> places;
+        for (const QString &c : columns)
+            places << place.value(c);
+        return places;
+    }
+};
+
+const RecordSlots &recordSlots()
+{
+    static const RecordSlots table = [] {
+        RecordSlots r;
+        QStringList all = fullFirstPassColumns();
+        for (const QString &c : secondPassColumns())
+            if (!all.contains(c))
+                all << c;
+        for (const QString &c : all)
+            r.place.insert(c, r.count++);
+        r.text = r.of(TextColumns);
+        r.spare = r.of(spareColumns());
+        r.weight = r.of(WeightColumns);
+        r.plainNumber = r.of(PlainNumberColumns);
+        r.planFigures = r.of({QStringLiteral("计划数量"), QStringLiteral("已完成"), QStringLiteral("将完成"), QStringLiteral("剩余")});
+        QStringList plain = fullFirstPassColumns();
+        plain.removeAll(QStringLiteral("司磅员2"));
+        r.insertFull = r.of(fullFirstPassColumns());
+        r.insertPlain = r.of(plain);
+        r.update = r.of(secondPassColumns());
+        r.net = r.of("净重");
+        r.price = r.of("单价");
+        r.amount = r.of("金额");
+        r.spare6 = r.of("备用字段6");
+        r.spare10 = r.of("备用字段10");
+        r.batch = r.of("批号");
+        r.complete = r.of("是否完成");
+        r.time2 = r.of("称重时间2");
+        r.time1 = r.of("称重时间1");
+        r.date = r.of("称重日期");
+        r.ticket = r.of("磅单号");
+        r.unit = r.of("重量单位");
+        r.operator1 = r.of("司磅员1");
+        r.operator2 = r.of("司磅员2");
+        r.scale1 = r.of("秤号1");
+        r.scale2 = r.of("秤号2");
+        r.oldTare = r.of("原皮重");
+        r.sender = r.of("发货人");
+        r.taskNo = r.of("任务号");
+        return r;
+    }();
+    return table;
+}
+
+QVariantList valuesOf(const QList<int> &places, const QVariantList &values)
+{
+    QVariantList list;
+    list.reserve(places.size() + 2);
+    for (const int i : places)
+        list << values.at(i);
+    return list;
+}
+
+// Every value of the record, by its place in recordSlots(), as the save stores it.
+QVariantList recordValues(const WeighingEntry &entry, const SaveContext &cx, const QString &ticketNo, const QString &net)
+{
+    const RecordSlots &at = recordSlots();
+    QVariantList v(at.count);
+    for (int i = 0; i < TextColumns.size(); ++i)
+        v[at.text.at(i)] = entry.value(TextColumns.at(i));
+    for (int i = 0; i < spareColumns().size(); ++i)
+        v[at.spare.at(i)] = entry.value(spareColumns().at(i));
+    for (int i = 0; i < WeightColumns.size(); ++i)
+        v[at.weight.at(i)] = fmtText(entry.value(WeightColumns.at(i)), cx.weightDecimals);
+    for (int i = 0; i < PlainNumberColumns.size(); ++i)
+        v[at.plainNumber.at(i)] = readNumber(entry.value(PlainNumberColumns.at(i)));
+    // The plan figures belong to the plan the record names; without one they are no record's.
+    if (v.at(at.taskNo).toString().isEmpty()) {
+        for (const int i : at.planFigures)
+            v[i] = 0.0;
+    }
+
+    const QString gross = entry.value(QStringLiteral("毛重"));
+    const QString tare = entry.value(QStringLiteral("皮重"));
+    const bool complete = readNumber(gross) > 0 && readNumber(tare) > 0;
+    const QString typedPrice = entry.value(QStringLiteral("单价"));
+    const QString priceText = typedPrice.isEmpty() ? cx.unitPrice : typedPrice;
+    const double amount = fmtText(entry.value(QStringLiteral("金额")), cx.amountDecimals);
+    const bool noNet = net == QLatin1String("0");
+
+    v[at.net] = readNumber(net);
+    v[at.price] = noNet ? 0.0 : readNumber(priceText);
+    v[at.amount] = noNet ? 0.0 : amount;
+    v[at.spare6] = noNet || !cx.moneyToCapital ? QStringLiteral("0") : cx.moneyToCapital(amount);
+    v[at.spare10] = ticketNo;
+    v[at.batch] = entry.value(QStringLiteral("运货单位"));
+    v[at.complete] = complete ? QStringLiteral("是") : QStringLiteral("否");
+
+    const QString nowText = cx.now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    v[at.time2] = nowText;
+    v[at.time1] = nowText;
+    v[at.date] = cx.now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    v[at.ticket] = ticketNo;
+    v[at.unit] = cx.weightUnitText;
+    v[at.operator1] = entry.operatorName.trimmed();
+    v[at.operator2] = entry.operatorName.trimmed();
+    v[at.scale1] = QStringLiteral("1#");
+    v[at.scale2] = QStringLiteral("2#");
+    v[at.oldTare] = 0;
+    v[at.sender] = QStringLiteral("001");
+    return v;
+}
+
+// Why the entry cannot be saved as it stands, and the column of the field to correct; empty when it can.
+struct Refusal {
+    QString message;
+    QString column;
+};
+
+Refusal refusal(const WeighingEntry &entry, const SaveContext &cx, const QSqlDatabase &db)
+{
+    if (entry.value(QStringLiteral("车号")).isEmpty())
+        return {QString::fromUtf8(PlateMissingMessage), QStringLiteral("车号")};
+    // A number field holds a number or nothing: "1.2.3", "inf" or "1e20" would otherwise be stored as 0,
+    // infinity or a weight no scale gives, and no weight is negative.
+    QStringList numberColumns = WeightColumns;
+    numberColumns << QStringLiteral("件数") << QStringLiteral("单价") << QStringLiteral("金额");
+    for (const QString &c : std::as_const(numberColumns)) {
+        const QString text = entry.value(c);
+        const QString message = NumberText::message(NumberText::read(text), c, text);
+        if (!message.isEmpty())
+            return {message, c};
+    }
+    if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 && readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
+        return {QStringLiteral("毛重、皮重都没有重量，请先取重量!"), QStringLiteral("毛重")};
+    // A text longer than its column would be cut (or refused) by the database; the operator shortens it.
+    const QHash<QString, int> widths = cx.statements ? cx.statements->textWidths()
+                                                     : SqlDialect::textColumnWidths(db, QStringLiteral("DICT_CZJL_first"));
+    QStringList textColumns = TextColumns;
+    textColumns << spareColumns();
+    for (const QString &c : std::as_const(textColumns)) {
+        const int width = widths.value(c);
+        if (width > 0 && entry.value(c).size() > width)
+            return {QStringLiteral("%1最多%2个字，现在有%3个字，请改短！").arg(c).arg(width).arg(entry.value(c).size()), c};
+    }
+    return {};
+}
+
+// Built once per edition: the second build inserts one column less.
+QString insertStatement()
+{
+    static std::mutex mutex;
+    static QString statements[2];
+    const std::lock_guard<std::mutex> lock(mutex);
+    QString &sql = statements[isPlainEdition() ? 1 : 0];
+    if (sql.isEmpty()) {
+        const QStringList &columns = firstPassColumns();
+        sql = QStringLiteral("insert into DICT_CZJL_first (%1) values (%2)")
+                  .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size()));
+    }
+    return sql;
+}
+
+const QString &updateStatement()
+{
+    static const QString sql = [] {
+        QStringList sets;
+        for (const QString &c : secondPassColumns())
+            sets << c + QStringLiteral(" = ?");
+        return QStringLiteral("update DICT_CZJL_first set %1 where 流水号 = ? and 磅单号 = ?")
+            .arg(sets.join(QStringLiteral(", ")));
+    }();
+    return sql;
+}
+
+// Runs the statement, kept prepared when the save keeps its statements; `used` is the query that ran.
+bool execStatement(QSqlQuery &own, const QString &sql, const QVariantList &binds, QString *error, QSqlQuery *&used)
+{
+    used = SaveStatements::run(own, sql, binds, error);
+    return used != nullptr;
+}
+
+// One attempt inside its own transaction. Conflict: another station took the number first.
+enum class Attempt { Saved, Conflict, Failed };
+
+Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase db, SaveOutcome &out)
+{
+    const SaveStatements::Scope kept(cx.statements);
+    ReservingTransaction tx(db);
+    if (!tx.begin(&out.message))
+        return Attempt::Failed;
+
+    out.firstPass = entry.ticketNo.trimmed().isEmpty();
+    if (out.firstPass) {
+        const TicketReservation r = reserveTicketNumber(db, cx.now.date());
+        if (r.status == TicketReservation::Status::Conflict)
+            return Attempt::Conflict;
+        if (r.status == TicketReservation::Status::Failed) {
+            out.message = r.error;
+            return Attempt::Failed;
+        }
+        out.ticketNo = r.ticketNo;
+    } else {
+        out.ticketNo = entry.ticketNo.trimmed();
+    }
+    if (!AdvanceSysInfoCounter(QStringLiteral("5"), db, &out.message))
+        return Attempt::Failed;
+
+    const QVariantList v = recordValues(entry, cx, out.ticketNo, out.net);
+    QSqlQuery own(db);
+    if (out.firstPass) {
+        const QList<int> &columns = isPlainEdition() ? recordSlots().insertPlain : recordSlots().insertFull;
+        QSqlQuery *q = nullptr;
+        if (!execStatement(own, insertStatement(), valuesOf(columns, v), &out.message, q))
+            return Attempt::Failed;
+    } else {
+        bool serialIsNumber = false;
+        const qlonglong serial = entry.serialNo.trimmed().toLongLong(&serialIsNumber);
+        QVariantList binds = valuesOf(recordSlots().update, v);
+        binds << (serialIsNumber ? QVariant(serial) : QVariant(entry.serialNo.trimmed())) << out.ticketNo;
+        QSqlQuery *q = nullptr;
+        if (!execStatement(own, updateStatement(), binds, &out.message, q))
+            return Attempt::Failed;
+        if (q->numRowsAffected() != 1) {
+            out.message = QStringLiteral("磅单号 %1 的称重记录已不存在或已被改动，本次称重没有保存，请重新输入车号！")
+                              .arg(out.ticketNo);
+            return Attempt::Failed;
+        }
+    }
+
+    // The plan is credited on the pass that completes the weight, and whether it is finished is decided
+    // from its row as it stands inside this transaction: another station may have credited it meanwhile.
+    const QString taskNo = entry.value(QStringLiteral("任务号"));
+    if (readNumber(out.net) > 0 && !taskNo.isEmpty()) {
+        const double credit = fmtText(out.net, cx.weightDecimals);
+        const QString sql = QStringLiteral(
+            "update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ?, "
+            "是否完成 = case when coalesce(计划数量, 0) > 0 and coalesce(完成数量, 0) + ? >= 计划数量 "
+            "then '是' else 是否完成 end where 任务号 = ?");
+        QSqlQuery *q = nullptr;
+        if (!execStatement(own, sql, {credit, credit, taskNo}, &out.message, q))
+            return Attempt::Failed;
+        if (!execStatement(own, QStringLiteral("select count(*) from dict_jhgl where 任务号 = ? and 是否完成 = '是'"),
+                           {taskNo}, &out.message, q))
+            return Attempt::Failed;
+        out.planCompleted = q->next() && q->value(0).toInt() > 0;
+        q->finish();
+    }
+    return tx.commit(&out.message) ? Attempt::Saved : Attempt::Failed;
+}
+
+} // namespace
+
+namespace {
+
+const QStringList &fullFirstPassColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c = {
+            QStringLiteral("称重时间2"), QStringLiteral("称重时间1"), QStringLiteral("称重日期"), QStringLiteral("磅单号"),
+            QStringLiteral("车号"),      QStringLiteral("业务类别"),  QStringLiteral("品名"),     QStringLiteral("规格"),
+            QStringLiteral("供货单位"),  QStringLiteral("运货单位"),  QStringLiteral("提货单位"), QStringLiteral("重量单位"),
+            QStringLiteral("毛重"),      QStringLiteral("净重"),      QStringLiteral("包装物重量"), QStringLiteral("另扣量"),
+            QStringLiteral("结算重量"),  QStringLiteral("件数"),      QStringLiteral("单价"),     QStringLiteral("金额"),
+            QStringLiteral("司磅员1"),   QStringLiteral("司磅员2"),   QStringLiteral("秤号1"),    QStringLiteral("计划单号"),
+            QStringLiteral("任务号"),    QStringLiteral("备注"),      QStringLiteral("原皮重"),   QStringLiteral("发货人"),
+            QStringLiteral("执行标准"),  QStringLiteral("单件重量"),  QStringLiteral("货位"),     QStringLiteral("班次"),
+            QStringLiteral("钢号"),      QStringLiteral("批号"),      QStringLiteral("货物重量"), QStringLiteral("皮重"),
+            QStringLiteral("货物数量"),  QStringLiteral("监督人"),    QStringLiteral("收货员"),   QStringLiteral("驾驶员"),
+            QStringLiteral("发货员"),    QStringLiteral("水份"),      QStringLiteral("含油"),     QStringLiteral("杂质"),
+            QStringLiteral("另增"),
+        };
+        c << spareColumns();
+        c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成") << QStringLiteral("剩余")
+          << QStringLiteral("是否完成");
+        return c;
+    }();
+    return columns;
+}
+
+} // namespace
+
+const QStringList &firstPassColumns()
+{
+    const QStringList &columns = fullFirstPassColumns();
+    // The second build leaves the second operator to the second pass: a first pass names only 司磅员1.
+    static const QStringList plainColumns = [] {
+        QStringList c = fullFirstPassColumns();
+        c.removeAll(QStringLiteral("司磅员2"));
+        return c;
+    }();
+    return isPlainEdition() ? plainColumns : columns;
+}
+
+SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)
+{
+    SaveOutcome out;
+    const QSqlDatabase db = cx.db.isValid() ? cx.db : DM().mainConnect();
+    const Refusal refused = refusal(entry, cx, db);
+    if (!refused.message.isEmpty()) {
+        out.status = SaveOutcome::Status::Refused;
+        out.message = refused.message;
+        out.focusColumn = refused.column;
+        return out;
+    }
+    out.net = storedNet(entry.value(QStringLiteral("毛重")), entry.value(QStringLiteral("皮重")), cx.weightDecimals);
+
+    // Only a server database can lose the race for a number (its guarded update reports it); a few
+    // tries are plenty, since the winner holds the counters for one statement's time.
+    constexpr int Attempts = 5;
+    for (int i = 0; i < Attempts; ++i) {
+        out.message.clear();
+        switch (saveOnce(entry, cx, db, out)) {
+        case Attempt::Saved:
+            out.status = SaveOutcome::Status::Saved;
+            return out;
+        case Attempt::Conflict:
+            continue;
+        case Attempt::Failed:
+            out.status = SaveOutcome::Status::Failed;
+            WriteErrorLog(out.message, QStringLiteral("Tfmweight_check_bf=>ToolButton8Click"),
+                          QStringLiteral("称重数据保存失败，磅单号：") + out.ticketNo);
+            return out;
+        }
+    }
+    out.status = SaveOutcome::Status::Failed;
+    out.message = QStringLiteral("磅单号被其他磅站同时占用，请再保存一次！");
+    return out;
+}
+
+SaveStatements::SaveStatements(QSqlDatabase db) : m_db(db) {}
+
+SaveStatements::~SaveStatements()
+{
+    qDeleteAll(m_queries);
+}
+
+QSqlQuery *SaveStatements::prepared(const QString &sql, QString *error)
+{
+    for (const auto &[text, q] : std::as_const(m_byBuffer)) {
+        if (text.constData() == sql.constData() && text.size() == sql.size()) {
+            q->finish();
+            return q;
+        }
+    }
+    if (QSqlQuery *q = m_queries.value(sql)) {
+        q->finish();
+        return q;
+    }
+    auto *q = new QSqlQuery(m_db);
+    if (!q->prepare(sql)) {
+        if (error)
+            *error = q->lastError().text();
+        delete q;
+        return nullptr;
+    }
+    m_queries.insert(sql, q);
+    m_byBuffer.append({sql, q});
+    return q;
+}
+
+const QHash<QString, int> &SaveStatements::textWidths()
+{
+    if (!m_widths)
+        m_widths = SqlDialect::textColumnWidths(m_db, QStringLiteral("DICT_CZJL_first"));
+    return *m_widths;
+}
+
+namespace {
+thread_local SaveStatements *t_active = nullptr;
+} // namespace
+
+SaveStatements::Scope::Scope(SaveStatements *statements) : m_previous(t_active)
+{
+    t_active = statements;
+}
+
+SaveStatements::Scope::~Scope()
+{
+    t_active = m_previous;
+}
+
+QSqlQuery *SaveStatements::run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error)
+{
+    SaveStatements *kept = t_active;
+    if (!kept || !query.driver() || kept->m_db.driver() != query.driver())
+        return execBound(query, sql, binds, error) ? &query : nullptr;
+    QSqlQuery *q = kept->prepared(sql, error);
+    if (!q)
+        return nullptr;
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        if (error)
+            *error = q->lastError().text();
+        return nullptr;
+    }
+    return q;
+}

@@ -1,0 +1,226 @@
+#include "weighing/screen/queryconditionsform.h"
+
+#include "ui_queryconditionsform.h"
+
+#include "frame/comboitemlist.h"
+#include "frame/listbuilders.h"
+#include "frame/lookuplistform.h"
+#include "frame/modalrunner.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimeEdit>
+
+using QueryConditions::FieldRow;
+using QueryConditions::fieldRows;
+
+QueryConditionsForm::QueryConditionsForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhacx>()) {
+    ui->setupUi(this);
+    for (int i = 0; i < fieldRows().size(); ++i) {
+        const FieldRow &row = fieldRows().at(i);
+        m_labels << findChild<QPushButton *>(row.label);
+        m_toggles << findChild<QPushButton *>(row.toggle);
+        m_boxes << findChild<QWidget *>(row.box);
+        m_pickers << (row.picker.isEmpty() ? nullptr : findChild<QPushButton *>(row.picker));
+        connect(m_labels.last(), &QPushButton::clicked, this, [this, i] { switchField(i); });
+        connect(m_toggles.last(), &QPushButton::clicked, this, [this, i] { switchAndOr(i); });
+        if (m_pickers.last())
+            connect(m_pickers.last(), &QPushButton::clicked, this, [this, i] { pickFieldValue(i); });
+        // As designed: the plate and the ticket number take part, the other fields wait to be switched on.
+        setOn(m_boxes.last(), row.box == QLatin1String("db_biahao") || row.box == QLatin1String("edt_bdh"));
+    }
+    setOn(ui->edt_qzdh, false);
+    setOn(ui->edt_zzdh, false);
+    for (QWidget *w : {static_cast<QWidget *>(ui->dtpDateFr2), static_cast<QWidget *>(ui->dtptimeFr2),
+                       static_cast<QWidget *>(ui->dtpDatestop2), static_cast<QWidget *>(ui->dtptimestop2)})
+        w->setEnabled(false);
+
+    connect(ui->SpeedButton30, &QPushButton::clicked, this, &QueryConditionsForm::switchTimeFrom1);
+    connect(ui->SpeedButton31, &QPushButton::clicked, this, &QueryConditionsForm::switchTimeTo1);
+    connect(ui->SpeedButton33, &QPushButton::clicked, this, &QueryConditionsForm::switchTimeFrom2);
+    connect(ui->SpeedButton34, &QPushButton::clicked, this, &QueryConditionsForm::switchTimeTo2);
+    connect(ui->sp_qzdh, &QPushButton::clicked, this, &QueryConditionsForm::switchTicketFrom);
+    connect(ui->sp_zzdh, &QPushButton::clicked, this, &QueryConditionsForm::switchTicketTo);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &QueryConditionsForm::applyConditions);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &QueryConditionsForm::cancelQuery);
+    setUpConditionFields();
+}
+
+QueryConditionsForm::~QueryConditionsForm() = default;
+
+void QueryConditionsForm::setUpConditionFields() {
+    const QDate today = QDate::currentDate();
+    for (QDateEdit *date : {ui->dtpDateFr, ui->dtpDatestop, ui->dtpDateFr2, ui->dtpDatestop2})
+        date->setDate(today);
+
+    QStringList columns;
+    for (const FieldRow &row : fieldRows())
+        columns << row.column;
+    const QList<QueryConditions::RowLabel> labels = QueryConditions::rowLabels(columns);
+    for (int i = 0; i < fieldRows().size(); ++i) {
+        const FieldRow &row = fieldRows().at(i);
+        if (auto *combo = qobject_cast<QComboBox *>(m_boxes.at(i))) {
+            // The list offers values, read when the box is first used; the box itself starts empty so
+            // that it adds no condition. The box turns editable only once its list is on it, so that its
+            // line edit and completer are set up once, over that list.
+            const QString listSql = row.listSql;
+            ComboItemList *items = ComboItemList::attach(combo);
+            items->setReader([listSql] { return QueryConditions::listValues(listSql); });
+            combo->setEditable(true);
+            combo->lineEdit()->installEventFilter(items);
+            combo->setCurrentIndex(-1);
+            combo->clearEditText();
+        }
+        if (row.column == QStringLiteral("磅单号"))
+            continue;
+        const QueryConditions::RowLabel &label = labels.at(i);
+        m_labels.at(i)->setText(label.caption);
+        for (QWidget *w : {static_cast<QWidget *>(m_labels.at(i)), static_cast<QWidget *>(m_toggles.at(i)),
+                           m_boxes.at(i), static_cast<QWidget *>(m_pickers.at(i))}) {
+            if (w)
+                w->setVisible(label.shown);
+        }
+    }
+}
+
+void QueryConditionsForm::setOn(QWidget *control, bool on) {
+    control->setEnabled(on);
+    QPalette palette = control->palette();
+    const QColor ground = on ? QGuiApplication::palette().color(QPalette::Base) : QColor(192, 192, 192);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, ground);
+    control->setPalette(palette);
+}
+
+QWidget *QueryConditionsForm::valueBox(int row) const {
+    return m_boxes.value(row);
+}
+
+QString QueryConditionsForm::boxText(int row) const {
+    if (const auto *combo = qobject_cast<const QComboBox *>(m_boxes.at(row)))
+        return combo->currentText();
+    return qobject_cast<const QLineEdit *>(m_boxes.at(row))->text();
+}
+
+void QueryConditionsForm::setBoxText(int row, const QString &text) {
+    if (auto *combo = qobject_cast<QComboBox *>(m_boxes.at(row)))
+        combo->setEditText(text);
+    else
+        qobject_cast<QLineEdit *>(m_boxes.at(row))->setText(text);
+}
+
+void QueryConditionsForm::switchField(int row) {
+    QWidget *box = m_boxes.at(row);
+    setOn(box, !box->isEnabled());
+}
+
+void QueryConditionsForm::switchAndOr(int row) {
+    QPushButton *toggle = m_toggles.at(row);
+    toggle->setText(toggle->text() == QueryConditions::andText() ? QueryConditions::orText()
+                                                                 : QueryConditions::andText());
+}
+
+void QueryConditionsForm::pickFieldValue(int row) {
+    const FieldRow &field = fieldRows().at(row);
+    if (field.table.isEmpty())
+        return;
+    SharedState &s = Shared();
+    s.LookupCodeField = field.codeField;
+    s.LookupNameField = field.nameField;
+    s.LookupMnemonicField = field.mnemonicField;
+    s.LookupTable = field.table;
+    TranslateThreeColumns();
+    LookupListForm lookup(this);
+    // Closing the list without a choice leaves the box as it was: a result an earlier lookup left
+    // behind must not slip into this condition.
+    if (ModalRunner::run(lookup) == QDialog::Accepted)
+        setBoxText(row, QueryConditions::pickedValue(field, s.LookupResult));
+    s.LookupResult.clear();
+}
+
+void QueryConditionsForm::switchRangeEnd(QWidget *date, QWidget *time) {
+    const bool on = !date->isEnabled();
+    date->setEnabled(on);
+    time->setEnabled(on);
+    ui->edt_qzdh->setEnabled(!on);
+    ui->edt_zzdh->setEnabled(!on);
+}
+
+void QueryConditionsForm::switchTimeFrom1() {
+    switchRangeEnd(ui->dtpDateFr, ui->dtptimeFr);
+}
+
+void QueryConditionsForm::switchTimeTo1() {
+    switchRangeEnd(ui->dtpDatestop, ui->dtptimestop);
+}
+
+void QueryConditionsForm::switchTimeFrom2() {
+    switchRangeEnd(ui->dtpDateFr2, ui->dtptimeFr2);
+}
+
+void QueryConditionsForm::switchTimeTo2() {
+    switchRangeEnd(ui->dtpDatestop2, ui->dtptimestop2);
+}
+
+void QueryConditionsForm::switchBound(QLineEdit *edit) {
+    const bool on = !edit->isEnabled();
+    setOn(edit, on);
+    for (QWidget *picker :
+         {static_cast<QWidget *>(ui->dtpDateFr), static_cast<QWidget *>(ui->dtptimeFr),
+          static_cast<QWidget *>(ui->dtpDatestop), static_cast<QWidget *>(ui->dtptimestop),
+          static_cast<QWidget *>(ui->dtpDateFr2), static_cast<QWidget *>(ui->dtptimeFr2),
+          static_cast<QWidget *>(ui->dtpDatestop2), static_cast<QWidget *>(ui->dtptimestop2)})
+        picker->setEnabled(!on);
+}
+
+void QueryConditionsForm::switchTicketFrom() {
+    switchBound(ui->edt_qzdh);
+}
+
+void QueryConditionsForm::switchTicketTo() {
+    switchBound(ui->edt_zzdh);
+}
+
+QueryConditions::Conditions QueryConditionsForm::conditions() const {
+    QueryConditions::Conditions c;
+    c.range1 = {ui->dtpDateFr->isEnabled(), ui->dtpDateFr->date(), ui->dtptimeFr->time(),
+                ui->dtpDatestop->date(), ui->dtptimestop->time()};
+    c.range2 = {ui->dtpDateFr2->isEnabled(), ui->dtpDateFr2->date(), ui->dtptimeFr2->time(),
+                ui->dtpDatestop2->date(), ui->dtptimestop2->time()};
+    c.lowerOn = ui->edt_qzdh->isEnabled();
+    c.lower = ui->edt_qzdh->text();
+    c.upperOn = ui->edt_zzdh->isEnabled();
+    c.upper = ui->edt_zzdh->text();
+    for (int i = 0; i < fieldRows().size(); ++i) {
+        c.fields.append({fieldRows().at(i).column, !m_boxes.at(i)->isHidden(), m_boxes.at(i)->isEnabled(),
+                         m_toggles.at(i)->text() == QueryConditions::orText(), boxText(i)});
+    }
+    if (ui->spt_wc->isChecked())
+        c.records = QueryConditions::RecordRange::Finished;
+    else if (ui->spt_mwc->isChecked())
+        c.records = QueryConditions::RecordRange::Unfinished;
+    return c;
+}
+
+void QueryConditionsForm::applyConditions() {
+    const QueryConditions::RunOutcome outcome = QueryConditions::run(conditions());
+    if (!outcome.message.isEmpty())
+        MessageLayer::show(this, QStringLiteral("信息提示"), outcome.message, MessageLayer::Icon::Warning,
+                           QMessageBox::Yes);
+    accept();
+}
+
+void QueryConditionsForm::cancelQuery() {
+    reject();
+}
+
+int ShowQueryConditions(QWidget *parent) {
+    QueryConditionsForm form(parent);
+    return ModalRunner::run(form);
+}

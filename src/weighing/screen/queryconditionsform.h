@@ -1,0 +1,64 @@
+#pragma once
+
+#include "weighing/records/queryconditions.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace Ui {
+class Tfmzhacx;
+}
+
+// The query-conditions dialog: narrows the current list of weighing records by weighing times, ticket
+// numbers, field values and completion, runs the statement into qryOpenDs and records it as the last
+// condition. Callers set the current list (table and loaded captions) first.
+class QueryConditionsForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit QueryConditionsForm(QWidget *parent = nullptr);
+    ~QueryConditionsForm() override;
+
+    void setUpConditionFields();
+    // A field row's label button: its value box on or off.
+    void switchField(int row);
+    // A field row's toggle: "且" and "或" in turn.
+    void switchAndOr(int row);
+    // A field row's "---": picks the value from the lookup list.
+    void pickFieldValue(int row);
+    void switchTimeFrom1();
+    void switchTimeTo1();
+    void switchTimeFrom2();
+    void switchTimeTo2();
+    void switchTicketFrom();
+    void switchTicketTo();
+    virtual void applyConditions(); // 确定 (the report twin adds its conditions to a stored statement)
+    void cancelQuery(); // 取消
+
+    // What the controls hold now, as "确定" composes it.
+    QueryConditions::Conditions conditions() const;
+
+    QWidget *valueBox(int row) const;
+    QString boxText(int row) const;
+    void setBoxText(int row, const QString &text);
+
+private:
+    // A control that takes part or not: enabled on a window-coloured ground, or disabled on grey.
+    static void setOn(QWidget *control, bool on);
+    void switchRangeEnd(QWidget *date, QWidget *time);
+    void switchBound(QLineEdit *edit);
+
+    std::unique_ptr<Ui::Tfmzhacx> ui;
+    QList<QPushButton *> m_labels;
+    QList<QPushButton *> m_toggles;
+    QList<QWidget *> m_boxes;
+    QList<QPushButton *> m_pickers;
+};
+
+// Creates the dialog over the current list, shows it modally and frees it; Accepted when it ran.
+int ShowQueryConditions(QWidget *parent);

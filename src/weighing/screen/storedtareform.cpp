@@ -1,0 +1,234 @@
+#include "weighing/screen/storedtareform.h"
+
+#include "ui_storedtareform.h"
+
+#include "frame/datamodule.h"
+#include "frame/formenterkey.h"
+#include "frame/lookuplist.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+#include "weighing/records/storedtare.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace {
+
+const QString Caption = QStringLiteral("提示");
+const QString PlateColumn = QStringLiteral("编号");
+
+} // namespace
+
+StoredTareForm::StoredTareForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitpizong>()) {
+    ui->setupUi(this);
+    m_list = new QSqlQueryModel(this);
+    ui->suiDBGrid1->setModel(m_list);
+
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &StoredTareForm::closeForm);
+    connect(ui->ToolButton13, &QToolButton::clicked, this, &StoredTareForm::refreshList);
+    connect(ui->ToolButton14, &QToolButton::clicked, this, &StoredTareForm::goToFirst);
+    connect(ui->ToolButton15, &QToolButton::clicked, this, &StoredTareForm::goToPrevious);
+    connect(ui->ToolButton16, &QToolButton::clicked, this, &StoredTareForm::goToNext);
+    connect(ui->ToolButton17, &QToolButton::clicked, this, &StoredTareForm::goToLast);
+    connect(ui->ToolButton11, &QToolButton::clicked, this, &StoredTareForm::toggleFindPanel);
+    connect(ui->ToolButton4, &QToolButton::clicked, this, &StoredTareForm::addTare);
+    connect(ui->ToolButton6, &QToolButton::clicked, this, &StoredTareForm::deleteTare);
+    connect(ui->ToolButton8, &QToolButton::clicked, this, &StoredTareForm::saveTare);
+    connect(ui->suiDBGrid1, &QTableView::clicked, this, &StoredTareForm::showChosenTare);
+    // The edits handle their own Enter; the form sees only the keys that no control took.
+    for (QWidget *edit : {static_cast<QWidget *>(ui->suiEdit1), static_cast<QWidget *>(ui->suiEdit2),
+                          static_cast<QWidget *>(ui->dtpDateFr), static_cast<QWidget *>(ui->suiEdit3),
+                          static_cast<QWidget *>(ui->suiEdit4), static_cast<QWidget *>(ui->suiEdit5)})
+        edit->installEventFilter(this);
+
+    setUpList();
+}
+
+StoredTareForm::~StoredTareForm() = default;
+
+QTableView *StoredTareForm::grid() const {
+    return ui->suiDBGrid1;
+}
+
+void StoredTareForm::setUpList() {
+    ui->dtpDateFr->setDate(QDate::currentDate());
+    relist();
+}
+
+void StoredTareForm::relist() {
+    QSqlQuery query(DM().mainConnect());
+    try {
+        if (OpenQueryShowError(query, StoredTares::listStatement())) {
+            m_list->clear();
+            return;
+        }
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(this, e.message());
+        m_list->clear();
+        return;
+    }
+    m_list->setQuery(std::move(query));
+    // Finding looks through every row, not only the ones fetched so far.
+    while (m_list->canFetchMore())
+        m_list->fetchMore();
+}
+
+int StoredTareForm::currentRow() const {
+    return ui->suiDBGrid1->currentIndex().row();
+}
+
+void StoredTareForm::moveTo(int row) {
+    if (row < 0 || row >= m_list->rowCount())
+        return;
+    const int column = qMax(0, ui->suiDBGrid1->currentIndex().column());
+    ui->suiDBGrid1->setCurrentIndex(m_list->index(row, column));
+}
+
+void StoredTareForm::clearEdits() {
+    ui->suiEdit1->clear();
+    ui->suiEdit2->clear();
+    ui->suiEdit3->clear();
+    ui->suiEdit4->clear();
+}
+
+void StoredTareForm::showChosenTare(const QModelIndex &index) {
+    if (!index.isValid())
+        return;
+    const int column = m_list->record().indexOf(PlateColumn);
+    const QString plate = m_list->index(index.row(), column).data().toString().trimmed();
+    if (column < 0 || plate.isEmpty())
+        return;
+    QString error;
+    const std::optional<StoredTares::Row> row = StoredTares::read(plate, &error);
+    if (!row) {
+        if (!error.isEmpty())
+            MessageLayer::showMessage(this, error);
+        return;
+    }
+    ui->suiEdit1->setText(row->plate);
+    ui->suiEdit2->setText(row->tare);
+    ui->suiEdit3->setText(row->plate);
+    ui->suiEdit4->setText(row->recordTime);
+    ui->dtpDateFr->setDate(StoredTares::recordDate(row->recordTime));
+}
+
+void StoredTareForm::closeForm() {
+    close();
+}
+
+void StoredTareForm::refreshList() {
+    relist();
+}
+
+void StoredTareForm::goToFirst() {
+    moveTo(0);
+}
+
+void StoredTareForm::goToPrevious() {
+    moveTo(qMax(0, currentRow() - 1));
+}
+
+void StoredTareForm::goToNext() {
+    moveTo(currentRow() + 1);
+}
+
+void StoredTareForm::goToLast() {
+    moveTo(m_list->rowCount() - 1);
+}
+
+void StoredTareForm::toggleFindPanel() {
+    ui->suiPanel7->setVisible(!ui->suiPanel7->isVisible());
+    if (ui->suiPanel7->isVisible())
+        ui->suiEdit5->setFocus();
+}
+
+void StoredTareForm::addTare() {
+    clearEdits();
+    ui->dtpDateFr->setDate(QDate::currentDate());
+    ui->suiEdit1->setFocus();
+}
+
+void StoredTareForm::saveTare() {
+    const StoredTares::SaveOutcome outcome = StoredTares::save(ui->suiEdit1->text(), ui->suiEdit2->text(),
+                                                               ui->dtpDateFr->date(), ui->suiEdit3->text());
+    using Status = StoredTares::SaveOutcome::Status;
+    if (!outcome.message.isEmpty())
+        MessageLayer::show(this, Caption, outcome.message,
+                           outcome.warning ? MessageLayer::Icon::Warning : MessageLayer::Icon::Information,
+                           QMessageBox::Yes);
+    if (outcome.status == Status::Refused) {
+        if (QWidget *focus = findChild<QWidget *>(outcome.focusControl))
+            focus->setFocus();
+        return;
+    }
+    relist();
+}
+
+void StoredTareForm::deleteTare() {
+    const QString key = ui->suiEdit3->text();
+    if (key.trimmed().isEmpty()) {
+        MessageLayer::show(this, Caption, QStringLiteral("对不起，请您先选中要删除的记录！"),
+                           MessageLayer::Icon::Information, QMessageBox::Yes);
+        return;
+    }
+    if (!MessageLayer::question(this, Caption,
+                                QStringLiteral("您确定要删除“") + ui->suiEdit1->text() +
+                                    QStringLiteral("”记录吗？")))
+        return;
+    QString error;
+    if (!StoredTares::remove(key, &error)) {
+        MessageLayer::show(this, Caption, QStringLiteral("皮重信息删除失败：") + error,
+                           MessageLayer::Icon::Warning, QMessageBox::Yes);
+        return;
+    }
+    relist();
+    clearEdits();
+}
+
+void StoredTareForm::findTypedPlate() {
+    const int row = LookupList::findRow(*m_list, m_list->record().indexOf(PlateColumn), ui->suiEdit5->text());
+    if (row >= 0)
+        moveTo(row);
+}
+
+bool StoredTareForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == ui->suiEdit5 && event->type() == QEvent::KeyRelease)
+        findTypedPlate();
+    if (IsEnterKeyPress(event)) {
+        if (watched == ui->suiEdit5) {
+            findTypedPlate();
+            ui->suiEdit2->setFocus();
+        } else if (watched == ui->suiEdit1 || watched == ui->suiEdit3) {
+            ui->suiEdit2->setFocus();
+        } else if (watched == ui->suiEdit2) {
+            ui->dtpDateFr->setFocus();
+        } else if (watched == ui->dtpDateFr || watched == ui->suiEdit4) {
+            saveTare();
+        } else {
+            return QDialog::eventFilter(watched, event);
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void StoredTareForm::keyPressEvent(QKeyEvent *event) {
+    if (!PassFormKeyToEnterKeyNavigate(this, event))
+        QDialog::keyPressEvent(event);
+}
+
+void StoredTareForm::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    if (const QScreen *shownOn = screen())
+        move(shownOn->availableGeometry().center() - rect().center());
+}
+
+int ShowStoredTareForm(QWidget *parent) {
+    StoredTareForm form(parent);
+    return ModalRunner::run(form);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QModelIndex;
+class QSqlQueryModel;
+class QTableView;
+
+namespace Ui {
+class Tfmunitpizong;
+}
+
+// The stored tares (dict_pz): list, add, change, delete and find by plate. The form tests no function
+// right; the weighing screen's 存皮 is the guarded way of storing a tare.
+class StoredTareForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit StoredTareForm(QWidget *parent = nullptr);
+    ~StoredTareForm() override;
+
+    void setUpList();
+    void showChosenTare(const QModelIndex &index);
+    void closeForm();  // 退出
+    void refreshList(); // 刷新
+    void goToFirst(); // 首项
+    void goToPrevious(); // 前项
+    void goToNext(); // 后项
+    void goToLast(); // 末项
+    void toggleFindPanel(); // 查找: shows or hides the find panel
+    void addTare();  // 添加
+    void deleteTare();  // 删除
+    void saveTare();  // 保存
+    // Moves the list to the row of the plate typed into the find edit.
+    void findTypedPlate();
+
+    QSqlQueryModel *list() const { return m_list; }
+    QTableView *grid() const;
+    int currentRow() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void relist();
+    void moveTo(int row);
+    void clearEdits();
+
+    std::unique_ptr<Ui::Tfmunitpizong> ui;
+    QSqlQueryModel *m_list = nullptr; // ADOQuery11
+};
+
+// Creates the stored-tare form, shows it modally and frees it (the main window's 皮重信息设置 and the
+// weighing screen's 皮重查询设置).
+int ShowStoredTareForm(QWidget *parent);

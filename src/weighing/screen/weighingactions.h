@@ -1,0 +1,89 @@
+#pragma once
+
+#include "weighing/records/entryfields.h"
+#include "weighing/records/takerules.h"
+#include "weighing/records/weighingcalc.h"
+#include "weighing/records/weighingsave.h"
+#include "weighing/records/weighingsaverunner.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// What the weighing screen's buttons and key-ups do with the entry, apart from the widgets: the screen
+// hands in how to read and write its controls and what to do around a save, and calls these from its
+// handlers. A manual action answers the operator with message boxes; an automatic one (from the
+// indicator's receive handler) never opens a dialog and reports to the status line and the error log.
+class WeighingActions
+{
+public:
+    enum class Mode { Manual, Automatic };
+
+    struct Hooks {
+        EntryFields::Reader read;
+        EntryFields::Writer write;
+        std::function<void(const QString &control)> focus;
+        std::function<void(const QString &state)> setTakeState; // "1" taken, "2" saved
+        std::function<void(int scale)> showSource;              // the red source light of 1# or 2#
+        std::function<void()> prepareList;                      // current list = the weighing records
+        std::function<void(const SaveOutcome &)> afterSave;     // print row, relist, 新增, lights, plate list
+        std::function<void()> newEntry;                         // 新增
+        std::function<void()> relist;                           // today's records again
+        std::function<bool(const QString &code)> hasRight;
+        std::function<void(const QString &text)> status;        // the status line
+        std::function<QString(double)> moneyToCapital;
+        QWidget *parent = nullptr;
+    };
+
+    explicit WeighingActions(Hooks hooks);
+
+    // Settings read when the screen is created; unitPrice then follows key-ups in 单价.
+    CalcSettings calc;
+    QString weightUnitText = QStringLiteral("吨");
+    PlanProgress Plan;
+    QString LastSavedTicketNo;
+
+    // 取重量 ("1"/"2"), the captions 毛重 and 皮重. `reading` empty: the indicator's own field.
+    bool take(TakeKind kind, const QString &scale, Mode mode = Mode::Manual, const QString &reading = {});
+    // The 1# reading into 样本重量 (db_yangben) or 货物重量 (db_hwzl), then that field's key-up.
+    void takeForCounting(const QString &control);
+    // A key-up in an entry field.
+    void keyUp(const QString &control);
+    // 保存. True when the record was stored.
+    bool save(Mode mode = Mode::Manual);
+    // The indicator link's request: take as 取重量 on that indicator does, and save.
+    void autoTake(int indicator, const QString &reading);
+    bool saving() const { return m_saving; }
+
+    // The plate look-up: after it loaded an incomplete record for its second pass, and when it loads
+    // none. A look-up that loads no record starts a fresh one: the loaded record's ticket (Edit42) and
+    // serial (Edit41) go, and so does every number it brought that still shows as it was loaded; a
+    // weight taken or typed since stays.
+    void rememberLoadedRecord();
+    void startFreshRecord();
+    // The plan belongs to the vehicle: a second pass keeps the plan its first pass stored, any other
+    // look-up (and 新增) lets go of the plan and of every figure shown for it. 新增 that keeps the
+    // descriptive fields keeps 任务号 among them; the next plate look-up lets go of it.
+    void attachLoadedPlan();
+    enum class TaskField { Clear, Keep };
+    void detachPlan(TaskField task = TaskField::Clear);
+
+    void deleteSelected(const QList<qlonglong> &serials); // 删除
+    void storeTare();                                     // 存皮
+    void storePieceWeight();                              // 保存单件重量
+
+private:
+    void tell(const QString &text, Mode mode, const QString &focusControl = {});
+    void warnPlanReached(Mode mode);
+    void applyNumbers(const EntryNumbers &before, const EntryNumbers &after, const RecalcOutcome &outcome, Mode mode);
+
+    Hooks m_hooks;
+    bool m_saving = false;
+    std::unique_ptr<WeighingSaveRunner> m_saveRunner; // made at the first save
+    QMap<QString, QString> m_loadedNumbers; // control -> text, as the last loaded record showed them
+};

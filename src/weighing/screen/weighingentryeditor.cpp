@@ -1,0 +1,419 @@
+// The entry being weighed on the weighing screen: 新增 and 取消, the plate look-up, the moves from
+// field to field, type-ahead, the click guards and the number rule of the entry's fields. The entry's
+// state between those steps (which plate was looked up, which stored tare it brought) lives here.
+#include "weighing/screen/weighingentryeditor.h"
+
+#include "ui_weighingscreen.h"
+
+#include "frame/datamodule.h"
+#include "frame/edition.h"
+#include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+#include "weighing/records/entryfields.h"
+#include "weighing/screen/numberfields.h"
+#include "weighing/records/platelookup.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/records/ticketnumbering.h"
+#include "weighing/records/weighingcalc.h"
+#include "weighing/screen/weighingscreen.h"
+#include "weighing/screen/weighingpickers.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kNewestFirst = QStringLiteral("  DESC");
+
+const QStringList kWeightFields = {QStringLiteral("db_maozhong"),  QStringLiteral("db_pizhong"),
+                                   QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
+                                   QStringLiteral("db_jinzhong"),  QStringLiteral("db_jgzl")};
+// Enter in these fields moves on after the record column each one fills.
+const QMap<QString, QString> kEnterColumns = {{QStringLiteral("db_maozhong"), QStringLiteral("毛重")},
+                                              {QStringLiteral("db_baozhuang"), QStringLiteral("包装物重量")},
+                                              {QStringLiteral("db_lingkou"), QStringLiteral("另扣量")},
+                                              {QStringLiteral("db_jieshu"), QStringLiteral("件数")},
+                                              {QStringLiteral("db_danjia"), QStringLiteral("单价")},
+                                              {QStringLiteral("db_jine"), QStringLiteral("金额")},
+                                              {QStringLiteral("db_yangben"), QStringLiteral("样本重量")},
+                                              {QStringLiteral("db_ybsl"), QStringLiteral("样本数量")},
+                                              {QStringLiteral("db_hwzl"), QStringLiteral("货物重量")},
+                                              {QStringLiteral("db_hwsl"), QStringLiteral("货物数量")}};
+// The fields that the column dictionary's next-field names (tzm) can send the focus to.
+const QMap<QString, QString> kFocusTargets = {{QStringLiteral("品名"), QStringLiteral("db_pinming")},
+                                              {QStringLiteral("车号"), QStringLiteral("db_biahao")},
+                                              {QStringLiteral("规格"), QStringLiteral("db_guige")},
+                                              {QStringLiteral("毛重"), QStringLiteral("db_maozhong")},
+                                              {QStringLiteral("皮重"), QStringLiteral("db_pizhong")},
+                                              {QStringLiteral("包装物重量"), QStringLiteral("db_baozhuang")},
+                                              {QStringLiteral("另扣量"), QStringLiteral("db_lingkou")},
+                                              {QStringLiteral("件数"), QStringLiteral("db_jieshu")},
+                                              {QStringLiteral("单价"), QStringLiteral("db_danjia")},
+                                              {QStringLiteral("金额"), QStringLiteral("db_jine")},
+                                              {QStringLiteral("样本重量"), QStringLiteral("db_yangben")},
+                                              {QStringLiteral("样本数量"), QStringLiteral("db_ybsl")},
+                                              {QStringLiteral("单件重量"), QStringLiteral("db_djzl")},
+                                              {QStringLiteral("货物重量"), QStringLiteral("db_hwzl")},
+                                              {QStringLiteral("货物数量"), QStringLiteral("db_hwsl")},
+                                              {QStringLiteral("批号"), QStringLiteral("db_pihao")},
+                                              {QStringLiteral("供货单位"), QStringLiteral("db_ghdw")},
+                                              {QStringLiteral("钢号"), QStringLiteral("db_ganghao")},
+                                              {QStringLiteral("货位"), QStringLiteral("db_howei")},
+                                              {QStringLiteral("提货单位"), QStringLiteral("db_thdw")},
+                                              {QStringLiteral("执行标准"), QStringLiteral("db_zxbz")},
+                                              {QStringLiteral("备注"), QStringLiteral("db_beizu")}};
+
+// Enter in these fields first resolves what was typed among a dictionary's codes and mnemonics.
+struct TypeAheadField {
+    const char *control; // where Enter is pressed
+    const char *target;  // the field whose text is looked up and written
+    const char *table;
+    const char *codeColumn;
+    const char *secondColumn;
+    const char *resultColumn;
+    const char *picker;
+    const char *nextAfter;
+    bool takesResult; // a found name replaces the typed text
+};
+const TypeAheadField kTypeAhead[] = {
+    {"db_pizhong", "db_pizhong", "Dict_pz", "编号", "编号", "皮重", "bt_pizhong", "皮重", false},
+    {"db_djzl", "db_djzl", "Dict_HWName", "编码", "助记符", "品名", "bt_djzl", "单件重量", false},
+    {"db_thdw1", "db_thdw", "Dict_THName", "单位编码", "助记符", "提货单位", "bt_thdw", "提货单位", false},
+    {"db_pihao1", "db_pihao", "Dict_WHName", "编码", "助记符", "运货单位", "bt_pihao", "批号", true},
+    {"db_pihao", "db_pihao", "Dict_WHName", "编码", "助记符", "运货单位", "bt_pihao", "批号", true},
+};
+
+const QString kPlateMissing = QStringLiteral("车号不能为空，请输入!");
+
+} // namespace
+
+WeighingEntryEditor::WeighingEntryEditor(WeighingScreen &form)
+    : QObject(&form), m_form(form), ui(form.form()) {}
+
+void WeighingEntryEditor::newEntry(bool afterSave) {
+    m_form.setEntryListToWeighingRecords(afterSave);
+    m_form.clearFields(EntryFields::controlsWith(EntryFields::Cleared));
+    for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
+        m_form.setText(control, QStringLiteral("0"));
+    const bool keepDescriptions = ScreenSettings().ClearMode == QLatin1String("1");
+    if (!keepDescriptions)
+        m_form.clearFields(EntryFields::controlsWith(EntryFields::Described));
+    // A plan order is chosen afresh for every vehicle; nothing of the last one's progress carries over.
+    m_form.weighing().detachPlan(keepDescriptions ? WeighingActions::TaskField::Keep
+                                                  : WeighingActions::TaskField::Clear);
+    m_plateLookedUp = false;
+    m_storedTareShown.clear();
+
+    if (isPlainEdition()) {
+        // One right only: 毛重 and 皮重 follow 101; 删除 stays visible (it tests its rights itself) and
+        // the other weight fields keep how the screen started them.
+        const bool grossAndTare = HasFunctionRight(QStringLiteral("101"));
+        ui->db_maozhong->setReadOnly(!grossAndTare);
+        ui->db_pizhong->setReadOnly(!grossAndTare);
+        ui->db_biahao->setFocus();
+        return;
+    }
+    ui->ToolButton6->setVisible(HasFunctionRight(QStringLiteral("107")));
+    const bool weightsEditable = HasFunctionRight(QStringLiteral("105"));
+    for (const QString &name : kWeightFields)
+        m_form.edit(name)->setReadOnly(!weightsEditable);
+    ui->db_biahao->setFocus();
+}
+
+void WeighingEntryEditor::cancel() {
+    m_form.clearFields(EntryFields::controlsWith(EntryFields::Cleared));
+    m_form.clearFields(EntryFields::controlsWith(EntryFields::Described));
+    for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
+        m_form.setText(control, QStringLiteral("0"));
+    m_form.weighing().detachPlan();
+    m_plateLookedUp = false;
+    m_storedTareShown.clear();
+}
+
+void WeighingEntryEditor::plateLeft() {
+    // Enter has looked this plate up already and moved the focus on: leaving the field then is no change.
+    if (m_plateLookedUp && ui->db_biahao->currentText().trimmed() == m_lookedUpPlate)
+        return;
+    plateLookUp(false);
+}
+
+void WeighingEntryEditor::plateLookUp(bool fromEnter) {
+    m_form.setEntryListToWeighingRecords();
+    const QString plate = ui->db_biahao->currentText().trimmed();
+    const WeighingScreenSettings &w = ScreenSettings();
+    const bool plateChanged = !m_plateLookedUp || plate != m_lookedUpPlate;
+    m_plateLookedUp = true;
+    m_lookedUpPlate = plate;
+    // A stored tare belongs to the plate it was read for; one typed or taken since stays.
+    if (plateChanged && !m_storedTareShown.isEmpty() && ui->db_pizhong->text() == m_storedTareShown)
+        ui->db_pizhong->clear();
+    m_storedTareShown.clear();
+    bool secondPass = false;
+    if (fromEnter || !plate.isEmpty()) {
+        try {
+            if (w.PassMode == QLatin1String("1")) {
+                m_form.weighing().startFreshRecord();
+                if (const std::optional<QString> tare = PlateLookup::readStoredTare(plate)) {
+                    ui->db_pizhong->setText(*tare);
+                    m_storedTareShown = *tare;
+                }
+                ui->db_maozhong->clear();
+            } else if (w.PassMode == QLatin1String("2")) {
+                ui->db_jine->clear();
+                ui->db_danjia->clear();
+                SharedState &s = Shared();
+                if (!isPlainEdition())
+                    s.CurOrderDir = kNewestFirst;
+                s.CurWhere = PlateLookup::plateCondition();
+                s.CurWhereParams = {plate};
+                PlateLookup::NewestRecord newest;
+                try {
+                    newest = PlateLookup::readNewestRecord(plate);
+                } catch (const DbError &e) {
+                    // The entry goes on as a first pass.
+                    MessageLayer::showMessage(&m_form, e.message());
+                }
+                if (newest.outcome != PlateLookup::Outcome::Incomplete)
+                    m_form.weighing().startFreshRecord();
+                switch (newest.outcome) {
+                case PlateLookup::Outcome::NoRecord:
+                    if (ui->CheckBox1->isChecked()) {
+                        m_form.clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
+                                            QStringLiteral("Edit42"), QStringLiteral("db_jhdh")});
+                    } else {
+                        m_storedTareShown = PlateLookup::readStoredTare(plate).value_or(QString());
+                        ui->db_pizhong->setText(m_storedTareShown);
+                    }
+                    break;
+                case PlateLookup::Outcome::Complete:
+                    m_form.clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
+                                        QStringLiteral("Edit42")});
+                    break;
+                case PlateLookup::Outcome::Incomplete:
+                    for (const auto &[control, column] : PlateLookup::secondPassFields())
+                        m_form.setText(control, PlateLookup::fieldText(newest.record.value(column)));
+                    // A first pass has no net weight and stores its price as 0: that is no price of the
+                    // vehicle's, and the amount follows the station's price.
+                    if (WeighingCalc::readNumber(ui->db_danjia->text()) == 0)
+                        ui->db_danjia->clear();
+                    m_form.weighing().rememberLoadedRecord();
+                    m_form.weighing().attachLoadedPlan();
+                    secondPass = true;
+                    break;
+                }
+            }
+        } catch (const DbError &e) {
+            MessageLayer::showMessage(&m_form, e.message());
+        }
+    }
+    // A plan is chosen afresh for every vehicle; the second pass keeps the one its first pass chose,
+    // so that the pass that completes the weight credits it.
+    if (!secondPass)
+        m_form.weighing().detachPlan();
+    if (fromEnter && ui->db_maozhong->isVisibleTo(&m_form))
+        ui->db_maozhong->setFocus();
+    showTicketNumber();
+}
+
+QString WeighingEntryEditor::ticketNumberPreview() {
+    try {
+        return TicketNumberPreview();
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(&m_form, e.message());
+        return {};
+    }
+}
+
+void WeighingEntryEditor::showTicketNumber() {
+    const QString loaded = ui->Edit42->text();
+    if (!loaded.isEmpty())
+        m_form.CurTicketNo = loaded;
+    else if (!ui->db_biahao->currentText().trimmed().isEmpty())
+        m_form.CurTicketNo = ticketNumberPreview();
+    else
+        m_form.CurTicketNo = loaded;
+    ui->db_by10->setText(m_form.CurTicketNo);
+    m_form.LastSavedTicketNo = m_form.CurTicketNo;
+}
+
+void WeighingEntryEditor::focusNextField(const QString &name) {
+    QSqlQuery &query = DM().adqRead();
+    QStringList next;
+    try {
+        if (OpenQueryShowError(
+                query, QStringLiteral("select jdywmc,jdzwmc,tzm from dict_sz where bm=? and jdywmc=?"),
+                {QStringLiteral("DICT_CZJL"), name}))
+            return;
+        while (query.next())
+            next << query.value(2).toString().trimmed();
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(&m_form, e.message());
+    }
+    query.finish();
+    if (next.size() != 1)
+        return;
+    QWidget *target = m_form.findChild<QWidget *>(kFocusTargets.value(next.first()));
+    if (target && !kFocusTargets.value(next.first()).isEmpty() && target->isVisibleTo(&m_form))
+        target->setFocus();
+}
+
+void WeighingEntryEditor::advanceFromField(const QString &control) {
+    if (control == QLatin1String("db_biahao")) {
+        plateLookUp(true);
+    } else if (control == QLatin1String("Edit301")) {
+        if (QWidget *goods = m_form.findChild<QWidget *>(QStringLiteral("db_pinming")))
+            goods->setFocus();
+    } else if (kEnterColumns.contains(control)) {
+        focusNextField(kEnterColumns.value(control));
+    } else if (isPlainEdition() && ownsCompanionEnter(control)) {
+        // The second build has no companion edits: the field runs their Enter handling itself.
+        typeAhead(control + QLatin1Char('1'));
+    } else if (!m_form.pickers().enter(control)) {
+        typeAhead(control);
+    }
+}
+
+bool WeighingEntryEditor::ownsCompanionEnter(const QString &control) {
+    const QString companion = control + QLatin1Char('1');
+    for (const TypeAheadField &f : kTypeAhead) {
+        if (companion == QLatin1String(f.control))
+            return true;
+    }
+    return false;
+}
+
+void WeighingEntryEditor::typeAhead(const QString &control) {
+    for (const TypeAheadField &f : kTypeAhead) {
+        if (control != QLatin1String(f.control))
+            continue;
+        if (ScreenSettings().TypeAheadSwitch != QLatin1String("1"))
+            return;
+        const QString target = QString::fromUtf8(f.target);
+        QString found;
+        try {
+            found = LookupByTwoLikes(QString::fromUtf8(f.table), QString::fromUtf8(f.codeColumn),
+                                     QString::fromUtf8(f.resultColumn), m_form.text(target),
+                                     QString::fromUtf8(f.secondColumn), m_form.text(target));
+        } catch (const DbError &e) {
+            MessageLayer::showMessage(&m_form, e.message());
+            return;
+        }
+        const bool single = found != QLatin1String("-1") && found != QLatin1String("0");
+        if (single && f.takesResult) {
+            m_form.setText(target, found);
+        } else if (found == QLatin1String("-1") || (!single && f.takesResult)) {
+            m_form.setText(target, QString());
+            if (QAbstractButton *picker = m_form.findChild<QAbstractButton *>(QString::fromUtf8(f.picker));
+                picker && picker->isVisibleTo(&m_form))
+                picker->click();
+        }
+        focusNextField(QString::fromUtf8(f.nextAfter));
+        return;
+    }
+}
+
+bool WeighingEntryEditor::guardEmptyPlate() {
+    if (!ui->db_biahao->currentText().isEmpty())
+        return false;
+    MessageLayer::showMessage(&m_form, kPlateMissing);
+    ui->db_biahao->setFocus();
+    return true;
+}
+
+bool WeighingEntryEditor::refuseNumberEntry(const QString &control, const QLineEdit *field, QEvent *event) {
+    if (!field || field->isReadOnly() || !NumberFields::isNumberField(control))
+        return false;
+    const QString refusal = NumberFields::refusal(control, NumberFields::enteredBy(field, event));
+    if (refusal.isEmpty())
+        return false;
+    MessageLayer::showMessage(&m_form, refusal);
+    return true;
+}
+
+void WeighingEntryEditor::fieldFocused(const QString &control) {
+    m_keyUpText = m_form.text(control);
+}
+
+bool WeighingEntryEditor::keyUpChangedText(const QString &control, const QWidget *field) {
+    const auto *edit = qobject_cast<const QLineEdit *>(field);
+    if (edit && edit->isReadOnly())
+        return false;
+    const QString now = m_form.text(control);
+    if (now == m_keyUpText)
+        return false;
+    m_keyUpText = now;
+    return true;
+}
+
+bool WeighingEntryEditor::eventFilter(QObject *watched, QEvent *event) {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget)
+        return QObject::eventFilter(watched, event);
+    // A combo box's line edit acts for the combo box, but only for the mouse: its key and focus events
+    // reach the combo box's filter and are handled there, once.
+    QString name = widget->objectName();
+    const auto *owner = qobject_cast<QComboBox *>(widget->parentWidget());
+    const bool innerEdit = owner && owner->lineEdit() == widget;
+    if (innerEdit) {
+        name = owner->objectName();
+        if (event->type() != QEvent::MouseButtonPress)
+            return QObject::eventFilter(watched, event);
+    }
+
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            advanceFromField(name);
+            return true;
+        }
+        const auto *field = qobject_cast<QLineEdit *>(widget);
+        if (field && field->isReadOnly())
+            break;
+        if (refuseNumberEntry(name, field, event))
+            return true;
+        break;
+    }
+    case QEvent::InputMethod:
+        if (refuseNumberEntry(name, qobject_cast<QLineEdit *>(widget), event))
+            return true;
+        break;
+    case QEvent::FocusIn:
+        fieldFocused(name);
+        break;
+    case QEvent::KeyRelease:
+        // Only a change of the text recomputes: a key that typed nothing, or any key in a read-only
+        // field, leaves the entry (and the kept price) as it is.
+        if (keyUpChangedText(name, widget))
+            m_form.fieldKeyUp(name);
+        break;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (name == QLatin1String("db_biahao") && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason)
+            plateLeft();
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        if (qobject_cast<QLabel *>(widget)) {
+            emit m_form.captionClicked(name);
+        } else if (name == QLatin1String("db_maozhong") || name == QLatin1String("db_jhdh") ||
+                   name == QLatin1String("db_pizhong") || name == QLatin1String("db_lingkou")) {
+            if (guardEmptyPlate())
+                return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

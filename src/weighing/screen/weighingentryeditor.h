@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QEvent;
+class QLineEdit;
+class QWidget;
+class WeighingScreen;
+
+namespace Ui {
+class Tfmweight_check_bf;
+}
+
+// The entry being weighed: what 新增, 取消, the plate look-up, Enter, type-ahead and the click guards do
+// to the entry's fields, and the entry's own state between them (the plate looked up, the stored tare
+// it brought, the text a key-up last recomputed from).
+class WeighingEntryEditor : public QObject {
+public:
+    explicit WeighingEntryEditor(WeighingScreen &form);
+
+    // 新增; `afterSave`: the list's captions were just put in place and are not read again.
+    void newEntry(bool afterSave = false);
+    void cancel();   // 取消
+    // Enter in the plate field (fromEnter) and leaving it; leaving looks the plate up only when it
+    // changed since the last look-up.
+    void plateLookUp(bool fromEnter);
+    void plateLeft();
+    void focusNextField(const QString &column);
+    void advanceFromField(const QString &control);
+    // A click into a weight wants a plate first; true (after the message) when there is none.
+    bool guardEmptyPlate();
+    // True (after the message) when `event` would leave no number in the numeric field `control`.
+    bool refuseNumberEntry(const QString &control, const QLineEdit *field, QEvent *event);
+    // A key-up recomputes only when the field's text changed since the focus came or the last key-up,
+    // and never in a read-only field.
+    void fieldFocused(const QString &control);
+    bool keyUpChangedText(const QString &control, const QWidget *field);
+
+protected:
+    // The entry controls' keys, clicks and focus changes, by control name.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString ticketNumberPreview();
+    void showTicketNumber();
+    void typeAhead(const QString &control);
+    // True when the full build's companion edit of `control` (its name and "1") has an Enter of its own.
+    static bool ownsCompanionEnter(const QString &control);
+
+    WeighingScreen &m_form;
+    Ui::Tfmweight_check_bf *ui;
+    bool m_plateLookedUp = false; // since the last 新增
+    QString m_lookedUpPlate;
+    QString m_storedTareShown; // the stored tare the last look-up put into 皮重
+    QString m_keyUpText;
+};

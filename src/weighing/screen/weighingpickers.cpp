@@ -1,0 +1,239 @@
+// The picker buttons, type-ahead and the plan-number entry of the weighing screen.
+#include "weighing/screen/weighingpickers.h"
+
+#include "ui_weighingscreen.h"
+
+#include "frame/datamodule.h"
+#include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+#include "weighing/records/pickerrules.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/screen/weighingscreen.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include "platform/windowedlistmodel.h"
+#include <QSqlRecord>
+#include <QTableView>
+
+using namespace PickerRules;
+
+namespace {
+
+bool isEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == 13;
+}
+
+// One plan row, read to the end before the handler goes on.
+struct PlanRow {
+    bool found = false;
+    QSqlRecord record;
+};
+
+PlanRow readPlan(const QString &column, const QString &value) {
+    PlanRow row;
+    QSqlQuery &query = DM().adqbrush();
+    // The column is one of the two this screen finds plans by; the value is what was typed or chosen.
+    const QString sql =
+        QStringLiteral("select 计划单号,任务号,供货单位,收货单位,货物名称,规格,业务类别,计划数量,完成数量 "
+                       "from dict_jhgl where ") +
+        column + QStringLiteral("=? order by 流水号");
+    try {
+        if (!OpenQueryShowError(query, sql, {value}) && query.next()) {
+            row.found = true;
+            row.record = query.record();
+        }
+    } catch (...) {
+        query.finish();
+        throw;
+    }
+    query.finish();
+    return row;
+}
+
+// The weight of one piece stored for a goods name, when it is a number; empty otherwise.
+QString storedUnitWeight(const QString &goodsName) {
+    QString weight;
+    try {
+        weight = GetFirstFieldText(QStringLiteral("select 单件重量 from Dict_HWName where 品名=?"), {goodsName}).trimmed();
+    } catch (const DbError &) {
+        return {};
+    }
+    return applyResultRule(ResultRule::UnitWeight, weight);
+}
+
+} // namespace
+
+WeighingPickers::WeighingPickers(WeighingScreen &form) : QObject(&form), m_form(form) {
+    m_listModel = new WindowedListModel(this);
+    m_listModel->setObjectName(QStringLiteral("ADOQuery_cx"));
+    Ui::Tfmweight_check_bf *ui = form.form();
+    for (const Picker &p : pickers()) {
+        // 单件重量's picker belongs to the counting handlers, which call back here.
+        if (p.button == QLatin1String("bt_djzl"))
+            continue;
+        if (auto *button = form.findChild<QAbstractButton *>(p.button)) {
+            const QString name = p.button;
+            connect(button, &QAbstractButton::clicked, this, [this, name] { pickFieldValue(name); });
+        }
+    }
+    connect(ui->bt_jhdh, &QAbstractButton::clicked, this, &WeighingPickers::pickPlan);
+    connect(ui->suiDBGrid21, &QTableView::doubleClicked, this, &WeighingPickers::takeListValue);
+    for (const DictionaryList &l : dictionaryLists()) {
+        if (QComboBox *c = form.combo(l.combo)) {
+            c->installEventFilter(this);
+            if (c->lineEdit())
+                c->lineEdit()->installEventFilter(this);
+        }
+    }
+}
+
+void WeighingPickers::showError(const QString &message) {
+    MessageLayer::showMessage(&m_form, message);
+}
+
+void WeighingPickers::pickFieldValue(const QString &button) {
+    const Picker *p = pickerOf(button);
+    if (!p)
+        return;
+    const QString chosen =
+        m_form.runLookup(p->table, p->codeField, p->nameField, p->mnemonicField, QString(), {});
+    // Closing the list without a choice keeps what the field holds.
+    if (!chosen.isEmpty()) {
+        QString placed = applyResultRule(p->rule, chosen);
+        // The goods list hands back a name: its stored weight of one piece is what 单件重量 takes.
+        if (p->rule == ResultRule::UnitWeight && placed.isEmpty())
+            placed = storedUnitWeight(applyResultRule(ResultRule::GoodsName, chosen));
+        if (p->rule != ResultRule::UnitWeight || !placed.isEmpty())
+            m_form.setText(p->field, placed);
+    }
+    m_form.FocusNextField(p->nextColumn);
+}
+
+bool WeighingPickers::enter(const QString &control) {
+    if (control == QLatin1String("db_jhdh")) {
+        showPlanFiguresOnEnter(Qt::Key_Return);
+        pickPlanOnEnter(Qt::Key_Return);
+        return true;
+    }
+    return typeAhead(control);
+}
+
+bool WeighingPickers::typeAhead(const QString &control) {
+    const TypeAhead *t = typeAheadOf(control);
+    if (!t)
+        return false;
+    if (ScreenSettings().TypeAheadSwitch != QLatin1String("1"))
+        return true;
+    const QString typed = m_form.text(t->field);
+    QString found;
+    try {
+        found = LookupByTwoLikes(t->table, t->firstMatch, t->nameField, typed, t->secondMatch, typed);
+    } catch (const DbError &e) {
+        showError(e.message());
+        return true;
+    }
+    if (isSingleMatch(found)) {
+        m_form.setText(t->field, found);
+    } else {
+        m_form.setText(t->field, QString());
+        auto *picker = m_form.findChild<QAbstractButton *>(t->picker);
+        if (picker && picker->isVisibleTo(&m_form))
+            picker->click();
+    }
+    m_form.FocusNextField(t->nextColumn);
+    return true;
+}
+
+void WeighingPickers::pickPlan() {
+    const QString chosen =
+        m_form.runLookup(QStringLiteral("Dict_jhgl"), QStringLiteral("货物名称"), QStringLiteral("任务号"),
+                         QStringLiteral("货主名称"), QString(), {});
+    if (chosen.isEmpty())
+        return;
+    const QString task = chosen.trimmed();
+    PlanRow plan;
+    try {
+        plan = readPlan(QStringLiteral("任务号"), task);
+    } catch (const DbError &e) {
+        showError(e.message());
+        return;
+    }
+    const auto text = [&plan](const char *column) {
+        return plan.record.value(QString::fromUtf8(column)).toString();
+    };
+    if (!plan.found) {
+        m_form.setText(QStringLiteral("ed_rwh"), task);
+        m_form.setText(QStringLiteral("db_ranwuhao"), task);
+        return;
+    }
+    QString net = m_form.text(QStringLiteral("db_jinzhong"));
+    if (net.trimmed().isEmpty())
+        net = QStringLiteral("0");
+    // Figures that are no number refuse the whole plan: nothing of it is filled in.
+    const PlanFiguresResult figures = planFigures(task, plan.record.value(QStringLiteral("计划数量")),
+                                                  plan.record.value(QStringLiteral("完成数量")), net);
+    if (!figures.figures) {
+        showError(figures.refusal);
+        return;
+    }
+    m_form.setText(QStringLiteral("db_jinzhong"), net);
+    m_form.setText(QStringLiteral("db_jhdh"), text("计划单号"));
+    m_form.setText(QStringLiteral("ed_jhdh"), text("计划单号"));
+    m_form.setText(QStringLiteral("db_ghdw"), text("供货单位"));
+    m_form.setText(QStringLiteral("db_thdw"), text("收货单位"));
+    m_form.setText(QStringLiteral("db_pinming"), text("货物名称"));
+    m_form.setText(QStringLiteral("db_guige"), text("规格"));
+    m_form.setText(QStringLiteral("db_yiewulaibi"), text("业务类别"));
+    m_form.setText(QStringLiteral("db_ranwuhao"), text("任务号"));
+    m_form.setText(QStringLiteral("ed_rwh"), text("任务号"));
+    PlanProgress &progress = m_form.weighing().Plan;
+    progress.PlanQuantity = figures.figures->quantity;
+    progress.PlanDone = figures.figures->done;
+    m_form.setText(QStringLiteral("ed_jhsl"), progress.PlanQuantity);
+    m_form.setText(QStringLiteral("ed_ywc"), progress.PlanDone);
+    m_form.setText(QStringLiteral("ed_jwc"), figures.figures->willDone);
+    m_form.setText(QStringLiteral("ed_sy"), figures.figures->remaining);
+}
+
+void WeighingPickers::showPlanFiguresOnEnter(int key) {
+    if (!isEnter(key))
+        return;
+    const QString planNo = m_form.text(QStringLiteral("db_jhdh"));
+    PlanRow plan;
+    try {
+        plan = readPlan(QStringLiteral("计划单号"), planNo.trimmed());
+    } catch (const DbError &e) {
+        showError(e.message());
+        return;
+    }
+    if (!plan.found)
+        return;
+    const PlanFiguresResult figures =
+        planFigures(planNo.trimmed(), plan.record.value(QStringLiteral("计划数量")),
+                    plan.record.value(QStringLiteral("完成数量")), QString());
+    if (!figures.figures) {
+        showError(figures.refusal);
+        return;
+    }
+    QTextEdit *messages = m_form.form()->re_edit;
+    for (const QString &line : {QStringLiteral("计划单信息:"), QStringLiteral("计划单号:") + planNo,
+                                QStringLiteral("计划数量:") + figures.figures->quantity,
+                                QStringLiteral("完成数量:") + figures.figures->done,
+                                QStringLiteral("剩余：:") + figures.figures->remaining})
+        messages->append(line);
+    m_form.weighing().Plan.PlanQuantity = figures.figures->quantity;
+}
+
+void WeighingPickers::pickPlanOnEnter(int key) {
+    if (isEnter(key))
+        m_form.form()->bt_jhdh->click();
+}
+
+WeighingPickers &WeighingScreen::pickers() {
+    return *m_pickers;
+}

@@ -1,0 +1,479 @@
+#include "weighing/screen/weighingscreen.h"
+
+#include "ui_weighingscreen.h"
+
+#include "frame/datamodule.h"
+#include "frame/indicatorsettingsmodule.h"
+#include "frame/edition.h"
+#include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "frame/systemsettings.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
+#include "weighing/screen/numberfields.h"
+#include "weighing/indicator/readingstate.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/screen/storedtareform.h"
+#include "weighing/screen/weighingentryeditor.h"
+#include "weighing/screen/weighingscreenkeyboard.h"
+#include "weighing/screen/weighingpickers.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QShortcut>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+
+namespace {
+
+const QString kWeighingRecords = QStringLiteral("DICT_CZJL_first");
+const QString kRecordKey = QStringLiteral("流水号");
+const QString kNewestFirst = QStringLiteral("  DESC");
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+WeighingScreen::WeighingScreen(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmweight_check_bf>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("fmweight_check_bf"));
+    setWindowTitle(QStringLiteral("Ponderix"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    // Enter belongs to the entry's own moves, never to a default button.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    // Every entry control's events go to the entry, which calls the handlers by control name. A combo
+    // box gets its own key and focus events (it keeps the focus and hands them to its line edit
+    // directly, past any filter there); mouse presses land on its line edit.
+    m_entry = new WeighingEntryEditor(*this);
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        e->installEventFilter(m_entry);
+        if (NumberFields::isNumberField(e->objectName()))
+            NumberFields::guard(e);
+    }
+    for (QComboBox *c : findChildren<QComboBox *>())
+        c->installEventFilter(m_entry);
+    for (QLabel *caption : {ui->lb_maozhong, ui->lb_pizhong, ui->lb_yangben, ui->lb_hwzl})
+        caption->installEventFilter(m_entry);
+
+    connect(ui->ToolButton5, &QToolButton::clicked, this, &WeighingScreen::newEntry);
+    connect(ui->ToolButton14, &QToolButton::clicked, this, &WeighingScreen::toggleLargeWeights);
+    connect(ui->ToolButton21, &QToolButton::clicked, this, &WeighingScreen::openStoredTares);
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui->rb_qx, &QPushButton::clicked, this, &WeighingScreen::cancelEntry);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &WeighingScreen::togglePort1);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &WeighingScreen::togglePort2);
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WindowShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { handleFormKey(Qt::Key_F5); });
+
+    for (QLabel *light : {ui->Image, ui->Image1, ui->Image2, ui->Image3})
+        setLight(light, palette().color(QPalette::HighlightedText), 30);
+    for (QLabel *light : {ui->Image4, ui->Image5})
+        setLight(light, palette().color(QPalette::HighlightedText), 15);
+    wireIndicatorLink();
+    makePanelsMovable();
+    m_weighing = std::make_unique<WeighingActions>(weighingHooks());
+    m_pickers = new WeighingPickers(*this);
+    if (!isPlainEdition())
+        m_plateKeyboard = new PlateKeyboardPanel(*this);
+
+    // The second build's plain fields exist before the stored layout is applied, so that they take
+    // its 可用 and 只读 as edits.
+    if (isPlainEdition())
+        buildPlainLayout();
+    setUpScreen();
+    wireWeighing();
+    wireTicketPrinting();
+    wireRecordList();
+    watchMirroredFields();
+}
+
+WeighingScreen::~WeighingScreen()
+{
+    m_link.closePort(1);
+    m_link.closePort(2);
+}
+
+QLineEdit *WeighingScreen::edit(const QString &name) const
+{
+    return findChild<QLineEdit *>(name);
+}
+
+QComboBox *WeighingScreen::combo(const QString &name) const
+{
+    return findChild<QComboBox *>(name);
+}
+
+QString WeighingScreen::text(const QString &name) const
+{
+    if (const QComboBox *c = combo(name))
+        return c->currentText();
+    if (const QLineEdit *e = edit(name))
+        return e->text();
+    return {};
+}
+
+void WeighingScreen::setText(const QString &name, const QString &value)
+{
+    if (QComboBox *c = combo(name))
+        c->setEditText(value);
+    else if (QLineEdit *e = edit(name))
+        e->setText(value);
+}
+
+void WeighingScreen::clearFields(const QStringList &names)
+{
+    for (const QString &name : names)
+        setText(name, QString());
+}
+
+QMenu *WeighingScreen::popupMenu(const QString &name) const
+{
+    for (QMenu *menu : m_menus) {
+        if (menu->objectName() == name)
+            return menu;
+    }
+    return nullptr;
+}
+
+
+
+
+// --- creation ---------------------------------------------------------------------------------
+
+void WeighingScreen::setUpScreen()
+{
+    SharedState &s = Shared();
+    WeighingScreenSettings &w = ScreenSettings();
+
+    readingState(1).AutoTakeFlag = QStringLiteral("0");
+    readingState(2).AutoTakeFlag = QStringLiteral("0");
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+
+    buildPopupMenus();
+    m_link.TakeState = QStringLiteral("3");
+    openTodaysList();
+
+    indicatorSettingsModule().ReadPortSettings();
+    showPortSettings();
+    togglePort1();
+    if (s.ScaleCount == QLatin1String("2"))
+        togglePort2();
+
+    FillPlateList();
+    readShiftList();
+    ui->Edit39->setText(s.CurOpName);
+
+    for (const QString &code : ScreenSettingCodes::beforeRights())
+        ReadScreenSetting(code);
+
+    const bool weightsEditable = HasFunctionRight(QStringLiteral("101"));
+    ui->db_maozhong->setReadOnly(!weightsEditable);
+    ui->db_pizhong->setReadOnly(!weightsEditable);
+    ui->db_danjia->setReadOnly(!HasFunctionRight(QStringLiteral("104")));
+
+    for (const QString &code : ScreenSettingCodes::afterRights())
+        ReadScreenSetting(code);
+    ui->chk_print->setChecked(w.PrintSwitch == QLatin1String("1"));
+
+    // A layout that fails at one control still lets the steps below run.
+    applyStoredLayout();
+    QGuiApplication::restoreOverrideCursor();
+
+    applyUnitLabels();
+    if (s.ScaleCount == QLatin1String("1"))
+        ui->suiPanel13->hide();
+    ui->suiPanel4->hide();
+    applyWeighingSettings();
+}
+
+void WeighingScreen::buildPopupMenus()
+{
+    const auto makeMenu = [this](const QString &name, const QStringList &items) {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(name);
+        for (int i = 0; i < items.size(); i += 2)
+            menu->addAction(items.at(i + 1))->setObjectName(items.at(i));
+        m_menus << menu;
+        return menu;
+    };
+    const bool twoScales = Shared().ScaleCount == QLatin1String("2");
+    QMenu *empty = makeMenu(QStringLiteral("pm_k"), {});
+    QMenu *gross = makeMenu(QStringLiteral("pm_mz"), {QStringLiteral("MenuItem11"), QStringLiteral("1#"),
+                                                      QStringLiteral("MenuItem13"), QStringLiteral("2#")});
+    QMenu *tare = makeMenu(QStringLiteral("pm_pz"), {QStringLiteral("N11"), QStringLiteral("1#"), QStringLiteral("N21"),
+                                                     QStringLiteral("2#")});
+    QMenu *take = makeMenu(QStringLiteral("pm_qz"), {QStringLiteral("MenuItem14"), QStringLiteral("1#"),
+                                                     QStringLiteral("MenuItem16"), QStringLiteral("2#")});
+    const QList<QPair<QWidget *, QMenu *>> assignments = {
+        {ui->lb_maozhong, twoScales ? gross : empty},
+        {ui->lb_pizhong, twoScales ? tare : empty},
+        {ui->rb_qzl, twoScales ? take : empty}};
+    for (const auto &[control, menu] : assignments) {
+        m_popupMenus.insert(control, menu);
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(control, &QWidget::customContextMenuRequested, this, [control = control, menu = menu](const QPoint &pos) {
+            if (!menu->isEmpty())
+                menu->popup(control->mapToGlobal(pos));
+        });
+    }
+}
+
+void WeighingScreen::setEntryListToWeighingRecords(bool keepCaptions)
+{
+    // The second build sets the working list once, when the screen is created; its handlers keep the
+    // order column the sort options chose.
+    if (isPlainEdition() && m_workingListSet)
+        return;
+    m_workingListSet = true;
+    Shared().CurTableName = kWeighingRecords;
+    Shared().CurKeyColumn = kRecordKey;
+    SharedState &s = Shared();
+    if (keepCaptions && m_recordCaptionsLoaded) {
+        s.ListColumnNames = m_recordColumnNames;
+        s.ListColumnCaptions = m_recordColumnCaptions;
+        return;
+    }
+    try {
+        m_recordCaptionsLoaded = LoadFieldCaptions(kWeighingRecords);
+        // Today's list keeps its own captions: the small grid's dictionaries load theirs into the
+        // shared list state meanwhile.
+        for (int i = 0; i < s.ListColumnNames.size(); ++i)
+            m_recordCaptions.insert(s.ListColumnNames.at(i), s.ListColumnCaptions.value(i));
+        m_recordColumnNames = s.ListColumnNames;
+        m_recordColumnCaptions = s.ListColumnCaptions;
+    } catch (const DbError &e) {
+        MessageLayer::showMessage(this, e.message());
+    }
+}
+
+void WeighingScreen::openTodaysList(bool afterStore)
+{
+    if (isPlainEdition() && m_workingListSet) {
+        // Today's records again, in the order column and direction last chosen.
+        ui->rb_all->setChecked(true);
+        m_searchShown = false;
+        m_listChoice.view = RecordList::View::All;
+        RecordList::applyChoice(m_listChoice, today());
+        relistTodays(afterStore);
+        return;
+    }
+    resetListChoice();
+    setEntryListToWeighingRecords(afterStore);
+    SharedState &s = Shared();
+    s.CurOrderDir = kNewestFirst;
+    s.CurWhere = QStringLiteral("where 称重日期=?");
+    s.CurWhereParams = {today()};
+    relistTodays(afterStore);
+    ui->suiDBGrid2->setModel(DM().qryOpenDs());
+}
+
+
+
+
+
+void WeighingScreen::relistTodays(bool afterStore)
+{
+    if (afterStore)
+        m_relister.reopen(DM().qryOpenDs());
+    else
+        m_relister.relist(DM().qryOpenDs());
+}
+
+void WeighingScreen::FillPlateList()
+{
+    QComboBox *plates = ui->db_biahao;
+    const QString typed = plates->currentText();
+    plates->clear();
+    QSqlQuery &query = DM().adqRead();
+    // A list that cannot be read stays as far as it got; the plate can always be typed.
+    try {
+        if (OpenQueryShowError(query, QStringLiteral("select 省市简称 from Dict_SSJC order by 省市名称")))
+            return;
+        while (query.next())
+            plates->addItem(query.value(0).toString());
+        if (OpenQueryShowError(query,
+                               QStringLiteral("select 车号 from Dict_CZJL_first where 是否完成=? and 称重日期=? order by 流水号"),
+                               {QStringLiteral("否"), today()}))
+            return;
+        while (query.next())
+            plates->addItem(query.value(0).toString());
+    } catch (const DbError &) {
+    }
+    query.finish();
+    plates->setEditText(typed);
+}
+
+void WeighingScreen::readShiftList()
+{
+    QSqlQuery &query = DM().adqRead();
+    try {
+        if (OpenQueryShowError(query, QStringLiteral("select cBanCi from Dict_BanCi order by cID")))
+            return;
+        while (query.next())
+            ui->db_banchi->addItem(query.value(0).toString());
+    } catch (const DbError &) {
+    }
+    query.finish();
+    ui->db_banchi->setEditText(QString());
+}
+
+void WeighingScreen::applyUnitLabels()
+{
+    const QString unit = ScreenSettings().WeightUnitText;
+    for (QLabel *label : {ui->lbdw_maozhong, ui->lbdw_pizhong, ui->lbdw_jinzhong, ui->lbdw_baozhuang, ui->lbdw_lingkou,
+                          ui->lbdw_jgzl, ui->lbdw_yangben, ui->lbdw_djzl, ui->lbdw_hwzl, ui->lb_dw1, ui->lb_dw2})
+        label->setText(unit);
+}
+
+void WeighingScreen::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        prepareOnShow();
+    }
+}
+
+void WeighingScreen::prepareOnShow()
+{
+    ui->Edit14->setReadOnly(true);
+    ui->Edit17->setReadOnly(true);
+    // The second build keeps 备用字段10 editable and has no drop-down lists to fill.
+    if (isPlainEdition()) {
+        ui->db_by10->setReadOnly(false);
+        newEntry();
+        return;
+    }
+    ui->db_by10->setReadOnly(true);
+    newEntry();
+    m_pickers->FillDropDownLists();
+}
+
+// --- the entry --------------------------------------------------------------------------------
+
+void WeighingScreen::newEntry()
+{
+    m_entry->newEntry();
+}
+
+void WeighingScreen::cancelEntry()
+{
+    m_entry->cancel();
+}
+
+void WeighingScreen::lookUpPlateOnEnter(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == 13)
+        m_entry->plateLookUp(true);
+}
+
+void WeighingScreen::lookUpPlateOnLeave()
+{
+    m_entry->plateLeft();
+}
+
+
+
+
+void WeighingScreen::FocusNextField(const QString &name)
+{
+    m_entry->focusNextField(name);
+}
+
+void WeighingScreen::advanceFromField(const QString &control)
+{
+    m_entry->advanceFromField(control);
+}
+
+
+
+
+void WeighingScreen::requirePlateForGross()
+{
+    m_entry->guardEmptyPlate();
+}
+
+void WeighingScreen::requirePlateForTare()
+{
+    m_entry->guardEmptyPlate();
+}
+
+void WeighingScreen::requirePlateForDeduction()
+{
+    m_entry->guardEmptyPlate();
+}
+
+
+void WeighingScreen::handleFormKey(int key)
+{
+    if (key == Qt::Key_F5 || key == 116)
+        ui->rb_qzl->setFocus();
+}
+
+void WeighingScreen::toggleLargeWeights()
+{
+    ui->suiPanel7->setVisible(!ui->suiPanel7->isVisibleTo(this));
+    if (Shared().ScaleCount == QLatin1String("2"))
+        ui->suiPanel13->setVisible(!ui->suiPanel13->isVisibleTo(this));
+    else
+        ui->suiPanel13->hide();
+}
+
+void WeighingScreen::openStoredTares()
+{
+    ShowStoredTareForm(this);
+}
+
+bool WeighingScreen::confirmClose()
+{
+    if (ui->db_biahao->currentText().isEmpty())
+        return true;
+    return MessageLayer::question(this, QStringLiteral("提示"), QStringLiteral("当前有未保存记录，你确定退出吗？"));
+}
+
+void WeighingScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close the screen: leaving it always goes through the close question.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void WeighingScreen::closeEvent(QCloseEvent *event)
+{
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool WeighingScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::Resize)
+        placeStatusBar();
+    return QDialog::eventFilter(watched, event);
+}
+
+void ShowWeighingScreen(QWidget *parent)
+{
+    WeighingScreen form(parent);
+    form.setWindowState(Qt::WindowMaximized);
+    ModalRunner::run(form);
+}

@@ -1,0 +1,242 @@
+#pragma once
+
+#include "weighing/indicator/indicatorlink.h"
+#include "weighing/layout/layoutcontrols.h"
+#include "weighing/records/recordlist.h"
+#include "weighing/records/ticketprinting.h"
+#include "weighing/screen/weighingactions.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QMap>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QModelIndex;
+class QStatusBar;
+class PlateKeyboardPanel;
+class WeighingPickers;
+class WeighingEntryEditor;
+
+namespace Ui {
+class Tfmweight_check_bf;
+}
+
+// The weighing screen: one weighing at a time in the entry, the live weights of indicators 1# and 2#,
+// and today's records below. Shown maximised and modally by the main window, freed when it closes.
+class WeighingScreen : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit WeighingScreen(QWidget *parent = nullptr);
+    ~WeighingScreen() override;
+
+    Ui::Tfmweight_check_bf *form() const { return ui.get(); }
+    IndicatorLink &indicatorLink() { return m_link; }
+
+    // Creation and showing.
+    void setUpScreen();
+    void prepareOnShow();
+    // 新增(取消): a fresh entry.
+    void newEntry();
+    // The plate look-up: Enter in the plate field, and leaving it.
+    void lookUpPlateOnEnter(int key);
+    void lookUpPlateOnLeave();
+    // True when the screen may close.
+    bool confirmClose();
+    // 取消: empties the entry.
+    void cancelEntry();
+    void handleFormKey(int key);
+    // 大屏: shows or hides the large weight panels.
+    void toggleLargeWeights();
+    // 皮重查询设置: the stored tares.
+    void openStoredTares();
+    // A click into 毛重 (also 计划单号), 皮重 or 另扣 wants a plate first.
+    void requirePlateForGross();
+    void requirePlateForTare();
+    void requirePlateForDeduction();
+    // Moves the focus to the field that the column dictionary names after the column `name`.
+    void FocusNextField(const QString &name);
+    // Enter in a field of the entry (key code 13); the field is named by its control.
+    void advanceFromField(const QString &control);
+    // The hidden port buttons 1# and 2#: open or close the indicator's port.
+    void togglePort1();
+    void togglePort2();
+    // Fills the plate list: the province abbreviations, then today's unfinished plates.
+    void FillPlateList();
+    // The stored layout: kjsz.ini (one indicator) or dict_sx (two) applied to the screen's controls.
+    void ApplyIniLayout();
+    void ApplyTableLayout();
+    QList<LayoutTarget> layoutTargets();
+
+    // The pop-up menu a caption or button carries (pm_mz, pm_pz, pm_qz with two indicators, pm_k with one).
+    QMenu *popupMenuOf(const QWidget *control) const { return m_popupMenus.value(control); }
+    QMenu *popupMenu(const QString &name) const;
+
+    // Taking weights: 取重量 (with two indicators its menu offers 1# and 2#), the captions 毛重 and 皮重,
+    // 样本重量 and 货物重量 (1# only), and 提取 (a tare from the vehicle's finished records).
+    void takeWeight();
+    void takeWeightFrom1();
+    void takeWeightFrom2();
+    void takeGross();
+    void takeGrossFrom1();
+    void takeGrossFrom2();
+    void takeTare();
+    void takeTareFrom1();
+    void takeTareFrom2();
+    void takeSampleWeight();
+    void takeGoodsWeight();
+    void pickTareFromRecords();
+    void TakeScaleWeight(const QString &scale);
+    void TakeAsGross(const QString &scale);
+    void TakeAsTare(const QString &scale);
+    // The indicator link's automatic take: no dialog, refusals go to the status bar and the error log.
+    void autoTake(int indicator, bool pressTakeWeight, const QString &reading);
+    // A key-up in an entry field recomputes what depends on it.
+    void fieldKeyUp(const QString &control);
+    // The picker of 单件重量.
+    void pickPieceWeight();
+    // 保存, 删除, 存皮, 保存单件重量.
+    void save();
+    void deleteSelected();
+    void storeTare();
+    void storePieceWeight();
+
+    WeighingActions &weighing();
+    QString statusText() const;
+    // The pickers, type-ahead, drop-down lists and plan entry; the plate keyboard.
+    WeighingPickers &pickers();
+    PlateKeyboardPanel &plateKeyboard();
+
+    // Weigh tickets: 打印, 确认 (prints when 是否打印 is ticked), 预览, 磅单设置, and the list menu's
+    // 打印, 打印预览 and 修改磅单格式 for the current row of today's list.
+    void saveAndPrint();
+    void confirmEntry();
+    void previewLastTicket();
+    void openTicketDesigner();
+    void printSelectedTicket();
+    void previewSelectedTicket();
+    void designSelectedTicket();
+    TicketPrinter &RMReport1() { return m_ticket; }
+
+    // Today's list: the view options 全部, 一次, 二次; the sort options 序号, 时间, 车号 and 升序; a row
+    // click; 筛选 and 展开列表 (column chooser), the list menu's 刷选, 查找 (query conditions).
+    void listAll();
+    void listFirstPasses();
+    void listCompleted();
+    void sortBySerial();
+    void sortByTime();
+    void sortByPlate();
+    void applySortOrder();
+    void selectListRow(const QModelIndex &index);
+    void openColumnChooser();
+    void expandList();
+    void chooseColumnsFromMenu();
+    void openQueryConditions();
+    // The clock, the relist with the mirror of the newest record, and the shared live weight.
+    void showCurrentTime();
+    void refreshSharedList();
+    void readSharedWeight();
+    QMenu *PopupMenu1() const { return m_listMenu; }
+
+    // Entry state.
+    QString CurTicketNo;
+    QString LastSavedTicketNo;
+
+signals:
+    // A click on one of the weight captions (lb_maozhong, lb_pizhong, lb_yangben, lb_hwzl).
+    void captionClicked(const QString &caption);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class WeighingPickers;
+    friend class WeighingEntryEditor;
+    friend class PlateKeyboardPanel;
+    void wireIndicatorLink();
+    // The second build's layout: plain descriptive fields, no drop-down lists, no plate keyboard.
+    void buildPlainLayout();
+    // True (after a warning) when the indicator's link is lost and no weight may be taken from it.
+    bool linkRefusesTake(const QString &scale);
+    void buildPopupMenus();
+    // `afterStore`: this screen has just stored a row, so the list is opened again without a first read.
+    void openTodaysList(bool afterStore = false);
+    void relistTodays(bool afterStore);
+    void showPortSettings();
+    void readShiftList();
+    void applyUnitLabels();
+    void applyStoredLayout();
+    void makePanelsMovable();
+    void applyEntryRights();
+    // `keepCaptions`: the captions this screen last loaded are put back instead of read again.
+    void setEntryListToWeighingRecords(bool keepCaptions = false);
+    void setLight(QLabel *light, const QColor &colour, int diameter);
+    void togglePort(int indicator);
+    QLineEdit *edit(const QString &name) const;
+    QComboBox *combo(const QString &name) const;
+    // The text of an entry field, a line edit or a combo box, by control name.
+    QString text(const QString &name) const;
+    void setText(const QString &name, const QString &value);
+    void clearFields(const QStringList &names);
+    WeighingActions::Hooks weighingHooks();
+    void wireWeighing();
+    void placeStatusBar();
+    void applyWeighingSettings();
+    void finishSave(const SaveOutcome &saved);
+    QList<qlonglong> selectedSerials() const;
+    void wireTicketPrinting();
+    void wireRecordList();
+    bool pressSave();
+    void printTicket(const QString &ticketNo, bool previewOnly);
+    void designTicket(const QString &ticketNo);
+    QString currentRowTicket() const;
+    // The column of today's list that shows the record column `name`; -1 when it is not shown.
+    int todaysListColumn(const QString &name) const;
+    void showList(const RecordList::Choice &choice);
+    void resetListChoice();
+    void mirrorNewestRecord();
+    bool entryTypedByOperator() const;
+    void watchMirroredFields();
+    // Empties what the mirror put into the entry, but for the field `typedInto`.
+    void releaseMirroredEntry(const QString &typedInto = {});
+    bool ownIndicatorConfigured() const;
+    // What a take or a save reads of a control: the 1# display counts as empty while it shows the
+    // weight shared by another station.
+    QString entryText(const QString &control) const;
+    QString runLookup(const QString &table, const QString &code, const QString &name, const QString &mnemonic,
+                      const QString &tail, const QVariantList &params);
+
+    std::unique_ptr<Ui::Tfmweight_check_bf> ui;
+    IndicatorLink m_link;
+    QMap<const QWidget *, QMenu *> m_popupMenus;
+    QList<QMenu *> m_menus;
+    bool m_shown = false;
+    bool m_workingListSet = false;
+    std::unique_ptr<WeighingActions> m_weighing;
+    QStatusBar *m_statusBar = nullptr;
+    WeighingPickers *m_pickers = nullptr;
+    WeighingEntryEditor *m_entry = nullptr;
+    PlateKeyboardPanel *m_plateKeyboard = nullptr;
+
+    TicketPrinter m_ticket;
+    QMenu *m_listMenu = nullptr;
+    RecordList::Choice m_listChoice;
+    RecordList::Relister m_relister;
+    bool m_searchShown = false;    // 查找's result stays until another list is chosen
+    QString m_mirroredTicket;      // the 磅单号 the last mirror put into the entry
+    QString m_sharedWeight;        // what Timer4 last showed in the 1# display
+    QHash<QString, QString> m_recordCaptions; // column -> caption of today's list
+    QStringList m_recordColumnNames, m_recordColumnCaptions; // as LoadFieldCaptions last gave them
+    bool m_recordCaptionsLoaded = false;
+};
+
+// Creates the weighing screen, shows it maximised and modally, and frees it when it closes.
+void ShowWeighingScreen(QWidget *parent);

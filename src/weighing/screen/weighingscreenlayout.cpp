@@ -1,0 +1,121 @@
+#include "weighing/screen/weighingscreen.h"
+
+#include "ui_weighingscreen.h"
+
+#include "frame/datamodule.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "weighing/layout/layoutapply.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+
+// The stored layout replaces the designed one when the screen is created: kjsz.ini on a station with one
+// indicator, dict_sx on one with two.
+
+namespace {
+
+void showOutcome(QWidget *screen, const LayoutApply::Outcome &outcome) {
+    for (const QString &error : outcome.conversionErrors)
+        MessageLayer::showMessage(screen, error);
+    if (!outcome.databaseError.isEmpty())
+        MessageLayer::showMessage(screen, outcome.databaseError);
+}
+
+} // namespace
+
+QList<LayoutTarget> WeighingScreen::layoutTargets() {
+    QList<LayoutTarget> targets = findLayoutTargets(this, weighingScreenControls());
+    // The second build's plain edits stand where drop-down boxes were designed and are laid out as edits.
+    for (LayoutTarget &t : targets) {
+        if (t.kind == ControlKind::ComboBox && qobject_cast<QLineEdit *>(t.widget))
+            t.kind = ControlKind::Edit;
+    }
+    return targets;
+}
+
+void WeighingScreen::ApplyIniLayout() {
+    LayoutStore::IniLayout ini;
+    QString error;
+    if (!ini.load(&error)) {
+        // An unreadable file is no layout to hide every control by.
+        MessageLayer::showMessage(this, error);
+        return;
+    }
+    const auto considered = [](const LayoutTarget &t) { return !ControlKinds::keepsDesign(t.kind); };
+    showOutcome(this, LayoutApply::applyIni(layoutTargets(), ini, considered));
+}
+
+void WeighingScreen::ApplyTableLayout() {
+    const auto considered = [](const LayoutTarget &t) { return ControlKinds::readsTable(t.kind); };
+    showOutcome(this, LayoutApply::applyTable(layoutTargets(), DM().adqedit(), DM().adqbrush(),
+                                              ui->ProgressBar1, considered));
+}
+
+void WeighingScreen::applyStoredLayout() {
+    switch (LayoutStore::sourceFor(Shared().ScaleCount)) {
+    case LayoutStore::Source::Ini:
+        ApplyIniLayout();
+        break;
+    case LayoutStore::Source::Table:
+        ApplyTableLayout();
+        break;
+    case LayoutStore::Source::None:
+        return;
+    }
+    // A layout's 只读 "false" must not open the weights or the price to an operator without the right.
+    applyEntryRights();
+}
+
+void WeighingScreen::applyEntryRights() {
+    if (!HasFunctionRight(QStringLiteral("101"))) {
+        ui->db_maozhong->setReadOnly(true);
+        ui->db_pizhong->setReadOnly(true);
+    }
+    if (!HasFunctionRight(QStringLiteral("104")))
+        ui->db_danjia->setReadOnly(true);
+}
+
+namespace {
+
+// The weight panels and the hint panel follow the mouse while a button is held on them. The place is not
+// stored: the next opening puts them where the layout says.
+class MovablePanels : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *panel = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_pressed = static_cast<QMouseEvent *>(event)->position().toPoint();
+            m_dragging = true;
+            return true;
+        case QEvent::MouseMove:
+            if (m_dragging)
+                panel->move(panel->pos() + static_cast<QMouseEvent *>(event)->position().toPoint() -
+                            m_pressed);
+            return m_dragging;
+        case QEvent::MouseButtonRelease:
+            m_dragging = false;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool m_dragging = false;
+    QPoint m_pressed;
+};
+
+} // namespace
+
+void WeighingScreen::makePanelsMovable() {
+    auto *mover = new MovablePanels(this);
+    for (QWidget *panel : {static_cast<QWidget *>(ui->suiPanel7), static_cast<QWidget *>(ui->suiPanel13),
+                           static_cast<QWidget *>(ui->suiPanel4)})
+        panel->installEventFilter(mover);
+}

@@ -1,0 +1,299 @@
+// The weighing screen's list of today's records, with its view and sort options, the column chooser
+// and the query conditions, and the two timers that share a station's work through the local database:
+// the relist with the mirror of the newest record (Timer3) and the live weight of 1# (Timer4).
+#include "weighing/screen/weighingscreen.h"
+
+#include "ui_weighingscreen.h"
+
+#include "frame/columnchooserform.h"
+#include "frame/datamodule.h"
+#include "frame/indicatorsettingsmodule.h"
+#include "frame/listbuilders.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "weighing/screen/queryconditionsform.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QSqlQueryModel>
+#include <QTimer>
+
+namespace {
+
+QString today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Calls `typed` before a key press reaches one of the watched entry controls.
+class KeyWatcher : public QObject {
+public:
+    KeyWatcher(QObject *parent, std::function<void(QObject *)> typed) : QObject(parent), m_typed(std::move(typed)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->text().isEmpty())
+            m_typed(watched);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QObject *)> m_typed;
+};
+
+} // namespace
+
+void WeighingScreen::wireRecordList() {
+    const QList<QPair<QAbstractButton *, void (WeighingScreen::*)()>> buttons = {
+        {ui->rb_all, &WeighingScreen::listAll},
+        {ui->rb_one, &WeighingScreen::listFirstPasses},
+        {ui->rb_two2, &WeighingScreen::listCompleted},
+        {ui->rb_xh, &WeighingScreen::sortBySerial},
+        {ui->rb_sj, &WeighingScreen::sortByTime},
+        {ui->rb_ch, &WeighingScreen::sortByPlate},
+        {ui->chk_px, &WeighingScreen::applySortOrder},
+        {ui->rb_zklb, &WeighingScreen::expandList},
+        {ui->ToolButton12, &WeighingScreen::openColumnChooser},
+        {ui->ToolButton11, &WeighingScreen::openQueryConditions},
+    };
+    for (const auto &[button, handler] : buttons)
+        connect(button, &QAbstractButton::clicked, this, handler);
+    connect(ui->suiDBGrid2, &QAbstractItemView::clicked, this, &WeighingScreen::selectListRow);
+
+    // The clock pickers of the screen's design; nothing shows them.
+    for (const char *name : {"DateTimePicker1", "DateTimePicker2"}) {
+        auto *picker = new QDateTimeEdit(this);
+        picker->setObjectName(QString::fromLatin1(name));
+        picker->hide();
+    }
+    const QList<std::tuple<const char *, int, void (WeighingScreen::*)()>> timers = {
+        {"Timer2", 1000, &WeighingScreen::showCurrentTime},
+        {"Timer3", 2000, &WeighingScreen::refreshSharedList},
+        {"Timer4", 500, &WeighingScreen::readSharedWeight},
+    };
+    for (const auto &[name, interval, handler] : timers) {
+        auto *timer = new QTimer(this);
+        timer->setObjectName(QString::fromLatin1(name));
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, this, handler);
+        timer->start();
+    }
+
+    // A reading of the station's own indicator replaces a shared weight in the display.
+    connect(&m_link, &IndicatorLink::readingChanged, this, [this](int indicator) {
+        if (indicator == 1)
+            m_sharedWeight.clear();
+    });
+}
+
+// --- view and sort options --------------------------------------------------------------------------
+
+void WeighingScreen::showList(const RecordList::Choice &choice) {
+    setEntryListToWeighingRecords();
+    m_listChoice = choice;
+    m_searchShown = false;
+    RecordList::applyChoice(choice, today());
+    m_relister.relist(DM().qryOpenDs());
+}
+
+void WeighingScreen::resetListChoice() {
+    m_listChoice = RecordList::Choice();
+    m_searchShown = false;
+    ui->rb_all->setChecked(true);
+    ui->rb_xh->setChecked(true);
+    ui->chk_px->setChecked(false);
+}
+
+void WeighingScreen::listAll() {
+    showList({RecordList::View::All, RecordList::Sort::Serial, false});
+}
+
+void WeighingScreen::listFirstPasses() {
+    showList({RecordList::View::FirstPasses, RecordList::Sort::Serial, false});
+}
+
+void WeighingScreen::listCompleted() {
+    showList({RecordList::View::Complete, RecordList::Sort::Serial, false});
+}
+
+// A sort option lists all of today's records, whatever view was chosen.
+void WeighingScreen::sortBySerial() {
+    showList({RecordList::View::All, RecordList::Sort::Serial, ui->chk_px->isChecked()});
+}
+
+void WeighingScreen::sortByTime() {
+    showList({RecordList::View::All, RecordList::Sort::Time, ui->chk_px->isChecked()});
+}
+
+void WeighingScreen::sortByPlate() {
+    showList({RecordList::View::All, RecordList::Sort::Plate, ui->chk_px->isChecked()});
+}
+
+void WeighingScreen::applySortOrder() {
+    if (ui->rb_sj->isChecked())
+        sortByTime();
+    else if (ui->rb_ch->isChecked())
+        sortByPlate();
+    else
+        sortBySerial();
+}
+
+void WeighingScreen::selectListRow(const QModelIndex &index) {
+    if (!index.isValid())
+        return;
+    ui->suiDBGrid2->setCurrentIndex(index);
+    const QString ticket = currentRowTicket();
+    if (!ticket.isEmpty())
+        LastSavedTicketNo = ticket;
+}
+
+// --- column chooser and query conditions ------------------------------------------------------------
+
+void WeighingScreen::openColumnChooser() {
+    setEntryListToWeighingRecords();
+    ShowColumnChooser(this);
+}
+
+void WeighingScreen::expandList() {
+    openColumnChooser();
+}
+
+void WeighingScreen::chooseColumnsFromMenu() {
+    ShowColumnChooser(this);
+}
+
+void WeighingScreen::openQueryConditions() {
+    setEntryListToWeighingRecords();
+    if (ShowQueryConditions(this) == QDialog::Accepted)
+        m_searchShown = true;
+}
+
+// --- timers ---------------------------------------------------------------------------------------
+
+void WeighingScreen::showCurrentTime() {
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const char *name : {"DateTimePicker1", "DateTimePicker2"}) {
+        if (auto *picker = findChild<QDateTimeEdit *>(QString::fromLatin1(name)))
+            picker->setDateTime(now);
+    }
+}
+
+void WeighingScreen::watchMirroredFields() {
+    // The first key typed into a mirrored entry makes it this station's own: it no longer belongs to
+    // the other station's record it showed. Called once the screen has its final fields (the second
+    // build replaces drop-down boxes by plain edits).
+    auto *watcher = new KeyWatcher(this, [this](QObject *typedInto) {
+        auto *widget = qobject_cast<QWidget *>(typedInto);
+        if (widget && qobject_cast<QComboBox *>(widget->parentWidget()))
+            widget = widget->parentWidget();
+        releaseMirroredEntry(widget ? widget->objectName() : QString());
+    });
+    for (const auto &field : RecordList::mirroredFields()) {
+        // An editable combo box takes the keys itself and hands them to its line edit past any filter
+        // of the line edit, so both are watched.
+        QWidget *control = findChild<QWidget *>(field.second);
+        if (auto *box = qobject_cast<QComboBox *>(control); box && box->lineEdit())
+            box->lineEdit()->installEventFilter(watcher);
+        if (control)
+            control->installEventFilter(watcher);
+    }
+}
+
+bool WeighingScreen::ownIndicatorConfigured() const {
+    // A station with its own indicator shows its own line, lost or not; another station's record or
+    // weight never stands in for it.
+    const IndicatorSettingsModule &d = indicatorSettingsModule();
+    return const_cast<IndicatorLink &>(m_link).cpDrv().isOpen() || !d.ScalePort1.Port.trimmed().isEmpty()
+           || (Shared().ScaleCount == QLatin1String("2") && !d.ScalePort2.Port.trimmed().isEmpty());
+}
+
+bool WeighingScreen::entryTypedByOperator() const {
+    for (const auto &field : RecordList::mirroredFields()) {
+        const QWidget *control = findChild<QWidget *>(field.second);
+        const QLineEdit *line = qobject_cast<const QLineEdit *>(control);
+        if (const auto *box = qobject_cast<const QComboBox *>(control))
+            line = box->lineEdit();
+        if (line && line->isModified())
+            return true;
+    }
+    return false;
+}
+
+void WeighingScreen::releaseMirroredEntry(const QString &typedInto) {
+    if (m_mirroredTicket.isEmpty())
+        return;
+    // Nothing the mirror showed stays in this station's entry but the field now typed into.
+    if (ui->Edit42->text() == m_mirroredTicket) {
+        for (const auto &field : RecordList::mirroredFields()) {
+            if (field.second != typedInto)
+                setText(field.second, QString());
+        }
+        ui->Edit41->clear();
+        ui->db_hwzl->setText(QStringLiteral("0"));
+        ui->db_djzl->setText(QStringLiteral("0"));
+    }
+    m_mirroredTicket.clear();
+}
+
+void WeighingScreen::mirrorNewestRecord() {
+    RecordList::EntryState entry;
+    entry.ownIndicatorOpen = ownIndicatorConfigured();
+    entry.typedByOperator = entryTypedByOperator();
+    entry.loadedTicket = ui->Edit42->text();
+    entry.mirroredTicket = m_mirroredTicket;
+    if (!RecordList::entryIdle(entry))
+        return;
+    const std::optional<QStringList> newest = RecordList::newestRecord(today());
+    if (!newest)
+        return;
+    const QList<QPair<QString, QString>> &fields = RecordList::mirroredFields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (text(fields.at(i).second) != newest->at(i))
+            setText(fields.at(i).second, newest->at(i));
+    }
+    m_mirroredTicket = ui->Edit42->text();
+    ui->Edit41->clear();
+}
+
+void WeighingScreen::refreshSharedList() {
+    if (Shared().SyncDbPath.trimmed().isEmpty())
+        return;
+    // Not under a dialog of the screen (its handler owns the list state then), nor during a save.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if ((modal && modal != this) || m_weighing->saving())
+        return;
+    const RecordList::ShortLockWait quick(DM().mainConnect());
+    if (!m_searchShown) {
+        // Quietly: a failing read would otherwise put up the same message every two seconds.
+        bool captionsLoaded = false;
+        try {
+            captionsLoaded = LoadFieldCaptions(QStringLiteral("DICT_CZJL_first"));
+        } catch (const DbError &) {
+        }
+        if (captionsLoaded) {
+            RecordList::applyChoice(m_listChoice, today());
+            m_relister.relist(DM().qryOpenDs());
+        }
+    }
+    mirrorNewestRecord();
+}
+
+void WeighingScreen::readSharedWeight() {
+    if (Shared().SyncDbPath.trimmed().isEmpty() || ownIndicatorConfigured())
+        return;
+    const RecordList::ShortLockWait quick(DM().LocConnect());
+    const std::optional<QString> weight = RecordList::sharedLiveWeight(indicatorSettingsModule().SysSetDecimal);
+    if (!weight)
+        return;
+    if (ui->Edit14->text() != *weight)
+        ui->Edit14->setText(*weight);
+    m_sharedWeight = *weight;
+}
+
+QString WeighingScreen::entryText(const QString &control) const {
+    if (control == QLatin1String("Edit14") && !m_sharedWeight.isEmpty() &&
+        ui->Edit14->text() == m_sharedWeight)
+        return {};
+    return text(control);
+}

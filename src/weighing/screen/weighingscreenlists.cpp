@@ -1,0 +1,127 @@
+// The drop-down lists of the weighing screen: the combo boxes' item lists, and each field's dictionary
+// in the list grid suiDBGrid21, from which a double-click takes the value.
+#include "weighing/screen/weighingpickers.h"
+
+#include "ui_weighingscreen.h"
+
+#include "frame/comboitemlist.h"
+#include "frame/datamodule.h"
+#include "frame/listbuilders.h"
+#include "frame/lookuplist.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "weighing/records/pickerrules.h"
+#include "weighing/screen/weighingscreen.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include "platform/windowedlistmodel.h"
+#include <QTableView>
+
+#include <vector>
+
+using namespace PickerRules;
+
+void WeighingPickers::FillDropDownLists() {
+    for (const DropDownList &list : dropDownLists()) {
+        QComboBox *box = m_form.combo(list.combo);
+        if (!box)
+            continue;
+        // One item per row of a dictionary that may hold a million: read when the box is first used
+        // after each showing, not while the screen opens.
+        ComboItemList::attach(box)->setReader([list] {
+            QStringList items;
+            // Read forward only, in pieces: a million rows are never held twice.
+            QSqlQuery query(DM().mainConnect());
+            query.setForwardOnly(true);
+            std::vector<QVariant> values;
+            constexpr size_t Piece = 4096;
+            values.reserve(Piece);
+            // A list that cannot be read stays empty; the others are filled all the same.
+            try {
+                if (!OpenQueryShowError(query, list.statement)) {
+                    const int column = query.record().indexOf(list.itemColumn);
+                    while (query.next()) {
+                        values.push_back(query.value(column));
+                        if (values.size() == Piece) {
+                            items += itemsOf(values, list.trimmed);
+                            values.clear();
+                        }
+                    }
+                }
+            } catch (const DbError &) {
+            }
+            query.finish();
+            items += itemsOf(values, list.trimmed);
+            return items;
+        });
+    }
+}
+
+void WeighingPickers::showDictionaryList(const QString &combo) {
+    const DictionaryList *list = dictionaryListOf(combo);
+    QTableView *grid = m_form.form()->suiDBGrid21;
+    // The second build has no list grid: a click into 班次 shows nothing and changes no list state.
+    if (!list || !grid)
+        return;
+    SharedState &s = Shared();
+    s.CurKeyColumn = list->keyColumn;
+    s.LookupCodeField = list->codeField;
+    s.LookupNameField = list->nameField;
+    s.LookupMnemonicField = list->mnemonicField;
+    s.LookupTable = list->table;
+    TranslateThreeColumns();
+    s.CurTableName = list->table;
+    try {
+        LoadFieldCaptions(list->table);
+    } catch (const DbError &e) {
+        showError(e.message());
+        return;
+    }
+    OpenCaptionedSelect(m_listModel);
+    if (grid->model() != m_listModel)
+        grid->setModel(m_listModel);
+    if (m_listModel->rowCount() > 0)
+        grid->setCurrentIndex(m_listModel->index(0, 0));
+}
+
+void WeighingPickers::takeListValue() {
+    if (m_listModel->rowCount() == 0 || !m_form.form()->suiDBGrid21)
+        return;
+    SharedState &s = Shared();
+    const int row = std::max(0, m_form.form()->suiDBGrid21->currentIndex().row());
+    const int column = LookupList::columnOfCaption(*m_listModel, s.LookupNameField);
+    if (column < 0)
+        return;
+    s.LookupResult = m_listModel->index(row, column).data().toString();
+    const DictionaryList *list = dictionaryListOfTable(s.LookupTable);
+    if (!list)
+        return;
+    m_form.setText(list->combo, s.LookupResult);
+    if (list->nextList.isEmpty())
+        return;
+    const DictionaryList *next = dictionaryListOf(list->nextList);
+    QComboBox *nextBox = m_form.combo(list->nextList);
+    if (next && next->onDoubleClick && nextBox && nextBox->isVisibleTo(&m_form))
+        showDictionaryList(list->nextList);
+}
+
+bool WeighingPickers::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        return QObject::eventFilter(watched, event);
+    // A combo box's line edit acts for the combo box.
+    auto *box = qobject_cast<QComboBox *>(watched);
+    if (!box && watched->parent())
+        box = qobject_cast<QComboBox *>(watched->parent());
+    if (!box)
+        return QObject::eventFilter(watched, event);
+    const DictionaryList *list = dictionaryListOf(box->objectName());
+    if (list && (type == QEvent::MouseButtonPress || list->onDoubleClick))
+        showDictionaryList(list->combo);
+    return QObject::eventFilter(watched, event);
+}

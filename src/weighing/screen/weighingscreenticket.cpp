@@ -1,0 +1,175 @@
+// The weighing screen's weigh tickets: printing after a save, previews, the template designer and the
+// list menu of today's records.
+#include "weighing/screen/weighingscreen.h"
+
+#include "ui_weighingscreen.h"
+
+#include "frame/edition.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/records/weighingcalc.h"
+
+#include <QMenu>
+#include <QSqlQueryModel>
+
+namespace {
+
+const QString kNothingToPreview = QStringLiteral("请先录入并保存磅单！或从下面的数据窗口中选一条记录。");
+
+} // namespace
+
+void WeighingScreen::wireTicketPrinting() {
+    m_ticket.setCompanyName(ScreenSettings().TicketCompanyName);
+    connect(ui->ToolButton9, &QToolButton::clicked, this, &WeighingScreen::saveAndPrint);
+    connect(ui->rb_qr, &QPushButton::clicked, this, &WeighingScreen::confirmEntry);
+    connect(ui->ToolButton15, &QToolButton::clicked, this, &WeighingScreen::previewLastTicket);
+    connect(ui->ToolButton19, &QToolButton::clicked, this, &WeighingScreen::openTicketDesigner);
+
+    m_listMenu = new QMenu(this);
+    m_listMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    const QList<std::tuple<const char *, QString, void (WeighingScreen::*)()>> items = {
+        {"N7", QStringLiteral("打印"), &WeighingScreen::printSelectedTicket},
+        {"N3", QStringLiteral("打印预览"), &WeighingScreen::previewSelectedTicket},
+        {"N5", QStringLiteral("修改磅单格式"), &WeighingScreen::designSelectedTicket},
+        {"N2", QStringLiteral("刷选"), &WeighingScreen::chooseColumnsFromMenu},
+        {"N6", QStringLiteral("退出"), nullptr},
+    };
+    for (const auto &[name, caption, handler] : items) {
+        QAction *action = m_listMenu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        if (handler)
+            connect(action, &QAction::triggered, this, handler);
+        else
+            connect(action, &QAction::triggered, this, &QWidget::close);
+    }
+    for (QWidget *grid : {static_cast<QWidget *>(ui->suiDBGrid2), static_cast<QWidget *>(ui->suiDBGrid21)}) {
+        if (!grid)
+            continue;
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid](const QPoint &pos) { m_listMenu->popup(grid->mapToGlobal(pos)); });
+    }
+}
+
+bool WeighingScreen::pressSave() {
+    // A mirrored entry shows another station's record: saving it here would store that vehicle's
+    // second pass again under this station's operator.
+    if (!m_mirroredTicket.isEmpty() && ui->Edit42->text() == m_mirroredTicket) {
+        MessageLayer::warning(
+            this, QStringLiteral("提示"),
+            QStringLiteral("录入区显示的是其他磅站保存的称重记录（磅单号 %1），不能在本站保存。"
+                           "请输入本站车辆的车号。")
+                .arg(m_mirroredTicket));
+        return false;
+    }
+    return m_weighing->save();
+}
+
+namespace {
+
+// The ticket's row. The second build's list keeps its order column and condition across the look-up.
+Report::ReportData ticketRow(const QString &ticketNo) {
+    const int decimals = WeighingCalc::weightDecimalsFor(ScreenSettings().WeightDecimals);
+    if (!isPlainEdition())
+        return TicketPrinting::openTicketRow(ticketNo, decimals);
+    SharedState &s = Shared();
+    const QString key = s.CurKeyColumn, dir = s.CurOrderDir, where = s.CurWhere;
+    const QVariantList params = s.CurWhereParams;
+    Report::ReportData data = TicketPrinting::openTicketRow(ticketNo, decimals);
+    s.CurKeyColumn = key;
+    s.CurOrderDir = dir;
+    s.CurWhere = where;
+    s.CurWhereParams = params;
+    return data;
+}
+
+} // namespace
+
+void WeighingScreen::printTicket(const QString &ticketNo, bool previewOnly) {
+    const Report::ReportData data = ticketRow(ticketNo);
+    if (data.rowCount() == 0) {
+        MessageLayer::show(this, QStringLiteral("提示"), kNothingToPreview, MessageLayer::Icon::Information,
+                           QMessageBox::Ok);
+        return;
+    }
+    if (!m_ticket.loadTemplate(this, Shared().TicketTemplatePath))
+        return;
+    m_ticket.setData(data);
+    if (previewOnly)
+        m_ticket.preview(this);
+    else
+        m_ticket.print(this);
+}
+
+void WeighingScreen::designTicket(const QString &ticketNo) {
+    if (!HasFunctionRight(QStringLiteral("109")))
+        return;
+    const Report::ReportData data = ticketRow(ticketNo);
+    if (!m_ticket.loadTemplateForDesign(this, Shared().TicketTemplatePath))
+        return;
+    m_ticket.setData(data);
+    m_ticket.design(this);
+}
+
+int WeighingScreen::todaysListColumn(const QString &name) const {
+    const QAbstractItemModel *model = ui->suiDBGrid2->model();
+    if (!model)
+        return -1;
+    QString caption = m_recordCaptions.value(name);
+    if (caption.isEmpty())
+        caption = name;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    }
+    return -1;
+}
+
+QString WeighingScreen::currentRowTicket() const {
+    const QModelIndex current = ui->suiDBGrid2->currentIndex();
+    const int column = todaysListColumn(QStringLiteral("磅单号"));
+    if (!current.isValid() || column < 0)
+        return {};
+    return ui->suiDBGrid2->model()->index(current.row(), column).data().toString();
+}
+
+void WeighingScreen::saveAndPrint() {
+    setEntryListToWeighingRecords();
+    // A failed save prints nothing: the row opened before it belongs to another weighing.
+    if (!pressSave())
+        return;
+    CurTicketNo = LastSavedTicketNo;
+    printTicket(CurTicketNo, false);
+}
+
+void WeighingScreen::confirmEntry() {
+    if (!pressSave() || !ui->chk_print->isChecked())
+        return;
+    CurTicketNo = LastSavedTicketNo;
+    printTicket(CurTicketNo, false);
+}
+
+void WeighingScreen::previewLastTicket() {
+    CurTicketNo = LastSavedTicketNo;
+    printTicket(CurTicketNo, true);
+}
+
+void WeighingScreen::openTicketDesigner() {
+    setEntryListToWeighingRecords();
+    // A ticket number no record has: the designer sees the fields without data.
+    designTicket(QStringLiteral("0o"));
+}
+
+void WeighingScreen::printSelectedTicket() {
+    printTicket(currentRowTicket(), false);
+}
+
+void WeighingScreen::previewSelectedTicket() {
+    printTicket(currentRowTicket(), true);
+}
+
+void WeighingScreen::designSelectedTicket() {
+    designTicket(currentRowTicket());
+}

@@ -1,0 +1,326 @@
+// The weighing screen's handlers that take weights, recompute the entry, save, delete and store tares.
+// The rules themselves are WeighingActions'; this file only joins them to the controls.
+#include "weighing/screen/weighingscreen.h"
+
+#include "ui_weighingscreen.h"
+
+#include "frame/capitalnumerals.h"
+#include "frame/datamodule.h"
+#include "frame/listbuilders.h"
+#include "frame/lookuplistform.h"
+#include "frame/modalrunner.h"
+#include "frame/rights.h"
+#include "frame/sharedstate.h"
+#include "platform/apperror.h"
+#include "weighing/records/screensettings.h"
+#include "weighing/screen/weighingactions.h"
+#include "weighing/screen/weighingentryeditor.h"
+#include "weighing/screen/weighingpickers.h"
+
+#include <QCursor>
+#include <QDate>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStatusBar>
+
+namespace {
+
+// The capital-numeral texts refuse values no ticket shows (negative ones); the field stays empty then.
+template <QString (*Convert)(double)>
+QString wordsOrEmpty(double value)
+{
+    try {
+        return Convert(value);
+    } catch (const AppError &) {
+        return {};
+    }
+}
+
+} // namespace
+
+WeighingActions::Hooks WeighingScreen::weighingHooks()
+{
+    WeighingActions::Hooks h;
+    h.read = [this](const QString &control) { return entryText(control); };
+    h.write = [this](const QString &control, const QString &value) { setText(control, value); };
+    h.focus = [this](const QString &control) {
+        if (QWidget *w = findChild<QWidget *>(control))
+            w->setFocus();
+    };
+    h.setTakeState = [this](const QString &state) { m_link.TakeState = state; };
+    h.showSource = [this](int scale) {
+        const QColor off = palette().color(QPalette::HighlightedText);
+        setLight(ui->Image4, scale == 1 ? QColor(Qt::red) : off, 15);
+        setLight(ui->Image5, scale == 2 ? QColor(Qt::red) : off, 15);
+    };
+    h.prepareList = [this] { setEntryListToWeighingRecords(true); };
+    h.afterSave = [this](const SaveOutcome &saved) { finishSave(saved); };
+    h.newEntry = [this] { newEntry(); };
+    h.relist = [this] { openTodaysList(); };
+    h.hasRight = [](const QString &code) { return HasFunctionRight(code); };
+    h.status = [this](const QString &message) { m_statusBar->showMessage(message); };
+    h.moneyToCapital = &wordsOrEmpty<MoneyToCapital>;
+    h.parent = this;
+    return h;
+}
+
+void WeighingScreen::wireWeighing()
+{
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    placeStatusBar();
+    installEventFilter(this);
+
+    connect(ui->rb_qzl, &QPushButton::clicked, this, &WeighingScreen::takeWeight);
+    connect(ui->rb_tq, &QPushButton::clicked, this, &WeighingScreen::pickTareFromRecords);
+    connect(ui->ToolButton8, &QToolButton::clicked, this, &WeighingScreen::save);
+    connect(ui->ToolButton6, &QToolButton::clicked, this, &WeighingScreen::deleteSelected);
+    connect(ui->ToolButton3, &QToolButton::clicked, this, &WeighingScreen::storeTare);
+    connect(ui->ToolButton7, &QToolButton::clicked, this, &WeighingScreen::storePieceWeight);
+    connect(ui->bt_djzl, &QAbstractButton::clicked, this, &WeighingScreen::pickPieceWeight);
+    connect(this, &WeighingScreen::captionClicked, this, [this](const QString &caption) {
+        if (caption == QLatin1String("lb_maozhong"))
+            takeGross();
+        else if (caption == QLatin1String("lb_pizhong"))
+            takeTare();
+        else if (caption == QLatin1String("lb_yangben"))
+            takeSampleWeight();
+        else if (caption == QLatin1String("lb_hwzl"))
+            takeGoodsWeight();
+    });
+    const QList<QPair<QString, void (WeighingScreen::*)()>> items = {
+        {QStringLiteral("MenuItem14"), &WeighingScreen::takeWeightFrom1},
+        {QStringLiteral("MenuItem16"), &WeighingScreen::takeWeightFrom2},
+        {QStringLiteral("MenuItem11"), &WeighingScreen::takeGrossFrom1},
+        {QStringLiteral("MenuItem13"), &WeighingScreen::takeGrossFrom2},
+        {QStringLiteral("N11"), &WeighingScreen::takeTareFrom1},
+        {QStringLiteral("N21"), &WeighingScreen::takeTareFrom2},
+    };
+    for (QMenu *menu : std::as_const(m_menus)) {
+        for (QAction *action : menu->actions()) {
+            for (const auto &[name, handler] : items) {
+                if (action->objectName() == name)
+                    connect(action, &QAction::triggered, this, handler);
+            }
+        }
+    }
+    connect(&m_link, &IndicatorLink::autoTakeRequested, this, &WeighingScreen::autoTake);
+}
+
+void WeighingScreen::placeStatusBar()
+{
+    const int height = m_statusBar->sizeHint().height();
+    m_statusBar->setGeometry(0, this->height() - height, width(), height);
+    m_statusBar->raise();
+}
+
+void WeighingScreen::applyWeighingSettings()
+{
+    const WeighingScreenSettings &w = ScreenSettings();
+    CalcSettings &c = m_weighing->calc;
+    c.weightDecimals = WeighingCalc::weightDecimalsFor(w.WeightDecimals);
+    c.amountBasis = w.AmountBasis.trimmed();
+    c.amountDecimals = WeighingCalc::amountDecimalsFor(w.AmountDecimals);
+    c.unitPrice = w.UnitPrice.trimmed().isEmpty() ? QStringLiteral("0") : w.UnitPrice.trimmed();
+    c.minimumAmount = w.MinimumAmount;
+    c.weightUnitKg = w.WeightUnitText == QLatin1String("kg");
+    c.weightToCapitalTons = &wordsOrEmpty<WeightToCapitalTons>;
+    m_weighing->weightUnitText = w.WeightUnitText;
+}
+
+WeighingActions &WeighingScreen::weighing()
+{
+    return *m_weighing;
+}
+
+QString WeighingScreen::statusText() const
+{
+    return m_statusBar->currentMessage();
+}
+
+// --- taking weights ---------------------------------------------------------------------------
+
+void WeighingScreen::takeWeight()
+{
+    setEntryListToWeighingRecords();
+    if (Shared().ScaleCount == QLatin1String("2"))
+        popupMenu(QStringLiteral("pm_qz"))->popup(QCursor::pos());
+    else
+        TakeScaleWeight(QStringLiteral("1"));
+}
+
+void WeighingScreen::takeGross()
+{
+    if (Shared().ScaleCount == QLatin1String("2"))
+        popupMenu(QStringLiteral("pm_mz"))->popup(QCursor::pos());
+    else
+        TakeAsGross(QStringLiteral("1"));
+}
+
+void WeighingScreen::takeTare()
+{
+    if (Shared().ScaleCount == QLatin1String("2"))
+        popupMenu(QStringLiteral("pm_pz"))->popup(QCursor::pos());
+    else
+        TakeAsTare(QStringLiteral("1"));
+}
+
+void WeighingScreen::takeWeightFrom1() { TakeScaleWeight(QStringLiteral("1")); }
+void WeighingScreen::takeWeightFrom2() { TakeScaleWeight(QStringLiteral("2")); }
+void WeighingScreen::takeGrossFrom1() { TakeAsGross(QStringLiteral("1")); }
+void WeighingScreen::takeGrossFrom2() { TakeAsGross(QStringLiteral("2")); }
+void WeighingScreen::takeTareFrom1() { TakeAsTare(QStringLiteral("1")); }
+void WeighingScreen::takeTareFrom2() { TakeAsTare(QStringLiteral("2")); }
+
+void WeighingScreen::TakeScaleWeight(const QString &scale)
+{
+    if (!linkRefusesTake(scale))
+        m_weighing->take(TakeKind::Decide, scale);
+}
+
+void WeighingScreen::TakeAsGross(const QString &scale)
+{
+    if (!linkRefusesTake(scale))
+        m_weighing->take(TakeKind::Gross, scale);
+}
+
+void WeighingScreen::TakeAsTare(const QString &scale)
+{
+    if (!linkRefusesTake(scale))
+        m_weighing->take(TakeKind::Tare, scale);
+}
+
+void WeighingScreen::takeSampleWeight()
+{
+    if (!linkRefusesTake(QStringLiteral("1")))
+        m_weighing->takeForCounting(QStringLiteral("db_yangben"));
+}
+
+void WeighingScreen::takeGoodsWeight()
+{
+    if (!linkRefusesTake(QStringLiteral("1")))
+        m_weighing->takeForCounting(QStringLiteral("db_hwzl"));
+}
+
+void WeighingScreen::autoTake(int indicator, bool, const QString &reading)
+{
+    releaseMirroredEntry();
+    // A plate typed without Enter has not been looked up: without it a returning vehicle would be
+    // stored as a new first pass with its tare as the gross. Looked up already, it is not read again.
+    if (!ui->db_biahao->currentText().trimmed().isEmpty())
+        m_entry->plateLeft();
+    // With two indicators 1# used to write its reading straight into 毛重, over the gross of a loaded
+    // first pass; both now follow the rules of 取重量, without its 1#/2# menu.
+    m_weighing->autoTake(indicator, reading);
+}
+
+void WeighingScreen::fieldKeyUp(const QString &control)
+{
+    m_weighing->keyUp(control);
+    if (control == QLatin1String("db_danjia"))
+        ScreenSettings().UnitPrice = m_weighing->calc.unitPrice;
+}
+
+// --- look-ups ---------------------------------------------------------------------------------
+
+QString WeighingScreen::runLookup(const QString &table, const QString &code, const QString &name,
+                                      const QString &mnemonic, const QString &tail, const QVariantList &params)
+{
+    SharedState &s = Shared();
+    s.LookupTable = table;
+    s.LookupCodeField = code;
+    s.LookupNameField = name;
+    s.LookupMnemonicField = mnemonic;
+    TranslateThreeColumns();
+    s.LookupSqlTail = tail;
+    s.LookupSqlParams = params;
+    s.LookupResult.clear();
+    {
+        LookupListForm lookup(this);
+        ModalRunner::run(lookup);
+    }
+    const QString result = s.LookupResult;
+    s.LookupResult.clear();
+    s.LookupSqlTail.clear();
+    s.LookupSqlParams.clear();
+    return result;
+}
+
+void WeighingScreen::pickTareFromRecords()
+{
+    const QString tare = runLookup(QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"), QStringLiteral("车号"),
+                                   QStringLiteral("品名"), QStringLiteral(" where 车号=? order by 流水号 desc"),
+                                   {text(QStringLiteral("db_biahao")).trimmed()});
+    if (!tare.isEmpty())
+        setText(QStringLiteral("db_pizhong"), tare);
+}
+
+void WeighingScreen::pickPieceWeight()
+{
+    m_pickers->pickFieldValue(QStringLiteral("bt_djzl"));
+}
+
+// --- saving -----------------------------------------------------------------------------------
+
+void WeighingScreen::save()
+{
+    pressSave();
+}
+
+void WeighingScreen::finishSave(const SaveOutcome &saved)
+{
+    LastSavedTicketNo = saved.ticketNo;
+    SharedState &s = Shared();
+    s.CurOrderDir = QStringLiteral("  DESC");
+    s.CurWhere = QStringLiteral("where 磅单号=?");
+    s.CurWhereParams = {saved.ticketNo};
+    try {
+        QSqlQuery &report = DM().adqreport();
+        OpenCaptionedSelectWhere(report);
+        // Read to the end and back: a result left half read keeps a read lock on the database file, and
+        // the live weight's write on a local database in the same file would wait on it at every frame.
+        if (report.isActive() && !report.isForwardOnly() && report.last())
+            report.seek(-1);
+    } catch (const DbError &) {
+        // The ticket row is only for printing; the record itself is saved.
+    }
+    openTodaysList(true);
+    m_entry->newEntry(true);
+    m_link.TakeState = QStringLiteral("2");
+    const QColor off = palette().color(QPalette::HighlightedText);
+    setLight(ui->Image4, off, 15);
+    setLight(ui->Image5, off, 15);
+    clearFields({QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao")});
+    FillPlateList();
+}
+
+QList<qlonglong> WeighingScreen::selectedSerials() const
+{
+    QList<qlonglong> serials;
+    const QItemSelectionModel *selection = ui->suiDBGrid2->selectionModel();
+    const int column = todaysListColumn(QStringLiteral("流水号"));
+    if (!selection || column < 0)
+        return serials;
+    for (const QModelIndex &row : selection->selectedRows(column))
+        serials << row.data().toLongLong();
+    return serials;
+}
+
+void WeighingScreen::deleteSelected()
+{
+    setEntryListToWeighingRecords();
+    m_weighing->deleteSelected(selectedSerials());
+}
+
+void WeighingScreen::storeTare()
+{
+    m_weighing->storeTare();
+}
+
+void WeighingScreen::storePieceWeight()
+{
+    m_weighing->storePieceWeight();
+}
