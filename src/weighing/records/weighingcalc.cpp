@@ -1,4 +1,4 @@
-#include "weighing/weighingcalc.h"
+#include "weighing/records/weighingcalc.h"
 
 #include <QtGlobal>
 
