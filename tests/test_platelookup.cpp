@@ -109,6 +109,46 @@ private slots:
         QCOMPARE(newest.record.value(QStringLiteral("磅单号")).toString(), QStringLiteral("newest"));
     }
 
+    // The record a second pass loads holds what QtSql reads for the same columns, odd values included.
+    void loadedValuesAreThoseQtSqlReads_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("null text") << "品名" << "NULL";
+        QTest::newRow("empty text") << "品名" << "''";
+        QTest::newRow("blanks") << "备注" << "'  '";
+        QTest::newRow("number in a text column") << "规格" << "12";
+        QTest::newRow("fraction") << "毛重" << "30000.125";
+        QTest::newRow("text in a weight") << "毛重" << "'30000abc'";
+        QTest::newRow("empty weight") << "皮重" << "''";
+        QTest::newRow("null weight") << "皮重" << "NULL";
+        QTest::newRow("text in a count") << "件数" << "' 7 '";
+        QTest::newRow("four-byte character") << "驾驶员" << "'𠀀'";
+    }
+    void loadedValuesAreThoseQtSqlReads()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, literal);
+        addRecord(QStringLiteral("京a12345"), 30000, 0, QStringLiteral("T1"));
+        exec(QStringLiteral("update DICT_CZJL_first set %1 = %2").arg(column, literal));
+        const PlateLookup::NewestRecord newest = PlateLookup::readNewestRecord(QStringLiteral("京A12345"));
+        QCOMPARE(int(newest.outcome), int(PlateLookup::Outcome::Incomplete));
+        QVERIFY(newest.record.size() > 20);
+        for (auto it = newest.record.cbegin(); it != newest.record.cend(); ++it) {
+            QSqlQuery q(DM().mainConnect());
+            QVERIFY(q.prepare(QStringLiteral("select %1 from DICT_CZJL_first where 车号 = ?").arg(it.key())));
+            q.addBindValue(QStringLiteral("京A12345"));
+            QVERIFY(q.exec() && q.next());
+            const QVariant expected = q.value(0);
+            const QVariant &got = it.value();
+            QVERIFY2(got.typeId() == expected.typeId() && got.isNull() == expected.isNull() && got == expected &&
+                         got.toString().isNull() == expected.toString().isNull(),
+                     qPrintable(QStringLiteral("%1: %2 '%3' / %4 '%5'")
+                                    .arg(it.key(), QString::fromLatin1(got.typeName()), got.toString(),
+                                         QString::fromLatin1(expected.typeName()), expected.toString())));
+        }
+    }
+
     void neverWeighedAndInjectedPlatesFindNothing()
     {
         addRecord(QStringLiteral("京A12345"), 30000, 0, QStringLiteral("1"));

@@ -9,9 +9,11 @@
 #include "controls.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "typing.h"
 #include "weighing/records/queryconditions.h"
 #include "weighing/screen/queryconditionsform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -304,6 +306,49 @@ private slots:
             ComboItemList::of(control<QComboBox>(off))->ensureRead(); // disabled: no click reaches them
         QCOMPARE(control<QComboBox>("db_ghdw")->count(), 1);
         QCOMPARE(control<QComboBox>("db_jsy")->count(), 0);
+    }
+
+    // The dialog is shown and used as the operator uses it: the supplier row switched on by a click on
+    // its label, the box clicked, the value typed into the focused box and completed from the box's list
+    // as an editable box completes, then 确定 clicked.
+    void typedValuesCompleteFromTheBoxList_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("tickets");
+        QTest::newRow("first character of a listed name") << QStringLiteral("甲") << QStringLiteral("甲公司")
+                                                          << QStringList{QString(), QStringLiteral("T4")};
+        QTest::newRow("lower case of a listed name")
+            << QStringLiteral("ac") << QStringLiteral("acme") << QStringList{QStringLiteral("T6")};
+        QTest::newRow("a name the list does not hold")
+            << QStringLiteral("乙公司") << QStringLiteral("乙公司")
+            << QStringList{QStringLiteral("T2"), QStringLiteral("T3")};
+        QTest::newRow("past the listed name")
+            << QStringLiteral("甲公司二") << QStringLiteral("甲公司二") << QStringList{};
+    }
+    void typedValuesCompleteFromTheBoxList() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, tickets);
+        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('02', 'Acme', 'AC')"));
+        addRecord(QStringLiteral("T6"), day() + QStringLiteral(" 10:00:00"), QStringLiteral("苏C3"),
+                  QStringLiteral("Acme"), QStringLiteral("是"));
+        openForm();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        auto *supplier = control<QComboBox>("db_ghdw");
+        QTest::mouseClick(control<QPushButton>("sp_hydw"), Qt::LeftButton);
+        QVERIFY(supplier->isEnabled());
+        QTest::mouseClick(supplier->lineEdit(), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(supplier));
+        typeIntoFocus(typed);
+        QCOMPARE(supplier->currentText(), shown);
+        QCOMPARE(supplier->lineEdit()->selectedText(), shown.mid(typed.size()));
+        QTest::mouseClick(control<QPushButton>("BitBtn2"), Qt::LeftButton);
+        QCOMPARE(m_form->result(), int(QDialog::Accepted));
+        QCOMPARE(listedTickets(), tickets);
+        QCOMPARE(rerunTickets(), tickets);
     }
 
     void captionsAndShownRowsComeFromTheFinishedRecords() {

@@ -196,6 +196,78 @@ private slots:
         QVERIFY(!form->visibleColumns().contains(keyColumn));
     }
 
+    // The grid sizes its columns to the texts of its first rows as Qt's own table view does, shown or not.
+    void columnsAreSizedAsQtSizesThem_data() {
+        QTest::addColumn<QVariantList>("plates");
+        QTest::addColumn<QVariantList>("remarks");
+        QTest::addColumn<QVariantList>("weights");
+        auto many = [](const QString &stem, int n) {
+            QVariantList v;
+            for (int i = 0; i < n; ++i)
+                v << stem + QString::number(i * 7919);
+            return v;
+        };
+        QTest::newRow("plates and numbers") << many(QStringLiteral("苏A"), 30) << QVariantList{QString()}
+                                            << QVariantList{30, 30.125, 1e-5, 123456789.5, -2.5};
+        QTest::newRow("narrow and wide letters")
+            << QVariantList{QStringLiteral("iiii"),  QStringLiteral("WWWW"),   QStringLiteral("1.1.1"),
+                            QStringLiteral("ĀĒĪŌŪ"), QStringLiteral("あいう"), QStringLiteral("ﾊﾝｶｸ")}
+            << QVariantList{QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"), QStringLiteral(" leading")}
+            << QVariantList{0};
+        QTest::newRow("long remark") << QVariantList{QStringLiteral("苏B1")}
+                                     << QVariantList{QStringLiteral("装货完毕，司机签字 OK; ").repeated(12)}
+                                     << QVariantList{1000000};
+        QTest::newRow("spaces, tabs and line breaks")
+            << QVariantList{QStringLiteral("苏A1 "), QStringLiteral("苏A\t2"), QStringLiteral("  ")}
+            << QVariantList{QStringLiteral("第一行\n第二行更长一些"), QStringLiteral("a\tb\tc"),
+                            QStringLiteral("x\u2028yyyyyyyy")}
+            << QVariantList{12.5};
+        QTest::newRow("empty and missing") << QVariantList{QString(), QVariant()}
+                                           << QVariantList{QVariant(), QString()} << QVariantList{QVariant()};
+        QVariantList widestLate = many(QStringLiteral("苏C"), 25);
+        widestLate << QStringLiteral("苏C这一行在前二十五行之外所以不算宽度");
+        QTest::newRow("the widest after the rows measured")
+            << widestLate << QVariantList{QString()} << QVariantList{7};
+    }
+    void columnsAreSizedAsQtSizesThem() {
+        QFETCH(QVariantList, plates);
+        QFETCH(QVariantList, remarks);
+        QFETCH(QVariantList, weights);
+        const int rows = int(qMax(plates.size(), qMax(remarks.size(), weights.size())));
+        for (int i = 0; i < rows; ++i) {
+            const int p = rows - 1 - i; // listed newest first: the first values are inserted last
+            exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 备注, 毛重, 净重, 是否完成) "
+                                "values (?, ?, ?, ?, ?, '是')"),
+                 {QStringLiteral("T%1").arg(p), plates.value(p % plates.size()),
+                  remarks.value(p % remarks.size()), weights.value(p % weights.size()),
+                  weights.value(i % weights.size())});
+        }
+        auto form = openBrowser(FinishedBrowser());
+        QCOMPARE(form->list()->rowCount(), rows);
+        // Qt's own table view over the same list, in the same font, measuring the same number of rows.
+        QAbstractItemView *grid = form->grid();
+        QTableView reference;
+        reference.setModel(grid->model());
+        reference.setFont(grid->font());
+        reference.setWordWrap(false);
+        reference.horizontalHeader()->setResizeContentsPrecision(25);
+        reference.horizontalHeader()->setSortIndicatorShown(true);
+        reference.horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        const auto compareWithQt = [&] {
+            reference.resizeColumnsToContents();
+            for (int c : form->visibleColumns()) {
+                QCOMPARE(grid->sizeHintForColumn(c),
+                         static_cast<QAbstractItemView &>(reference).sizeHintForColumn(c));
+                QCOMPARE(form->grid()->columnWidth(c), reference.columnWidth(c));
+            }
+        };
+        compareWithQt();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->grid()->resizeColumnsToContents();
+        compareWithQt();
+    }
+
     // A long list shows its first window at once and is counted right after, without a second opening.
     void aLongListIsCountedAfterItsFirstRowsAreShown() {
         exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "

@@ -389,6 +389,30 @@ private slots:
         QCOMPARE(listedPlates(), (QStringList{QStringLiteral("京B22222"), QStringLiteral("京A11111")}));
     }
 
+    // The two-second relist of a station that shares its records finds the list a save has just opened
+    // as it stands, and opens nothing again.
+    void aTickAfterASaveOpensNoList() {
+        Shared().SyncDbPath = QStringLiteral("LocDB\\LocDB.mdb");
+        open();
+        plate(QStringLiteral("京A11111"));
+        take(QStringLiteral("30000"));
+        save();
+        expectNoMessage();
+        const int opened = DM().qryOpenDs()->statementsRun();
+        f().refreshSharedList();
+        QCOMPARE(DM().qryOpenDs()->statementsRun(), opened);
+        QCOMPARE(listedPlates(), QStringList{QStringLiteral("京A11111")});
+        plate(QStringLiteral("京B22222"));
+        take(QStringLiteral("25000"));
+        save();
+        expectNoMessage();
+        const int openedAgain = DM().qryOpenDs()->statementsRun();
+        f().refreshSharedList();
+        f().refreshSharedList();
+        QCOMPARE(DM().qryOpenDs()->statementsRun(), openedAgain);
+        QCOMPARE(listedPlates(), (QStringList{QStringLiteral("京B22222"), QStringLiteral("京A11111")}));
+    }
+
     // Enter looks the plate up, and the focus moving on to 毛重 does not look it up again; a plate
     // changed and left with Tab is looked up once more.
     void thePlateIsLookedUpOncePerChange() {

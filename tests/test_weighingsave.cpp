@@ -63,6 +63,38 @@ SaveContext at(const QString &time)
     return cx;
 }
 
+
+// Every stored column of the plate's records and of the counters and plan they move, each as the engine
+// keeps it (its kind and its value written out), leaving out what differs by run: the key and the number.
+QStringList storedAsTheEngineKeepsThem(const QString &plate)
+{
+    QSqlQuery columns(DM().mainConnect());
+    columns.exec(QStringLiteral("select name from pragma_table_info('DICT_CZJL_first') "
+                                "where name not in ('流水号', '磅单号', '备用字段10') order by cid"));
+    QStringList shown;
+    while (columns.next()) {
+        const QString c = columns.value(0).toString();
+        shown << QStringLiteral("'%1=' || typeof(%1) || ':' || quote(%1)").arg(c);
+    }
+    QStringList stored;
+    QSqlQuery q(DM().mainConnect());
+    q.prepare(QStringLiteral("select %1 from DICT_CZJL_first where 车号 = ? order by 流水号").arg(shown.join(QStringLiteral(", "))));
+    q.addBindValue(plate);
+    q.exec();
+    while (q.next()) {
+        for (int i = 0; i < shown.size(); ++i)
+            stored << q.value(i).toString();
+    }
+    for (const char *other : {"select 'counter=' || typeof(KEYVALUES) || quote(KEYVALUES) from ZY_SYSINFO where VIEWKEY = '5'",
+                              "select 'plan=' || typeof(完成数量) || quote(完成数量) || 是否完成 from dict_jhgl"}) {
+        QSqlQuery o(DM().mainConnect());
+        o.exec(QString::fromUtf8(other));
+        while (o.next())
+            stored << o.value(0).toString();
+    }
+    return stored;
+}
+
 } // namespace
 
 class TestWeighingSave : public QObject
@@ -82,6 +114,8 @@ private slots:
     void planOrder();
     void failingPlanUpdateUndoesTheRecord();
     void amountIsNotRoundedToWeightDecimals();
+    void bothWaysStoreTheSameRecord_data();
+    void bothWaysStoreTheSameRecord();
 
     void deleteByRights_data();
     void deleteByRights();
@@ -372,3 +406,65 @@ void TestWeighingSave::storePieceWeight()
 
 QTEST_GUILESS_MAIN(TestWeighingSave)
 #include "test_weighingsave.moc"
+
+void TestWeighingSave::bothWaysStoreTheSameRecord_data()
+{
+    QTest::addColumn<QString>("gross");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<QStringList>("fields"); // further fields of the entry: column, text, column, text...
+    QTest::newRow("gross only") << "30000" << "" << QStringList();
+    QTest::newRow("both weights, a plan") << "30000" << "12000"
+                                          << QStringList{"任务号", "JH1001-01", "计划数量", "50000", "已完成", "1.5"};
+    QTest::newRow("blank and odd texts") << "30000.5" << " "
+                                         << QStringList{"备注", "  ", "规格", "", "钢号", "0", "备用字段1", "'; drop",
+                                                        "驾驶员", "𠀀车", "件数", "", "单价", "", "金额", ""};
+    QTest::newRow("numbers that read as nothing")
+        << "1000" << "0" << QStringList{"另扣量", "", "件数", "+5", "计划数量", "x", "剩余", "-0", "水份", "0.125"};
+    QTest::newRow("long texts") << "20" << "10"
+                                << QStringList{"备注", QString(255, QChar(0x7164)), "车号", QString(20, QLatin1Char('A'))};
+}
+
+void TestWeighingSave::bothWaysStoreTheSameRecord()
+{
+    QFETCH(QString, gross);
+    QFETCH(QString, tare);
+    QFETCH(QStringList, fields);
+    exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values ('JH1001', 'JH1001-01', '否', 50000, 45000)"));
+    WeighingEntry entry = entryFor(QStringLiteral("京A1"), gross, QString());
+    for (int i = 0; i + 1 < fields.size(); i += 2)
+        entry.fields[fields.at(i)] = fields.at(i + 1);
+    const QString plate = entry.value(QStringLiteral("车号"));
+
+    // Once through QtSql alone, once on statements the save keeps (stepped on the engine's handle), each
+    // from the same counters and plan: a first pass, then its second pass.
+    QStringList afterFirst[2];
+    QStringList afterSecond[2];
+    for (int kept = 0; kept < 2; ++kept) {
+        exec(QStringLiteral("delete from DICT_CZJL_first"));
+        exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+        exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = '7' where VIEWKEY = '5'"));
+        exec(QStringLiteral("update dict_jhgl set 完成数量 = 45000, 是否完成 = '否'"));
+        SaveStatements statements(DM().mainConnect());
+        SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
+        if (kept) {
+            cx.db = DM().mainConnect();
+            cx.statements = &statements;
+        }
+        const SaveOutcome first = SaveWeighing(entry, cx);
+        QVERIFY2(first.ok(), qPrintable(first.message));
+        afterFirst[kept] = storedAsTheEngineKeepsThem(plate);
+
+        WeighingEntry second = entry;
+        second.fields[QStringLiteral("皮重")] = tare;
+        second.ticketNo = first.ticketNo;
+        second.serialNo = GetFirstFieldText(QStringLiteral("select 流水号 from DICT_CZJL_first"));
+        second.operatorName = QStringLiteral("李四");
+        cx.now = cx.now.addSecs(600);
+        const SaveOutcome done = SaveWeighing(second, cx);
+        QVERIFY2(done.ok(), qPrintable(done.message));
+        afterSecond[kept] = storedAsTheEngineKeepsThem(plate);
+    }
+    QVERIFY(afterFirst[0].size() > 60);
+    QCOMPARE(afterFirst[1], afterFirst[0]);
+    QCOMPARE(afterSecond[1], afterSecond[0]);
+}

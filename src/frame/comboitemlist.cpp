@@ -26,9 +26,6 @@ ComboItemList *ComboItemList::attach(QComboBox *box) {
         box->setCurrentIndex(-1);
         box->setEditText(typed);
     }
-    // A million rows of equal height: the popup lays them out without asking each for its size.
-    if (auto *view = qobject_cast<QListView *>(box->view()))
-        view->setUniformItemSizes(true);
     box->installEventFilter(list);
     if (box->lineEdit())
         box->lineEdit()->installEventFilter(list);
@@ -55,6 +52,10 @@ void ComboItemList::invalidate() {
 void ComboItemList::ensureRead() {
     if (m_read)
         return;
+    // A million rows of equal height: the popup lays them out without asking each for its size. Its view
+    // is made here, at first use, not with the box.
+    if (auto *view = qobject_cast<QListView *>(m_box->view()))
+        view->setUniformItemSizes(true);
     QStringList items = m_reader ? m_reader() : QStringList();
     keepingText([&] {
         beginResetModel();

@@ -5,12 +5,14 @@
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
+#include "platform/sqlitestatement.h"
 #include "weighing/records/entryfields.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace PlateLookup {
 
@@ -81,14 +83,16 @@ BoundStatement loadedRecordStatement(const QVariant &serial)
 
 namespace {
 
-// Runs `statement` on the query kept prepared under `name`: the statement text is the same for every
-// vehicle, so only the plate is bound anew. Null (after the message) when the connection is closed.
-QSqlQuery *runPrepared(const char *name, const BoundStatement &statement)
+// Runs `statement` on the query kept prepared under `name` and hands back its first row, empty when it
+// has none: the statement text is the same for every vehicle, so only the plate is bound anew. False
+// (after the message) when the connection is closed.
+bool readFirstRow(const char *name, const BoundStatement &statement, QVariantList &row)
 {
+    row.clear();
     QSqlQuery &query = DM().preparedQuery(name);
     if (!query.driver() || !query.driver()->isOpen()) {
         MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
-        return nullptr;
+        return false;
     }
     query.finish();
     if (query.lastQuery() != statement.sql) {
@@ -96,30 +100,44 @@ QSqlQuery *runPrepared(const char *name, const BoundStatement &statement)
         if (!query.prepare(statement.sql))
             throw DbError(query.lastError().text());
     }
-    for (int i = 0; i < statement.binds.size(); ++i)
-        query.bindValue(i, statement.binds.at(i));
-    if (!query.exec()) {
-        const QString error = query.lastError().text();
+    QString error;
+    if (sqlite3_stmt *handle = SqliteStatement::handleOf(query)) {
+        SqliteStatement direct(handle);
+        if (direct.exec(statement.binds, &error) && direct.next(&error)) {
+            const int columns = direct.columnCount();
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << direct.value(i);
+        }
+    } else {
+        for (int i = 0; i < statement.binds.size(); ++i)
+            query.bindValue(i, statement.binds.at(i));
+        if (!query.exec()) {
+            error = query.lastError().text();
+        } else if (query.next()) {
+            const int columns = query.record().count();
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << query.value(i);
+        }
+        query.finish();
+    }
+    if (!error.isEmpty()) {
         // Prepared afresh next time: the failure may have come from a schema change.
         query.clear();
         throw DbError(error);
     }
-    return &query;
+    return true;
 }
 
 } // namespace
 
 std::optional<QString> readStoredTare(const QString &plate)
 {
-    QSqlQuery *found = runPrepared("plateLookupTare", storedTareStatement(plate));
-    if (!found)
+    QVariantList row;
+    if (!readFirstRow("plateLookupTare", storedTareStatement(plate), row) || row.isEmpty())
         return std::nullopt;
-    QSqlQuery &query = *found;
-    std::optional<QString> tare;
-    if (query.next())
-        tare = query.value(0).toString();
-    query.finish();
-    return tare;
+    return row.at(0).toString();
 }
 
 bool isComplete(const QVariant &gross, const QVariant &tare)
@@ -130,32 +148,24 @@ bool isComplete(const QVariant &gross, const QVariant &tare)
 NewestRecord readNewestRecord(const QString &plate)
 {
     NewestRecord newest;
-    QSqlQuery *found = runPrepared("plateLookupNewest", newestRecordStatement(DM().mainConnect(), plate));
-    if (!found)
+    QVariantList row;
+    if (!readFirstRow("plateLookupNewest", newestRecordStatement(DM().mainConnect(), plate), row) || row.size() < 4)
         return newest;
-    QVariant serial;
-    if (found->next()) {
-        serial = found->value(0);
-        newest.outcome = isComplete(found->value(2), found->value(3)) ? Outcome::Complete : Outcome::Incomplete;
-        newest.record.insert(QStringLiteral("流水号"), serial);
-        newest.record.insert(QStringLiteral("磅单号"), found->value(1));
-        newest.record.insert(QStringLiteral("毛重"), found->value(2));
-        newest.record.insert(QStringLiteral("皮重"), found->value(3));
-    }
-    found->finish();
+    const QVariant serial = row.at(0);
+    newest.outcome = isComplete(row.at(2), row.at(3)) ? Outcome::Complete : Outcome::Incomplete;
+    newest.record.insert(QStringLiteral("流水号"), serial);
+    newest.record.insert(QStringLiteral("磅单号"), row.at(1));
+    newest.record.insert(QStringLiteral("毛重"), row.at(2));
+    newest.record.insert(QStringLiteral("皮重"), row.at(3));
     if (newest.outcome != Outcome::Incomplete)
         return newest;
-    // Only a second pass needs the whole record, read by its key.
-    QSqlQuery *record = runPrepared("plateLookupRecord", loadedRecordStatement(serial));
-    if (!record)
+    // Only a second pass needs the whole record, read by its key; by position, the columns are the ones
+    // the statement names, in its order.
+    if (!readFirstRow("plateLookupRecord", loadedRecordStatement(serial), row))
         return newest;
-    if (record->next()) {
-        // By position: the columns are the ones the statement names, in its order.
-        const QStringList &columns = loadedColumns();
-        for (int i = 0; i < columns.size(); ++i)
-            newest.record.insert(columns.at(i), record->value(i));
-    }
-    record->finish();
+    const QStringList &columns = loadedColumns();
+    for (int i = 0; i < columns.size() && i < row.size(); ++i)
+        newest.record.insert(columns.at(i), row.at(i));
     return newest;
 }
 

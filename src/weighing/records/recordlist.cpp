@@ -32,7 +32,7 @@ QString sortColumn(Sort sort) {
 }
 
 QString orderDirection(bool ascending) {
-    return ascending ? QStringLiteral("  ASC") : QStringLiteral("  deSC");
+    return ascending ? QStringLiteral("  ASC") : QStringLiteral("  DESC");
 }
 
 void applyChoice(const Choice &choice, const QString &today) {

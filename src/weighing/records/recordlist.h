@@ -28,7 +28,8 @@ struct Choice {
 };
 
 QString sortColumn(Sort sort);
-// "  ASC" or "  deSC".
+// "  ASC" or "  DESC". Every list of today's records says newest first this one way: a list opened by a
+// save and relisted by the timer is then the same statement, which the relist keeps as it stands.
 QString orderDirection(bool ascending);
 
 // Puts the choice into the current-list state (DICT_CZJL_first; order column and direction; the where

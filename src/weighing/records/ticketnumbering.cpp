@@ -67,14 +67,12 @@ QSqlDatabase orMain(QSqlDatabase db)
 std::optional<QString> readOne(QSqlQuery &q, const QString &sql, const QVariantList &binds)
 {
     QString error;
-    QSqlQuery *ran = SaveStatements::run(q, sql, binds, &error);
-    if (!ran)
+    QList<QVariantList> rows;
+    if (!SaveStatements::read(q, sql, binds, &error, rows))
         throw DbError(error);
-    std::optional<QString> value;
-    if (ran->next())
-        value = ran->value(0).toString();
-    ran->finish();
-    return value;
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().value(0).toString();
 }
 
 std::optional<QString> readInfor(QSqlQuery &q, const QString &code)
@@ -117,11 +115,10 @@ constexpr int MaxHeldInARow = 10000;
 TicketReservation::Status guardedUpdate(QSqlQuery &q, const QString &sql, const QVariantList &binds,
                                         int expectedRows, QString *error)
 {
-    QSqlQuery *ran = SaveStatements::run(q, sql, binds, error);
-    if (!ran)
+    const int changed = SaveStatements::write(q, sql, binds, error);
+    if (changed < 0)
         return TicketReservation::Status::Failed;
-    return ran->numRowsAffected() == expectedRows ? TicketReservation::Status::Reserved
-                                                  : TicketReservation::Status::Conflict;
+    return changed == expectedRows ? TicketReservation::Status::Reserved : TicketReservation::Status::Conflict;
 }
 
 // Inserts a missing row holding `value`. When the insert fails because another station has just made
@@ -130,12 +127,12 @@ TicketReservation::Status insertMissing(QSqlQuery &q, bool settingsRow, const Mi
                                         QString *error)
 {
     const QString key = QString::fromUtf8(row.key);
-    const bool inserted =
-        settingsRow ? SaveStatements::run(q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+    const int inserted =
+        settingsRow ? SaveStatements::write(q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
                                 {key, QString::fromUtf8(row.caption), value}, error)
-                    : SaveStatements::run(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
+                    : SaveStatements::write(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
                                 {key, QString::fromUtf8(row.caption), QString::fromUtf8(row.end), value}, error);
-    if (inserted)
+    if (inserted >= 0)
         return TicketReservation::Status::Reserved;
     const bool nowThere = settingsRow ? readInfor(q, key).has_value() : readSysInfo(q, key).has_value();
     return nowThere ? TicketReservation::Status::Conflict : TicketReservation::Status::Failed;
@@ -207,18 +204,17 @@ NumberingSettings readNumberingSettings(QSqlQuery &q)
     const QString mode = QString::fromUtf8(ModeRow.key);
     const QString base = QString::fromUtf8(BaseRow.key);
     QString error;
-    QSqlQuery *ran = SaveStatements::run(q, QStringLiteral("select Code, Infor from InforCode where Code in (?, ?)"),
-                                         {mode, base}, &error);
-    if (!ran)
+    QList<QVariantList> rows;
+    if (!SaveStatements::read(q, QStringLiteral("select Code, Infor from InforCode where Code in (?, ?)"), {mode, base},
+                              &error, rows))
         throw DbError(error);
     NumberingSettings s;
-    while (ran->next()) {
-        const QString code = ran->value(0).toString().trimmed();
+    for (const QVariantList &row : std::as_const(rows)) {
+        const QString code = row.value(0).toString().trimmed();
         std::optional<QString> &into = code == mode ? s.mode : s.base;
         if (!into && (code == mode || code == base))
-            into = ran->value(1).toString();
+            into = row.value(1).toString();
     }
-    ran->finish();
     return s;
 }
 
@@ -247,11 +243,11 @@ TicketReservation reserveDailyNumber(QSqlQuery &q, const QDate &today)
     r.status = advance(q, false, DailyRows[0], stored, p.next, &r.error);
     if (r.status != TicketReservation::Status::Reserved)
         return r;
-    const QSqlQuery *follower = SaveStatements::run(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"),
-                                                    {p.next, QString::fromUtf8(DailyRows[1].key)}, &r.error);
-    if (!follower)
+    const int followed = SaveStatements::write(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"),
+                                               {p.next, QString::fromUtf8(DailyRows[1].key)}, &r.error);
+    if (followed < 0)
         r.status = TicketReservation::Status::Failed;
-    else if (follower->numRowsAffected() == 0)
+    else if (followed == 0)
         r.status = insertMissing(q, false, DailyRows[1], p.next, &r.error);
     return r;
 }
@@ -287,16 +283,14 @@ bool AdvanceSysInfoCounter(const QString &key, QSqlDatabase db, QString *error)
     };
     QSqlQuery q(on);
     const bool server = SqlDialect::kindOf(on) == SqlDialect::Kind::SqlServer;
-    QSqlQuery *ran = SaveStatements::run(q, updates[server ? 1 : 0], {key}, error);
-    if (!ran)
-        return false;
-    if (ran->numRowsAffected() > 0)
-        return true;
+    const int changed = SaveStatements::write(q, updates[server ? 1 : 0], {key}, error);
+    if (changed != 0)
+        return changed > 0;
     const bool cycle = key == QLatin1String(CycleRow.key);
-    return SaveStatements::run(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
-                               {key, cycle ? QString::fromUtf8(CycleRow.caption) : QString(),
-                                cycle ? QString::fromUtf8(CycleRow.end) : QString(), nextCounterValue(QStringLiteral("1"))},
-                               error) != nullptr;
+    return SaveStatements::write(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
+                                 {key, cycle ? QString::fromUtf8(CycleRow.caption) : QString(),
+                                  cycle ? QString::fromUtf8(CycleRow.end) : QString(), nextCounterValue(QStringLiteral("1"))},
+                                 error) >= 0;
 }
 
 TicketReservation reserveTicketNumber(QSqlDatabase db, const QDate &today)
@@ -343,7 +337,7 @@ bool ReservingTransaction::begin(QString *error)
 {
     if (SqlDialect::kindOf(m_db) == SqlDialect::Kind::Sqlite) {
         QSqlQuery q(m_db);
-        if (!SaveStatements::run(q, QStringLiteral("BEGIN IMMEDIATE"), {}, error))
+        if (SaveStatements::write(q, QStringLiteral("BEGIN IMMEDIATE"), {}, error) < 0)
             return false;
     } else if (!m_db.transaction()) {
         if (error)
@@ -361,7 +355,7 @@ bool ReservingTransaction::commit(QString *error)
     bool ok = false;
     if (SqlDialect::kindOf(m_db) == SqlDialect::Kind::Sqlite) {
         QSqlQuery q(m_db);
-        ok = SaveStatements::run(q, QStringLiteral("COMMIT"), {}, error) != nullptr;
+        ok = SaveStatements::write(q, QStringLiteral("COMMIT"), {}, error) >= 0;
     } else {
         ok = m_db.commit();
         if (!ok && error)

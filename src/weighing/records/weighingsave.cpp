@@ -6,12 +6,14 @@
 #include "frame/mdpublic.h"
 #include "frame/numbertext.h"
 #include "platform/sqldialect.h"
+#include "platform/sqlitestatement.h"
 #include "weighing/records/takerules.h"
 #include "weighing/records/ticketnumbering.h"
 #include "weighing/records/weighingcalc.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <mutex>
@@ -203,6 +205,22 @@ QVariantList recordValues(const WeighingEntry &entry, const SaveContext &cx, con
     return v;
 }
 
+// The text columns whose width a save checks, and their widths in that order.
+const QStringList &checkedTextColumns()
+{
+    static const QStringList columns = TextColumns + spareColumns();
+    return columns;
+}
+
+QList<int> checkedTextWidths(const QSqlDatabase &db)
+{
+    const QHash<QString, int> byName = SqlDialect::textColumnWidths(db, QStringLiteral("DICT_CZJL_first"));
+    QList<int> widths;
+    for (const QString &c : checkedTextColumns())
+        widths << byName.value(c);
+    return widths;
+}
+
 // Why the entry cannot be saved as it stands, and the column of the field to correct; empty when it can.
 struct Refusal {
     QString message;
@@ -226,12 +244,11 @@ Refusal refusal(const WeighingEntry &entry, const SaveContext &cx, const QSqlDat
     if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 && readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
         return {QStringLiteral("毛重、皮重都没有重量，请先取重量!"), QStringLiteral("毛重")};
     // A text longer than its column would be cut (or refused) by the database; the operator shortens it.
-    const QHash<QString, int> widths = cx.statements ? cx.statements->textWidths()
-                                                     : SqlDialect::textColumnWidths(db, QStringLiteral("DICT_CZJL_first"));
-    QStringList textColumns = TextColumns;
-    textColumns << spareColumns();
-    for (const QString &c : std::as_const(textColumns)) {
-        const int width = widths.value(c);
+    const QList<int> widths = cx.statements ? cx.statements->checkedTextWidths() : checkedTextWidths(db);
+    const QStringList &textColumns = checkedTextColumns();
+    for (int i = 0; i < textColumns.size(); ++i) {
+        const QString &c = textColumns.at(i);
+        const int width = widths.at(i);
         if (width > 0 && entry.value(c).size() > width)
             return {QStringLiteral("%1最多%2个字，现在有%3个字，请改短！").arg(c).arg(width).arg(entry.value(c).size()), c};
     }
@@ -265,11 +282,11 @@ const QString &updateStatement()
     return sql;
 }
 
-// Runs the statement, kept prepared when the save keeps its statements; `used` is the query that ran.
-bool execStatement(QSqlQuery &own, const QString &sql, const QVariantList &binds, QString *error, QSqlQuery *&used)
+// Runs the statement, kept prepared when the save keeps its statements; `changed` is the rows it changed.
+bool writeStatement(QSqlQuery &own, const QString &sql, const QVariantList &binds, QString *error, int *changed)
 {
-    used = SaveStatements::run(own, sql, binds, error);
-    return used != nullptr;
+    *changed = SaveStatements::write(own, sql, binds, error);
+    return *changed >= 0;
 }
 
 // One attempt inside its own transaction. Conflict: another station took the number first.
@@ -302,18 +319,18 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
     QSqlQuery own(db);
     if (out.firstPass) {
         const QList<int> &columns = isPlainEdition() ? recordSlots().insertPlain : recordSlots().insertFull;
-        QSqlQuery *q = nullptr;
-        if (!execStatement(own, insertStatement(), valuesOf(columns, v), &out.message, q))
+        int inserted = 0;
+        if (!writeStatement(own, insertStatement(), valuesOf(columns, v), &out.message, &inserted))
             return Attempt::Failed;
     } else {
         bool serialIsNumber = false;
         const qlonglong serial = entry.serialNo.trimmed().toLongLong(&serialIsNumber);
         QVariantList binds = valuesOf(recordSlots().update, v);
         binds << (serialIsNumber ? QVariant(serial) : QVariant(entry.serialNo.trimmed())) << out.ticketNo;
-        QSqlQuery *q = nullptr;
-        if (!execStatement(own, updateStatement(), binds, &out.message, q))
+        int updated = 0;
+        if (!writeStatement(own, updateStatement(), binds, &out.message, &updated))
             return Attempt::Failed;
-        if (q->numRowsAffected() != 1) {
+        if (updated != 1) {
             out.message = QStringLiteral("磅单号 %1 的称重记录已不存在或已被改动，本次称重没有保存，请重新输入车号！")
                               .arg(out.ticketNo);
             return Attempt::Failed;
@@ -329,14 +346,14 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
             "update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ?, "
             "是否完成 = case when coalesce(计划数量, 0) > 0 and coalesce(完成数量, 0) + ? >= 计划数量 "
             "then '是' else 是否完成 end where 任务号 = ?");
-        QSqlQuery *q = nullptr;
-        if (!execStatement(own, sql, {credit, credit, taskNo}, &out.message, q))
+        int credited = 0;
+        if (!writeStatement(own, sql, {credit, credit, taskNo}, &out.message, &credited))
             return Attempt::Failed;
-        if (!execStatement(own, QStringLiteral("select count(*) from dict_jhgl where 任务号 = ? and 是否完成 = '是'"),
-                           {taskNo}, &out.message, q))
+        QList<QVariantList> completed;
+        if (!SaveStatements::read(own, QStringLiteral("select count(*) from dict_jhgl where 任务号 = ? and 是否完成 = '是'"),
+                                  {taskNo}, &out.message, completed))
             return Attempt::Failed;
-        out.planCompleted = q->next() && q->value(0).toInt() > 0;
-        q->finish();
+        out.planCompleted = !completed.isEmpty() && completed.first().value(0).toInt() > 0;
     }
     return tx.commit(&out.message) ? Attempt::Saved : Attempt::Failed;
 }
@@ -451,10 +468,10 @@ QSqlQuery *SaveStatements::prepared(const QString &sql, QString *error)
     return q;
 }
 
-const QHash<QString, int> &SaveStatements::textWidths()
+const QList<int> &SaveStatements::checkedTextWidths()
 {
     if (!m_widths)
-        m_widths = SqlDialect::textColumnWidths(m_db, QStringLiteral("DICT_CZJL_first"));
+        m_widths = ::checkedTextWidths(m_db);
     return *m_widths;
 }
 
@@ -470,6 +487,72 @@ SaveStatements::Scope::Scope(SaveStatements *statements) : m_previous(t_active)
 SaveStatements::Scope::~Scope()
 {
     t_active = m_previous;
+}
+
+sqlite3_stmt *SaveStatements::keptHandle(const QSqlQuery &query, const QString &sql, QString *error, bool *failed)
+{
+    *failed = false;
+    SaveStatements *kept = t_active;
+    if (!kept || !query.driver() || kept->m_db.driver() != query.driver())
+        return nullptr;
+    QSqlQuery *q = kept->prepared(sql, error);
+    if (!q) {
+        *failed = true;
+        return nullptr;
+    }
+    return SqliteStatement::handleOf(*q);
+}
+
+int SaveStatements::write(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error)
+{
+    bool failed = false;
+    if (sqlite3_stmt *handle = keptHandle(query, sql, error, &failed)) {
+        SqliteStatement direct(handle);
+        return direct.exec(binds, error) ? direct.numRowsAffected() : -1;
+    }
+    if (failed)
+        return -1;
+    QSqlQuery *ran = run(query, sql, binds, error);
+    return ran ? ran->numRowsAffected() : -1;
+}
+
+bool SaveStatements::read(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error,
+                          QList<QVariantList> &rows)
+{
+    rows.clear();
+    bool failed = false;
+    if (sqlite3_stmt *handle = keptHandle(query, sql, error, &failed)) {
+        SqliteStatement direct(handle);
+        if (!direct.exec(binds, error))
+            return false;
+        QString stepError;
+        while (direct.next(&stepError)) {
+            QVariantList row;
+            const int columns = direct.columnCount();
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << direct.value(i);
+            rows << row;
+        }
+        if (!stepError.isEmpty() && error)
+            *error = stepError;
+        return stepError.isEmpty();
+    }
+    if (failed)
+        return false;
+    QSqlQuery *ran = run(query, sql, binds, error);
+    if (!ran)
+        return false;
+    const int columns = ran->record().count();
+    while (ran->next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << ran->value(i);
+        rows << row;
+    }
+    ran->finish();
+    return true;
 }
 
 QSqlQuery *SaveStatements::run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error)

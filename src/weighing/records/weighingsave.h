@@ -23,6 +23,7 @@ struct WeighingEntry {
 };
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 // Statements a save keeps prepared between saves on one connection, and the widths of the record's
 // text columns read once: whoever owns the connection owns these and drops them before it.
@@ -36,12 +37,19 @@ public:
     QSqlDatabase database() const { return m_db; }
     // The statement prepared on first use; nothing when it cannot be prepared (`error` says why).
     QSqlQuery *prepared(const QString &sql, QString *error);
-    const QHash<QString, int> &textWidths();
+    // The widths of the text columns a save checks, in the order it checks them (0: not told).
+    const QList<int> &checkedTextWidths();
 
     // Runs `sql` with `binds` on the kept statement when a save on this thread keeps statements for
     // `query`'s connection, otherwise prepares `query` itself; returns the query that ran, for its
     // rows and counts, or nothing on failure (`error` says why).
     static QSqlQuery *run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error);
+    // The same for a statement that writes: the rows it changed, or -1 on failure. On an embedded
+    // connection a kept statement is bound and stepped on the engine's handle.
+    static int write(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error);
+    // The same for a statement that reads: `rows` gets every row's values; false on failure.
+    static bool read(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error,
+                     QList<QVariantList> &rows);
 
     // For its lifetime the save on this thread runs its statements on these.
     class Scope {
@@ -56,12 +64,16 @@ public:
     };
 
 private:
+    // The engine's statement kept for `sql`, when the save on this thread keeps statements for `query`'s
+    // embedded connection; null otherwise (`failed` when it could not be prepared).
+    static sqlite3_stmt *keptHandle(const QSqlQuery &query, const QString &sql, QString *error, bool *failed);
+
     QSqlDatabase m_db;
     QHash<QString, QSqlQuery *> m_queries;
     // The same statements by the string that first brought them, which this list keeps alive: a save
     // passes the same string every time, and its buffer names it without hashing the whole text.
     QList<QPair<QString, QSqlQuery *>> m_byBuffer;
-    std::optional<QHash<QString, int>> m_widths;
+    std::optional<QList<int>> m_widths;
 };
 
 struct SaveContext {

@@ -10,7 +10,9 @@
 #include "platform/messagelayer.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
@@ -19,6 +21,61 @@
 
 using QueryConditions::FieldRow;
 using QueryConditions::fieldRows;
+
+namespace {
+
+// Makes a box editable as QComboBox::setEditable does, except that the box's completer is made when the
+// box is first used (focused, clicked, scrolled or typed into): Qt's own way builds the popup's view and
+// a completion model for each box at once, and a dialog of thirteen boxes mostly never uses most of them.
+// Until then the line edit holds `placeholder`, a completer over nothing that keeps Qt from making its own.
+class DeferredCompleter : public QObject {
+public:
+    static void makeEditable(QComboBox *box, QCompleter *placeholder) {
+        auto *edit = new QLineEdit(box);
+        edit->setPalette(box->palette());
+        edit->setCompleter(placeholder);
+        box->setLineEdit(edit);
+        auto *deferred = new DeferredCompleter(box);
+        box->installEventFilter(deferred);
+        edit->installEventFilter(deferred);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+            install();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit DeferredCompleter(QComboBox *box) : QObject(box), m_box(box) {}
+
+    // The completer QComboBox::setLineEdit makes for an editable box.
+    void install() {
+        auto *completer = new QCompleter(m_box->model(), m_box->lineEdit());
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+        completer->setCompletionColumn(m_box->modelColumn());
+        m_box->setCompleter(completer);
+        m_box->removeEventFilter(this);
+        m_box->lineEdit()->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QComboBox *m_box;
+};
+
+} // namespace
 
 QueryConditionsForm::QueryConditionsForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhacx>()) {
     ui->setupUi(this);
@@ -63,6 +120,7 @@ void QueryConditionsForm::setUpConditionFields() {
     for (const FieldRow &row : fieldRows())
         columns << row.column;
     const QList<QueryConditions::RowLabel> labels = QueryConditions::rowLabels(columns);
+    auto *placeholder = new QCompleter(this);
     for (int i = 0; i < fieldRows().size(); ++i) {
         const FieldRow &row = fieldRows().at(i);
         if (auto *combo = qobject_cast<QComboBox *>(m_boxes.at(i))) {
@@ -72,7 +130,8 @@ void QueryConditionsForm::setUpConditionFields() {
             const QString listSql = row.listSql;
             ComboItemList *items = ComboItemList::attach(combo);
             items->setReader([listSql] { return QueryConditions::listValues(listSql); });
-            combo->setEditable(true);
+            if (!combo->isEditable())
+                DeferredCompleter::makeEditable(combo, placeholder);
             combo->lineEdit()->installEventFilter(items);
             combo->setCurrentIndex(-1);
             combo->clearEditText();

@@ -16,6 +16,7 @@
 #include "weighing/records/entryfields.h"
 #include "weighing/screen/numberfields.h"
 #include "weighing/records/platelookup.h"
+#include "weighing/records/recordlist.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/records/ticketnumbering.h"
 #include "weighing/records/weighingcalc.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-const QString kNewestFirst = QStringLiteral("  DESC");
+const QString kNewestFirst = RecordList::orderDirection(false);
 
 const QStringList kWeightFields = {QStringLiteral("db_maozhong"),  QStringLiteral("db_pizhong"),
                                    QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),

@@ -35,7 +35,7 @@ namespace {
 
 const QString kWeighingRecords = QStringLiteral("DICT_CZJL_first");
 const QString kRecordKey = QStringLiteral("流水号");
-const QString kNewestFirst = QStringLiteral("  DESC");
+const QString kNewestFirst = RecordList::orderDirection(false);
 
 QString today()
 {
