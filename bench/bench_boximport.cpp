@@ -7,6 +7,7 @@
 // stored, or twice in the file) and the import pass with its operation-log row per box, in one reading,
 // against the shell's .import of the boxes into the keyed table (which refuses a repeated number as the
 // check does) followed by one statement that writes the log rows.
+// Beside the elapsed ratio, `cpu_ratio` compares the CPU seconds of the import with the shell's.
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
@@ -31,6 +32,15 @@
 namespace {
 
 constexpr int kLines = 100000;
+
+// CPU seconds of this process, or of its finished children (the shell), so far. On a shared machine they
+// vary far less than the elapsed times.
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 double peakMiB() {
     rusage usage{};
@@ -152,22 +162,26 @@ void BM_ShippingImportAgainstSqliteShell(benchmark::State &state) {
         return;
     }
     const double before = peakMiB();
-    double ours = 0, shell = 0;
+    double ours = 0, shell = 0, oursCpu = 0, shellCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         clearTable();
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuSeconds(RUSAGE_SELF);
         const BoxImport::Outcome out = BoxImport::run(BoxImport::Kind::Shipping, f.shipping);
         ours = double(t.nsecsElapsed()) / 1e9;
+        oursCpu = cpuSeconds(RUSAGE_SELF) - cpu;
         if (!out.ok || rowCount() != kLines) {
             state.SkipWithError(out.message.toStdString().c_str());
             return;
         }
         state.PauseTiming();
         clearTable();
+        const double childCpu = cpuSeconds(RUSAGE_CHILDREN);
         shell = sqliteShellSeconds(f);
+        shellCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpu;
         if (shell < 0 || rowCount() != kLines) {
             state.SkipWithError("the sqlite3 shell did not import the rows");
             return;
@@ -177,6 +191,7 @@ void BM_ShippingImportAgainstSqliteShell(benchmark::State &state) {
     state.counters["import_s"] = ours;
     state.counters["sqlite3_import_s"] = shell;
     state.counters["ratio"] = shell > 0 ? ours / shell : 0;
+    state.counters["cpu_ratio"] = shellCpu > 0 ? oursCpu / shellCpu : 0;
     state.counters["peak_MiB_before"] = before;
     state.counters["peak_MiB_after"] = peakMiB();
 }
@@ -217,7 +232,7 @@ void BM_TurnoverImportAgainstSqliteShell(benchmark::State &state) {
     }
     Shared().CurOpNo = QStringLiteral("0001");
     Shared().CurSoftNo = QStringLiteral("1");
-    double ours = 0, shell = 0, checkSeconds = 0;
+    double ours = 0, shell = 0, checkSeconds = 0, oursCpu = 0, shellCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         clearBoxes();
@@ -231,15 +246,19 @@ void BM_TurnoverImportAgainstSqliteShell(benchmark::State &state) {
         }
         checkSeconds = double(t.nsecsElapsed()) / 1e9;
         t.restart();
+        const double cpu = cpuSeconds(RUSAGE_SELF);
         const BoxImport::Outcome out = BoxImport::checkAndRun(BoxImport::Kind::TurnoverBox, f.turnover);
         ours = double(t.nsecsElapsed()) / 1e9;
+        oursCpu = cpuSeconds(RUSAGE_SELF) - cpu;
         if (!out.ok || boxCount() != 2 * kLines) {
             state.SkipWithError(out.message.toStdString().c_str());
             return;
         }
         state.PauseTiming();
         clearBoxes();
+        const double childCpu = cpuSeconds(RUSAGE_CHILDREN);
         shell = shellBoxesSeconds(f);
+        shellCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpu;
         if (shell < 0 || boxCount() != 2 * kLines) {
             state.SkipWithError("the sqlite3 shell did not import the boxes");
             return;
@@ -250,6 +269,7 @@ void BM_TurnoverImportAgainstSqliteShell(benchmark::State &state) {
     state.counters["sqlite3_import_s"] = shell;
     state.counters["check_s"] = checkSeconds;
     state.counters["ratio"] = shell > 0 ? ours / shell : 0;
+    state.counters["cpu_ratio"] = shellCpu > 0 ? oursCpu / shellCpu : 0;
 }
 BENCHMARK(BM_TurnoverImportAgainstSqliteShell)->Iterations(2)->Unit(benchmark::kSecond);
 

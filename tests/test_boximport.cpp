@@ -7,6 +7,7 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
+#include "masterdata/boxchecktables.h"
 #include "masterdata/boximport.h"
 #include "masterdata/boximportform.h"
 #include "masterdata/boximportreader.h"
@@ -28,6 +29,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 using BoxImport::Kind;
 
@@ -340,6 +343,79 @@ private slots:
                  QStringList{QStringLiteral("0")});
         QCOMPARE(rows(QStringLiteral("select count(*) from t_pd_packing_check_t where 订单号=''")),
                  QStringList{QStringLiteral("1")});
+    }
+
+    // Many lines go in many to a statement, with a shorter last one; a refused row still names its line.
+    void shippingRowsAcrossStatements_data() {
+        QTest::addColumn<int>("refused"); // 0: none
+        QTest::newRow("all stored") << 0;
+        QTest::newRow("first statement") << 3;
+        QTest::newRow("second statement, first row") << 77;
+        QTest::newRow("last, shorter statement") << 250;
+    }
+    void shippingRowsAcrossStatements() {
+        QFETCH(int, refused);
+        if (refused > 0)
+            QVERIFY(exec(QStringLiteral("create trigger refuse_line before insert on t_pd_packing_check_t "
+                                        "when new.帐号='帐%1' begin select raise(abort, 'refused'); end")
+                             .arg(refused)));
+        QString text;
+        for (int i = 1; i <= 250; ++i)
+            text += QStringLiteral("%1-%2,P%3,%4,库位%5,%6,B1,帐%1\r\n")
+                        .arg(i)
+                        .arg(i % 7)
+                        .arg(i % 3)
+                        .arg(1 + i % 4)
+                        .arg(i % 9)
+                        .arg(2.5 * i);
+        write("ship.txt", TextCodec::toGbk(text));
+        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
+        if (refused > 0) {
+            QVERIFY(!out.ok);
+            QVERIFY2(out.message.startsWith(QStringLiteral("第%1行写入数据库失败").arg(refused)),
+                     qPrintable(out.message));
+            QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
+            return;
+        }
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(out.stored, 250);
+        // Stored in the file's order, numbers as numbers and texts as texts, none missing.
+        QCOMPARE(rows(QStringLiteral(
+                     "select count(*), sum(rowid-(select min(rowid) from t_pd_packing_check_t)+1="
+                     "cast(substr(帐号, 2) as integer)), sum(typeof(产品数量)='integer'), "
+                     "sum(typeof(发货单号)='text'), sum(typeof(订单号)='text'), sum(产品数量), min(库位), "
+                     "max(库位) from t_pd_packing_check_t")),
+                 QStringList{QStringLiteral("250|250|250|250|250|625|库位0|库位8")});
+    }
+
+    // Weights are stored as their 15-digit text reads back; the short way must give the very same value.
+    void weightsRoundedAsTheirText() {
+        QVector<double> values{0.0, -0.0, 0.1 + 0.2, 12.85 + 0.3, 1234567890123.125, 1e-4, 9.9999e-5,
+                               0.000100000000000000005, 999999999999999.0, 999999999999999.9, 1e15, 1e16,
+                               -2.5, 1.0 / 3, 2.0 / 3 * 1e10, 123456789012345.6, 5e-324, 1.7976931348623157e308};
+        quint64 state = 88172645463325252ULL;
+        for (int i = 0; i < 50000; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            // Sums and quotients of two-decimal weights, as the import makes them, and raw bit patterns.
+            const double a = double(state % 10000000) / 100.0;
+            const double b = double((state >> 24) % 997 + 1);
+            values << a / b << a + 0.05 * double(i % 7) << a * 1e-6;
+            double raw = 0;
+            std::memcpy(&raw, &state, sizeof raw);
+            values << raw;
+        }
+        for (const double v : values) {
+            const double expected = BoxCheckTables::plainDecimalText(v).toDouble();
+            const double got = BoxCheckTables::roundedToText(v);
+            if (std::isnan(expected)) {
+                QVERIFY(std::isnan(got));
+                continue;
+            }
+            QVERIFY2(got == expected && std::signbit(got) == std::signbit(expected),
+                     qPrintable(QString::number(v, 'g', 17)));
+        }
     }
 
     void tolerances_data() {

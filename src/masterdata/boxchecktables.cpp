@@ -8,7 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace BoxCheckTables {
 
@@ -44,6 +46,22 @@ QString plainDecimalText(double value)
 
 double roundedToText(double value)
 {
+    // A value whose shortest exact writing has at most 15 significant digits is its own rounding to 15
+    // digits and reads back as itself (15-digit steps are wider than the double's own); only longer
+    // ones, zeros and those written with an exponent go through the text.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        char digits[64];
+        const std::to_chars_result written =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
+        if (written.ec == std::errc()) {
+            int count = 0;
+            for (const char *p = digits; p < written.ptr && *p != 'e'; ++p)
+                count += *p >= '0' && *p <= '9';
+            if (count <= 15)
+                return value;
+        }
+    }
     return plainDecimalText(value).toDouble();
 }
 

@@ -7,6 +7,7 @@
 #include "masterdata/boxchecktables.h"
 #include "platform/apperror.h"
 #include "platform/inifile.h"
+#include "platform/sqldialect.h"
 #include "weighing/records/ticketnumbering.h"
 
 #include <QDate>
@@ -23,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace BoxImport {
 
@@ -300,14 +303,74 @@ private:
     QSqlQuery m_query;
 };
 
+// A statement stepped on the embedded engine itself. QtSql's binding names every marker and copies every
+// value, which costs more than the engine's insert of it; here a text is handed over where it lies.
+class EngineStatement {
+public:
+    EngineStatement(sqlite3 *db, const QString &sql) : m_db(db) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
+            throw Failure{QStringLiteral("无法准备导入语句：") + error()};
+    }
+    ~EngineStatement() { sqlite3_finalize(m_statement); }
+    EngineStatement(const EngineStatement &) = delete;
+    EngineStatement &operator=(const EngineStatement &) = delete;
+
+    // Bound as QtSql binds it: a null text or an invalid value is NULL. The value must outlive the run.
+    void bind(int at, const QVariant &v) {
+        switch (v.userType()) {
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(v.constData());
+            if (text.isNull())
+                sqlite3_bind_null(m_statement, at);
+            else
+                sqlite3_bind_text16(m_statement, at, text.constData(), int(text.size() * 2), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(m_statement, at, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(m_statement, at, v.toDouble());
+            break;
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(m_statement, at);
+            break;
+        default: {
+            const QString text = v.toString();
+            sqlite3_bind_text16(m_statement, at, text.constData(), int(text.size() * 2), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    // False with the engine's message; the statement is ready for the next run either way.
+    bool run(QString *message) {
+        const int result = sqlite3_step(m_statement);
+        if (result != SQLITE_DONE)
+            *message = error();
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        return result == SQLITE_DONE;
+    }
+
+private:
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
 // Rows inserted many to a statement, which costs far less per row than one statement each. A batch that
 // fails is run again row by row, so that the failure names its line. `flush` stores what is pending.
 class BatchedInsert {
 public:
     BatchedInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
-        : m_db(db), m_table(table), m_columns(columns), m_single(db, insertStatement(table, columns)),
+        : m_db(db), m_engine(SqlDialect::embeddedHandle(db)), m_table(table), m_columns(columns),
+          m_single(db, insertStatement(table, columns)),
           // Well under the markers a statement may carry (999 in older SQLite, 2100 in SQL Server).
-          m_rows(std::max(1, 400 / int(columns.size()))) {}
+          m_rows(std::max(1, (m_engine ? 990 : 400) / int(columns.size()))) {}
     void add(int number, const QVariantList &values) {
         m_pending.append({number, values});
         if (m_pending.size() == m_rows)
@@ -316,18 +379,44 @@ public:
     void flush() {
         if (m_pending.isEmpty())
             return;
+        QString error;
+        if (!(m_engine ? engineBatch(&error) : queryBatch(&error))) {
+            for (const auto &row : m_pending)
+                m_single.run(row.first, row.second);
+            throw Failure{QStringLiteral("写入数据库失败：") + error};
+        }
+        m_pending.clear();
+    }
+
+private:
+    QString statementFor(qsizetype rows) const {
+        const QString row = QLatin1Char('(') +
+                            QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                            QLatin1Char(')');
+        return QStringLiteral("insert into ") + m_table + QStringLiteral(" (") +
+               m_columns.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
+               QStringList(rows, row).join(QStringLiteral(", "));
+    }
+    bool engineBatch(QString *error) {
+        const bool full = m_pending.size() == m_rows;
+        std::unique_ptr<EngineStatement> &batch = full ? m_fullEngine : m_tailEngine;
+        if (!batch || (!full && m_tailEngineRows != m_pending.size())) {
+            batch = std::make_unique<EngineStatement>(m_engine, statementFor(m_pending.size()));
+            if (!full)
+                m_tailEngineRows = m_pending.size();
+        }
+        int at = 1;
+        for (const auto &row : m_pending)
+            for (const QVariant &v : row.second)
+                batch->bind(at++, v);
+        return batch->run(error);
+    }
+    bool queryBatch(QString *error) {
         std::unique_ptr<QSqlQuery> &batch = m_pending.size() == m_rows ? m_full : m_tail;
         if (!batch || m_preparedRows.value(batch.get()) != m_pending.size()) {
             batch = std::make_unique<QSqlQuery>(m_db);
             batch->setForwardOnly(true);
-            QStringList rows(
-                m_pending.size(),
-                QLatin1Char('(') +
-                    QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-                    QLatin1Char(')'));
-            if (!batch->prepare(QStringLiteral("insert into ") + m_table + QStringLiteral(" (") +
-                                m_columns.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
-                                rows.join(QStringLiteral(", "))))
+            if (!batch->prepare(statementFor(m_pending.size())))
                 throw Failure{QStringLiteral("无法准备导入语句：") + batch->lastError().text()};
             m_preparedRows.insert(batch.get(), int(m_pending.size()));
         }
@@ -336,17 +425,15 @@ public:
             for (const QVariant &v : row.second)
                 batch->bindValue(at++, v);
         if (!batch->exec()) {
-            const QString error = batch->lastError().text();
-            for (const auto &row : m_pending)
-                m_single.run(row.first, row.second);
-            throw Failure{QStringLiteral("写入数据库失败：") + error};
+            *error = batch->lastError().text();
+            return false;
         }
         batch->finish();
-        m_pending.clear();
+        return true;
     }
 
-private:
     QSqlDatabase m_db;
+    sqlite3 *m_engine; // null: the rows go through QtSql
     QString m_table;
     QStringList m_columns;
     Prepared m_single;
@@ -354,6 +441,8 @@ private:
     QList<QPair<int, QVariantList>> m_pending;
     std::unique_ptr<QSqlQuery> m_full, m_tail;
     QHash<const QSqlQuery *, int> m_preparedRows;
+    std::unique_ptr<EngineStatement> m_fullEngine, m_tailEngine;
+    qsizetype m_tailEngineRows = 0;
 };
 
 // The same row inserted once per line (the operation log of an import), many to a statement. Its values
@@ -446,14 +535,28 @@ QString notANumber(int number, const QString &what, const QString &key, const QS
            quoted(value) + QStringLiteral("不是数字");
 }
 
-double lookedUpNumber(int number, const QVariant &value, const QString &what, const QString &key,
+// A number of a set-up table, read once when the import begins: the value as stored, for the message
+// of a line that uses it, and what it reads as.
+struct SetUpNumber {
+    QVariant value;
+    std::optional<double> number;
+    bool blank = false;
+};
+
+SetUpNumber setUpNumber(const QVariant &value) {
+    SetUpNumber n{value, std::nullopt, false};
+    n.number = storedNumber(value, &n.blank);
+    return n;
+}
+
+double lookedUpNumber(int number, const SetUpNumber &value, const QString &what, const QString &key,
                       const QString &column, bool blankIsError, bool *blank) {
-    const std::optional<double> v = storedNumber(value, blank);
-    if (v)
-        return *v;
+    *blank = value.blank;
+    if (value.number)
+        return *value.number;
     if (*blank && !blankIsError)
         return 0;
-    throw Failure{notANumber(number, what, key, column, value.toString())};
+    throw Failure{notANumber(number, what, key, column, value.value.toString())};
 }
 
 // The small set-up tables are read once into memory; each line then costs only its insert.
@@ -475,12 +578,13 @@ public:
             readAll(QStringLiteral("select 特殊产品编号, 准许误差, 误差类型 from t_view_tscpwc_t"),
                     [this](QSqlQuery &q) {
                         m_tolerances.insert(keyOf(q.value(0).toString()),
-                                            {q.value(1), q.value(2).toString().trimmed()});
+                                            {setUpNumber(q.value(1)), q.value(2).toString().trimmed()});
                     });
         if (m_boxWeight)
             readAll(QStringLiteral("select 空箱型号, 重量, 整箱重量增加 from t_standard_set_t"),
                     [this](QSqlQuery &q) {
-                        m_boxes.insert(keyOf(q.value(0).toString()), {q.value(1), q.value(2)});
+                        m_boxes.insert(keyOf(q.value(0).toString()),
+                                       {setUpNumber(q.value(1)), setUpNumber(q.value(2))});
                     });
         if (m_extraWeight)
             readAll(QStringLiteral("select 是非, 箱号, 附加重量 from t_other_product_set_t order by 序号"),
@@ -489,10 +593,10 @@ public:
                         const QString box = keyOf(q.value(1).toString());
                         if (kind == QStringLiteral("是")) {
                             if (!m_ownExtra.contains(box))
-                                m_ownExtra.insert(box, q.value(2));
+                                m_ownExtra.insert(box, setUpNumber(q.value(2)));
                         } else if (kind == QStringLiteral("非")) {
                             if (!m_hasGeneral) {
-                                m_general = q.value(2);
+                                m_general = setUpNumber(q.value(2));
                                 m_hasGeneral = true;
                             }
                             m_excluded.insert(box);
@@ -592,11 +696,11 @@ private:
     bool m_tolerance = false;                              // 5001
     bool m_boxWeight = false;                              // 5002
     bool m_extraWeight = false;                            // 5009
-    QHash<QString, QPair<QVariant, QString>> m_tolerances; // product: 准许误差, 误差类型 (the first row)
-    QHash<QString, QPair<QVariant, QVariant>> m_boxes;     // box type: 重量, 整箱重量增加
-    QHash<QString, QVariant> m_ownExtra;                   // box number: 附加重量 of its first '是' row
-    QSet<QString> m_excluded;                              // box numbers of the '非' rows
-    QVariant m_general;                                    // 附加重量 of the first '非' row
+    QHash<QString, QPair<SetUpNumber, QString>> m_tolerances; // product: 准许误差, 误差类型 (the first row)
+    QHash<QString, QPair<SetUpNumber, SetUpNumber>> m_boxes;  // box type: 重量, 整箱重量增加
+    QHash<QString, SetUpNumber> m_ownExtra;                   // box number: 附加重量 of its first '是' row
+    QSet<QString> m_excluded;                                 // box numbers of the '非' rows
+    SetUpNumber m_general;                                    // 附加重量 of the first '非' row
     bool m_hasGeneral = false;
     QString m_today;
     std::unique_ptr<BatchedInsert> m_insert;

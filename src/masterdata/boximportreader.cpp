@@ -50,16 +50,16 @@ bool convertStrict(const char *data, qsizetype size, QString *out) {
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    QString result(size, Qt::Uninitialized); // never more UTF-16 units than bytes
+    // Converted in place at the end of `out`: never more UTF-16 units than bytes.
+    const qsizetype before = out->size();
+    out->resize(before + size);
     char *src = const_cast<char *>(data);
     size_t srcLeft = static_cast<size_t>(size);
-    char *dst = reinterpret_cast<char *>(result.data());
+    char *dst = reinterpret_cast<char *>(out->data() + before);
     size_t dstLeft = static_cast<size_t>(size) * 2;
-    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1))
-        return false;
-    result.truncate(size - qsizetype(dstLeft / 2));
-    *out += result;
-    return true;
+    const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1);
+    out->truncate(before + (ok ? size - qsizetype(dstLeft / 2) : 0));
+    return ok;
 }
 
 bool isBlank(const QByteArray &bytes) {
@@ -113,6 +113,12 @@ QByteArray dropBytes(const QByteArray &bytes, Drop drop, Encoding encoding) {
     const char *end = data + bytes.size();
     if (std::all_of(data, end, [drop](char c) {
             return static_cast<unsigned char>(c) < 0x80 && (drop != Drop::Quotes || c != '"');
+        }))
+        return bytes;
+    // Without any of the three bytes there is nothing to take out.
+    if (drop == Drop::StrayMarks && encoding == Encoding::Gbk && std::none_of(data, end, [](char c) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            return b == 0xA1 || b == 0xB0 || b == 0xB1;
         }))
         return bytes;
     if (encoding == Encoding::Utf8 && drop == Drop::StrayMarks) {
@@ -288,9 +294,11 @@ FileLines read(const QString &path, Drop drop) {
     return result;
 }
 
-QString trimmed(const QString &text) {
-    int b = 0;
-    int e = text.size();
+namespace {
+
+QStringView trimmedView(QStringView text) {
+    qsizetype b = 0;
+    qsizetype e = text.size();
     while (b < e && text.at(b).unicode() <= 32)
         ++b;
     while (e > b && text.at(e - 1).unicode() <= 32)
@@ -298,22 +306,35 @@ QString trimmed(const QString &text) {
     return text.mid(b, e - b);
 }
 
+// A part of `whole` as a string of its own; the whole is shared rather than copied.
+QString partOf(const QString &whole, QStringView part) {
+    return part.size() == whole.size() ? whole : part.toString();
+}
+
+} // namespace
+
+QString trimmed(const QString &text) {
+    return partOf(text, trimmedView(text));
+}
+
 Fields split(const QString &line, int count) {
     Fields result;
     result.complete = true;
-    QString rest = trimmed(line);
+    result.values.reserve(count);
+    // Views into the line: only the values themselves are copied.
+    QStringView rest = trimmedView(line);
     for (int i = 0; i < count - 1; ++i) {
-        const int comma = rest.indexOf(QLatin1Char(','));
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
         if (comma < 0) {
             // A value the line does not reach is empty; whatever there is goes to the last one.
             result.complete = false;
             result.values << QString();
             continue;
         }
-        result.values << rest.left(comma);
-        rest = trimmed(rest.mid(comma + 1));
+        result.values << rest.left(comma).toString();
+        rest = trimmedView(rest.mid(comma + 1));
     }
-    result.values << rest;
+    result.values << partOf(line, rest);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -133,6 +134,16 @@ QString temporaryIndex(const QSqlDatabase &db, const QString &index, const QStri
                + QLatin1Char(')');
     return QStringLiteral("create index temp.") + index + QStringLiteral(" on ") + table + QStringLiteral(" (") + columns
            + QLatin1Char(')');
+}
+
+sqlite3 *embeddedHandle(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 QString quoteIdentifier(const QSqlDatabase &db, const QString &name)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QSqlDatabase;
+struct sqlite3;
 
 // The few places where the embedded SQLite file and SQL Server speak differently. Statement text
 // everywhere else is portable; anything dialect-specific is asked of this file.
@@ -49,6 +50,10 @@ QString expandSchema(Kind kind, const QString &text);
 QString temporaryTable(const QSqlDatabase &db, const QString &name);
 // The statement that indexes such a table.
 QString temporaryIndex(const QSqlDatabase &db, const QString &index, const QString &table, const QString &columns);
+
+// The engine's own handle of an embedded connection, for the few paths that step statements on it
+// directly; null for other drivers and for a closed connection.
+sqlite3 *embeddedHandle(const QSqlDatabase &db);
 
 // Names of tables and columns that come from the program or from checked dictionary rows.
 QString quoteIdentifier(const QSqlDatabase &db, const QString &name);

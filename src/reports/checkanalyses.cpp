@@ -57,6 +57,8 @@ public:
         bool wrongProducts = false;          // cx_c and cx_e
         bool productNames = false;           // cx_b
         bool linesOfCheckedBoxes = false;    // lines that a check result of cx_w reaches only
+        bool matchedLines = true;            // cx_m; without it cx_p leaves out quantities and products
+        bool assignments = true;             // cx_a
     };
 
     bool build(const Scope &scope) {
@@ -75,31 +77,33 @@ public:
                       trimmed("w.发货单号") + QStringLiteral(" and c.wdate>=? and c.wdate<=?)");
             checkBinds << scope.wrongFrom << scope.wrongTo;
         }
+        // Without matched lines only the keys, the order number and the import date are read.
+        const bool figures = scope.matchedLines;
         QString lines = QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") +
-                        trimmed("库位") + QStringLiteral(", 产品数量, ") + passed +
-                        QStringLiteral(", coalesce(") + trimmed("订单号") +
-                        QStringLiteral(", ''), 导入时间, ") + trimmed("产品编号") +
+                        trimmed("库位") +
+                        (figures ? QStringLiteral(", 产品数量, ") + passed : QStringLiteral(", null, null")) +
+                        QStringLiteral(", coalesce(") + trimmed("订单号") + QStringLiteral(", ''), 导入时间, ") +
+                        (figures ? trimmed("产品编号") : QStringLiteral("null")) +
                         QStringLiteral(" from t_pd_packing_check_t");
         QVariantList lineBinds;
         if (!scope.importedFrom.isEmpty()) {
             lines += QStringLiteral(" where 导入时间>=? and 导入时间<?");
             lineBinds << scope.importedFrom << scope.importedUntil;
         }
+        // The notes those check results reach, directly or through a turnover box, are gathered first:
+        // each line is then looked up once.
         if (scope.linesOfCheckedBoxes)
-            lines += QStringLiteral(
-                         " p where exists (select 1 from %1 w where w.note=%3) or exists (select 1 from "
-                         "%2 s where s.standard=%3 and exists (select 1 from %1 w where w.note=s.turnover))")
-                         .arg((*this)("cx_w"), (*this)("cx_s"), trimmed("p.发货单号"));
+            lines += QStringLiteral(" p where ") + trimmed("p.发货单号") +
+                     QStringLiteral(" @CI@ in (select note from %1)").arg((*this)("cx_r"));
         const bool wrong = scope.wrongProducts || !scope.wrongFrom.isEmpty();
-        return create("cx_c",
-                      "note VARCHAR(60) @CI@, code VARCHAR(60) @CI@, wdate VARCHAR(20), qty INTEGER") &&
-               (!wrong || (fill("cx_c", QStringLiteral("select ") + trimmed("发货单号") +
+        return (!wrong ||
+                (create("cx_c", "note VARCHAR(60) @CI@, code VARCHAR(60) @CI@, wdate VARCHAR(20), qty INTEGER") &&
+                 fill("cx_c", QStringLiteral("select ") + trimmed("发货单号") +
                                             QStringLiteral(", ") + trimmed("产品编码") +
                                             QStringLiteral(", 验货日期, 出错数量 from t_weght_check_t")) &&
-                           index("cx_c_note", "cx_c", "note, code"))) &&
-               create("cx_e", "note VARCHAR(60) @CI@, total INTEGER") &&
-               (!wrong ||
-                (fill("cx_e",
+                 index("cx_c_note", "cx_c", "note, code") &&
+                 create("cx_e", "note VARCHAR(60) @CI@, total INTEGER") &&
+                 fill("cx_e",
                       QStringLiteral("select note, sum(qty) from %1 group by note").arg((*this)("cx_c"))) &&
                  index("cx_e_note", "cx_e", "note"))) &&
                create("cx_w", "note VARCHAR(60) @CI@, wdate VARCHAR(20), failed INTEGER") &&
@@ -109,17 +113,67 @@ public:
                                 trimmed("标准箱箱号") + QStringLiteral(" from t_boxsweep_t")) &&
                index("cx_s_turnover", "cx_s", "turnover") &&
                (!scope.linesOfCheckedBoxes ||
-                (index("cx_s_standard", "cx_s", "standard") && index("cx_w_note", "cx_w", "note"))) &&
+                (create("cx_r", "note VARCHAR(60) @CI@") &&
+                 fill("cx_r", QStringLiteral("select note from %1 union select s.standard from %2 s join %1 w on "
+                                             "w.note=s.turnover")
+                                  .arg((*this)("cx_w"), (*this)("cx_s"))) &&
+                 index("cx_w_note", "cx_w", "note"))) &&
                create("cx_p", "note VARCHAR(60) @CI@, place VARCHAR(60) @CI@, qty INTEGER, passed INTEGER, "
                               "orderno VARCHAR(60) @CI@, imported VARCHAR(20), product VARCHAR(60) @CI@") &&
-               fill("cx_p", lines, lineBinds) && index("cx_p_note", "cx_p", "note") &&
-               create("cx_a", "place VARCHAR(60) @CI@, picker VARCHAR(60) @CI@, name VARCHAR(60) @CI@, "
-                              "fromdate VARCHAR(30), todate VARCHAR(30)") &&
-               fill("cx_a", QStringLiteral("select ") + trimmed("库位") + QStringLiteral(", ") +
-                                trimmed("摆货人编号") +
-                                QStringLiteral(", 摆货人姓名, 起始时间, 结束时间 from t_agein_emp_t")) &&
-               index("cx_a_place", "cx_a", "place") &&
-               create("cx_m",
+               fill("cx_p", dialect(lines), lineBinds) && index("cx_p_note", "cx_p", "note") &&
+               (!scope.assignments ||
+                (create("cx_a", "place VARCHAR(60) @CI@, picker VARCHAR(60) @CI@, name VARCHAR(60) @CI@, "
+                                "fromdate VARCHAR(30), todate VARCHAR(30)") &&
+                 fill("cx_a", QStringLiteral("select ") + trimmed("库位") + QStringLiteral(", ") +
+                                  trimmed("摆货人编号") +
+                                  QStringLiteral(", 摆货人姓名, 起始时间, 结束时间 from t_agein_emp_t")) &&
+                 // An assignment is looked up by its place and a date on or before its start.
+                 index("cx_a_place", "cx_a", "place, fromdate"))) &&
+               (!scope.matchedLines || buildMatched()) &&
+               // The product figures find the matched lines of a wrong product by note and product.
+               (!scope.matchedLines || scope.wrongFrom.isEmpty() ||
+                index("cx_m_note", "cx_m", "wnote, product")) &&
+               (!scope.productNames ||
+                (create("cx_b", "code VARCHAR(60) @CI@, name VARCHAR(255)") &&
+                 fill("cx_b", QStringLiteral("select ") + trimmed("产品编号") +
+                                  QStringLiteral(", 产品名称 from t_base_pd_t")) &&
+                 index("cx_b_code", "cx_b", "code")));
+    }
+
+    // The dates of a daily statistic, kept for the statements that join them, in one statement.
+    bool days(const QStringList &dates) {
+        if (!create("cx_d", "day VARCHAR(20)"))
+            return false;
+        if (dates.isEmpty())
+            return true;
+        QVariantList binds;
+        for (const QString &d : dates)
+            binds << d;
+        return m_reader.run(QStringLiteral("insert into ") + (*this)("cx_d") + QStringLiteral(" (day) values ") +
+                                QStringList(dates.size(), QStringLiteral("(?)")).join(QLatin1Char(',')),
+                            binds);
+    }
+
+    // How many assignments of pickers within the range each place has, whatever their dates: cx_n.
+    bool placeCounts(const Range &range) {
+        const Fragment bounds = PickerBounds(trimmed("摆货人编号") + QStringLiteral(" @CI@"), range);
+        return create("cx_n", "place VARCHAR(60) @CI@, n INTEGER") &&
+               fill("cx_n",
+                    dialect(QStringLiteral("select place, count(*) from (select ") + trimmed("库位") +
+                            QStringLiteral(" @CI@ place from t_agein_emp_t where 1=1") + bounds.sql +
+                            QStringLiteral(") x group by place")),
+                    bounds.binds) &&
+               index("cx_n_place", "cx_n", "place");
+    }
+
+private:
+    QString dialect(const QString &sql) const {
+        return SqlDialect::expandSchema(SqlDialect::kindOf(m_reader.database()), sql);
+    }
+
+    // The lines matched to check results on both paths.
+    bool buildMatched() {
+        return create("cx_m",
                       "path INTEGER, wnote VARCHAR(60) @CI@, wdate VARCHAR(20), failed INTEGER, "
                       "place VARCHAR(60) @CI@, qty INTEGER, passed INTEGER, orderno VARCHAR(60) @CI@, "
                       "imported VARCHAR(20), product VARCHAR(60) @CI@") &&
@@ -131,34 +185,11 @@ public:
                                 "select 1, w.note, w.wdate, w.failed, p.place, p.qty, p.passed, p.orderno, "
                                 "p.imported, p.product from %1 w join %2 s on s.turnover=w.note "
                                 "join %3 p on p.note=s.standard")
-                                .arg((*this)("cx_w"), (*this)("cx_s"), (*this)("cx_p"))) &&
-
-               (!wrong || index("cx_m_note", "cx_m", "wnote, product")) &&
-               create("cx_b", "code VARCHAR(60) @CI@, name VARCHAR(255)") &&
-               (!scope.productNames || (fill("cx_b", QStringLiteral("select ") + trimmed("产品编号") +
-                                                         QStringLiteral(", 产品名称 from t_base_pd_t")) &&
-                                        index("cx_b_code", "cx_b", "code"))) &&
-               create("cx_d", "day VARCHAR(20)");
+                                .arg((*this)("cx_w"), (*this)("cx_s"), (*this)("cx_p")));
     }
-
-    // The dates of a daily statistic, kept for the statements that join them.
-    bool days(const QStringList &dates) {
-        if (!m_reader.run(QStringLiteral("delete from ") + (*this)("cx_d")))
-            return false;
-        for (const QString &d : dates)
-            if (!m_reader.run(QStringLiteral("insert into ") + (*this)("cx_d") +
-                                  QStringLiteral(" (day) values (?)"),
-                              {d}))
-                return false;
-        return true;
-    }
-
-private:
     bool create(const char *name, const char *columns) {
-        if (!m_reader.run(SqlDialect::expandSchema(SqlDialect::kindOf(m_reader.database()),
-                                                   QStringLiteral("create table ") + (*this)(name) +
-                                                       QStringLiteral(" (") + QString::fromUtf8(columns) +
-                                                       QLatin1Char(')'))))
+        if (!m_reader.run(dialect(QStringLiteral("create table ") + (*this)(name) + QStringLiteral(" (") +
+                                  QString::fromUtf8(columns) + QLatin1Char(')'))))
             return false;
         m_created << QString::fromLatin1(name);
         return true;
@@ -173,7 +204,8 @@ private:
                                                        QString::fromLatin1(columns)));
     }
     void drop() {
-        for (const char *name : {"cx_w", "cx_p", "cx_s", "cx_a", "cx_m", "cx_c", "cx_e", "cx_b", "cx_d"})
+        for (const char *name :
+             {"cx_w", "cx_p", "cx_s", "cx_a", "cx_m", "cx_c", "cx_e", "cx_b", "cx_d", "cx_n", "cx_r"})
             m_reader.run(QStringLiteral("drop table if exists ") + (*this)(name));
         m_created.clear();
     }
@@ -195,6 +227,8 @@ WorkTables::Scope importedWithin(const Range &range) {
     WorkTables::Scope scope;
     scope.importedFrom = range.dateFrom;
     scope.importedUntil = range.dateTo;
+    scope.matchedLines = false;
+    scope.assignments = false;
     return scope;
 }
 
@@ -204,6 +238,7 @@ WorkTables::Scope wrongWithin(const Range &range) {
     scope.wrongTo = range.dateTo;
     scope.productNames = true;
     scope.linesOfCheckedBoxes = true;
+    scope.assignments = false;
     return scope;
 }
 
@@ -467,26 +502,29 @@ bool ErrorRatesByBox(Reader &reader, const Range &range, ResultRows *out) {
         return false;
     // The lines of a day at the places of the pickers within the range, whatever the assignments' dates;
     // a line counts once for each such assignment in 总出货箱数.
-    const Fragment bounds = PickerBounds(QStringLiteral("picker"), range);
     QHash<QString, Figures<4>> figures;
     const QVariantList days{range.dateFrom, range.dateTo};
-    if (!sumInto<4>(
-            reader,
-            QStringLiteral("select p.imported, count(distinct p.orderno), count(*) from %1 p join %2 a on "
-                           "a.place=p.place where p.imported>=? and p.imported<?")
-                    .arg(t("cx_p"), t("cx_a")) +
-                QString(bounds.sql).replace(QStringLiteral(" picker"), QStringLiteral(" a.picker")) +
-                QStringLiteral(" group by p.imported"),
-            days + bounds.binds, 1, &figures, {1, 2, -1, -1}) ||
+    if (!t.placeCounts(range) ||
+        // The lines are read in their order and each finds its place's count (the engine keeps the order
+        // of a cross join).
         !sumInto<4>(reader,
-                    QStringLiteral(
-                        "select m.imported, count(distinct m.orderno), count(distinct case when m.failed=1 "
-                        "then m.orderno end) from %1 m where m.imported>=? and m.imported<? and exists "
-                        "(select 1 from %2 a where a.place=m.place")
-                            .arg(t("cx_m"), t("cx_a")) +
-                        bounds.sql + QStringLiteral(") group by m.imported, m.path"),
-                    days + bounds.binds, 1, &figures, {-1, -1, 1, 2}))
+                    QStringLiteral("select p.imported, count(distinct p.orderno), sum(a.n) from %1 p cross join "
+                                   "%2 a where a.place=p.place and p.imported>=? and p.imported<? group by "
+                                   "p.imported")
+                        .arg(t("cx_p"), t("cx_n")),
+                    days, 1, &figures, {1, 2, -1, -1}))
         return false;
+    // The checked boxes on each path apart: directly by the note, or through a turnover box.
+    const QString checked = QStringLiteral(
+        "select p.imported, count(distinct p.orderno), count(distinct case when w.failed=1 then p.orderno "
+        "end) from %1 where p.imported>=? and p.imported<? and exists (select 1 from %2 a where "
+        "a.place=p.place) group by p.imported");
+    const QString direct = QStringLiteral("%1 p join %2 w on w.note=p.note").arg(t("cx_p"), t("cx_w"));
+    const QString turnover = QStringLiteral("%1 p join %2 s on s.standard=p.note join %3 w on w.note=s.turnover")
+                                 .arg(t("cx_p"), t("cx_s"), t("cx_w"));
+    for (const QString &path : {direct, turnover})
+        if (!sumInto<4>(reader, checked.arg(path, t("cx_n")), days, 1, &figures, {-1, -1, 1, 2}))
+            return false;
     Figures<4> totals{};
     for (const QString &day : dates) {
         const Figures<4> f = figures.value(keyOf({day}));
@@ -526,11 +564,14 @@ bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out) {
                            "c.code=m.product and c.wdate>=? and c.wdate<=?) order by m.product, m.place")
                 .arg(t("cx_m"), t("cx_c")),
             dates + dates, &places) ||
-        !reader.rows(
-            QStringLiteral("select distinct place, name from %1 where fromdate>=? and todate<=? order by "
-                           "place, name")
-                .arg(t("cx_a")),
-            dates, &pickerNames))
+        // The pickers of the places listed only, read from the assignments as they stand.
+        !reader.rows(dialect(reader, QStringLiteral("select distinct place, name from (select ") +
+                                         trimmed("库位") +
+                                         QStringLiteral(" @CI@ place, 摆货人姓名 name from t_agein_emp_t where "
+                                                        "起始时间>=? and 结束时间<=?) x where place in (select "
+                                                        "m.place from %1 m where m.path=0) order by place, name")
+                                             .arg(t("cx_m"))),
+                     dates, &pickerNames))
         return false;
     QHash<QString, QString> nameOf;
     for (const QVariantList &n : names)

@@ -4,7 +4,6 @@
 
 #include <QEventLoop>
 #include <QMutex>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -34,15 +33,6 @@ bool prepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, QStri
         return false;
     }
     return true;
-}
-
-// The engine's handle of an embedded connection, so that a stop can cut its running statement short;
-// null for other drivers, whose statements run to their end.
-sqlite3 *interruptibleHandle(const QSqlDatabase &db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 } // namespace
@@ -164,7 +154,8 @@ bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
             if (opened) {
                 if (stop) {
                     QMutexLocker lock(&handleGuard);
-                    running = interruptibleHandle(apart);
+                    // A stop cuts the running statement short; other drivers' statements run to their end.
+                    running = SqlDialect::embeddedHandle(apart);
                 }
                 Reader reader(apart);
                 reader.setTracer(count);
