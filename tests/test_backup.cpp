@@ -344,7 +344,7 @@ private slots:
         MainWindow main;
         QVERIFY(main.loggedIn());
         main.openDatabaseMaintenance();
-        main.openDatabaseMaintenanceSecondEntry();
+        main.openDatabaseMaintenance();
         mainWindowHooks(&main).showDatabaseForm(&main);
         QCOMPARE(opened, QStringList({QStringLiteral("DatabaseMaintenanceForm"), QStringLiteral("DatabaseMaintenanceForm"),
                                       QStringLiteral("DatabaseMaintenanceForm")}));

@@ -532,7 +532,7 @@ private slots:
         }
         QVERIFY(sub);
         QVERIFY(sub->isMaximized());
-        main.openUserManagementSecondEntry();
+        main.openUserManagement();
         QCOMPARE(main.childWindowCount(), 2);
         auto *form = static_cast<UserManagementForm *>(sub->widget());
         QPointer<QMdiSubWindow> guard(sub);
@@ -541,9 +541,9 @@ private slots:
         QVERIFY(guard.isNull());
         QCOMPARE(main.childWindowCount(), 1);
 
-        // Without the right the unbound handler opens nothing either.
+        // Without the right the opener opens nothing either.
         Shared().CurRights = QStringLiteral(",B1");
-        main.openUserManagementSecondEntry();
+        main.openUserManagement();
         QCOMPARE(main.childWindowCount(), 1);
     }
 };

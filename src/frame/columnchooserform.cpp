@@ -5,6 +5,7 @@
 
 #include "frame/columnchooser.h"
 #include "frame/datamodule.h"
+#include "frame/handlertable.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -33,10 +34,10 @@ ColumnChooserForm::ColumnChooserForm(QWidget *parent) : QDialog(parent), ui(std:
     ui->DBGrid1->verticalHeader()->hide();
 
     connect(ui->DBGrid1, &QTableView::doubleClicked, this, [this] { toggleColumnShown(); });
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &ColumnChooserForm::moveColumnUp);
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &ColumnChooserForm::moveColumnDown);
-    connect(ui->BitBtn3, &QPushButton::clicked, this, &ColumnChooserForm::applyColumns);
-    connect(ui->BitBtn4, &QPushButton::clicked, this, &ColumnChooserForm::cancel);
+    bindHandlers(this, {{"BitBtn1", &ColumnChooserForm::moveColumnUp},
+                        {"BitBtn2", &ColumnChooserForm::moveColumnDown},
+                        {"BitBtn3", &ColumnChooserForm::applyColumns},
+                        {"BitBtn4", &ColumnChooserForm::cancel}});
     listColumns();
 }
 

@@ -3,6 +3,7 @@
 #include "ui_conditiongridform.h"
 
 #include "frame/enterkeynavigate.h"
+#include "frame/handlertable.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
@@ -91,15 +92,15 @@ ConditionGridForm::ConditionGridForm(QWidget *parent) : QDialog(parent), ui(std:
         ui->DateTimePicker1->setDate(date);
         takePickedDate();
     });
-    connect(ui->tbRefresh, &QPushButton::clicked, this, &ConditionGridForm::reloadStoredConditions);
-    connect(ui->tbFirst, &QPushButton::clicked, this, &ConditionGridForm::goToFirst);
-    connect(ui->tbPrior, &QPushButton::clicked, this, &ConditionGridForm::goToPrevious);
-    connect(ui->tbNext, &QPushButton::clicked, this, &ConditionGridForm::goToNext);
-    connect(ui->tbLast, &QPushButton::clicked, this, &ConditionGridForm::goToLast);
-    connect(ui->tbAdd, &QPushButton::clicked, this, &ConditionGridForm::addCondition);
-    connect(ui->tbDelete, &QPushButton::clicked, this, &ConditionGridForm::deleteCondition);
-    connect(ui->tbQuery, &QPushButton::clicked, this, &ConditionGridForm::runQuery);
-    connect(ui->tbExit, &QPushButton::clicked, this, &ConditionGridForm::exitForm);
+    bindHandlers(this, {{"tbRefresh", &ConditionGridForm::reloadStoredConditions},
+                        {"tbFirst", &ConditionGridForm::goToFirst},
+                        {"tbPrior", &ConditionGridForm::goToPrevious},
+                        {"tbNext", &ConditionGridForm::goToNext},
+                        {"tbLast", &ConditionGridForm::goToLast},
+                        {"tbAdd", &ConditionGridForm::addCondition},
+                        {"tbDelete", &ConditionGridForm::deleteCondition},
+                        {"tbQuery", &ConditionGridForm::runQuery},
+                        {"tbExit", &ConditionGridForm::exitForm}});
     loadDefaultConditions();
 }
 

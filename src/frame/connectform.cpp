@@ -6,6 +6,7 @@
 #include "frame/datamodule.h"
 #include "frame/enternavigation.h"
 #include "frame/errorlog.h"
+#include "frame/handlertable.h"
 #include "frame/locpara.h"
 #include "frame/locparasave.h"
 #include "frame/mdpublic.h"
@@ -62,10 +63,10 @@ ConnectForm::ConnectForm(QWidget *parent)
     ui->edtUserName->setText(s.DbUserName);
     ui->edtPassword->setText(s.DbPassword);
 
-    connect(ui->Button1, &QPushButton::clicked, this, &ConnectForm::connectDatabase);
-    connect(ui->Button5, &QPushButton::clicked, this, &ConnectForm::chooseBackupFile);
-    connect(ui->Button3, &QPushButton::clicked, this, &ConnectForm::restoreDatabase);
-    connect(ui->Button2, &QPushButton::clicked, this, &ConnectForm::exitForm);
+    bindHandlers(this, {{"Button1", &ConnectForm::connectDatabase},
+                        {"Button5", &ConnectForm::chooseBackupFile},
+                        {"Button3", &ConnectForm::restoreDatabase},
+                        {"Button2", &ConnectForm::exitForm}});
     installEnterNavigation(this);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -5,6 +5,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/finddialog.h"
+#include "frame/handlertable.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -18,8 +19,8 @@ FindDialogForm::FindDialogForm(QWidget *parent) : QDialog(parent), ui(std::make_
     ui->setupUi(this);
     ui->sc_colm->hide();
     connect(ui->sc_col, &QComboBox::currentIndexChanged, this, &FindDialogForm::selectColumnForCaption);
-    connect(ui->suiButton1, &QPushButton::clicked, this, &FindDialogForm::searchRows);
-    connect(ui->suiButton2, &QPushButton::clicked, this, &FindDialogForm::exitForm);
+    bindHandlers(this, {{"suiButton1", &FindDialogForm::searchRows},
+                        {"suiButton2", &FindDialogForm::exitForm}});
     fillColumnChoices();
 }
 

@@ -19,20 +19,24 @@ struct HandlerRow {
     void (Form::*handler)();
 };
 
+// One row of such a table, for a form whose rows carry more than the handler (the main menu's rights).
+template <class Form>
+void bindHandler(Form *form, const char *objectName, void (Form::*handler)()) {
+    const QString name = QString::fromLatin1(objectName);
+    auto call = [form, handler] { (form->*handler)(); };
+    QObject *object = form->objectName() == name ? form : form->template findChild<QObject *>(name);
+    if (auto *button = qobject_cast<QAbstractButton *>(object))
+        QObject::connect(button, &QAbstractButton::clicked, form, call);
+    else if (auto *action = qobject_cast<QAction *>(object))
+        QObject::connect(action, &QAction::triggered, form, call);
+    else if (auto *timer = qobject_cast<QTimer *>(object))
+        QObject::connect(timer, &QTimer::timeout, form, call);
+    else
+        qFatal("bindHandlers: the form holds no button, action or timer named %s", objectName);
+}
+
 template <class Form>
 void bindHandlers(Form *form, std::initializer_list<HandlerRow<Form>> table) {
-    for (const HandlerRow<Form> &row : table) {
-        const QString name = QString::fromLatin1(row.objectName);
-        const auto handler = row.handler;
-        auto call = [form, handler] { (form->*handler)(); };
-        QObject *object = form->objectName() == name ? form : form->template findChild<QObject *>(name);
-        if (auto *button = qobject_cast<QAbstractButton *>(object))
-            QObject::connect(button, &QAbstractButton::clicked, form, call);
-        else if (auto *action = qobject_cast<QAction *>(object))
-            QObject::connect(action, &QAction::triggered, form, call);
-        else if (auto *timer = qobject_cast<QTimer *>(object))
-            QObject::connect(timer, &QTimer::timeout, form, call);
-        else
-            qFatal("bindHandlers: the form holds no button, action or timer named %s", row.objectName);
-    }
+    for (const HandlerRow<Form> &row : table)
+        bindHandler(form, row.objectName, row.handler);
 }

@@ -3,6 +3,7 @@
 #include "ui_lookuplistform.h"
 
 #include "frame/datamodule.h"
+#include "frame/handlertable.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
@@ -43,12 +44,12 @@ LookupListForm::LookupListForm(QWidget *parent) : QDialog(parent), ui(std::make_
     ui->suiDBGrid1->setModel(m_model);
     ui->suiDBGrid1->installEventFilter(this);
 
-    connect(ui->suiButton1, &QPushButton::clicked, this, &LookupListForm::chooseCurrentRow);
-    connect(ui->suiButton4, &QPushButton::clicked, this, &LookupListForm::clearSearchFields);
-    connect(ui->suiButton2, &QPushButton::clicked, this, &LookupListForm::exitForm);
-    connect(ui->suiButton5, &QPushButton::clicked, this, &LookupListForm::addRecord);
-    connect(ui->suiButton6, &QPushButton::clicked, this, &LookupListForm::saveRecord);
-    connect(ui->suiButton7, &QPushButton::clicked, this, &LookupListForm::deleteRecord);
+    bindHandlers(this, {{"suiButton1", &LookupListForm::chooseCurrentRow},
+                        {"suiButton4", &LookupListForm::clearSearchFields},
+                        {"suiButton2", &LookupListForm::exitForm},
+                        {"suiButton5", &LookupListForm::addRecord},
+                        {"suiButton6", &LookupListForm::saveRecord},
+                        {"suiButton7", &LookupListForm::deleteRecord}});
     connect(ui->suiDBGrid1, &QTableView::doubleClicked, this, [this] {
         if (!m_editing)
             chooseCurrentRow();

@@ -2,6 +2,7 @@
 
 #include "ui_aboutform.h"
 
+#include "frame/handlertable.h"
 #include "frame/sharedstate.h"
 
 AboutForm::AboutForm(QWidget *parent)
@@ -11,7 +12,7 @@ AboutForm::AboutForm(QWidget *parent)
 {
     ui->setupUi(this);
     setFixedSize(size());
-    connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    bindHandlers(this, {{"OKButton", &QDialog::accept}});
     showVersionAndContacts();
 }
 

@@ -3,6 +3,7 @@
 #include "ui_backgroundsetupform.h"
 
 #include "frame/datamodule.h"
+#include "frame/handlertable.h"
 #include "frame/mdpublic.h"
 #include "shell/backgroundwindow.h"
 #include "platform/apperror.h"
@@ -18,8 +19,8 @@ BackgroundSetupForm::BackgroundSetupForm(QWidget *parent)
     if (parent)
         move(parent->geometry().center() - rect().center());
     connect(ui->FileListBox1, &QListWidget::currentRowChanged, this, &BackgroundSetupForm::previewPicture);
-    connect(ui->Button1, &QPushButton::clicked, this, &BackgroundSetupForm::applyBackground);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &BackgroundSetupForm::exitForm);
+    bindHandlers(this, {{"Button1", &BackgroundSetupForm::applyBackground},
+                        {"BitBtn1", &BackgroundSetupForm::exitForm}});
     const QStringList entries = QDir(BackgroundFolder())
                                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                                QDir::Unsorted);

@@ -4,6 +4,7 @@
 
 #include "shell/databasebackup.h"
 #include "frame/databaserestore.h"
+#include "frame/handlertable.h"
 #include "frame/modalrunner.h"
 #include "platform/messagelayer.h"
 
@@ -15,11 +16,11 @@ DatabaseMaintenanceForm::DatabaseMaintenanceForm(QWidget *parent) : QDialog(pare
 {
     ui->setupUi(this);
     setFixedSize(size());
-    connect(ui->Button1, &QPushButton::clicked, this, &DatabaseMaintenanceForm::backUpDatabase);
-    connect(ui->Button2, &QPushButton::clicked, this, &DatabaseMaintenanceForm::restoreDatabase);
-    connect(ui->Button3, &QPushButton::clicked, this, &DatabaseMaintenanceForm::chooseBackupDestination);
-    connect(ui->Button4, &QPushButton::clicked, this, &DatabaseMaintenanceForm::chooseBackupToRestore);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &DatabaseMaintenanceForm::exitForm);
+    bindHandlers(this, {{"Button1", &DatabaseMaintenanceForm::backUpDatabase},
+                        {"Button2", &DatabaseMaintenanceForm::restoreDatabase},
+                        {"Button3", &DatabaseMaintenanceForm::chooseBackupDestination},
+                        {"Button4", &DatabaseMaintenanceForm::chooseBackupToRestore},
+                        {"BitBtn1", &DatabaseMaintenanceForm::exitForm}});
     // The embedded database has no name of its own to choose: its file is the one backed up and restored.
     const QString file = DatabaseBackup::embeddedFileName();
     if (!file.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "frame/datamodule.h"
 #include "frame/enternavigation.h"
 #include "frame/errorlog.h"
+#include "frame/handlertable.h"
 #include "frame/localaddress.h"
 #include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
@@ -53,8 +54,8 @@ LoginForm::LoginForm(MainWindow *mainWindow, QWidget *parent)
 
     installEnterNavigation(this);
     ui->edtCode->installEventFilter(this);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &LoginForm::logIn);
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &LoginForm::cancelLogin);
+    bindHandlers(this, {{"BitBtn1", &LoginForm::logIn},
+                        {"BitBtn2", &LoginForm::cancelLogin}});
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -9,6 +9,7 @@
 #include "frame/edition.h"
 #include "shell/loginform.h"
 #include "frame/errorlog.h"
+#include "frame/handlertable.h"
 #include "frame/mdpublic.h"
 #include "shell/usermanagementform.h"
 #include "shell/pagesetupform.h"
@@ -51,15 +52,64 @@ namespace {
 
 const char *const MenuCodeProperty = "menuCode";
 
-// The items whose Enabled follows their code, and the tool buttons with the code they follow.
-const char *const RightItems[] = {"A",  "A1", "A2",  "A3",  "B",   "B1",  "B3",  "B4", "B5", "B7", "C",  "C1",
-                                  "C2", "C3", "C4",  "C6",  "C7",  "C9",  "C10", "C12", "C13", "C14", "C17", "D",
-                                  "D1", "D2", "D3",  "D4",  "D5",  "D6",  "D7",  "D8", "D9", "E2", "E4"};
-const struct {
-    const char *button;
-    const char *code;
-} ToolButtonCodes[] = {{"ToolButton8", "A2"},  {"ToolButton15", "A3"}, {"ToolButton9", "B1"}, {"ToolButton11", "B4"},
-                       {"ToolButton12", "B5"}, {"ToolButton13", "D6"}, {"ToolButton10", "D5"}};
+// The menu as one table: each item or tool button, the menu code whose right enables it (none: always
+// enabled) and what it opens (none: a sub-menu). A tool button repeats an item's opener and, where it
+// follows a right, that item's code.
+struct MenuRow {
+    const char *item;
+    const char *right;
+    void (MainWindow::*opener)();
+};
+const MenuRow MenuTable[] = {
+    {"A", "A", nullptr},
+    {"A1", "A1", &MainWindow::logIn},
+    {"A2", "A2", &MainWindow::lockStation},
+    {"A3", "A3", &MainWindow::logOff},
+    {"A5", nullptr, &MainWindow::exitProgram},
+    {"B", "B", nullptr},
+    {"B1", "B1", &MainWindow::openWeighing},
+    {"B3", "B3", &MainWindow::openUnfinishedRecords},
+    {"B4", "B4", &MainWindow::openFinishedRecords},
+    {"B5", "B5", &MainWindow::openReportQueries},
+    {"B7", "B7", &MainWindow::openPlanOrders},
+    {"C", "C", nullptr},
+    {"C17", "C17", &MainWindow::openProvinceAbbreviations},
+    {"C1", "C1", &MainWindow::openSuppliers},
+    {"C2", "C2", &MainWindow::openCarriers},
+    {"C3", "C3", &MainWindow::openAgents},
+    {"C4", "C4", &MainWindow::openConsignees},
+    {"C6", "C6", &MainWindow::openGoodsNames},
+    {"C7", "C7", &MainWindow::openBusinessTypes},
+    {"C9", "C9", &MainWindow::openStorageLocations},
+    {"C10", "C10", &MainWindow::openShipNames},
+    {"C12", "C12", &MainWindow::openDrivers},
+    {"C13", "C13", &MainWindow::openDispatchers},
+    {"C14", "C14", &MainWindow::openReceivers},
+    {"C16", nullptr, &MainWindow::openStoredTares},
+    {"D", "D", nullptr},
+    {"D1", "D1", &MainWindow::openUserManagement},
+    {"D2", "D2", &MainWindow::openSimplePortSetup},
+    {"D7", "D7", &MainWindow::openProtocolAnalyser},
+    {"D3", "D3", &MainWindow::openDetailedPortSetup},
+    {"D4", "D4", &MainWindow::openSystemSettings},
+    {"D6", "D6", &MainWindow::openPageSetup},
+    {"D8", "D8", &MainWindow::openLayoutDesigner},
+    {"D9", "D9", &MainWindow::openReportSettings},
+    {"D5", "D5", &MainWindow::openBackgroundSetup},
+    {"E2", "E2", &MainWindow::openManual},
+    {"E4", "E4", &MainWindow::openAbout},
+    {"ToolButton17", nullptr, &MainWindow::logIn},
+    {"ToolButton1", nullptr, &MainWindow::exitProgram},
+    {"ToolButton8", "A2", &MainWindow::lockStation},
+    {"ToolButton15", "A3", &MainWindow::logOff},
+    {"ToolButton9", "B1", &MainWindow::openWeighing},
+    {"ToolButton11", "B4", &MainWindow::openFinishedRecords},
+    {"ToolButton12", "B5", &MainWindow::openReportQueries},
+    {"ToolButton18", nullptr, &MainWindow::startRemoteMonitorServer},
+    {"ToolButton13", "D6", &MainWindow::openPageSetup},
+    {"ToolButton10", "D5", &MainWindow::openBackgroundSetup},
+    {"ToolButton14", nullptr, &MainWindow::openManual},
+};
 // Items whose caption the template operator's rows may rename, in the order they are read.
 const char *const RenamedItems[] = {"B", "C1", "C2", "C3", "C4", "C6", "C7", "C9", "C10", "C12", "C13", "C14", "D8", "B7"};
 
@@ -137,33 +187,9 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::wireActions()
 {
-    const struct {
-        const char *name;
-        void (MainWindow::*handler)();
-    } handlers[] = {
-        {"A1", &MainWindow::logIn},   {"A2", &MainWindow::lockStation},   {"A3", &MainWindow::logOff},
-        {"A5", &MainWindow::exitProgram},   {"B1", &MainWindow::openWeighing},   {"B3", &MainWindow::openUnfinishedRecords},
-        {"B4", &MainWindow::openFinishedRecords},   {"B5", &MainWindow::openReportQueries},   {"B7", &MainWindow::openPlanOrders},
-        {"C17", &MainWindow::openProvinceAbbreviations}, {"C1", &MainWindow::openSuppliers},   {"C2", &MainWindow::openCarriers},
-        {"C3", &MainWindow::openAgents},   {"C4", &MainWindow::openConsignees},   {"C6", &MainWindow::openGoodsNames},
-        {"C7", &MainWindow::openBusinessTypes},   {"C9", &MainWindow::openStorageLocations},   {"C10", &MainWindow::openShipNames},
-        {"C12", &MainWindow::openDrivers}, {"C13", &MainWindow::openDispatchers}, {"C14", &MainWindow::openReceivers},
-        {"C16", &MainWindow::openStoredTares}, {"D1", &MainWindow::openUserManagement},   {"D2", &MainWindow::openSimplePortSetup},
-        {"D7", &MainWindow::openProtocolAnalyser},   {"D3", &MainWindow::openDetailedPortSetup},   {"D4", &MainWindow::openSystemSettings},
-        {"D6", &MainWindow::openPageSetup},   {"D8", &MainWindow::openLayoutDesigner},   {"D9", &MainWindow::openReportSettings},
-        {"D5", &MainWindow::openBackgroundSetup},   {"E2", &MainWindow::openManual},   {"E4", &MainWindow::openAbout},
-        {"ToolButton17", &MainWindow::logIn}, {"ToolButton1", &MainWindow::exitProgram},
-        {"ToolButton8", &MainWindow::lockStation},  {"ToolButton15", &MainWindow::logOff},
-        {"ToolButton9", &MainWindow::openWeighing},  {"ToolButton11", &MainWindow::openFinishedRecords},
-        {"ToolButton12", &MainWindow::openReportQueries}, {"ToolButton18", &MainWindow::startRemoteMonitorServer},
-        {"ToolButton13", &MainWindow::openPageSetup}, {"ToolButton10", &MainWindow::openBackgroundSetup},
-        {"ToolButton14", &MainWindow::openManual},
-    };
-    for (const auto &h : handlers) {
-        QAction *action = item(QLatin1String(h.name));
-        Q_ASSERT(action);
-        connect(action, &QAction::triggered, this, h.handler);
-    }
+    for (const MenuRow &row : MenuTable)
+        if (row.opener)
+            bindHandler(this, row.item, row.opener);
 
     const struct {
         const char *name;
@@ -211,15 +237,13 @@ void MainWindow::ApplyMenuRights()
 {
     const QString rights = Shared().CurRights;
     const bool plain = isPlainEdition();
-    for (const char *code : RightItems) {
-        const QString name = QLatin1String(code);
-        if (plain && name == QLatin1String("D7"))
+    for (const MenuRow &row : MenuTable) {
+        // The second build has no protocol analyser in its menu.
+        if (!row.right || (plain && qstrcmp(row.item, "D7") == 0))
             continue;
-        if (QAction *action = item(name))
-            action->setEnabled(MenuCodeGranted(rights, name));
+        if (QAction *action = item(QLatin1String(row.item)))
+            action->setEnabled(MenuCodeGranted(rights, QLatin1String(row.right)));
     }
-    for (const auto &t : ToolButtonCodes)
-        item(QLatin1String(t.button))->setEnabled(MenuCodeGranted(rights, QLatin1String(t.code)));
 
     if (!DM().isMainConnected())
         return;
@@ -465,13 +489,10 @@ void MainWindow::logOff()
     // After logging off only logging in (again) and leaving are offered; a shortcut such as F6 stays
     // with its item, so every item is switched off, not only the menus that hold them.
     const QStringList kept{QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A5")};
-    for (const char *code : RightItems)
-        if (!kept.contains(QLatin1String(code)))
-            if (QAction *action = item(QLatin1String(code)))
+    for (const MenuRow &row : MenuTable)
+        if (row.right && !kept.contains(QLatin1String(row.right)))
+            if (QAction *action = item(QLatin1String(row.item)))
                 action->setEnabled(false);
-    for (const auto &t : ToolButtonCodes)
-        if (!kept.contains(QLatin1String(t.code)))
-            item(QLatin1String(t.button))->setEnabled(false);
     for (const char *code : {"ToolButton18", "ToolButton14"})
         item(QLatin1String(code))->setEnabled(false);
 }
@@ -559,9 +580,7 @@ void MainWindow::startRemoteMonitorServer()
 
 void MainWindow::openOwnPasswordForm() { openModalForm<OwnPasswordForm>(); }
 void MainWindow::openPortSetup() { ShowPortSetup(this); }
-void MainWindow::openManualSecondEntry() { openManual(); }
 void MainWindow::openDatabaseMaintenance() { openModalForm<DatabaseMaintenanceForm>(); }
-void MainWindow::openDatabaseMaintenanceSecondEntry() { openDatabaseMaintenance(); }
 void MainWindow::openSpecialProductTolerances() { ShowBoxListForm(this, QStringLiteral("Tfmtscpwcsz")); }
 void MainWindow::openPlacesAndPickers() { ShowBoxListForm(this, QStringLiteral("Tfmbhrysz")); }
 void MainWindow::openProductImport() { openModalForm<ProductImportForm>(); }
@@ -581,18 +600,7 @@ void MainWindow::openWorkloadAnalysis() { ShowAnalysisForm(this, AnalysisKind::W
 void MainWindow::openErrorRateAnalysis() { ShowAnalysisForm(this, AnalysisKind::ErrorRates); }
 void MainWindow::openProductErrorAnalysis() { ShowAnalysisForm(this, AnalysisKind::ProductErrors); }
 void MainWindow::openCheckWeighingAnalysis() { ShowAnalysisForm(this, AnalysisKind::CheckWeighing); }
-void MainWindow::openWeighingSecondEntry() { openWeighing(); }
-void MainWindow::openWeighingThirdEntry() { openWeighing(); }
-void MainWindow::openWeighingFourthEntry() { openWeighing(); }
-void MainWindow::openCarriersSecondEntry() { openCarriers(); }
-void MainWindow::openAgentsSecondEntry() { openAgents(); }
-void MainWindow::openDriversSecondEntry() { openDrivers(); }
-void MainWindow::openDispatchersSecondEntry() { openDispatchers(); }
-void MainWindow::openGoodsNamesSecondEntry() { openGoodsNames(); }
-void MainWindow::openPlanOrdersSecondEntry() { openPlanOrders(); }
-void MainWindow::openUserManagementSecondEntry() { openUserManagement(); }
 void MainWindow::startReportProgram() { SiblingPrograms::startDetached(QStringLiteral("Morvane.exe")); }
-void MainWindow::startReportProgramSecondEntry() { startReportProgram(); }
 void MainWindow::moveShippingLinesToHistory() { moveToHistory(QStringLiteral("t_pd_packing_check_t"), QStringLiteral("t_pd_packing_check_t_HIS")); }
 void MainWindow::moveProductsToHistory() { moveToHistory(QStringLiteral("t_base_pd_t"), QStringLiteral("t_base_pd_t_his")); }
 void MainWindow::moveBoxScansToHistory() { moveToHistory(QStringLiteral("t_boxsweep_t"), QStringLiteral("t_boxsweep_t_his")); }

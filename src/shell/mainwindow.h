@@ -98,9 +98,7 @@ public:
     // Handlers that no menu item or control binds.
     void openOwnPasswordForm();
     void openPortSetup();
-    void openManualSecondEntry();
     void openDatabaseMaintenance();
-    void openDatabaseMaintenanceSecondEntry();
     void openSpecialProductTolerances();
     void openPlacesAndPickers();
     void openProductImport();
@@ -120,18 +118,7 @@ public:
     void openErrorRateAnalysis();
     void openProductErrorAnalysis();
     void openCheckWeighingAnalysis();
-    void openWeighingSecondEntry();
-    void openWeighingThirdEntry();
-    void openWeighingFourthEntry();
-    void openCarriersSecondEntry();
-    void openAgentsSecondEntry();
-    void openDriversSecondEntry();
-    void openDispatchersSecondEntry();
-    void openGoodsNamesSecondEntry();
-    void openPlanOrdersSecondEntry();
-    void openUserManagementSecondEntry();
     void startReportProgram();
-    void startReportProgramSecondEntry();
     void moveShippingLinesToHistory();
     void moveProductsToHistory();
     void moveBoxScansToHistory();

@@ -4,6 +4,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/enterkeynavigate.h"
+#include "frame/handlertable.h"
 #include "frame/mdpublic.h"
 #include "shell/passwordcheck.h"
 #include "frame/sharedstate.h"
@@ -28,7 +29,7 @@ OwnPasswordForm::OwnPasswordForm(QWidget *parent, Mode mode)
     if (parent)
         move(parent->geometry().center() - rect().center());
     EnterKeyNavigator::install(this);
-    connect(ui->Button1, &QPushButton::clicked, this, &OwnPasswordForm::saveNameAndPassword);
+    bindHandlers(this, {{"Button1", &OwnPasswordForm::saveNameAndPassword}});
     ui->edtNo->setText(Shared().CurOpNo);
     ui->edtName->setText(Shared().CurOpName);
 }

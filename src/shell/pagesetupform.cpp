@@ -3,6 +3,7 @@
 #include "ui_pagesetupform.h"
 
 #include "frame/enterkeynavigate.h"
+#include "frame/handlertable.h"
 #include "frame/modalrunner.h"
 #include "platform/messagelayer.h"
 
@@ -12,8 +13,8 @@
 
 PageSetupForm::PageSetupForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmpage_setup>()) {
     ui->setupUi(this);
-    connect(ui->sb_save, &QPushButton::clicked, this, &PageSetupForm::savePageSetup);
-    connect(ui->suiButton2, &QPushButton::clicked, this, &PageSetupForm::cancel);
+    bindHandlers(this, {{"sb_save", &PageSetupForm::savePageSetup},
+                        {"suiButton2", &PageSetupForm::cancel}});
     loadPageSetup();
 }
 

@@ -7,6 +7,7 @@
 #include "frame/connectform.h"
 #include "frame/datamodule.h"
 #include "frame/edition.h"
+#include "frame/handlertable.h"
 #include "frame/locpara.h"
 #include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
@@ -79,25 +80,25 @@ SystemSettingsForm::SystemSettingsForm(QWidget *parent, SystemSetHooks hooks)
     if (isPlainEdition())
         placeAutoTakeFieldsForPlainEdition();
 
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &SystemSettingsForm::saveSettings);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &SystemSettingsForm::cancel);
-    connect(ui->rb_zdcs, &QRadioButton::clicked, this, &SystemSettingsForm::chooseAutomaticNumbers);
-    connect(ui->rb_sglr, &QRadioButton::clicked, this, &SystemSettingsForm::chooseManualNumbers);
-    connect(ui->rb_wdh, &QRadioButton::clicked, this, &SystemSettingsForm::chooseNoNumbers);
-    connect(ui->ck_sswr, &QCheckBox::clicked, this, &SystemSettingsForm::toggleRounding);
-    connect(ui->srb_zdms, &QRadioButton::clicked, this, &SystemSettingsForm::chooseAutomaticMode);
-    connect(ui->srb_ptms, &QRadioButton::clicked, this, &SystemSettingsForm::chooseNormalMode);
-    connect(ui->srb_zlms, &QRadioButton::clicked, this, &SystemSettingsForm::chooseCommandMode);
-    connect(ui->cmbbm, &QComboBox::activated, this, &SystemSettingsForm::selectFieldTable);
+    bindHandlers(this, {{"BitBtn2", &SystemSettingsForm::saveSettings},
+                        {"BitBtn1", &SystemSettingsForm::cancel},
+                        {"rb_zdcs", &SystemSettingsForm::chooseAutomaticNumbers},
+                        {"rb_sglr", &SystemSettingsForm::chooseManualNumbers},
+                        {"rb_wdh", &SystemSettingsForm::chooseNoNumbers},
+                        {"ck_sswr", &SystemSettingsForm::toggleRounding},
+                        {"srb_zdms", &SystemSettingsForm::chooseAutomaticMode},
+                        {"srb_ptms", &SystemSettingsForm::chooseNormalMode},
+                        {"srb_zlms", &SystemSettingsForm::chooseCommandMode},
+                        {"suiButton1", &SystemSettingsForm::saveFieldCaption},
+                        {"suiButton2", &SystemSettingsForm::saveMenuCaption},
+                        {"suiButton3", &SystemSettingsForm::disconnectDatabase},
+                        {"suiButton59", &SystemSettingsForm::chooseDatabaseFile},
+                        {"suiButton6", &SystemSettingsForm::chooseSyncDatabaseFile},
+                        {"suiButton4", &SystemSettingsForm::saveDatabasePaths},
+                        {"suiButton5", &SystemSettingsForm::openDatabaseMaintenance}});
     connect(ui->suiDBGrid1, &QTableView::clicked, this, &SystemSettingsForm::pickFieldCaption);
-    connect(ui->suiButton1, &QPushButton::clicked, this, &SystemSettingsForm::saveFieldCaption);
     connect(ui->suiDBGrid2, &QTableView::clicked, this, &SystemSettingsForm::pickMenuCaption);
-    connect(ui->suiButton2, &QPushButton::clicked, this, &SystemSettingsForm::saveMenuCaption);
-    connect(ui->suiButton3, &QPushButton::clicked, this, &SystemSettingsForm::disconnectDatabase);
-    connect(ui->suiButton59, &QPushButton::clicked, this, &SystemSettingsForm::chooseDatabaseFile);
-    connect(ui->suiButton6, &QPushButton::clicked, this, &SystemSettingsForm::chooseSyncDatabaseFile);
-    connect(ui->suiButton4, &QPushButton::clicked, this, &SystemSettingsForm::saveDatabasePaths);
-    connect(ui->suiButton5, &QPushButton::clicked, this, &SystemSettingsForm::openDatabaseMaintenance);
+    connect(ui->cmbbm, &QComboBox::activated, this, &SystemSettingsForm::selectFieldTable);
     wireNavigator(1, m_shifts, ui->DBGrid_BanCi);
     wireNavigator(2, m_marks, ui->DBGrid_Flag);
 }

@@ -3,6 +3,7 @@
 #include "ui_usermanagementform.h"
 
 #include "frame/enterkeynavigate.h"
+#include "frame/handlertable.h"
 #include "shell/mainwindow.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
@@ -55,12 +56,12 @@ UserManagementForm::UserManagementForm(QWidget *parent)
     EnterKeyNavigator::install(this);
 
     connect(ui->treeUser, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { showSelectedUser(item); });
-    connect(ui->suiButton3, &QPushButton::clicked, this, &UserManagementForm::addUser);
-    connect(ui->suiButton4, &QPushButton::clicked, this, &UserManagementForm::saveUser);
-    connect(ui->suiButton1, &QPushButton::clicked, this, &UserManagementForm::deleteUser);
-    connect(ui->suiButton5, &QPushButton::clicked, this, &UserManagementForm::explainEditing);
-    connect(ui->btnClose, &QPushButton::clicked, this, &UserManagementForm::exitForm);
-    connect(ui->cbinit, &QCheckBox::clicked, this, &UserManagementForm::toggleInitialPassword);
+    bindHandlers(this, {{"suiButton3", &UserManagementForm::addUser},
+                        {"suiButton4", &UserManagementForm::saveUser},
+                        {"suiButton1", &UserManagementForm::deleteUser},
+                        {"suiButton5", &UserManagementForm::explainEditing},
+                        {"btnClose", &UserManagementForm::exitForm},
+                        {"cbinit", &UserManagementForm::toggleInitialPassword}});
     connect(ui->DBGrid2, &QTableView::doubleClicked, this, &UserManagementForm::switchMenuRight);
     connect(ui->DBGrid3, &QTableView::doubleClicked, this, &UserManagementForm::switchFunctionRight);
     loadUsers();
