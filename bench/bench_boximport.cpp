@@ -9,21 +9,19 @@
 // check does) followed by one statement that writes the log rows.
 // Beside the elapsed ratio, `cpu_ratio` compares the CPU seconds of the import with the shell's.
 #include "frame/datamodule.h"
-#include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "masterdata/boximport.h"
-#include "platform/programfolder.h"
-#include "platform/schemabuilder.h"
 #include "platform/textcodec.h"
 
-#include <QCoreApplication>
+#include "benchfolder.h"
+#include "benchrun.h"
+#include "sqlite3shell.h"
+
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -42,31 +40,17 @@ double cpuSeconds(int who) {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
 // A database or file that cannot be made is reported by the benchmark, which then ends normally.
 struct BenchFiles {
-    QTemporaryDir dir;
+    BenchFolder folder;
     QString database, shipping, csv, turnover, turnoverCsv;
     QString error;
     BenchFiles() {
-        createDataModule();
-        if (!dir.isValid()) {
-            error = QStringLiteral("no temporary folder: ") + dir.errorString();
+        if (!folder.ok()) {
+            error = folder.error();
             return;
         }
-        ProgramFolder::setOverride(dir.path());
-        database = dir.filePath(QStringLiteral("LocDB.mdb"));
-        if (!SchemaBuilder::createSqliteFile(database, &error) ||
-            !DM().openMain(LocPara::accessConnectionString(database, QString()), &error)) {
-            if (error.isEmpty())
-                error = QStringLiteral("the database cannot be opened");
-            return;
-        }
+        database = folder.databasePath();
         for (const char *code : {"5001", "5002", "5009"})
             ExecSQLStr(QStringLiteral("update InforCode set Infor='1' where Code=?"),
                        {QString::fromLatin1(code)});
@@ -76,8 +60,8 @@ struct BenchFiles {
                                   "('是', '0007', 0.1), ('非', '0003', 0.02)"));
 
         // Written line by line, so that making the file does not raise the peak being measured.
-        shipping = dir.filePath(QStringLiteral("ship.txt"));
-        csv = dir.filePath(QStringLiteral("ship.csv"));
+        shipping = folder.filePath(QStringLiteral("ship.txt"));
+        csv = folder.filePath(QStringLiteral("ship.csv"));
         QFile ship(shipping), rows(csv);
         if (!ship.open(QIODevice::WriteOnly) || !rows.open(QIODevice::WriteOnly)) {
             error = QStringLiteral("the files cannot be written");
@@ -109,8 +93,8 @@ struct BenchFiles {
                            .arg(today)
                            .toUtf8());
         }
-        turnover = dir.filePath(QStringLiteral("boxes.csv"));
-        turnoverCsv = dir.filePath(QStringLiteral("boxes-shell.csv"));
+        turnover = folder.filePath(QStringLiteral("boxes.csv"));
+        turnoverCsv = folder.filePath(QStringLiteral("boxes-shell.csv"));
         QFile boxes(turnover), boxRows(turnoverCsv);
         if (!boxes.open(QIODevice::WriteOnly) || !boxRows.open(QIODevice::WriteOnly)) {
             error = QStringLiteral("the files cannot be written");
@@ -138,11 +122,8 @@ void clearTable() {
 double sqliteShellSeconds(const BenchFiles &f) {
     QElapsedTimer t;
     t.start();
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"),
-            {f.database, QStringLiteral(".mode csv"),
-             QStringLiteral(".import ") + f.csv + QStringLiteral(" t_pd_packing_check_t")});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!runSqlite3({f.database, QStringLiteral(".mode csv"),
+                     QStringLiteral(".import ") + f.csv + QStringLiteral(" t_pd_packing_check_t")}))
         return -1;
     return double(t.nsecsElapsed()) / 1e9;
 }
@@ -213,13 +194,10 @@ void clearBoxes() {
 double shellBoxesSeconds(const BenchFiles &f) {
     QElapsedTimer t;
     t.start();
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"),
-            {QStringLiteral("-bail"), f.database, QStringLiteral(".mode csv"),
-             QStringLiteral(".import ") + f.turnoverCsv + QStringLiteral(" t_boxreturn_t"),
-             QStringLiteral("insert into OperateLog (OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo) select "
-                            "'0001', '0409', date('now'), '8 ', 1, NULL from t_boxreturn_t")});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!runSqlite3({QStringLiteral("-bail"), f.database, QStringLiteral(".mode csv"),
+                     QStringLiteral(".import ") + f.turnoverCsv + QStringLiteral(" t_boxreturn_t"),
+                     QStringLiteral("insert into OperateLog (OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo) "
+                                    "select '0001', '0409', date('now'), '8 ', 1, NULL from t_boxreturn_t")}))
         return -1;
     return double(t.nsecsElapsed()) / 1e9;
 }
@@ -276,10 +254,5 @@ BENCHMARK(BM_TurnoverImportAgainstSqliteShell)->Iterations(2)->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    destroyDataModule();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

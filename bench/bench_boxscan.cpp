@@ -4,21 +4,19 @@
 // label with a prepared statement into the same table. Reported: milliseconds per scan of both and
 // their ratio.
 #include "frame/datamodule.h"
-#include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "masterdata/boxlabel.h"
 #include "masterdata/boxlistform.h"
-#include "platform/messagelayer.h"
-#include "platform/programfolder.h"
-#include "platform/schemabuilder.h"
+
+#include "benchfolder.h"
+#include "benchrun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -33,23 +31,11 @@ QString label(int i) {
 }
 
 struct BenchDatabase {
-    QTemporaryDir dir;
-    QString error;
+    BenchFolder folder;
+    QString error = folder.error();
     BenchDatabase() {
-        createDataModule();
-        MessageLayer::setTestMode(true);
-        if (!dir.isValid()) {
-            error = QStringLiteral("no temporary folder");
+        if (!error.isEmpty())
             return;
-        }
-        ProgramFolder::setOverride(dir.path());
-        const QString database = dir.filePath(QStringLiteral("LocDB.mdb"));
-        if (!SchemaBuilder::createSqliteFile(database, &error) ||
-            !DM().openMain(LocPara::accessConnectionString(database, QString()), &error)) {
-            if (error.isEmpty())
-                error = QStringLiteral("the database cannot be opened");
-            return;
-        }
         ExecSQLStr(QStringLiteral("update InforCode set Infor=? where Code=?"),
                    {kPrefix, BoxLabel::PrefixCode});
         Shared().CurOpNo = QStringLiteral("0001");
@@ -139,12 +125,8 @@ BENCHMARK(BM_TurnoverBoxScans)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benc
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    destroyDataModule();
-    return 0;
+    BenchRun run;
+    run.application = BenchRun::Application::Widgets;
+    run.answeredMessages = true;
+    return runBenchmarks(argc, argv, run);
 }

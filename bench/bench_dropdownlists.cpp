@@ -20,29 +20,22 @@
 #include "programfolderfixture.h"
 #include "weighingscreenfixture.h"
 
+#include "benchrun.h"
+#include "sqlite3shell.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include <sys/resource.h>
-
 namespace {
 
 constexpr int KRows = 1000000;
-
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 struct Station {
     std::unique_ptr<ProgramFolderFixture> folder;
@@ -71,13 +64,7 @@ Station &station() {
 }
 
 double shellMilliseconds(const QString &sql) {
-    QElapsedTimer t;
-    t.start();
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.start(QStringLiteral("sqlite3"), {station().folder->databasePath(), sql});
-    shell.waitForFinished(-1);
-    return double(t.nsecsElapsed()) / 1e6;
+    return sqlite3Milliseconds(station().folder->databasePath(), sql, false);
 }
 
 QString statementOf(const QString &combo) {
@@ -190,13 +177,8 @@ BENCHMARK(BM_OldWayItemsInTheBox)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-        qFatal("the sqlite3 shell is needed as the baseline");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchRun run;
+    run.application = BenchRun::Application::Widgets;
+    run.needsSqlite3 = true;
+    return runBenchmarks(argc, argv, run);
 }

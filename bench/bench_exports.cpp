@@ -3,10 +3,11 @@
 // adds (VmHWM after resetting it). Ratios are ours / the shell's.
 #include "platform/gridexport.h"
 
-#include <QCoreApplication>
+#include "benchrun.h"
+#include "sqlite3shell.h"
+
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,14 +20,7 @@ namespace {
 const char *const kSelect = "select 磅单号, 车号, 品名, 供货单位, 毛重, 皮重, 净重, 称重时间1, 备注 from rows";
 
 bool runShell(const QString &db, const QByteArray &script) {
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db});
-    if (!shell.waitForStarted(10000))
-        return false;
-    shell.write(script);
-    shell.closeWriteChannel();
-    return shell.waitForFinished(-1) && shell.exitCode() == 0;
+    return runSqlite3({QStringLiteral("-batch"), db}, script);
 }
 
 // One file of `rows` weighing-like rows per size, made once per run.
@@ -172,9 +166,5 @@ BENCHMARK(BM_XlsExport)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

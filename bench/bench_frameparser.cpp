@@ -4,6 +4,8 @@
 #include "weighing/indicator/frameparser.h"
 #include "weighing/indicator/indicatorframes.h"
 
+#include "benchrun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -99,4 +101,6 @@ FORMATS(decode);
 FORMATS(memchrScanner);
 FORMATS(parseChunkAlone);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    return runBenchmarks(argc, argv);
+}

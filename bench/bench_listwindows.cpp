@@ -12,69 +12,40 @@
 // The peak resident memory of the whole run is reported with each (the process's high-water mark).
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
-#include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/gridexport.h"
-#include "platform/programfolder.h"
-#include "platform/schemabuilder.h"
 #include "platform/windowedlistmodel.h"
+
+#include "benchfolder.h"
+#include "benchrun.h"
+#include "sqlite3shell.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
 
-#include <sys/resource.h>
-
 namespace {
 
 constexpr int KRecords = 1000000;
 
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
 struct BenchDatabase {
-    QTemporaryDir dir;
-    QString path;
+    BenchFolder folder;
+    QString path = folder.databasePath();
     QString statement; // the captioned list's own statement
     BenchDatabase() {
-        ProgramFolder::setOverride(dir.path());
-        path = dir.filePath(QStringLiteral("LocDB.mdb"));
-        QString error;
-        if (!SchemaBuilder::createSqliteFile(path, &error))
-            qFatal("cannot create the database: %s", qPrintable(error));
-        createDataModule();
-        if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
-            qFatal("cannot open the database: %s", qPrintable(error));
+        if (!folder.ok())
+            qFatal("cannot open the database: %s", qPrintable(folder.error()));
         // A day's traffic of a busy station, many days over: every field a weighing fills.
-        const bool filled = ExecSQLStr(
-            QStringLiteral(
-                "insert into DICT_CZJL (称重时间2, 称重时间1, 称重日期, 磅单号, 车号, 业务类别, 品名, 规格, "
-                "供货单位, 运货单位, "
-                "提货单位, 重量单位, 毛重, 净重, 皮重, 结算重量, 单价, 金额, 司磅员1, 司磅员2, 秤号1, 备注, "
-                "班次, 是否完成) "
-                "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                "select d || ' 09:30:00', d || ' 09:10:00', d, 'B' || (20000000 + i), '苏A' || (10000 + i % "
-                "90000), "
-                "'采购', '螺纹钢' || (i % 40), 'HRB400', '供货单位' || (i % 300), '运输公司' || (i % 50), "
-                "'提货单位' || (i % 200), '吨', 30 + i % 20, 20 + i % 15, 10 + i % 5, 20 + i % 15, 3500.5, "
-                "70010.0, '司磅员' || (i % 8), '司磅员' || (i % 7), '1', '', '白班', '是' "
-                "from (select i, date('2020-01-01', '+' || (i / 800) || ' days') as d from n)"),
-            {KRecords});
+        const bool filled = fillEveryFieldWeighingsByDay(KRecords, QStringLiteral("1"));
         if (!filled)
             qFatal("cannot fill the weighing records");
-        DM().closeMain();
-        if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
-            qFatal("cannot open the database: %s", qPrintable(error));
+        if (!folder.openMain())
+            qFatal("cannot open the database: %s", qPrintable(folder.error()));
         SharedState &s = Shared();
         s.CurTableName = QStringLiteral("DICT_CZJL");
         s.CurKeyColumn = QStringLiteral("流水号");
@@ -87,17 +58,6 @@ struct BenchDatabase {
 BenchDatabase &database() {
     static BenchDatabase db;
     return db;
-}
-
-// The shell as a person runs it: a new process, the statement, its rows on standard output.
-double sqlite3Milliseconds(const QString &path, const QString &sql) {
-    QElapsedTimer t;
-    t.start();
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {path, sql});
-    shell.waitForFinished(-1);
-    shell.readAllStandardOutput();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 void readRow(WindowedListModel &list, int row) {
@@ -155,7 +115,7 @@ BENCHMARK(BM_MiddleRowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The whole list through the export, against the shell writing the same statement's every row.
 void BM_ExportWholeListVsSqlite3(benchmark::State &state) {
     BenchDatabase &db = database();
-    const QString file = db.dir.filePath(QStringLiteral("list.txt"));
+    const QString file = db.folder.filePath(QStringLiteral("list.txt"));
     double ours = 0;
     double shell = 0;
     int rounds = 0;
@@ -170,7 +130,7 @@ void BM_ExportWholeListVsSqlite3(benchmark::State &state) {
         QElapsedTimer s;
         s.start();
         QProcess shellRun;
-        shellRun.setStandardOutputFile(db.dir.filePath(QStringLiteral("shell.txt")));
+        shellRun.setStandardOutputFile(db.folder.filePath(QStringLiteral("shell.txt")));
         shellRun.start(QStringLiteral("sqlite3"), {db.path, db.statement});
         shellRun.waitForFinished(-1);
         shell += double(s.nsecsElapsed()) / 1e6;
@@ -257,7 +217,7 @@ void BM_SortedExportVsSqlite3(benchmark::State &state) {
     BenchDatabase &db = database();
     const qint64 rows = state.range(0);
     const QString sorted = sortedName(state.range(1));
-    const QString file = db.dir.filePath(QStringLiteral("sorted.txt"));
+    const QString file = db.folder.filePath(QStringLiteral("sorted.txt"));
     const QString select = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by")));
     const QString shellSql = select + QStringLiteral(" where 流水号<=") + QString::number(rows) +
                              QStringLiteral(" order by ") + sorted + QStringLiteral(", 流水号");
@@ -282,7 +242,7 @@ void BM_SortedExportVsSqlite3(benchmark::State &state) {
         QElapsedTimer sh;
         sh.start();
         QProcess shellRun;
-        shellRun.setStandardOutputFile(db.dir.filePath(QStringLiteral("shell.txt")));
+        shellRun.setStandardOutputFile(db.folder.filePath(QStringLiteral("shell.txt")));
         shellRun.start(QStringLiteral("sqlite3"), {db.path, shellSql});
         shellRun.waitForFinished(-1);
         shell += double(sh.nsecsElapsed()) / 1e6;
@@ -304,13 +264,7 @@ BENCHMARK(BM_SortedExportVsSqlite3)
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-        qFatal("the sqlite3 shell is needed as the baseline");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The connection goes before the application and its database driver do.
-    destroyDataModule();
-    return 0;
+    BenchRun run;
+    run.needsSqlite3 = true;
+    return runBenchmarks(argc, argv, run);
 }

@@ -6,20 +6,15 @@
 // "ours" is the run apart from the window as the report command does it (worker connection, the window's
 // event loop turning, rows handed back); "in_place" the same statements on the window's own connection.
 #include "frame/datamodule.h"
-#include "frame/locpara.h"
-#include "frame/mdpublic.h"
-#include "platform/messagelayer.h"
-#include "platform/programfolder.h"
 #include "platform/report/reportdata.h"
-#include "platform/schemabuilder.h"
 #include "reports/periodselector.h"
 #include "reports/reportrun.h"
 
-#include <QApplication>
+#include "benchfolder.h"
+#include "benchrun.h"
+#include "sqlite3shell.h"
+
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -28,29 +23,18 @@ namespace {
 constexpr int KRecords = 1000000;
 
 struct BenchDatabase {
-    QTemporaryDir dir;
-    QString path;
+    BenchFolder folder;
+    QString path = folder.databasePath();
     BenchDatabase() {
-        ProgramFolder::setOverride(dir.path());
-        path = dir.filePath(QStringLiteral("LocDB.mdb"));
-        QString error;
-        if (!SchemaBuilder::createSqliteFile(path, &error))
-            qFatal("cannot create the database: %s", qPrintable(error));
-        createDataModule();
-        if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
-            qFatal("cannot open the database: %s", qPrintable(error));
-        const bool filled = ExecSQLStr(
-            QStringLiteral(
-                "insert into DICT_CZJL (称重时间2, 称重时间1, 称重日期, 磅单号, 车号, 业务类别, 品名, 规格, "
-                "供货单位, 重量单位, 毛重, 净重, 皮重, 司磅员1, 班次, 是否完成) "
-                "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                "select d || ' 09:30:00', d || ' 09:10:00', d, 'B' || (20000000 + i), '苏A' || (10000 + i % "
-                "90000), "
-                "'采购', '螺纹钢' || (i % 40), 'HRB400', '供货单位' || (i % 300), '吨', 30 + i % 20, 20 + i "
-                "% 15, "
-                "10 + i % 5, '司磅员' || (i % 8), '白班', '是' "
-                "from (select i, date('2020-01-01', '+' || (i / 800) || ' days') as d from n)"),
-            {KRecords});
+        if (!folder.ok())
+            qFatal("cannot open the database: %s", qPrintable(folder.error()));
+        const bool filled = fillWeighingsByDay(
+            QStringLiteral("称重时间2, 称重时间1, 称重日期, 磅单号, 车号, 业务类别, 品名, 规格, 供货单位, 重量单位, "
+                           "毛重, 净重, 皮重, 司磅员1, 班次, 是否完成"),
+            QStringLiteral("d || ' 09:30:00', d || ' 09:10:00', d, 'B' || (20000000 + i), '苏A' || (10000 + i % "
+                           "90000), '采购', '螺纹钢' || (i % 40), 'HRB400', '供货单位' || (i % 300), '吨', 30 + i "
+                           "% 20, 20 + i % 15, 10 + i % 5, '司磅员' || (i % 8), '白班', '是'"),
+            KRecords);
         if (!filled)
             qFatal("cannot fill the weighing records");
     }
@@ -59,16 +43,6 @@ struct BenchDatabase {
 BenchDatabase &database() {
     static BenchDatabase db;
     return db;
-}
-
-double sqlite3Milliseconds(const QString &path, const QString &sql) {
-    QElapsedTimer t;
-    t.start();
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {path, sql});
-    shell.waitForFinished(-1);
-    shell.readAllStandardOutput();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // The statement with its bound texts written in, for the shell.
@@ -149,14 +123,9 @@ BENCHMARK(BM_YearRecordsVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3)
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-        qFatal("the sqlite3 shell is needed as the baseline");
-    MessageLayer::setTestMode(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    destroyDataModule();
-    return 0;
+    BenchRun run;
+    run.application = BenchRun::Application::Widgets;
+    run.needsSqlite3 = true;
+    run.answeredMessages = true;
+    return runBenchmarks(argc, argv, run);
 }

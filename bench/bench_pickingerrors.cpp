@@ -4,17 +4,15 @@
 // same database file and read to their last row, in the same run. Reported per analysis and size: both
 // times and their ratio (ours / grouped), and the rows each gave.
 #include "frame/datamodule.h"
-#include "frame/locpara.h"
 #include "frame/mdpublic.h"
-#include "platform/programfolder.h"
-#include "platform/schemabuilder.h"
 #include "reports/checkanalyses.h"
 
-#include <QCoreApplication>
+#include "benchfolder.h"
+#include "benchrun.h"
+
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -55,16 +53,11 @@ bool insertRows(const QString &sql, int count, const std::function<QVariantList(
 // One database file per size: assignments of every place for every day, `lines` shipping lines in boxes
 // of four, half as many check results (one in three through a turnover box), and wrong products.
 struct BenchDatabase {
-    QTemporaryDir dir;
-    QString database;
+    BenchFolder folder{BenchFolder::Open::None};
     QString error;
     explicit BenchDatabase(int lines) {
-        database = dir.filePath(QStringLiteral("LocDB.mdb"));
-        DM().closeMain();
-        if (!SchemaBuilder::createSqliteFile(database, &error) ||
-            !DM().openMain(LocPara::accessConnectionString(database, QString()), &error)) {
-            if (error.isEmpty())
-                error = QStringLiteral("the database cannot be opened");
+        if (!folder.openMain()) {
+            error = folder.error();
             return;
         }
         const int boxes = lines / kLinesPerBox;
@@ -136,9 +129,8 @@ BenchDatabase &databaseOf(int lines) {
     auto &d = made[lines];
     if (!d) {
         d = std::make_unique<BenchDatabase>(lines);
-    } else if (d->error.isEmpty()) {
-        DM().closeMain();
-        DM().openMain(LocPara::accessConnectionString(d->database, QString()), &d->error);
+    } else if (d->error.isEmpty() && !d->folder.openMain()) {
+        d->error = d->folder.error();
     }
     return *d;
 }
@@ -279,7 +271,7 @@ void BM_AnalysisAgainstGroupedStatements(benchmark::State &state) {
         }
         ours = double(t.nsecsElapsed()) / 1e9;
         state.PauseTiming();
-        grouped = groupedSeconds(b.database, analysis, &groupedRows);
+        grouped = groupedSeconds(b.folder.databasePath(), analysis, &groupedRows);
         if (grouped < 0) {
             state.SkipWithError("the grouped statements did not run");
             return;
@@ -300,14 +292,5 @@ BENCHMARK(BM_AnalysisAgainstGroupedStatements)
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    createDataModule();
-    QTemporaryDir home;
-    ProgramFolder::setOverride(home.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DM().closeMain();
-    destroyDataModule();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

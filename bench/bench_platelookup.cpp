@@ -7,16 +7,14 @@
 // before (a function around the plate column) is timed once per size, for a vehicle never weighed, for
 // comparison: before_us.
 #include "frame/datamodule.h"
-#include "frame/locpara.h"
 #include "frame/mdpublic.h"
-#include "platform/programfolder.h"
-#include "platform/schemabuilder.h"
 #include "weighing/records/platelookup.h"
 
-#include <QCoreApplication>
+#include "benchfolder.h"
+#include "benchrun.h"
+
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -35,13 +33,11 @@ QString plateOf(int i) {
 // One database file per size, filled once: records of 90 000 vehicles in turn, every tenth vehicle
 // with a stored tare.
 struct SizedDatabase {
-    QTemporaryDir dir;
-    QString path;
+    BenchFolder folder{BenchFolder::Open::None};
+    QString path = folder.databasePath();
     explicit SizedDatabase(int records) {
-        path = dir.filePath(QStringLiteral("LocDB.mdb"));
-        QString error;
-        if (!SchemaBuilder::createSqliteFile(path, &error))
-            qFatal("cannot create the database: %s", qPrintable(error));
+        if (!folder.ok())
+            qFatal("cannot create the database: %s", qPrintable(folder.error()));
         sqlite3 *db = nullptr;
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
             qFatal("cannot open the database");
@@ -79,11 +75,9 @@ SizedDatabase &databaseOf(int records) {
     return *db;
 }
 
-void openOurs(const SizedDatabase &db) {
-    ProgramFolder::setOverride(db.dir.path());
-    QString error;
-    if (!DM().openMain(LocPara::accessConnectionString(db.path, QString()), &error))
-        qFatal("cannot open the database: %s", qPrintable(error));
+void openOurs(SizedDatabase &db) {
+    if (!db.folder.openMain())
+        qFatal("cannot open the database: %s", qPrintable(db.folder.error()));
 }
 
 // The engine's own best: the same statements prepared once, the plate bound, every column read.
@@ -220,10 +214,5 @@ BENCHMARK(BM_PlateLookupVsIndexedStatement)
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    createDataModule();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -4,16 +4,15 @@
 // every read has a live weight to write.
 #include "frame/datamodule.h"
 #include "frame/indicatorsettingsmodule.h"
-#include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
-#include "platform/programfolder.h"
-#include "platform/schemabuilder.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/indicatorlink.h"
 
+#include "benchfolder.h"
+#include "benchrun.h"
+
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -23,16 +22,10 @@ constexpr auto kFormat = IndicatorFrames::Format::StxSign;
 constexpr int kFramesPerRead = 16;
 
 struct BenchDatabase {
-    QTemporaryDir dir;
+    BenchFolder folder{BenchFolder::Open::Local};
     BenchDatabase() {
-        ProgramFolder::setOverride(dir.path());
-        const QString path = dir.filePath(QStringLiteral("LocDB.mdb"));
-        QString error;
-        if (!SchemaBuilder::createSqliteFile(path, &error))
-            qFatal("cannot create the database: %s", qPrintable(error));
-        createDataModule();
-        if (!DM().openLocal(LocPara::accessConnectionString(path, QString()), &error))
-            qFatal("cannot open the database: %s", qPrintable(error));
+        if (!folder.ok())
+            qFatal("cannot open the database: %s", qPrintable(folder.error()));
         indicatorSettingsModule().SysSetDecimal = 0;
         IndicatorFrames::frameFormat(kFormat).applyTo(indicatorSettingsModule().ScalePort1);
         Shared().WeighingMode = QStringLiteral("1");
@@ -91,9 +84,5 @@ BENCHMARK(perFrameWriteOnTheReadPath);
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,18 +3,16 @@
 // records, 2 000 of them today, against the same statement run by the sqlite3 shell on the same file.
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
-#include "frame/locpara.h"
 #include "frame/sharedstate.h"
-#include "platform/programfolder.h"
-#include "platform/schemabuilder.h"
 #include "weighing/records/recordlist.h"
 
-#include <QCoreApplication>
+#include "benchfolder.h"
+#include "benchrun.h"
+#include "sqlite3shell.h"
+
 #include <QDate>
 #include <QElapsedTimer>
-#include <QProcess>
 #include "platform/windowedlistmodel.h"
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -25,25 +23,6 @@ constexpr int kToday = 2000;
 
 QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-bool runShell(const QString &path, const QByteArray &script, QString *error = nullptr) {
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
-    if (!shell.waitForStarted(10000)) {
-        if (error)
-            *error = QStringLiteral("sqlite3 did not start");
-        return false;
-    }
-    shell.write(script);
-    shell.closeWriteChannel();
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0) {
-        if (error)
-            *error = QString::fromUtf8(shell.readAllStandardError());
-        return false;
-    }
-    return true;
 }
 
 // The older records spread over the last two years; today's are the newest serials, as a station has them.
@@ -70,20 +49,17 @@ QByteArray fillScript() {
 }
 
 struct BenchStation {
-    QTemporaryDir dir;
-    QString path;
+    BenchFolder folder{BenchFolder::Open::None};
+    QString path = folder.databasePath();
     QString statement; // the relist's statement with today's date written in, for the shell
     BenchStation() {
-        ProgramFolder::setOverride(dir.path());
-        path = dir.filePath(QStringLiteral("LocDB.mdb"));
-        QString error;
-        if (!SchemaBuilder::createSqliteFile(path, &error))
+        QString error = folder.error();
+        if (!error.isEmpty())
             qFatal("cannot create the database: %s", qPrintable(error));
-        if (!runShell(path, fillScript(), &error))
+        if (!runSqlite3({QStringLiteral("-batch"), path}, fillScript(), &error))
             qFatal("cannot fill the database: %s", qPrintable(error));
-        createDataModule();
-        if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
-            qFatal("cannot open the database: %s", qPrintable(error));
+        if (!folder.openMain())
+            qFatal("cannot open the database: %s", qPrintable(folder.error()));
         listToday();
         const BoundStatement s = ListStatements::captionedSelectWhere(DM().mainConnect());
         statement = QString(s.sql).replace(QLatin1Char('?'), QLatin1Char('\'') + today() + QLatin1Char('\''));
@@ -144,12 +120,12 @@ void BM_Sqlite3ShellSameStatement(benchmark::State &state) {
         script += station().statement.toUtf8() + ";\n";
     QElapsedTimer timer;
     timer.start();
-    runShell(path, "select 1;\n");
+    runSqlite3({QStringLiteral("-batch"), path}, "select 1;\n");
     const qint64 startNs = timer.nsecsElapsed();
     for (auto _ : state) {
         timer.restart();
         QString error;
-        if (!runShell(path, script, &error)) {
+        if (!runSqlite3({QStringLiteral("-batch"), path}, script, &error)) {
             state.SkipWithError(qPrintable(error));
             return;
         }
@@ -161,9 +137,5 @@ BENCHMARK(BM_Sqlite3ShellSameStatement)->UseManualTime()->Unit(benchmark::kMilli
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

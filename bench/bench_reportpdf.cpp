@@ -1,10 +1,11 @@
 #include "platform/report/reportengine.h"
 #include "platform/report/reportpainter.h"
 
+#include "benchrun.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -137,10 +138,7 @@ BENCHMARK(BM_GridReportToPdf)->Arg(2000)->Arg(10000)->Unit(benchmark::kMilliseco
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchRun run;
+    run.application = BenchRun::Application::Gui;
+    return runBenchmarks(argc, argv, run);
 }

@@ -13,14 +13,10 @@
 //                  same delete, fill and read in one transaction)
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
-#include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
-#include "platform/programfolder.h"
 #include "platform/report/reportdata.h"
-#include "platform/schemabuilder.h"
 #include "platform/windowedlistmodel.h"
 #include "reports/periodselector.h"
 #include "reports/reportrun.h"
@@ -28,14 +24,15 @@
 #include "reports/weighingbrowseredit.h"
 #include "weighing/screen/queryconditionsform.h"
 
-#include <QApplication>
+#include "benchfolder.h"
+#include "benchrun.h"
+#include "sqlite3shell.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStandardPaths>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -46,32 +43,13 @@ namespace {
 constexpr int KRecords = 1000000;
 
 struct BenchDatabase {
-    QTemporaryDir dir;
-    QString path;
+    BenchFolder folder;
+    QString path = folder.databasePath();
     BenchDatabase() {
-        ProgramFolder::setOverride(dir.path());
-        path = dir.filePath(QStringLiteral("LocDB.mdb"));
-        QString error;
-        if (!SchemaBuilder::createSqliteFile(path, &error))
-            qFatal("cannot create the database: %s", qPrintable(error));
-        createDataModule();
-        if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
-            qFatal("cannot open the database: %s", qPrintable(error));
+        if (!folder.ok())
+            qFatal("cannot open the database: %s", qPrintable(folder.error()));
         // 800 weighings a day from 2020-01-01 on: about three and a half years.
-        const bool filled = ExecSQLStr(
-            QStringLiteral(
-                "insert into DICT_CZJL (称重时间2, 称重时间1, 称重日期, 磅单号, 车号, 业务类别, 品名, 规格, "
-                "供货单位, 运货单位, 提货单位, 重量单位, 毛重, 净重, 皮重, 结算重量, 单价, 金额, 司磅员1, "
-                "司磅员2, "
-                "秤号1, 备注, 班次, 是否完成) "
-                "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                "select d || ' 09:30:00', d || ' 09:10:00', d, 'B' || (20000000 + i), '苏A' || (10000 + i % "
-                "90000), "
-                "'采购', '螺纹钢' || (i % 40), 'HRB400', '供货单位' || (i % 300), '运输公司' || (i % 50), "
-                "'提货单位' || (i % 200), '吨', 30 + i % 20, 20 + i % 15, 10 + i % 5, 20 + i % 15, 3500.5, "
-                "70010.0, '司磅员' || (i % 8), '司磅员' || (i % 7), '1#', '', '白班', '是' "
-                "from (select i, date('2020-01-01', '+' || (i / 800) || ' days') as d from n)"),
-            {KRecords});
+        const bool filled = fillEveryFieldWeighingsByDay(KRecords, QStringLiteral("1#"));
         if (!filled)
             qFatal("cannot fill the weighing records");
     }
@@ -80,16 +58,6 @@ struct BenchDatabase {
 BenchDatabase &database() {
     static BenchDatabase db;
     return db;
-}
-
-double sqlite3Milliseconds(const QString &path, const QString &sql) {
-    QElapsedTimer t;
-    t.start();
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {path, sql});
-    shell.waitForFinished(-1);
-    shell.readAllStandardOutput();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // The list's shown columns as the shell selects them, under their captions.
@@ -274,15 +242,10 @@ BENCHMARK(BM_YearReportVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-        qFatal("the sqlite3 shell is needed as the baseline");
-    MessageLayer::setTestMode(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DM().qryOpenDs()->clear();
-    destroyDataModule();
-    return 0;
+    BenchRun run;
+    run.application = BenchRun::Application::Widgets;
+    run.needsSqlite3 = true;
+    run.answeredMessages = true;
+    run.finish = [] { DM().qryOpenDs()->clear(); };
+    return runBenchmarks(argc, argv, run);
 }

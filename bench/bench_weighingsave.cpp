@@ -3,43 +3,26 @@
 // The screen's save keeps its statements prepared on its own connection (SaveWeighingKept); the bare
 // save prepares everything anew. The database lies in TMPDIR: run once on a disk and once on tmpfs.
 #include "frame/datamodule.h"
-#include "frame/locpara.h"
 #include "frame/mdpublic.h"
-#include "platform/programfolder.h"
-#include "platform/schemabuilder.h"
 #include "weighing/records/weighingsave.h"
 
-#include <QCoreApplication>
+#include "benchfolder.h"
+#include "benchrun.h"
+
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace {
 
 // Made before the benchmarks run, so that a database that cannot be made or opened ends the program
 // with its reason instead of an abort.
 struct BenchDatabase {
-    QTemporaryDir dir;
-    QString error;
-    bool ok = false;
+    BenchFolder folder;
     BenchDatabase()
     {
-        createDataModule();
-        if (!dir.isValid()) {
-            error = QStringLiteral("no temporary folder: ") + dir.errorString();
-            return;
-        }
-        ProgramFolder::setOverride(dir.path());
-        const QString path = dir.filePath(QStringLiteral("LocDB.mdb"));
-        if (!SchemaBuilder::createSqliteFile(path, &error))
-            return;
-        if (!DM().openMain(LocPara::accessConnectionString(path, QString()), &error))
-            return;
-        ExecSQLStr(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
-        ok = true;
+        if (folder.ok())
+            ExecSQLStr(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
     }
 };
 
@@ -108,17 +91,7 @@ BENCHMARK(BM_BareInsertTransaction);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    int status = 0;
-    if (database().ok) {
-        benchmark::RunSpecifiedBenchmarks();
-    } else {
-        fprintf(stderr, "bench_weighingsave: %s\n", qPrintable(database().error));
-        status = 1;
-    }
-    benchmark::Shutdown();
-    // Connections close while the application and its driver plugins are still there.
-    destroyDataModule();
-    return status;
+    BenchRun run;
+    run.prepare = [] { return database().folder.error(); };
+    return runBenchmarks(argc, argv, run);
 }

@@ -1,5 +1,6 @@
 #include "frame/comboitemlist.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ private slots:
         int reads = 0;
         ComboItemList *list = ComboItemList::attach(&box);
         QCOMPARE(ComboItemList::attach(&box), list);
+        QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
         list->setReader([&reads] {
             ++reads;
             return QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
@@ -71,6 +73,7 @@ private slots:
         QComboBox box;
         QStringList names{QStringLiteral("白班"), QStringLiteral("中班"), QStringLiteral("夜班")};
         ComboItemList *list = ComboItemList::attach(&box);
+        QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
         list->setReader([&names] { return names; });
         list->ensureRead();
         box.setCurrentIndex(1);

@@ -11,6 +11,7 @@
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
@@ -41,6 +42,9 @@ class TestWindowedListModel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
+    // Checks every change the list reports against the rules of Qt's item models, ending the run at the
+    // first one broken.
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
 
     void exec(const QString &sql, const QVariantList &binds = {}) {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
@@ -99,9 +103,12 @@ private slots:
                             "select ?, ? || ' 08:00:00', 'T' || i, case when i % 2 = 1 then 'a' || (i % 97) "
                             "else 'B' || (i % 89) end, i, '是' from n"),
              {KRows, today(), today()});
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            list(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void cleanup() {
         list()->clear();
+        m_tester.reset();
         QSqlDatabase::database(KOther).close();
         QSqlDatabase::removeDatabase(KOther);
         m_folder.reset();

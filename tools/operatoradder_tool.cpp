@@ -2,9 +2,9 @@
 // management's 添加 and 保存 do (a new number, the template's rights rows, each password hashed with a
 // salt of its own), and reports every add that failed. Two of these run at once show whether two
 // stations adding operators at the same moment both succeed.
-#include "frame/datamodule.h"
-#include "frame/locpara.h"
 #include "shell/usermanagementdata.h"
+
+#include "tooldatabase.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -20,15 +20,9 @@ int main(int argc, char **argv)
         err << "usage: operatoradder DATABASE COUNT NAME-PREFIX\n";
         return 2;
     }
-    // The data module goes before the application on every way out: its connections need the driver
-    // that the application's plugins provide.
-    createDataModule();
-    struct DataModuleScope {
-        ~DataModuleScope() { destroyDataModule(); }
-    } dataModule;
-    QString error;
-    if (!DM().openMain(LocPara::accessConnectionString(args.at(1), QString()), &error)) {
-        err << "operatoradder: " << error << "\n";
+    const ToolDatabase database(args.at(1));
+    if (!database.isOpen()) {
+        err << "operatoradder: " << database.error() << "\n";
         return 1;
     }
     using namespace OperatorStore;

@@ -3,9 +3,9 @@
 // run at once show whether two stations can draw the same ticket number. With PAUSE-MS it waits that long
 // after each save; with STOP-FILE it stops early once that file exists. At the end it prints
 // "saved N" with the number of saves that succeeded.
-#include "frame/datamodule.h"
-#include "frame/locpara.h"
 #include "weighing/records/weighingsave.h"
+
+#include "tooldatabase.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,15 +26,9 @@ int main(int argc, char **argv)
         err << "usage: weighingsaver DATABASE COUNT PLATE-PREFIX [PAUSE-MS [STOP-FILE]]\n";
         return 2;
     }
-    // The data module goes before the application on every way out: its connections need the driver
-    // that the application's plugins provide.
-    createDataModule();
-    struct DataModuleScope {
-        ~DataModuleScope() { destroyDataModule(); }
-    } dataModule;
-    QString error;
-    if (!DM().openMain(LocPara::accessConnectionString(args.at(1), QString()), &error)) {
-        err << "weighingsaver: " << error << "\n";
+    const ToolDatabase database(args.at(1));
+    if (!database.isOpen()) {
+        err << "weighingsaver: " << database.error() << "\n";
         return 1;
     }
     int failed = 0;
