@@ -72,8 +72,8 @@ QString errorLogAdvice()
 StartupOutcome RunStartupSteps(const StartupHooks &hooks)
 {
     SharedState &s = Shared();
-    s.VersionText = isPlainEdition() ? QStringLiteral("版本号：V6.30 ") : QStringLiteral("版本号：V6.02 ");
-    s.VersionTag = isPlainEdition() ? QStringLiteral("v6.30") : QStringLiteral("v6.02");
+    s.VersionText = editionTraits().versionText;
+    s.VersionTag = editionTraits().versionTag;
     if (hooks.showVersion)
         hooks.showVersion(s.VersionText);
 

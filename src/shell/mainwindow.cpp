@@ -1,5 +1,7 @@
 #include "shell/mainwindow.h"
 
+#include "frame/rightcodes.h"
+#include "frame/settingcodes.h"
 #include "ui_mainwindow.h"
 
 #include "shell/aboutform.h"
@@ -62,8 +64,6 @@ const struct {
                        {"ToolButton12", "B5"}, {"ToolButton13", "D6"}, {"ToolButton10", "D5"}};
 // Items whose caption the template operator's rows may rename, in the order they are read.
 const char *const RenamedItems[] = {"B", "C1", "C2", "C3", "C4", "C6", "C7", "C9", "C10", "C12", "C13", "C14", "D8", "B7"};
-
-const QString Template = QStringLiteral("0000");
 
 QString weekdayName(const QDate &date)
 {
@@ -188,10 +188,10 @@ void MainWindow::wireActions()
 
 void MainWindow::adjustForEdition()
 {
-    const bool plain = isPlainEdition();
-    ui->ToolButton18->setVisible(plain);
-    ui->ToolButton13->setVisible(plain);
-    if (plain)
+    const EditionTraits &traits = editionTraits();
+    ui->ToolButton18->setVisible(traits.remoteAndPageSetupOnToolBar);
+    ui->ToolButton13->setVisible(traits.remoteAndPageSetupOnToolBar);
+    if (!traits.autoPortSetupMenu)
         ui->D->removeAction(ui->D7);
 }
 
@@ -210,10 +210,10 @@ QMenu *MainWindow::subMenu(const QString &code) const
 void MainWindow::ApplyMenuRights()
 {
     const QString rights = Shared().CurRights;
-    const bool plain = isPlainEdition();
+    const bool autoPortSetup = editionTraits().autoPortSetupMenu;
     for (const char *code : RightItems) {
         const QString name = QLatin1String(code);
-        if (plain && name == QLatin1String("D7"))
+        if (!autoPortSetup && name == MenuRight::AutoPortSetup)
             continue;
         if (QAction *action = item(name))
             action->setEnabled(MenuCodeGranted(rights, name));
@@ -227,7 +227,7 @@ void MainWindow::ApplyMenuRights()
     for (const char *code : RenamedItems) {
         QString error;
         if (!execBound(q, QStringLiteral("select 现用名称 from t_meun_t  where 操作员代码=? and  代码=?"),
-                       {Template, QLatin1String(code)}, &error))
+                       {TemplateOperator, QLatin1String(code)}, &error))
             continue;
         QStringList names;
         while (q.next())
@@ -247,7 +247,7 @@ void MainWindow::readCompanyName()
     bool readFailed = true;
     QSqlQuery &q = DM().adqRead();
     try {
-        readFailed = OpenQueryShowError(q, QStringLiteral("select * from InforCode where Code='0302'"));
+        readFailed = OpenQueryShowError(q, QStringLiteral("select * from InforCode where Code=?"), {SettingCode::CompanyName});
         if (!readFailed && q.next()) {
             s.CompanyName = q.value(QStringLiteral("Infor")).toString();
             hasRow = true;
@@ -264,7 +264,7 @@ void MainWindow::readCompanyName()
     MessageLayer::show(this, QString(), QStringLiteral("用户名称尚未录入！"), MessageLayer::Icon::Critical, QMessageBox::Ok);
     try {
         ExecQueryShowError(DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
-                           {QStringLiteral("0302"), QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
+                           {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
     } catch (const DbError &) {
     }
 }
@@ -339,7 +339,7 @@ void MainWindow::loginAgain()
     SharedState &s = Shared();
     s.LoginMode = QStringLiteral("2");
     s.IsLoggedIn = false;
-    if (isPlainEdition()) {
+    if (editionTraits().reloginKeepsOperator) {
         const QString opNo = s.CurOpNo, opName = s.CurOpName, opPwd = s.CurOpPwd, rights = s.CurRights;
         {
             LoginForm login(this, this);
@@ -518,14 +518,14 @@ void MainWindow::openUserManagement() { ShowOperatorForm(this); }
 
 void MainWindow::openSimplePortSetup()
 {
-    isPlainEdition() ? ShowPortSetup(this) : ShowSimplePortSetup(this);
+    editionTraits().portSetupsOneStepDeeper ? ShowPortSetup(this) : ShowSimplePortSetup(this);
 }
 
 void MainWindow::openProtocolAnalyser() { ShowProtocolAnalyser(this); }
 
 void MainWindow::openDetailedPortSetup()
 {
-    isPlainEdition() ? ShowProtocolAnalyser(this) : ShowPortSetup(this);
+    editionTraits().portSetupsOneStepDeeper ? ShowProtocolAnalyser(this) : ShowPortSetup(this);
 }
 
 void MainWindow::openSystemSettings() { ShowSystemSetForm(this); }

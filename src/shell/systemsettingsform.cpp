@@ -1,4 +1,6 @@
 #include "frame/listbuilders.h"
+#include "frame/rightcodes.h"
+#include "frame/settingcodes.h"
 #include "shell/systemsettingsform.h"
 
 #include "ui_systemsettingsform.h"
@@ -31,7 +33,7 @@ using namespace SystemSettings;
 
 namespace {
 
-const QString KCompanyCode = QStringLiteral("0302");
+const QString KCompanyCode = SettingCode::CompanyName;
 
 // Runs one of the form's own list statements into a grid's model; a failed list stays empty.
 void listInto(QSqlQueryModel *model, const QString &sql, const QVariantList &binds)
@@ -76,7 +78,7 @@ SystemSettingsForm::SystemSettingsForm(QWidget *parent, SystemSetHooks hooks)
             w->hide();
     }
     applyInitialValues();
-    if (isPlainEdition())
+    if (editionTraits().autoTakeFieldsReadOnly)
         placeAutoTakeFieldsForPlainEdition();
 
     connect(ui->BitBtn2, &QPushButton::clicked, this, &SystemSettingsForm::saveSettings);
@@ -325,7 +327,7 @@ SystemSettings::Values SystemSettingsForm::currentValues() const
     }
     // The base number counts only for automatic numbering.
     if (!ui->rb_zdcs->isChecked())
-        now.codes.insert(QStringLiteral("0416"), QString());
+        now.codes.insert(SettingCode::TicketBaseNumber, QString());
     now.cycle = Cycle{ui->edi_beg->text(), ui->edi_end->text(), ui->edi_now->text()};
     return now;
 }
@@ -352,8 +354,8 @@ bool SystemSettingsForm::refuseUnwritableValues(const Values &now)
 {
     QStringList refused;
     // The template name becomes a file in the Report folder and must not lead out of it.
-    if (changedCodes(m_loaded, now).contains(QStringLiteral("0401")))
-        if (const QString why = ProgramFolder::plainFileNameProblem(now.codes.value(QStringLiteral("0401")));
+    if (changedCodes(m_loaded, now).contains(SettingCode::TicketTemplate))
+        if (const QString why = ProgramFolder::plainFileNameProblem(now.codes.value(SettingCode::TicketTemplate));
             !why.isEmpty())
             refused << QStringLiteral("“磅单类型及名称”：") + why + QStringLiteral("。");
     if (const QString why = IniFile::valueProblem(ui->cm_xs->currentText()); !why.isEmpty())
@@ -397,7 +399,7 @@ void SystemSettingsForm::saveSettings()
         m_loaded = loaded;
         for (auto it = now.codes.cbegin(); it != now.codes.cend(); ++it) {
             // A prefix row inserted by this save is loaded from now on.
-            if (m_loaded.codes.contains(it.key()) || (it.key() == QLatin1String("5003") && !it.value().trimmed().isEmpty()))
+            if (m_loaded.codes.contains(it.key()) || (it.key() == SettingCode::BoxLabelPrefix && !it.value().trimmed().isEmpty()))
                 m_loaded.codes.insert(it.key(), it.value());
         }
         m_loaded.companyName = company;
@@ -405,8 +407,8 @@ void SystemSettingsForm::saveSettings()
             m_loaded.cycle = now.cycle;
         m_asShown = currentValues();
         s.TicketTemplatePath = ticketTemplatePath(ui->ed_bdlj->currentText());
-        s.StartWeightThreshold = now.codes.value(QStringLiteral("5101"), controlText(QStringLiteral("sp_qbd")));
-        s.AutoStableSeconds = now.codes.value(QStringLiteral("5102"), controlText(QStringLiteral("sp_wdsj")));
+        s.StartWeightThreshold = now.codes.value(SettingCode::StartWeight, controlText(QStringLiteral("sp_qbd")));
+        s.AutoStableSeconds = now.codes.value(SettingCode::AutoStableSeconds, controlText(QStringLiteral("sp_wdsj")));
         if (ui->srb_ptms->isChecked())
             s.WeighingMode = QStringLiteral("1");
         else if (ui->srb_zdms->isChecked())
@@ -614,7 +616,7 @@ void SystemSettingsForm::listMenuCaptions()
 {
     listInto(m_menuModel,
              QStringLiteral("select 菜单名称, 现用名称 from t_meun_t where 操作员代码=? order by 序号"),
-             {QStringLiteral("0000")});
+             {TemplateOperator});
 }
 
 void SystemSettingsForm::pickMenuCaption(const QModelIndex &index)
