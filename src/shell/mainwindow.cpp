@@ -86,7 +86,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_uniq
     connect(ui->MDIClient, &QMdiArea::subWindowActivated, this, [this] { keepBackgroundMaximised(); });
 
     SharedState &s = Shared();
-    if (s.IsMasterPc == QLatin1String("2"))
+    if (s.Role == StationRole::Other)
         m_remoteClient = SiblingPrograms::startOwned(QStringLiteral("Quennic.exe"), this);
 
     {
@@ -551,7 +551,7 @@ void MainWindow::openAbout() { openModalForm<AboutForm>(); }
 
 void MainWindow::startRemoteMonitorServer()
 {
-    if (Shared().IsMasterPc == QLatin1String("1"))
+    if (Shared().Role == StationRole::Master)
         SiblingPrograms::startDetached(QStringLiteral("Brandel.exe"));
 }
 

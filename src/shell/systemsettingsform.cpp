@@ -309,11 +309,11 @@ void SystemSettingsForm::loadSettings()
     SharedState &s = Shared();
     s.SyncDbPath = locPara.readString(db, QStringLiteral("dptb"));
     ui->Edt_tblj->setText(s.SyncDbPath);
-    s.IsMasterPc = locPara.readString(db, QStringLiteral("主控机"), QStringLiteral("2"));
-    ui->chk_zkj->setChecked(s.IsMasterPc == QLatin1String("1"));
+    s.Role = LocPara::stationRoleOf(locPara.readString(db, QStringLiteral("主控机"), QStringLiteral("2")));
+    ui->chk_zkj->setChecked(s.Role == StationRole::Master);
     // The hidden database-type choice follows the station, so that saving keeps the type it runs on.
-    ui->rb_sql->setChecked(s.DbType == QLatin1String("1"));
-    ui->rb_acces->setChecked(s.DbType != QLatin1String("1"));
+    ui->rb_sql->setChecked(s.SqlServerCentral);
+    ui->rb_acces->setChecked(!s.SqlServerCentral);
     m_asShown = currentValues();
 }
 
@@ -341,12 +341,12 @@ bool SystemSettingsForm::writeIniValues(QStringList *failures)
     config.writeString(QStringLiteral("DB"), QStringLiteral("dbtype"), dbType);
     if (!config.save())
         *failures << config.errorString();
-    s.DbType = dbType;
+    s.SqlServerCentral = LocPara::isSqlServerType(dbType);
 
     const QString master = ui->chk_zkj->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
     if (!IniFile::writeValue(LocPara::filePath(), QStringLiteral("DB"), QStringLiteral("主控机"), master))
         *failures << QStringLiteral("LocPara.ini 无法写入。");
-    s.IsMasterPc = master;
+    s.Role = LocPara::stationRoleOf(master);
     return failures->isEmpty();
 }
 
@@ -704,7 +704,7 @@ void SystemSettingsForm::saveDatabasePaths()
     SharedState &s = Shared();
     m_accessPath = ui->Edit8->text();
     s.SyncDbPath = ui->Edt_tblj->text();
-    if (s.DbType == QLatin1String("1"))
+    if (s.SqlServerCentral)
         return;
     const QString cs = LocPara::accessConnectionString(centralAccessFile(m_accessPath), LocPara::accessDatabasePassword());
     if (ConnectDB(cs)) {
