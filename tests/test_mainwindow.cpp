@@ -64,7 +64,7 @@ private slots:
         fx = std::make_unique<ProgramFolderFixture>();
         QVERIFY(fx->connect());
         ReadLocPara();
-        Shared().IsMasterPc = QStringLiteral("1");
+        Shared().Role = StationRole::Master;
         Shared().VersionText = QStringLiteral("版本号：V6.02 ");
         setEdition(Edition::Full);
         OperatorRows::add(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("abc"),
@@ -316,7 +316,7 @@ private slots:
         QFETCH(QString, masterPc);
         QFETCH(bool, clientStarted);
         fx->writeFile(QStringLiteral("Quennic.exe"), "#!/bin/sh\n");
-        Shared().IsMasterPc = masterPc;
+        Shared().Role = LocPara::stationRoleOf(masterPc);
         bool startedBeforeLogin = false;
         ModalRunner::setRunner([&](QDialog &d) {
             startedBeforeLogin = started.contains(QStringLiteral("Quennic.exe"));

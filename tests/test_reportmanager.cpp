@@ -439,7 +439,7 @@ private slots:
         Shared().IsCenterConnected = false;
         QVERIFY(form.connectCentralDatabase());
         QCOMPARE(Shared().CurSoftName, QStringLiteral("2号磅"));
-        QCOMPARE(Shared().DbType, QStringLiteral("1"));
+        QVERIFY(Shared().SqlServerCentral);
         QVERIFY(Shared().IsCenterConnected);
         QCOMPARE(DM().mainConnect().databaseName(), before);
         QVERIFY(MessageLayer::shown().isEmpty());

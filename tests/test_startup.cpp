@@ -1,5 +1,6 @@
 #include "frame/datamodule.h"
 #include "frame/edition.h"
+#include "frame/locpara.h"
 #include "frame/sharedstate.h"
 #include "frame/startup.h"
 #include "platform/messagelayer.h"
@@ -49,7 +50,7 @@ private slots:
         QCOMPARE(Shared().VersionText, QStringLiteral("版本号：V6.02 "));
         QCOMPARE(Shared().VersionTag, QStringLiteral("v6.02"));
         QCOMPARE(Shared().ScaleCount, QStringLiteral("1"));
-        QCOMPARE(Shared().IsMasterPc, QStringLiteral("2"));
+        QCOMPARE(Shared().Role, StationRole::Other);
         QCOMPARE(Shared().CurSoftNo, QStringLiteral("1"));
         QCOMPARE(Shared().CurSoftComm, 1);
         QVERIFY(MessageLayer::shown().isEmpty());
@@ -89,7 +90,7 @@ private slots:
         // Connection values missing: the connection form first; then the Access file in the program folder.
         QCOMPARE(m_connectForms, 1);
         QVERIFY(Shared().IsCenterConnected);
-        QCOMPARE(Shared().DbType, QStringLiteral("2"));
+        QVERIFY(!Shared().SqlServerCentral);
         QCOMPARE(QFileInfo(DM().mainConnect().databaseName()).canonicalFilePath(),
                  QFileInfo(fx.databasePath()).canonicalFilePath());
         // No station number: the station form, then the notice, and start-up goes on.
@@ -217,9 +218,53 @@ private slots:
                                     "主控机=1\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftName=一号磅\r\nSoftComm=1\r\n")
                          .toUtf8());
         QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
-        QCOMPARE(Shared().IsMasterPc, QStringLiteral("1"));
+        QCOMPARE(Shared().Role, StationRole::Master);
         QCOMPARE(Shared().CurSoftName, QStringLiteral("一号磅"));
         QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    // 主控机 and dbtype read into what they decide; a missing key takes the default of another station on the
+    // embedded file, an odd value is neither master nor other station.
+    void stationRoleReadOnce_data()
+    {
+        QTest::addColumn<QString>("masterPc"); // "-" for no key
+        QTest::addColumn<int>("role");
+        QTest::newRow("master") << "1" << int(StationRole::Master);
+        QTest::newRow("other") << "2" << int(StationRole::Other);
+        QTest::newRow("missing is other") << "-" << int(StationRole::Other);
+        QTest::newRow("blank") << "" << int(StationRole::Unset);
+        QTest::newRow("padded") << " 1" << int(StationRole::Unset);
+        QTest::newRow("three") << "3" << int(StationRole::Unset);
+    }
+    void stationRoleReadOnce()
+    {
+        QFETCH(QString, masterPc);
+        QFETCH(int, role);
+        ProgramFolderFixture fx;
+        const QString line = masterPc == QLatin1String("-") ? QString() : QStringLiteral("主控机=%1\r\n").arg(masterPc);
+        fx.writeFile(QStringLiteral("LocPara.ini"),
+                     (QStringLiteral("[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=sa\r\n") + line
+                      + QStringLiteral("[ThisSoft]\r\nSoftNo=1\r\nSoftComm=1\r\n"))
+                         .toUtf8());
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
+        QCOMPARE(int(Shared().Role), role);
+        QVERIFY(!Shared().SqlServerCentral);
+    }
+
+    void databaseTypeText_data()
+    {
+        QTest::addColumn<QString>("dbtype");
+        QTest::addColumn<bool>("sqlServer");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("2") << "2" << false;
+        QTest::newRow("blank") << "" << false;
+        QTest::newRow("padded") << " 1" << false;
+    }
+    void databaseTypeText()
+    {
+        QFETCH(QString, dbtype);
+        QFETCH(bool, sqlServer);
+        QCOMPARE(LocPara::isSqlServerType(dbtype), sqlServer);
     }
 
     // A station file in no known encoding is named before the station runs on defaults.

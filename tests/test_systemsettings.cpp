@@ -152,7 +152,7 @@ private slots:
         QVERIFY(m_folder->connect());
         exec(QStringLiteral("insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', 'Acme')"));
         Shared().CompanyName = QStringLiteral("Acme");
-        Shared().DbType = QStringLiteral("2");
+        Shared().SqlServerCentral = false;
         m_relabels = 0;
         m_shownCompany.clear();
     }
@@ -428,7 +428,7 @@ private slots:
         const IniFile locPara(LocPara::filePath());
         QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("主控机")), QStringLiteral("1"));
         const SharedState &s = Shared();
-        QCOMPARE(s.IsMasterPc, QStringLiteral("1"));
+        QCOMPARE(s.Role, StationRole::Master);
         QCOMPARE(s.TicketTemplatePath, m_folder->filePath(QStringLiteral("Report/过称单(横条式).rmf")));
         QCOMPARE(s.StartWeightThreshold, QStringLiteral("15"));
         QCOMPARE(s.AutoStableSeconds, QStringLiteral("5"));
@@ -474,10 +474,10 @@ private slots:
     // A SQL Server station keeps its database type through "确定".
     void sqlServerStationKeepsItsType()
     {
-        Shared().DbType = QStringLiteral("1");
+        Shared().SqlServerCentral = true;
         openForm();
         ok();
-        QCOMPARE(Shared().DbType, QStringLiteral("1"));
+        QVERIFY(Shared().SqlServerCentral);
     }
 
     void emptySettingsTable()
@@ -666,7 +666,7 @@ private slots:
     {
         openForm();
         m_form->disconnectDatabase();
-        Shared().DbType = QStringLiteral("1");
+        Shared().SqlServerCentral = true;
         child<QLineEdit>("Edit8")->setText(QStringLiteral("D:\\data\\central.mdb"));
         child<QLineEdit>("Edt_tblj")->setText(QStringLiteral("LocDB\\LocDB.mdb"));
         m_form->saveDatabasePaths();

@@ -52,8 +52,7 @@ QString listStatement()
 bool isReservedCaption(const QString &caption)
 {
     const QString trimmed = caption.trimmed();
-    // The second build protects the order column only.
-    if (isPlainEdition())
+    if (!editionTraits().protectsReservedCaptions)
         return trimmed == Shared().CurKeyColumn;
     if (captionAmongTranslated(trimmed, "称重日期", "称重时间2", "称重时间1"))
         return true;

@@ -148,7 +148,7 @@ void ConnectForm::restoreDatabase()
     }
     const bool sqlServer = DM().isMainConnected()
                                ? SqlDialect::kindOf(DM().mainConnect()) == SqlDialect::Kind::SqlServer
-                               : Shared().DbType == QLatin1String("1");
+                               : Shared().SqlServerCentral;
     const QString target = sqlServer ? ui->Edit4->text() : embeddedFile();
     if (!DatabaseRestore::confirmReplacing(this, ui->Edit3->text(), target))
         return;

@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
@@ -77,14 +78,14 @@ void writeFrame(IniFile &ini, const ScalePortSettings &port, const QString &suff
     ini.writeString(kDataFormat, QStringLiteral("outime") + suffix, port.outime);
 }
 
-// The company name of settings code "0302", or the program's own name without a readable row.
+// The company name of the settings table, or the program's own name without a readable row.
 QString titleName() {
     const QString fallback = QStringLiteral("Ponderix");
     if (!DM().isMainConnected())
         return fallback;
     QSqlQuery &query = DM().adqRead();
     QString error;
-    if (!execBound(query, QStringLiteral("select * from InforCode where Code='0302'"), {}, &error))
+    if (!execBound(query, QStringLiteral("select * from InforCode where Code=?"), {SettingCode::CompanyName}, &error))
         return fallback;
     QString name = fallback;
     if (query.next())

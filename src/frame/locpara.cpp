@@ -58,10 +58,24 @@ QString accessDatabasePassword()
     return DecryStrDES(ini.readString(QStringLiteral("DB"), QStringLiteral("MdbPassword")));
 }
 
+bool isSqlServerType(const QString &dbtype)
+{
+    return dbtype == QLatin1String("1");
+}
+
+StationRole stationRoleOf(const QString &masterPc)
+{
+    if (masterPc == QLatin1String("1"))
+        return StationRole::Master;
+    if (masterPc == QLatin1String("2"))
+        return StationRole::Other;
+    return StationRole::Unset;
+}
+
 QString centralConnectionString(const QString &accessFile)
 {
     const SharedState &s = Shared();
-    if (s.DbType == QLatin1String("1"))
+    if (s.SqlServerCentral)
         return sqlServerConnectionString(s.DbUserName, s.DbPassword, s.DbDatabaseName, s.DbServerName);
     return accessConnectionString(accessFile, accessDatabasePassword());
 }
@@ -78,7 +92,7 @@ void ReadLocPara(QString *passwordError)
     s.DbDatabaseName = ini.readString(db, QStringLiteral("DatabaseName"));
     s.DbUserName = ini.readString(db, QStringLiteral("UserName"));
     s.DbPassword = DecryStrDES(ini.readString(db, QStringLiteral("Password")), passwordError);
-    s.DbType = ini.readString(db, QStringLiteral("dbtype"), QStringLiteral("2"));
+    s.SqlServerCentral = LocPara::isSqlServerType(ini.readString(db, QStringLiteral("dbtype"), QStringLiteral("2")));
     s.CurSoftNo = ini.readString(soft, QStringLiteral("SoftNo"));
     s.CurSoftName = ini.readString(soft, QStringLiteral("SoftName"));
     s.CurSoftType = ini.readString(soft, QStringLiteral("SoftType"));

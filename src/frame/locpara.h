@@ -1,11 +1,17 @@
 #pragma once
 
+#include "frame/sharedstate.h"
+
 #include <QString>
 
 // The station's INI file LocPara.ini in the program folder and the connection strings built from it.
 namespace LocPara {
 
 QString filePath();
+
+// The stored texts of [DB] dbtype and 主控机 as the program reads them.
+bool isSqlServerType(const QString &dbtype);
+StationRole stationRoleOf(const QString &masterPc);
 
 // The central connection string for SQL Server through "SQLOLEDB.1", exactly in the stations' form.
 QString sqlServerConnectionString(const QString &userName, const QString &password, const QString &databaseName,
@@ -17,7 +23,7 @@ QString accessConnectionString(const QString &dataSource, const QString &databas
 QString accessDatabasePassword();
 
 // The central connection string from the connection values in the shared state, with `accessFile`
-// as the central file when DbType is not "1".
+// as the central file unless the central database is SQL Server.
 QString centralConnectionString(const QString &accessFile);
 
 } // namespace LocPara

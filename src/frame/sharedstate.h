@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+// What [DB] 主控机 of LocPara.ini makes of this station: "1" the master station (it starts the remote
+// monitor server), "2" another station (it starts the remote client); any other value starts neither.
+enum class StationRole { Unset, Master, Other };
+
 // The process-wide values through which forms hand arguments and results to one another.
 // One instance per process, touched only on the message thread; the last writer wins.
 struct SharedState {
@@ -48,10 +52,10 @@ struct SharedState {
     QString DbDatabaseName;
     QString DbUserName;
     QString DbPassword; // held deciphered in memory only
-    QString DbType;
+    bool SqlServerCentral = false; // [DB] dbtype "1"; any other value: the embedded file
     bool IsCenterConnected = false;
     QString SyncDbPath;
-    QString IsMasterPc;
+    StationRole Role = StationRole::Unset;
     QString ScaleCount;
     QString VersionText;
     QString VersionTag;

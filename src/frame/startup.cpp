@@ -72,8 +72,8 @@ QString errorLogAdvice()
 StartupOutcome RunStartupSteps(const StartupHooks &hooks)
 {
     SharedState &s = Shared();
-    s.VersionText = isPlainEdition() ? QStringLiteral("版本号：V6.30 ") : QStringLiteral("版本号：V6.02 ");
-    s.VersionTag = isPlainEdition() ? QStringLiteral("v6.30") : QStringLiteral("v6.02");
+    s.VersionText = editionTraits().versionText;
+    s.VersionTag = editionTraits().versionTag;
     if (hooks.showVersion)
         hooks.showVersion(s.VersionText);
 
@@ -87,7 +87,7 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
     const QString db = QStringLiteral("DB");
     const QString accessFile = centralAccessFile(ini.readString(db, QStringLiteral("path")));
     s.ScaleCount = ini.readString(db, QStringLiteral("type"), QStringLiteral("1"));
-    s.IsMasterPc = ini.readString(db, QStringLiteral("主控机"), QStringLiteral("2"));
+    s.Role = LocPara::stationRoleOf(ini.readString(db, QStringLiteral("主控机"), QStringLiteral("2")));
     s.SyncDbPath = ini.readString(db, QStringLiteral("dptb"), QStringLiteral("LocDB\\LocDB.mdb"));
 
     if (!errorLogWritable())
@@ -122,7 +122,7 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
 
         if (ConnectDB(central)) {
             s.IsCenterConnected = true;
-        } else if (s.DbType != QLatin1String("1")) {
+        } else if (!s.SqlServerCentral) {
             // The embedded file: the connection form cannot mend it, so the reason and the remedy are shown.
             QString error;
             if (ConnectionString::open(QStringLiteral("ponderix_startup_probe"), central, &error))

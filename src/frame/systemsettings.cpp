@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "frame/edition.h"
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "platform/apperror.h"
 #include "platform/programfolder.h"
 
@@ -14,22 +15,22 @@ namespace SystemSettings {
 
 namespace {
 
-SettingControl text(const char *code, const char *control, const char *initial, const char *caption)
+SettingControl text(const QString &code, const char *control, const char *initial, const char *caption)
 {
-    return {QString::fromUtf8(code), Kind::Text, {QString::fromUtf8(control)}, {}, QString::fromUtf8(initial),
+    return {code, Kind::Text, {QString::fromUtf8(control)}, {}, QString::fromUtf8(initial),
             QString::fromUtf8(caption)};
 }
 
-SettingControl tick(const char *code, Kind kind, const char *control, const char *caption)
+SettingControl tick(const QString &code, Kind kind, const char *control, const char *caption)
 {
-    return {QString::fromUtf8(code), kind, {QString::fromUtf8(control)}, {}, QStringLiteral("1"),
+    return {code, kind, {QString::fromUtf8(control)}, {}, QStringLiteral("1"),
             QString::fromUtf8(caption)};
 }
 
-SettingControl choice(const char *code, std::initializer_list<const char *> buttons, const char *initial,
+SettingControl choice(const QString &code, std::initializer_list<const char *> buttons, const char *initial,
                       const char *caption)
 {
-    SettingControl c{QString::fromUtf8(code), Kind::Choice, {}, {}, QString::fromUtf8(initial),
+    SettingControl c{code, Kind::Choice, {}, {}, QString::fromUtf8(initial),
                      QString::fromUtf8(caption)};
     int value = 1;
     for (const char *b : buttons) {
@@ -41,48 +42,48 @@ SettingControl choice(const char *code, std::initializer_list<const char *> butt
 
 QVector<SettingControl> makeControls()
 {
-    SettingControl serial1 = tick("0417", Kind::Tick10, "Cbck1", "串口1");
-    SettingControl serial2 = tick("0418", Kind::Tick10, "Cbck2", "串口2");
+    SettingControl serial1 = tick(SettingCode::SerialPort1, Kind::Tick10, "Cbck1", "串口1");
+    SettingControl serial2 = tick(SettingCode::SerialPort2, Kind::Tick10, "Cbck2", "串口2");
     serial1.initial = serial2.initial = QStringLiteral("0");
     return {
-        text("0401", "ed_bdlj", "过称单", "磅单类型及名称"),
-        text("0402", "ed_jld", "01", "本机计量点号"),
-        choice("0403", {"rb_kg", "rb_t"}, "1", "结算重量单位"),
-        choice("0810", {"srb_kg", "srb_t"}, "1", "单件重量单位"),
-        text("0404", "cm_xs", "2", "小数位数"),
-        text("0405", "ed_ph", "1#", "本机秤号"),
-        text("0406", "cm_cs", "2", "完整称重操作的称重次数"),
-        text("0407", "sd_cs", "5", "最大打印次数"),
-        tick("0408", Kind::Tick12, "ck_qp", "每车称重都去皮"),
-        tick("0409", Kind::Tick12, "ck_cz", "界面信息驻留"),
-        choice("0410", {"rb_sg", "rb_jz", "rb_mz", "rb_js", "rb_hw", "rb_hwjs"}, "1", "结算方式"),
-        text("0411", "cm_djxs", "2", "单价小数位数"),
-        tick("0412", Kind::Tick12, "ck_sswr", "是否四舍五入"),
-        choice("0413", {"rb_y", "rb_j", "rb_f"}, "1", "四舍五入"),
-        choice("0414", {"rb_wdh", "rb_sglr", "rb_zdcs"}, "3", "系统磅单内号处理方式"),
-        choice("0415", {"rb_nyr", "rb_jhdz"}, "", "磅单号产生方式"),
-        text("0416", "ed_jh", "1001", "基号"),
+        text(SettingCode::TicketTemplate, "ed_bdlj", "过称单", "磅单类型及名称"),
+        text(SettingCode::WeighPointNo, "ed_jld", "01", "本机计量点号"),
+        choice(SettingCode::WeightUnit, {"rb_kg", "rb_t"}, "1", "结算重量单位"),
+        choice(SettingCode::PieceWeightUnit, {"srb_kg", "srb_t"}, "1", "单件重量单位"),
+        text(SettingCode::WeightDecimals, "cm_xs", "2", "小数位数"),
+        text(SettingCode::ScaleNo, "ed_ph", "1#", "本机秤号"),
+        text(SettingCode::PassCount, "cm_cs", "2", "完整称重操作的称重次数"),
+        text(SettingCode::MaxPrintCount, "sd_cs", "5", "最大打印次数"),
+        tick(SettingCode::TareEveryVehicle, Kind::Tick12, "ck_qp", "每车称重都去皮"),
+        tick(SettingCode::KeepScreenEntries, Kind::Tick12, "ck_cz", "界面信息驻留"),
+        choice(SettingCode::AmountBasis, {"rb_sg", "rb_jz", "rb_mz", "rb_js", "rb_hw", "rb_hwjs"}, "1", "结算方式"),
+        text(SettingCode::UnitPriceDecimals, "cm_djxs", "2", "单价小数位数"),
+        tick(SettingCode::RoundAmounts, Kind::Tick12, "ck_sswr", "是否四舍五入"),
+        choice(SettingCode::AmountRounding, {"rb_y", "rb_j", "rb_f"}, "1", "四舍五入"),
+        choice(SettingCode::InnerNumberMode, {"rb_wdh", "rb_sglr", "rb_zdcs"}, "3", "系统磅单内号处理方式"),
+        choice(SettingCode::TicketNumberMode, {"rb_nyr", "rb_jhdz"}, "", "磅单号产生方式"),
+        text(SettingCode::TicketBaseNumber, "ed_jh", "1001", "基号"),
         serial1,
         serial2,
-        choice("5002", {"RBqy1", "RBqy2", "RBqy3"}, "1", "捡货箱设置"),
-        choice("5005", {"Rbwc1", "Rbwc2", "Rbwc3"}, "1", "验货模式"),
-        text("5003", "Ed_bqqz", "", "标准箱标签公司前缀"),
-        text("5007", "Ed_z", "", "每超过几种产品"),
-        text("5008", "Ed_k", "", "增加克数"),
-        choice("5009", {"Rbtqy1", "Rbtqy2"}, "1", "某箱可增加固定重量"),
-        choice("5010", {"Rbfs1", "Rbfs2"}, "1", "称重方式"),
-        text("5101", "sp_qbd", "1", "起磅点"),
-        text("5102", "sp_wdsj", "5", "自动稳定时间"),
-        choice("5100", {"rb_sykl", "rb_sykz", "rb_qbsy"}, "1", "扣杂选择"),
-        text("5103", "sp_ykz", "10", "预置扣重"),
-        text("5104", "sp_ykl", "2", "预置扣率"),
-        choice("5105", {"srb_ptms", "srb_zdms", "srb_zlms"}, "1", "称重模式设置"),
-        tick("5106", Kind::Tick10, "ck_kjm", "输入快捷码有效"),
-        tick("5107", Kind::Tick10, "ck_xllb", "下拉列表检索"),
-        tick("5108", Kind::Tick10, "ck_lspzts", "历史皮重提示"),
-        tick("5110", Kind::Tick12, "chk_print", "是否打印"),
-        text("6001", "Edit1", "2", "每吨单价（元）"),
-        text("6002", "Edit2", "8", "收费最小金额（元）"),
+        choice(SettingCode::PickingBox, {"RBqy1", "RBqy2", "RBqy3"}, "1", "捡货箱设置"),
+        choice(SettingCode::CheckMode, {"Rbwc1", "Rbwc2", "Rbwc3"}, "1", "验货模式"),
+        text(SettingCode::BoxLabelPrefix, "Ed_bqqz", "", "标准箱标签公司前缀"),
+        text(SettingCode::ProductsPerExtra, "Ed_z", "", "每超过几种产品"),
+        text(SettingCode::ExtraGrams, "Ed_k", "", "增加克数"),
+        choice(SettingCode::FixedExtraWeight, {"Rbtqy1", "Rbtqy2"}, "1", "某箱可增加固定重量"),
+        choice(SettingCode::BoxWeighingMethod, {"Rbfs1", "Rbfs2"}, "1", "称重方式"),
+        text(SettingCode::StartWeight, "sp_qbd", "1", "起磅点"),
+        text(SettingCode::AutoStableSeconds, "sp_wdsj", "5", "自动稳定时间"),
+        choice(SettingCode::DeductionChoice, {"rb_sykl", "rb_sykz", "rb_qbsy"}, "1", "扣杂选择"),
+        text(SettingCode::PresetDeduction, "sp_ykz", "10", "预置扣重"),
+        text(SettingCode::PresetDeductionRate, "sp_ykl", "2", "预置扣率"),
+        choice(SettingCode::WeighingMode, {"srb_ptms", "srb_zdms", "srb_zlms"}, "1", "称重模式设置"),
+        tick(SettingCode::TypeAheadCodes, Kind::Tick10, "ck_kjm", "输入快捷码有效"),
+        tick(SettingCode::DropDownSearch, Kind::Tick10, "ck_xllb", "下拉列表检索"),
+        tick(SettingCode::StoredTareHint, Kind::Tick10, "ck_lspzts", "历史皮重提示"),
+        tick(SettingCode::PrintTicket, Kind::Tick12, "chk_print", "是否打印"),
+        text(SettingCode::PricePerTon, "Edit1", "2", "每吨单价（元）"),
+        text(SettingCode::MinimumCharge, "Edit2", "8", "收费最小金额（元）"),
     };
 }
 
@@ -118,16 +119,16 @@ const SettingControl *controlFor(const QString &code)
 
 QStringList saveOrder()
 {
-    return {QStringLiteral("0402"), QStringLiteral("0403"), QStringLiteral("0810"), QStringLiteral("0404"),
-            QStringLiteral("0405"), QStringLiteral("0406"), QStringLiteral("0407"), QStringLiteral("0408"),
-            QStringLiteral("0409"), QStringLiteral("0410"), QStringLiteral("0411"), QStringLiteral("0412"),
-            QStringLiteral("0413"), QStringLiteral("0414"), QStringLiteral("0415"), QStringLiteral("0416"),
-            QStringLiteral("0417"), QStringLiteral("0418"), QStringLiteral("5002"), QStringLiteral("5003"),
-            QStringLiteral("5005"), QStringLiteral("5007"), QStringLiteral("5008"), QStringLiteral("5009"), QStringLiteral("5010"),
-            QStringLiteral("5110"), QStringLiteral("6001"), QStringLiteral("6002"), CycleStep,
-            QStringLiteral("5100"), QStringLiteral("5101"), QStringLiteral("5102"), QStringLiteral("5103"),
-            QStringLiteral("5104"), QStringLiteral("5105"), QStringLiteral("5106"), QStringLiteral("5107"),
-            QStringLiteral("5108")};
+    return {SettingCode::WeighPointNo, SettingCode::WeightUnit, SettingCode::PieceWeightUnit, SettingCode::WeightDecimals,
+            SettingCode::ScaleNo, SettingCode::PassCount, SettingCode::MaxPrintCount, SettingCode::TareEveryVehicle,
+            SettingCode::KeepScreenEntries, SettingCode::AmountBasis, SettingCode::UnitPriceDecimals, SettingCode::RoundAmounts,
+            SettingCode::AmountRounding, SettingCode::InnerNumberMode, SettingCode::TicketNumberMode, SettingCode::TicketBaseNumber,
+            SettingCode::SerialPort1, SettingCode::SerialPort2, SettingCode::PickingBox, SettingCode::BoxLabelPrefix,
+            SettingCode::CheckMode, SettingCode::ProductsPerExtra, SettingCode::ExtraGrams, SettingCode::FixedExtraWeight, SettingCode::BoxWeighingMethod,
+            SettingCode::PrintTicket, SettingCode::PricePerTon, SettingCode::MinimumCharge, CycleStep,
+            SettingCode::DeductionChoice, SettingCode::StartWeight, SettingCode::AutoStableSeconds, SettingCode::PresetDeduction,
+            SettingCode::PresetDeductionRate, SettingCode::WeighingMode, SettingCode::TypeAheadCodes, SettingCode::DropDownSearch,
+            SettingCode::StoredTareHint};
 }
 
 std::optional<QString> readCode(const QString &code)
@@ -151,7 +152,7 @@ std::optional<Cycle> readCycle()
 bool insertCompanyRow()
 {
     return !ExecQueryShowError(DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
-                               {QStringLiteral("0302"), QStringLiteral("用户名称"), QStringLiteral("Larkfield")});
+                               {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Larkfield")});
 }
 
 bool isCompanyPrefix(const QString &text)
@@ -167,17 +168,17 @@ bool isCompanyPrefix(const QString &text)
 QStringList invalidNumbers(const CodeValues &codes)
 {
     struct Rule {
-        const char *code;
+        const QString &code;
         bool wholeNumber;
         bool blankAllowed;
     };
     // The weighing screen computes with these; a stray letter would reach its formats and sums.
-    static const Rule rules[] = {{"0404", true, false}, {"0406", true, false}, {"0411", true, false},
-                                 {"5007", true, true},  {"5008", true, true},  {"6001", false, true},
-                                 {"6002", false, true}};
+    static const Rule rules[] = {{SettingCode::WeightDecimals, true, false}, {SettingCode::PassCount, true, false}, {SettingCode::UnitPriceDecimals, true, false},
+                                 {SettingCode::ProductsPerExtra, true, true},  {SettingCode::ExtraGrams, true, true},  {SettingCode::PricePerTon, false, true},
+                                 {SettingCode::MinimumCharge, false, true}};
     QStringList problems;
     for (const Rule &r : rules) {
-        const QString code = QString::fromUtf8(r.code);
+        const QString &code = r.code;
         if (!codes.contains(code))
             continue;
         const QString value = codes.value(code).trimmed();
@@ -194,7 +195,7 @@ QStringList invalidNumbers(const CodeValues &codes)
                                  r.wholeNumber ? QStringLiteral("整数") : QStringLiteral("数字"));
         }
     }
-    const QString prefixCode = QStringLiteral("5003");
+    const QString prefixCode = SettingCode::BoxLabelPrefix;
     if (codes.contains(prefixCode)) {
         const QString prefix = codes.value(prefixCode).trimmed();
         if (!prefix.isEmpty() && !isCompanyPrefix(prefix))
@@ -236,7 +237,7 @@ QVector<Write> changedWrites(const Values &loaded, const Values &now)
     auto code = [&](const QString &c) {
         // The box-label prefix came after the first databases: a station that lacks its row gets it
         // when a prefix is typed. Other missing rows stay missing: their update would change nothing.
-        if (c == QLatin1String("5003") && !loaded.codes.contains(c) && !now.codes.value(c).trimmed().isEmpty()) {
+        if (c == SettingCode::BoxLabelPrefix && !loaded.codes.contains(c) && !now.codes.value(c).trimmed().isEmpty()) {
             writes.push_back({QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
                               {c, controlFor(c)->caption, now.codes.value(c).trimmed()},
                               c});
@@ -249,8 +250,8 @@ QVector<Write> changedWrites(const Values &loaded, const Values &now)
             writes.push_back({update, {value, c}, c});
     };
     if (now.companyName != loaded.companyName)
-        writes.push_back({update, {now.companyName, QStringLiteral("0302")}, QStringLiteral("0302")});
-    code(QStringLiteral("0401"));
+        writes.push_back({update, {now.companyName, SettingCode::CompanyName}, SettingCode::CompanyName});
+    code(SettingCode::TicketTemplate);
     for (const QString &c : saveOrder()) {
         if (c != CycleStep) {
             code(c);
@@ -308,8 +309,7 @@ bool isReservedCaption(const QString &trimmedCaption)
 {
     static const QStringList reserved{QStringLiteral("称重日期"), QStringLiteral("称重时间2"), QStringLiteral("称重时间1"),
                                       QStringLiteral("流水号"), QStringLiteral("磅单号")};
-    // The second build stores every caption.
-    return !isPlainEdition() && reserved.contains(trimmedCaption);
+    return editionTraits().protectsReservedCaptions && reserved.contains(trimmedCaption);
 }
 
 std::optional<LinkedCaption> linkedCaptionFor(const QString &item)

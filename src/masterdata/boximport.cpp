@@ -4,6 +4,7 @@
 #include "frame/errorlog.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "masterdata/boxchecktables.h"
 #include "platform/apperror.h"
 #include "platform/inifile.h"
@@ -563,17 +564,17 @@ double lookedUpNumber(int number, const SetUpNumber &value, const QString &what,
 class ShippingSink : public Sink {
 public:
     void begin(const QSqlDatabase &db) override {
-        const auto read = [](const char *code) {
+        const auto read = [](const QString &code) {
             bool ok = false;
             QString error;
-            const bool on = BoxCheckTables::switchIsOn(QString::fromLatin1(code), &ok, &error);
+            const bool on = BoxCheckTables::switchIsOn(code, &ok, &error);
             if (!ok)
-                throw Failure{QStringLiteral("读取设置%1失败：").arg(QLatin1String(code)) + error};
+                throw Failure{QStringLiteral("读取设置%1失败：").arg(code) + error};
             return on;
         };
-        m_tolerance = read("5001");
-        m_boxWeight = read("5002");
-        m_extraWeight = read("5009");
+        m_tolerance = read(SettingCode::SpecialTolerances);
+        m_boxWeight = read(SettingCode::PickingBox);
+        m_extraWeight = read(SettingCode::FixedExtraWeight);
         if (m_tolerance)
             readAll(QStringLiteral("select 特殊产品编号, 准许误差, 误差类型 from t_view_tscpwc_t"),
                     [this](QSqlQuery &q) {

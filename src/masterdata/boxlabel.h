@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/settingcodes.h"
+
 #include <QString>
 
 #include <optional>
@@ -9,7 +11,7 @@
 namespace BoxLabel {
 
 // The InforCode row that holds the site's company prefix (BoxLabelPrefix); 系统设置 edits it.
-inline const QString PrefixCode = QStringLiteral("5003");
+inline const QString PrefixCode = SettingCode::BoxLabelPrefix;
 // The positions the conversion reads end here.
 constexpr int ConvertedLength = 28;
 // Labels longer than this are converted by the re-check scan; shorter texts are stored as typed.

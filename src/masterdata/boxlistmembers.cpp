@@ -1,3 +1,4 @@
+#include "frame/settingcodes.h"
 #include "masterdata/boxlistmembers.h"
 
 namespace BoxList {
@@ -59,7 +60,7 @@ QList<Member> build() {
                number("suiEdit5", "准许误差", "准许误差：", "准许误差不能为零，请输入!"),
                {QStringLiteral("误差类型"), QStringLiteral("误差类型"), QStringLiteral("误差类型"),
                 QStringLiteral("误差类型："), 0, EditKind::Radio, QString()}};
-    m.switchCode = QStringLiteral("5001");
+    m.switchCode = SettingCode::SpecialTolerances;
     m.switchEditable = true;
     m.askEdit = QStringLiteral("suiEdit2");
     m.askSuffix = QStringLiteral("”特殊产品名称吗？");
@@ -80,7 +81,7 @@ QList<Member> build() {
     m.edits = {text("suiEdit2", "空箱型号", "空箱型号：", 10, "空箱型号不能为空，请输入!"),
                number("suiEdit4", "重量", "重量：", "重量不能为空，请输入!"),
                number("suiEdit5", "整箱重量增加", "整箱重量增加：", "整箱重量增加不能为空，请输入!")};
-    m.switchCode = QStringLiteral("5002");
+    m.switchCode = SettingCode::PickingBox;
     m.askEdit = QStringLiteral("suiEdit2");
     m.duplicate = QStringLiteral("空箱型号不能重复录入，请查对!");
     m.enterOrder = names({"suiEdit2", "suiEdit4", "suiEdit5"});
@@ -229,7 +230,7 @@ QList<Member> build() {
     m.storeKey = m.keyColumn;
     m.edits = {text("suiEdit1", "周转箱编号", "周转箱编号：", 15, "周转箱编号不能为空，请输入!"),
                number("suiEdit2", "重量", "周转箱重量：", "重量不能为空，请输入!")};
-    m.switchCode = QStringLiteral("5004");
+    m.switchCode = SettingCode::TurnoverBoxes;
     m.import = BoxImport::Kind::TurnoverBox;
     m.askEdit = QStringLiteral("suiEdit1");
     m.duplicate = QStringLiteral("周转箱编号不能重复录入，请查对!");

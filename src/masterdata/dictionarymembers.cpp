@@ -1,5 +1,7 @@
 #include "masterdata/dictionarymembers.h"
 
+#include "frame/rightcodes.h"
+
 #include <tuple>
 
 namespace Dictionary {
@@ -42,7 +44,7 @@ QList<Member> build()
     m.caption = QStringLiteral("供货单位设置");
     m.table = QStringLiteral("Dict_DWName");
     m.keyColumn = code;
-    m.rightCode = QStringLiteral("117");
+    m.rightCode = FunctionRight::Suppliers;
     m.fields = QList<Field>{text(code), text(QStringLiteral("供货单位"))} + contactBlock(0);
     m.checks = {field(code), field(QStringLiteral("供货单位")), KDup};
     m.log = true;
@@ -55,7 +57,7 @@ QList<Member> build()
     m.caption = QStringLiteral("货运单位设置");
     m.table = QStringLiteral("Dict_WHName");
     m.keyColumn = code;
-    m.rightCode = QStringLiteral("119");
+    m.rightCode = FunctionRight::Carriers;
     m.fields = QList<Field>{text(code), text(QStringLiteral("运货单位"))} + contactBlock(0);
     m.checks = {field(code), field(QStringLiteral("运货单位")), KDup};
     m.log = true;
@@ -68,7 +70,7 @@ QList<Member> build()
     m.caption = QStringLiteral("省市简称设置");
     m.table = QStringLiteral("Dict_SSJC");
     m.keyColumn = QStringLiteral("省市名称");
-    m.rightCode = QStringLiteral("115");
+    m.rightCode = FunctionRight::ProvinceAbbreviations;
     m.fields = {text(QStringLiteral("省市名称")), text(QStringLiteral("省市简称"))};
     m.checks = {field(QStringLiteral("省市名称")), field(QStringLiteral("省市简称")), KDup};
     m.changeBy = ChangeBy::LoadedKey;
@@ -83,7 +85,7 @@ QList<Member> build()
     m.caption = QStringLiteral("代理单位设置");
     m.table = QStringLiteral("Dict_DLSName");
     m.keyColumn = unitCode;
-    m.rightCode = QStringLiteral("121");
+    m.rightCode = FunctionRight::Agents;
     m.fields = QList<Field>{text(unitCode, 10), text(QStringLiteral("单位名称"))} + contactBlock(10);
     m.checks = {field(unitCode), field(QStringLiteral("单位名称")), KDup, field(mnemonic)};
     m.deleteAskColumn = QStringLiteral("单位名称");
@@ -97,7 +99,7 @@ QList<Member> build()
     m.caption = QStringLiteral("收货单位设置");
     m.table = QStringLiteral("Dict_THName");
     m.keyColumn = unitCode;
-    m.rightCode = QStringLiteral("123");
+    m.rightCode = FunctionRight::Consignees;
     m.fields = QList<Field>{text(unitCode, 10), text(QStringLiteral("提货单位"))} + contactBlock(10);
     m.checks = {field(unitCode), field(QStringLiteral("提货单位")), field(mnemonic), KDup};
     m.deleteAskColumn = QStringLiteral("提货单位");
@@ -111,7 +113,7 @@ QList<Member> build()
     m.caption = QStringLiteral("船名信息设置");
     m.table = QStringLiteral("Dict_CMName");
     m.keyColumn = code;
-    m.rightCode = QStringLiteral("127");
+    m.rightCode = FunctionRight::Ships;
     m.fields = QList<Field>{text(code, 10), text(QStringLiteral("原皮重"))} + contactBlock(10);
     m.checks = {field(code), KDup, field(QStringLiteral("原皮重")), field(mnemonic)};
     m.addClears = {code, QStringLiteral("原皮重"), mnemonic};
@@ -126,7 +128,7 @@ QList<Member> build()
     m.caption = QStringLiteral("驾驶员信息设置");
     m.table = QStringLiteral("Dict_Car");
     m.keyColumn = plate;
-    m.rightCode = QStringLiteral("135");
+    m.rightCode = FunctionRight::DriversAndVehicles;
     m.fields = {text(plate, 10),        text(QStringLiteral("执行标准")), text(mnemonic),
                 text(QStringLiteral("身份证")), text(QStringLiteral("电话"), 10), text(QStringLiteral("备注"), 10)};
     m.checks = {field(plate), KDup, field(QStringLiteral("执行标准")), field(mnemonic)};
@@ -140,7 +142,7 @@ QList<Member> build()
     m.caption = QStringLiteral("发货人信息设置");
     m.table = QStringLiteral("Dict_FHRY");
     m.keyColumn = plate;
-    m.rightCode = QStringLiteral("133");
+    m.rightCode = FunctionRight::Dispatchers;
     m.fields = {text(plate, 10), text(QStringLiteral("发货人")), text(mnemonic), text(QStringLiteral("电话"), 10),
                 text(QStringLiteral("备注"), 10)};
     m.checks = {field(plate), KDup, field(QStringLiteral("发货人")), field(mnemonic)};
@@ -155,7 +157,7 @@ QList<Member> build()
     m.caption = QStringLiteral("收货人信息设置");
     m.table = QStringLiteral("Dict_shry");
     m.keyColumn = code;
-    m.rightCode = QStringLiteral("137");
+    m.rightCode = FunctionRight::Receivers;
     m.fields = {text(code, 10), text(QStringLiteral("执行标准")), text(mnemonic), text(QStringLiteral("电话"), 10),
                 text(QStringLiteral("备注"), 10)};
     m.checks = {field(code), KDup, field(QStringLiteral("执行标准")), field(mnemonic)};
@@ -169,7 +171,7 @@ QList<Member> build()
     m.caption = QStringLiteral("业务类别设置");
     m.table = QStringLiteral("DICT_YWLX");
     m.keyColumn = code;
-    m.rightCode = QStringLiteral("129");
+    m.rightCode = FunctionRight::BusinessTypes;
     m.fields = {text(code, 10), text(QStringLiteral("业务类别")), text(mnemonic)};
     m.checks = {field(code), field(QStringLiteral("业务类别")), KDup};
     m.changeBy = ChangeBy::LoadedKey;
@@ -183,7 +185,7 @@ QList<Member> build()
     m.caption = QStringLiteral("货物名称设置");
     m.table = QStringLiteral("Dict_HWName");
     m.keyColumn = code;
-    m.rightCode = QStringLiteral("125");
+    m.rightCode = FunctionRight::Goods;
     m.fields = {text(code, 10), text(QStringLiteral("品名")), text(mnemonic),
                 {QStringLiteral("单件重量"), QStringLiteral("单件重量"), 0, ValueKind::NumberOrZero},
                 text(QStringLiteral("备注"), 10)};
@@ -201,7 +203,7 @@ QList<Member> build()
     m.caption = QStringLiteral("信息设置");
     m.table = QStringLiteral("Dict_CWName");
     m.keyColumn = code;
-    m.rightCode = QStringLiteral("131");
+    m.rightCode = FunctionRight::Locations;
     m.fields = {{code, QStringLiteral("卡号"), 10, ValueKind::Text},
                 {QStringLiteral("货位"), QStringLiteral("姓名"), 0, ValueKind::Text},
                 {QStringLiteral("金额"), QStringLiteral("金额"), 0, ValueKind::Number, true},

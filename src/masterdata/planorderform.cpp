@@ -10,6 +10,7 @@
 #include "frame/lookuplistform.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
+#include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "masterdata/entrylimits.h"
@@ -220,7 +221,7 @@ void PlanOrderForm::goToLast() {
 }
 
 void PlanOrderForm::findRecords() {
-    if (HasFunctionRight(QStringLiteral("111")))
+    if (HasFunctionRight(FunctionRight::FindPlan))
         ShowFindDialog(this);
 }
 
@@ -229,7 +230,7 @@ void PlanOrderForm::chooseColumns() {
 }
 
 void PlanOrderForm::addRecord() {
-    if (!HasFunctionRight(QStringLiteral("112")))
+    if (!HasFunctionRight(FunctionRight::AddPlan))
         return;
     const PlanNumberPreview preview = PreviewPlanNumber();
     if (!preview.ok) {
@@ -260,7 +261,7 @@ bool PlanOrderForm::save() {
             field(i)->setText(QStringLiteral("0"));
     if (const std::optional<PlanOrders::Refusal> refusal = PlanOrders::check(fields()))
         return refuse(*refusal);
-    if (!HasFunctionRight(QStringLiteral("113"))) {
+    if (!HasFunctionRight(FunctionRight::SavePlan)) {
         relist();
         return false;
     }
@@ -311,7 +312,7 @@ void PlanOrderForm::deleteRecord() {
                                 QStringLiteral("您确定要删除“") + field(PlanNoField)->text() +
                                     QStringLiteral("”的数据吗？")))
         return;
-    if (!HasFunctionRight(QStringLiteral("114")))
+    if (!HasFunctionRight(FunctionRight::DeletePlan))
         return;
     const std::optional<qlonglong> serial = PlanOrders::serialOf(key);
     QString error;

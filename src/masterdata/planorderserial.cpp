@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -70,7 +71,7 @@ PlanNumberPreview PreviewPlanNumber(const QDate &today, QSqlDatabase db) {
     PlanNumberPreview out;
     QSqlQuery q(orMain(db));
     // Only whether the row exists counts, whatever its value.
-    if (!execBound(q, QStringLiteral("select Code from InforCode where Code = ?"), {QStringLiteral("0417")},
+    if (!execBound(q, QStringLiteral("select Code from InforCode where Code = ?"), {SettingCode::SerialPort1},
                    &out.error))
         return out;
     const bool counted = q.next();

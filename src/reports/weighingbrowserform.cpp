@@ -7,6 +7,7 @@
 #include "frame/edition.h"
 #include "frame/listbuilders.h"
 #include "frame/modalrunner.h"
+#include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
@@ -205,13 +206,12 @@ void WeighingBrowserForm::showEvent(QShowEvent *event) {
 
 void WeighingBrowserForm::applyRights() {
     m_shown = true;
-    const bool r105 = HasFunctionRight(QStringLiteral("105"));
-    // The second build shows 修改 and 保存 of the finished records only with right 105.
+    const bool r105 = HasFunctionRight(FunctionRight::EditRecordWeights);
     const bool editable =
-        r105 || (!isPlainEdition() && m_traits.finished && HasFunctionRight(QStringLiteral("106")));
+        r105 || (editionTraits().guardedRecordEditing && m_traits.finished && HasFunctionRight(FunctionRight::EditRecordOthers));
     ui->ToolButton19->setVisible(editable);
     ui->ToolButton8->setVisible(editable);
-    ui->ToolButton6->setVisible(HasFunctionRight(QStringLiteral("107")));
+    ui->ToolButton6->setVisible(HasFunctionRight(FunctionRight::DeleteRecord));
 }
 
 void WeighingBrowserForm::askConditionsOnStart() {
@@ -371,8 +371,8 @@ void WeighingBrowserForm::deleteSelected() {
     }
     endEditing();
     const DeleteOutcome outcome =
-        deleteRows(DM().mainConnect(), m_traits.table, keys, HasFunctionRight(QStringLiteral("107")),
-                   HasFunctionRight(QStringLiteral("108")));
+        deleteRows(DM().mainConnect(), m_traits.table, keys, HasFunctionRight(FunctionRight::DeleteRecord),
+                   HasFunctionRight(FunctionRight::DeleteUnfinished));
     relistAfterDelete();
     if (outcome.error.isEmpty() && outcome.kept.isEmpty())
         MessageLayer::information(this, QString(), deleteMessage(outcome));
@@ -381,9 +381,9 @@ void WeighingBrowserForm::deleteSelected() {
 }
 
 void WeighingBrowserForm::startEditing() {
-    const bool plain = isPlainEdition();
+    const bool guarded = editionTraits().guardedRecordEditing;
     const int row = currentRow();
-    if (!plain && (row < 0 || !keyOfRow(row).isValid())) {
+    if (guarded && (row < 0 || !keyOfRow(row).isValid())) {
         MessageLayer::warning(this, Caption, QStringLiteral("请选择修改记录数据!！"));
         return;
     }
@@ -392,9 +392,9 @@ void WeighingBrowserForm::startEditing() {
                                     QAbstractItemView::AnyKeyPressed);
     m_edit->setEditing(true);
     BrowserEditFlag() = QStringLiteral("1");
-    if (plain) {
-        // The second build only opens the grid for editing: no column is locked and no mark is written,
-        // except the row's own identity, which is never written in either build.
+    if (!guarded) {
+        // No column is locked and no mark is written, except the row's own identity, which is never
+        // written in either build.
         m_edit->lock(keyColumn());
         return;
     }
@@ -407,8 +407,8 @@ void WeighingBrowserForm::startEditing() {
     m_edit->setPending(row, QStringLiteral("备用字段9"), QStringLiteral("修改"));
     m_edit->lock(QStringLiteral("备用字段9"));
     if (m_traits.finished) {
-        const bool weightsOpen = HasFunctionRight(QStringLiteral("105"));
-        const bool weightsLocked = HasFunctionRight(QStringLiteral("106")) && !weightsOpen;
+        const bool weightsOpen = HasFunctionRight(FunctionRight::EditRecordWeights);
+        const bool weightsLocked = HasFunctionRight(FunctionRight::EditRecordOthers) && !weightsOpen;
         for (const QString &c : WeightColumns)
             weightsLocked ? m_edit->lock(c) : m_edit->unlock(c);
     }

@@ -4,7 +4,10 @@
 
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "frame/rightcodes.h"
 #include "frame/rights.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/gridexport.h"
@@ -86,7 +89,7 @@ void WeighingBrowserForm::previewList() {
 
 void WeighingBrowserForm::designListPrint() {
     // Designing a print format is the template right of the weighing screen, or the report-design menu.
-    if (!HasFunctionRight(QStringLiteral("109")) && !MenuCodeGranted(Shared().CurRights, QStringLiteral("D9"))) {
+    if (!HasFunctionRight(FunctionRight::TicketFormat) && !MenuCodeGranted(Shared().CurRights, MenuRight::ReportSettings)) {
         MessageLayer::warning(this, Caption, QStringLiteral("没有修改打印格式的权限！"));
         return;
     }
@@ -104,7 +107,8 @@ void WeighingBrowserForm::previewTicket() {
     QString templatePath;
     {
         QSqlQuery q(DM().mainConnect());
-        if (q.exec(QStringLiteral("select Infor from InforCode where code='0401'")) && q.next())
+        if (execBound(q, QStringLiteral("select Infor from InforCode where code=?"), {SettingCode::TicketTemplate}, nullptr) &&
+            q.next())
             templatePath = ProgramFolder::fileInFolder(QStringLiteral("Report"), q.value(0).toString().trimmed(),
                                                        QStringLiteral(".rmf"));
         q.finish();

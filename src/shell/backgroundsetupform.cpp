@@ -5,6 +5,7 @@
 #include "frame/datamodule.h"
 #include "frame/handlertable.h"
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "shell/backgroundwindow.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -67,8 +68,8 @@ void BackgroundSetupForm::applyBackground()
         return;
     }
     try {
-        ExecQueryShowError(DM().adqedit(), QStringLiteral("update InforCode set Infor=? where Code='5111'"),
-                           {chosen.fileName()});
+        ExecQueryShowError(DM().adqedit(), QStringLiteral("update InforCode set Infor=? where Code=?"),
+                           {chosen.fileName(), SettingCode::BackgroundPicture});
     } catch (const DbError &e) {
         ReportPictureError(this, e.message());
     }

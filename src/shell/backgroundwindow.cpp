@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "platform/apperror.h"
 #include "platform/jpegwriter.h"
 #include "platform/messagelayer.h"
@@ -73,7 +74,7 @@ void BackgroundWindow::loadBackgroundPicture()
     bool hasRow = false;
     QSqlQuery &q = DM().adqRead();
     try {
-        if (!OpenQueryShowError(q, QStringLiteral("select Infor from InforCode where code='5111'")) && q.next()) {
+        if (!OpenQueryShowError(q, QStringLiteral("select Infor from InforCode where code=?"), {SettingCode::BackgroundPicture}) && q.next()) {
             hasRow = true;
             name = q.value(0).toString();
         }

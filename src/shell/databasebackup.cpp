@@ -59,7 +59,7 @@ bool centralIsEmbedded()
 {
     if (DM().isMainConnected())
         return SqlDialect::kindOf(DM().mainConnect()) == SqlDialect::Kind::Sqlite;
-    return Shared().DbType != QLatin1String("1");
+    return !Shared().SqlServerCentral;
 }
 
 QString embeddedFileName()

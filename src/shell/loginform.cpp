@@ -1,5 +1,6 @@
 #include "shell/loginform.h"
 
+#include "frame/rightcodes.h"
 #include "ui_loginform.h"
 
 #include "frame/datamodule.h"
@@ -185,7 +186,7 @@ void LoginForm::logIn()
         storeAsHash(typed);
     }
 
-    if (s.CurOpNo == QLatin1String("0000")) {
+    if (s.CurOpNo == TemplateOperator) {
         s.CurRights = FixedRightsList();
     } else {
         s.CurRights = ReadOperatorRights(s.CurOpNo);
@@ -208,7 +209,7 @@ bool LoginForm::setFirstPassword()
     // Whoever reached this form first would own an administrator: those get their password from
     // ponderix-mkdb, or from the super user in user management, never from the first comer.
     const QString opNo = Shared().CurOpNo;
-    if (opNo == QLatin1String("0000") || MenuCodeGranted(ReadOperatorRights(opNo), QStringLiteral("D1"))) {
+    if (opNo == TemplateOperator || MenuCodeGranted(ReadOperatorRights(opNo), MenuRight::UserManagement)) {
         hint(this, QStringLiteral("管理员尚未设置口令，不能在此设置：请由超级用户在用户管理中为其设置口令！"));
         ui->edtPass->setFocus();
         return false;

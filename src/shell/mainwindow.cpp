@@ -1,5 +1,7 @@
 #include "shell/mainwindow.h"
 
+#include "frame/rightcodes.h"
+#include "frame/settingcodes.h"
 #include "ui_mainwindow.h"
 
 #include "shell/aboutform.h"
@@ -113,8 +115,6 @@ const MenuRow MenuTable[] = {
 // Items whose caption the template operator's rows may rename, in the order they are read.
 const char *const RenamedItems[] = {"B", "C1", "C2", "C3", "C4", "C6", "C7", "C9", "C10", "C12", "C13", "C14", "D8", "B7"};
 
-const QString Template = QStringLiteral("0000");
-
 QString weekdayName(const QDate &date)
 {
     static const char *const names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期天"};
@@ -136,7 +136,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_uniq
     connect(ui->MDIClient, &QMdiArea::subWindowActivated, this, [this] { keepBackgroundMaximised(); });
 
     SharedState &s = Shared();
-    if (s.IsMasterPc == QLatin1String("2"))
+    if (s.Role == StationRole::Other)
         m_remoteClient = SiblingPrograms::startOwned(QStringLiteral("Quennic.exe"), this);
 
     {
@@ -214,10 +214,10 @@ void MainWindow::wireActions()
 
 void MainWindow::adjustForEdition()
 {
-    const bool plain = isPlainEdition();
-    ui->ToolButton18->setVisible(plain);
-    ui->ToolButton13->setVisible(plain);
-    if (plain)
+    const EditionTraits &traits = editionTraits();
+    ui->ToolButton18->setVisible(traits.remoteAndPageSetupOnToolBar);
+    ui->ToolButton13->setVisible(traits.remoteAndPageSetupOnToolBar);
+    if (!traits.autoPortSetupMenu)
         ui->D->removeAction(ui->D7);
 }
 
@@ -236,10 +236,9 @@ QMenu *MainWindow::subMenu(const QString &code) const
 void MainWindow::ApplyMenuRights()
 {
     const QString rights = Shared().CurRights;
-    const bool plain = isPlainEdition();
+    const bool autoPortSetup = editionTraits().autoPortSetupMenu;
     for (const MenuRow &row : MenuTable) {
-        // The second build has no protocol analyser in its menu.
-        if (!row.right || (plain && qstrcmp(row.item, "D7") == 0))
+        if (!row.right || (!autoPortSetup && QLatin1String(row.item) == MenuRight::AutoPortSetup))
             continue;
         if (QAction *action = item(QLatin1String(row.item)))
             action->setEnabled(MenuCodeGranted(rights, QLatin1String(row.right)));
@@ -251,7 +250,7 @@ void MainWindow::ApplyMenuRights()
     for (const char *code : RenamedItems) {
         QString error;
         if (!execBound(q, QStringLiteral("select 现用名称 from t_meun_t  where 操作员代码=? and  代码=?"),
-                       {Template, QLatin1String(code)}, &error))
+                       {TemplateOperator, QLatin1String(code)}, &error))
             continue;
         QStringList names;
         while (q.next())
@@ -271,7 +270,7 @@ void MainWindow::readCompanyName()
     bool readFailed = true;
     QSqlQuery &q = DM().adqRead();
     try {
-        readFailed = OpenQueryShowError(q, QStringLiteral("select * from InforCode where Code='0302'"));
+        readFailed = OpenQueryShowError(q, QStringLiteral("select * from InforCode where Code=?"), {SettingCode::CompanyName});
         if (!readFailed && q.next()) {
             s.CompanyName = q.value(QStringLiteral("Infor")).toString();
             hasRow = true;
@@ -288,7 +287,7 @@ void MainWindow::readCompanyName()
     MessageLayer::show(this, QString(), QStringLiteral("用户名称尚未录入！"), MessageLayer::Icon::Critical, QMessageBox::Ok);
     try {
         ExecQueryShowError(DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
-                           {QStringLiteral("0302"), QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
+                           {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
     } catch (const DbError &) {
     }
 }
@@ -363,7 +362,7 @@ void MainWindow::loginAgain()
     SharedState &s = Shared();
     s.LoginMode = QStringLiteral("2");
     s.IsLoggedIn = false;
-    if (isPlainEdition()) {
+    if (editionTraits().reloginKeepsOperator) {
         const QString opNo = s.CurOpNo, opName = s.CurOpName, opPwd = s.CurOpPwd, rights = s.CurRights;
         {
             LoginForm login(this, this);
@@ -539,14 +538,14 @@ void MainWindow::openUserManagement() { ShowOperatorForm(this); }
 
 void MainWindow::openSimplePortSetup()
 {
-    isPlainEdition() ? ShowPortSetup(this) : ShowSimplePortSetup(this);
+    editionTraits().portSetupsOneStepDeeper ? ShowPortSetup(this) : ShowSimplePortSetup(this);
 }
 
 void MainWindow::openProtocolAnalyser() { ShowProtocolAnalyser(this); }
 
 void MainWindow::openDetailedPortSetup()
 {
-    isPlainEdition() ? ShowProtocolAnalyser(this) : ShowPortSetup(this);
+    editionTraits().portSetupsOneStepDeeper ? ShowProtocolAnalyser(this) : ShowPortSetup(this);
 }
 
 void MainWindow::openSystemSettings() { ShowSystemSetForm(this); }
@@ -572,7 +571,7 @@ void MainWindow::openAbout() { openModalForm<AboutForm>(); }
 
 void MainWindow::startRemoteMonitorServer()
 {
-    if (Shared().IsMasterPc == QLatin1String("1"))
+    if (Shared().Role == StationRole::Master)
         SiblingPrograms::startDetached(QStringLiteral("Brandel.exe"));
 }
 

@@ -16,8 +16,7 @@ int RunProgram(int argc, char **argv, Edition programEdition)
 {
     setEdition(programEdition);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(programEdition == Edition::Plain ? QStringLiteral("QuillonPlain")
-                                                                        : QStringLiteral("Quillon"));
+    QApplication::setApplicationName(editionTraits().programName);
     LoadQtTranslations(app);
 
     createDataModule();

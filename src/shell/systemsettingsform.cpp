@@ -1,4 +1,6 @@
 #include "frame/listbuilders.h"
+#include "frame/rightcodes.h"
+#include "frame/settingcodes.h"
 #include "shell/systemsettingsform.h"
 
 #include "ui_systemsettingsform.h"
@@ -32,7 +34,7 @@ using namespace SystemSettings;
 
 namespace {
 
-const QString KCompanyCode = QStringLiteral("0302");
+const QString KCompanyCode = SettingCode::CompanyName;
 
 // Runs one of the form's own list statements into a grid's model; a failed list stays empty.
 void listInto(QSqlQueryModel *model, const QString &sql, const QVariantList &binds)
@@ -77,7 +79,7 @@ SystemSettingsForm::SystemSettingsForm(QWidget *parent, SystemSetHooks hooks)
             w->hide();
     }
     applyInitialValues();
-    if (isPlainEdition())
+    if (editionTraits().autoTakeFieldsReadOnly)
         placeAutoTakeFieldsForPlainEdition();
 
     bindHandlers(this, {{"BitBtn2", &SystemSettingsForm::saveSettings},
@@ -308,11 +310,11 @@ void SystemSettingsForm::loadSettings()
     SharedState &s = Shared();
     s.SyncDbPath = locPara.readString(db, QStringLiteral("dptb"));
     ui->Edt_tblj->setText(s.SyncDbPath);
-    s.IsMasterPc = locPara.readString(db, QStringLiteral("主控机"), QStringLiteral("2"));
-    ui->chk_zkj->setChecked(s.IsMasterPc == QLatin1String("1"));
+    s.Role = LocPara::stationRoleOf(locPara.readString(db, QStringLiteral("主控机"), QStringLiteral("2")));
+    ui->chk_zkj->setChecked(s.Role == StationRole::Master);
     // The hidden database-type choice follows the station, so that saving keeps the type it runs on.
-    ui->rb_sql->setChecked(s.DbType == QLatin1String("1"));
-    ui->rb_acces->setChecked(s.DbType != QLatin1String("1"));
+    ui->rb_sql->setChecked(s.SqlServerCentral);
+    ui->rb_acces->setChecked(!s.SqlServerCentral);
     m_asShown = currentValues();
 }
 
@@ -326,7 +328,7 @@ SystemSettings::Values SystemSettingsForm::currentValues() const
     }
     // The base number counts only for automatic numbering.
     if (!ui->rb_zdcs->isChecked())
-        now.codes.insert(QStringLiteral("0416"), QString());
+        now.codes.insert(SettingCode::TicketBaseNumber, QString());
     now.cycle = Cycle{ui->edi_beg->text(), ui->edi_end->text(), ui->edi_now->text()};
     return now;
 }
@@ -340,12 +342,12 @@ bool SystemSettingsForm::writeIniValues(QStringList *failures)
     config.writeString(QStringLiteral("DB"), QStringLiteral("dbtype"), dbType);
     if (!config.save())
         *failures << config.errorString();
-    s.DbType = dbType;
+    s.SqlServerCentral = LocPara::isSqlServerType(dbType);
 
     const QString master = ui->chk_zkj->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
     if (!IniFile::writeValue(LocPara::filePath(), QStringLiteral("DB"), QStringLiteral("主控机"), master))
         *failures << QStringLiteral("LocPara.ini 无法写入。");
-    s.IsMasterPc = master;
+    s.Role = LocPara::stationRoleOf(master);
     return failures->isEmpty();
 }
 
@@ -353,8 +355,8 @@ bool SystemSettingsForm::refuseUnwritableValues(const Values &now)
 {
     QStringList refused;
     // The template name becomes a file in the Report folder and must not lead out of it.
-    if (changedCodes(m_loaded, now).contains(QStringLiteral("0401")))
-        if (const QString why = ProgramFolder::plainFileNameProblem(now.codes.value(QStringLiteral("0401")));
+    if (changedCodes(m_loaded, now).contains(SettingCode::TicketTemplate))
+        if (const QString why = ProgramFolder::plainFileNameProblem(now.codes.value(SettingCode::TicketTemplate));
             !why.isEmpty())
             refused << QStringLiteral("“磅单类型及名称”：") + why + QStringLiteral("。");
     if (const QString why = IniFile::valueProblem(ui->cm_xs->currentText()); !why.isEmpty())
@@ -398,7 +400,7 @@ void SystemSettingsForm::saveSettings()
         m_loaded = loaded;
         for (auto it = now.codes.cbegin(); it != now.codes.cend(); ++it) {
             // A prefix row inserted by this save is loaded from now on.
-            if (m_loaded.codes.contains(it.key()) || (it.key() == QLatin1String("5003") && !it.value().trimmed().isEmpty()))
+            if (m_loaded.codes.contains(it.key()) || (it.key() == SettingCode::BoxLabelPrefix && !it.value().trimmed().isEmpty()))
                 m_loaded.codes.insert(it.key(), it.value());
         }
         m_loaded.companyName = company;
@@ -406,8 +408,8 @@ void SystemSettingsForm::saveSettings()
             m_loaded.cycle = now.cycle;
         m_asShown = currentValues();
         s.TicketTemplatePath = ticketTemplatePath(ui->ed_bdlj->currentText());
-        s.StartWeightThreshold = now.codes.value(QStringLiteral("5101"), controlText(QStringLiteral("sp_qbd")));
-        s.AutoStableSeconds = now.codes.value(QStringLiteral("5102"), controlText(QStringLiteral("sp_wdsj")));
+        s.StartWeightThreshold = now.codes.value(SettingCode::StartWeight, controlText(QStringLiteral("sp_qbd")));
+        s.AutoStableSeconds = now.codes.value(SettingCode::AutoStableSeconds, controlText(QStringLiteral("sp_wdsj")));
         if (ui->srb_ptms->isChecked())
             s.WeighingMode = QStringLiteral("1");
         else if (ui->srb_zdms->isChecked())
@@ -615,7 +617,7 @@ void SystemSettingsForm::listMenuCaptions()
 {
     listInto(m_menuModel,
              QStringLiteral("select 菜单名称, 现用名称 from t_meun_t where 操作员代码=? order by 序号"),
-             {QStringLiteral("0000")});
+             {TemplateOperator});
 }
 
 void SystemSettingsForm::pickMenuCaption(const QModelIndex &index)
@@ -703,7 +705,7 @@ void SystemSettingsForm::saveDatabasePaths()
     SharedState &s = Shared();
     m_accessPath = ui->Edit8->text();
     s.SyncDbPath = ui->Edt_tblj->text();
-    if (s.DbType == QLatin1String("1"))
+    if (s.SqlServerCentral)
         return;
     const QString cs = LocPara::accessConnectionString(centralAccessFile(m_accessPath), LocPara::accessDatabasePassword());
     if (ConnectDB(cs)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/rightcodes.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -25,7 +27,7 @@ struct OperatorRow {
     QString storedPassword; // as stored: a salted hash (older rows: enciphered)
 };
 
-const QString TemplateOperator = QStringLiteral("0000");
+using ::TemplateOperator;
 
 // Every operator ordered by number; `ok` false when the table could not be read (the error log has it).
 QList<OperatorRow> readOperators(bool *ok = nullptr);

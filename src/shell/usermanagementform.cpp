@@ -1,5 +1,6 @@
 #include "shell/usermanagementform.h"
 
+#include "frame/rightcodes.h"
 #include "ui_usermanagementform.h"
 
 #include "frame/enterkeynavigate.h"
@@ -73,7 +74,7 @@ void UserManagementForm::loadUsers()
 {
     m_initialPassword = OperatorStore::initialPassword(&m_initialPasswordError);
     // The initial password opens every account reset to it: only a supervisor who manages users sees it.
-    if (!MenuCodeGranted(Shared().CurRights, QStringLiteral("D1")))
+    if (!MenuCodeGranted(Shared().CurRights, MenuRight::UserManagement))
         ui->cbinit->setText(QStringLiteral("口令初始化"));
     else
         ui->cbinit->setText(QStringLiteral("口令初始化(")
@@ -317,7 +318,7 @@ void UserManagementForm::switchFunctionRight(const QModelIndex &index)
 void ShowOperatorForm(MainWindow *mainWindow)
 {
     // The handlers that nothing binds reach this too; the menu right is what guards it.
-    if (!MenuCodeGranted(Shared().CurRights, QStringLiteral("D1")))
+    if (!MenuCodeGranted(Shared().CurRights, MenuRight::UserManagement))
         return;
     const auto children = mainWindow->mdiArea()->subWindowList();
     for (QMdiSubWindow *sub : children) {
@@ -327,6 +328,6 @@ void ShowOperatorForm(MainWindow *mainWindow)
         }
     }
     auto *form = new UserManagementForm;
-    QMdiSubWindow *sub = mainWindow->openChildForm(form, QStringLiteral("D1"));
+    QMdiSubWindow *sub = mainWindow->openChildForm(form, MenuRight::UserManagement);
     sub->showMaximized();
 }

@@ -99,11 +99,9 @@ LayoutDesigner::LayoutDesigner(QWidget *parent)
                 if (hint == QAbstractItemDelegate::SubmitModelCache)
                     storePropertyOnEnter(Qt::Key_Return);
             });
-    // The second build captions both buttons "---"; they do the same.
-    const bool plain = isPlainEdition();
-    auto *fontButton = new QPushButton(plain ? QStringLiteral("---") : QStringLiteral("设置字体"), ui->suiPanel4);
+    auto *fontButton = new QPushButton(editionTraits().layoutFontButton, ui->suiPanel4);
     fontButton->setObjectName(kButton1);
-    auto *colourButton = new QPushButton(plain ? QStringLiteral("---") : QStringLiteral("设置底色"), ui->suiPanel4);
+    auto *colourButton = new QPushButton(editionTraits().layoutFillButton, ui->suiPanel4);
     colourButton->setObjectName(kButton2);
     connect(fontButton, &QPushButton::clicked, this, &LayoutDesigner::setSelectedFont);
     connect(colourButton, &QPushButton::clicked, this, &LayoutDesigner::setSelectedFillColour);

@@ -1,10 +1,12 @@
 #include "weighing/records/screensettings.h"
 
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "frame/systemsettings.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
+#include "weighing/records/weighingcalc.h"
 
 #include <functional>
 #include <map>
@@ -24,17 +26,17 @@ namespace ScreenSettingCodes {
 
 const QStringList &beforeRights()
 {
-    static const QStringList codes = {QStringLiteral("0302"), QStringLiteral("0401"), QStringLiteral("0403"),
-                                      QStringLiteral("0404"), QStringLiteral("0410"), QStringLiteral("0413"),
-                                      QStringLiteral("6001"), QStringLiteral("6002")};
+    static const QStringList codes = {SettingCode::CompanyName, SettingCode::TicketTemplate, SettingCode::WeightUnit,
+                                      SettingCode::WeightDecimals, SettingCode::AmountBasis, SettingCode::AmountRounding,
+                                      SettingCode::PricePerTon, SettingCode::MinimumCharge};
     return codes;
 }
 
 const QStringList &afterRights()
 {
-    static const QStringList codes = {QStringLiteral("0409"), QStringLiteral("5101"), QStringLiteral("5102"),
-                                      QStringLiteral("5105"), QStringLiteral("5110"), QStringLiteral("5106"),
-                                      QStringLiteral("0406")};
+    static const QStringList codes = {SettingCode::KeepScreenEntries, SettingCode::StartWeight, SettingCode::AutoStableSeconds,
+                                      SettingCode::WeighingMode, SettingCode::PrintTicket, SettingCode::TypeAheadCodes,
+                                      SettingCode::PassCount};
     return codes;
 }
 
@@ -49,28 +51,30 @@ const std::map<QString, Apply> &appliers()
     static const std::map<QString, Apply> map = [] {
         WeighingScreenSettings &w = ScreenSettings();
         SharedState &s = Shared();
-        const auto oneOrTwo = [](const QString &v) { return v == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"); };
         return std::map<QString, Apply>{
-            {QStringLiteral("0302"), [&w](const QString &v) { w.TicketCompanyName = v; }},
-            {QStringLiteral("0401"),
+            {SettingCode::CompanyName, [&w](const QString &v) { w.ticketCompanyName = v; }},
+            {SettingCode::TicketTemplate,
              [&s](const QString &v) {
                  s.TicketTemplatePath = SystemSettings::ticketTemplatePath(v);
              }},
-            {QStringLiteral("0403"),
-             [&w](const QString &v) { w.WeightUnitText = v == QLatin1String("1") ? QStringLiteral("kg") : QStringLiteral("吨"); }},
-            {QStringLiteral("0404"), [&w](const QString &v) { w.WeightDecimals = v; }},
-            {QStringLiteral("0410"), [&w](const QString &v) { w.AmountBasis = v; }},
-            {QStringLiteral("0413"), [&w](const QString &v) { w.AmountDecimals = v; }},
-            {QStringLiteral("6001"),
-             [&w](const QString &v) { w.UnitPrice = v.trimmed().isEmpty() ? QStringLiteral("0") : v; }},
-            {QStringLiteral("6002"), [&w](const QString &v) { w.MinimumAmount = v; }},
-            {QStringLiteral("0409"), [&w, oneOrTwo](const QString &v) { w.ClearMode = oneOrTwo(v); }},
-            {QStringLiteral("5101"), [&s](const QString &v) { s.StartWeightThreshold = v; }},
-            {QStringLiteral("5102"), [&s](const QString &v) { s.AutoStableSeconds = v; }},
-            {QStringLiteral("5105"), [&s](const QString &v) { s.WeighingMode = v; }},
-            {QStringLiteral("5110"), [&w](const QString &v) { w.PrintSwitch = v; }},
-            {QStringLiteral("5106"), [&w](const QString &v) { w.TypeAheadSwitch = v; }},
-            {QStringLiteral("0406"), [&w](const QString &v) { w.PassMode = v; }},
+            {SettingCode::WeightUnit, [&w](const QString &v) { w.weightUnitKg = v == QLatin1String("1"); }},
+            {SettingCode::WeightDecimals, [&w](const QString &v) { w.weightDecimals = WeighingCalc::weightDecimalsFor(v); }},
+            {SettingCode::AmountBasis, [&w](const QString &v) { w.amountBasis = v.trimmed(); }},
+            {SettingCode::AmountRounding, [&w](const QString &v) { w.amountDecimals = WeighingCalc::amountDecimalsFor(v); }},
+            {SettingCode::PricePerTon,
+             [&w](const QString &v) { w.unitPrice = v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed(); }},
+            {SettingCode::MinimumCharge, [&w](const QString &v) { w.minimumAmount = v; }},
+            {SettingCode::KeepScreenEntries, [&w](const QString &v) { w.keepDescriptions = v == QLatin1String("1"); }},
+            {SettingCode::StartWeight, [&s](const QString &v) { s.StartWeightThreshold = v; }},
+            {SettingCode::AutoStableSeconds, [&s](const QString &v) { s.AutoStableSeconds = v; }},
+            {SettingCode::WeighingMode, [&s](const QString &v) { s.WeighingMode = v; }},
+            {SettingCode::PrintTicket, [&w](const QString &v) { w.printTicket = v == QLatin1String("1"); }},
+            {SettingCode::TypeAheadCodes, [&w](const QString &v) { w.typeAhead = v == QLatin1String("1"); }},
+            {SettingCode::PassCount,
+             [&w](const QString &v) {
+                 using P = WeighingScreenSettings::Passes;
+                 w.passes = v == QLatin1String("1") ? P::One : v == QLatin1String("2") ? P::Two : P::Unknown;
+             }},
         };
     }();
     return map;
@@ -92,4 +96,11 @@ void ReadScreenSetting(const QString &code)
     }
     if (value)
         applier->second(*value);
+}
+
+void ApplyScreenSetting(const QString &code, const QString &value)
+{
+    const auto applier = appliers().find(code);
+    if (applier != appliers().end())
+        applier->second(value);
 }

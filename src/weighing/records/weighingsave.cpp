@@ -255,13 +255,13 @@ Refusal refusal(const WeighingEntry &entry, const SaveContext &cx, const QSqlDat
     return {};
 }
 
-// Built once per edition: the second build inserts one column less.
+// Built once per edition: without the second weigher the insert names one column less.
 QString insertStatement()
 {
     static std::mutex mutex;
     static QString statements[2];
     const std::lock_guard<std::mutex> lock(mutex);
-    QString &sql = statements[isPlainEdition() ? 1 : 0];
+    QString &sql = statements[editionTraits().firstPassStoresSecondWeigher ? 0 : 1];
     if (sql.isEmpty()) {
         const QStringList &columns = firstPassColumns();
         sql = QStringLiteral("insert into DICT_CZJL_first (%1) values (%2)")
@@ -318,7 +318,8 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
     const QVariantList v = recordValues(entry, cx, out.ticketNo, out.net);
     QSqlQuery own(db);
     if (out.firstPass) {
-        const QList<int> &columns = isPlainEdition() ? recordSlots().insertPlain : recordSlots().insertFull;
+        const QList<int> &columns = editionTraits().firstPassStoresSecondWeigher ? recordSlots().insertFull
+                                                                                 : recordSlots().insertPlain;
         int inserted = 0;
         if (!writeStatement(own, insertStatement(), valuesOf(columns, v), &out.message, &inserted))
             return Attempt::Failed;
@@ -392,13 +393,13 @@ const QStringList &fullFirstPassColumns()
 const QStringList &firstPassColumns()
 {
     const QStringList &columns = fullFirstPassColumns();
-    // The second build leaves the second operator to the second pass: a first pass names only 司磅员1.
+    // Left to the second pass, the second operator is not named by a first pass: only 司磅员1 is.
     static const QStringList plainColumns = [] {
         QStringList c = fullFirstPassColumns();
         c.removeAll(QStringLiteral("司磅员2"));
         return c;
     }();
-    return isPlainEdition() ? plainColumns : columns;
+    return editionTraits().firstPassStoresSecondWeigher ? columns : plainColumns;
 }
 
 SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)

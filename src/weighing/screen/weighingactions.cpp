@@ -1,6 +1,7 @@
 #include "weighing/screen/weighingactions.h"
 
 #include "frame/errorlog.h"
+#include "frame/rightcodes.h"
 #include "platform/messagelayer.h"
 #include "weighing/records/platelookup.h"
 #include "weighing/screen/weighingrecordactions.h"
@@ -243,8 +244,8 @@ void WeighingActions::deleteSelected(const QList<qlonglong> &serials)
     }
     if (!MessageLayer::question(m_hooks.parent, QStringLiteral("提示"), deleteQuestion(serials)))
         return;
-    const bool right107 = m_hooks.hasRight && m_hooks.hasRight(QStringLiteral("107"));
-    const bool right108 = m_hooks.hasRight && m_hooks.hasRight(QStringLiteral("108"));
+    const bool right107 = m_hooks.hasRight && m_hooks.hasRight(FunctionRight::DeleteRecord);
+    const bool right108 = m_hooks.hasRight && m_hooks.hasRight(FunctionRight::DeleteUnfinished);
     const DeleteOutcome r = DeleteWeighingRecords(serials, right107, right108);
     if (m_hooks.relist)
         m_hooks.relist();
@@ -258,8 +259,8 @@ void WeighingActions::storeTare()
 {
     if (m_hooks.prepareList)
         m_hooks.prepareList();
-    const bool right102 = m_hooks.hasRight && m_hooks.hasRight(QStringLiteral("102"));
-    const bool right103 = m_hooks.hasRight && m_hooks.hasRight(QStringLiteral("103"));
+    const bool right102 = m_hooks.hasRight && m_hooks.hasRight(FunctionRight::StoreNewTare);
+    const bool right103 = m_hooks.hasRight && m_hooks.hasRight(FunctionRight::ChangeStoredTare);
     const StoreTareOutcome r =
         StoreTare(m_hooks.read(QStringLiteral("db_biahao")), m_hooks.read(QStringLiteral("db_pizhong")), right102, right103);
     if (r.status == StoreTareOutcome::Status::Refused || r.status == StoreTareOutcome::Status::NotPermitted) {

@@ -9,6 +9,7 @@
 #include "frame/edition.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
+#include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
@@ -105,7 +106,7 @@ void WeighingEntryEditor::newEntry(bool afterSave) {
     m_form.clearFields(EntryFields::controlsWith(EntryFields::Cleared));
     for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
         m_form.setText(control, QStringLiteral("0"));
-    const bool keepDescriptions = ScreenSettings().ClearMode == QLatin1String("1");
+    const bool keepDescriptions = ScreenSettings().keepDescriptions;
     if (!keepDescriptions)
         m_form.clearFields(EntryFields::controlsWith(EntryFields::Described));
     // A plan order is chosen afresh for every vehicle; nothing of the last one's progress carries over.
@@ -114,17 +115,17 @@ void WeighingEntryEditor::newEntry(bool afterSave) {
     m_plateLookedUp = false;
     m_storedTareShown.clear();
 
-    if (isPlainEdition()) {
+    if (!editionTraits().newEntryGuardsAllWeights) {
         // One right only: 毛重 and 皮重 follow 101; 删除 stays visible (it tests its rights itself) and
         // the other weight fields keep how the screen started them.
-        const bool grossAndTare = HasFunctionRight(QStringLiteral("101"));
+        const bool grossAndTare = HasFunctionRight(FunctionRight::EnterWeights);
         ui->db_maozhong->setReadOnly(!grossAndTare);
         ui->db_pizhong->setReadOnly(!grossAndTare);
         ui->db_biahao->setFocus();
         return;
     }
-    ui->ToolButton6->setVisible(HasFunctionRight(QStringLiteral("107")));
-    const bool weightsEditable = HasFunctionRight(QStringLiteral("105"));
+    ui->ToolButton6->setVisible(HasFunctionRight(FunctionRight::DeleteRecord));
+    const bool weightsEditable = HasFunctionRight(FunctionRight::EditRecordWeights);
     for (const QString &name : kWeightFields)
         m_form.edit(name)->setReadOnly(!weightsEditable);
     ui->db_biahao->setFocus();
@@ -161,18 +162,18 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter) {
     bool secondPass = false;
     if (fromEnter || !plate.isEmpty()) {
         try {
-            if (w.PassMode == QLatin1String("1")) {
+            if (w.passes == WeighingScreenSettings::Passes::One) {
                 m_form.weighing().startFreshRecord();
                 if (const std::optional<QString> tare = PlateLookup::readStoredTare(plate)) {
                     ui->db_pizhong->setText(*tare);
                     m_storedTareShown = *tare;
                 }
                 ui->db_maozhong->clear();
-            } else if (w.PassMode == QLatin1String("2")) {
+            } else if (w.passes == WeighingScreenSettings::Passes::Two) {
                 ui->db_jine->clear();
                 ui->db_danjia->clear();
                 SharedState &s = Shared();
-                if (!isPlainEdition())
+                if (!editionTraits().listKeepsChosenOrder)
                     s.CurOrderDir = kNewestFirst;
                 s.CurWhere = PlateLookup::plateCondition();
                 s.CurWhereParams = {plate};
@@ -275,8 +276,8 @@ void WeighingEntryEditor::advanceFromField(const QString &control) {
             goods->setFocus();
     } else if (kEnterColumns.contains(control)) {
         focusNextField(kEnterColumns.value(control));
-    } else if (isPlainEdition() && ownsCompanionEnter(control)) {
-        // The second build has no companion edits: the field runs their Enter handling itself.
+    } else if (!editionTraits().dropDownLists && ownsCompanionEnter(control)) {
+        // Without the companion edits the field runs their Enter handling itself.
         typeAhead(control + QLatin1Char('1'));
     } else if (!m_form.pickers().enter(control)) {
         typeAhead(control);
@@ -296,7 +297,7 @@ void WeighingEntryEditor::typeAhead(const QString &control) {
     for (const TypeAheadField &f : kTypeAhead) {
         if (control != QLatin1String(f.control))
             continue;
-        if (ScreenSettings().TypeAheadSwitch != QLatin1String("1"))
+        if (!ScreenSettings().typeAhead)
             return;
         const QString target = QString::fromUtf8(f.target);
         QString found;

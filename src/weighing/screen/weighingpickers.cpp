@@ -127,7 +127,7 @@ bool WeighingPickers::typeAhead(const QString &control) {
     const TypeAhead *t = typeAheadOf(control);
     if (!t)
         return false;
-    if (ScreenSettings().TypeAheadSwitch != QLatin1String("1"))
+    if (!ScreenSettings().typeAhead)
         return true;
     const QString typed = m_form.text(t->field);
     QString found;

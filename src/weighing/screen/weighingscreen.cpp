@@ -8,6 +8,7 @@
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
+#include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "frame/systemsettings.h"
@@ -89,12 +90,12 @@ WeighingScreen::WeighingScreen(QWidget *parent) : QDialog(parent), ui(std::make_
     makePanelsMovable();
     m_weighing = std::make_unique<WeighingActions>(weighingHooks());
     m_pickers = new WeighingPickers(*this);
-    if (!isPlainEdition())
+    if (editionTraits().plateKeyboard)
         m_plateKeyboard = new PlateKeyboardPanel(*this);
 
-    // The second build's plain fields exist before the stored layout is applied, so that they take
-    // its 可用 and 只读 as edits.
-    if (isPlainEdition())
+    // The plain fields that stand for the drop-down lists exist before the stored layout is applied, so
+    // that they take its 可用 and 只读 as edits.
+    if (!editionTraits().dropDownLists)
         buildPlainLayout();
     setUpScreen();
     wireWeighing();
@@ -182,14 +183,14 @@ void WeighingScreen::setUpScreen()
     for (const QString &code : ScreenSettingCodes::beforeRights())
         ReadScreenSetting(code);
 
-    const bool weightsEditable = HasFunctionRight(QStringLiteral("101"));
+    const bool weightsEditable = HasFunctionRight(FunctionRight::EnterWeights);
     ui->db_maozhong->setReadOnly(!weightsEditable);
     ui->db_pizhong->setReadOnly(!weightsEditable);
-    ui->db_danjia->setReadOnly(!HasFunctionRight(QStringLiteral("104")));
+    ui->db_danjia->setReadOnly(!HasFunctionRight(FunctionRight::EnterUnitPrice));
 
     for (const QString &code : ScreenSettingCodes::afterRights())
         ReadScreenSetting(code);
-    ui->chk_print->setChecked(w.PrintSwitch == QLatin1String("1"));
+    ui->chk_print->setChecked(w.printTicket);
 
     // A layout that fails at one control still lets the steps below run.
     applyStoredLayout();
@@ -236,9 +237,9 @@ void WeighingScreen::buildPopupMenus()
 
 void WeighingScreen::setEntryListToWeighingRecords(bool keepCaptions)
 {
-    // The second build sets the working list once, when the screen is created; its handlers keep the
-    // order column the sort options chose.
-    if (isPlainEdition() && m_workingListSet)
+    // Kept in the chosen order, the working list is set once, when the screen is created; the handlers
+    // keep the order column the sort options chose.
+    if (editionTraits().listKeepsChosenOrder && m_workingListSet)
         return;
     m_workingListSet = true;
     Shared().CurTableName = kWeighingRecords;
@@ -264,7 +265,7 @@ void WeighingScreen::setEntryListToWeighingRecords(bool keepCaptions)
 
 void WeighingScreen::openTodaysList(bool afterStore)
 {
-    if (isPlainEdition() && m_workingListSet) {
+    if (editionTraits().listKeepsChosenOrder && m_workingListSet) {
         // Today's records again, in the order column and direction last chosen.
         ui->rb_all->setChecked(true);
         m_searchShown = false;
@@ -335,7 +336,7 @@ void WeighingScreen::readShiftList()
 
 void WeighingScreen::applyUnitLabels()
 {
-    const QString unit = ScreenSettings().WeightUnitText;
+    const QString unit = ScreenSettings().weightUnitText();
     for (QLabel *label : {ui->lbdw_maozhong, ui->lbdw_pizhong, ui->lbdw_jinzhong, ui->lbdw_baozhuang, ui->lbdw_lingkou,
                           ui->lbdw_jgzl, ui->lbdw_yangben, ui->lbdw_djzl, ui->lbdw_hwzl, ui->lb_dw1, ui->lb_dw2})
         label->setText(unit);
@@ -354,15 +355,10 @@ void WeighingScreen::prepareOnShow()
 {
     ui->Edit14->setReadOnly(true);
     ui->Edit17->setReadOnly(true);
-    // The second build keeps 备用字段10 editable and has no drop-down lists to fill.
-    if (isPlainEdition()) {
-        ui->db_by10->setReadOnly(false);
-        newEntry();
-        return;
-    }
-    ui->db_by10->setReadOnly(true);
+    ui->db_by10->setReadOnly(editionTraits().spareField10ReadOnly);
     newEntry();
-    m_pickers->FillDropDownLists();
+    if (editionTraits().dropDownLists)
+        m_pickers->FillDropDownLists();
 }
 
 // --- the entry --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "ui_weighingscreen.h"
 
 #include "frame/datamodule.h"
+#include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
@@ -69,11 +70,11 @@ void WeighingScreen::applyStoredLayout() {
 }
 
 void WeighingScreen::applyEntryRights() {
-    if (!HasFunctionRight(QStringLiteral("101"))) {
+    if (!HasFunctionRight(FunctionRight::EnterWeights)) {
         ui->db_maozhong->setReadOnly(true);
         ui->db_pizhong->setReadOnly(true);
     }
-    if (!HasFunctionRight(QStringLiteral("104")))
+    if (!HasFunctionRight(FunctionRight::EnterUnitPrice))
         ui->db_danjia->setReadOnly(true);
 }
 

@@ -5,6 +5,7 @@
 #include "ui_weighingscreen.h"
 
 #include "frame/edition.h"
+#include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
@@ -21,7 +22,7 @@ const QString kNothingToPreview = QStringLiteral("请先录入并保存磅单！
 } // namespace
 
 void WeighingScreen::wireTicketPrinting() {
-    m_ticket.setCompanyName(ScreenSettings().TicketCompanyName);
+    m_ticket.setCompanyName(ScreenSettings().ticketCompanyName);
     connect(ui->ToolButton9, &QToolButton::clicked, this, &WeighingScreen::saveAndPrint);
     connect(ui->rb_qr, &QPushButton::clicked, this, &WeighingScreen::confirmEntry);
     connect(ui->ToolButton15, &QToolButton::clicked, this, &WeighingScreen::previewLastTicket);
@@ -69,10 +70,10 @@ bool WeighingScreen::pressSave() {
 
 namespace {
 
-// The ticket's row. The second build's list keeps its order column and condition across the look-up.
+// The ticket's row. A list kept in the chosen order keeps its order column and condition across the look-up.
 Report::ReportData ticketRow(const QString &ticketNo) {
-    const int decimals = WeighingCalc::weightDecimalsFor(ScreenSettings().WeightDecimals);
-    if (!isPlainEdition())
+    const int decimals = ScreenSettings().weightDecimals;
+    if (!editionTraits().listKeepsChosenOrder)
         return TicketPrinting::openTicketRow(ticketNo, decimals);
     SharedState &s = Shared();
     const QString key = s.CurKeyColumn, dir = s.CurOrderDir, where = s.CurWhere;
@@ -104,7 +105,7 @@ void WeighingScreen::printTicket(const QString &ticketNo, bool previewOnly) {
 }
 
 void WeighingScreen::designTicket(const QString &ticketNo) {
-    if (!HasFunctionRight(QStringLiteral("109")))
+    if (!HasFunctionRight(FunctionRight::TicketFormat))
         return;
     const Report::ReportData data = ticketRow(ticketNo);
     if (!m_ticket.loadTemplateForDesign(this, Shared().TicketTemplatePath))

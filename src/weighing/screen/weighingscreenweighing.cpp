@@ -121,14 +121,14 @@ void WeighingScreen::applyWeighingSettings()
 {
     const WeighingScreenSettings &w = ScreenSettings();
     CalcSettings &c = m_weighing->calc;
-    c.weightDecimals = WeighingCalc::weightDecimalsFor(w.WeightDecimals);
-    c.amountBasis = w.AmountBasis.trimmed();
-    c.amountDecimals = WeighingCalc::amountDecimalsFor(w.AmountDecimals);
-    c.unitPrice = w.UnitPrice.trimmed().isEmpty() ? QStringLiteral("0") : w.UnitPrice.trimmed();
-    c.minimumAmount = w.MinimumAmount;
-    c.weightUnitKg = w.WeightUnitText == QLatin1String("kg");
+    c.weightDecimals = w.weightDecimals;
+    c.amountBasis = w.amountBasis;
+    c.amountDecimals = w.amountDecimals;
+    c.unitPrice = w.unitPrice.trimmed().isEmpty() ? QStringLiteral("0") : w.unitPrice.trimmed();
+    c.minimumAmount = w.minimumAmount;
+    c.weightUnitKg = w.weightUnitKg;
     c.weightToCapitalTons = &wordsOrEmpty<WeightToCapitalTons>;
-    m_weighing->weightUnitText = w.WeightUnitText;
+    m_weighing->weightUnitText = w.weightUnitText();
 }
 
 WeighingActions &WeighingScreen::weighing()
@@ -221,7 +221,7 @@ void WeighingScreen::fieldKeyUp(const QString &control)
 {
     m_weighing->keyUp(control);
     if (control == QLatin1String("db_danjia"))
-        ScreenSettings().UnitPrice = m_weighing->calc.unitPrice;
+        ScreenSettings().unitPrice = m_weighing->calc.unitPrice;
 }
 
 // --- look-ups ---------------------------------------------------------------------------------
