@@ -70,7 +70,7 @@ private slots:
         fx = std::make_unique<ProgramFolderFixture>();
         QVERIFY(fx->connect());
         ReadLocPara();
-        Shared().IsMasterPc = QStringLiteral("1");
+        Shared().Role = StationRole::Master;
         SiblingPrograms::setLauncher([](const QString &, const QStringList &) { return true; });
         MessageLayer::clearShown();
         opened.clear();
