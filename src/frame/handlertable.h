@@ -19,20 +19,27 @@ struct HandlerRow {
     void (Form::*handler)();
 };
 
-template <class Form>
-void bindHandlers(Form *form, std::initializer_list<HandlerRow<Form>> table) {
-    for (const HandlerRow<Form> &row : table) {
+// A collaborator of a form (an object that handles some of the form's controls, not a widget itself)
+// binds its own handlers to controls that `holder` holds.
+template <class Receiver>
+void bindHandlers(QObject *holder, Receiver *receiver, std::initializer_list<HandlerRow<Receiver>> table) {
+    for (const HandlerRow<Receiver> &row : table) {
         const QString name = QString::fromLatin1(row.objectName);
         const auto handler = row.handler;
-        auto call = [form, handler] { (form->*handler)(); };
-        QObject *object = form->objectName() == name ? form : form->template findChild<QObject *>(name);
+        auto call = [receiver, handler] { (receiver->*handler)(); };
+        QObject *object = holder->objectName() == name ? holder : holder->findChild<QObject *>(name);
         if (auto *button = qobject_cast<QAbstractButton *>(object))
-            QObject::connect(button, &QAbstractButton::clicked, form, call);
+            QObject::connect(button, &QAbstractButton::clicked, receiver, call);
         else if (auto *action = qobject_cast<QAction *>(object))
-            QObject::connect(action, &QAction::triggered, form, call);
+            QObject::connect(action, &QAction::triggered, receiver, call);
         else if (auto *timer = qobject_cast<QTimer *>(object))
-            QObject::connect(timer, &QTimer::timeout, form, call);
+            QObject::connect(timer, &QTimer::timeout, receiver, call);
         else
             qFatal("bindHandlers: the form holds no button, action or timer named %s", row.objectName);
     }
+}
+
+template <class Form>
+void bindHandlers(Form *form, std::initializer_list<HandlerRow<Form>> table) {
+    bindHandlers<Form>(form, form, table);
 }
