@@ -301,10 +301,6 @@ void CheckAnalysisForm::UpdateCounts() {
 }
 
 void CheckAnalysisForm::printStatistic() {
-    print();
-}
-
-void CheckAnalysisForm::print() {
     const AnalysisStatistic &statistic = m_kind.statistics.value(m_lastStatistic);
     const QString path = ReportTemplatePathFor(statistic.templateFile);
     if (m_runner.loadOrCreate(this, path, missingTemplateQuestion()) ==

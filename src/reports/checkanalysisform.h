@@ -88,7 +88,6 @@ private:
     // Sets the current list to `table` and lists it under `condition` with `binds`.
     void list(const QString &table, const QString &key, const QString &condition, const QVariantList &binds);
     void shapeColumns();
-    void print();
 
     const AnalysisFormKind &m_kind;
     int m_lastStatistic = 0;

@@ -106,7 +106,7 @@ QueryConditionsForm::QueryConditionsForm(QWidget *parent) : QDialog(parent), ui(
                                              {"sp_qzdh", &QueryConditionsForm::switchTicketFrom},
                                              {"sp_zzdh", &QueryConditionsForm::switchTicketTo},
                                              {"BitBtn2", &QueryConditionsForm::applyConditions},
-                                             {"BitBtn1", &QueryConditionsForm::cancelQuery}});
+                                             {"BitBtn1", &QDialog::reject}});
     setUpConditionFields();
 }
 
@@ -274,10 +274,6 @@ void QueryConditionsForm::applyConditions() {
         MessageLayer::show(this, QStringLiteral("信息提示"), outcome.message, MessageLayer::Icon::Warning,
                            QMessageBox::Yes);
     accept();
-}
-
-void QueryConditionsForm::cancelQuery() {
-    reject();
 }
 
 int ShowQueryConditions(QWidget *parent) {

@@ -53,7 +53,7 @@ void WeighingScreen::wireRecordList() {
                                         {"rb_sj", &WeighingScreen::sortByTime},
                                         {"rb_ch", &WeighingScreen::sortByPlate},
                                         {"chk_px", &WeighingScreen::applySortOrder},
-                                        {"rb_zklb", &WeighingScreen::expandList},
+                                        {"rb_zklb", &WeighingScreen::openColumnChooser},
                                         {"ToolButton12", &WeighingScreen::openColumnChooser},
                                         {"ToolButton11", &WeighingScreen::openQueryConditions}});
     connect(ui->suiDBGrid2, &QAbstractItemView::clicked, this, &WeighingScreen::selectListRow);
@@ -150,10 +150,6 @@ void WeighingScreen::selectListRow(const QModelIndex &index) {
 void WeighingScreen::openColumnChooser() {
     setEntryListToWeighingRecords();
     ShowColumnChooser(this);
-}
-
-void WeighingScreen::expandList() {
-    openColumnChooser();
 }
 
 void WeighingScreen::chooseColumnsFromMenu() {
