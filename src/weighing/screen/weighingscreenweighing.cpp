@@ -75,7 +75,7 @@ void WeighingScreen::wireWeighing()
     placeStatusBar();
     installEventFilter(this);
 
-    // The popup menus' items (built with the screen) take a weight from one indicator.
+    // The buttons, then the popup menus' items (built with the screen) that take a weight from one indicator.
     bindHandlers<WeighingScreen>(this, {{"rb_qzl", &WeighingScreen::takeWeight},
                                         {"rb_tq", &WeighingScreen::pickTareFromRecords},
                                         {"ToolButton8", &WeighingScreen::save},
