@@ -34,6 +34,16 @@ public:
     QTimer *timer;
 };
 
+// A helper object of a form: its handlers run on clicks of the form's own buttons.
+class Panel : public QObject {
+public:
+    explicit Panel(Form &form) : QObject(&form) {
+        bindHandlers<Panel>(&form, this, {{"ToolButton8", &Panel::close}});
+    }
+    void close() { ++closed; }
+    int closed = 0;
+};
+
 } // namespace
 
 class TestHandlerTable : public QObject {
@@ -50,6 +60,15 @@ private slots:
         QTRY_VERIFY(form.calls.contains(QStringLiteral("refresh")));
         form.timer->stop();
         QCOMPARE(form.calls.mid(0, 3), QStringList({"save", "delete", "tare1"}));
+    }
+
+    void aHelperObjectBindsToTheFormsControls() {
+        Form form;
+        auto *panel = new Panel(form);
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        QCOMPARE(panel->closed, 1);
+        QCOMPARE(form.calls, QStringList({"save"}));
     }
 };
 

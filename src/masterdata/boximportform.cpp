@@ -2,6 +2,7 @@
 
 #include "ui_boximportform.h"
 
+#include "frame/handlertable.h"
 #include "frame/modalrunner.h"
 #include "masterdata/boximportreader.h"
 #include "platform/messagelayer.h"
@@ -22,9 +23,9 @@ BoxImportForm::BoxImportForm(BoxImport::Kind kind, QWidget *parent)
     const BoxImport::KindInfo &info = BoxImport::info(kind);
     setObjectName(info.formClass);
     setWindowTitle(info.caption);
-    connect(ui->Button3, &QPushButton::clicked, this, &BoxImportForm::chooseFile);
-    connect(ui->Button1, &QPushButton::clicked, this, &BoxImportForm::runImport);
-    connect(ui->suiButton1, &QPushButton::clicked, this, &BoxImportForm::cancelImport);
+    bindHandlers<BoxImportForm>(this, {{"Button3", &BoxImportForm::chooseFile},
+                                       {"Button1", &BoxImportForm::runImport},
+                                       {"suiButton1", &BoxImportForm::cancelImport}});
 }
 
 BoxImportForm::~BoxImportForm() = default;

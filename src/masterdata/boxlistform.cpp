@@ -82,18 +82,11 @@ BoxListForm::BoxListForm(const Member &member, QWidget *parent)
     ui->dtpDateTo->installEventFilter(this);
     buildEdits();
 
-    connect(ui->ToolButton1, &QToolButton::clicked, this, &BoxListForm::exitForm);
-    connect(ui->ToolButton3, &QToolButton::clicked, this, &BoxListForm::importFile);
-    connect(ui->ToolButton13, &QToolButton::clicked, this, &BoxListForm::refreshList);
-    connect(ui->ToolButton14, &QToolButton::clicked, this, &BoxListForm::goToFirst);
-    connect(ui->ToolButton15, &QToolButton::clicked, this, &BoxListForm::goToPrevious);
-    connect(ui->ToolButton16, &QToolButton::clicked, this, &BoxListForm::goToNext);
-    connect(ui->ToolButton17, &QToolButton::clicked, this, &BoxListForm::goToLast);
-    connect(ui->ToolButton11, &QToolButton::clicked, this, &BoxListForm::findRecords);
-    connect(ui->ToolButton12, &QToolButton::clicked, this, &BoxListForm::chooseColumns);
-    connect(ui->ToolButton4, &QToolButton::clicked, this, &BoxListForm::addRecord);
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &BoxListForm::deleteRecord);
-    connect(ui->ToolButton8, &QToolButton::clicked, this, &BoxListForm::save);
+    bindRecordToolBar<BoxListForm>(this, ui->suiDBGrid1,
+                                   {&QDialog::accept, &BoxListForm::refreshList, &BoxListForm::findRecords,
+                                    &BoxListForm::chooseColumns, &BoxListForm::addRecord, nullptr,
+                                    &BoxListForm::deleteRecord, &BoxListForm::save});
+    bindHandlers<BoxListForm>(this, {{"ToolButton3", &BoxListForm::importFile}});
     connect(ui->Cbqy, &QCheckBox::clicked, this, &BoxListForm::storeSwitch);
     connect(ui->suiDBGrid1, &QTableView::clicked, this,
             [this](const QModelIndex &index) { loadClickedRow(index.row()); });
@@ -415,37 +408,12 @@ void BoxListForm::showCount() {
     ui->suiPanel1->setText(QStringLiteral("合计:") + QString::number(*m_tableCount) + QStringLiteral("  条"));
 }
 
-void BoxListForm::moveTo(int row) {
-    WindowedListModel *list = DM().qryOpenDs();
-    if (list->rowCount() == 0)
-        return;
-    row = qBound(0, row, list->rowCount() - 1);
-    ui->suiDBGrid1->setCurrentIndex(list->index(row, qMax(0, ui->suiDBGrid1->currentIndex().column())));
-}
-
-void BoxListForm::exitForm() {
-    accept();
-}
-
 void BoxListForm::refreshList() {
     if (m_member.scan())
         m_where.clear();
     if (m_member.kind == Kind::Sweep)
         m_orderDir = QStringLiteral("  DESC");
     relistWindow();
-}
-
-void BoxListForm::goToFirst() {
-    moveTo(0);
-}
-void BoxListForm::goToPrevious() {
-    moveTo(ui->suiDBGrid1->currentIndex().row() - 1);
-}
-void BoxListForm::goToNext() {
-    moveTo(ui->suiDBGrid1->currentIndex().row() + 1);
-}
-void BoxListForm::goToLast() {
-    moveTo(DM().qryOpenDs()->rowCount() - 1);
 }
 
 void BoxListForm::findRecords() {

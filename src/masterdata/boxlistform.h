@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/recordtoolbar.h"
 #include "masterdata/boxlistmembers.h"
 #include "masterdata/boxliststatements.h"
 
@@ -29,7 +30,7 @@ class BoxListForm;
 //
 // The condition grid and the column chooser leave the process-wide list state on other tables, so
 // every handler first puts back this form's own table, key, selection, order and columns.
-class BoxListForm : public QDialog {
+class BoxListForm : public QDialog, public RecordToolBar {
     Q_OBJECT
 public:
     explicit BoxListForm(const BoxList::Member &member, QWidget *parent = nullptr);
@@ -40,13 +41,8 @@ public:
     void setUpList();
     void prepareOnShow();
     void loadClickedRow(int row);
-    void exitForm();  // 退出
     void importFile();  // 导入
     void refreshList(); // 刷新
-    void goToFirst(); // 首项
-    void goToPrevious(); // 前项
-    void goToNext(); // 后项
-    void goToLast(); // 末项
     void findRecords(); // 查找
     void chooseColumns(); // 刷选
     void addRecord();  // 添加
@@ -83,7 +79,6 @@ private:
     void saveScan(const QString &key);
     void listStoredScan(bool inserted);
     void showNewest();
-    void moveTo(int row);
     void showCount();
     void showSwitch();
     QString listed(int row, const QString &column, bool *found);

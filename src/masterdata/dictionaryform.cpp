@@ -53,19 +53,12 @@ DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
     }
     buildEntryPanel();
 
-    connect(ui->ToolButton1, &QToolButton::clicked, this, &DictionaryForm::exitForm);
-    connect(ui->ToolButton3, &QToolButton::clicked, this, &DictionaryForm::exportList);
-    connect(ui->ToolButton13, &QToolButton::clicked, this, &DictionaryForm::refreshList);
-    connect(ui->ToolButton14, &QToolButton::clicked, this, &DictionaryForm::goToFirst);
-    connect(ui->ToolButton15, &QToolButton::clicked, this, &DictionaryForm::goToPrevious);
-    connect(ui->ToolButton16, &QToolButton::clicked, this, &DictionaryForm::goToNext);
-    connect(ui->ToolButton17, &QToolButton::clicked, this, &DictionaryForm::goToLast);
-    connect(ui->ToolButton11, &QToolButton::clicked, this, &DictionaryForm::findRecords);
-    connect(ui->ToolButton12, &QToolButton::clicked, this, &DictionaryForm::chooseColumns);
-    connect(ui->ToolButton4, &QToolButton::clicked, this, &DictionaryForm::addRecord);
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &DictionaryForm::deleteRecord);
-    connect(ui->ToolButton5, &QToolButton::clicked, this, &DictionaryForm::editRecord);
-    connect(ui->ToolButton8, &QToolButton::clicked, this, &DictionaryForm::save);
+    bindRecordToolBar<DictionaryForm>(this, ui->suiDBGrid1,
+                                      {&QDialog::accept, &DictionaryForm::refreshList, &DictionaryForm::findRecords,
+                                       &DictionaryForm::chooseColumns, &DictionaryForm::addRecord,
+                                       &DictionaryForm::editRecord, &DictionaryForm::deleteRecord,
+                                       &DictionaryForm::save});
+    bindHandlers<DictionaryForm>(this, {{"ToolButton3", &DictionaryForm::exportList}});
     connect(ui->suiDBGrid1, &QTableView::clicked, this,
             [this](const QModelIndex &index) { loadClickedRow(index.row()); });
     const auto count = [this] { ui->Footer_count->setText(QString::number(DM().qryOpenDs()->rowCount())); };
@@ -174,7 +167,7 @@ void DictionaryForm::setUpList()
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
-    relist();
+    refreshList();
     if (m_member.relabels())
         relabel();
 }
@@ -224,48 +217,9 @@ void DictionaryForm::resizeEvent(QResizeEvent *event)
 
 // --- the list ---
 
-void DictionaryForm::relist()
-{
-    OpenCaptionedSelect(DM().qryOpenDs());
-}
-
-void DictionaryForm::moveTo(int row)
-{
-    WindowedListModel *list = DM().qryOpenDs();
-    if (list->rowCount() == 0)
-        return;
-    row = qBound(0, row, list->rowCount() - 1);
-    ui->suiDBGrid1->setCurrentIndex(list->index(row, qMax(0, ui->suiDBGrid1->currentIndex().column())));
-}
-
-void DictionaryForm::exitForm()
-{
-    accept();
-}
-
 void DictionaryForm::refreshList()
 {
-    relist();
-}
-
-void DictionaryForm::goToFirst()
-{
-    moveTo(0);
-}
-
-void DictionaryForm::goToPrevious()
-{
-    moveTo(ui->suiDBGrid1->currentIndex().row() - 1);
-}
-
-void DictionaryForm::goToNext()
-{
-    moveTo(ui->suiDBGrid1->currentIndex().row() + 1);
-}
-
-void DictionaryForm::goToLast()
-{
-    moveTo(DM().qryOpenDs()->rowCount() - 1);
+    OpenCaptionedSelect(DM().qryOpenDs());
 }
 
 void DictionaryForm::findRecords()
@@ -521,7 +475,7 @@ void DictionaryForm::saveStandard()
     const BoundStatement statement = inserting ? insertStatement(m_member, fieldTexts())
                                                : updateStatement(m_member, fieldTexts(), ui->Edit_key->text());
     saved(FormStatements::exec(statement), inserting);
-    relist();
+    refreshList();
 }
 
 void DictionaryForm::saveReason()
@@ -552,7 +506,7 @@ void DictionaryForm::saveReason()
     const BoundStatement statement = inserting ? insertStatement(m_member, fieldTexts())
                                                : updateStatement(m_member, fieldTexts(), ui->Edit_key->text());
     saved(FormStatements::exec(statement), inserting);
-    relist();
+    refreshList();
 }
 
 void DictionaryForm::saved(int changed, bool inserted)
@@ -590,7 +544,7 @@ void DictionaryForm::deleteRecord()
         FormStatements::deleteFailed(this);
         return;
     }
-    relist();
+    refreshList();
     clearFields(m_member.deleteClears);
     m_fields.first()->setFocus();
     if (deleted == 0)

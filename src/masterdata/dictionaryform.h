@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/recordtoolbar.h"
 #include "masterdata/dictionarymembers.h"
 
 #include <QDialog>
@@ -20,7 +21,7 @@ class DictionaryForm;
 // One dictionary form (suppliers, carriers, goods names, the reason lists ...): the list of its table
 // on the left, bound to the shared list qryOpenDs, and an entry panel of the member's fields on the
 // right. The hidden loaded-key field holds the key of the row last loaded: empty means 保存 inserts.
-class DictionaryForm : public QDialog
+class DictionaryForm : public QDialog, public RecordToolBar
 {
     Q_OBJECT
 public:
@@ -32,13 +33,8 @@ public:
     void setUpList();
     void applyRights();
     void loadClickedRow(int row);
-    void exitForm();  // 退出
     void exportList();  // 导出
     void refreshList(); // 刷新
-    void goToFirst(); // 首项
-    void goToPrevious(); // 前项
-    void goToNext(); // 后项
-    void goToLast(); // 末项
     void findRecords(); // 查找
     void chooseColumns(); // 筛选 (刷选)
     void addRecord();  // 添加
@@ -63,8 +59,6 @@ protected:
 private:
     void buildEntryPanel();
     void relabel();
-    void relist();
-    void moveTo(int row);
     void centre();
     void clearFields(const QStringList &columns);
     QStringList fieldTexts() const;

@@ -4,6 +4,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/enterkeynavigate.h"
+#include "frame/handlertable.h"
 #include "frame/listbuilders.h"
 #include "masterdata/goodsspecs.h"
 #include "masterdata/formstatements.h"
@@ -25,9 +26,9 @@ GoodsSpecPanel::GoodsSpecPanel(QLineEdit *goodsName, QLineEdit *nextField, QWidg
     ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->Edit_gg->installEventFilter(this);
     EnterKeyNavigator::setExempt(ui->Edit_gg);
-    connect(ui->suiButton1, &QPushButton::clicked, this, &GoodsSpecPanel::addSpec);
-    connect(ui->suiButton2, &QPushButton::clicked, this, &GoodsSpecPanel::deleteSpec);
-    connect(ui->suiButton3, &QPushButton::clicked, this, &GoodsSpecPanel::saveSpec);
+    bindHandlers<GoodsSpecPanel>(this, {{"suiButton1", &GoodsSpecPanel::addSpec},
+                                        {"suiButton2", &GoodsSpecPanel::deleteSpec},
+                                        {"suiButton3", &GoodsSpecPanel::saveSpec}});
     connect(ui->DBGrid1, &QTableView::clicked, this, [this](const QModelIndex &index) { loadClickedSpec(index.row()); });
     hide();
 }

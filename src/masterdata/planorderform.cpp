@@ -62,16 +62,10 @@ PlanOrderForm::PlanOrderForm(QWidget *parent) : QDialog(parent), ui(std::make_un
     ui->setupUi(this);
     ui->suiDBGrid1->setModel(DM().qryOpenDs());
 
-    connect(ui->ToolButton1, &QToolButton::clicked, this, &PlanOrderForm::exitForm);
-    connect(ui->ToolButton13, &QToolButton::clicked, this, &PlanOrderForm::refreshList);
-    connect(ui->ToolButton14, &QToolButton::clicked, this, &PlanOrderForm::goToFirst);
-    connect(ui->ToolButton15, &QToolButton::clicked, this, &PlanOrderForm::goToPrevious);
-    connect(ui->ToolButton16, &QToolButton::clicked, this, &PlanOrderForm::goToNext);
-    connect(ui->ToolButton17, &QToolButton::clicked, this, &PlanOrderForm::goToLast);
-    connect(ui->ToolButton11, &QToolButton::clicked, this, &PlanOrderForm::findRecords);
-    connect(ui->ToolButton12, &QToolButton::clicked, this, &PlanOrderForm::chooseColumns);
-    connect(ui->ToolButton4, &QToolButton::clicked, this, &PlanOrderForm::addRecord);
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &PlanOrderForm::deleteRecord);
+    bindRecordToolBar<PlanOrderForm>(this, ui->suiDBGrid1,
+                                     {&PlanOrderForm::exitForm, &PlanOrderForm::refreshList,
+                                      &PlanOrderForm::findRecords, &PlanOrderForm::chooseColumns,
+                                      &PlanOrderForm::addRecord, nullptr, &PlanOrderForm::deleteRecord});
     connect(ui->ToolButton8, &QToolButton::clicked, this, [this] { save(); });
     connect(ui->suiDBGrid1, &QTableView::clicked, this, &PlanOrderForm::loadClickedRow);
     const std::pair<QToolButton *, const char *> buttons[] = {
@@ -131,7 +125,7 @@ void PlanOrderForm::setUpList() {
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
-    relist();
+    refreshList();
     relabel();
 }
 
@@ -155,22 +149,6 @@ void PlanOrderForm::relabel() {
         if (captions.size() == 1)
             labels[i]->setText(captions.first() + QLatin1Char(':'));
     }
-}
-
-void PlanOrderForm::relist() {
-    OpenCaptionedSelect(DM().qryOpenDs());
-}
-
-int PlanOrderForm::currentRow() const {
-    return ui->suiDBGrid1->currentIndex().row();
-}
-
-void PlanOrderForm::moveTo(int row) {
-    WindowedListModel *model = DM().qryOpenDs();
-    if (row < 0 || row >= model->rowCount())
-        return;
-    const int column = qMax(0, ui->suiDBGrid1->currentIndex().column());
-    ui->suiDBGrid1->setCurrentIndex(model->index(row, column));
 }
 
 void PlanOrderForm::loadClickedRow(const QModelIndex &index) {
@@ -201,23 +179,7 @@ void PlanOrderForm::exitForm() {
 }
 
 void PlanOrderForm::refreshList() {
-    relist();
-}
-
-void PlanOrderForm::goToFirst() {
-    moveTo(0);
-}
-
-void PlanOrderForm::goToPrevious() {
-    moveTo(qMax(0, currentRow() - 1));
-}
-
-void PlanOrderForm::goToNext() {
-    moveTo(currentRow() < 0 ? 0 : currentRow() + 1);
-}
-
-void PlanOrderForm::goToLast() {
-    moveTo(DM().qryOpenDs()->rowCount() - 1);
+    OpenCaptionedSelect(DM().qryOpenDs());
 }
 
 void PlanOrderForm::findRecords() {
@@ -262,7 +224,7 @@ bool PlanOrderForm::save() {
     if (const std::optional<PlanOrders::Refusal> refusal = PlanOrders::check(fields()))
         return refuse(*refusal);
     if (!HasFunctionRight(FunctionRight::SavePlan)) {
-        relist();
+        refreshList();
         return false;
     }
     const EntryLimits::ColumnLengths limits = EntryLimits::columnLengths(DM().mainConnect(), Table);
@@ -297,7 +259,7 @@ bool PlanOrderForm::save() {
     } else {
         warn(this, outcome.message);
     }
-    relist();
+    refreshList();
     return stored;
 }
 
@@ -320,7 +282,7 @@ void PlanOrderForm::deleteRecord() {
         warn(this, QStringLiteral("计划单删除失败：") + error);
         return;
     }
-    relist();
+    refreshList();
     // The fields no longer describe a stored plan, also when 添加 is refused below.
     ui->db_lsh->clear();
     m_shownPlanNo.clear();

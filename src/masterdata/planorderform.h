@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/recordtoolbar.h"
 #include "masterdata/planorderstore.h"
 
 #include <QDialog>
@@ -18,7 +19,7 @@ class Tfmunitjhgl;
 // The plan orders (dict_jhgl): the list on the left, the entry panel on the right. The four function
 // rights 111 to 114 are read each time their command runs; nothing is hidden. A new plan's number is
 // shown by 添加 and reserved by 保存, in the transaction that inserts the plan.
-class PlanOrderForm : public QDialog {
+class PlanOrderForm : public QDialog, public RecordToolBar {
     Q_OBJECT
 public:
     explicit PlanOrderForm(QWidget *parent = nullptr);
@@ -28,10 +29,6 @@ public:
     void loadClickedRow(const QModelIndex &index);
     void exitForm();  // 退出
     void refreshList(); // 刷新
-    void goToFirst(); // 首项
-    void goToPrevious(); // 前项
-    void goToNext(); // 后项
-    void goToLast(); // 末项
     void findRecords(); // 查找
     void chooseColumns(); // 刷选
     void addRecord();  // 添加
@@ -44,7 +41,6 @@ public:
     void advanceFromField(int field);
 
     QTableView *grid() const;
-    int currentRow() const;
     // The field of a column of PlanOrders::columns(); 是否完成 is the drop-down's edit.
     QLineEdit *field(int index) const;
 
@@ -53,9 +49,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void relist();
     void relabel();
-    void moveTo(int row);
     PlanOrders::Fields fields() const;
     void setFields(const PlanOrders::Fields &values);
     QWidget *fieldWidget(int index) const;

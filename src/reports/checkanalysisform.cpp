@@ -50,26 +50,25 @@ CheckAnalysisForm::~CheckAnalysisForm() = default;
 void CheckAnalysisForm::buildControls() {
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    auto button = [this, bar](const char *name, const QString &text, void (CheckAnalysisForm::*handler)()) {
+    auto button = [this, bar](const char *name, const QString &text) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        connect(b, &QToolButton::clicked, this, handler);
         bar->addWidget(b);
     };
-    button("ToolButton1", QStringLiteral("退出"), &CheckAnalysisForm::exitForm);
+    button("ToolButton1", QStringLiteral("退出"));
     if (m_kind.statistics.size() > 0)
-        button("ToolButton4", m_kind.statistics.at(0).button, &CheckAnalysisForm::runFirstStatistic);
+        button("ToolButton4", m_kind.statistics.at(0).button);
     if (m_kind.statistics.size() > 1)
-        button("ToolButton6", m_kind.statistics.at(1).button, &CheckAnalysisForm::runSecondStatistic);
-    button("ToolButton9", QStringLiteral("打印"), &CheckAnalysisForm::printStatistic);
-    button("ToolButton13", QStringLiteral("刷新"), &CheckAnalysisForm::refreshList);
-    button("ToolButton14", QStringLiteral("首项"), &CheckAnalysisForm::goToFirst);
-    button("ToolButton15", QStringLiteral("前项"), &CheckAnalysisForm::goToPrevious);
-    button("ToolButton16", QStringLiteral("后项"), &CheckAnalysisForm::goToNext);
-    button("ToolButton17", QStringLiteral("末项"), &CheckAnalysisForm::goToLast);
-    button("ToolButton11", QStringLiteral("查找"), &CheckAnalysisForm::findRecords);
+        button("ToolButton6", m_kind.statistics.at(1).button);
+    button("ToolButton9", QStringLiteral("打印"));
+    button("ToolButton13", QStringLiteral("刷新"));
+    button("ToolButton14", QStringLiteral("首项"));
+    button("ToolButton15", QStringLiteral("前项"));
+    button("ToolButton16", QStringLiteral("后项"));
+    button("ToolButton17", QStringLiteral("末项"));
+    button("ToolButton11", QStringLiteral("查找"));
     bar->addStretch();
     layout->addLayout(bar);
 
@@ -115,6 +114,16 @@ void CheckAnalysisForm::buildControls() {
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setModel(DM().qryOpenDs());
+    RecordToolBar::Handlers<CheckAnalysisForm> handlers;
+    handlers.exit = &CheckAnalysisForm::exitForm;
+    handlers.refresh = &CheckAnalysisForm::refreshList;
+    handlers.find = &CheckAnalysisForm::findRecords;
+    bindRecordToolBar(this, m_grid, handlers, Marking::WholeRow);
+    bindHandlers<CheckAnalysisForm>(this, {{"ToolButton9", &CheckAnalysisForm::printStatistic}});
+    if (m_kind.statistics.size() > 0)
+        bindHandlers<CheckAnalysisForm>(this, {{"ToolButton4", &CheckAnalysisForm::runFirstStatistic}});
+    if (m_kind.statistics.size() > 1)
+        bindHandlers<CheckAnalysisForm>(this, {{"ToolButton6", &CheckAnalysisForm::runSecondStatistic}});
     panelLayout->addWidget(m_grid, 1);
     if (m_kind.countsLabel) {
         auto *countsRow = new QHBoxLayout;
@@ -279,36 +288,6 @@ void CheckAnalysisForm::findRecords() {
     s.ListColumnCaptions = saved.ListColumnCaptions;
 }
 
-int CheckAnalysisForm::currentRow() const {
-    const QModelIndex current = m_grid->currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
-void CheckAnalysisForm::moveTo(int row) {
-    QAbstractItemModel *model = DM().qryOpenDs();
-    if (model->rowCount() == 0)
-        return;
-    row = qBound(0, row, model->rowCount() - 1);
-    int column = 0;
-    while (column < model->columnCount() - 1 && m_grid->isColumnHidden(column))
-        ++column;
-    m_grid->setCurrentIndex(model->index(row, column));
-    m_grid->selectRow(row);
-}
-
-void CheckAnalysisForm::goToFirst() {
-    moveTo(0);
-}
-void CheckAnalysisForm::goToPrevious() {
-    moveTo(currentRow() - 1);
-}
-void CheckAnalysisForm::goToNext() {
-    moveTo(currentRow() + 1);
-}
-void CheckAnalysisForm::goToLast() {
-    moveTo(DM().qryOpenDs()->rowCount() - 1);
-}
-
 void CheckAnalysisForm::UpdateCounts() {
     if (!m_counts)
         return;
@@ -322,10 +301,6 @@ void CheckAnalysisForm::UpdateCounts() {
 }
 
 void CheckAnalysisForm::printStatistic() {
-    print();
-}
-
-void CheckAnalysisForm::print() {
     const AnalysisStatistic &statistic = m_kind.statistics.value(m_lastStatistic);
     const QString path = ReportTemplatePathFor(statistic.templateFile);
     if (m_runner.loadOrCreate(this, path, missingTemplateQuestion()) ==

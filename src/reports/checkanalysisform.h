@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/recordtoolbar.h"
 #include "platform/report/reportrunner.h"
 #include "reports/checkanalyses.h"
 
@@ -48,7 +49,7 @@ struct AnalysisFormKind {
 
 const AnalysisFormKind &AnalysisFormKindOf(AnalysisKind kind);
 
-class CheckAnalysisForm : public QDialog {
+class CheckAnalysisForm : public QDialog, public RecordToolBar {
     Q_OBJECT
 public:
     explicit CheckAnalysisForm(AnalysisKind kind, QWidget *parent = nullptr);
@@ -61,17 +62,12 @@ public:
     void printStatistic();  // 打印
     void findRecords(); // 查找: the condition grid
     void refreshList(); // 刷新
-    void goToFirst(); // 首项
-    void goToPrevious(); // 前项
-    void goToNext(); // 后项
-    void goToLast(); // 末项
     // The check-weighing counts, read again whenever the list's data or current row changes.
     void UpdateCounts();
 
     CheckAnalyses::Range range() const;
     QTableView *grid() const { return m_grid; }
     QLabel *countsLabel() const { return m_counts; }
-    int currentRow() const;
     int lastStatistic() const { return m_lastStatistic; }
     Report::ReportRunner &printRunner() { return m_runner; }
 
@@ -92,8 +88,6 @@ private:
     // Sets the current list to `table` and lists it under `condition` with `binds`.
     void list(const QString &table, const QString &key, const QString &condition, const QVariantList &binds);
     void shapeColumns();
-    void moveTo(int row);
-    void print();
 
     const AnalysisFormKind &m_kind;
     int m_lastStatistic = 0;

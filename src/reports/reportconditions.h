@@ -27,7 +27,6 @@ public:
     explicit ReportConditionsForm(Report::ReportRunner &report, QWidget *parent = nullptr);
 
     void runReportWithConditions(); // 确定
-    void cancelReportConditions() { cancelQuery(); }
     void applyConditions() override { runReportWithConditions(); }
 
 private:

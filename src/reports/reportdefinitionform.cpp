@@ -3,6 +3,7 @@
 #include "ui_reportdefinitionform.h"
 
 #include "frame/datamodule.h"
+#include "frame/handlertable.h"
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -56,8 +57,8 @@ ReportDefinitionForm::ReportDefinitionForm(ReportDefinitionSet &definitions, QWi
 {
     ui->setupUi(this);
     setFixedSize(size());
-    connect(ui->SpeedButton1, &QPushButton::clicked, this, &ReportDefinitionForm::storeDefinition);
-    connect(ui->SpeedButton2, &QPushButton::clicked, this, &ReportDefinitionForm::cancelDefinition);
+    bindHandlers<ReportDefinitionForm>(this, {{"SpeedButton1", &ReportDefinitionForm::storeDefinition},
+                                              {"SpeedButton2", &ReportDefinitionForm::cancelDefinition}});
     for (QLineEdit *edit : {ui->DBEdit2, ui->DBEdit1, ui->DBEdit3})
         connect(edit, &QLineEdit::textEdited, this, &ReportDefinitionForm::storeEdits);
     connect(ui->DBMemo1, &QPlainTextEdit::textChanged, this, &ReportDefinitionForm::storeEdits);

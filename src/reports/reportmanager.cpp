@@ -5,6 +5,7 @@
 #include "frame/connectform.h"
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
+#include "frame/handlertable.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
@@ -77,12 +78,9 @@ ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_un
     for (int i = 0; i < int(std::size(Commands)); ++i) {
         const Command &c = Commands[i];
         const Handler h = handlers[i];
-        auto *button = findChild<QToolButton *>(QLatin1String(c.button));
-        connect(button, &QToolButton::clicked, this, [this, h] { (this->*h)(); });
-        QAction *menuItem = file->addAction(QString::fromUtf8(c.caption), this, [this, h] { (this->*h)(); });
-        menuItem->setObjectName(QLatin1String(c.menuItem));
-        QAction *popupItem = m_popup->addAction(QString::fromUtf8(c.caption), this, [this, h] { (this->*h)(); });
-        popupItem->setObjectName(QLatin1String(c.popupItem));
+        file->addAction(QString::fromUtf8(c.caption))->setObjectName(QLatin1String(c.menuItem));
+        m_popup->addAction(QString::fromUtf8(c.caption))->setObjectName(QLatin1String(c.popupItem));
+        bindHandlers<ReportManager>(this, {{c.button, h}, {c.menuItem, h}, {c.popupItem, h}});
     }
     file->addSeparator();
     QAction *exitItem = file->addAction(QStringLiteral("退出"), this, &ReportManager::exitForm);
@@ -92,8 +90,8 @@ ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_un
     QAction *helpItem = help->addAction(QStringLiteral("帮助文件"), this, &ReportManager::openHelp);
     helpItem->setObjectName(QStringLiteral("N9"));
 
-    connect(ui->ToolButton2, &QToolButton::clicked, this, &ReportManager::openHelp);
-    connect(ui->ToolButton1, &QToolButton::clicked, this, &ReportManager::exitForm);
+    bindHandlers<ReportManager>(this, {{"ToolButton2", &ReportManager::openHelp},
+                                       {"ToolButton1", &ReportManager::exitForm}});
     connect(m_popup, &QMenu::aboutToShow, this, &ReportManager::enablePopupCommands);
     connect(ui->DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_popup->popup(ui->DBGrid1->viewport()->mapToGlobal(pos)); });

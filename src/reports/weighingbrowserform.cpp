@@ -94,23 +94,16 @@ WeighingBrowserForm::WeighingBrowserForm(const BrowserTraits &traits, QWidget *p
     ui->ToolButton9->setMenu(m_printMenu);
     ui->ToolButton9->setPopupMode(QToolButton::InstantPopup);
 
-    const std::pair<QToolButton *, void (WeighingBrowserForm::*)()> handlers[] = {
-        {ui->ToolButton1, &WeighingBrowserForm::exitForm},
-        {ui->ToolButton7, &WeighingBrowserForm::exportList},
-        {ui->ToolButton4, &WeighingBrowserForm::explainSorting},
-        {ui->ToolButton13, &WeighingBrowserForm::refreshList},
-        {ui->ToolButton14, &WeighingBrowserForm::goToFirst},
-        {ui->ToolButton15, &WeighingBrowserForm::goToPrevious},
-        {ui->ToolButton16, &WeighingBrowserForm::goToNext},
-        {ui->ToolButton17, &WeighingBrowserForm::goToLast},
-        {ui->ToolButton11, &WeighingBrowserForm::findRecords},
-        {ui->ToolButton12, &WeighingBrowserForm::chooseColumns},
-        {ui->ToolButton6, &WeighingBrowserForm::deleteSelected},
-        {ui->ToolButton19, &WeighingBrowserForm::startEditing},
-        {ui->ToolButton8, &WeighingBrowserForm::save},
-        {ui->ToolButton3, &WeighingBrowserForm::moveFinishedRecords}};
-    for (const auto &[button, handler] : handlers)
-        connect(button, &QToolButton::clicked, this, handler);
+    bindRecordToolBar<WeighingBrowserForm>(this, ui->suiDBGrid1,
+                                           {&WeighingBrowserForm::exitForm, &WeighingBrowserForm::refreshList,
+                                            &WeighingBrowserForm::findRecords, &WeighingBrowserForm::chooseColumns,
+                                            nullptr, nullptr, &WeighingBrowserForm::deleteSelected,
+                                            &WeighingBrowserForm::save},
+                                           Marking::WholeRow);
+    bindHandlers<WeighingBrowserForm>(this, {{"ToolButton7", &WeighingBrowserForm::exportList},
+                                             {"ToolButton4", &WeighingBrowserForm::explainSorting},
+                                             {"ToolButton19", &WeighingBrowserForm::startEditing},
+                                             {"ToolButton3", &WeighingBrowserForm::moveFinishedRecords}});
 
     // Whatever the shared list held is replaced at once by this browser's own; a grid set over a million
     // rows of it first would lay them all out for nothing.
@@ -242,11 +235,6 @@ bool WeighingBrowserForm::openList(const QString &where, const QVariantList &bin
     return true;
 }
 
-int WeighingBrowserForm::currentRow() const {
-    const QModelIndex i = ui->suiDBGrid1->currentIndex();
-    return i.isValid() && i.row() < m_edit->rowCount() ? i.row() : -1;
-}
-
 QVariant WeighingBrowserForm::keyOfRow(int row) const {
     return m_edit->keyOf(row);
 }
@@ -280,30 +268,6 @@ void WeighingBrowserForm::refreshList() {
     }
     openList({}, {});
     Shared().ConditionRerunFlag = QStringLiteral("2");
-}
-
-void WeighingBrowserForm::moveTo(int row) {
-    if (row < 0 || row >= m_edit->rowCount())
-        return;
-    const int column = qMax(0, ui->suiDBGrid1->currentIndex().column());
-    ui->suiDBGrid1->setCurrentIndex(m_edit->index(row, column));
-    ui->suiDBGrid1->selectRow(row);
-}
-
-void WeighingBrowserForm::goToFirst() {
-    moveTo(0);
-}
-
-void WeighingBrowserForm::goToPrevious() {
-    moveTo(qMax(0, currentRow() - 1));
-}
-
-void WeighingBrowserForm::goToNext() {
-    moveTo(qMin(m_edit->rowCount() - 1, currentRow() + 1));
-}
-
-void WeighingBrowserForm::goToLast() {
-    moveTo(m_edit->rowCount() - 1);
 }
 
 void WeighingBrowserForm::findRecords() {

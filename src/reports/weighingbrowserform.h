@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/recordtoolbar.h"
 #include "platform/report/reportrunner.h"
 #include "platform/windowedlistmodel.h"
 #include "weighing/records/ticketprinting.h"
@@ -42,7 +43,7 @@ QString listTemplatePath(); // Report\车号--毛皮净称重记录明细报表.
 // A weighing-records browser: lists the records the query-conditions dialog selects, in windows read
 // as the grid scrolls; edits with recalculation, deletes, exports, prints the list or a row's ticket and
 // sorts by a title click in the database. The finished twin also moves complete records.
-class WeighingBrowserForm : public QDialog {
+class WeighingBrowserForm : public QDialog, public RecordToolBar {
     Q_OBJECT
 public:
     explicit WeighingBrowserForm(const BrowserTraits &traits, QWidget *parent = nullptr);
@@ -60,10 +61,6 @@ public:
     void previewTicket();           // 预览及打印当前所选记录磅单
     void explainSorting();  // 排序
     void refreshList(); // 刷新
-    void goToFirst(); // 首项
-    void goToPrevious(); // 前项
-    void goToNext(); // 后项
-    void goToLast(); // 末项
     void findRecords(); // 查找
     void chooseColumns(); // 筛选
     void deleteSelected();  // 删除
@@ -79,7 +76,6 @@ public:
     WindowedListModel *list() const;
     BrowserEditModel *editModel() const { return m_edit; }
     QString LastSortColumn() const { return m_lastSortColumn; }
-    int currentRow() const;
     QVariant keyOfRow(int row) const;
     // The grid's shown columns (the hidden key left out).
     QVector<int> visibleColumns() const;
@@ -97,7 +93,6 @@ private:
     // Stores the typed values of the row being edited; Enter recalculates even when nothing was typed.
     bool post(bool recalculateAlways = false);
     void endEditing();
-    void moveTo(int row);
     bool loadListReport();
 
     BrowserTraits m_traits;

@@ -4,6 +4,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/edition.h"
+#include "frame/handlertable.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
@@ -77,9 +78,9 @@ LayoutDesigner::LayoutDesigner(QWidget *parent)
     ui->ToolButton6->setText(QStringLiteral("删除控件"));
     ui->ToolButton8->setText(QStringLiteral("属性设置"));
     ui->ToolButton1->setText(QStringLiteral("退出"));
-    connect(ui->ToolButton5, &QToolButton::clicked, this, &LayoutDesigner::toggleHiddenControls);
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &LayoutDesigner::hideSelectedControl);
-    connect(ui->ToolButton8, &QToolButton::clicked, this, &LayoutDesigner::togglePropertyPanel);
+    bindHandlers<LayoutDesigner>(this, {{"ToolButton5", &LayoutDesigner::toggleHiddenControls},
+                                        {"ToolButton6", &LayoutDesigner::hideSelectedControl},
+                                        {"ToolButton8", &LayoutDesigner::togglePropertyPanel}});
     connect(ui->ToolButton1, &QToolButton::clicked, this, &QWidget::close);
 
     // The property panel takes the place of the screen's hint panel, under its name.
@@ -103,8 +104,8 @@ LayoutDesigner::LayoutDesigner(QWidget *parent)
     fontButton->setObjectName(kButton1);
     auto *colourButton = new QPushButton(editionTraits().layoutFillButton, ui->suiPanel4);
     colourButton->setObjectName(kButton2);
-    connect(fontButton, &QPushButton::clicked, this, &LayoutDesigner::setSelectedFont);
-    connect(colourButton, &QPushButton::clicked, this, &LayoutDesigner::setSelectedFillColour);
+    bindHandlers<LayoutDesigner>(this, {{"Button1", &LayoutDesigner::setSelectedFont},
+                                        {"Button2", &LayoutDesigner::setSelectedFillColour}});
     auto *caption = new QLabel(QStringLiteral("控件名称："), ui->suiPanel4);
     m_lb_bc = new QLabel(QStringLiteral("lb_biahao"), ui->suiPanel4);
     m_lb_bc->setObjectName(QStringLiteral("lb_bc"));

@@ -2,6 +2,7 @@
 
 #include "ui_portsetupform.h"
 
+#include "frame/handlertable.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -16,9 +17,9 @@ PortSetupForm::PortSetupForm(QWidget *parent, bool runFormCreate) : QDialog(pare
     ui->setupUi(this);
     connect(ui->ForwardBtn, &QToolButton::clicked, this, [this] { importParameters(); });
     connect(ui->StopBtn, &QToolButton::clicked, this, [this] { saveParameters(); });
-    connect(ui->ToolButton4, &QToolButton::clicked, this, &PortSetupForm::closeForm);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &PortSetupForm::toggleReceive1);
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &PortSetupForm::toggleReceive2);
+    bindHandlers<PortSetupForm>(this, {{"ToolButton4", &PortSetupForm::closeForm},
+                                       {"BitBtn1", &PortSetupForm::toggleReceive1},
+                                       {"BitBtn2", &PortSetupForm::toggleReceive2}});
     connect(ui->cb_ybmc, &QComboBox::activated, this, &PortSetupForm::matchMeterNumber1);
     connect(ui->cb_ybmc2, &QComboBox::activated, this, &PortSetupForm::matchMeterNumber2);
     connect(ui->cb_ybbh2, &QComboBox::activated, this, &PortSetupForm::rematchMeterNumber1);

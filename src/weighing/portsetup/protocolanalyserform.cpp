@@ -1,5 +1,6 @@
 #include "weighing/portsetup/protocolanalyserform.h"
 
+#include "frame/handlertable.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
@@ -204,16 +205,7 @@ void ProtocolAnalyserForm::build() {
     st->addWidget(bNoShow, 1, 3);
     st->addWidget(bClear, 1, 4);
     st->addWidget(bHelp, 1, 5);
-    connect(bPort, &QPushButton::clicked, this, &ProtocolAnalyserForm::testPorts);
-    connect(bParams, &QPushButton::clicked, this, &ProtocolAnalyserForm::analyseParameters);
-    connect(bFormat, &QPushButton::clicked, this, &ProtocolAnalyserForm::analyseFormat);
-    connect(bLive, &QPushButton::clicked, this, &ProtocolAnalyserForm::testAnalysedSettings);
-    connect(bStop, &QPushButton::clicked, this, &ProtocolAnalyserForm::stopTest);
     connect(bSave, &QPushButton::clicked, this, [this] { saveSettings(); });
-    connect(bNoShow, &QPushButton::clicked, this, &ProtocolAnalyserForm::stopDisplay);
-    connect(bClear, &QPushButton::clicked, this, &ProtocolAnalyserForm::clearDisplay);
-    connect(bAgain, &QPushButton::clicked, this, &ProtocolAnalyserForm::retestAll);
-    connect(bHelp, &QPushButton::clicked, this, &ProtocolAnalyserForm::openInstructions);
 
     Memo1 = named(new QPlainTextEdit, "Memo1");
     Memo2 = named(new QPlainTextEdit, "Memo2");
@@ -262,6 +254,17 @@ void ProtocolAnalyserForm::build() {
     root->addWidget(new QLabel(QStringLiteral(
         "操作提示:1.输入仪表重量2.点如下按钮:测试端口号/通讯参数分析/数据格式分析/保存设置按钮")));
     resize(860, 700);
+
+    // The buttons are the form's own once the layouts hold them.
+    bindHandlers<ProtocolAnalyserForm>(this, {{"BitBtn5", &ProtocolAnalyserForm::testPorts},
+                                              {"BitBtn1", &ProtocolAnalyserForm::analyseParameters},
+                                              {"BitBtn6", &ProtocolAnalyserForm::analyseFormat},
+                                              {"BitBtn8", &ProtocolAnalyserForm::testAnalysedSettings},
+                                              {"BitBtn9", &ProtocolAnalyserForm::stopTest},
+                                              {"BitBtn3", &ProtocolAnalyserForm::stopDisplay},
+                                              {"BitBtn4", &ProtocolAnalyserForm::clearDisplay},
+                                              {"BitBtn7", &ProtocolAnalyserForm::retestAll},
+                                              {"BitBtn10", &ProtocolAnalyserForm::openInstructions}});
 }
 
 void ProtocolAnalyserForm::setUpAnalyser() {

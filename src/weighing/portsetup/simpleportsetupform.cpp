@@ -3,6 +3,7 @@
 #include "ui_portsetupform.h"
 #include "ui_simpleportsetupform.h"
 
+#include "frame/handlertable.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -29,7 +30,8 @@ SimplePortSetupForm::SimplePortSetupForm(QWidget *parent)
     setWindowTitle(QStringLiteral("串口通迅设置（简单）"));
     resize(area->size());
     connect(panel->bt_save, &QPushButton::clicked, this, [this] { confirmSetup(); });
-    connect(panel->Button2, &QPushButton::clicked, this, &SimplePortSetupForm::cancelSetup);
+    // The simple panel's names may stand in the full form too: they are looked up in the panel.
+    bindHandlers<SimplePortSetupForm>(area, this, {{"Button2", &SimplePortSetupForm::cancelSetup}});
 }
 
 SimplePortSetupForm::~SimplePortSetupForm() {

@@ -3,6 +3,7 @@
 #include "ui_queryconditionsform.h"
 
 #include "frame/comboitemlist.h"
+#include "frame/handlertable.h"
 #include "frame/listbuilders.h"
 #include "frame/lookuplistform.h"
 #include "frame/modalrunner.h"
@@ -98,14 +99,14 @@ QueryConditionsForm::QueryConditionsForm(QWidget *parent) : QDialog(parent), ui(
                        static_cast<QWidget *>(ui->dtpDatestop2), static_cast<QWidget *>(ui->dtptimestop2)})
         w->setEnabled(false);
 
-    connect(ui->SpeedButton30, &QPushButton::clicked, this, &QueryConditionsForm::switchTimeFrom1);
-    connect(ui->SpeedButton31, &QPushButton::clicked, this, &QueryConditionsForm::switchTimeTo1);
-    connect(ui->SpeedButton33, &QPushButton::clicked, this, &QueryConditionsForm::switchTimeFrom2);
-    connect(ui->SpeedButton34, &QPushButton::clicked, this, &QueryConditionsForm::switchTimeTo2);
-    connect(ui->sp_qzdh, &QPushButton::clicked, this, &QueryConditionsForm::switchTicketFrom);
-    connect(ui->sp_zzdh, &QPushButton::clicked, this, &QueryConditionsForm::switchTicketTo);
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &QueryConditionsForm::applyConditions);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &QueryConditionsForm::cancelQuery);
+    bindHandlers<QueryConditionsForm>(this, {{"SpeedButton30", &QueryConditionsForm::switchTimeFrom1},
+                                             {"SpeedButton31", &QueryConditionsForm::switchTimeTo1},
+                                             {"SpeedButton33", &QueryConditionsForm::switchTimeFrom2},
+                                             {"SpeedButton34", &QueryConditionsForm::switchTimeTo2},
+                                             {"sp_qzdh", &QueryConditionsForm::switchTicketFrom},
+                                             {"sp_zzdh", &QueryConditionsForm::switchTicketTo},
+                                             {"BitBtn2", &QueryConditionsForm::applyConditions},
+                                             {"BitBtn1", &QDialog::reject}});
     setUpConditionFields();
 }
 
@@ -273,10 +274,6 @@ void QueryConditionsForm::applyConditions() {
         MessageLayer::show(this, QStringLiteral("信息提示"), outcome.message, MessageLayer::Icon::Warning,
                            QMessageBox::Yes);
     accept();
-}
-
-void QueryConditionsForm::cancelQuery() {
-    reject();
 }
 
 int ShowQueryConditions(QWidget *parent) {

@@ -38,7 +38,6 @@ public:
     void switchTicketFrom();
     void switchTicketTo();
     virtual void applyConditions(); // 确定 (the report twin adds its conditions to a stored statement)
-    void cancelQuery(); // 取消
 
     // What the controls hold now, as "确定" composes it.
     QueryConditions::Conditions conditions() const;

@@ -29,16 +29,10 @@ StoredTareForm::StoredTareForm(QWidget *parent) : QDialog(parent), ui(std::make_
     m_list = new QSqlQueryModel(this);
     ui->suiDBGrid1->setModel(m_list);
 
-    connect(ui->ToolButton1, &QToolButton::clicked, this, &StoredTareForm::closeForm);
-    connect(ui->ToolButton13, &QToolButton::clicked, this, &StoredTareForm::refreshList);
-    connect(ui->ToolButton14, &QToolButton::clicked, this, &StoredTareForm::goToFirst);
-    connect(ui->ToolButton15, &QToolButton::clicked, this, &StoredTareForm::goToPrevious);
-    connect(ui->ToolButton16, &QToolButton::clicked, this, &StoredTareForm::goToNext);
-    connect(ui->ToolButton17, &QToolButton::clicked, this, &StoredTareForm::goToLast);
-    connect(ui->ToolButton11, &QToolButton::clicked, this, &StoredTareForm::toggleFindPanel);
-    connect(ui->ToolButton4, &QToolButton::clicked, this, &StoredTareForm::addTare);
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &StoredTareForm::deleteTare);
-    connect(ui->ToolButton8, &QToolButton::clicked, this, &StoredTareForm::saveTare);
+    bindRecordToolBar<StoredTareForm>(this, ui->suiDBGrid1,
+                                      {&StoredTareForm::closeForm, &StoredTareForm::refreshList,
+                                       &StoredTareForm::toggleFindPanel, nullptr, &StoredTareForm::addTare, nullptr,
+                                       &StoredTareForm::deleteTare, &StoredTareForm::saveTare});
     connect(ui->suiDBGrid1, &QTableView::clicked, this, &StoredTareForm::showChosenTare);
     // The edits handle their own Enter; the form sees only the keys that no control took.
     for (QWidget *edit : {static_cast<QWidget *>(ui->suiEdit1), static_cast<QWidget *>(ui->suiEdit2),
@@ -57,10 +51,10 @@ QTableView *StoredTareForm::grid() const {
 
 void StoredTareForm::setUpList() {
     ui->dtpDateFr->setDate(QDate::currentDate());
-    relist();
+    refreshList();
 }
 
-void StoredTareForm::relist() {
+void StoredTareForm::refreshList() {
     QSqlQuery query(DM().mainConnect());
     try {
         if (OpenQueryShowError(query, StoredTares::listStatement())) {
@@ -76,17 +70,6 @@ void StoredTareForm::relist() {
     // Finding looks through every row, not only the ones fetched so far.
     while (m_list->canFetchMore())
         m_list->fetchMore();
-}
-
-int StoredTareForm::currentRow() const {
-    return ui->suiDBGrid1->currentIndex().row();
-}
-
-void StoredTareForm::moveTo(int row) {
-    if (row < 0 || row >= m_list->rowCount())
-        return;
-    const int column = qMax(0, ui->suiDBGrid1->currentIndex().column());
-    ui->suiDBGrid1->setCurrentIndex(m_list->index(row, column));
 }
 
 void StoredTareForm::clearEdits() {
@@ -121,26 +104,6 @@ void StoredTareForm::closeForm() {
     close();
 }
 
-void StoredTareForm::refreshList() {
-    relist();
-}
-
-void StoredTareForm::goToFirst() {
-    moveTo(0);
-}
-
-void StoredTareForm::goToPrevious() {
-    moveTo(qMax(0, currentRow() - 1));
-}
-
-void StoredTareForm::goToNext() {
-    moveTo(currentRow() + 1);
-}
-
-void StoredTareForm::goToLast() {
-    moveTo(m_list->rowCount() - 1);
-}
-
 void StoredTareForm::toggleFindPanel() {
     ui->suiPanel7->setVisible(!ui->suiPanel7->isVisible());
     if (ui->suiPanel7->isVisible())
@@ -166,7 +129,7 @@ void StoredTareForm::saveTare() {
             focus->setFocus();
         return;
     }
-    relist();
+    refreshList();
 }
 
 void StoredTareForm::deleteTare() {
@@ -186,7 +149,7 @@ void StoredTareForm::deleteTare() {
                            MessageLayer::Icon::Warning, QMessageBox::Yes);
         return;
     }
-    relist();
+    refreshList();
     clearEdits();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/recordtoolbar.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -14,7 +16,7 @@ class Tfmunitpizong;
 
 // The stored tares (dict_pz): list, add, change, delete and find by plate. The form tests no function
 // right; the weighing screen's 存皮 is the guarded way of storing a tare.
-class StoredTareForm : public QDialog {
+class StoredTareForm : public QDialog, public RecordToolBar {
     Q_OBJECT
 public:
     explicit StoredTareForm(QWidget *parent = nullptr);
@@ -24,10 +26,6 @@ public:
     void showChosenTare(const QModelIndex &index);
     void closeForm();  // 退出
     void refreshList(); // 刷新
-    void goToFirst(); // 首项
-    void goToPrevious(); // 前项
-    void goToNext(); // 后项
-    void goToLast(); // 末项
     void toggleFindPanel(); // 查找: shows or hides the find panel
     void addTare();  // 添加
     void deleteTare();  // 删除
@@ -37,7 +35,6 @@ public:
 
     QSqlQueryModel *list() const { return m_list; }
     QTableView *grid() const;
-    int currentRow() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -45,8 +42,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void relist();
-    void moveTo(int row);
     void clearEdits();
 
     std::unique_ptr<Ui::Tfmunitpizong> ui;

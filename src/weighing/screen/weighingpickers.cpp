@@ -4,6 +4,7 @@
 #include "ui_weighingscreen.h"
 
 #include "frame/datamodule.h"
+#include "frame/handlertable.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
@@ -81,7 +82,7 @@ WeighingPickers::WeighingPickers(WeighingScreen &form) : QObject(&form), m_form(
             connect(button, &QAbstractButton::clicked, this, [this, name] { pickFieldValue(name); });
         }
     }
-    connect(ui->bt_jhdh, &QAbstractButton::clicked, this, &WeighingPickers::pickPlan);
+    bindHandlers<WeighingPickers>(&form, this, {{"bt_jhdh", &WeighingPickers::pickPlan}});
     connect(ui->suiDBGrid21, &QTableView::doubleClicked, this, &WeighingPickers::takeListValue);
     for (const DictionaryList &l : dictionaryLists()) {
         if (QComboBox *c = form.combo(l.combo)) {

@@ -5,6 +5,7 @@
 #include "frame/datamodule.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/edition.h"
+#include "frame/handlertable.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
@@ -71,13 +72,13 @@ WeighingScreen::WeighingScreen(QWidget *parent) : QDialog(parent), ui(std::make_
     for (QLabel *caption : {ui->lb_maozhong, ui->lb_pizhong, ui->lb_yangben, ui->lb_hwzl})
         caption->installEventFilter(m_entry);
 
-    connect(ui->ToolButton5, &QToolButton::clicked, this, &WeighingScreen::newEntry);
-    connect(ui->ToolButton14, &QToolButton::clicked, this, &WeighingScreen::toggleLargeWeights);
-    connect(ui->ToolButton21, &QToolButton::clicked, this, &WeighingScreen::openStoredTares);
+    bindHandlers<WeighingScreen>(this, {{"ToolButton5", &WeighingScreen::newEntry},
+                                        {"ToolButton14", &WeighingScreen::toggleLargeWeights},
+                                        {"ToolButton21", &WeighingScreen::openStoredTares},
+                                        {"rb_qx", &WeighingScreen::cancelEntry},
+                                        {"BitBtn1", &WeighingScreen::togglePort1},
+                                        {"BitBtn2", &WeighingScreen::togglePort2}});
     connect(ui->ToolButton1, &QToolButton::clicked, this, &QWidget::close);
-    connect(ui->rb_qx, &QPushButton::clicked, this, &WeighingScreen::cancelEntry);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &WeighingScreen::togglePort1);
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &WeighingScreen::togglePort2);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WindowShortcut);
     connect(f5, &QShortcut::activated, this, [this] { handleFormKey(Qt::Key_F5); });

@@ -134,7 +134,6 @@ public:
     void applySortOrder();
     void selectListRow(const QModelIndex &index);
     void openColumnChooser();
-    void expandList();
     void chooseColumnsFromMenu();
     void openQueryConditions();
     // The clock, the relist with the mirror of the newest record, and the shared live weight.

@@ -2,6 +2,7 @@
 
 #include "ui_weighingscreen.h"
 
+#include "frame/handlertable.h"
 #include "weighing/screen/platekeyboard.h"
 #include "weighing/screen/weighingscreen.h"
 
@@ -19,8 +20,8 @@ PlateKeyboardPanel::PlateKeyboardPanel(WeighingScreen &form) : QObject(&form), m
         connect(button, &QToolButton::clicked, this, [this, key] { pressKey(key); });
     }
     ui->SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    connect(ui->SpeedButton1, &QToolButton::clicked, this, &PlateKeyboardPanel::closeKeyboard);
-    connect(ui->bt_biahao, &QAbstractButton::clicked, this, &PlateKeyboardPanel::togglePlateKeyboard);
+    bindHandlers<PlateKeyboardPanel>(&form, this, {{"SpeedButton1", &PlateKeyboardPanel::closeKeyboard},
+                                                   {"bt_biahao", &PlateKeyboardPanel::togglePlateKeyboard}});
 }
 
 void PlateKeyboardPanel::togglePlateKeyboard() {

@@ -7,6 +7,7 @@
 
 #include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
+#include "frame/handlertable.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/listbuilders.h"
 #include "frame/sharedstate.h"
@@ -45,20 +46,16 @@ private:
 } // namespace
 
 void WeighingScreen::wireRecordList() {
-    const QList<QPair<QAbstractButton *, void (WeighingScreen::*)()>> buttons = {
-        {ui->rb_all, &WeighingScreen::listAll},
-        {ui->rb_one, &WeighingScreen::listFirstPasses},
-        {ui->rb_two2, &WeighingScreen::listCompleted},
-        {ui->rb_xh, &WeighingScreen::sortBySerial},
-        {ui->rb_sj, &WeighingScreen::sortByTime},
-        {ui->rb_ch, &WeighingScreen::sortByPlate},
-        {ui->chk_px, &WeighingScreen::applySortOrder},
-        {ui->rb_zklb, &WeighingScreen::expandList},
-        {ui->ToolButton12, &WeighingScreen::openColumnChooser},
-        {ui->ToolButton11, &WeighingScreen::openQueryConditions},
-    };
-    for (const auto &[button, handler] : buttons)
-        connect(button, &QAbstractButton::clicked, this, handler);
+    bindHandlers<WeighingScreen>(this, {{"rb_all", &WeighingScreen::listAll},
+                                        {"rb_one", &WeighingScreen::listFirstPasses},
+                                        {"rb_two2", &WeighingScreen::listCompleted},
+                                        {"rb_xh", &WeighingScreen::sortBySerial},
+                                        {"rb_sj", &WeighingScreen::sortByTime},
+                                        {"rb_ch", &WeighingScreen::sortByPlate},
+                                        {"chk_px", &WeighingScreen::applySortOrder},
+                                        {"rb_zklb", &WeighingScreen::openColumnChooser},
+                                        {"ToolButton12", &WeighingScreen::openColumnChooser},
+                                        {"ToolButton11", &WeighingScreen::openQueryConditions}});
     connect(ui->suiDBGrid2, &QAbstractItemView::clicked, this, &WeighingScreen::selectListRow);
 
     // The clock pickers of the screen's design; nothing shows them.
@@ -76,7 +73,7 @@ void WeighingScreen::wireRecordList() {
         auto *timer = new QTimer(this);
         timer->setObjectName(QString::fromLatin1(name));
         timer->setInterval(interval);
-        connect(timer, &QTimer::timeout, this, handler);
+        bindHandlers<WeighingScreen>(this, {{name, handler}});
         timer->start();
     }
 
@@ -153,10 +150,6 @@ void WeighingScreen::selectListRow(const QModelIndex &index) {
 void WeighingScreen::openColumnChooser() {
     setEntryListToWeighingRecords();
     ShowColumnChooser(this);
-}
-
-void WeighingScreen::expandList() {
-    openColumnChooser();
 }
 
 void WeighingScreen::chooseColumnsFromMenu() {

@@ -5,6 +5,7 @@
 #include "ui_weighingscreen.h"
 
 #include "frame/edition.h"
+#include "frame/handlertable.h"
 #include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
@@ -23,10 +24,10 @@ const QString kNothingToPreview = QStringLiteral("请先录入并保存磅单！
 
 void WeighingScreen::wireTicketPrinting() {
     m_ticket.setCompanyName(ScreenSettings().ticketCompanyName);
-    connect(ui->ToolButton9, &QToolButton::clicked, this, &WeighingScreen::saveAndPrint);
-    connect(ui->rb_qr, &QPushButton::clicked, this, &WeighingScreen::confirmEntry);
-    connect(ui->ToolButton15, &QToolButton::clicked, this, &WeighingScreen::previewLastTicket);
-    connect(ui->ToolButton19, &QToolButton::clicked, this, &WeighingScreen::openTicketDesigner);
+    bindHandlers<WeighingScreen>(this, {{"ToolButton9", &WeighingScreen::saveAndPrint},
+                                        {"rb_qr", &WeighingScreen::confirmEntry},
+                                        {"ToolButton15", &WeighingScreen::previewLastTicket},
+                                        {"ToolButton19", &WeighingScreen::openTicketDesigner}});
 
     m_listMenu = new QMenu(this);
     m_listMenu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -41,7 +42,7 @@ void WeighingScreen::wireTicketPrinting() {
         QAction *action = m_listMenu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         if (handler)
-            connect(action, &QAction::triggered, this, handler);
+            bindHandlers<WeighingScreen>(this, {{name, handler}});
         else
             connect(action, &QAction::triggered, this, &QWidget::close);
     }

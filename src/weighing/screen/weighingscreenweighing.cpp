@@ -6,6 +6,7 @@
 
 #include "frame/capitalnumerals.h"
 #include "frame/datamodule.h"
+#include "frame/handlertable.h"
 #include "frame/listbuilders.h"
 #include "frame/lookuplistform.h"
 #include "frame/modalrunner.h"
@@ -74,13 +75,20 @@ void WeighingScreen::wireWeighing()
     placeStatusBar();
     installEventFilter(this);
 
-    connect(ui->rb_qzl, &QPushButton::clicked, this, &WeighingScreen::takeWeight);
-    connect(ui->rb_tq, &QPushButton::clicked, this, &WeighingScreen::pickTareFromRecords);
-    connect(ui->ToolButton8, &QToolButton::clicked, this, &WeighingScreen::save);
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &WeighingScreen::deleteSelected);
-    connect(ui->ToolButton3, &QToolButton::clicked, this, &WeighingScreen::storeTare);
-    connect(ui->ToolButton7, &QToolButton::clicked, this, &WeighingScreen::storePieceWeight);
-    connect(ui->bt_djzl, &QAbstractButton::clicked, this, &WeighingScreen::pickPieceWeight);
+    // The buttons, then the popup menus' items (built with the screen) that take a weight from one indicator.
+    bindHandlers<WeighingScreen>(this, {{"rb_qzl", &WeighingScreen::takeWeight},
+                                        {"rb_tq", &WeighingScreen::pickTareFromRecords},
+                                        {"ToolButton8", &WeighingScreen::save},
+                                        {"ToolButton6", &WeighingScreen::deleteSelected},
+                                        {"ToolButton3", &WeighingScreen::storeTare},
+                                        {"ToolButton7", &WeighingScreen::storePieceWeight},
+                                        {"bt_djzl", &WeighingScreen::pickPieceWeight},
+                                        {"MenuItem14", &WeighingScreen::takeWeightFrom1},
+                                        {"MenuItem16", &WeighingScreen::takeWeightFrom2},
+                                        {"MenuItem11", &WeighingScreen::takeGrossFrom1},
+                                        {"MenuItem13", &WeighingScreen::takeGrossFrom2},
+                                        {"N11", &WeighingScreen::takeTareFrom1},
+                                        {"N21", &WeighingScreen::takeTareFrom2}});
     connect(this, &WeighingScreen::captionClicked, this, [this](const QString &caption) {
         if (caption == QLatin1String("lb_maozhong"))
             takeGross();
@@ -91,22 +99,6 @@ void WeighingScreen::wireWeighing()
         else if (caption == QLatin1String("lb_hwzl"))
             takeGoodsWeight();
     });
-    const QList<QPair<QString, void (WeighingScreen::*)()>> items = {
-        {QStringLiteral("MenuItem14"), &WeighingScreen::takeWeightFrom1},
-        {QStringLiteral("MenuItem16"), &WeighingScreen::takeWeightFrom2},
-        {QStringLiteral("MenuItem11"), &WeighingScreen::takeGrossFrom1},
-        {QStringLiteral("MenuItem13"), &WeighingScreen::takeGrossFrom2},
-        {QStringLiteral("N11"), &WeighingScreen::takeTareFrom1},
-        {QStringLiteral("N21"), &WeighingScreen::takeTareFrom2},
-    };
-    for (QMenu *menu : std::as_const(m_menus)) {
-        for (QAction *action : menu->actions()) {
-            for (const auto &[name, handler] : items) {
-                if (action->objectName() == name)
-                    connect(action, &QAction::triggered, this, handler);
-            }
-        }
-    }
     connect(&m_link, &IndicatorLink::autoTakeRequested, this, &WeighingScreen::autoTake);
 }
 
