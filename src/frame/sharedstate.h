@@ -16,11 +16,6 @@ struct SharedState {
     QStringList ListColumnNames;
     QStringList ListColumnCaptions;
 
-    // Condition state of the two condition dialogs.
-    QString LastConditionSql;
-    QVariantList LastConditionParams;
-    QString ConditionRerunFlag;
-
     // Lookup list arguments and result.
     QString LookupTable;
     QString LookupCodeField;

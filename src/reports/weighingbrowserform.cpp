@@ -43,8 +43,9 @@ public:
     using QueryConditionsForm::QueryConditionsForm;
     void applyConditions() override {
         const SharedState &s = Shared();
-        RecordLastCondition(QueryConditions::statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames,
-                                                       s.ListColumnCaptions, conditions()));
+        setCondition({QueryConditions::statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames,
+                                                 s.ListColumnCaptions, conditions()),
+                      true});
         accept();
     }
 };
@@ -279,7 +280,7 @@ void WeighingBrowserForm::refreshList() {
         return;
     }
     openList({}, {});
-    Shared().ConditionRerunFlag = QStringLiteral("2");
+    m_rerunCondition = false;
 }
 
 void WeighingBrowserForm::moveTo(int row) {
@@ -314,6 +315,7 @@ void WeighingBrowserForm::findRecords() {
     ModalRunner::run(dialog);
     if (dialog.result() != QDialog::Accepted)
         return;
+    m_rerunCondition = dialog.condition().rerun;
     const BoundStatement terms = QueryConditions::conditionTerms(dialog.conditions());
     m_lastWhere = QStringLiteral("where ") + terms.sql;
     m_lastBinds = terms.binds;
@@ -348,7 +350,7 @@ void WeighingBrowserForm::sortByTitle(int section) {
 }
 
 void WeighingBrowserForm::relistAfterDelete() {
-    if (Shared().ConditionRerunFlag == QLatin1String("1") && !m_lastWhere.isEmpty())
+    if (m_rerunCondition && !m_lastWhere.isEmpty())
         openList(m_lastWhere, m_lastBinds);
     else
         openList({}, {});

@@ -269,6 +269,7 @@ QueryConditions::Conditions QueryConditionsForm::conditions() const {
 
 void QueryConditionsForm::applyConditions() {
     const QueryConditions::RunOutcome outcome = QueryConditions::run(conditions());
+    m_condition = outcome.condition;
     if (!outcome.message.isEmpty())
         MessageLayer::show(this, QStringLiteral("信息提示"), outcome.message, MessageLayer::Icon::Warning,
                            QMessageBox::Yes);
