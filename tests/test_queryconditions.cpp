@@ -494,7 +494,7 @@ private slots:
         QString table;
         ModalRunner::setRunner([&table](QDialog &dialog) {
             auto &lookup = dynamic_cast<LookupListForm &>(dialog);
-            table = Shared().LookupTable;
+            table = lookup.request().table;
             const int row = LookupList::findRow(*lookup.model(), 0, QStringLiteral("0101"));
             lookup.setCurrentRow(row);
             lookup.chooseCurrentRow();
@@ -504,22 +504,20 @@ private slots:
         m_form->pickFieldValue(rowOf(QStringLiteral("司磅员1")));
         QCOMPARE(table, QStringLiteral("Operator"));
         QCOMPARE(m_form->boxText(rowOf(QStringLiteral("司磅员1"))), QStringLiteral("张三"));
-        QVERIFY(Shared().LookupResult.isEmpty());
-        QVERIFY(Shared().LookupMnemonicField.isEmpty());
     }
 
     void pickerClosedWithoutChoiceKeepsTheBox() {
-        ModalRunner::setRunner([](QDialog &dialog) {
+        QString table;
+        ModalRunner::setRunner([&table](QDialog &dialog) {
+            table = dynamic_cast<LookupListForm &>(dialog).request().table;
             dialog.reject();
             return dialog.result();
         });
         openForm();
         m_form->setBoxText(rowOf(QStringLiteral("供货单位")), QStringLiteral("typed"));
-        Shared().LookupResult = QStringLiteral("left by an earlier lookup");
         m_form->pickFieldValue(rowOf(QStringLiteral("供货单位")));
         QCOMPARE(m_form->boxText(rowOf(QStringLiteral("供货单位"))), QStringLiteral("typed"));
-        QVERIFY(Shared().LookupResult.isEmpty());
-        QCOMPARE(Shared().LookupTable, QStringLiteral("Dict_DWName"));
+        QCOMPARE(table, QStringLiteral("Dict_DWName"));
     }
 
     void rejectedStatementIsShownAndStillRecorded() {

@@ -229,24 +229,12 @@ void WeighingScreen::fieldKeyUp(const QString &control)
 QString WeighingScreen::runLookup(const QString &table, const QString &code, const QString &name,
                                       const QString &mnemonic, const QString &tail, const QVariantList &params)
 {
-    SharedState &s = Shared();
-    s.LookupTable = table;
-    s.LookupCodeField = code;
-    s.LookupNameField = name;
-    s.LookupMnemonicField = mnemonic;
-    TranslateThreeColumns();
-    s.LookupSqlTail = tail;
-    s.LookupSqlParams = params;
-    s.LookupResult.clear();
-    {
-        LookupListForm lookup(this);
-        ModalRunner::run(lookup);
-    }
-    const QString result = s.LookupResult;
-    s.LookupResult.clear();
-    s.LookupSqlTail.clear();
-    s.LookupSqlParams.clear();
-    return result;
+    LookupList::Request request = LookupList::captioned({table, code, name, mnemonic, {}, {}});
+    request.sqlTail = tail;
+    request.sqlParams = params;
+    LookupListForm lookup(request, this);
+    ModalRunner::run(lookup);
+    return lookup.chosen().value_or(QString());
 }
 
 void WeighingScreen::pickTareFromRecords()
