@@ -195,8 +195,8 @@ private slots:
     void cxListInItsOwnQuery() {
         LoadFieldCaptions(QStringLiteral("Dict_Test"));
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
-        OpenCaptionedSelectCx();
-        QSqlQuery &cx = DM().ADOQuery_cx();
+        QSqlQuery cx(DM().mainConnect());
+        OpenCaptionedSelect(cx);
         QVERIFY(cx.isActive());
         QCOMPARE(cx.record().fieldName(2), QStringLiteral("助记码"));
         QVERIFY(cx.next());

@@ -212,10 +212,6 @@ void OpenCaptionedSelect(QSqlQuery &query) {
     openList(query, ListStatements::captionedSelect(DM().mainConnect()));
 }
 
-void OpenCaptionedSelectCx() {
-    OpenCaptionedSelect(DM().ADOQuery_cx());
-}
-
 void OpenCaptionedSelectWhere(WindowedListModel *model) {
     openListModel(model, ListStatements::captionedList(DM().mainConnect(), true));
 }

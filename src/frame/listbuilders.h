@@ -40,8 +40,6 @@ bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement
 // windows as its grid scrolls (keyset on CurKeyColumn where it is the table's key).
 void OpenCaptionedSelect(WindowedListModel *model);
 void OpenCaptionedSelect(QSqlQuery &query);
-// The same statement in ADOQuery_cx (the weighing screen's drop-down lists).
-void OpenCaptionedSelectCx();
 // As OpenCaptionedSelect, restricted by CurWhere with CurWhereParams bound.
 void OpenCaptionedSelectWhere(WindowedListModel *model);
 void OpenCaptionedSelectWhere(QSqlQuery &query);

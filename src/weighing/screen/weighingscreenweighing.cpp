@@ -265,16 +265,6 @@ void WeighingScreen::finishSave(const SaveOutcome &saved)
     s.CurOrderDir = QStringLiteral("  DESC");
     s.CurWhere = QStringLiteral("where 磅单号=?");
     s.CurWhereParams = {saved.ticketNo};
-    try {
-        QSqlQuery &report = DM().adqreport();
-        OpenCaptionedSelectWhere(report);
-        // Read to the end and back: a result left half read keeps a read lock on the database file, and
-        // the live weight's write on a local database in the same file would wait on it at every frame.
-        if (report.isActive() && !report.isForwardOnly() && report.last())
-            report.seek(-1);
-    } catch (const DbError &) {
-        // The ticket row is only for printing; the record itself is saved.
-    }
     openTodaysList(true);
     m_entry->newEntry(true);
     m_link.TakeState = QStringLiteral("2");
