@@ -161,8 +161,6 @@ private slots:
         QCOMPARE(m_form->rowsModel()->index(m_form->currentRow(), 2).data().toString(), after);
         QCOMPARE(currentColumn(), column);
         QVERIFY(MessageLayer::shown().isEmpty());
-        // The lookup state keeps the captions of the last translation.
-        QCOMPARE(Shared().LookupTable, QStringLiteral("DICT_CZJL"));
     }
 
     void reservedCaptionsFollowTheWeighingDictionary()

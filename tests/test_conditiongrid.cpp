@@ -168,12 +168,12 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
         QCOMPARE(listedSerials(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
         QCOMPARE(DM().qryOpenDs()->record().count(), 64);
-        QVERIFY(Shared().LastConditionSql.endsWith(
+        QVERIFY(m_form->condition().statement.sql.endsWith(
             QStringLiteral(" where 称重时间1 >= ? and 称重时间1 <= ? and 是否完成 = ? order by 流水号  ")));
-        QCOMPARE(Shared().LastConditionParams,
+        QCOMPARE(m_form->condition().statement.binds,
                  (QVariantList{today() + QStringLiteral(" 00:00:00"), today() + QStringLiteral(" 23:59:59"),
                                QStringLiteral("是")}));
-        QCOMPARE(Shared().ConditionRerunFlag, QStringLiteral("1"));
+        QVERIFY(m_form->condition().rerun);
         QCOMPARE(storedRows().size(), 3);
         QCOMPARE(storedRows().at(2), QStringLiteral("并且|是否完成|=|是||是否完成"));
         QCOMPARE(value(QStringLiteral("select count(*) from dict_szcx")), QStringLiteral("64"));
@@ -248,16 +248,16 @@ private slots:
         if (!message.isEmpty()) {
             QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
             QVERIFY(m_form->result() != QDialog::Accepted);
-            QVERIFY(Shared().ConditionRerunFlag.isEmpty());
-            QVERIFY(Shared().LastConditionSql.isEmpty());
+            QVERIFY(!m_form->condition().rerun);
+            QVERIFY(m_form->condition().statement.sql.isEmpty());
             QCOMPARE(DM().qryOpenDs()->rowCount(), 1); // nothing ran
             return;
         }
         QVERIFY(MessageLayer::shown().isEmpty());
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
         QCOMPARE(listedSerials(), serials);
-        QVERIFY(!Shared().LastConditionSql.contains(QStringLiteral("'")));
-        QCOMPARE(Shared().ConditionRerunFlag, QStringLiteral("1"));
+        QVERIFY(!m_form->condition().statement.sql.contains(QStringLiteral("'")));
+        QVERIFY(m_form->condition().rerun);
     }
 
     void rerunningTheLastConditionBindsItsValuesAgain()
@@ -266,7 +266,7 @@ private slots:
         m_form->setRows({{KAnd, QStringLiteral("毛重"), QStringLiteral("<"), QStringLiteral("25")}});
         m_form->runQuery();
         QSqlQuery q(DM().mainConnect());
-        QVERIFY(execBound(q, Shared().LastConditionSql, Shared().LastConditionParams, nullptr));
+        QVERIFY(execBound(q, m_form->condition().statement.sql, m_form->condition().statement.binds, nullptr));
         QStringList serials;
         while (q.next())
             serials << q.value(0).toString();
@@ -281,7 +281,7 @@ private slots:
                          {KAnd, QStringLiteral("车号"), QStringLiteral("包含"), QStringLiteral("浙")}});
         m_form->runQuery();
         QCOMPARE(listedSerials(), QStringList{QStringLiteral("4")});
-        QVERIFY(Shared().LastConditionSql.contains(QStringLiteral("where 车号 like ? order by")));
+        QVERIFY(m_form->condition().statement.sql.contains(QStringLiteral("where 车号 like ? order by")));
     }
 
     void composedTerms_data()
@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shown().first().text.contains(QStringLiteral("条件表被锁定")));
         QVERIFY(m_form->result() != QDialog::Accepted);
-        QVERIFY(Shared().LastConditionSql.isEmpty());
+        QVERIFY(m_form->condition().statement.sql.isEmpty());
     }
 
     void refreshShowsTheStoredConditions()
@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
         QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
         QVERIFY(storedRows().isEmpty());
-        QVERIFY(Shared().ConditionRerunFlag.isEmpty());
+        QVERIFY(!m_form->condition().rerun);
     }
 
     void cellChoices()

@@ -195,8 +195,8 @@ private slots:
     void cxListInItsOwnQuery() {
         LoadFieldCaptions(QStringLiteral("Dict_Test"));
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
-        OpenCaptionedSelectCx();
-        QSqlQuery &cx = DM().ADOQuery_cx();
+        QSqlQuery cx(DM().mainConnect());
+        OpenCaptionedSelect(cx);
         QVERIFY(cx.isActive());
         QCOMPARE(cx.record().fieldName(2), QStringLiteral("助记码"));
         QVERIFY(cx.next());
@@ -225,19 +225,19 @@ private slots:
     }
 
     void translateThreeColumns() {
-        Shared().LookupTable = QStringLiteral("Dict_Test");
-        Shared().LookupCodeField = QStringLiteral("编码");
-        Shared().LookupNameField = QStringLiteral("名称");
-        Shared().LookupMnemonicField = QString();
-        TranslateThreeColumns();
-        QCOMPARE(Shared().LookupCodeField, QStringLiteral("编码"));
-        QCOMPARE(Shared().LookupNameField, QStringLiteral("单位名称"));
-        QCOMPARE(Shared().LookupMnemonicField, QString());
-        Shared().LookupMnemonicField = QStringLiteral("助记符");
-        Shared().LookupNameField = QStringLiteral("全称");
-        TranslateThreeColumns();
-        QCOMPARE(Shared().LookupNameField, QStringLiteral("全称"));
-        QCOMPARE(Shared().LookupMnemonicField, QStringLiteral("助记码"));
+        const QString table = QStringLiteral("Dict_Test");
+        QString code = QStringLiteral("编码");
+        QString name = QStringLiteral("名称");
+        QString mnemonic;
+        TranslateThreeColumns(table, &code, &name, &mnemonic);
+        QCOMPARE(code, QStringLiteral("编码"));
+        QCOMPARE(name, QStringLiteral("单位名称"));
+        QCOMPARE(mnemonic, QString());
+        mnemonic = QStringLiteral("助记符");
+        name = QStringLiteral("全称");
+        TranslateThreeColumns(table, &code, &name, &mnemonic);
+        QCOMPARE(name, QStringLiteral("全称"));
+        QCOMPARE(mnemonic, QStringLiteral("助记码"));
     }
 
     void lookupByTwoLikes_data() {

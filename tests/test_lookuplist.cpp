@@ -15,12 +15,13 @@
 
 #include <memory>
 
-// The shared picker driven as its callers use it: lookup state in, LookupResult out.
+// The shared picker driven as its callers use it: a request in, the chosen value out.
 class TestLookupList : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
+    LookupList::Request m_request;
 
     void exec(const QString &sql, const QVariantList &binds = {})
     {
@@ -37,13 +38,7 @@ class TestLookupList : public QObject
     }
     void lookUp(const QString &table, const QString &code, const QString &name, const QString &mnemonic)
     {
-        SharedState &s = Shared();
-        s.LookupTable = table;
-        s.LookupCodeField = code;
-        s.LookupNameField = name;
-        s.LookupMnemonicField = mnemonic;
-        s.LookupSqlTail.clear();
-        s.LookupSqlParams.clear();
+        m_request = {table, code, name, mnemonic, {}, {}};
     }
     static QString cell(const LookupListForm &form, int row, int column)
     {
@@ -66,7 +61,6 @@ private slots:
         exec(insert, {QStringLiteral("abc"), QStringLiteral("三江建材"), QStringLiteral("SJJC")});
         exec(insert, {QStringLiteral("AB"), QStringLiteral("安北钢铁"), QStringLiteral("ABGT")});
         exec(insert, {QStringLiteral("C1"), QStringLiteral("长城物流"), QStringLiteral("CCWL")});
-        Shared().LookupResult.clear();
         MessageLayer::clearShown();
     }
     void cleanup() { m_folder.reset(); }
@@ -74,7 +68,7 @@ private slots:
     void listsShownColumnsUnderCaptionsAndLabelsTheEdits()
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
-        LookupListForm form;
+        LookupListForm form(m_request);
         QCOMPARE(form.windowTitle(), QStringLiteral("查询"));
         QCOMPARE(form.model()->rowCount(), 3);
         QCOMPARE(form.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("单位编码"));
@@ -87,7 +81,7 @@ private slots:
     void codeSearchMatchesWholeValueRegardlessOfCase()
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
-        LookupListForm form;
+        LookupListForm form(m_request);
         form.show();
         auto *code = form.findChild<QLineEdit *>(QStringLiteral("suiEdit1"));
         form.setCurrentRow(2);
@@ -99,30 +93,33 @@ private slots:
         QCOMPARE(cell(form, form.currentRow(), 0), QStringLiteral("abc"));
 
         // The mnemonic edit with an empty field argument searches nothing.
-        Shared().LookupMnemonicField.clear();
-        QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("suiEdit2")), QStringLiteral("CCWL"));
-        QCOMPARE(cell(form, form.currentRow(), 0), QStringLiteral("abc"));
-        form.findChild<QLineEdit *>(QStringLiteral("suiEdit4"))->setText(QStringLiteral(" 长城物流 "));
-        QCOMPARE(cell(form, form.currentRow(), 0), QStringLiteral("C1"));
+        m_request.mnemonicField.clear();
+        LookupListForm unnamed(m_request);
+        unnamed.show();
+        unnamed.setCurrentRow(0);
+        QTest::keyClicks(unnamed.findChild<QLineEdit *>(QStringLiteral("suiEdit2")), QStringLiteral("CCWL"));
+        QCOMPARE(cell(unnamed, unnamed.currentRow(), 0), QStringLiteral("abc"));
+        unnamed.findChild<QLineEdit *>(QStringLiteral("suiEdit4"))->setText(QStringLiteral(" 长城物流 "));
+        QCOMPARE(cell(unnamed, unnamed.currentRow(), 0), QStringLiteral("C1"));
     }
 
-    void okReturnsTheNameAndCloseKeepsTheEarlierResult()
+    void okReturnsTheNameAndCloseReturnsNothing()
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
         {
-            LookupListForm form;
+            LookupListForm form(m_request);
             form.setCurrentRow(1);
             form.chooseCurrentRow();
             QCOMPARE(form.result(), int(QDialog::Accepted));
+            QCOMPARE(form.chosen(), std::optional<QString>(QStringLiteral("安北钢铁")));
         }
-        QCOMPARE(Shared().LookupResult, QStringLiteral("安北钢铁"));
         {
-            LookupListForm form;
+            LookupListForm form(m_request);
             form.setCurrentRow(0);
             form.exitForm();
             QCOMPARE(form.result(), int(QDialog::Rejected));
+            QVERIFY(!form.chosen());
         }
-        QCOMPARE(Shared().LookupResult, QStringLiteral("安北钢铁"));
     }
 
     void finishedPlanOrderIsRefusedAndTheFormStaysOpen()
@@ -134,17 +131,16 @@ private slots:
         exec(insert, {QStringLiteral("P1"), QStringLiteral("T1"), QStringLiteral("是")});
         exec(insert, {QStringLiteral("P2"), QStringLiteral("T2"), QStringLiteral("否")});
         lookUp(QStringLiteral("Dict_jhgl"), QStringLiteral("计划单号"), QStringLiteral("任务号"), QString());
-        Shared().LookupResult = QStringLiteral("earlier");
-        LookupListForm form;
+        LookupListForm form(m_request);
         form.show();
         form.setCurrentRow(0);
         form.chooseCurrentRow();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("所选计划单号已经完成！")});
-        QCOMPARE(Shared().LookupResult, QString());
+        QVERIFY(!form.chosen());
         QVERIFY(form.isVisible());
         form.setCurrentRow(1);
         form.chooseCurrentRow();
-        QCOMPARE(Shared().LookupResult, QStringLiteral("T2"));
+        QCOMPARE(form.chosen(), std::optional<QString>(QStringLiteral("T2")));
         QVERIFY(!form.isVisible());
     }
 
@@ -159,29 +155,29 @@ private slots:
         exec(insert, {QStringLiteral("京A12345"), QStringLiteral("煤"), 12500});
         exec(insert, {QStringLiteral("沪B777"), QStringLiteral("砂"), 9000});
         lookUp(QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"), QStringLiteral("车号"), QStringLiteral("品名"));
-        Shared().LookupSqlTail = QStringLiteral(" where 车号=? order by 流水号 desc");
-        Shared().LookupSqlParams = {QStringLiteral("X' OR '1'='1")};
+        m_request.sqlTail = QStringLiteral(" where 车号=? order by 流水号 desc");
+        m_request.sqlParams = {QStringLiteral("X' OR '1'='1")};
         {
-            LookupListForm form;
+            LookupListForm form(m_request);
             QCOMPARE(form.model()->rowCount(), 0);
             form.chooseCurrentRow(); // an empty list: nothing happens
             QCOMPARE(form.result(), 0);
+            QVERIFY(!form.chosen());
         }
-        QCOMPARE(Shared().LookupResult, QString());
 
-        Shared().LookupSqlParams = {QStringLiteral("京A12345")};
-        LookupListForm form;
+        m_request.sqlParams = {QStringLiteral("京A12345")};
+        LookupListForm form(m_request);
         QCOMPARE(form.model()->rowCount(), 2);
         form.setCurrentRow(0);
         form.chooseCurrentRow();
-        QCOMPARE(Shared().LookupResult.toDouble(), 12500.0);
+        QCOMPARE(form.chosen().value_or(QString()).toDouble(), 12500.0);
     }
 
     void insertSaveAndDeleteOnTheListedTable()
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
         {
-            LookupListForm form;
+            LookupListForm form(m_request);
             form.addRecord();
             QVERIFY(form.isEditing());
             QCOMPARE(form.model()->rowCount(), 4);
@@ -190,7 +186,7 @@ private slots:
         }
         QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName")), 3);
         {
-            LookupListForm form;
+            LookupListForm form(m_request);
             form.addRecord();
             form.model()->item(3, 0)->setText(QStringLiteral("D9"));
             form.model()->item(3, 1)->setText(QStringLiteral("大河运输"));
@@ -227,7 +223,7 @@ private slots:
         describe(QStringLiteral("T_alike"), {{QStringLiteral("名称"), QStringLiteral("名称")},
                                              {QStringLiteral("数量"), QStringLiteral("数量")}});
         lookUp(QStringLiteral("T_alike"), QStringLiteral("名称"), QStringLiteral("名称"), QString());
-        LookupListForm form;
+        LookupListForm form(m_request);
         QCOMPARE(form.model()->columnCount(), 2); // the key stays hidden
         QCOMPARE(form.model()->rowCount(), 3);
         form.setCurrentRow(1);
@@ -262,7 +258,7 @@ private slots:
         QFETCH(bool, deleting);
         QFETCH(QString, message);
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
-        LookupListForm form;
+        LookupListForm form(m_request);
         const int row = LookupList::findRow(*form.model(), 0, QStringLiteral("AB"));
         QVERIFY(row >= 0);
         exec(meanwhile);
@@ -282,7 +278,7 @@ private slots:
     void failedSaveShowsTheMessageAndKeepsEditing()
     {
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
-        LookupListForm form;
+        LookupListForm form(m_request);
         form.addRecord();
         form.model()->item(3, 0)->setText(QStringLiteral("AB")); // the code is the table's key
         form.saveRecord();
@@ -295,7 +291,7 @@ private slots:
     {
         lookUp(QStringLiteral("Dict_CWName"), QStringLiteral("编码"), QStringLiteral("货位"), QStringLiteral("助记符"));
         exec(QStringLiteral("delete from dict_sz where bm='Dict_CWName'"));
-        LookupListForm form;
+        LookupListForm form(m_request);
         QCOMPARE(form.model()->rowCount(), 0);
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
     }

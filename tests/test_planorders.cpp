@@ -611,20 +611,22 @@ private slots:
         QFETCH(QString, mnemonic);
         QFETCH(QString, chosen);
         QFETCH(QString, expected);
-        Shared().LookupMnemonicField = QStringLiteral("left by an earlier look-up");
         bool choose = true;
+        LookupList::Request asked;
         ModalRunner::setRunner([&](QDialog &dialog) {
             m_dialogsOpened << QString::fromLatin1(dialog.metaObject()->className());
+            auto &list = static_cast<LookupListForm &>(dialog);
+            asked = list.request();
             if (!choose)
                 return int(QDialog::Rejected);
-            Shared().LookupResult = chosen;
+            list.choose(chosen);
             return int(QDialog::Accepted);
         });
         PlanOrderForm form;
         form.lookUp(column);
         QCOMPARE(m_dialogsOpened, QStringList{QStringLiteral("LookupListForm")});
-        QCOMPARE(Shared().LookupTable, table);
-        QCOMPARE(Shared().LookupMnemonicField, mnemonic);
+        QCOMPARE(asked.table, table);
+        QCOMPARE(asked.mnemonicField, mnemonic);
         QCOMPARE(field(form, Field(target))->text(), expected);
         // Closed without a choice: the field keeps what it holds.
         choose = false;

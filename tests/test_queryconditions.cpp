@@ -110,7 +110,7 @@ class TestQueryConditions : public QObject {
     QStringList rerunTickets() {
         QSqlQuery q(DM().mainConnect());
         QString error;
-        if (!execBound(q, Shared().LastConditionSql, Shared().LastConditionParams, &error))
+        if (!execBound(q, m_form->condition().statement.sql, m_form->condition().statement.binds, &error))
             qWarning("%s", qPrintable(error));
         QStringList tickets;
         const int column = q.record().indexOf(QStringLiteral("磅单号"));
@@ -144,8 +144,6 @@ private slots:
         s.CurTableName = QStringLiteral("DICT_CZJL_first");
         s.CurKeyColumn = QStringLiteral("流水号");
         QVERIFY(LoadFieldCaptions(s.CurTableName));
-        s.LastConditionSql = QStringLiteral("earlier");
-        s.ConditionRerunFlag = QStringLiteral("2");
         MessageLayer::clearShown();
     }
     void cleanup() {
@@ -372,8 +370,8 @@ private slots:
         m_form->switchField(rowOf(QStringLiteral("品名")));
         m_form->setBoxText(rowOf(QStringLiteral("品名")), QStringLiteral("煤"));
         m_form->applyConditions();
-        QVERIFY(!Shared().LastConditionSql.contains(QStringLiteral("品名 = ?")));
-        QVERIFY(!Shared().LastConditionParams.contains(QStringLiteral("煤")));
+        QVERIFY(!m_form->condition().statement.sql.contains(QStringLiteral("品名 = ?")));
+        QVERIFY(!m_form->condition().statement.binds.contains(QStringLiteral("煤")));
     }
 
     void okUntouchedListsTodaysRecords() {
@@ -384,11 +382,11 @@ private slots:
         QCOMPARE(listedTickets(),
                  (QStringList{QString(), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4")}));
         QCOMPARE(DM().qryOpenDs()->record().count(), Shared().ListColumnNames.size());
-        QVERIFY(Shared().LastConditionSql.endsWith(
+        QVERIFY(m_form->condition().statement.sql.endsWith(
             QStringLiteral(" from DICT_CZJL_first where 称重时间1 >= ? and 称重时间1 <= ?")));
-        QCOMPARE(Shared().LastConditionParams,
+        QCOMPARE(m_form->condition().statement.binds,
                  (QVariantList{day() + QStringLiteral(" 00:00:00"), day() + QStringLiteral(" 23:59:59")}));
-        QCOMPARE(Shared().ConditionRerunFlag, QStringLiteral("1"));
+        QVERIFY(m_form->condition().rerun);
         QCOMPARE(rerunTickets(), listedTickets());
     }
 
@@ -424,7 +422,7 @@ private slots:
         QCOMPARE(listedTickets(),
                  (QStringList{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
                               QStringLiteral("T4"), QStringLiteral("T5")}));
-        QVERIFY(Shared().LastConditionSql.endsWith(QStringLiteral(" where   磅单号 <>'' ")));
+        QVERIFY(m_form->condition().statement.sql.endsWith(QStringLiteral(" where   磅单号 <>'' ")));
     }
 
     void rangeEndSwitchedOffStillCounts() {
@@ -476,7 +474,7 @@ private slots:
         control<QRadioButton>("spt_mwc")->setChecked(true);
         m_form->applyConditions();
         QCOMPARE(listedTickets(), QStringList{QStringLiteral("T4")});
-        QVERIFY(!Shared().LastConditionSql.contains(QStringLiteral("O'Neil")));
+        QVERIFY(!m_form->condition().statement.sql.contains(QStringLiteral("O'Neil")));
     }
 
     void offBoxAddsNothing() {
@@ -496,7 +494,7 @@ private slots:
         QString table;
         ModalRunner::setRunner([&table](QDialog &dialog) {
             auto &lookup = dynamic_cast<LookupListForm &>(dialog);
-            table = Shared().LookupTable;
+            table = lookup.request().table;
             const int row = LookupList::findRow(*lookup.model(), 0, QStringLiteral("0101"));
             lookup.setCurrentRow(row);
             lookup.chooseCurrentRow();
@@ -506,22 +504,20 @@ private slots:
         m_form->pickFieldValue(rowOf(QStringLiteral("司磅员1")));
         QCOMPARE(table, QStringLiteral("Operator"));
         QCOMPARE(m_form->boxText(rowOf(QStringLiteral("司磅员1"))), QStringLiteral("张三"));
-        QVERIFY(Shared().LookupResult.isEmpty());
-        QVERIFY(Shared().LookupMnemonicField.isEmpty());
     }
 
     void pickerClosedWithoutChoiceKeepsTheBox() {
-        ModalRunner::setRunner([](QDialog &dialog) {
+        QString table;
+        ModalRunner::setRunner([&table](QDialog &dialog) {
+            table = dynamic_cast<LookupListForm &>(dialog).request().table;
             dialog.reject();
             return dialog.result();
         });
         openForm();
         m_form->setBoxText(rowOf(QStringLiteral("供货单位")), QStringLiteral("typed"));
-        Shared().LookupResult = QStringLiteral("left by an earlier lookup");
         m_form->pickFieldValue(rowOf(QStringLiteral("供货单位")));
         QCOMPARE(m_form->boxText(rowOf(QStringLiteral("供货单位"))), QStringLiteral("typed"));
-        QVERIFY(Shared().LookupResult.isEmpty());
-        QCOMPARE(Shared().LookupTable, QStringLiteral("Dict_DWName"));
+        QCOMPARE(table, QStringLiteral("Dict_DWName"));
     }
 
     void rejectedStatementIsShownAndStillRecorded() {
@@ -533,22 +529,24 @@ private slots:
         QCOMPARE(MessageLayer::shown().size(), 1);
         QCOMPARE(DM().qryOpenDs()->rowCount(), 0);
         QCOMPARE(DM().qryOpenDs()->record().count(), 0);
-        QVERIFY(Shared().LastConditionSql.startsWith(QStringLiteral("select  from DICT_CZJL_first where ")));
-        QCOMPARE(Shared().LastConditionParams.size(), 2);
-        QCOMPARE(Shared().ConditionRerunFlag, QStringLiteral("1"));
+        QVERIFY(m_form->condition().statement.sql.startsWith(QStringLiteral("select  from DICT_CZJL_first where ")));
+        QCOMPARE(m_form->condition().statement.binds.size(), 2);
+        QVERIFY(m_form->condition().rerun);
     }
 
     void cancelChangesNothing() {
         QVERIFY(DM().qryOpenDs()->openStatement(DM().mainConnect(),
                                                 QStringLiteral("select 磅单号 from DICT_CZJL_first where 磅单号='T1'")));
-        ModalRunner::setRunner([](QDialog &dialog) {
+        LastCondition condition{{QStringLiteral("earlier"), {}}, true};
+        ModalRunner::setRunner([&condition](QDialog &dialog) {
             dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+            condition = dynamic_cast<QueryConditionsForm &>(dialog).condition();
             return dialog.result();
         });
         QCOMPARE(ShowQueryConditions(nullptr), int(QDialog::Rejected));
         QCOMPARE(listedTickets(), QStringList{QStringLiteral("T1")});
-        QCOMPARE(Shared().LastConditionSql, QStringLiteral("earlier"));
-        QCOMPARE(Shared().ConditionRerunFlag, QStringLiteral("2"));
+        QVERIFY(condition.statement.sql.isEmpty());
+        QVERIFY(!condition.rerun);
     }
 
     void finishedRecordsTable() {

@@ -818,6 +818,45 @@ private slots:
         QCOMPARE(form->list()->rowCount(), left);
     }
 
+    // After a delete the list is the last condition's again; after a refresh it is every record.
+    void aDeleteRelistsTheConditionUntilARefresh() {
+        grant({QStringLiteral("107")});
+        insert(QStringLiteral("DICT_CZJL_first"), {QStringLiteral("T01"), QStringLiteral("苏B2"), 30, 10,
+                                                   QStringLiteral("是")});
+        for (const QString &ticket : {QStringLiteral("T02"), QStringLiteral("T03"), QStringLiteral("T04")})
+            insert(QStringLiteral("DICT_CZJL_first"), {ticket, QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+        int plateRow = -1;
+        for (int i = 0; i < QueryConditions::fieldRows().size(); ++i)
+            if (QueryConditions::fieldRows().at(i).column == QStringLiteral("车号"))
+                plateRow = i;
+        ModalRunner::setRunner([plateRow](QDialog &d) {
+            if (auto *dialog = qobject_cast<QueryConditionsForm *>(&d)) {
+                dialog->switchTimeFrom1();
+                dialog->setBoxText(plateRow, QStringLiteral("苏A1"));
+                dialog->applyConditions();
+            }
+            return d.result();
+        });
+        WeighingBrowserForm form(UnfinishedBrowser());
+        form.applyRights();
+        form.findRecords();
+        QCOMPARE(form.list()->rowCount(), 3);
+        const auto deleteFirstRow = [&form] {
+            form.grid()->selectionModel()->select(form.editModel()->index(0, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            form.deleteSelected();
+        };
+        deleteFirstRow();
+        QCOMPARE(form.list()->rowCount(), 2);
+        QCOMPARE(cell(form, 0, QStringLiteral("车号")), QStringLiteral("苏A1"));
+
+        form.refreshList();
+        QCOMPARE(form.list()->rowCount(), 3);
+        deleteFirstRow();
+        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), 2);
+        QCOMPARE(form.list()->rowCount(), 2);
+    }
+
     void nothingCrashesWithoutRows() {
         grant({QStringLiteral("105"), QStringLiteral("107")});
         WeighingBrowserForm form(FinishedBrowser());

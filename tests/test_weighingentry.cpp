@@ -112,7 +112,7 @@ class TestWeighingEntry : public QObject {
             if (!lookup)
                 return int(QDialog::Rejected);
             const QAbstractItemModel &model = *lookup->model();
-            const int column = LookupList::columnOfCaption(model, Shared().LookupNameField);
+            const int column = LookupList::columnOfCaption(model, lookup->request().nameField);
             for (int row = 0; row < model.rowCount(); ++row) {
                 if (model.index(row, column).data().toString() == task) {
                     lookup->setCurrentRow(row);

@@ -1,6 +1,7 @@
 #include "platform/windowedlistmodel.h"
 #include "controls.h"
 #include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighing/screen/weighingpickers.h"
@@ -37,7 +38,10 @@ class TestWeighingLists : public QObject {
 
 private slots:
     void init() { m_folder = prepareWeighingStation(); }
-    void cleanup() { releaseWeighingStation(m_folder); }
+    void cleanup() {
+        ModalRunner::setRunner({});
+        releaseWeighingStation(m_folder);
+    }
 
     void dropDownListsFromTheirStatements_data() {
         QTest::addColumn<QString>("insert");
@@ -237,8 +241,25 @@ private slots:
         QCOMPARE(text(*f, landsIn), value);
         if (landsIn != list)
             QVERIFY(text(*f, list).isEmpty());
-        QCOMPARE(Shared().LookupResult, value);
         QCOMPARE(Shared().CurTableName, nextTable);
+    }
+
+    // A picker opened and closed while the grid lists a dictionary leaves the grid's pick to that dictionary.
+    void aPickerInBetweenLeavesTheGridsPick() {
+        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('01', '甲公司', 'JGS')"));
+        auto f = openScreen();
+        f->pickers().showDictionaryList(QStringLiteral("db_ghdw"));
+        QCOMPARE(f->pickers().listModel()->rowCount(), 1);
+        QStringList opened;
+        ModalRunner::setRunner([&opened](QDialog &d) {
+            opened << d.objectName();
+            d.reject();
+            return d.result();
+        });
+        f->pickers().pickFieldValue(QStringLiteral("bt_pinming"));
+        QCOMPARE(opened, QStringList{QStringLiteral("fmunitcx")});
+        f->pickers().takeListValue();
+        QCOMPARE(text(*f, QStringLiteral("db_ghdw")), QStringLiteral("甲公司"));
     }
 
     void emptyGridPickDoesNothing() {

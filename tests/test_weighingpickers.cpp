@@ -28,7 +28,7 @@ class TestWeighingPickers : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
-    // What the lookup lists opened during a case were asked for (their LookupTable).
+    // What the lookup lists opened during a case were asked for (their tables).
     QStringList m_opened;
 
     void exec(const QString &sql, const QVariantList &binds = {}) {
@@ -55,13 +55,13 @@ class TestWeighingPickers : public QObject {
             auto *lookup = qobject_cast<LookupListForm *>(&d);
             if (!lookup)
                 return int(QDialog::Rejected);
-            m_opened << Shared().LookupTable;
+            m_opened << lookup->request().table;
             if (value.isEmpty()) {
                 lookup->exitForm();
                 return int(QDialog::Rejected);
             }
             const QAbstractItemModel &model = *lookup->model();
-            const int column = LookupList::columnOfCaption(model, Shared().LookupNameField);
+            const int column = LookupList::columnOfCaption(model, lookup->request().nameField);
             int row = 0;
             while (row < model.rowCount() && model.index(row, column).data().toString() != value)
                 ++row;
@@ -216,7 +216,6 @@ private slots:
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(text(*f, field), expected);
         QVERIFY(requireControl<QLineEdit>(*f, "db_beizu")->hasFocus());
-        QVERIFY(Shared().LookupResult.isEmpty());
     }
 
     void pickerClosedWithoutAChoiceKeepsTheField() {
@@ -405,7 +404,6 @@ private slots:
         QCOMPARE(text(*f, QStringLiteral("ed_sy")), remaining);
         QCOMPARE(f->weighing().Plan.PlanQuantity, quantity.toString());
         QCOMPARE(f->weighing().Plan.PlanDone, text(*f, QStringLiteral("ed_ywc")));
-        QVERIFY(Shared().LookupResult.isEmpty());
     }
 
     void planPickerRefuses_data() {

@@ -20,13 +20,11 @@ const QString KNotWholeNumber = QStringLiteral("序号“%1”不是整数，无
 
 bool captionAmongTranslated(const QString &caption, const char *code, const char *name, const char *mnemonic)
 {
-    SharedState &s = Shared();
-    s.LookupTable = QStringLiteral("DICT_CZJL");
-    s.LookupCodeField = QString::fromUtf8(code);
-    s.LookupNameField = QString::fromUtf8(name);
-    s.LookupMnemonicField = QString::fromUtf8(mnemonic);
-    TranslateThreeColumns();
-    return caption == s.LookupCodeField || caption == s.LookupNameField || caption == s.LookupMnemonicField;
+    QString first = QString::fromUtf8(code);
+    QString second = QString::fromUtf8(name);
+    QString third = QString::fromUtf8(mnemonic);
+    TranslateThreeColumns(QStringLiteral("DICT_CZJL"), &first, &second, &third);
+    return caption == first || caption == second || caption == third;
 }
 
 // The first or last position of the table in numeric order; nullopt when the read failed.

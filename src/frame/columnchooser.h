@@ -12,8 +12,7 @@ namespace ColumnChooser {
 QString listStatement();
 
 // Weighing columns no list may hide (their captions in the DICT_CZJL dictionary) and the current key
-// column; in the second build the current key column only. The lookup state is left holding the last
-// translated DICT_CZJL captions.
+// column; in the second build the current key column only.
 bool isReservedCaption(const QString &caption);
 
 struct Outcome {

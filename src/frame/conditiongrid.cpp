@@ -239,17 +239,18 @@ RunOutcome run(const QList<Condition> &rows)
     const QString table = Shared().CurTableName;
     QString error;
     if (!store(rows, table, &error))
-        return {false, error};
+        return {false, error, {}};
     QList<StoredCondition> complete;
     if (!completeConditions(&complete, &error))
-        return {false, error};
+        return {false, error, {}};
     if (complete.isEmpty())
-        return {false, KNoCondition};
+        return {false, KNoCondition, {}};
     const Terms terms = composeTerms(complete, DM().mainConnect().record(table));
     if (!terms.ok)
-        return {false, terms.message};
+        return {false, terms.message, {}};
 
-    return {true, RunConditionIntoList(conditionStatement(terms))};
+    const BoundStatement statement = conditionStatement(terms);
+    return {true, RunConditionIntoList(statement), {statement, true}};
 }
 
 } // namespace ConditionGrid

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/conditionrun.h"
 #include "frame/listbuilders.h"
 
 #include <QDateTime>
@@ -61,11 +62,12 @@ Terms composeTerms(const QList<StoredCondition> &conditions, const QSqlRecord &c
 BoundStatement conditionStatement(const Terms &terms);
 
 struct RunOutcome {
-    bool ran = false;  // the statement was run and the condition state set: the form closes
+    bool ran = false;  // the statement was run and the condition is set: the form closes
     QString message;   // what the operator must be told (a database's message even when ran)
+    LastCondition condition; // the statement with its values, for the caller; empty unless ran
 };
 // "开始查询": stores the grid's rows in place of the stored conditions, composes the statement and
-// runs it into qryOpenDs, setting LastConditionSql, LastConditionParams and ConditionRerunFlag.
+// runs it into qryOpenDs.
 RunOutcome run(const QList<Condition> &rows);
 
 } // namespace ConditionGrid

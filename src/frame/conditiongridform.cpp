@@ -253,8 +253,10 @@ void ConditionGridForm::runQuery()
     const ConditionGrid::RunOutcome outcome = ConditionGrid::run(rows());
     if (!outcome.message.isEmpty())
         warn(outcome.message);
-    if (outcome.ran)
+    if (outcome.ran) {
+        m_condition = outcome.condition;
         accept();
+    }
 }
 
 void ConditionGridForm::exitForm()

@@ -41,6 +41,8 @@ public:
     void setRows(const QList<ConditionGrid::Condition> &rows);
     // The choices a cell offers; empty for free text.
     QStringList choicesFor(int row, int column) const;
+    // The condition "开始查询" ran; empty while none ran.
+    const LastCondition &condition() const { return m_condition; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -54,6 +56,7 @@ private:
 
     std::unique_ptr<Ui::Tfmzhcx> ui;
     QStringList m_items;
+    LastCondition m_condition;
 };
 
 // Creates the condition grid, shows it modally and frees it; Accepted when a query ran.

@@ -3,7 +3,6 @@
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 
 #include "platform/windowedlistmodel.h"
@@ -15,13 +14,5 @@ QString RunConditionIntoList(const BoundStatement &statement) {
     } catch (const DbError &e) {
         message = e.message();
     }
-    RecordLastCondition(statement);
     return message;
-}
-
-void RecordLastCondition(const BoundStatement &statement) {
-    SharedState &s = Shared();
-    s.LastConditionSql = statement.sql;
-    s.LastConditionParams = statement.binds;
-    s.ConditionRerunFlag = QStringLiteral("1");
 }

@@ -4,10 +4,14 @@
 
 #include <QString>
 
-// What both condition dialogs do with their statement: open it into qryOpenDs (cleared when it fails)
-// and record it with its values as the last condition, flag "1", whether or not it opened, so that the
-// record browsers re-run it after a delete. Returns the database's message when it was rejected.
-QString RunConditionIntoList(const BoundStatement &statement);
+// The condition a condition dialog ran over the current list, handed back to the dialog's caller: a record
+// browser runs it again after a delete, until a plain refresh of the list drops it.
+struct LastCondition {
+    BoundStatement statement;
+    bool rerun = false; // set once a dialog ran (or recorded) the statement; empty when it did not
+};
 
-// Only the recording: the statement and its values as the last condition, flag "1".
-void RecordLastCondition(const BoundStatement &statement);
+// What both condition dialogs do with their statement: open it into qryOpenDs (cleared when it fails).
+// Returns the database's message when it was rejected. The statement is the dialog's condition whether
+// or not it opened.
+QString RunConditionIntoList(const BoundStatement &statement);

@@ -38,7 +38,6 @@ public:
     QSqlQuery &adqRead() { return query("adqRead", true); }
     QSqlQuery &adqedit() { return query("adqedit", true); }
     QSqlQuery &adqbrush() { return query("adqbrush", true); }
-    QSqlQuery &adqreport() { return query("adqreport", true); }
     QSqlQuery &AQ_cx() { return query("AQ_cx", true); }
     QSqlQuery &ADOQuery_cx() { return query("ADOQuery_cx", true); }
     QSqlQuery &ADODataSet_pub() { return query("ADODataSet_pub", true); }

@@ -212,10 +212,6 @@ void OpenCaptionedSelect(QSqlQuery &query) {
     openList(query, ListStatements::captionedSelect(DM().mainConnect()));
 }
 
-void OpenCaptionedSelectCx() {
-    OpenCaptionedSelect(DM().ADOQuery_cx());
-}
-
 void OpenCaptionedSelectWhere(WindowedListModel *model) {
     openListModel(model, ListStatements::captionedList(DM().mainConnect(), true));
 }
@@ -239,11 +235,10 @@ bool KeyExists(const QString &value) {
     return found;
 }
 
-void TranslateThreeColumns() {
-    SharedState &s = Shared();
+void TranslateThreeColumns(const QString &table, QString *codeField, QString *nameField, QString *mnemonicField) {
     QSqlQuery &query = DM().adqRead();
-    for (QString *field : {&s.LookupCodeField, &s.LookupNameField, &s.LookupMnemonicField}) {
-        const BoundStatement statement = ListStatements::caption(s.LookupTable, *field);
+    for (QString *field : {codeField, nameField, mnemonicField}) {
+        const BoundStatement statement = ListStatements::caption(table, *field);
         try {
             if (OpenQueryShowError(query, statement.sql, statement.binds))
                 return;

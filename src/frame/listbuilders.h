@@ -40,17 +40,15 @@ bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement
 // windows as its grid scrolls (keyset on CurKeyColumn where it is the table's key).
 void OpenCaptionedSelect(WindowedListModel *model);
 void OpenCaptionedSelect(QSqlQuery &query);
-// The same statement in ADOQuery_cx (the weighing screen's drop-down lists).
-void OpenCaptionedSelectCx();
 // As OpenCaptionedSelect, restricted by CurWhere with CurWhereParams bound.
 void OpenCaptionedSelectWhere(WindowedListModel *model);
 void OpenCaptionedSelectWhere(QSqlQuery &query);
 
 // True when CurTableName holds a row whose CurKeyColumn equals `value`; false when none or the read fails.
 bool KeyExists(const QString &value);
-// Replaces LookupCodeField, LookupNameField and LookupMnemonicField by their dict_sz captions for
-// LookupTable, where such a row exists. Stops silently at the first error.
-void TranslateThreeColumns();
+// Replaces the three field names by their dict_sz captions for `table`, where such a row exists.
+// Stops silently at the first error.
+void TranslateThreeColumns(const QString &table, QString *codeField, QString *nameField, QString *mnemonicField);
 // The result column of the one row whose first column contains `firstValue` or whose second column
 // contains `secondValue` (trimmed); "-1" for several rows, "0" for none. DbError passes to the caller.
 QString LookupByTwoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,

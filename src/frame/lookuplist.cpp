@@ -1,6 +1,5 @@
 #include "frame/lookuplist.h"
 
-#include "frame/sharedstate.h"
 #include "platform/sqldialect.h"
 
 #include <QAbstractItemModel>
@@ -9,16 +8,21 @@
 
 namespace LookupList {
 
-BoundStatement listStatement(const QSqlDatabase &db, const Columns &columns)
+Request captioned(Request request)
 {
-    const SharedState &s = Shared();
+    TranslateThreeColumns(request.table, &request.codeField, &request.nameField, &request.mnemonicField);
+    return request;
+}
+
+BoundStatement listStatement(const QSqlDatabase &db, const Request &request, const Columns &columns)
+{
     QStringList items;
     for (int i = 0; i < columns.names.size(); ++i)
         items << columns.names.at(i) + QStringLiteral(" as ")
                      + SqlDialect::quoteIdentifier(db, columns.captions.value(i));
-    return {QStringLiteral("select ") + items.join(QLatin1Char(',')) + QStringLiteral(" from ") + s.LookupTable
-                + s.LookupSqlTail,
-            s.LookupSqlParams};
+    return {QStringLiteral("select ") + items.join(QLatin1Char(',')) + QStringLiteral(" from ") + request.table
+                + request.sqlTail,
+            request.sqlParams};
 }
 
 RowKey rowKeyOf(const QSqlDatabase &db, const QString &table)
@@ -40,14 +44,15 @@ QString hiddenKeyName(int i)
     return QStringLiteral("ponderix_row_key_%1").arg(i);
 }
 
-BoundStatement keyedListStatement(const QSqlDatabase &db, const Columns &columns, const RowKey &key)
+BoundStatement keyedListStatement(const QSqlDatabase &db, const Request &request, const Columns &columns,
+                                  const RowKey &key)
 {
     Columns keyed = columns;
     for (int i = 0; i < key.columns.size(); ++i) {
         keyed.names << key.columns.at(i);
         keyed.captions << hiddenKeyName(i);
     }
-    return listStatement(db, keyed);
+    return listStatement(db, request, keyed);
 }
 
 namespace {

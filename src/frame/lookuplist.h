@@ -9,19 +9,32 @@
 class QAbstractItemModel;
 class QSqlDatabase;
 
-// The shared picker's statements and rules, apart from its form, over the lookup state
-// (LookupTable, the three field arguments, LookupSqlTail with LookupSqlParams, LookupResult).
+// The shared picker's statements and rules, apart from its form, over the caller's request.
 namespace LookupList {
 
-// The listed columns of LookupTable: the names (checked against the table's real columns) and their
+// What a caller asks of the picker: the table to list, the captions of the three search fields (the
+// value under the name field is what a choice hands back), and a tail of the program's own statement
+// text with the values bound to its markers.
+struct Request {
+    QString table;
+    QString codeField;
+    QString nameField;
+    QString mnemonicField;
+    QString sqlTail;
+    QVariantList sqlParams;
+};
+// The request with its three field names replaced by their dict_sz captions, where such rows exist.
+Request captioned(Request request);
+
+// The listed columns of the request's table: the names (checked against the table's real columns) and their
 // captions, as the column dictionary shows them.
 struct Columns {
     QStringList names;
     QStringList captions;
 };
 
-// "select name as caption,... from LookupTable" + LookupSqlTail; binds are LookupSqlParams.
-BoundStatement listStatement(const QSqlDatabase &db, const Columns &columns);
+// "select name as caption,... from table" + the request's tail; binds are its values.
+BoundStatement listStatement(const QSqlDatabase &db, const Request &request, const Columns &columns);
 
 // How a listed row is found again: by the table's own key, or, where it has none, by the database's row
 // identity. Either is selected under hidden names after the listed columns.
@@ -34,7 +47,8 @@ RowKey rowKeyOf(const QSqlDatabase &db, const QString &table);
 // The hidden name of key column `i` in the list statement.
 QString hiddenKeyName(int i);
 // listStatement with the key columns appended under their hidden names.
-BoundStatement keyedListStatement(const QSqlDatabase &db, const Columns &columns, const RowKey &key);
+BoundStatement keyedListStatement(const QSqlDatabase &db, const Request &request, const Columns &columns,
+                                  const RowKey &key);
 
 // Statements that write one row of the listed table through its listed columns. The row is the one with
 // `keyValues`, and only while it still holds the values it was listed with (a NULL value is matched with
@@ -60,7 +74,7 @@ struct Choice {
     QString result;
     QString message; // shown to the operator when not empty
 };
-// `nameValue`: the row's value under LookupNameField; `tare`, `finished`: its "皮重" and "是否完成".
+// `nameValue`: the row's value under the request's name field; `tare`, `finished`: its "皮重" and "是否完成".
 Choice choose(const QString &table, const QString &nameValue, const QString &tare, const QString &finished);
 
 } // namespace LookupList

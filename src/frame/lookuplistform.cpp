@@ -36,7 +36,8 @@ QVariant cellValue(const QString &text)
 
 } // namespace
 
-LookupListForm::LookupListForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitcx>())
+LookupListForm::LookupListForm(const LookupList::Request &request, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tfmunitcx>()), m_request(request)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmunitcx"));
@@ -78,7 +79,7 @@ void LookupListForm::prepareList()
     const QStringList callerNames = s.ListColumnNames;
     const QStringList callerCaptions = s.ListColumnCaptions;
     try {
-        LoadFieldCaptions(s.LookupTable);
+        LoadFieldCaptions(m_request.table);
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
@@ -88,9 +89,9 @@ void LookupListForm::prepareList()
 
     fillModel();
 
-    ui->Label1->setText(s.LookupCodeField);
-    ui->Label2->setText(s.LookupNameField);
-    ui->Label3->setText(s.LookupMnemonicField);
+    ui->Label1->setText(m_request.codeField);
+    ui->Label2->setText(m_request.nameField);
+    ui->Label3->setText(m_request.mnemonicField);
 }
 
 void LookupListForm::fillModel()
@@ -100,11 +101,11 @@ void LookupListForm::fillModel()
     QSqlQuery query(db);
     // The row key rides along under hidden names; a list that cannot carry it (a view has no row
     // identity) is listed without it, and its rows cannot be changed here.
-    m_key = LookupList::rowKeyOf(db, Shared().LookupTable);
-    const BoundStatement keyed = LookupList::keyedListStatement(db, m_columns, m_key);
+    m_key = LookupList::rowKeyOf(db, m_request.table);
+    const BoundStatement keyed = LookupList::keyedListStatement(db, m_request, m_columns, m_key);
     if (m_columns.names.isEmpty() || !execBound(query, keyed.sql, keyed.binds, nullptr)) {
         m_key = {};
-        const BoundStatement statement = LookupList::listStatement(db, m_columns);
+        const BoundStatement statement = LookupList::listStatement(db, m_request, m_columns);
         try {
             if (OpenQueryShowError(query, statement.sql, statement.binds))
                 return;
@@ -160,17 +161,17 @@ void LookupListForm::search(const QString &field, const QLineEdit *edit)
 
 void LookupListForm::searchCode()
 {
-    search(Shared().LookupCodeField, ui->suiEdit1);
+    search(m_request.codeField, ui->suiEdit1);
 }
 
 void LookupListForm::searchName()
 {
-    search(Shared().LookupNameField, ui->suiEdit4);
+    search(m_request.nameField, ui->suiEdit4);
 }
 
 void LookupListForm::searchMnemonic()
 {
-    search(Shared().LookupMnemonicField, ui->suiEdit2);
+    search(m_request.mnemonicField, ui->suiEdit2);
 }
 
 void LookupListForm::chooseCurrentRow()
@@ -178,22 +179,25 @@ void LookupListForm::chooseCurrentRow()
     const int row = currentRow();
     if (m_model->rowCount() == 0 || row < 0)
         return;
-    SharedState &s = Shared();
     const auto valueUnder = [this, row](const QString &caption) {
         const int column = LookupList::columnOfCaption(*m_model, caption);
         return column < 0 ? QString() : m_model->item(row, column)->text();
     };
-    if (LookupList::columnOfCaption(*m_model, s.LookupNameField) < 0)
+    if (LookupList::columnOfCaption(*m_model, m_request.nameField) < 0)
         return; // the chosen row has no such value: the operator can pick again or close
-    const LookupList::Choice choice = LookupList::choose(s.LookupTable, valueUnder(s.LookupNameField),
+    const LookupList::Choice choice = LookupList::choose(m_request.table, valueUnder(m_request.nameField),
                                                          valueUnder(QStringLiteral("皮重")),
                                                          valueUnder(QStringLiteral("是否完成")));
-    if (choice.setResult)
-        s.LookupResult = choice.result;
     if (!choice.message.isEmpty())
         MessageLayer::showMessage(this, choice.message);
     if (choice.close)
-        accept();
+        choose(choice.setResult ? choice.result : QString());
+}
+
+void LookupListForm::choose(const QString &value)
+{
+    m_chosen = value;
+    accept();
 }
 
 void LookupListForm::clearSearchFields()
@@ -249,7 +253,7 @@ void LookupListForm::saveRecord()
     // An open cell editor holds the last typed value until it is committed.
     ui->suiDBGrid1->setCurrentIndex(m_model->index(row, 0));
     const bool isNew = m_model->item(row, 0)->data(NewRowRole).toBool();
-    const QString &table = Shared().LookupTable;
+    const QString &table = m_request.table;
     const QVariantList values = rowValues(row, Qt::DisplayRole);
     if (isNew) {
         const BoundStatement statement = LookupList::insertStatement(table, m_columns.names, values);
@@ -281,7 +285,7 @@ void LookupListForm::deleteRecord()
         return;
     if (!m_model->item(row, 0)->data(NewRowRole).toBool()) {
         const QVariantList key = m_model->item(row, 0)->data(KeyRole).toList();
-        if (!writeOneRow(LookupList::deleteStatement(Shared().LookupTable, m_columns.names,
+        if (!writeOneRow(LookupList::deleteStatement(m_request.table, m_columns.names,
                                                      rowValues(row, ListedValueRole), m_key, key),
                          key))
             return;
@@ -336,7 +340,7 @@ bool LookupListForm::writeOneRow(const BoundStatement &statement, const QVariant
         return false;
     }
     db.rollback();
-    const BoundStatement exists = LookupList::rowExistsStatement(Shared().LookupTable, m_key, keyValues);
+    const BoundStatement exists = LookupList::rowExistsStatement(m_request.table, m_key, keyValues);
     QSqlQuery probe(db);
     const bool stillThere = execBound(probe, exists.sql, exists.binds, nullptr) && probe.next()
                             && probe.value(0).toInt() > 0;
@@ -378,8 +382,9 @@ void LookupListForm::resizeEvent(QResizeEvent *event)
     }
 }
 
-void ShowLookupList(QWidget *parent)
+std::optional<QString> ShowLookupList(QWidget *parent, const LookupList::Request &request)
 {
-    LookupListForm form(parent);
+    LookupListForm form(request, parent);
     form.exec();
+    return form.chosen();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QStandardItemModel;
 class QLineEdit;
@@ -15,15 +16,21 @@ namespace Ui {
 class Tfmunitcx;
 }
 
-// The shared picker: lists LookupTable under its captions, finds a row by code, name or mnemonic,
-// hands the chosen value back in LookupResult, and edits the listed table in place.
-// Callers set the lookup state, run it modally, and read LookupResult afterwards.
+// The shared picker: lists the requested table under its captions, finds a row by code, name or
+// mnemonic, hands the chosen value back, and edits the listed table in place.
+// Callers make it with their request, run it modally, and read chosen() afterwards.
 class LookupListForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit LookupListForm(QWidget *parent = nullptr);
+    explicit LookupListForm(const LookupList::Request &request, QWidget *parent = nullptr);
     ~LookupListForm() override;
+
+    const LookupList::Request &request() const { return m_request; }
+    // The value handed back; empty unless a row was chosen.
+    const std::optional<QString> &chosen() const { return m_chosen; }
+    // Hands `value` back as the choice and closes.
+    void choose(const QString &value);
 
     void prepareList();
     void chooseCurrentRow(); // 确定
@@ -59,11 +66,13 @@ private:
     QVariantList insertedKey(const QSqlQuery &insert, const QVariantList &values) const;
 
     std::unique_ptr<Ui::Tfmunitcx> ui;
+    LookupList::Request m_request;
+    std::optional<QString> m_chosen;
     QStandardItemModel *m_model = nullptr;
     LookupList::Columns m_columns;
     LookupList::RowKey m_key;
     bool m_editing = false;
 };
 
-// Runs the lookup list modally over the lookup state as the callers set it.
-void ShowLookupList(QWidget *parent);
+// Runs the lookup list modally over `request`; the chosen value, if any.
+std::optional<QString> ShowLookupList(QWidget *parent, const LookupList::Request &request);

@@ -20,20 +20,6 @@ struct SharedState {
     QStringList ListColumnNames;
     QStringList ListColumnCaptions;
 
-    // Condition state of the two condition dialogs.
-    QString LastConditionSql;
-    QVariantList LastConditionParams;
-    QString ConditionRerunFlag;
-
-    // Lookup list arguments and result.
-    QString LookupTable;
-    QString LookupCodeField;
-    QString LookupNameField;
-    QString LookupMnemonicField;
-    QString LookupSqlTail;         // statement text of the program
-    QVariantList LookupSqlParams;  // the values bound to the markers of LookupSqlTail
-    QString LookupResult;
-
     // Login, station and connection.
     QString CurOpNo;
     QString CurOpName;

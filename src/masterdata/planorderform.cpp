@@ -295,23 +295,18 @@ void PlanOrderForm::lookUp(const QString &column) {
     for (const LookupSource &source : LookupSources) {
         if (column != QString::fromUtf8(source.column))
             continue;
-        SharedState &s = Shared();
-        s.LookupTable = QString::fromUtf8(source.table);
-        s.LookupCodeField = QString::fromUtf8(source.code);
-        s.LookupNameField = QString::fromUtf8(source.name);
-        s.LookupMnemonicField = QString::fromUtf8(source.mnemonic);
-        s.LookupSqlTail.clear();
-        s.LookupSqlParams.clear();
-        TranslateThreeColumns();
+        const LookupList::Request request = LookupList::captioned(
+            {QString::fromUtf8(source.table), QString::fromUtf8(source.code), QString::fromUtf8(source.name),
+             QString::fromUtf8(source.mnemonic), {}, {}});
         // Closing the list without a choice leaves the field as it was.
-        s.LookupResult.clear();
-        int result = QDialog::Rejected;
+        std::optional<QString> chosen;
         {
-            LookupListForm form(this);
-            result = ModalRunner::run(form);
+            LookupListForm form(request, this);
+            if (ModalRunner::run(form) == QDialog::Accepted)
+                chosen = form.chosen().value_or(QString());
         }
-        if (result == QDialog::Accepted)
-            EntryLimits::showWhole(field(index), index == GoodsField ? s.LookupResult.trimmed() : s.LookupResult,
+        if (chosen)
+            EntryLimits::showWhole(field(index), index == GoodsField ? chosen->trimmed() : *chosen,
                                    m_designedLimits.value(index));
         if (index == BusinessTypeField)
             fieldWidget(index)->setFocus();

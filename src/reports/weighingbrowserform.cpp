@@ -44,8 +44,9 @@ public:
     using QueryConditionsForm::QueryConditionsForm;
     void applyConditions() override {
         const SharedState &s = Shared();
-        RecordLastCondition(QueryConditions::statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames,
-                                                       s.ListColumnCaptions, conditions()));
+        setCondition({QueryConditions::statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames,
+                                                 s.ListColumnCaptions, conditions()),
+                      true});
         accept();
     }
 };
@@ -267,7 +268,7 @@ void WeighingBrowserForm::refreshList() {
         return;
     }
     openList({}, {});
-    Shared().ConditionRerunFlag = QStringLiteral("2");
+    m_rerunCondition = false;
 }
 
 void WeighingBrowserForm::findRecords() {
@@ -278,6 +279,7 @@ void WeighingBrowserForm::findRecords() {
     ModalRunner::run(dialog);
     if (dialog.result() != QDialog::Accepted)
         return;
+    m_rerunCondition = dialog.condition().rerun;
     const BoundStatement terms = QueryConditions::conditionTerms(dialog.conditions());
     m_lastWhere = QStringLiteral("where ") + terms.sql;
     m_lastBinds = terms.binds;
@@ -312,7 +314,7 @@ void WeighingBrowserForm::sortByTitle(int section) {
 }
 
 void WeighingBrowserForm::relistAfterDelete() {
-    if (Shared().ConditionRerunFlag == QLatin1String("1") && !m_lastWhere.isEmpty())
+    if (m_rerunCondition && !m_lastWhere.isEmpty())
         openList(m_lastWhere, m_lastBinds);
     else
         openList({}, {});

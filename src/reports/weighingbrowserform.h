@@ -103,6 +103,7 @@ private:
     QString m_lastSortColumn;
     QString m_lastWhere; // what the query-conditions dialog selected last, as a where part
     QVariantList m_lastBinds;
+    bool m_rerunCondition = false; // a delete lists m_lastWhere again, until a refresh lists everything
     bool m_shown = false;
     QStringList m_sizedTitles; // the columns whose widths were last set from their contents
     bool m_sizedWithRows = false;

@@ -122,7 +122,7 @@ void WeighingBrowserForm::previewTicket() {
     s.CurWhere = QStringLiteral(" where  流水号=?");
     s.CurWhereParams = {key};
     Report::ReportData data;
-    QSqlQuery &query = DM().adqreport();
+    QSqlQuery query(DM().mainConnect());
     OpenCaptionedSelectWhere(query);
     if (query.isActive()) {
         data = Report::ReportData::fromQuery(query);

@@ -218,8 +218,9 @@ BoundStatement statement(const QSqlDatabase &db, const QString &table, const QSt
 
 RunOutcome run(const Conditions &conditions) {
     const SharedState &s = Shared();
-    return {RunConditionIntoList(
-        statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames, s.ListColumnCaptions, conditions))};
+    const BoundStatement run =
+        statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames, s.ListColumnCaptions, conditions);
+    return {RunConditionIntoList(run), {run, true}};
 }
 
 } // namespace QueryConditions

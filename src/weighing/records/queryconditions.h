@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/conditionrun.h"
 #include "frame/listbuilders.h"
 
 #include <QDate>
@@ -95,10 +96,10 @@ BoundStatement statement(const QSqlDatabase &db, const QString &table, const QSt
 
 struct RunOutcome {
     QString message; // the database's message when the statement failed; empty otherwise
+    LastCondition condition; // the statement with its values, whether or not it ran
 };
-// Composes the statement over the current list (CurTableName, ListColumnNames, ListColumnCaptions),
-// runs it into qryOpenDs (cleared when it fails) and records it with its values as the last condition,
-// flag "1", whether or not it ran.
+// Composes the statement over the current list (CurTableName, ListColumnNames, ListColumnCaptions) and
+// runs it into qryOpenDs (cleared when it fails).
 RunOutcome run(const Conditions &conditions);
 
 } // namespace QueryConditions

@@ -190,18 +190,11 @@ void QueryConditionsForm::pickFieldValue(int row) {
     const FieldRow &field = fieldRows().at(row);
     if (field.table.isEmpty())
         return;
-    SharedState &s = Shared();
-    s.LookupCodeField = field.codeField;
-    s.LookupNameField = field.nameField;
-    s.LookupMnemonicField = field.mnemonicField;
-    s.LookupTable = field.table;
-    TranslateThreeColumns();
-    LookupListForm lookup(this);
-    // Closing the list without a choice leaves the box as it was: a result an earlier lookup left
-    // behind must not slip into this condition.
+    LookupListForm lookup(
+        LookupList::captioned({field.table, field.codeField, field.nameField, field.mnemonicField, {}, {}}), this);
+    // Closing the list without a choice leaves the box as it was.
     if (ModalRunner::run(lookup) == QDialog::Accepted)
-        setBoxText(row, QueryConditions::pickedValue(field, s.LookupResult));
-    s.LookupResult.clear();
+        setBoxText(row, QueryConditions::pickedValue(field, lookup.chosen().value_or(QString())));
 }
 
 void QueryConditionsForm::switchRangeEnd(QWidget *date, QWidget *time) {
@@ -270,6 +263,7 @@ QueryConditions::Conditions QueryConditionsForm::conditions() const {
 
 void QueryConditionsForm::applyConditions() {
     const QueryConditions::RunOutcome outcome = QueryConditions::run(conditions());
+    m_condition = outcome.condition;
     if (!outcome.message.isEmpty())
         MessageLayer::show(this, QStringLiteral("信息提示"), outcome.message, MessageLayer::Icon::Warning,
                            QMessageBox::Yes);

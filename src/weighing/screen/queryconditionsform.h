@@ -41,10 +41,15 @@ public:
 
     // What the controls hold now, as "确定" composes it.
     QueryConditions::Conditions conditions() const;
+    // The condition "确定" ran or recorded; empty while none.
+    const LastCondition &condition() const { return m_condition; }
 
     QWidget *valueBox(int row) const;
     QString boxText(int row) const;
     void setBoxText(int row, const QString &text);
+
+protected:
+    void setCondition(const LastCondition &condition) { m_condition = condition; }
 
 private:
     // A control that takes part or not: enabled on a window-coloured ground, or disabled on grey.
@@ -57,6 +62,7 @@ private:
     QList<QPushButton *> m_toggles;
     QList<QWidget *> m_boxes;
     QList<QPushButton *> m_pickers;
+    LastCondition m_condition;
 };
 
 // Creates the dialog over the current list, shows it modally and frees it; Accepted when it ran.

@@ -43,4 +43,7 @@ private:
 
     WeighingScreen &m_form;
     WindowedListModel *m_listModel = nullptr;
+    // The dictionary the list grid shows, and the caption of the column a double click takes.
+    QString m_listedTable;
+    QString m_listedNameField;
 };

@@ -70,11 +70,9 @@ void WeighingPickers::showDictionaryList(const QString &combo) {
         return;
     SharedState &s = Shared();
     s.CurKeyColumn = list->keyColumn;
-    s.LookupCodeField = list->codeField;
-    s.LookupNameField = list->nameField;
-    s.LookupMnemonicField = list->mnemonicField;
-    s.LookupTable = list->table;
-    TranslateThreeColumns();
+    m_listedTable = list->table;
+    m_listedNameField =
+        LookupList::captioned({list->table, list->codeField, list->nameField, list->mnemonicField, {}, {}}).nameField;
     s.CurTableName = list->table;
     try {
         LoadFieldCaptions(list->table);
@@ -92,16 +90,15 @@ void WeighingPickers::showDictionaryList(const QString &combo) {
 void WeighingPickers::takeListValue() {
     if (m_listModel->rowCount() == 0 || !m_form.form()->suiDBGrid21)
         return;
-    SharedState &s = Shared();
     const int row = std::max(0, m_form.form()->suiDBGrid21->currentIndex().row());
-    const int column = LookupList::columnOfCaption(*m_listModel, s.LookupNameField);
+    const int column = LookupList::columnOfCaption(*m_listModel, m_listedNameField);
     if (column < 0)
         return;
-    s.LookupResult = m_listModel->index(row, column).data().toString();
-    const DictionaryList *list = dictionaryListOfTable(s.LookupTable);
+    const QString value = m_listModel->index(row, column).data().toString();
+    const DictionaryList *list = dictionaryListOfTable(m_listedTable);
     if (!list)
         return;
-    m_form.setText(list->combo, s.LookupResult);
+    m_form.setText(list->combo, value);
     if (list->nextList.isEmpty())
         return;
     const DictionaryList *next = dictionaryListOf(list->nextList);

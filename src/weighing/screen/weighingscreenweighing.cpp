@@ -221,24 +221,12 @@ void WeighingScreen::fieldKeyUp(const QString &control)
 QString WeighingScreen::runLookup(const QString &table, const QString &code, const QString &name,
                                       const QString &mnemonic, const QString &tail, const QVariantList &params)
 {
-    SharedState &s = Shared();
-    s.LookupTable = table;
-    s.LookupCodeField = code;
-    s.LookupNameField = name;
-    s.LookupMnemonicField = mnemonic;
-    TranslateThreeColumns();
-    s.LookupSqlTail = tail;
-    s.LookupSqlParams = params;
-    s.LookupResult.clear();
-    {
-        LookupListForm lookup(this);
-        ModalRunner::run(lookup);
-    }
-    const QString result = s.LookupResult;
-    s.LookupResult.clear();
-    s.LookupSqlTail.clear();
-    s.LookupSqlParams.clear();
-    return result;
+    LookupList::Request request = LookupList::captioned({table, code, name, mnemonic, {}, {}});
+    request.sqlTail = tail;
+    request.sqlParams = params;
+    LookupListForm lookup(request, this);
+    ModalRunner::run(lookup);
+    return lookup.chosen().value_or(QString());
 }
 
 void WeighingScreen::pickTareFromRecords()
@@ -269,16 +257,6 @@ void WeighingScreen::finishSave(const SaveOutcome &saved)
     s.CurOrderDir = QStringLiteral("  DESC");
     s.CurWhere = QStringLiteral("where 磅单号=?");
     s.CurWhereParams = {saved.ticketNo};
-    try {
-        QSqlQuery &report = DM().adqreport();
-        OpenCaptionedSelectWhere(report);
-        // Read to the end and back: a result left half read keeps a read lock on the database file, and
-        // the live weight's write on a local database in the same file would wait on it at every frame.
-        if (report.isActive() && !report.isForwardOnly() && report.last())
-            report.seek(-1);
-    } catch (const DbError &) {
-        // The ticket row is only for printing; the record itself is saved.
-    }
     openTodaysList(true);
     m_entry->newEntry(true);
     m_link.TakeState = QStringLiteral("2");
