@@ -134,7 +134,7 @@ private slots:
             {QStringLiteral("ConditionGridForm"), [] { return new ConditionGridForm; }},
             {QStringLiteral("ConnectForm"), [] { return new ConnectForm; }},
             {QStringLiteral("FindDialogForm"), [] { return new FindDialogForm; }},
-            {QStringLiteral("LookupListForm"), [] { return new LookupListForm; }},
+            {QStringLiteral("LookupListForm"), [] { return new LookupListForm(LookupList::Request{}); }},
             {QStringLiteral("StationSettingsForm"), [] { return new StationSettingsForm; }},
         };
         const std::unique_ptr<QWidget> widget(makers.at(form)());
