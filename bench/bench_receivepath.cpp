@@ -55,7 +55,7 @@ void receivePath(benchmark::State &state) {
     int i = 0;
     for (auto _ : state) {
         const QByteArray &chunk = chunks.at(i++ % chunks.size());
-        link.cpDrvReceiveData(chunk);
+        link.receivePort1Data(chunk);
         bytes += chunk.size();
     }
     link.liveWeight().waitIdle(10000);

@@ -429,16 +429,16 @@ private slots:
         PortSetupForm form;
         const QByteArray stx = IndicatorFrames::encode(IndicatorFrames::Format::StxSign, 12000, 0);
         indicatorSettingsModule().SysSetDecimal = 0;
-        form.cpDrvReceiveData(stx);
+        form.receivePort1Data(stx);
         QCOMPARE(text(form, "Edit14"), QStringLiteral("12000"));
         control<QRadioButton>(form, "rb_dec")->setChecked(true);
-        form.cpDrvReceiveData(IndicatorFrames::encode(IndicatorFrames::Format::StxSign, 800, 0));
+        form.receivePort1Data(IndicatorFrames::encode(IndicatorFrames::Format::StxSign, 800, 0));
         QCOMPARE(text(form, "Edit14"), QStringLiteral("12000"));
         QVERIFY(control<QPlainTextEdit>(form, "IncomingRichEdit")
                     ->toPlainText()
                     .endsWith(QStringLiteral("\x03")));
         // 2# has its own box and frame settings (packed decimal, reversed).
-        form.CPDrv2ReceiveData(IndicatorFrames::encode(IndicatorFrames::Format::Packed, 300, 0));
+        form.receivePort2Data(IndicatorFrames::encode(IndicatorFrames::Format::Packed, 300, 0));
         QCOMPARE(text(form, "Edit13"), QStringLiteral("300"));
         QCOMPARE(control<QPlainTextEdit>(form, "RichEdit2")->toPlainText().split(QLatin1Char('\n')).last(),
                  QStringLiteral("000300"));
@@ -541,7 +541,7 @@ private slots:
         QCOMPARE(shown.at(1).caption, caption);
         QVERIFY2(shown.at(1).text.startsWith(message), qPrintable(shown.at(1).text));
         QCOMPARE(shown.at(1).icon, MessageLayer::Icon::Critical);
-        QVERIFY(!(indicator == 2 ? form.CPDrv2() : form.cpDrv()).isOpen());
+        QVERIFY(!(indicator == 2 ? form.transport2() : form.transport1()).isOpen());
         QCOMPARE(button->text(), QStringLiteral("停止"));
         // The next press only sets the caption back, after saving once more.
         MessageLayer::clearShown();
@@ -613,7 +613,7 @@ private slots:
         peer.setPortName(pair.peerEnd());
         QVERIFY(peer.open(QIODevice::ReadWrite));
         indicator == 2 ? form.toggleReceive2() : form.toggleReceive1();
-        SerialTransport &port = indicator == 2 ? form.CPDrv2() : form.cpDrv();
+        SerialTransport &port = indicator == 2 ? form.transport2() : form.transport1();
         QVERIFY2(port.isOpen(), qPrintable(port.errorText()));
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("参数保存成功!")});
         QCOMPARE(port.pollInterval(), 20);
@@ -662,9 +662,9 @@ private slots:
         control<QComboBox>(form, "PortComboBox")->setCurrentText(pair.programEnd());
         control<QLineEdit>(form, "Edit21")->setText(QStringLiteral("20"));
         form.toggleReceive1();
-        QVERIFY2(form.cpDrv().isOpen(), qPrintable(form.cpDrv().errorText()));
+        QVERIFY2(form.transport1().isOpen(), qPrintable(form.transport1().errorText()));
         pair.kill();
-        QVERIFY(QTest::qWaitFor([&] { return !form.cpDrv().isOpen(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !form.transport1().isOpen(); }, 5000));
         QCOMPARE(control<QPushButton>(form, "BitBtn1")->text(), QStringLiteral("接收"));
         QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("串口连接中断")));
     }
@@ -674,9 +674,9 @@ private slots:
         control<QComboBox>(form, "PortComboBox")->setCurrentText(QStringLiteral("/dev/null"));
         control<QComboBox>(form, "StopBitsComboBox")->setCurrentText(QStringLiteral("1.5"));
         form.toggleReceive1();
-        QCOMPARE(form.cpDrv().lineSettings().stopBits,
+        QCOMPARE(form.transport1().lineSettings().stopBits,
                  std::optional<SerialLineSettings::StopBits>(SerialLineSettings::StopBits::OneAndHalf));
-        QVERIFY(!form.cpDrv().isOpen());
+        QVERIFY(!form.transport1().isOpen());
         QVERIFY(MessageLayer::shownTexts().last().contains(QStringLiteral("1.5")));
         QCOMPARE(IniFile(IndicatorSettingsModule::configFilePath())
                      .readString(QStringLiteral("SysPort"), QStringLiteral("Protocl")),

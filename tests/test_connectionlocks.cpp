@@ -90,7 +90,7 @@ private slots:
         }
         QVERIFY(db.commit());
         addDayReport();
-        ADODataSet_BBGL().open(QStringLiteral("SELECT * FROM JL_BBGL"), {}, nullptr);
+        reportDefinitions().open(QStringLiteral("SELECT * FROM JL_BBGL"), {}, nullptr);
         m_drive = nullptr;
         ModalRunner::setRunner([this](QDialog &d) {
             if (m_drive)
@@ -128,14 +128,14 @@ private slots:
                 manager.runReport();
             else
                 manager.designReport();
-            QCOMPARE(manager.RMReport1().data().rowCount() > 0, true);
+            QCOMPARE(manager.reportRunner().data().rowCount() > 0, true);
             QCOMPARE(otherStationWrites(1), QString());
             // The manager stays open while the operator goes on weighing.
             m_drive = nullptr;
             WeighingScreen screen;
             screen.show();
             for (const double weight : {12000.0, 12040.0, 0.0}) {
-                screen.indicatorLink().cpDrvReceiveData(stxFrames(weight));
+                screen.indicatorLink().receivePort1Data(stxFrames(weight));
                 QCOMPARE(screen.findChild<QLineEdit *>(QStringLiteral("Edit14"))->text(),
                          QString::number(weight));
                 // The live weight is written off the read path; wait for that write before reading it.

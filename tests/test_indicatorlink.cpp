@@ -52,17 +52,17 @@ private slots:
         connect(&link, &IndicatorLink::stabilityTextChanged, this,
                 [&](int, const QString &t) { texts << t; });
         // One read, five frames: every frame counts, the newest is shown once.
-        link.cpDrvReceiveData(frames(12000, 5));
+        link.receivePort1Data(frames(12000, 5));
         QCOMPARE(shown, QStringList{"1:12000"});
         QCOMPARE(texts, QStringList{"未稳定..."});
-        link.cpDrvReceiveData(frames(12000, 1));
+        link.receivePort1Data(frames(12000, 1));
         QCOMPARE(texts.last(), QStringLiteral("稳定..."));
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(12000.0));
         QCOMPARE(readingState(1).StableCount, 6);
 
         // Only 1# carries the live weight.
-        link.cpDrv2ReceiveData(frames(800, 2));
+        link.receivePort2Data(frames(800, 2));
         QCOMPARE(shown.last(), QStringLiteral("2:800"));
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(12000.0));
@@ -75,10 +75,10 @@ private slots:
         QVERIFY(folder.connect());
         IndicatorLink link;
         for (int i = 0; i < 20; ++i)
-            link.cpDrvReceiveData(frames(12000, 4));
+            link.receivePort1Data(frames(12000, 4));
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(link.liveWeight().writes(), quint64(1));
-        link.cpDrvReceiveData(frames(12020, 4));
+        link.receivePort1Data(frames(12020, 4));
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(link.liveWeight().writes(), quint64(2));
         QCOMPARE(liveWeight(), QVariant(12020.0));
@@ -106,7 +106,7 @@ private slots:
             int w = 12000;
             while (held.elapsed() < 2500) {
                 slowest.start();
-                link.cpDrvReceiveData(frames(w += 20, 3));
+                link.receivePort1Data(frames(w += 20, 3));
                 worst = qMax(worst, slowest.elapsed());
                 QTest::qWait(20);
             }
@@ -140,12 +140,12 @@ private slots:
                 return qsizetype(0);
             return log.readAll().count("IndicatorLink 1#");
         };
-        link.cpDrvReceiveData(frames(20200, 3));
+        link.receivePort1Data(frames(20200, 3));
         for (int i = 0; i < 5; ++i)
-            link.cpDrvReceiveData(damaged + frames(20200, 1));
+            link.receivePort1Data(damaged + frames(20200, 1));
         QCOMPARE(logged(), qsizetype(1));
-        link.cpDrvReceiveData(frames(20200, 3));
-        link.cpDrvReceiveData(damaged + frames(20200, 1));
+        link.receivePort1Data(frames(20200, 3));
+        link.receivePort1Data(damaged + frames(20200, 1));
         QCOMPARE(logged(), qsizetype(2));
         QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{QStringLiteral("20200")});
     }
@@ -155,7 +155,7 @@ private slots:
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
-        link.cpDrvReceiveData(frames(12000, 100));
+        link.receivePort1Data(frames(12000, 100));
         QCOMPARE(readingState(1).StableCount, IndicatorLink::NewestFramesPerRead);
     }
 
@@ -166,7 +166,7 @@ private slots:
         int signals_ = 0;
         connect(&link, &IndicatorLink::readingChanged, this, [&] { ++signals_; });
         connect(&link, &IndicatorLink::stabilityTextChanged, this, [&] { ++signals_; });
-        link.cpDrvReceiveData(frames(12000, 1).left(3));
+        link.receivePort1Data(frames(12000, 1).left(3));
         QCOMPARE(signals_, 0);
         QCOMPARE(readingState(1).StableCount, 0);
         QCOMPARE(liveWeight(), QVariant(0.0));
@@ -176,8 +176,8 @@ private slots:
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
-        link.cpDrvReceiveData(frames(12000, 5));
-        link.cpDrvReceiveData(QByteArray("\x02+01?000077\x03", 12) + frames(12000, 1));
+        link.receivePort1Data(frames(12000, 5));
+        link.receivePort1Data(QByteArray("\x02+01?000077\x03", 12) + frames(12000, 1));
         QCOMPARE(readingState(1).StableCount, 6);
         QCOMPARE(readingState(1).LastReading, QStringLiteral("12000"));
     }
@@ -189,7 +189,7 @@ private slots:
         IndicatorLink link;
         QString shown;
         connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown = r; });
-        link.cpDrv2ReceiveData(frames(12345, 2));
+        link.receivePort2Data(frames(12345, 2));
         QCOMPARE(shown, QStringLiteral("0.12345"));
     }
 
@@ -207,28 +207,28 @@ private slots:
             takes << QStringLiteral("%1:%2:%3").arg(i).arg(press).arg(r);
             // The save runs in here; a frame that comes in meanwhile must not take again.
             if (takes.size() == 1)
-                link.cpDrvReceiveData(frames(12000, 1));
+                link.receivePort1Data(frames(12000, 1));
         });
         connect(&link, &IndicatorLink::largeLightsChanged, this, [&](int, const QColor &c) { lights << c; });
 
-        link.cpDrvReceiveData(frames(12000, 1));
+        link.receivePort1Data(frames(12000, 1));
         QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Red));
-        link.cpDrvReceiveData(frames(12000, 3));
+        link.receivePort1Data(frames(12000, 3));
         QThread::msleep(5); // past the dwell of 1 ms
-        link.cpDrvReceiveData(frames(12000, 10));
+        link.receivePort1Data(frames(12000, 10));
         QCOMPARE(takes, QStringList{"1:1:12000"});
         QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Green));
 
         // A frame whose value is no number says nothing of the vehicle: it does not re-arm the taking.
-        link.cpDrvReceiveData(QByteArray("\x02+00?00007F\x03", 12) + frames(12000, 7));
+        link.receivePort1Data(QByteArray("\x02+00?00007F\x03", 12) + frames(12000, 7));
         QCOMPARE(takes.size(), 1);
         QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("2"));
 
-        link.cpDrvReceiveData(frames(0, 1));
+        link.receivePort1Data(frames(0, 1));
         QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Yellow));
-        link.cpDrvReceiveData(frames(12000, 4));
+        link.receivePort1Data(frames(12000, 4));
         QThread::msleep(5);
-        link.cpDrvReceiveData(frames(12000, 3));
+        link.receivePort1Data(frames(12000, 3));
         QCOMPARE(takes.size(), 2);
     }
 
@@ -256,11 +256,11 @@ private slots:
         connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { reading = r; });
         connect(&link, &IndicatorLink::stabilityTextChanged, this, [&](int, const QString &t) { text = t; });
         connect(&link, &IndicatorLink::autoTakeRequested, this, [&] { ++takes; });
-        link.cpDrvReceiveData(frames(29000, 3));
+        link.receivePort1Data(frames(29000, 3));
         QCOMPARE(reading, QStringLiteral("29000"));
         const QByteArray noWeight = IndicatorFrames::encodeNoWeight(IndicatorFrames::Format::StxSign,
                                                                     IndicatorFrames::NoWeight(kind));
-        link.cpDrvReceiveData(noWeight.repeated(20));
+        link.receivePort1Data(noWeight.repeated(20));
         QCOMPARE(reading, shown);
         QCOMPARE(text, IndicatorLink::kNoWeightText);
         QVERIFY(link.showsNoWeight(1));
@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(readingState(1).StableCount, 0);
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(QStringLiteral("null")));
-        link.cpDrvReceiveData(frames(31000, 1));
+        link.receivePort1Data(frames(31000, 1));
         QCOMPARE(reading, QStringLiteral("31000"));
         QVERIFY(link.refusal(1).isEmpty());
         QCOMPARE(readingState(1).StableCount, 1);

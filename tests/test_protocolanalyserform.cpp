@@ -57,16 +57,16 @@ class TestProtocolAnalyserForm : public QObject {
     static void analyse(ProtocolAnalyserForm &form, const QByteArray &chunk, const QString &weight) {
         setText(form, "edtWeightInput", weight);
         form.testPorts();
-        form.Comm1ReceiveData(chunk);
+        form.receiveData(chunk);
         form.tryNextPort();
         QVERIFY(form.analyser().portFound());
         form.analyseParameters();
         for (int i = 0; i < 4 && !form.analyser().paramsFound(); ++i)
-            form.Comm1ReceiveData(chunk);
+            form.receiveData(chunk);
         QVERIFY2(form.analyser().paramsFound(), qPrintable(form.analyser().hint()));
         form.analyseFormat();
         for (int i = 0; i < 4 && form.analyser().analysing(); ++i)
-            form.Comm1ReceiveData(chunk);
+            form.receiveData(chunk);
         QVERIFY2(form.analyser().formatFound(), qPrintable(form.analyser().hint()));
     }
 
@@ -141,24 +141,24 @@ private slots:
 
         click(form, "BitBtn5");
         QVERIFY(form.listenTimer().isActive());
-        form.Comm1ReceiveData(chunk);
+        form.receiveData(chunk);
         form.tryNextPort();
         QVERIFY(!form.listenTimer().isActive());
         click(form, "BitBtn1");
         for (int i = 0; i < 3; ++i)
-            form.Comm1ReceiveData(chunk);
+            form.receiveData(chunk);
         QCOMPARE(control<QLabel>(form, "Label_Hint")->text(),
                  QStringLiteral("串口参数分析成功，BCD 码. 顺序"));
         QVERIFY(form.flashOn());
         click(form, "BitBtn6");
         for (int i = 0; i < 3; ++i)
-            form.Comm1ReceiveData(chunk);
+            form.receiveData(chunk);
         QCOMPARE(control<QLineEdit>(form, "edtFrameLength")->text(), QStringLiteral("6"));
         QCOMPARE(control<QLineEdit>(form, "edtValidLength")->text(), QStringLiteral("4"));
         QCOMPARE(control<QLineEdit>(form, "edtInvalidLength")->text(), QStringLiteral("0"));
         QCOMPARE(control<QLineEdit>(form, "edtStartChar")->text(), QStringLiteral("2"));
         click(form, "BitBtn8");
-        form.Comm1ReceiveData(chunk);
+        form.receiveData(chunk);
         QCOMPARE(control<QLabel>(form, "lblWeight")->text(), QStringLiteral("+70.15"));
         QCOMPARE(control<QLabel>(form, "Label_ReceivedDataHEX")->text(),
                  QStringLiteral("02 2D 00 70 15 03 "));
@@ -243,7 +243,7 @@ private slots:
         FakeAnalyserPort port;
         ProtocolAnalyserForm form(nullptr, &port);
         form.testPorts();
-        form.Comm1ReceiveData("x");
+        form.receiveData("x");
         form.tryNextPort();
         setText(form, "edtWeightInput", QStringLiteral("-70.15"));
         const int opened = port.openings.size();
@@ -403,7 +403,7 @@ private slots:
         connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown << r; });
         const QByteArray line = frame.repeated(8);
         for (int at = 3; at < line.size(); at += 4)
-            link.cpDrvReceiveData(line.mid(at, 4));
+            link.receivePort1Data(line.mid(at, 4));
         QVERIFY(!shown.isEmpty());
         QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{reading});
     }

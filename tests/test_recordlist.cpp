@@ -166,7 +166,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         if (opener == QLatin1String("N2"))
-            f->PopupMenu1()->findChild<QAction *>(opener)->trigger();
+            f->listMenu()->findChild<QAction *>(opener)->trigger();
         else
             R::click(*f, qPrintable(opener));
         QCOMPARE(table, QStringLiteral("DICT_CZJL_first"));
@@ -232,7 +232,7 @@ private slots:
         shareLocalDatabase();
         m_rig->exec(QStringLiteral("update temp_weight set weight = 15000"));
         auto f = openScreen();
-        QVERIFY(f->indicatorLink().cpDrv().isOpen());
+        QVERIFY(f->indicatorLink().transport1().isOpen());
         const QString display = R::edit(*f, "Edit14")->text();
         f->refreshSharedList();
         f->readSharedWeight();

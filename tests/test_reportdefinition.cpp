@@ -74,12 +74,12 @@ private slots:
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         QString error;
-        QVERIFY2(ADODataSet_BBGL().open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, &error),
+        QVERIFY2(reportDefinitions().open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, &error),
                  qPrintable(error));
     }
     void cleanup()
     {
-        ADODataSet_BBGL().cancel();
+        reportDefinitions().cancel();
         m_folder.reset();
     }
 
@@ -233,7 +233,7 @@ private slots:
 
     void aStatementThatCannotRunIsNotStored()
     {
-        ReportDefinitionSet &set = ADODataSet_BBGL();
+        ReportDefinitionSet &set = reportDefinitions();
         set.append();
         ReportDefinitionForm form(set);
         typeName(form, QStringLiteral("空"));
@@ -257,8 +257,8 @@ private slots:
                            {QStringLiteral(" 毛\"重'量 ")}));
         QVERIFY(ExecSQLStr(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='皮重'")));
         QVERIFY(ExecSQLStr(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc='备用字段2'")));
-        ADODataSet_BBGL().append();
-        ReportDefinitionForm form(ADODataSet_BBGL());
+        reportDefinitions().append();
+        ReportDefinitionForm form(reportDefinitions());
         QCOMPARE(form.windowTitle(), QStringLiteral("报表定义"));
         QCOMPARE(form.columnBox(QStringLiteral("毛重"))->text(), QStringLiteral("毛\"重'量"));
         QVERIFY(!form.columnBox(QStringLiteral("毛重"))->isHidden());
@@ -277,12 +277,12 @@ private slots:
         typeName(form, QStringLiteral("毛重日报"));
         tick(form, {QStringLiteral("毛重")});
         form.storeDefinition();
-        QCOMPARE(ADODataSet_BBGL().current().bbsql, QStringLiteral("  select  \"毛重\"  from dict_czjl "));
+        QCOMPARE(reportDefinitions().current().bbsql, QStringLiteral("  select  \"毛重\"  from dict_czjl "));
     }
 
     void confirmStoresANewDefinitionOnceAndKeepsEditingIt()
     {
-        ReportDefinitionSet &set = ADODataSet_BBGL();
+        ReportDefinitionSet &set = reportDefinitions();
         set.append();
         set.buffer().bblxbh = 2;
         ReportDefinitionForm form(set);
@@ -321,7 +321,7 @@ private slots:
 
     void cancelDropsAnUnstoredNewRow()
     {
-        ReportDefinitionSet &set = ADODataSet_BBGL();
+        ReportDefinitionSet &set = reportDefinitions();
         set.append();
         QCOMPARE(set.rowCount(), 1);
         ReportDefinitionForm form(set);
@@ -336,7 +336,7 @@ private slots:
     {
         QVERIFY(ExecSQLStr(QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, jdm, bbsql) values (1, 'A', '车号', 'x')")));
         QVERIFY(ExecSQLStr(QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, jdm, bbsql) values (1, 'B', '车号', 'y')")));
-        ReportDefinitionSet &set = ADODataSet_BBGL();
+        ReportDefinitionSet &set = reportDefinitions();
         QVERIFY(set.reopen(nullptr));
         set.setCurrentRow(1);
         QVERIFY(set.edit());
@@ -376,7 +376,7 @@ private slots:
         QFETCH(QString, message);
         if (dropColumn)
             QVERIFY(ExecSQLStr(QStringLiteral("alter table DICT_CZJL rename column 品名 to 品名x")));
-        ReportDefinitionSet &set = ADODataSet_BBGL();
+        ReportDefinitionSet &set = reportDefinitions();
         set.append();
         ReportDefinitionForm form(set);
         typeName(form, name);
@@ -391,7 +391,7 @@ private slots:
     {
         QVERIFY(ExecSQLStr(QStringLiteral("create trigger no_reports before insert on jl_bbgl begin "
                                           "select raise(abort, 'jl_bbgl is read-only'); end")));
-        ReportDefinitionSet &set = ADODataSet_BBGL();
+        ReportDefinitionSet &set = reportDefinitions();
         set.append();
         ReportDefinitionForm form(set);
         typeName(form, QStringLiteral("日报"));

@@ -76,7 +76,7 @@ class TestReportManager : public QObject
     QStringList listedNames()
     {
         QStringList names;
-        const ReportDefinitionSet &set = ADODataSet_BBGL();
+        const ReportDefinitionSet &set = reportDefinitions();
         for (int i = 0; i < set.count(); ++i)
             names << set.at(i).bbmc;
         return names;
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) values (?, ?, ?, ?)"),
                            {QStringLiteral("2024-03-06 08:00:00"), QStringLiteral("2024-03-06"), QStringLiteral("苏B"), 20}));
         // Listing starts from every definition, as at the first opening.
-        ADODataSet_BBGL().open(QStringLiteral("SELECT * FROM JL_BBGL"), {}, nullptr);
+        reportDefinitions().open(QStringLiteral("SELECT * FROM JL_BBGL"), {}, nullptr);
         MessageLayer::clearShown();
     }
     void cleanup()
@@ -251,8 +251,8 @@ private slots:
         form.addReport();
         QCOMPARE(m_opened, QStringList{QStringLiteral("ReportDefinitionForm")});
         QCOMPARE(storedNames(), QStringList{QStringLiteral("新报表:") + type});
-        QCOMPARE(ADODataSet_BBGL().state(), ReportDefinitionSet::State::Browse);
-        QCOMPARE(ADODataSet_BBGL().current().bbmc, QStringLiteral("新报表"));
+        QCOMPARE(reportDefinitions().state(), ReportDefinitionSet::State::Browse);
+        QCOMPARE(reportDefinitions().current().bbmc, QStringLiteral("新报表"));
     }
 
     void aDefinitionFormClosedWithoutConfirmingStoresNothing()
@@ -262,8 +262,8 @@ private slots:
         form.addReport();
         QCOMPARE(m_opened, QStringList{QStringLiteral("ReportDefinitionForm")});
         QVERIFY(storedNames().isEmpty());
-        QCOMPARE(ADODataSet_BBGL().state(), ReportDefinitionSet::State::Browse);
-        QCOMPARE(ADODataSet_BBGL().rowCount(), 0);
+        QCOMPARE(reportDefinitions().state(), ReportDefinitionSet::State::Browse);
+        QCOMPARE(reportDefinitions().rowCount(), 0);
     }
 
     void chooseColumnsEditsTheCurrentRow()
@@ -279,7 +279,7 @@ private slots:
         form.menuItem(QStringLiteral("N6"))->trigger();
         QCOMPARE(m_opened, QStringList{QStringLiteral("ReportDefinitionForm")});
         QCOMPARE(GetFirstFieldText(QStringLiteral("select jdm from jl_bbgl")), QStringLiteral("毛重"));
-        QCOMPARE(ADODataSet_BBGL().count(), 1);
+        QCOMPARE(reportDefinitions().count(), 1);
     }
 
     void emptyListCommands()
@@ -326,13 +326,13 @@ private slots:
         MessageLayer::queueAnswer(create ? QMessageBox::Ok : QMessageBox::Cancel);
         form.designReport();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{KMissingTemplate});
-        Report::ReportDesigner *designer = form.RMReport1().lastDesigner();
+        Report::ReportDesigner *designer = form.reportRunner().lastDesigner();
         QCOMPARE(bool(designer), create);
         if (!create)
             return;
-        QCOMPARE(form.RMReport1().filePath(), ReportTemplatePathFor(QStringLiteral("新名")));
-        QCOMPARE(form.RMReport1().data().fields, (QStringList{QStringLiteral("车号"), QStringLiteral("毛重")}));
-        QCOMPARE(form.RMReport1().data().rowCount(), 2);
+        QCOMPARE(form.reportRunner().filePath(), ReportTemplatePathFor(QStringLiteral("新名")));
+        QCOMPARE(form.reportRunner().data().fields, (QStringList{QStringLiteral("车号"), QStringLiteral("毛重")}));
+        QCOMPARE(form.reportRunner().data().rowCount(), 2);
         QStringList variables;
         for (const Report::ReportVariable &v : designer->reportTemplate().variables)
             variables << v.name + QLatin1Char('=') + v.value;
@@ -347,7 +347,7 @@ private slots:
         ReportManager &form = openManager(QStringLiteral("1"));
         form.designReport();
         QVERIFY(MessageLayer::shown().isEmpty());
-        QVERIFY(form.RMReport1().lastDesigner());
+        QVERIFY(form.reportRunner().lastDesigner());
     }
 
     void rejectedStatementsStopTheCommand_data()
@@ -372,7 +372,7 @@ private slots:
         for (const QString &text : MessageLayer::shownTexts())
             QVERIFY2(text.contains(message), qPrintable(text));
         QVERIFY(m_opened.isEmpty());
-        QVERIFY(!form.RMReport1().lastDesigner());
+        QVERIFY(!form.reportRunner().lastDesigner());
         QCOMPARE(storedNames().size(), 1);
     }
 
@@ -425,9 +425,9 @@ private slots:
         emit grid->doubleClicked(grid->model()->index(0, ReportDefinitionSet::Bbmc));
         QCOMPARE(m_opened, QStringList{QStringLiteral("DayPeriodForm")});
         // The preview belongs to the manager, so it outlives the selector.
-        QVERIFY(form.RMReport1().lastPreview());
-        QCOMPARE(form.RMReport1().data().rowCount(), 1);
-        QCOMPARE(form.RMReport1().data().value(0, QStringLiteral("车号")).toString(), QStringLiteral("苏B"));
+        QVERIFY(form.reportRunner().lastPreview());
+        QCOMPARE(form.reportRunner().data().rowCount(), 1);
+        QCOMPARE(form.reportRunner().data().value(0, QStringLiteral("车号")).toString(), QStringLiteral("苏B"));
     }
 
     void activationRereadsTheStationFileAndKeepsTheConnection()

@@ -326,12 +326,12 @@ private slots:
         MessageLayer::clearShown();
         f->previewLastTicket();
         QVERIFY(MessageLayer::shown().isEmpty());
-        QVERIFY(f->RMReport1().runner().lastPreview());
+        QVERIFY(f->ticketPrinter().runner().lastPreview());
         QString previewed;
-        for (const Report::ReportPage &page : f->RMReport1().runner().lastPreview()->document().pages)
+        for (const Report::ReportPage &page : f->ticketPrinter().runner().lastPreview()->document().pages)
             previewed += page.texts().join(QLatin1Char('|'));
         QVERIFY2(previewed.contains(QStringLiteral("京A12345")), qPrintable(previewed));
-        f->RMReport1().runner().lastPreview()->close();
+        f->ticketPrinter().runner().lastPreview()->close();
         QCOMPARE(Shared().CurKeyColumn, plain ? QStringLiteral("车号") : QStringLiteral("流水号"));
     }
 

@@ -96,7 +96,7 @@ private slots:
         QStringList problems;
         connect(&link, &IndicatorLink::portProblem, this, [&](int, const QString &t) { problems << t; });
         QCOMPARE(link.togglePort(1, IndicatorLink::kCaptionReceive), IndicatorLink::kCaptionStop);
-        QVERIFY(!link.cpDrv().isOpen());
+        QVERIFY(!link.transport1().isOpen());
         QCOMPARE(problems.size(), 1);
         QVERIFY(problems.first().contains(QStringLiteral("1.5 stop bits")));
     }
@@ -127,7 +127,7 @@ private slots:
         indicatorSettingsModule().UserLoginInfo.cmmtype = cmmtype;
         IndicatorLink link;
         link.togglePort(indicator, IndicatorLink::kCaptionReceive);
-        SerialTransport &port = indicator == 2 ? link.cpDrv2() : link.cpDrv();
+        SerialTransport &port = indicator == 2 ? link.transport2() : link.transport1();
         QVERIFY(port.isOpen());
         // A marker after the opening shows where the bytes of the opening end.
         const QByteArray marker("\x55\xAA", 2);
@@ -160,7 +160,7 @@ private slots:
         int problems = 0;
         connect(&link, &IndicatorLink::portProblem, this, [&](int, const QString &) { ++problems; });
         link.togglePort(1, IndicatorLink::kCaptionReceive);
-        QVERIFY(link.cpDrv().isOpen());
+        QVERIFY(link.transport1().isOpen());
         {
             QSerialPort peer;
             QVERIFY(openPeer(peer, pair.peerEnd()));
@@ -172,7 +172,7 @@ private slots:
 
         pair.kill();
         // The program keeps running: the port notices the loss and closes itself.
-        QVERIFY(QTest::qWaitFor([&] { return !link.cpDrv().isOpen(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !link.transport1().isOpen(); }, 5000));
         QCOMPARE(problems, 1);
         link.SendStrCmm(PortParameters::wakeUpCommand());
 
@@ -180,7 +180,7 @@ private slots:
         readings.clear();
         QCOMPARE(link.togglePort(1, IndicatorLink::kCaptionStop), IndicatorLink::kCaptionReceive);
         QCOMPARE(link.togglePort(1, IndicatorLink::kCaptionReceive), IndicatorLink::kCaptionStop);
-        QVERIFY2(link.cpDrv().isOpen(), qPrintable(link.cpDrv().errorText()));
+        QVERIFY2(link.transport1().isOpen(), qPrintable(link.transport1().errorText()));
         QSerialPort peer;
         QVERIFY(openPeer(peer, pair.peerEnd()));
         writeFrames(peer, 5600, 2);
@@ -213,7 +213,7 @@ private slots:
         QString lastText;
         connect(&link, &IndicatorLink::stabilityTextChanged, this, [&](int, const QString &t) { lastText = t; });
         link.togglePort(1, IndicatorLink::kCaptionReceive);
-        QVERIFY(link.cpDrv().isOpen());
+        QVERIFY(link.transport1().isOpen());
         QVERIFY(QTest::qWaitFor([&] { return lastText == QStringLiteral("稳定..."); }, 10000));
         QCOMPARE(readingState(1).LastReading, QStringLiteral("12000"));
         // The wake-up goes out one byte at a time, so it may arrive in several reads.

@@ -947,11 +947,11 @@ private slots:
                {QStringLiteral("T01"), QStringLiteral("苏A12345"), 35.42, 12.1, QStringLiteral("是")});
         auto form = openBrowser(UnfinishedBrowser());
         form->previewList();
-        QVERIFY(form->RMGridReport1().lastPreview());
-        QCOMPARE(form->RMGridReport1().filePath(), listTemplatePath());
+        QVERIFY(form->gridReportRunner().lastPreview());
+        QCOMPARE(form->gridReportRunner().filePath(), listTemplatePath());
         const QString pdf = m_folder->filePath(QStringLiteral("list.pdf"));
         QString error;
-        QVERIFY2(Report::ReportExport::exportPdf(form->RMGridReport1().prepare(), pdf, &error),
+        QVERIFY2(Report::ReportExport::exportPdf(form->gridReportRunner().prepare(), pdf, &error),
                  qPrintable(error));
         const QString text = pdfText(pdf);
         for (const QString &expected :
@@ -981,10 +981,10 @@ private slots:
         auto form = openBrowser(UnfinishedBrowser());
         MessageLayer::clearShown();
         form->designListPrint();
-        QCOMPARE(form->RMGridReport1().lastDesigner() != nullptr, opens);
+        QCOMPARE(form->gridReportRunner().lastDesigner() != nullptr, opens);
         QCOMPARE(MessageLayer::shown().isEmpty(), opens);
-        if (form->RMGridReport1().lastDesigner())
-            form->RMGridReport1().lastDesigner()->close();
+        if (form->gridReportRunner().lastDesigner())
+            form->gridReportRunner().lastDesigner()->close();
     }
 
     void ticketReprintedFromARow() {

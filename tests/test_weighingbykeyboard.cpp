@@ -53,7 +53,7 @@ class TestWeighingByKeyboard : public QObject {
         QTest::mouseClick(b, Qt::LeftButton);
     }
     // The indicator sends a few frames of the weight, as it does continuously.
-    void scaleShows(double weight) { m_form->indicatorLink().cpDrvReceiveData(stxFrames(weight)); }
+    void scaleShows(double weight) { m_form->indicatorLink().receivePort1Data(stxFrames(weight)); }
     void openScreen() {
         m_form = std::make_unique<WeighingScreen>();
         m_form->show();

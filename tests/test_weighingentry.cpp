@@ -59,7 +59,7 @@ class TestWeighingEntry : public QObject {
         for (QTimer *timer : m_form->findChildren<QTimer *>())
             if (timer->objectName().startsWith(QLatin1String("Timer")))
                 timer->stop();
-        m_form->RMReport1().setPrintFunction([this](const Report::ReportDocument &doc, QString *) {
+        m_form->ticketPrinter().setPrintFunction([this](const Report::ReportDocument &doc, QString *) {
             m_printed << doc;
             return true;
         });
@@ -494,9 +494,9 @@ private slots:
         clickRowOfTicket(QStringLiteral("10057"));
         click("ToolButton15");
         expectNoMessage();
-        QVERIFY(f().RMReport1().runner().lastPreview());
-        const QString previewed = documentText(f().RMReport1().runner().lastPreview()->document());
-        f().RMReport1().runner().lastPreview()->close();
+        QVERIFY(f().ticketPrinter().runner().lastPreview());
+        const QString previewed = documentText(f().ticketPrinter().runner().lastPreview()->document());
+        f().ticketPrinter().runner().lastPreview()->close();
         QVERIFY2(previewed.contains(QStringLiteral("京A12345")), qPrintable(previewed));
         QVERIFY2(previewed.contains(QStringLiteral("32000")), qPrintable(previewed));
         QVERIFY2(!previewed.contains(QStringLiteral("32000.000")), qPrintable(previewed));
@@ -531,7 +531,7 @@ private slots:
             QSKIP("this machine has a printer");
         m_rig->setSetting(QStringLiteral("0401"), QStringLiteral("过称单"));
         open();
-        f().RMReport1().setPrintFunction({});
+        f().ticketPrinter().setPrintFunction({});
         plate(QStringLiteral("京A12345"));
         take(QStringLiteral("32000"));
         click("ToolButton9");

@@ -31,7 +31,7 @@ class TestWeighingTicket : public QObject {
 
     std::unique_ptr<WeighingScreen> openScreen() {
         auto f = m_rig->openScreen();
-        f->RMReport1().setPrintFunction([this](const Report::ReportDocument &doc, QString *) {
+        f->ticketPrinter().setPrintFunction([this](const Report::ReportDocument &doc, QString *) {
             m_printed << doc;
             return true;
         });
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(shown.first().text, QStringLiteral("请先录入并保存磅单！或从下面的数据窗口中选一条记录。"));
         QCOMPARE(shown.first().caption, QStringLiteral("提示"));
         QCOMPARE(shown.first().icon, MessageLayer::Icon::Information);
-        QVERIFY(!f->RMReport1().runner().lastPreview());
+        QVERIFY(!f->ticketPrinter().runner().lastPreview());
     }
 
     void clickedRowIsPreviewedAndPrintedFromTheMenu() {
@@ -105,14 +105,14 @@ private slots:
         clickRowOfTicket(*f, QStringLiteral("10057"));
         QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
         R::click(*f, "ToolButton15");
-        QVERIFY(f->RMReport1().runner().lastPreview());
-        const QString previewed = documentText(f->RMReport1().runner().lastPreview()->document());
+        QVERIFY(f->ticketPrinter().runner().lastPreview());
+        const QString previewed = documentText(f->ticketPrinter().runner().lastPreview()->document());
         QVERIFY2(previewed.contains(QStringLiteral("京A12345")), qPrintable(previewed));
         QVERIFY(!previewed.contains(QStringLiteral("京B54321")));
-        f->RMReport1().runner().lastPreview()->close();
+        f->ticketPrinter().runner().lastPreview()->close();
 
         clickRowOfTicket(*f, QStringLiteral("10058"));
-        f->PopupMenu1()->findChild<QAction *>(QStringLiteral("N7"))->trigger();
+        f->listMenu()->findChild<QAction *>(QStringLiteral("N7"))->trigger();
         QCOMPARE(m_printed.size(), 1);
         QVERIFY(documentText(m_printed.first()).contains(QStringLiteral("京B54321")));
     }
@@ -233,19 +233,19 @@ private slots:
     void designerNeedsRight109() {
         auto f = openScreen();
         R::click(*f, "ToolButton19");
-        QVERIFY(!f->RMReport1().runner().lastDesigner());
+        QVERIFY(!f->ticketPrinter().runner().lastDesigner());
         QVERIFY(MessageLayer::shown().isEmpty());
         f->designSelectedTicket();
-        QVERIFY(!f->RMReport1().runner().lastDesigner());
+        QVERIFY(!f->ticketPrinter().runner().lastDesigner());
 
         m_rig->grant(QStringLiteral("109"));
         R::click(*f, "ToolButton19");
-        QVERIFY(f->RMReport1().runner().lastDesigner());
+        QVERIFY(f->ticketPrinter().runner().lastDesigner());
         // The designer sees the captioned fields and no record.
-        QCOMPARE(f->RMReport1().runner().data().rowCount(), 0);
-        QVERIFY(f->RMReport1().runner().data().fields.contains(QStringLiteral("磅单号")));
-        QCOMPARE(f->RMReport1().runner().reportTemplate().name, QStringLiteral("过称单"));
-        f->RMReport1().runner().lastDesigner()->close();
+        QCOMPARE(f->ticketPrinter().runner().data().rowCount(), 0);
+        QVERIFY(f->ticketPrinter().runner().data().fields.contains(QStringLiteral("磅单号")));
+        QCOMPARE(f->ticketPrinter().runner().reportTemplate().name, QStringLiteral("过称单"));
+        f->ticketPrinter().runner().lastDesigner()->close();
     }
 };
 

@@ -243,7 +243,7 @@ QVariant ReportDefinitionSet::headerData(int section, Qt::Orientation orientatio
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }
 
-ReportDefinitionSet &ADODataSet_BBGL()
+ReportDefinitionSet &reportDefinitions()
 {
     static ReportDefinitionSet set;
     return set;

@@ -61,5 +61,5 @@ private:
     ReportDefinition m_buffer;
 };
 
-// The one definition set of the process (DM.ADODataSet_BBGL).
-ReportDefinitionSet &ADODataSet_BBGL();
+// The one definition set of the process (DM.reportDefinitions).
+ReportDefinitionSet &reportDefinitions();

@@ -98,7 +98,7 @@ ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_un
     connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { runReport(); });
     connect(ui->TreeView1, &QTreeWidget::itemClicked, this, [this] { listReportsOfType(); });
 
-    ReportDefinitionSet &definitions = ADODataSet_BBGL();
+    ReportDefinitionSet &definitions = reportDefinitions();
     ui->DBGrid1->setModel(&definitions);
     for (int column = 0; column < ReportDefinitionSet::ColumnCount; ++column)
         ui->DBGrid1->setColumnHidden(column, column != ReportDefinitionSet::Bbmc && column != ReportDefinitionSet::Bbms
@@ -107,7 +107,7 @@ ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_un
     ui->DBGrid1->setColumnWidth(ReportDefinitionSet::Bbms, 240);
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [](const QModelIndex &index) { ADODataSet_BBGL().setCurrentRow(index.row()); });
+            [](const QModelIndex &index) { reportDefinitions().setCurrentRow(index.row()); });
     connect(&definitions, &ReportDefinitionSet::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != ui->DBGrid1->currentIndex().row())
             ui->DBGrid1->setCurrentIndex(ui->DBGrid1->model()->index(row, ReportDefinitionSet::Bbmc));
@@ -118,7 +118,7 @@ ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_un
 ReportManager::~ReportManager()
 {
     // The set outlives the form: it must not keep a half-edited row for the next opening.
-    ADODataSet_BBGL().cancel();
+    reportDefinitions().cancel();
 }
 
 void ReportManager::setProgramEnd(std::function<void()> end)
@@ -224,7 +224,7 @@ void ReportManager::loadReportTypes()
     }
     ui->TreeView1->expandAll();
 
-    if (!ADODataSet_BBGL().reopen(&error) && DM().isMainConnected())
+    if (!reportDefinitions().reopen(&error) && DM().isMainConnected())
         MessageLayer::warning(this, KCaption, error);
 }
 
@@ -244,12 +244,12 @@ void ReportManager::listReportsOfType()
     QString error;
     bool ok;
     if (node->parent())
-        ok = ADODataSet_BBGL().open(
+        ok = reportDefinitions().open(
             QStringLiteral("select * from jl_bbgl where bblxbh in (select id from jl_bblx where bblxmc=?) "
                            "order by bblxbh,bbbh"),
             {node->text(0)}, &error);
     else
-        ok = ADODataSet_BBGL().open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, &error);
+        ok = reportDefinitions().open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, &error);
     if (!ok)
         MessageLayer::warning(this, KCaption, error);
 }
@@ -262,7 +262,7 @@ void ReportManager::runModal(QDialog &dialog)
 
 void ReportManager::openDefinitionForm()
 {
-    ReportDefinitionSet &definitions = ADODataSet_BBGL();
+    ReportDefinitionSet &definitions = reportDefinitions();
     {
         ReportDefinitionForm form(definitions, this);
         ModalRunner::run(form);
@@ -280,7 +280,7 @@ void ReportManager::addReport()
         MessageLayer::showMessage(this, QStringLiteral("请选择报表类型!"));
         return;
     }
-    ReportDefinitionSet &definitions = ADODataSet_BBGL();
+    ReportDefinitionSet &definitions = reportDefinitions();
     definitions.append();
     try {
         const QString id = GetFirstFieldText(
@@ -300,7 +300,7 @@ void ReportManager::deleteReport()
     if (refuseInQueryMode())
         return;
     QString error;
-    if (!ADODataSet_BBGL().deleteCurrent(&error))
+    if (!reportDefinitions().deleteCurrent(&error))
         MessageLayer::warning(this, KCaption, error);
 }
 
@@ -308,7 +308,7 @@ void ReportManager::chooseReportColumns()
 {
     if (refuseInQueryMode())
         return;
-    if (!ADODataSet_BBGL().edit()) {
+    if (!reportDefinitions().edit()) {
         MessageLayer::warning(this, KCaption, QStringLiteral("当前没有报表记录。"));
         return;
     }
@@ -364,7 +364,7 @@ void ReportManager::designReport()
 {
     if (refuseInQueryMode())
         return;
-    ReportDefinitionSet &definitions = ADODataSet_BBGL();
+    ReportDefinitionSet &definitions = reportDefinitions();
     if (definitions.isEmpty())
         return;
     const ReportDefinition row = definitions.current();
@@ -385,7 +385,7 @@ void ReportManager::designReport()
 
 void ReportManager::runReport()
 {
-    ReportDefinitionSet &definitions = ADODataSet_BBGL();
+    ReportDefinitionSet &definitions = reportDefinitions();
     if (definitions.isEmpty())
         return;
     const ReportDefinition row = definitions.current();

@@ -41,7 +41,7 @@ public:
     void exitForm();  // 退出
 
     // The grid report that the design command and the report runs print through.
-    Report::ReportRunner &RMReport1() { return m_report; }
+    Report::ReportRunner &reportRunner() { return m_report; }
     QMenuBar *mainMenu() const { return m_mainMenu; }
     QMenu *popupMenu() const { return m_popup; }
     QAction *menuItem(const QString &name) const;

@@ -79,7 +79,7 @@ public:
     QVariant keyOfRow(int row) const;
     // The grid's shown columns (the hidden key left out).
     QVector<int> visibleColumns() const;
-    Report::ReportRunner &RMGridReport1() { return m_report; }
+    Report::ReportRunner &gridReportRunner() { return m_report; }
     TicketPrinter &ticketPrinter() { return m_ticket; }
     QToolButton *button(const char *name) const;
 

@@ -9,10 +9,10 @@
 #include <QDateTime>
 
 IndicatorLink::IndicatorLink(QObject *parent) : QObject(parent) {
-    connect(&cpDrv(), &SerialTransport::chunkReceived, this, &IndicatorLink::cpDrvReceiveData);
-    connect(&cpDrv2(), &SerialTransport::chunkReceived, this, &IndicatorLink::cpDrv2ReceiveData);
-    connect(&cpDrv(), &SerialTransport::dropped, this, [this](const QString &why) { portDropped(1, why); });
-    connect(&cpDrv2(), &SerialTransport::dropped, this, [this](const QString &why) { portDropped(2, why); });
+    connect(&transport1(), &SerialTransport::chunkReceived, this, &IndicatorLink::receivePort1Data);
+    connect(&transport2(), &SerialTransport::chunkReceived, this, &IndicatorLink::receivePort2Data);
+    connect(&transport1(), &SerialTransport::dropped, this, [this](const QString &why) { portDropped(1, why); });
+    connect(&transport2(), &SerialTransport::dropped, this, [this](const QString &why) { portDropped(2, why); });
     connect(&m_liveWeight, &LiveWeightWriter::writeFailed, this, [](const QString &error) {
         WriteErrorLog(error, QStringLiteral("IndicatorLink=>temp_weight"),
                       QStringLiteral("实时重量写入本地数据库失败（重试中，恢复前不再记录）"));
@@ -73,20 +73,20 @@ void IndicatorLink::closePort(int indicator) {
 }
 
 void IndicatorLink::wakeUp() {
-    if (cpDrv().isOpen() && indicatorSettingsModule().UserLoginInfo.cmmtype == QLatin1String("1"))
+    if (transport1().isOpen() && indicatorSettingsModule().UserLoginInfo.cmmtype == QLatin1String("1"))
         SendStrCmm(PortParameters::wakeUpCommand());
 }
 
 void IndicatorLink::SendStrCmm(const QByteArray &bytes) {
-    if (!cpDrv().sendBytes(bytes) && cpDrv().isOpen())
-        reportProblem(1, cpDrv().errorText());
+    if (!transport1().sendBytes(bytes) && transport1().isOpen())
+        reportProblem(1, transport1().errorText());
 }
 
-void IndicatorLink::cpDrvReceiveData(const QByteArray &chunk) {
+void IndicatorLink::receivePort1Data(const QByteArray &chunk) {
     receive(1, chunk);
 }
 
-void IndicatorLink::cpDrv2ReceiveData(const QByteArray &chunk) {
+void IndicatorLink::receivePort2Data(const QByteArray &chunk) {
     receive(2, chunk);
 }
 

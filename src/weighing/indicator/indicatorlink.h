@@ -40,8 +40,8 @@ public:
     explicit IndicatorLink(QObject *parent = nullptr);
     ~IndicatorLink() override;
 
-    SerialTransport &cpDrv() { return m_channels[0].port; }
-    SerialTransport &cpDrv2() { return m_channels[1].port; }
+    SerialTransport &transport1() { return m_channels[0].port; }
+    SerialTransport &transport2() { return m_channels[1].port; }
 
     // The open/close toggle behind the hidden buttons BitBtn1 (1#) and BitBtn2 (2#), after the screen has
     // stored its port controls (saveParameters). Returns the button's new caption.
@@ -52,8 +52,8 @@ public:
     void SendStrCmm(const QByteArray &bytes);
 
     // The receive handlers; a test hands them chunks without a port.
-    void cpDrvReceiveData(const QByteArray &chunk);
-    void cpDrv2ReceiveData(const QByteArray &chunk);
+    void receivePort1Data(const QByteArray &chunk);
+    void receivePort2Data(const QByteArray &chunk);
 
     // Whether the newest frame holds no number (an overload, dashes).
     bool showsNoWeight(int indicator) const { return channel(indicator).noWeight; }

@@ -23,10 +23,10 @@ PortSetupForm::PortSetupForm(QWidget *parent, bool runFormCreate) : QDialog(pare
     connect(ui->cb_ybmc, &QComboBox::activated, this, &PortSetupForm::matchMeterNumber1);
     connect(ui->cb_ybmc2, &QComboBox::activated, this, &PortSetupForm::matchMeterNumber2);
     connect(ui->cb_ybbh2, &QComboBox::activated, this, &PortSetupForm::rematchMeterNumber1);
-    connect(&m_cpDrv, &SerialTransport::chunkReceived, this, &PortSetupForm::cpDrvReceiveData);
-    connect(&m_cpDrv2, &SerialTransport::chunkReceived, this, &PortSetupForm::CPDrv2ReceiveData);
-    connect(&m_cpDrv, &SerialTransport::dropped, this, [this](const QString &why) { portDropped(1, why); });
-    connect(&m_cpDrv2, &SerialTransport::dropped, this, [this](const QString &why) { portDropped(2, why); });
+    connect(&m_transport1, &SerialTransport::chunkReceived, this, &PortSetupForm::receivePort1Data);
+    connect(&m_transport2, &SerialTransport::chunkReceived, this, &PortSetupForm::receivePort2Data);
+    connect(&m_transport1, &SerialTransport::dropped, this, [this](const QString &why) { portDropped(1, why); });
+    connect(&m_transport2, &SerialTransport::dropped, this, [this](const QString &why) { portDropped(2, why); });
     if (runFormCreate)
         loadSettings();
 }
@@ -233,7 +233,7 @@ void PortSetupForm::toggleReceive(int indicator) {
         return;
     }
 
-    SerialTransport &port = indicator == 2 ? m_cpDrv2 : m_cpDrv;
+    SerialTransport &port = indicator == 2 ? m_transport2 : m_transport1;
     if (t.receive->text() != kCaptionReceive) {
         port.close();
         t.receive->setText(kCaptionReceive);
@@ -269,11 +269,11 @@ void PortSetupForm::portDropped(int indicator, const QString &reason) {
     MessageLayer::error(this, QStringLiteral("错误信息"), QStringLiteral("串口连接中断\n") + reason);
 }
 
-void PortSetupForm::cpDrvReceiveData(const QByteArray &chunk) {
+void PortSetupForm::receivePort1Data(const QByteArray &chunk) {
     receive(1, chunk);
 }
 
-void PortSetupForm::CPDrv2ReceiveData(const QByteArray &chunk) {
+void PortSetupForm::receivePort2Data(const QByteArray &chunk) {
     receive(2, chunk);
 }
 

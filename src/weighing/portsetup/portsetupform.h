@@ -36,14 +36,14 @@ public:
     // 接收 / 停止.
     void toggleReceive1();
     void toggleReceive2();
-    void cpDrvReceiveData(const QByteArray &chunk);
-    void CPDrv2ReceiveData(const QByteArray &chunk);
+    void receivePort1Data(const QByteArray &chunk);
+    void receivePort2Data(const QByteArray &chunk);
     void matchMeterNumber1();
     void matchMeterNumber2();
     void rematchMeterNumber1();
 
-    SerialTransport &cpDrv() { return m_cpDrv; }
-    SerialTransport &CPDrv2() { return m_cpDrv2; }
+    SerialTransport &transport1() { return m_transport1; }
+    SerialTransport &transport2() { return m_transport2; }
 
     static inline const QString kCaptionReceive = QStringLiteral("接收");
     static inline const QString kCaptionStop = QStringLiteral("停止");
@@ -79,8 +79,8 @@ private:
     void receive(int indicator, const QByteArray &chunk);
     void portDropped(int indicator, const QString &reason);
 
-    SerialTransport m_cpDrv;
-    SerialTransport m_cpDrv2;
+    SerialTransport m_transport1;
+    SerialTransport m_transport2;
     ReceiveMonitor m_monitor1;
     ReceiveMonitor m_monitor2;
 };

@@ -67,7 +67,7 @@ ProtocolAnalyserForm::ProtocolAnalyserForm(QWidget *parent, AnalyserPort *port)
       m_analyser(m_port) {
     build();
     if (m_ownPort)
-        connect(m_ownPort.get(), &SerialAnalyserPort::chunkReceived, this, &ProtocolAnalyserForm::Comm1ReceiveData);
+        connect(m_ownPort.get(), &SerialAnalyserPort::chunkReceived, this, &ProtocolAnalyserForm::receiveData);
     connect(&m_analyser, &ProtocolAnalyser::hintChanged, this, &ProtocolAnalyserForm::showHint);
     connect(&m_analyser, &ProtocolAnalyser::notice, this,
             [this](const QString &text) { MessageLayer::showMessage(this, text); });
@@ -321,7 +321,7 @@ void ProtocolAnalyserForm::showAccumulations() {
     Label_ReceivedDataHEX->setText(m_analyser.hexAccum());
 }
 
-void ProtocolAnalyserForm::Comm1ReceiveData(const QByteArray &chunk) {
+void ProtocolAnalyserForm::receiveData(const QByteArray &chunk) {
     m_analyser.receive(chunk);
 }
 

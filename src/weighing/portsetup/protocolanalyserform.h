@@ -29,7 +29,7 @@ public:
     ~ProtocolAnalyserForm() override;
 
     void setUpAnalyser();
-    void Comm1ReceiveData(const QByteArray &chunk);
+    void receiveData(const QByteArray &chunk);
     void testPorts();  // 测试端口号
     void analyseParameters();  // 通讯参数分析
     void analyseFormat();  // 数据格式分析

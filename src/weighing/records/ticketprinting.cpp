@@ -112,14 +112,14 @@ Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals) {
 
 } // namespace TicketPrinting
 
-std::optional<QVariant> TicketPrinter::RMReport1GetValue(const QString &name) const {
+std::optional<QVariant> TicketPrinter::ticketFieldValue(const QString &name) const {
     if (name.compare(QLatin1String("dwmc"), Qt::CaseInsensitive) == 0)
         return QVariant(m_companyName);
     return std::nullopt;
 }
 
 void TicketPrinter::prepareRunner() {
-    m_runner.setResolver([this](const QString &name) { return RMReport1GetValue(name); });
+    m_runner.setResolver([this](const QString &name) { return ticketFieldValue(name); });
 }
 
 bool TicketPrinter::loadTemplate(QWidget *parent, const QString &templatePath) {

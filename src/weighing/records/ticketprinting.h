@@ -40,7 +40,7 @@ public:
 
     void setCompanyName(const QString &name) { m_companyName = name; }
     // The report asks for variables by name; only dwmc is the screen's.
-    std::optional<QVariant> RMReport1GetValue(const QString &name) const;
+    std::optional<QVariant> ticketFieldValue(const QString &name) const;
 
     // Loads the ticket template (or the fallback); false after the reason was shown.
     bool loadTemplate(QWidget *parent, const QString &templatePath);

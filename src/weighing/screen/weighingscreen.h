@@ -121,7 +121,7 @@ public:
     void printSelectedTicket();
     void previewSelectedTicket();
     void designSelectedTicket();
-    TicketPrinter &RMReport1() { return m_ticket; }
+    TicketPrinter &ticketPrinter() { return m_ticket; }
 
     // Today's list: the view options 全部, 一次, 二次; the sort options 序号, 时间, 车号 and 升序; a row
     // click; 筛选 and 展开列表 (column chooser), the list menu's 刷选, 查找 (query conditions).
@@ -140,7 +140,7 @@ public:
     void showCurrentTime();
     void refreshSharedList();
     void readSharedWeight();
-    QMenu *PopupMenu1() const { return m_listMenu; }
+    QMenu *listMenu() const { return m_listMenu; }
 
     // Entry state.
     QString CurTicketNo;

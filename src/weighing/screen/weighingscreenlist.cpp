@@ -197,7 +197,7 @@ bool WeighingScreen::ownIndicatorConfigured() const {
     // A station with its own indicator shows its own line, lost or not; another station's record or
     // weight never stands in for it.
     const IndicatorSettingsModule &d = indicatorSettingsModule();
-    return const_cast<IndicatorLink &>(m_link).cpDrv().isOpen() || !d.ScalePort1.Port.trimmed().isEmpty()
+    return const_cast<IndicatorLink &>(m_link).transport1().isOpen() || !d.ScalePort1.Port.trimmed().isEmpty()
            || (Shared().ScaleCount == QLatin1String("2") && !d.ScalePort2.Port.trimmed().isEmpty());
 }
 
