@@ -33,7 +33,8 @@ constexpr int kLines = 100000;
 
 // CPU seconds of this process, or of its finished children (the shell), so far. On a shared machine they
 // vary far less than the elapsed times.
-double cpuSeconds(int who) {
+double cpuSeconds(int who)
+{
     rusage usage{};
     getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -41,11 +42,13 @@ double cpuSeconds(int who) {
 }
 
 // A database or file that cannot be made is reported by the benchmark, which then ends normally.
-struct BenchFiles {
+struct BenchFiles
+{
     BenchFolder folder;
     QString database, shipping, csv, turnover, turnoverCsv;
     QString error;
-    BenchFiles() {
+    BenchFiles()
+    {
         if (!folder.ok()) {
             error = folder.error();
             return;
@@ -109,17 +112,20 @@ struct BenchFiles {
     }
 };
 
-BenchFiles &files() {
+BenchFiles &files()
+{
     static BenchFiles f;
     return f;
 }
 
-void clearTable() {
+void clearTable()
+{
     ExecSQLStr(QStringLiteral("delete from t_pd_packing_check_t"));
 }
 
 // Seconds, or a negative number when the shell could not import.
-double sqliteShellSeconds(const BenchFiles &f) {
+double sqliteShellSeconds(const BenchFiles &f)
+{
     QElapsedTimer t;
     t.start();
     if (!runSqlite3({f.database, QStringLiteral(".mode csv"),
@@ -128,7 +134,8 @@ double sqliteShellSeconds(const BenchFiles &f) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-int rowCount() {
+int rowCount()
+{
     QSqlQuery q(DM().mainConnect());
     q.exec(QStringLiteral("select count(*) from t_pd_packing_check_t"));
     const int n = q.next() ? q.value(0).toInt() : -1;
@@ -136,7 +143,8 @@ int rowCount() {
     return n;
 }
 
-void BM_ShippingImportAgainstSqliteShell(benchmark::State &state) {
+void BM_ShippingImportAgainstSqliteShell(benchmark::State &state)
+{
     BenchFiles &f = files();
     if (!f.error.isEmpty()) {
         state.SkipWithError(f.error.toStdString().c_str());
@@ -178,7 +186,8 @@ void BM_ShippingImportAgainstSqliteShell(benchmark::State &state) {
 }
 BENCHMARK(BM_ShippingImportAgainstSqliteShell)->Iterations(2)->Unit(benchmark::kSecond);
 
-int boxCount() {
+int boxCount()
+{
     QSqlQuery q(DM().mainConnect());
     q.exec(QStringLiteral("select (select count(*) from t_boxreturn_t) + (select count(*) from OperateLog)"));
     const int n = q.next() ? q.value(0).toInt() : -1;
@@ -186,23 +195,27 @@ int boxCount() {
     return n;
 }
 
-void clearBoxes() {
+void clearBoxes()
+{
     ExecSQLStr(QStringLiteral("delete from t_boxreturn_t"));
     ExecSQLStr(QStringLiteral("delete from OperateLog"));
 }
 
-double shellBoxesSeconds(const BenchFiles &f) {
+double shellBoxesSeconds(const BenchFiles &f)
+{
     QElapsedTimer t;
     t.start();
-    if (!runSqlite3({QStringLiteral("-bail"), f.database, QStringLiteral(".mode csv"),
-                     QStringLiteral(".import ") + f.turnoverCsv + QStringLiteral(" t_boxreturn_t"),
-                     QStringLiteral("insert into OperateLog (OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo) "
-                                    "select '0001', '0409', date('now'), '8 ', 1, NULL from t_boxreturn_t")}))
+    if (!runSqlite3(
+            {QStringLiteral("-bail"), f.database, QStringLiteral(".mode csv"),
+             QStringLiteral(".import ") + f.turnoverCsv + QStringLiteral(" t_boxreturn_t"),
+             QStringLiteral("insert into OperateLog (OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo) "
+                            "select '0001', '0409', date('now'), '8 ', 1, NULL from t_boxreturn_t")}))
         return -1;
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-void BM_TurnoverImportAgainstSqliteShell(benchmark::State &state) {
+void BM_TurnoverImportAgainstSqliteShell(benchmark::State &state)
+{
     BenchFiles &f = files();
     if (!f.error.isEmpty()) {
         state.SkipWithError(f.error.toStdString().c_str());
@@ -253,6 +266,7 @@ BENCHMARK(BM_TurnoverImportAgainstSqliteShell)->Iterations(2)->Unit(benchmark::k
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     return runBenchmarks(argc, argv);
 }

@@ -25,15 +25,18 @@ namespace {
 constexpr int kScans = 200;
 const QString kPrefix = QStringLiteral("69012345");
 
-QString label(int i) {
+QString label(int i)
+{
     return QStringLiteral("ABC") + kPrefix + QStringLiteral("00000") +
            QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')) + QStringLiteral("000199");
 }
 
-struct BenchDatabase {
+struct BenchDatabase
+{
     BenchFolder folder;
     QString error = folder.error();
-    BenchDatabase() {
+    BenchDatabase()
+    {
         if (!error.isEmpty())
             return;
         ExecSQLStr(QStringLiteral("update InforCode set Infor=? where Code=?"),
@@ -43,13 +46,15 @@ struct BenchDatabase {
     }
 };
 
-BenchDatabase &database() {
+BenchDatabase &database()
+{
     static BenchDatabase d;
     return d;
 }
 
 // The table holds `rows` earlier scans, all of closed pairings.
-void fill(int rows) {
+void fill(int rows)
+{
     QSqlDatabase db = DM().mainConnect();
     ExecSQLStr(QStringLiteral("delete from t_boxsweep_t"));
     db.transaction();
@@ -68,7 +73,8 @@ void fill(int rows) {
     db.commit();
 }
 
-double formScansMs() {
+double formScansMs()
+{
     BoxListForm form(*BoxList::memberOf(QStringLiteral("Tfmunitsweep")));
     QElapsedTimer t;
     t.start();
@@ -81,7 +87,8 @@ double formScansMs() {
     return double(t.nsecsElapsed()) / 1e6 / kScans;
 }
 
-double minimalScannerMs() {
+double minimalScannerMs()
+{
     QSqlQuery q(DM().mainConnect());
     q.prepare(QStringLiteral(
         "insert into t_boxsweep_t (周转箱箱号, 标准箱箱号, 扫描人员, 扫描时间) values (?,?,?,?)"));
@@ -98,7 +105,8 @@ double minimalScannerMs() {
     return double(t.nsecsElapsed()) / 1e6 / kScans;
 }
 
-void BM_TurnoverBoxScans(benchmark::State &state) {
+void BM_TurnoverBoxScans(benchmark::State &state)
+{
     BenchDatabase &d = database();
     if (!d.error.isEmpty()) {
         state.SkipWithError(d.error.toStdString().c_str());
@@ -124,7 +132,8 @@ BENCHMARK(BM_TurnoverBoxScans)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benc
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     BenchRun run;
     run.application = BenchRun::Application::Widgets;
     run.answeredMessages = true;

@@ -37,44 +37,51 @@ namespace {
 
 constexpr int KRows = 1000000;
 
-struct Station {
+struct Station
+{
     std::unique_ptr<ProgramFolderFixture> folder;
-    Station() {
+    Station()
+    {
         folder = prepareWeighingStation();
-        const struct {
+        const struct
+        {
             const char *table, *key, *name;
-        } dictionaries[] = {{"Dict_DWName", "编码", "供货单位"},   {"Dict_WHName", "编码", "运货单位"},
+        } dictionaries[] = {{"Dict_DWName", "编码", "供货单位"},     {"Dict_WHName", "编码", "运货单位"},
                             {"Dict_THName", "单位编码", "提货单位"}, {"Dict_DLSName", "单位编码", "单位名称"},
-                            {"Dict_HWName", "编码", "品名"},       {"Dict_Car", "车号", "执行标准"}};
+                            {"Dict_HWName", "编码", "品名"},         {"Dict_Car", "车号", "执行标准"}};
         for (const auto &d : dictionaries) {
-            const QString sql = QStringLiteral("insert into %1 (%2, %3) with recursive n(i) as (select 1 union all "
-                                               "select i + 1 from n where i < ?) select printf('%08d', i), '%3' || i "
-                                               "from n")
-                                    .arg(QString::fromUtf8(d.table), QString::fromUtf8(d.key),
-                                         QString::fromUtf8(d.name));
+            const QString sql =
+                QStringLiteral("insert into %1 (%2, %3) with recursive n(i) as (select 1 union all "
+                               "select i + 1 from n where i < ?) select printf('%08d', i), '%3' || i "
+                               "from n")
+                    .arg(QString::fromUtf8(d.table), QString::fromUtf8(d.key), QString::fromUtf8(d.name));
             if (!ExecSQLStr(sql, {KRows}))
                 qFatal("cannot fill %s", d.table);
         }
     }
 };
 
-Station &station() {
+Station &station()
+{
     static Station s;
     return s;
 }
 
-double shellMilliseconds(const QString &sql) {
+double shellMilliseconds(const QString &sql)
+{
     return sqlite3Milliseconds(station().folder->databasePath(), sql, false);
 }
 
-QString statementOf(const QString &combo) {
+QString statementOf(const QString &combo)
+{
     for (const PickerRules::DropDownList &list : PickerRules::dropDownLists())
         if (list.combo == combo)
             return list.statement;
     qFatal("no list %s", qPrintable(combo));
 }
 
-void report(benchmark::State &state, double ours, double shell, double before, int rounds) {
+void report(benchmark::State &state, double ours, double shell, double before, int rounds)
+{
     state.counters["ours_ms"] = ours / rounds;
     state.counters["sqlite3_ms"] = shell / rounds;
     state.counters["ratio"] = ours / shell;
@@ -82,7 +89,8 @@ void report(benchmark::State &state, double ours, double shell, double before, i
     state.counters["grew_MiB"] = peakMiB() - before;
 }
 
-void BM_ScreenOpenVsSqlite3AllLists(benchmark::State &state) {
+void BM_ScreenOpenVsSqlite3AllLists(benchmark::State &state)
+{
     station();
     const double before = peakMiB();
     double ours = 0, shell = 0;
@@ -102,7 +110,8 @@ void BM_ScreenOpenVsSqlite3AllLists(benchmark::State &state) {
 }
 BENCHMARK(BM_ScreenOpenVsSqlite3AllLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_FirstUseOfAListVsSqlite3(benchmark::State &state) {
+void BM_FirstUseOfAListVsSqlite3(benchmark::State &state)
+{
     station();
     const double before = peakMiB();
     double ours = 0, shell = 0;
@@ -124,7 +133,8 @@ void BM_FirstUseOfAListVsSqlite3(benchmark::State &state) {
 }
 BENCHMARK(BM_FirstUseOfAListVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ConditionsDialogVsSqlite3AllLists(benchmark::State &state) {
+void BM_ConditionsDialogVsSqlite3AllLists(benchmark::State &state)
+{
     station();
     const double before = peakMiB();
     double ours = 0, shell = 0, firstUse = 0;
@@ -152,7 +162,8 @@ void BM_ConditionsDialogVsSqlite3AllLists(benchmark::State &state) {
 }
 BENCHMARK(BM_ConditionsDialogVsSqlite3AllLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_OldWayItemsInTheBox(benchmark::State &state) {
+void BM_OldWayItemsInTheBox(benchmark::State &state)
+{
     station();
     const double before = peakMiB();
     double ours = 0, shell = 0;
@@ -176,7 +187,8 @@ BENCHMARK(BM_OldWayItemsInTheBox)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     BenchRun run;
     run.application = BenchRun::Application::Widgets;
     run.needsSqlite3 = true;

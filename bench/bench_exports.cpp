@@ -17,42 +17,49 @@
 
 namespace {
 
-const char *const kSelect = "select 磅单号, 车号, 品名, 供货单位, 毛重, 皮重, 净重, 称重时间1, 备注 from rows";
+const char *const kSelect =
+    "select 磅单号, 车号, 品名, 供货单位, 毛重, 皮重, 净重, 称重时间1, 备注 from rows";
 
-bool runShell(const QString &db, const QByteArray &script) {
+bool runShell(const QString &db, const QByteArray &script)
+{
     return runSqlite3({QStringLiteral("-batch"), db}, script);
 }
 
 // One file of `rows` weighing-like rows per size, made once per run.
-QString database(QTemporaryDir &dir, int rows) {
+QString database(QTemporaryDir &dir, int rows)
+{
     const QString path = dir.filePath(QStringLiteral("rows%1.db").arg(rows));
     if (QFile::exists(path))
         return path;
     const QByteArray script =
-        QStringLiteral("PRAGMA journal_mode=OFF; BEGIN;\n"
-                       "CREATE TABLE rows (磅单号 TEXT, 车号 TEXT, 品名 TEXT, 供货单位 TEXT, 毛重 REAL, 皮重 REAL, "
-                       "净重 REAL, 称重时间1 TEXT, 备注 TEXT);\n"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-                       "INSERT INTO rows SELECT printf('20240305%06d', i), printf('苏A%05d', i % 9973), '螺纹钢', "
-                       "'南京钢铁有限公司', 30 + i % 17, 12.5, 17.5 + i % 17, '2024-03-05 08:01:02', "
-                       "CASE WHEN i % 10 = 0 THEN '备注' || char(9) || '有' || char(10) || '换行' ELSE '' END FROM n;\n"
-                       "COMMIT;\n")
+        QStringLiteral(
+            "PRAGMA journal_mode=OFF; BEGIN;\n"
+            "CREATE TABLE rows (磅单号 TEXT, 车号 TEXT, 品名 TEXT, 供货单位 TEXT, 毛重 REAL, 皮重 REAL, "
+            "净重 REAL, 称重时间1 TEXT, 备注 TEXT);\n"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+            "INSERT INTO rows SELECT printf('20240305%06d', i), printf('苏A%05d', i % 9973), '螺纹钢', "
+            "'南京钢铁有限公司', 30 + i % 17, 12.5, 17.5 + i % 17, '2024-03-05 08:01:02', "
+            "CASE WHEN i % 10 = 0 THEN '备注' || char(9) || '有' || char(10) || '换行' ELSE '' END FROM n;\n"
+            "COMMIT;\n")
             .arg(rows)
             .toUtf8();
     return runShell(path, script) ? path : QString();
 }
 
 // The rows of a select, read forward only, as the export loop takes them.
-class QueryRows : public GridExport::ExportRows {
+class QueryRows : public GridExport::ExportRows
+{
 public:
     QueryRows(const QSqlDatabase &db, qint64 total) : m_db(db), m_total(total) {}
-    QStringList titles() const override {
-        return {QStringLiteral("磅单号"), QStringLiteral("车号"), QStringLiteral("品名"), QStringLiteral("供货单位"),
-                QStringLiteral("毛重"),   QStringLiteral("皮重"), QStringLiteral("净重"), QStringLiteral("称重时间1"),
-                QStringLiteral("备注")};
+    QStringList titles() const override
+    {
+        return {QStringLiteral("磅单号"),   QStringLiteral("车号"),      QStringLiteral("品名"),
+                QStringLiteral("供货单位"), QStringLiteral("毛重"),      QStringLiteral("皮重"),
+                QStringLiteral("净重"),     QStringLiteral("称重时间1"), QStringLiteral("备注")};
     }
     qint64 total() const override { return m_total; }
-    bool read(const std::function<bool(const QVector<QVariant> &)> &row, QString *) override {
+    bool read(const std::function<bool(const QVector<QVariant> &)> &row, QString *) override
+    {
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!q.exec(QString::fromUtf8(kSelect)))
@@ -72,7 +79,8 @@ private:
     qint64 m_total;
 };
 
-qint64 peakKiB() {
+qint64 peakKiB()
+{
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
@@ -82,7 +90,8 @@ qint64 peakKiB() {
     return 0;
 }
 
-qint64 currentKiB() {
+qint64 currentKiB()
+{
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
@@ -92,13 +101,15 @@ qint64 currentKiB() {
     return 0;
 }
 
-void resetPeak() {
+void resetPeak()
+{
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
 }
 
-double shellSeconds(const QString &db, const QString &out) {
+double shellSeconds(const QString &db, const QString &out)
+{
     QElapsedTimer t;
     t.start();
     const QByteArray script = QStringLiteral(".mode tabs\n.headers on\n.output %1\n%2;\n")
@@ -109,7 +120,8 @@ double shellSeconds(const QString &db, const QString &out) {
     return t.nsecsElapsed() / 1e9;
 }
 
-void exportBench(benchmark::State &state, GridExport::Format format) {
+void exportBench(benchmark::State &state, GridExport::Format format)
+{
     static QTemporaryDir dir;
     const int rows = int(state.range(0));
     const QString path = database(dir, rows);
@@ -153,18 +165,21 @@ void exportBench(benchmark::State &state, GridExport::Format format) {
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));
 }
 
-void BM_TxtExport(benchmark::State &state) {
+void BM_TxtExport(benchmark::State &state)
+{
     exportBench(state, GridExport::Format::Txt);
 }
 BENCHMARK(BM_TxtExport)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(2);
 
-void BM_XlsExport(benchmark::State &state) {
+void BM_XlsExport(benchmark::State &state)
+{
     exportBench(state, GridExport::Format::Xls);
 }
 BENCHMARK(BM_XlsExport)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     return runBenchmarks(argc, argv);
 }

@@ -12,12 +12,14 @@
 
 namespace {
 
-struct Chunks {
+struct Chunks
+{
     QList<QByteArray> pieces;
     qint64 bytes = 0;
 };
 
-Chunks chunksOf(IndicatorFrames::Format format) {
+Chunks chunksOf(IndicatorFrames::Format format)
+{
     QByteArray stream;
     for (int i = 0; i < 64; ++i)
         stream += IndicatorFrames::encode(format, 12000 + (i % 3) * 20, 0);
@@ -31,7 +33,8 @@ Chunks chunksOf(IndicatorFrames::Format format) {
     return c;
 }
 
-void decode(benchmark::State &state, IndicatorFrames::Format format) {
+void decode(benchmark::State &state, IndicatorFrames::Format format)
+{
     const Chunks chunks = chunksOf(format);
     const FrameFormat f = IndicatorFrames::frameFormat(format);
     FrameStream stream(f);
@@ -50,7 +53,8 @@ void decode(benchmark::State &state, IndicatorFrames::Format format) {
 }
 
 // Finds start bytes and adds up the digits behind them: no frame length, no trailer, no sign, no text.
-void memchrScanner(benchmark::State &state, IndicatorFrames::Format format) {
+void memchrScanner(benchmark::State &state, IndicatorFrames::Format format)
+{
     const Chunks chunks = chunksOf(format);
     const FrameFormat f = IndicatorFrames::frameFormat(format);
     const int first = 1 + f.SpaceNumber;
@@ -78,7 +82,8 @@ void memchrScanner(benchmark::State &state, IndicatorFrames::Format format) {
 }
 
 // The readings as text lists, one chunk seen alone, as the port set-up's monitor uses them.
-void parseChunkAlone(benchmark::State &state, IndicatorFrames::Format format) {
+void parseChunkAlone(benchmark::State &state, IndicatorFrames::Format format)
+{
     const Chunks chunks = chunksOf(format);
     const FrameFormat f = IndicatorFrames::frameFormat(format);
     for (auto _ : state) {
@@ -101,6 +106,7 @@ FORMATS(decode);
 FORMATS(memchrScanner);
 FORMATS(parseChunkAlone);
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     return runBenchmarks(argc, argv);
 }

@@ -33,11 +33,13 @@ namespace {
 
 constexpr int KRecords = 1000000;
 
-struct BenchDatabase {
+struct BenchDatabase
+{
     BenchFolder folder;
     QString path = folder.databasePath();
     QString statement; // the captioned list's own statement
-    BenchDatabase() {
+    BenchDatabase()
+    {
         if (!folder.ok())
             qFatal("cannot open the database: %s", qPrintable(folder.error()));
         // A day's traffic of a busy station, many days over: every field a weighing fills.
@@ -55,17 +57,20 @@ struct BenchDatabase {
     }
 };
 
-BenchDatabase &database() {
+BenchDatabase &database()
+{
     static BenchDatabase db;
     return db;
 }
 
-void readRow(WindowedListModel &list, int row) {
+void readRow(WindowedListModel &list, int row)
+{
     for (int c = 0; c < list.columnCount(); ++c)
         benchmark::DoNotOptimize(list.index(row, c).data());
 }
 
-void report(benchmark::State &state, double ours, double shell, int rounds) {
+void report(benchmark::State &state, double ours, double shell, int rounds)
+{
     state.counters["ours_ms"] = ours / rounds;
     state.counters["sqlite3_ms"] = shell / rounds;
     state.counters["ratio"] = ours / shell;
@@ -73,7 +78,8 @@ void report(benchmark::State &state, double ours, double shell, int rounds) {
 }
 
 // Each round: our step on a freshly opened list, then the shell's "limit 100" of the same statement.
-void againstShellLimit100(benchmark::State &state, const std::function<void(WindowedListModel &)> &step) {
+void againstShellLimit100(benchmark::State &state, const std::function<void(WindowedListModel &)> &step)
+{
     BenchDatabase &db = database();
     const QString shellSql = db.statement + QStringLiteral(" limit 100");
     double ours = 0;
@@ -93,7 +99,8 @@ void againstShellLimit100(benchmark::State &state, const std::function<void(Wind
     report(state, ours, shell, rounds);
 }
 
-void BM_FirstWindowVsSqlite3(benchmark::State &state) {
+void BM_FirstWindowVsSqlite3(benchmark::State &state)
+{
     againstShellLimit100(state, [](WindowedListModel &list) {
         for (int r = 0; r < 100; ++r)
             readRow(list, r);
@@ -101,19 +108,22 @@ void BM_FirstWindowVsSqlite3(benchmark::State &state) {
 }
 BENCHMARK(BM_FirstWindowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_LastRowVsSqlite3(benchmark::State &state) {
+void BM_LastRowVsSqlite3(benchmark::State &state)
+{
     againstShellLimit100(state, [](WindowedListModel &list) { readRow(list, list.rowCount() - 1); });
 }
 BENCHMARK(BM_LastRowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The scroll bar dragged to the middle: the farthest any window is from both ends.
-void BM_MiddleRowVsSqlite3(benchmark::State &state) {
+void BM_MiddleRowVsSqlite3(benchmark::State &state)
+{
     againstShellLimit100(state, [](WindowedListModel &list) { readRow(list, list.rowCount() / 2); });
 }
 BENCHMARK(BM_MiddleRowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The whole list through the export, against the shell writing the same statement's every row.
-void BM_ExportWholeListVsSqlite3(benchmark::State &state) {
+void BM_ExportWholeListVsSqlite3(benchmark::State &state)
+{
     BenchDatabase &db = database();
     const QString file = db.folder.filePath(QStringLiteral("list.txt"));
     double ours = 0;
@@ -141,24 +151,27 @@ void BM_ExportWholeListVsSqlite3(benchmark::State &state) {
 BENCHMARK(BM_ExportWholeListVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The sorted column of a run: 1 the indexed plate, 0 the supplier without an index.
-QString sortedName(int64_t indexed) {
+QString sortedName(int64_t indexed)
+{
     return indexed ? QStringLiteral("车号") : QStringLiteral("供货单位");
 }
 
-int columnOf(const WindowedListModel &list, const QString &name) {
+int columnOf(const WindowedListModel &list, const QString &name)
+{
     for (int c = 0; c < list.columnCount(); ++c)
         if (list.headerData(c, Qt::Horizontal).toString() == name)
             return c;
     qFatal("no %s column", qPrintable(name));
 }
 
-void BM_SortedWindowVsSqlite3(benchmark::State &state) {
+void BM_SortedWindowVsSqlite3(benchmark::State &state)
+{
     BenchDatabase &db = database();
     const qint64 offset = state.range(0);
     const QString sorted = sortedName(state.range(1));
     const QString shellSql = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by"))) +
-                             QStringLiteral(" order by ") + sorted + QStringLiteral(", 流水号 limit 200 offset ") +
-                             QString::number(offset);
+                             QStringLiteral(" order by ") + sorted +
+                             QStringLiteral(", 流水号 limit 200 offset ") + QString::number(offset);
     double ours = 0;
     double shell = 0;
     int rounds = 0;
@@ -185,13 +198,14 @@ BENCHMARK(BM_SortedWindowVsSqlite3)
     ->Iterations(3);
 
 // The next window on from a shown one, deep in the sorted list: what scrolling on costs there.
-void BM_SortedNextWindowVsSqlite3(benchmark::State &state) {
+void BM_SortedNextWindowVsSqlite3(benchmark::State &state)
+{
     BenchDatabase &db = database();
     const int offset = 500000;
     const QString sorted = sortedName(state.range(0));
     const QString shellSql = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by"))) +
-                             QStringLiteral(" order by ") + sorted + QStringLiteral(", 流水号 limit 200 offset ") +
-                             QString::number(offset + 200);
+                             QStringLiteral(" order by ") + sorted +
+                             QStringLiteral(", 流水号 limit 200 offset ") + QString::number(offset + 200);
     OpenCaptionedSelect(DM().qryOpenDs());
     WindowedListModel &list = *DM().qryOpenDs();
     list.sort(columnOf(list, sorted), Qt::AscendingOrder);
@@ -213,7 +227,8 @@ void BM_SortedNextWindowVsSqlite3(benchmark::State &state) {
 }
 BENCHMARK(BM_SortedNextWindowVsSqlite3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_SortedExportVsSqlite3(benchmark::State &state) {
+void BM_SortedExportVsSqlite3(benchmark::State &state)
+{
     BenchDatabase &db = database();
     const qint64 rows = state.range(0);
     const QString sorted = sortedName(state.range(1));
@@ -263,7 +278,8 @@ BENCHMARK(BM_SortedExportVsSqlite3)
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     BenchRun run;
     run.needsSqlite3 = true;
     return runBenchmarks(argc, argv, run);

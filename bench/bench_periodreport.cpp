@@ -22,31 +22,37 @@ namespace {
 
 constexpr int KRecords = 1000000;
 
-struct BenchDatabase {
+struct BenchDatabase
+{
     BenchFolder folder;
     QString path = folder.databasePath();
-    BenchDatabase() {
+    BenchDatabase()
+    {
         if (!folder.ok())
             qFatal("cannot open the database: %s", qPrintable(folder.error()));
         const bool filled = fillWeighingsByDay(
-            QStringLiteral("称重时间2, 称重时间1, 称重日期, 磅单号, 车号, 业务类别, 品名, 规格, 供货单位, 重量单位, "
-                           "毛重, 净重, 皮重, 司磅员1, 班次, 是否完成"),
-            QStringLiteral("d || ' 09:30:00', d || ' 09:10:00', d, 'B' || (20000000 + i), '苏A' || (10000 + i % "
-                           "90000), '采购', '螺纹钢' || (i % 40), 'HRB400', '供货单位' || (i % 300), '吨', 30 + i "
-                           "% 20, 20 + i % 15, 10 + i % 5, '司磅员' || (i % 8), '白班', '是'"),
+            QStringLiteral(
+                "称重时间2, 称重时间1, 称重日期, 磅单号, 车号, 业务类别, 品名, 规格, 供货单位, 重量单位, "
+                "毛重, 净重, 皮重, 司磅员1, 班次, 是否完成"),
+            QStringLiteral(
+                "d || ' 09:30:00', d || ' 09:10:00', d, 'B' || (20000000 + i), '苏A' || (10000 + i % "
+                "90000), '采购', '螺纹钢' || (i % 40), 'HRB400', '供货单位' || (i % 300), '吨', 30 + i "
+                "% 20, 20 + i % 15, 10 + i % 5, '司磅员' || (i % 8), '白班', '是'"),
             KRecords);
         if (!filled)
             qFatal("cannot fill the weighing records");
     }
 };
 
-BenchDatabase &database() {
+BenchDatabase &database()
+{
     static BenchDatabase db;
     return db;
 }
 
 // The statement with its bound texts written in, for the shell.
-QString withLiterals(const PeriodStatement &statement) {
+QString withLiterals(const PeriodStatement &statement)
+{
     QString out;
     int next = 0;
     for (const QChar ch : statement.sql) {
@@ -58,7 +64,8 @@ QString withLiterals(const PeriodStatement &statement) {
     return out;
 }
 
-void yearReport(benchmark::State &state, const QString &stored, const QString &columns, int expectedRows) {
+void yearReport(benchmark::State &state, const QString &stored, const QString &columns, int expectedRows)
+{
     BenchDatabase &db = database();
     const PeriodStatement statement =
         RestrictToPeriod(stored, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2021)));
@@ -103,7 +110,8 @@ void yearReport(benchmark::State &state, const QString &stored, const QString &c
     state.counters["in_place_ratio"] = inPlace / shell;
 }
 
-void BM_YearSummedVsSqlite3(benchmark::State &state) {
+void BM_YearSummedVsSqlite3(benchmark::State &state)
+{
     yearReport(state,
                QStringLiteral(
                    "  select  品名,sum(净重) as 净重,count (车号) as 车数  from dict_czjl  group by 品名"),
@@ -111,7 +119,8 @@ void BM_YearSummedVsSqlite3(benchmark::State &state) {
 }
 BENCHMARK(BM_YearSummedVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_YearRecordsVsSqlite3(benchmark::State &state) {
+void BM_YearRecordsVsSqlite3(benchmark::State &state)
+{
     yearReport(
         state,
         QStringLiteral("  select  \"车号\",\"毛重\",\"皮重\",\"净重\",\"品名\",\"称重时间1\",\"磅单号\"  "
@@ -122,7 +131,8 @@ BENCHMARK(BM_YearRecordsVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     BenchRun run;
     run.application = BenchRun::Application::Widgets;
     run.needsSqlite3 = true;

@@ -29,15 +29,18 @@ constexpr int kPlacesPerPicker = 25;
 const QString kFrom = QStringLiteral("2007-03-01");
 const QString kTo = QStringLiteral("2007-03-11");
 
-QString day(int i) {
+QString day(int i)
+{
     return QDate(2007, 3, 1).addDays(i % kDays).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString note(int box) {
+QString note(int box)
+{
     return QStringLiteral("%1-%2").arg(box / 3).arg(box % 3);
 }
 
-bool insertRows(const QString &sql, int count, const std::function<QVariantList(int)> &row) {
+bool insertRows(const QString &sql, int count, const std::function<QVariantList(int)> &row)
+{
     QSqlQuery q(DM().mainConnect());
     if (!q.prepare(sql))
         return false;
@@ -52,10 +55,12 @@ bool insertRows(const QString &sql, int count, const std::function<QVariantList(
 
 // One database file per size: assignments of every place for every day, `lines` shipping lines in boxes
 // of four, half as many check results (one in three through a turnover box), and wrong products.
-struct BenchDatabase {
+struct BenchDatabase
+{
     BenchFolder folder{BenchFolder::Open::None};
     QString error;
-    explicit BenchDatabase(int lines) {
+    explicit BenchDatabase(int lines)
+    {
         if (!folder.openMain()) {
             error = folder.error();
             return;
@@ -124,7 +129,8 @@ struct BenchDatabase {
     }
 };
 
-BenchDatabase &databaseOf(int lines) {
+BenchDatabase &databaseOf(int lines)
+{
     static std::map<int, std::unique_ptr<BenchDatabase>> made;
     auto &d = made[lines];
     if (!d) {
@@ -141,11 +147,13 @@ const char *const kDirect = "t_weght_list_t w join t_pd_packing_check_t p on p.�
 const char *const kTurnover = "t_weght_list_t w join t_boxsweep_t s on s.周转箱箱号=w.发货单号 "
                               "join t_pd_packing_check_t p on p.发货单号=s.标准箱箱号";
 
-QStringList bothPaths(const QString &statement) {
+QStringList bothPaths(const QString &statement)
+{
     return {statement.arg(QString::fromUtf8(kDirect)), statement.arg(QString::fromUtf8(kTurnover))};
 }
 
-QStringList groupedStatements(int analysis) {
+QStringList groupedStatements(int analysis)
+{
     const QString dates = QStringLiteral("'%1' and '%2'").arg(kFrom, kTo);
     const QString days =
         QStringLiteral("select distinct 验货日期 from t_weght_list_t where 验货日期>='%1' and 验货日期<'%2'")
@@ -218,7 +226,8 @@ QStringList groupedStatements(int analysis) {
 }
 
 // Seconds for the grouped statements, read to their last row; negative when one failed.
-double groupedSeconds(const QString &database, int analysis, qint64 *rows) {
+double groupedSeconds(const QString &database, int analysis, qint64 *rows)
+{
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return -1;
@@ -248,7 +257,8 @@ const Analysis kAnalyses[] = {CheckAnalyses::WorkloadDaily, CheckAnalyses::Error
                               CheckAnalyses::ErrorRatesByBox, CheckAnalyses::ProductErrorRates};
 const char *const kNames[] = {"workload_daily", "rates_by_picker", "rates_by_box", "product_rates"};
 
-void BM_AnalysisAgainstGroupedStatements(benchmark::State &state) {
+void BM_AnalysisAgainstGroupedStatements(benchmark::State &state)
+{
     const int analysis = int(state.range(0));
     const int lines = int(state.range(1));
     BenchDatabase &b = databaseOf(lines);
@@ -291,6 +301,7 @@ BENCHMARK(BM_AnalysisAgainstGroupedStatements)
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     return runBenchmarks(argc, argv);
 }

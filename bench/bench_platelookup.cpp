@@ -26,16 +26,19 @@ namespace {
 
 constexpr int Plates = 90000;
 
-QString plateOf(int i) {
+QString plateOf(int i)
+{
     return QStringLiteral("苏A%1").arg(10000 + i % Plates);
 }
 
 // One database file per size, filled once: records of 90 000 vehicles in turn, every tenth vehicle
 // with a stored tare.
-struct SizedDatabase {
+struct SizedDatabase
+{
     BenchFolder folder{BenchFolder::Open::None};
     QString path = folder.databasePath();
-    explicit SizedDatabase(int records) {
+    explicit SizedDatabase(int records)
+    {
         if (!folder.ok())
             qFatal("cannot create the database: %s", qPrintable(folder.error()));
         sqlite3 *db = nullptr;
@@ -67,7 +70,8 @@ struct SizedDatabase {
     }
 };
 
-SizedDatabase &databaseOf(int records) {
+SizedDatabase &databaseOf(int records)
+{
     static std::map<int, std::unique_ptr<SizedDatabase>> made;
     auto &db = made[records];
     if (!db)
@@ -75,22 +79,26 @@ SizedDatabase &databaseOf(int records) {
     return *db;
 }
 
-void openOurs(SizedDatabase &db) {
+void openOurs(SizedDatabase &db)
+{
     if (!db.folder.openMain())
         qFatal("cannot open the database: %s", qPrintable(db.folder.error()));
 }
 
 // The engine's own best: the same statements prepared once, the plate bound, every column read.
-class RawLookup {
+class RawLookup
+{
 public:
     // The same statement texts as ours, so that both read the same columns through the same indexes.
-    explicit RawLookup(const QString &path) {
+    explicit RawLookup(const QString &path)
+    {
         sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
         prepare(PlateLookup::newestRecordStatement(DM().mainConnect(), QString()).sql.toUtf8(), &m_newest);
         prepare(PlateLookup::loadedRecordStatement(QVariant()).sql.toUtf8(), &m_record);
         prepare(PlateLookup::storedTareStatement(QString()).sql.toUtf8(), &m_tare);
     }
-    ~RawLookup() {
+    ~RawLookup()
+    {
         sqlite3_finalize(m_newest);
         sqlite3_finalize(m_record);
         sqlite3_finalize(m_tare);
@@ -100,7 +108,8 @@ public:
     RawLookup &operator=(const RawLookup &) = delete;
 
     // The stored tare, the newest record's pass, and the whole record when it waits for its second pass.
-    int lookUp(const QByteArray &plate) {
+    int lookUp(const QByteArray &plate)
+    {
         sqlite3_bind_text(m_tare, 1, plate.constData(), int(plate.size()), SQLITE_TRANSIENT);
         int columns = readRows(m_tare);
         sqlite3_bind_text(m_newest, 1, plate.constData(), int(plate.size()), SQLITE_TRANSIENT);
@@ -121,11 +130,13 @@ public:
     }
 
 private:
-    void prepare(const QByteArray &sql, sqlite3_stmt **statement) {
+    void prepare(const QByteArray &sql, sqlite3_stmt **statement)
+    {
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, statement, nullptr) != SQLITE_OK)
             qFatal("cannot prepare: %s", sqlite3_errmsg(m_db));
     }
-    static int readRows(sqlite3_stmt *statement) {
+    static int readRows(sqlite3_stmt *statement)
+    {
         int columns = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(statement); ++c) {
@@ -143,7 +154,8 @@ private:
     sqlite3_stmt *m_tare = nullptr;
 };
 
-double oursMicroseconds(int lookups, int offset) {
+double oursMicroseconds(int lookups, int offset)
+{
     QElapsedTimer t;
     t.start();
     int found = 0;
@@ -156,7 +168,8 @@ double oursMicroseconds(int lookups, int offset) {
     return t.nsecsElapsed() / 1000.0 / lookups;
 }
 
-double rawMicroseconds(RawLookup &raw, int lookups, int offset) {
+double rawMicroseconds(RawLookup &raw, int lookups, int offset)
+{
     QElapsedTimer t;
     t.start();
     int columns = 0;
@@ -167,7 +180,8 @@ double rawMicroseconds(RawLookup &raw, int lookups, int offset) {
 }
 
 // The statement the look-up ran before, once, for a vehicle never weighed: it reads the whole table.
-double beforeMicroseconds(const QString &plate) {
+double beforeMicroseconds(const QString &plate)
+{
     QSqlQuery q(DM().mainConnect());
     QElapsedTimer t;
     t.start();
@@ -181,7 +195,8 @@ double beforeMicroseconds(const QString &plate) {
     return t.nsecsElapsed() / 1000.0;
 }
 
-void BM_PlateLookupVsIndexedStatement(benchmark::State &state) {
+void BM_PlateLookupVsIndexedStatement(benchmark::State &state)
+{
     const int records = int(state.range(0));
     SizedDatabase &db = databaseOf(records);
     openOurs(db);
@@ -213,6 +228,7 @@ BENCHMARK(BM_PlateLookupVsIndexedStatement)
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     return runBenchmarks(argc, argv);
 }

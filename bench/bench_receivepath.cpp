@@ -21,9 +21,11 @@ namespace {
 constexpr auto kFormat = IndicatorFrames::Format::StxSign;
 constexpr int kFramesPerRead = 16;
 
-struct BenchDatabase {
+struct BenchDatabase
+{
     BenchFolder folder{BenchFolder::Open::Local};
-    BenchDatabase() {
+    BenchDatabase()
+    {
         if (!folder.ok())
             qFatal("cannot open the database: %s", qPrintable(folder.error()));
         indicatorSettingsModule().SysSetDecimal = 0;
@@ -34,20 +36,23 @@ struct BenchDatabase {
     }
 };
 
-BenchDatabase &database() {
+BenchDatabase &database()
+{
     static BenchDatabase db;
     return db;
 }
 
 // Reads of sixteen frames each, the weight changing from read to read.
-QList<QByteArray> reads() {
+QList<QByteArray> reads()
+{
     QList<QByteArray> r;
     for (int i = 0; i < 64; ++i)
         r << IndicatorFrames::encode(kFormat, 12000 + i * 20, 0).repeated(kFramesPerRead);
     return r;
 }
 
-void receivePath(benchmark::State &state) {
+void receivePath(benchmark::State &state)
+{
     database();
     const QList<QByteArray> chunks = reads();
     IndicatorLink link;
@@ -65,7 +70,8 @@ void receivePath(benchmark::State &state) {
 BENCHMARK(receivePath);
 
 // What each read cost before: the same decoding, then one committed update per frame, waited for.
-void perFrameWriteOnTheReadPath(benchmark::State &state) {
+void perFrameWriteOnTheReadPath(benchmark::State &state)
+{
     database();
     const QList<QByteArray> chunks = reads();
     const FrameFormat f = IndicatorFrames::frameFormat(kFormat);
@@ -83,6 +89,7 @@ BENCHMARK(perFrameWriteOnTheReadPath);
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     return runBenchmarks(argc, argv);
 }

@@ -10,9 +10,9 @@
 #include "benchrun.h"
 #include "sqlite3shell.h"
 
+#include "platform/windowedlistmodel.h"
 #include <QDate>
 #include <QElapsedTimer>
-#include "platform/windowedlistmodel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,12 +21,14 @@ namespace {
 constexpr int kRecords = 1000000;
 constexpr int kToday = 2000;
 
-QString today() {
+QString today()
+{
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // The older records spread over the last two years; today's are the newest serials, as a station has them.
-QByteArray fillScript() {
+QByteArray fillScript()
+{
     const QString day = today();
     return QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;\n"
                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
@@ -48,11 +50,13 @@ QByteArray fillScript() {
         .toUtf8();
 }
 
-struct BenchStation {
+struct BenchStation
+{
     BenchFolder folder{BenchFolder::Open::None};
     QString path = folder.databasePath();
     QString statement; // the relist's statement with today's date written in, for the shell
-    BenchStation() {
+    BenchStation()
+    {
         QString error = folder.error();
         if (!error.isEmpty())
             qFatal("cannot create the database: %s", qPrintable(error));
@@ -64,7 +68,8 @@ struct BenchStation {
         const BoundStatement s = ListStatements::captionedSelectWhere(DM().mainConnect());
         statement = QString(s.sql).replace(QLatin1Char('?'), QLatin1Char('\'') + today() + QLatin1Char('\''));
     }
-    static void listToday() {
+    static void listToday()
+    {
         Shared().CurTableName = QStringLiteral("DICT_CZJL_first");
         Shared().CurKeyColumn = QStringLiteral("流水号");
         LoadFieldCaptions(QStringLiteral("DICT_CZJL_first"));
@@ -72,13 +77,15 @@ struct BenchStation {
     }
 };
 
-BenchStation &station() {
+BenchStation &station()
+{
     static BenchStation s;
     return s;
 }
 
 // One tick of Timer3 on a list that did not change (the usual case): the grid is left alone.
-void BM_Timer3Relist_Unchanged(benchmark::State &state) {
+void BM_Timer3Relist_Unchanged(benchmark::State &state)
+{
     station();
     WindowedListModel model;
     RecordList::Relister relister;
@@ -94,7 +101,8 @@ void BM_Timer3Relist_Unchanged(benchmark::State &state) {
 BENCHMARK(BM_Timer3Relist_Unchanged)->Unit(benchmark::kMillisecond);
 
 // A tick after another station saved: the comparison finds the change and the grid is filled again.
-void BM_Timer3Relist_Changed(benchmark::State &state) {
+void BM_Timer3Relist_Changed(benchmark::State &state)
+{
     station();
     WindowedListModel model;
     for (auto _ : state) {
@@ -112,7 +120,8 @@ BENCHMARK(BM_Timer3Relist_Changed)->Unit(benchmark::kMillisecond);
 
 // The same statement in the sqlite3 shell, its output thrown away. The shell's start is measured
 // alone and taken off, so each iteration is the statement's own time.
-void BM_Sqlite3ShellSameStatement(benchmark::State &state) {
+void BM_Sqlite3ShellSameStatement(benchmark::State &state)
+{
     const QString path = station().path;
     constexpr int kRuns = 10;
     QByteArray script;
@@ -136,6 +145,7 @@ BENCHMARK(BM_Sqlite3ShellSameStatement)->UseManualTime()->Unit(benchmark::kMilli
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     return runBenchmarks(argc, argv);
 }

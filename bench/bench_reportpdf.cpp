@@ -4,8 +4,8 @@
 #include "benchrun.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -16,7 +16,8 @@ using namespace Report;
 
 namespace {
 
-ReportData weighings(int rows) {
+ReportData weighings(int rows)
+{
     ReportData d;
     d.fields = {QStringLiteral("磅单号"),   QStringLiteral("车号"),      QStringLiteral("品名"),
                 QStringLiteral("供货单位"), QStringLiteral("毛重"),      QStringLiteral("皮重"),
@@ -30,18 +31,21 @@ ReportData weighings(int rows) {
     return d;
 }
 
-bool loadListTemplate(ReportTemplate *tpl, QString *error) {
+bool loadListTemplate(ReportTemplate *tpl, QString *error)
+{
     const QString file = QStringLiteral(PONDERIX_SOURCE_DIR "/data/Report/车号--毛皮净称重记录明细报表.rls");
     return tpl->load(file, error);
 }
 
 // The same page content drawn straight onto a QPdfWriter, as a hand-written program would: each font
 // made once, texts drawn where they stand without clipping, each page's frame lines in one call.
-bool drawDirectly(const ReportDocument &doc, const QString &path) {
+bool drawDirectly(const ReportDocument &doc, const QString &path)
+{
     QPdfWriter writer(path);
     writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(doc.pageSize, QPageSize::Millimeter, doc.name, QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(doc.pageSize, QPageSize::Millimeter, doc.name, QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     const double k = writer.resolution() / 25.4;
     QPainter p;
     if (!p.begin(&writer))
@@ -56,7 +60,8 @@ bool drawDirectly(const ReportDocument &doc, const QString &path) {
         for (const DrawItem &d : doc.pages[i].items) {
             const QRectF r(d.rect.x() * k, d.rect.y() * k, d.rect.width() * k, d.rect.height() * k);
             if (!d.text.isEmpty()) {
-                const QString key = d.font.family + QString::number(d.font.pointSize) + QLatin1Char(d.font.bold ? 'b' : 'n');
+                const QString key =
+                    d.font.family + QString::number(d.font.pointSize) + QLatin1Char(d.font.bold ? 'b' : 'n');
                 if (key != current) {
                     auto it = fonts.find(key);
                     if (it == fonts.end()) {
@@ -86,7 +91,8 @@ bool drawDirectly(const ReportDocument &doc, const QString &path) {
 
 // The shipped list template over 10 000 rows: layout, then rendering every page into one PDF; beside it
 // in the same run the same pages drawn directly (the baseline), the ratio ours / direct.
-void BM_GridReportToPdf(benchmark::State &state) {
+void BM_GridReportToPdf(benchmark::State &state)
+{
     ReportTemplate tpl;
     QString error;
     if (!loadListTemplate(&tpl, &error)) {
@@ -137,7 +143,8 @@ BENCHMARK(BM_GridReportToPdf)->Arg(2000)->Arg(10000)->Unit(benchmark::kMilliseco
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     BenchRun run;
     run.application = BenchRun::Application::Gui;
     return runBenchmarks(argc, argv, run);

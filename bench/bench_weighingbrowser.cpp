@@ -20,8 +20,8 @@
 #include "platform/windowedlistmodel.h"
 #include "reports/periodselector.h"
 #include "reports/reportrun.h"
-#include "reports/weighingbrowserform.h"
 #include "reports/weighingbrowseredit.h"
+#include "reports/weighingbrowserform.h"
 #include "weighing/screen/queryconditionsform.h"
 
 #include "benchfolder.h"
@@ -42,10 +42,12 @@ namespace {
 
 constexpr int KRecords = 1000000;
 
-struct BenchDatabase {
+struct BenchDatabase
+{
     BenchFolder folder;
     QString path = folder.databasePath();
-    BenchDatabase() {
+    BenchDatabase()
+    {
         if (!folder.ok())
             qFatal("cannot open the database: %s", qPrintable(folder.error()));
         // 800 weighings a day from 2020-01-01 on: about three and a half years.
@@ -55,13 +57,15 @@ struct BenchDatabase {
     }
 };
 
-BenchDatabase &database() {
+BenchDatabase &database()
+{
     static BenchDatabase db;
     return db;
 }
 
 // The list's shown columns as the shell selects them, under their captions.
-QString shellSelect() {
+QString shellSelect()
+{
     const SharedState &s = Shared();
     QStringList items;
     for (int i = 0; i < s.ListColumnNames.size(); ++i)
@@ -71,21 +75,24 @@ QString shellSelect() {
            QStringLiteral(",流水号 from DICT_CZJL ");
 }
 
-void readRows(const WeighingBrowserForm &form, int count) {
+void readRows(const WeighingBrowserForm &form, int count)
+{
     const QAbstractItemModel *grid = form.grid()->model();
     for (int r = 0; r < count; ++r)
         for (int c = 0; c < grid->columnCount(); ++c)
             benchmark::DoNotOptimize(grid->index(r, c).data());
 }
 
-void report(benchmark::State &state, double ours, double shell, int rounds) {
+void report(benchmark::State &state, double ours, double shell, int rounds)
+{
     state.counters["ours_ms"] = ours / rounds;
     state.counters["sqlite3_ms"] = shell / rounds;
     state.counters["ratio"] = ours / shell;
 }
 
 // A browser that lists every record, as the operator gets it after 查找 without a time range.
-std::unique_ptr<WeighingBrowserForm> openBrowser() {
+std::unique_ptr<WeighingBrowserForm> openBrowser()
+{
     ModalRunner::setRunner([](QDialog &d) {
         if (auto *dialog = qobject_cast<QueryConditionsForm *>(&d)) {
             dialog->switchTimeFrom1();
@@ -100,7 +107,9 @@ std::unique_ptr<WeighingBrowserForm> openBrowser() {
 
 // Opens a browser over every record: `shown` gets the time to its first 100 rows, `counted` the time until
 // its count is known too (both added up over rounds).
-std::unique_ptr<WeighingBrowserForm> openTimed(benchmark::State &state, double *shown, double *counted = nullptr) {
+std::unique_ptr<WeighingBrowserForm> openTimed(benchmark::State &state, double *shown,
+                                               double *counted = nullptr)
+{
     QElapsedTimer t;
     t.start();
     auto form = openBrowser();
@@ -115,7 +124,8 @@ std::unique_ptr<WeighingBrowserForm> openTimed(benchmark::State &state, double *
     return form;
 }
 
-void BM_BrowserFirstWindowVsSqlite3(benchmark::State &state) {
+void BM_BrowserFirstWindowVsSqlite3(benchmark::State &state)
+{
     BenchDatabase &db = database();
     double ours = 0, shell = 0;
     int rounds = 0;
@@ -130,7 +140,8 @@ void BM_BrowserFirstWindowVsSqlite3(benchmark::State &state) {
 }
 BENCHMARK(BM_BrowserFirstWindowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state) {
+void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state)
+{
     database();
     double ours = 0, counted = 0, relist = 0, bare = 0, formPart = 0, dialogPart = 0;
     int rounds = 0;
@@ -152,7 +163,9 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state) {
         auto alone = std::make_unique<WeighingBrowserForm>(FinishedBrowser());
         formPart += double(f.nsecsElapsed()) / 1e6;
         f.restart();
-        { QueryConditionsForm conditions(alone.get()); }
+        {
+            QueryConditionsForm conditions(alone.get());
+        }
         dialogPart += double(f.nsecsElapsed()) / 1e6;
         alone.reset();
 
@@ -182,7 +195,8 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state) {
 }
 BENCHMARK(BM_BrowserOpensVsFirstWindowStatement)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_TitleClickSortVsSqlite3(benchmark::State &state) {
+void BM_TitleClickSortVsSqlite3(benchmark::State &state)
+{
     BenchDatabase &db = database();
     auto form = openBrowser();
     int plate = -1;
@@ -207,7 +221,8 @@ void BM_TitleClickSortVsSqlite3(benchmark::State &state) {
 }
 BENCHMARK(BM_TitleClickSortVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_YearReportVsSqlite3(benchmark::State &state) {
+void BM_YearReportVsSqlite3(benchmark::State &state)
+{
     BenchDatabase &db = database();
     const QString stored = QStringLiteral(
         "  select  品名,sum(净重) as 净重,count (车号) as 车数  from dict_czjl  group by 品名");
@@ -241,7 +256,8 @@ BENCHMARK(BM_YearReportVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     BenchRun run;
     run.application = BenchRun::Application::Widgets;
     run.needsSqlite3 = true;

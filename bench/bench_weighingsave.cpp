@@ -17,7 +17,8 @@ namespace {
 
 // Made before the benchmarks run, so that a database that cannot be made or opened ends the program
 // with its reason instead of an abort.
-struct BenchDatabase {
+struct BenchDatabase
+{
     BenchFolder folder;
     BenchDatabase()
     {

@@ -2,7 +2,6 @@
 #include "controls.h"
 #include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -12,6 +11,7 @@
 #include "programfolderfixture.h"
 #include "reports/checkanalysisform.h"
 #include "reports/reportrunstate.h"
+#include "shell/mainwindow.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -39,17 +39,20 @@ namespace {
 const QDate M1(2007, 3, 1);
 const QDate M3(2007, 3, 3);
 
-void setDates(CheckAnalysisForm &form, const QDate &from, const QDate &to) {
+void setDates(CheckAnalysisForm &form, const QDate &from, const QDate &to)
+{
     requireControl<QDateEdit>(form, "dtpDateFr")->setDate(from);
     requireControl<QDateEdit>(form, "dtpDateTo")->setDate(to);
 }
 
-void click(CheckAnalysisForm &form, const char *button) {
+void click(CheckAnalysisForm &form, const char *button)
+{
     QTest::mouseClick(requireControl<QToolButton>(form, button), Qt::LeftButton);
 }
 
 // The list as shown: the visible cells of each row joined by "|".
-QStringList shownRows(const CheckAnalysisForm &form) {
+QStringList shownRows(const CheckAnalysisForm &form)
+{
     const QAbstractItemModel *model = form.grid()->model();
     QStringList out;
     for (int r = 0; r < model->rowCount(); ++r) {
@@ -64,11 +67,13 @@ QStringList shownRows(const CheckAnalysisForm &form) {
 
 } // namespace
 
-class TestAnalysisForms : public QObject {
+class TestAnalysisForms : public QObject
+{
     Q_OBJECT
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void installTemplates() {
+    void installTemplates()
+    {
         const QDir shipped(QStringLiteral(PONDERIX_SOURCE_DIR "/data/Report"));
         for (const QString &name : shipped.entryList({QStringLiteral("*.rls")})) {
             const QString target = ReportTemplatePathFor(QFileInfo(name).completeBaseName());
@@ -78,7 +83,8 @@ class TestAnalysisForms : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         MessageLayer::setTestMode(true);
         MessageLayer::clearShown();
         m_folder = std::make_unique<ProgramFolderFixture>();
@@ -88,13 +94,15 @@ private slots:
         Shared().CurOpName = QStringLiteral("周检");
         installTemplates();
     }
-    void cleanup() {
+    void cleanup()
+    {
         ModalRunner::setRunner({});
         m_folder.reset();
     }
 
     // A supervisor types the picker numbers (Enter moves between the two) and presses 按日统计.
-    void workloadByKeyboard() {
+    void workloadByKeyboard()
+    {
         CheckAnalysisForm form(AnalysisKind::Workload);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -118,7 +126,8 @@ private slots:
         QCOMPARE(form.currentRow(), 0);
     }
 
-    void checkWeighingCounts() {
+    void checkWeighingCounts()
+    {
         CheckAnalysisForm form(AnalysisKind::CheckWeighing);
         QVERIFY(!requireControl<QLineEdit>(form, "suiEdit1")->isVisibleTo(&form));
         QCOMPARE(form.grid()->model()->rowCount(), 0);
@@ -136,7 +145,8 @@ private slots:
     }
 
     // Two stations on one database: each form lists only its own station's run, also after 刷新.
-    void twoStationsAtOnce() {
+    void twoStationsAtOnce()
+    {
         CheckAnalysisForm first(AnalysisKind::ErrorRates);
         setDates(first, M1, M3);
         first.runFirstStatistic();
@@ -156,7 +166,8 @@ private slots:
     // The statistic runs apart from the window: while another station holds the database, the window
     // goes on (a timer of the form's thread fires), shows that it counts and takes no command; the
     // figures come once the other station lets go.
-    void statisticRunsApartFromTheWindow() {
+    void statisticRunsApartFromTheWindow()
+    {
         CheckAnalysisForm form(AnalysisKind::ErrorRates);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -188,7 +199,8 @@ private slots:
     }
 
     // The condition grid leaves the current list on the weighing records; the form takes its own back.
-    void searchKeepsTheFormsOwnList() {
+    void searchKeepsTheFormsOwnList()
+    {
         CheckAnalysisForm form(AnalysisKind::Workload);
         setDates(form, M1, M3);
         click(form, "ToolButton6");
@@ -205,7 +217,8 @@ private slots:
         QCOMPARE(shownRows(form), rows);
     }
 
-    void failedStoreShowsNoResult() {
+    void failedStoreShowsNoResult()
+    {
         CheckAnalysisForm form(AnalysisKind::ProductErrors);
         setDates(form, M1, M3);
         QVERIFY(ExecSQLStr("create trigger no_totals before insert on t_lhcpccl_t when new.产品编码='合计：' "
@@ -218,7 +231,8 @@ private slots:
         QCOMPARE(form.grid()->model()->rowCount(), 0);
     }
 
-    void printForms_data() {
+    void printForms_data()
+    {
         QTest::addColumn<AnalysisKind>("kind");
         QTest::addColumn<QString>("statistic");
         QTest::addColumn<QString>("templateName");
@@ -255,7 +269,8 @@ private slots:
             << AnalysisKind::ProductErrors << "ToolButton4"
             << "产品出错机率分析报表" << QStringList{"产品出错机率分析报表", "螺丝", "垫片", "李四", "0.29"};
     }
-    void printForms() {
+    void printForms()
+    {
         QFETCH(AnalysisKind, kind);
         QFETCH(QString, statistic);
         QFETCH(QString, templateName);
@@ -276,7 +291,8 @@ private slots:
             QVERIFY2(text.contains(QString(expected).remove(' ')), qPrintable(expected + " not in: " + text));
     }
 
-    void missingTemplateCancelled() {
+    void missingTemplateCancelled()
+    {
         QVERIFY(QFile::remove(ReportTemplatePathFor(QStringLiteral("产品出错机率分析报表"))));
         CheckAnalysisForm form(AnalysisKind::ProductErrors);
         MessageLayer::queueAnswer(QMessageBox::Cancel);
@@ -286,7 +302,8 @@ private slots:
         QVERIFY(!form.printRunner().lastPreview());
     }
 
-    void mainWindowOpensTheAnalyses_data() {
+    void mainWindowOpensTheAnalyses_data()
+    {
         QTest::addColumn<QString>("handler");
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("caption");
@@ -303,7 +320,8 @@ private slots:
                             << "Tfmlhcpccl"
                             << "产品出错机率分析";
     }
-    void mainWindowOpensTheAnalyses() {
+    void mainWindowOpensTheAnalyses()
+    {
         QFETCH(QString, handler);
         QFETCH(QString, form);
         QFETCH(QString, caption);

@@ -1,15 +1,15 @@
-#include "shell/databasemaintenanceform.h"
-#include "shell/databasebackup.h"
 #include "frame/databaserestore.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
-#include "shell/loginform.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "shell/systemsettingsform.h"
 #include "platform/messagelayer.h"
+#include "shell/databasebackup.h"
+#include "shell/databasemaintenanceform.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
+#include "shell/systemsettingsform.h"
 
 #include "controls.h"
 #include "programfolderfixture.h"
@@ -39,7 +39,8 @@ int operatorsNamed(const QString &name)
 
 void addOperator(const QString &opNo, const QString &name)
 {
-    QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values (?, ?, '')"), {opNo, name}));
+    QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values (?, ?, '')"),
+                       {opNo, name}));
 }
 
 // Operators named `name` in a database file, read through a connection of its own.
@@ -72,10 +73,7 @@ class TestBackup : public QObject
 
     std::unique_ptr<ProgramFolderFixture> fx;
 
-    static QLineEdit *edit(QWidget &form, const char *name)
-    {
-        return requireControl<QLineEdit>(form, name);
-    }
+    static QLineEdit *edit(QWidget &form, const char *name) { return requireControl<QLineEdit>(form, name); }
 
     QString backupPath(const QString &name) const { return fx->filePath(QStringLiteral("backups/") + name); }
 
@@ -163,12 +161,24 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("message");
-        QTest::newRow("backup, both empty") << true << "" << "" << "请输入备份的数据库名！";
-        QTest::newRow("backup, no file") << true << "LocDB.mdb" << "" << "请输入备份路径和文件名！";
-        QTest::newRow("backup, no name") << true << "" << "x.bak" << "请输入备份的数据库名！";
-        QTest::newRow("restore, both empty") << false << "" << "" << "请输入已经备份的文件名！";
-        QTest::newRow("restore, no name") << false << "x.bak" << "" << "请输入将要恢复的数据库名！";
-        QTest::newRow("restore, no file") << false << "" << "LocDB.mdb" << "请输入已经备份的文件名！";
+        QTest::newRow("backup, both empty") << true << ""
+                                            << ""
+                                            << "请输入备份的数据库名！";
+        QTest::newRow("backup, no file") << true << "LocDB.mdb"
+                                         << ""
+                                         << "请输入备份路径和文件名！";
+        QTest::newRow("backup, no name") << true << ""
+                                         << "x.bak"
+                                         << "请输入备份的数据库名！";
+        QTest::newRow("restore, both empty") << false << ""
+                                             << ""
+                                             << "请输入已经备份的文件名！";
+        QTest::newRow("restore, no name") << false << "x.bak"
+                                          << ""
+                                          << "请输入将要恢复的数据库名！";
+        QTest::newRow("restore, no file") << false << ""
+                                          << "LocDB.mdb"
+                                          << "请输入已经备份的文件名！";
     }
 
     void emptyInput()
@@ -207,7 +217,8 @@ private slots:
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Question);
         const QString question = MessageLayer::shownTexts().first();
         QVERIFY(question.contains(file));
-        QVERIFY(question.contains(QFileInfo(file).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+        QVERIFY(question.contains(
+            QFileInfo(file).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
         QVERIFY(question.contains(QStringLiteral("替换")));
         QCOMPARE(operatorsNamed(QStringLiteral("备份后")), 1);
         MessageLayer::clearShown();
@@ -227,18 +238,21 @@ private slots:
         QVERIFY(DatabaseBackup::backupCentral(QStringLiteral("LocDB.mdb"), file));
         addOperator(QStringLiteral("0003"), QStringLiteral("备份后"));
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
             other.setDatabaseName(fx->databasePath());
             QVERIFY(other.open());
             QSqlQuery read(other);
-            QVERIFY(read.exec(QStringLiteral("select count(*) from Operator where OpName='备份后'")) && read.next());
+            QVERIFY(read.exec(QStringLiteral("select count(*) from Operator where OpName='备份后'")) &&
+                    read.next());
             QCOMPARE(read.value(0).toInt(), 1);
             read.finish();
 
             QString error;
             QVERIFY2(DatabaseRestore::restoreEmbedded(file, fx->databasePath(), &error), qPrintable(error));
-            QVERIFY(read.exec(QStringLiteral("select count(*) from Operator where OpName in ('备份后', '备份前')"))
-                    && read.next());
+            QVERIFY(read.exec(QStringLiteral(
+                        "select count(*) from Operator where OpName in ('备份后', '备份前')")) &&
+                    read.next());
             QCOMPARE(read.value(0).toInt(), 1);
             read.finish();
             QSqlQuery write(other);
@@ -259,7 +273,8 @@ private slots:
         QVERIFY(DatabaseBackup::backupCentral(QStringLiteral("LocDB.mdb"), file));
         addOperator(QStringLiteral("0003"), QStringLiteral("备份后"));
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
             other.setDatabaseName(fx->databasePath());
             QVERIFY(other.open());
             QSqlQuery lock(other);
@@ -346,7 +361,8 @@ private slots:
         main.openDatabaseMaintenance();
         main.openDatabaseMaintenance();
         mainWindowHooks(&main).showDatabaseForm(&main);
-        QCOMPARE(opened, QStringList({QStringLiteral("DatabaseMaintenanceForm"), QStringLiteral("DatabaseMaintenanceForm"),
+        QCOMPARE(opened, QStringList({QStringLiteral("DatabaseMaintenanceForm"),
+                                      QStringLiteral("DatabaseMaintenanceForm"),
                                       QStringLiteral("DatabaseMaintenanceForm")}));
     }
 };

@@ -34,9 +34,15 @@ QVariant value(const QString &sql, const QVariantList &binds = {})
     return q.value(0);
 }
 
-int count(const QString &table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
+int count(const QString &table)
+{
+    return value(QStringLiteral("select count(*) from ") + table).toInt();
+}
 
-QStringList names(const char *list) { return QString::fromUtf8(list).split(QLatin1Char(' ')); }
+QStringList names(const char *list)
+{
+    return QString::fromUtf8(list).split(QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -60,8 +66,9 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
-        const QStringList shipping = names("发货单号 产品编号 产品数量 库位 合计重量 箱子型号 单件重量 订单号 箱号 帐号 导入时间 "
-                                           "特殊产品重量上限 特殊产品重量下限 整箱重量 合格标志 标志");
+        const QStringList shipping =
+            names("发货单号 产品编号 产品数量 库位 合计重量 箱子型号 单件重量 订单号 箱号 帐号 导入时间 "
+                  "特殊产品重量上限 特殊产品重量下限 整箱重量 合格标志 标志");
         const QStringList products = names("产品编号 产品名称 条形码 属性");
         const QStringList sweeps = names("序号 周转箱箱号 标准箱箱号 扫描人员 扫描时间 标志");
         QTest::newRow("shipping") << QStringLiteral("t_pd_packing_check_t") << shipping;
@@ -70,23 +77,29 @@ private slots:
         QTest::newRow("products history") << QStringLiteral("t_base_pd_t_his") << products;
         QTest::newRow("sweeps") << QStringLiteral("t_boxsweep_t") << sweeps;
         QTest::newRow("sweeps history") << QStringLiteral("t_boxsweep_t_his") << sweeps;
-        QTest::newRow("special products") << QStringLiteral("t_product_list_t") << names("序号 产品编号 开始时间 结束时间");
-        QTest::newRow("special view") << QStringLiteral("t_view_tscp_t")
-                                      << names("序号 特殊产品编号 特殊产品名称 起始时间 结束时间");
-        QTest::newRow("tolerances") << QStringLiteral("t_dict_tscpwc_t") << names("特殊产品编号 准许误差 误差类型");
-        QTest::newRow("tolerance view") << QStringLiteral("t_view_tscpwc_t")
-                                        << names("特殊产品编号 特殊产品名称 准许误差 误差类型");
-        QTest::newRow("standard boxes") << QStringLiteral("t_standard_set_t") << names("空箱型号 重量 整箱重量增加");
+        QTest::newRow("special products")
+            << QStringLiteral("t_product_list_t") << names("序号 产品编号 开始时间 结束时间");
+        QTest::newRow("special view")
+            << QStringLiteral("t_view_tscp_t") << names("序号 特殊产品编号 特殊产品名称 起始时间 结束时间");
+        QTest::newRow("tolerances") << QStringLiteral("t_dict_tscpwc_t")
+                                    << names("特殊产品编号 准许误差 误差类型");
+        QTest::newRow("tolerance view")
+            << QStringLiteral("t_view_tscpwc_t") << names("特殊产品编号 特殊产品名称 准许误差 误差类型");
+        QTest::newRow("standard boxes")
+            << QStringLiteral("t_standard_set_t") << names("空箱型号 重量 整箱重量增加");
         QTest::newRow("pickers") << QStringLiteral("t_agein_emp_t")
                                  << names("序号 库位 摆货人编号 摆货人姓名 起始时间 结束时间");
-        QTest::newRow("blacklist") << QStringLiteral("t_black_list_product_t") << names("序号 帐号 起始时间 结束时间");
-        QTest::newRow("blacklist products") << QStringLiteral("t_agein_list_product_t")
-                                            << names("序号 帐号 产品编号 起始时间 结束时间");
-        QTest::newRow("blacklist view") << QStringLiteral("t_view_hmdtscp_t")
-                                        << names("序号 帐号 产品编号 产品名称 起始时间 结束时间");
+        QTest::newRow("blacklist") << QStringLiteral("t_black_list_product_t")
+                                   << names("序号 帐号 起始时间 结束时间");
+        QTest::newRow("blacklist products")
+            << QStringLiteral("t_agein_list_product_t") << names("序号 帐号 产品编号 起始时间 结束时间");
+        QTest::newRow("blacklist view")
+            << QStringLiteral("t_view_hmdtscp_t") << names("序号 帐号 产品编号 产品名称 起始时间 结束时间");
         QTest::newRow("turnover boxes") << QStringLiteral("t_boxreturn_t") << names("周转箱编号 重量");
-        QTest::newRow("re-checks") << QStringLiteral("t_boxcheck_t") << names("序号 箱号 产品编码 数量 扫描人员 时间");
-        QTest::newRow("pickers per note") << QStringLiteral("t_jhry_chd_t") << names("序号 发货单号 捡货人员");
+        QTest::newRow("re-checks") << QStringLiteral("t_boxcheck_t")
+                                   << names("序号 箱号 产品编码 数量 扫描人员 时间");
+        QTest::newRow("pickers per note")
+            << QStringLiteral("t_jhry_chd_t") << names("序号 发货单号 捡货人员");
         QTest::newRow("employees") << QStringLiteral("t_yzxm_t") << names("员工编号 姓名");
     }
     void columnsInOrder()
@@ -102,7 +115,8 @@ private slots:
         for (const char *c : {"是非", "箱号", "附加重量"})
             QVERIFY(extra.contains(QString::fromUtf8(c)));
         QVERIFY(!tableColumns(QStringLiteral("t_box_fbzx_t")).isEmpty());
-        QCOMPARE(tableColumns(QStringLiteral("t_box_fbzx_t_his")), tableColumns(QStringLiteral("t_box_fbzx_t")));
+        QCOMPARE(tableColumns(QStringLiteral("t_box_fbzx_t_his")),
+                 tableColumns(QStringLiteral("t_box_fbzx_t")));
     }
 
     void numberedRowsAndDefaults()
@@ -111,7 +125,8 @@ private slots:
                      {QStringLiteral("Z1"), QStringLiteral("12345678-0001")}));
         QVERIFY(exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?, ?)"),
                      {QStringLiteral("Z2"), QStringLiteral("12345678-0002")}));
-        QCOMPARE(value(QStringLiteral("select 标志 from t_boxsweep_t where 周转箱箱号='Z1'")).toString(), QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("select 标志 from t_boxsweep_t where 周转箱箱号='Z1'")).toString(),
+                 QStringLiteral("0"));
         QCOMPARE(value(QStringLiteral("select max(序号) - min(序号) from t_boxsweep_t")).toInt(), 1);
     }
 
@@ -120,18 +135,23 @@ private slots:
         QVERIFY(exec(QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P01', '螺丝')")));
         QVERIFY(exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P01', 0.5, 'W')")));
         QVERIFY(exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P02', 3, 'P')")));
-        QVERIFY(exec(QStringLiteral("insert into t_product_list_t (产品编号, 开始时间, 结束时间) values ('P01', "
-                                    "'2024-01-01', '2024-01-31')")));
-        QVERIFY(exec(QStringLiteral("insert into t_agein_list_product_t (帐号, 产品编号, 起始时间, 结束时间) values "
-                                    "('A1', 'P01', '2024-01-01', '2024-01-31')")));
-        QCOMPARE(value(QStringLiteral("select 特殊产品名称 from t_view_tscpwc_t where 特殊产品编号='P01'")).toString(),
-                 QStringLiteral("螺丝"));
-        QVERIFY(value(QStringLiteral("select 特殊产品名称 from t_view_tscpwc_t where 特殊产品编号='P02'")).isNull());
-        QCOMPARE(count(QStringLiteral("t_view_tscpwc_t")), 2);
-        QCOMPARE(value(QStringLiteral("select 特殊产品名称 from t_view_tscp_t where 起始时间>='2024-01-01' and "
-                                      "结束时间<='2024-01-31'"))
+        QVERIFY(
+            exec(QStringLiteral("insert into t_product_list_t (产品编号, 开始时间, 结束时间) values ('P01', "
+                                "'2024-01-01', '2024-01-31')")));
+        QVERIFY(exec(
+            QStringLiteral("insert into t_agein_list_product_t (帐号, 产品编号, 起始时间, 结束时间) values "
+                           "('A1', 'P01', '2024-01-01', '2024-01-31')")));
+        QCOMPARE(value(QStringLiteral("select 特殊产品名称 from t_view_tscpwc_t where 特殊产品编号='P01'"))
                      .toString(),
                  QStringLiteral("螺丝"));
+        QVERIFY(value(QStringLiteral("select 特殊产品名称 from t_view_tscpwc_t where 特殊产品编号='P02'"))
+                    .isNull());
+        QCOMPARE(count(QStringLiteral("t_view_tscpwc_t")), 2);
+        QCOMPARE(
+            value(QStringLiteral("select 特殊产品名称 from t_view_tscp_t where 起始时间>='2024-01-01' and "
+                                 "结束时间<='2024-01-31'"))
+                .toString(),
+            QStringLiteral("螺丝"));
         QCOMPARE(value(QStringLiteral("select 产品名称 from t_view_hmdtscp_t where 帐号='A1'")).toString(),
                  QStringLiteral("螺丝"));
     }
@@ -178,10 +198,13 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("box");
-        QTest::newRow("order-box") << QStringLiteral("12345678-0001") << QStringLiteral("12345678") << QStringLiteral("0001");
+        QTest::newRow("order-box") << QStringLiteral("12345678-0001") << QStringLiteral("12345678")
+                                   << QStringLiteral("0001");
         QTest::newRow("no dash") << QStringLiteral("0001") << QString() << QStringLiteral("0001");
-        QTest::newRow("first dash") << QStringLiteral("A-B-C") << QStringLiteral("A") << QStringLiteral("B-C");
-        QTest::newRow("blanks trimmed") << QStringLiteral("A - B") << QStringLiteral("A") << QStringLiteral("B");
+        QTest::newRow("first dash") << QStringLiteral("A-B-C") << QStringLiteral("A")
+                                    << QStringLiteral("B-C");
+        QTest::newRow("blanks trimmed")
+            << QStringLiteral("A - B") << QStringLiteral("A") << QStringLiteral("B");
     }
     void deliveryNoteParts()
     {
@@ -226,21 +249,28 @@ private slots:
 
     void historyMoveAppendsAndEmpties()
     {
-        QVERIFY(exec(QStringLiteral("insert into t_pd_packing_check_t (发货单号, 产品编号, 产品数量) values ('1-1', 'P1', 2)")));
-        QVERIFY(exec(QStringLiteral("insert into t_pd_packing_check_t_HIS (发货单号, 产品编号, 产品数量) values ('0-9', 'P0', 1)")));
-        QVERIFY(BoxCheckTables::moveToHistory(QStringLiteral("t_pd_packing_check_t"), QStringLiteral("t_pd_packing_check_t_HIS")));
+        QVERIFY(exec(QStringLiteral(
+            "insert into t_pd_packing_check_t (发货单号, 产品编号, 产品数量) values ('1-1', 'P1', 2)")));
+        QVERIFY(exec(QStringLiteral(
+            "insert into t_pd_packing_check_t_HIS (发货单号, 产品编号, 产品数量) values ('0-9', 'P0', 1)")));
+        QVERIFY(BoxCheckTables::moveToHistory(QStringLiteral("t_pd_packing_check_t"),
+                                              QStringLiteral("t_pd_packing_check_t_HIS")));
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t_HIS")), 2);
-        QCOMPARE(value(QStringLiteral("select 产品数量 from t_pd_packing_check_t_HIS where 发货单号='1-1'")).toInt(), 2);
+        QCOMPARE(value(QStringLiteral("select 产品数量 from t_pd_packing_check_t_HIS where 发货单号='1-1'"))
+                     .toInt(),
+                 2);
 
         // Numbered rows may reach the history more than once under the same number.
         for (int round = 0; round < 2; ++round) {
             QVERIFY(exec(QStringLiteral("insert into t_boxsweep_t (序号, 周转箱箱号) values (1, 'Z1')")));
-            QVERIFY(BoxCheckTables::moveToHistory(QStringLiteral("t_boxsweep_t"), QStringLiteral("t_boxsweep_t_his")));
+            QVERIFY(BoxCheckTables::moveToHistory(QStringLiteral("t_boxsweep_t"),
+                                                  QStringLiteral("t_boxsweep_t_his")));
         }
         QCOMPARE(count(QStringLiteral("t_boxsweep_t_his")), 2);
         QVERIFY(exec(QStringLiteral("insert into t_box_fbzx_t (发货单号) values ('1-1')")));
-        QVERIFY(BoxCheckTables::moveToHistory(QStringLiteral("t_box_fbzx_t"), QStringLiteral("t_box_fbzx_t_his")));
+        QVERIFY(BoxCheckTables::moveToHistory(QStringLiteral("t_box_fbzx_t"),
+                                              QStringLiteral("t_box_fbzx_t_his")));
         QCOMPARE(count(QStringLiteral("t_box_fbzx_t_his")), 1);
     }
 
@@ -251,7 +281,8 @@ private slots:
         QVERIFY(exec(QStringLiteral("create trigger keep_products before delete on t_base_pd_t "
                                     "begin select raise(abort, 'kept'); end")));
         QString error;
-        QVERIFY(!BoxCheckTables::moveToHistory(QStringLiteral("t_base_pd_t"), QStringLiteral("t_base_pd_t_his"), &error));
+        QVERIFY(!BoxCheckTables::moveToHistory(QStringLiteral("t_base_pd_t"),
+                                               QStringLiteral("t_base_pd_t_his"), &error));
         QVERIFY(error.contains(QStringLiteral("kept")));
         QCOMPARE(count(QStringLiteral("t_base_pd_t")), 1);
         QCOMPARE(count(QStringLiteral("t_base_pd_t_his")), 0);
@@ -261,7 +292,8 @@ private slots:
         // A missing history table: the copy fails and the rows stay.
         QVERIFY(exec(QStringLiteral("drop trigger keep_products")));
         QVERIFY(exec(QStringLiteral("alter table t_base_pd_t_his rename to t_base_pd_t_his_away")));
-        QVERIFY(!BoxCheckTables::moveToHistory(QStringLiteral("t_base_pd_t"), QStringLiteral("t_base_pd_t_his")));
+        QVERIFY(
+            !BoxCheckTables::moveToHistory(QStringLiteral("t_base_pd_t"), QStringLiteral("t_base_pd_t_his")));
         QCOMPARE(count(QStringLiteral("t_base_pd_t")), 1);
     }
 

@@ -36,7 +36,8 @@ using BoxImport::Kind;
 
 namespace {
 
-bool exec(const QString &sql, const QVariantList &binds = {}) {
+bool exec(const QString &sql, const QVariantList &binds = {})
+{
     QSqlQuery q(DM().mainConnect());
     QString error;
     const bool ok = execBound(q, sql, binds, &error);
@@ -46,7 +47,8 @@ bool exec(const QString &sql, const QVariantList &binds = {}) {
 }
 
 // The rows of a statement, each as its values' texts joined by "|".
-QStringList rows(const QString &sql) {
+QStringList rows(const QString &sql)
+{
     QSqlQuery q(DM().mainConnect());
     QString error;
     QStringList out;
@@ -61,25 +63,30 @@ QStringList rows(const QString &sql) {
     return out;
 }
 
-int count(const QString &table) {
+int count(const QString &table)
+{
     return rows(QStringLiteral("select count(*) from ") + table).value(0).toInt();
 }
 
-QString today() {
+QString today()
+{
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void setSwitch(const char *code, const char *value) {
+void setSwitch(const char *code, const char *value)
+{
     QVERIFY(exec(QStringLiteral("update InforCode set Infor=? where Code=?"),
                  {QString::fromLatin1(value), QString::fromLatin1(code)}));
 }
 
 } // namespace
 
-class TestBoxImport : public QObject {
+class TestBoxImport : public QObject
+{
     Q_OBJECT
 private slots:
-    void init() {
+    void init()
+    {
         MessageLayer::setTestMode(true);
         MessageLayer::clearShown();
         m_fixture = std::make_unique<ProgramFolderFixture>();
@@ -90,7 +97,8 @@ private slots:
         setSwitch("5002", "2");
         setSwitch("5009", "2");
     }
-    void cleanup() {
+    void cleanup()
+    {
         ModalRunner::setRunner({});
         m_fixture.reset();
         resetSharedState();
@@ -98,7 +106,8 @@ private slots:
 
     // --- reading and splitting ---
 
-    void splitting_data() {
+    void splitting_data()
+    {
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("fields");
         QTest::addColumn<QStringList>("values");
@@ -115,7 +124,8 @@ private slots:
         QTest::newRow("no comma") << QStringLiteral("whole") << 3 << QStringList{"", "", "whole"} << false;
         QTest::newRow("empty values") << QStringLiteral("P1,,x") << 3 << QStringList{"P1", "", "x"} << true;
     }
-    void splitting() {
+    void splitting()
+    {
         QFETCH(QString, line);
         QFETCH(int, fields);
         QFETCH(QStringList, values);
@@ -125,7 +135,8 @@ private slots:
         QCOMPARE(f.complete, complete);
     }
 
-    void lineEndsAndNumbers() {
+    void lineEndsAndNumbers()
+    {
         write("crlf.txt", "a\r\n\r\n  \r\nb\r\nc");
         write("lf.txt", "a\n\n  \nb\nc");
         for (const char *name : {"crlf.txt", "lf.txt"}) {
@@ -142,12 +153,14 @@ private slots:
         }
     }
 
-    void strayMarksGoCharactersStay() {
+    void strayMarksGoCharactersStay()
+    {
         const QByteArray gbk = TextCodec::toGbk(QStringLiteral("包装北本"));
         QCOMPARE(BoxImportReader::dropBytes(gbk, BoxImportReader::Drop::StrayMarks), gbk);
         QCOMPARE(BoxImportReader::dropBytes(QByteArray("12.5\xB1,\xA1"), BoxImportReader::Drop::StrayMarks),
                  QByteArray("12.5,"));
-        QCOMPARE(BoxImportReader::dropBytes(TextCodec::toGbk(QStringLiteral("“包”,北“")), BoxImportReader::Drop::StrayMarks),
+        QCOMPARE(BoxImportReader::dropBytes(TextCodec::toGbk(QStringLiteral("“包”,北“")),
+                                            BoxImportReader::Drop::StrayMarks),
                  TextCodec::toGbk(QStringLiteral("包,北")));
         QCOMPARE(BoxImportReader::dropBytes(QByteArray("\"P1\",x"), BoxImportReader::Drop::Quotes),
                  QByteArray("P1,x"));
@@ -157,22 +170,25 @@ private slots:
         QCOMPARE(BoxImportReader::decode(QByteArray("ab\xC0,"), &text), BoxImportReader::Decoded::Malformed);
         QCOMPARE(BoxImportReader::decode(QByteArray("\x80 5"), &text), BoxImportReader::Decoded::Ok);
         QCOMPARE(text, QStringLiteral("€ 5"));
-        QCOMPARE(BoxImportReader::decode(QByteArray("a\x84\x31\xA5\x30"), &text), BoxImportReader::Decoded::Unassigned);
+        QCOMPARE(BoxImportReader::decode(QByteArray("a\x84\x31\xA5\x30"), &text),
+                 BoxImportReader::Decoded::Unassigned);
     }
 
     // The import's rules over whole files: what is stored, or the problem that stores nothing.
-    void importRules_data() {
+    void importRules_data()
+    {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("select");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("problem");
-        const QString shipped = QStringLiteral("select 发货单号, 产品编号, 库位, 箱子型号, 帐号 from t_pd_packing_check_t");
+        const QString shipped =
+            QStringLiteral("select 发货单号, 产品编号, 库位, 箱子型号, 帐号 from t_pd_packing_check_t");
         const QString special = QStringLiteral("select 产品编号, 开始时间, 结束时间 from t_product_list_t");
         QTest::newRow("curly quotes around fields")
             << int(Kind::Shipping)
-            << TextCodec::toGbk(QStringLiteral("“1-1”,“P01”,2,“K1”,“20”,“B1”,“包”北”\r\n"))
-            << shipped << QStringList{QStringLiteral("1-1|P01|K1|B1|包北")} << QString();
+            << TextCodec::toGbk(QStringLiteral("“1-1”,“P01”,2,“K1”,“20”,“B1”,“包”北”\r\n")) << shipped
+            << QStringList{QStringLiteral("1-1|P01|K1|B1|包北")} << QString();
         QTest::newRow("curly quote inside a value")
             << int(Kind::Shipping) << TextCodec::toGbk(QStringLiteral("1-1,P01,2,K1,20,B1,甲“乙”丙\n"))
             << shipped << QStringList{QStringLiteral("1-1|P01|K1|B1|甲乙丙")} << QString();
@@ -186,8 +202,9 @@ private slots:
             << int(Kind::Shipping) << QByteArray("1-1,P01,2,K1,20,B1,\x80 12\n") << shipped
             << QStringList{QStringLiteral("1-1|P01|K1|B1|€ 12")} << QString();
         QTest::newRow("unassigned code refuses its line")
-            << int(Kind::Shipping) << QByteArray("1-1,P01,2,K1,20,B1,A1\n1-2,P01,2,K1,20,B1,A\x84\x31\xA5\x30\n")
-            << shipped << QStringList() << QStringLiteral("第2行含有没有分配字符的GB18030编码");
+            << int(Kind::Shipping)
+            << QByteArray("1-1,P01,2,K1,20,B1,A1\n1-2,P01,2,K1,20,B1,A\x84\x31\xA5\x30\n") << shipped
+            << QStringList() << QStringLiteral("第2行含有没有分配字符的GB18030编码");
         const QString pickers = QStringLiteral("select 库位, 摆货人编号, 摆货人姓名 from t_agein_emp_t");
         QTest::newRow("last line without its line end")
             << int(Kind::Picker) << TextCodec::toGbk(QStringLiteral("K1,E1,张三,a,b\r\nK2,E2,李四,a,b"))
@@ -224,7 +241,8 @@ private slots:
             << QStringLiteral("select 帐号 from t_black_list_product_t") << QStringList()
             << QStringLiteral("第1行含有没有分配字符的GB18030编码");
     }
-    void importRules() {
+    void importRules()
+    {
         QFETCH(int, kind);
         QFETCH(QByteArray, content);
         QFETCH(QString, select);
@@ -243,7 +261,8 @@ private slots:
 
     // --- the plain imports ---
 
-    void plainKinds_data() {
+    void plainKinds_data()
+    {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("select");
@@ -264,7 +283,8 @@ private slots:
             << int(Kind::PickerPerNote) << QStringLiteral("12-1 , 李四 ")
             << QStringLiteral("select 发货单号, 捡货人员 from t_jhry_chd_t") << QStringLiteral("12-1 |李四");
     }
-    void plainKinds() {
+    void plainKinds()
+    {
         QFETCH(int, kind);
         QFETCH(QString, line);
         QFETCH(QString, select);
@@ -277,13 +297,15 @@ private slots:
         QCOMPARE(rows(select), QStringList{stored});
     }
 
-    void badLinesChangeNothing_data() {
+    void badLinesChangeNothing_data()
+    {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("problem");
         QTest::newRow("undecodable") << QByteArray("P01,2024-01-01,2024-01-31\n\nP0\xC0,a,b\n")
                                      << QStringLiteral("第3行不是有效的GBK文本");
     }
-    void badLinesChangeNothing() {
+    void badLinesChangeNothing()
+    {
         QFETCH(QByteArray, content);
         QFETCH(QString, problem);
         write("in.txt", content);
@@ -294,7 +316,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("t_product_list_t")), 0);
     }
 
-    void failingStatementTakesBackTheWholeFile() {
+    void failingStatementTakesBackTheWholeFile()
+    {
         QVERIFY(exec(QStringLiteral(
             "create trigger refuse_p3 before insert on t_product_list_t when new.产品编号='P3' "
             "begin select raise(abort, 'refused'); end")));
@@ -307,7 +330,8 @@ private slots:
         QVERIFY(QFile::exists(ErrorLog::filePath()));
     }
 
-    void withoutDatabaseNothingIsStored() {
+    void withoutDatabaseNothingIsStored()
+    {
         write("sp.txt", "P1,a,b\n");
         DM().closeMain();
         const BoxImport::Outcome out = BoxImport::run(Kind::SpecialProduct, file("sp.txt"));
@@ -315,7 +339,8 @@ private slots:
         QVERIFY(out.message.startsWith(QStringLiteral("中心数据库没有连接")));
     }
 
-    void unreadableFile() {
+    void unreadableFile()
+    {
         const BoxImport::Outcome out = BoxImport::run(Kind::Picker, file("missing.txt"));
         QVERIFY(!out.ok);
         QVERIFY(out.message.startsWith(QStringLiteral("无法读取文件")));
@@ -323,7 +348,8 @@ private slots:
 
     // --- the shipping file ---
 
-    void shippingLineWithoutSwitches() {
+    void shippingLineWithoutSwitches()
+    {
         write("ship.txt",
               "12345678-0001, P01 ,2, K1 ,20,B1,A1,A2\n0009,P02,4,K2,10,,A3\n0010-7,P03,1,K3,5,,A4");
         const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
@@ -346,14 +372,16 @@ private slots:
     }
 
     // Many lines go in many to a statement, with a shorter last one; a refused row still names its line.
-    void shippingRowsAcrossStatements_data() {
+    void shippingRowsAcrossStatements_data()
+    {
         QTest::addColumn<int>("refused"); // 0: none
         QTest::newRow("all stored") << 0;
         QTest::newRow("first statement") << 3;
         QTest::newRow("second statement, first row") << 77;
         QTest::newRow("last, shorter statement") << 250;
     }
-    void shippingRowsAcrossStatements() {
+    void shippingRowsAcrossStatements()
+    {
         QFETCH(int, refused);
         if (refused > 0)
             QVERIFY(exec(QStringLiteral("create trigger refuse_line before insert on t_pd_packing_check_t "
@@ -389,10 +417,26 @@ private slots:
     }
 
     // Weights are stored as their 15-digit text reads back; the short way must give the very same value.
-    void weightsRoundedAsTheirText() {
-        QVector<double> values{0.0, -0.0, 0.1 + 0.2, 12.85 + 0.3, 1234567890123.125, 1e-4, 9.9999e-5,
-                               0.000100000000000000005, 999999999999999.0, 999999999999999.9, 1e15, 1e16,
-                               -2.5, 1.0 / 3, 2.0 / 3 * 1e10, 123456789012345.6, 5e-324, 1.7976931348623157e308};
+    void weightsRoundedAsTheirText()
+    {
+        QVector<double> values{0.0,
+                               -0.0,
+                               0.1 + 0.2,
+                               12.85 + 0.3,
+                               1234567890123.125,
+                               1e-4,
+                               9.9999e-5,
+                               0.000100000000000000005,
+                               999999999999999.0,
+                               999999999999999.9,
+                               1e15,
+                               1e16,
+                               -2.5,
+                               1.0 / 3,
+                               2.0 / 3 * 1e10,
+                               123456789012345.6,
+                               5e-324,
+                               1.7976931348623157e308};
         quint64 state = 88172645463325252ULL;
         for (int i = 0; i < 50000; ++i) {
             state ^= state << 13;
@@ -418,7 +462,8 @@ private slots:
         }
     }
 
-    void tolerances_data() {
+    void tolerances_data()
+    {
         QTest::addColumn<double>("allowed");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("limits");
@@ -427,7 +472,8 @@ private slots:
         QTest::newRow("weight, small w") << 0.5 << QStringLiteral("w") << QStringLiteral("0.5|-0.5");
         QTest::newRow("other type is percent") << 5.0 << QStringLiteral("X") << QStringLiteral("1|-1");
     }
-    void tolerances() {
+    void tolerances()
+    {
         QFETCH(double, allowed);
         QFETCH(QString, type);
         QFETCH(QString, limits);
@@ -441,7 +487,8 @@ private slots:
             (QStringList{limits, QStringLiteral("0|0")}));
     }
 
-    void toleranceSwitchedOff() {
+    void toleranceSwitchedOff()
+    {
         QVERIFY(exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P01', 10, 'W')")));
         write("ship.txt", "1-1,P01,1,K1,20,B1,A1\n");
         QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
@@ -449,7 +496,8 @@ private slots:
                  QStringList{QStringLiteral("0|0")});
     }
 
-    void boxWeights_data() {
+    void boxWeights_data()
+    {
         QTest::addColumn<QString>("s5002");
         QTest::addColumn<QString>("s5009");
         QTest::addColumn<QString>("boxNo");
@@ -475,7 +523,8 @@ private slots:
                                  << "2"
                                  << "0001" << QStringLiteral("20|5");
     }
-    void boxWeights() {
+    void boxWeights()
+    {
         QFETCH(QString, s5002);
         QFETCH(QString, s5009);
         QFETCH(QString, boxNo);
@@ -496,7 +545,8 @@ private slots:
                  QStringList{weights});
     }
 
-    void wholeBoxWithoutExtraRows() {
+    void wholeBoxWithoutExtraRows()
+    {
         setSwitch("5002", "1");
         setSwitch("5009", "1");
         QVERIFY(exec(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05)")));
@@ -506,7 +556,8 @@ private slots:
                  QStringList{QStringLiteral("20.35|6.78333333333333")});
     }
 
-    void shippingRefusals_data() {
+    void shippingRefusals_data()
+    {
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<QString>("problem");
         QTest::newRow("quantity no number")
@@ -518,7 +569,8 @@ private slots:
         QTest::newRow("box without weight")
             << QByteArray("1-2,P01,1,K1,20,B2,A1") << QStringLiteral("第2行：空箱型号“B2”的重量“”不是数字");
     }
-    void shippingRefusals() {
+    void shippingRefusals()
+    {
         QFETCH(QByteArray, second);
         QFETCH(QString, problem);
         setSwitch("5002", "1");
@@ -531,14 +583,16 @@ private slots:
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
     }
 
-    void blankShippingFileImportsNothing() {
+    void blankShippingFileImportsNothing()
+    {
         write("ship.txt", "\r\n  \r\n\t\r\n");
         const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
         QVERIFY(out.ok);
         QCOMPARE(out.message, QStringLiteral("导入成功！共导入0条记录。"));
     }
 
-    void progressRecordedInLocPara() {
+    void progressRecordedInLocPara()
+    {
         const QByteArray content =
             "1-1,P01,1,K1,20,B1,A1\r\n\r\n1-2,P01,1,K1,20,B1,A1\r\n1-3,P01,1,K1,20,B1,A1";
         write("ship.txt", content);
@@ -558,7 +612,8 @@ private slots:
 
     // A file name the station's parameter file cannot hold: the lines are stored, [pdfile] keeps its
     // earlier record, and the operator is told that the file was not recorded.
-    void fileNameTheParameterFileCannotHold() {
+    void fileNameTheParameterFileCannotHold()
+    {
         write("ship.txt", "1-1,P01,1,K1,20,B1,A1\r\n");
         QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
         const QString odd = QStringLiteral("出货\U0001F4E6.txt");
@@ -578,7 +633,8 @@ private slots:
 
     // The import takes the write lock at its start and waits for a saving station as a save does; the
     // stations' saves wait for the import in turn, and none of them is lost.
-    void importWhileTwoStationsSave() {
+    void importWhileTwoStationsSave()
+    {
         constexpr int Lines = 100000;
         QByteArray content;
         content.reserve(Lines * 32);
@@ -636,7 +692,8 @@ private slots:
 
     // --- products ---
 
-    void productsInsertedThenUpdated() {
+    void productsInsertedThenUpdated()
+    {
         write("pd.csv", TextCodec::toGbk(QStringLiteral("P01,\"螺丝 \",,\r\nP02,包装带,6900001,A\r\n")));
         BoxImport::Outcome out = BoxImport::run(Kind::Product, file("pd.csv"));
         QVERIFY2(out.ok, qPrintable(out.message));
@@ -648,7 +705,8 @@ private slots:
                  (QStringList{QStringLiteral("P01|螺母|690|B"), QStringLiteral("P02|包装带|6900001|A")}));
     }
 
-    void productCheckFindsMissingNames() {
+    void productCheckFindsMissingNames()
+    {
         write("pd.csv", TextCodec::toGbk(QStringLiteral("P01,螺丝,1,A\r\nP02,,1,A\r\n,,1,A\r\n")));
         const BoxImport::Outcome out = BoxImport::check(Kind::Product, file("pd.csv"));
         QVERIFY(!out.ok);
@@ -661,7 +719,8 @@ private slots:
 
     // --- turnover boxes ---
 
-    void turnoverBoxesLoggedPerRow() {
+    void turnoverBoxesLoggedPerRow()
+    {
         write("box.csv", "Z1,1.5\r\nZ2,2\r\n");
         QVERIFY(BoxImport::check(Kind::TurnoverBox, file("box.csv")).ok);
         const BoxImport::Outcome out = BoxImport::run(Kind::TurnoverBox, file("box.csv"));
@@ -672,7 +731,8 @@ private slots:
                  QStringList{QStringLiteral("2")});
     }
 
-    void turnoverCheckRefusesRepeats() {
+    void turnoverCheckRefusesRepeats()
+    {
         QVERIFY(exec(QStringLiteral("insert into t_boxreturn_t values ('Z1', 1)")));
         write("box.csv", "Z1,1\r\nZ2,2\r\nZ2,3\r\nZ3,\r\n,4\r\n");
         const BoxImport::Outcome out = BoxImport::check(Kind::TurnoverBox, file("box.csv"));
@@ -688,11 +748,13 @@ private slots:
         QVERIFY(!both.ok);
         QCOMPARE(both.memo, out.memo);
         QCOMPARE(both.message, QString());
-        QCOMPARE(rows(QStringLiteral("select 周转箱编号 from t_boxreturn_t")), QStringList{QStringLiteral("Z1")});
+        QCOMPARE(rows(QStringLiteral("select 周转箱编号 from t_boxreturn_t")),
+                 QStringList{QStringLiteral("Z1")});
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 0);
     }
 
-    void checkedAndImportedInOneReading() {
+    void checkedAndImportedInOneReading()
+    {
         write("box.csv", "Z1,1.5\r\nz2 ,2\r\n");
         const BoxImport::Outcome out = BoxImport::checkAndRun(Kind::TurnoverBox, file("box.csv"));
         QVERIFY2(out.ok, qPrintable(out.message));
@@ -709,7 +771,8 @@ private slots:
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 2);
     }
 
-    void turnoverWeightMustBeANumber() {
+    void turnoverWeightMustBeANumber()
+    {
         write("box.csv", "Z1,1\r\nZ2,heavy\r\n");
         const BoxImport::Outcome out = BoxImport::run(Kind::TurnoverBox, file("box.csv"));
         QVERIFY(!out.ok);
@@ -720,14 +783,16 @@ private slots:
 
     // --- the form ---
 
-    void formNeedsAPath() {
+    void formNeedsAPath()
+    {
         ShippingImportForm form;
         form.pathEdit()->setText(QStringLiteral("   "));
         form.runImport();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请先选择要导入的文件！")});
     }
 
-    void findFileFillsOrClearsThePath() {
+    void findFileFillsOrClearsThePath()
+    {
         PickerImportForm form;
         QCOMPARE(form.objectName(), QStringLiteral("TFmunitinputfile"));
         QCOMPARE(form.windowTitle(), QStringLiteral("加载拣货人员文件"));
@@ -738,7 +803,8 @@ private slots:
         QCOMPARE(form.pathEdit()->text(), QString());
     }
 
-    void shippingFormAsksTwice() {
+    void shippingFormAsksTwice()
+    {
         write("ship.txt", "1-1,P01,1,K1,20,B1,A1\r\n1-2,P01,2,K1,20,B1,A1\r\n");
         ShippingImportForm form;
         form.pathEdit()->setText(file("ship.txt"));
@@ -764,7 +830,8 @@ private slots:
         QCOMPARE(form.progressBar()->value(), form.progressBar()->maximum());
     }
 
-    void formShowsCheckProblemsWithoutStoring() {
+    void formShowsCheckProblemsWithoutStoring()
+    {
         write("pd.csv", "P01,,1,A\r\n");
         ProductImportForm form;
         form.pathEdit()->setText(file("pd.csv"));
@@ -774,7 +841,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("t_base_pd_t")), 0);
     }
 
-    void formReportsAFailedImport() {
+    void formReportsAFailedImport()
+    {
         write("sp.txt", "P1,a,b\nP\xC0\n");
         SpecialProductImportForm form;
         form.pathEdit()->setText(file("sp.txt"));
@@ -787,7 +855,8 @@ private slots:
 
     // The bar moves and the window keeps handling its events while the lines are stored; [pdfile] is
     // written once, when the file has been read.
-    void formShowsProgressDuringALongImport() {
+    void formShowsProgressDuringALongImport()
+    {
         QByteArray content;
         const int lines = 20000;
         for (int i = 0; i < lines; ++i)
@@ -806,8 +875,9 @@ private slots:
                 return;
             seenBeforeTheEnd << value;
             const IniFile ini(LocPara::filePath());
-            pdfileDuringImport = pdfileDuringImport ||
-                                 !ini.readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")).isEmpty();
+            pdfileDuringImport =
+                pdfileDuringImport ||
+                !ini.readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")).isEmpty();
         });
         int ticks = 0;
         QTimer timer;
@@ -824,13 +894,15 @@ private slots:
         QVERIFY(movedMidway);
         QVERIFY(ticks > 0);
         QVERIFY(!pdfileDuringImport);
-        QCOMPARE(IniFile(LocPara::filePath()).readString(QStringLiteral("pdfile"), QStringLiteral("maxfilesize")),
-                 QString::number(content.size()));
+        QCOMPARE(
+            IniFile(LocPara::filePath()).readString(QStringLiteral("pdfile"), QStringLiteral("maxfilesize")),
+            QString::number(content.size()));
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), lines);
         QVERIFY(form.memoLines().size() < 1100); // the memo keeps the first lines only
     }
 
-    void entryOpensTheNamedForm() {
+    void entryOpensTheNamedForm()
+    {
         QString opened;
         ModalRunner::setRunner([&](QDialog &d) {
             opened = d.objectName();
@@ -842,7 +914,8 @@ private slots:
 
 private:
     QString file(const char *name) const { return m_fixture->filePath(QString::fromLatin1(name)); }
-    void write(const char *name, const QByteArray &bytes) const {
+    void write(const char *name, const QByteArray &bytes) const
+    {
         m_fixture->writeFile(QString::fromLatin1(name), bytes);
     }
 

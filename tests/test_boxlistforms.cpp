@@ -1,18 +1,18 @@
-#include "platform/windowedlistmodel.h"
 #include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
 #include "frame/finddialogform.h"
-#include "shell/loginform.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "shell/systemsettingsform.h"
 #include "masterdata/boximportform.h"
 #include "masterdata/boxlabel.h"
 #include "masterdata/boxlistform.h"
 #include "masterdata/boxlistmembers.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
+#include "shell/systemsettingsform.h"
 
 #include "programfolderfixture.h"
 #include "statementtrace.h"
@@ -25,8 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMultiHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -45,19 +45,23 @@ const QString KPrefix = QStringLiteral("69012345");
 
 // A standard-box label of 30 characters: prefix at 4-11, order number at 17-24, box number at 25-28.
 QString label(const QString &prefix, const QString &order = QStringLiteral("12345678"),
-              const QString &box = QStringLiteral("0001")) {
+              const QString &box = QStringLiteral("0001"))
+{
     return QStringLiteral("ABC") + prefix + QStringLiteral("00000") + order + box + QStringLiteral("99");
 }
 
-QString today() {
+QString today()
+{
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // A keyboard-wedge scanner: every character is queued at once, as a scanner types faster than the
 // form handles a scan, and each is delivered to whatever has the focus when its turn comes.
-class Wedge : public QObject {
+class Wedge : public QObject
+{
 public:
-    void type(const QString &text) {
+    void type(const QString &text)
+    {
         for (const QChar c : text)
             post(c.toLatin1());
     }
@@ -65,7 +69,8 @@ public:
     bool idle() const { return m_keys.empty(); }
 
 protected:
-    bool event(QEvent *event) override {
+    bool event(QEvent *event) override
+    {
         if (event->type() != QEvent::User)
             return QObject::event(event);
         const char key = m_keys.front();
@@ -80,14 +85,16 @@ protected:
     }
 
 private:
-    void post(char key) {
+    void post(char key)
+    {
         m_keys.push_back(key);
         QCoreApplication::postEvent(this, new QEvent(QEvent::User));
     }
     std::deque<char> m_keys;
 };
 
-struct Handler {
+struct Handler
+{
     const char *name;
     void (MainWindow::*handler)();
     const char *formClass;
@@ -107,13 +114,15 @@ const Handler KHandlers[] = {{"N43", &MainWindow::openSpecialProductTolerances, 
 } // namespace
 
 // The box-check list forms: parameters, the two scans and the turnover-box list, the row editors.
-class TestBoxListForms : public QObject {
+class TestBoxListForms : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<BoxListForm> m_form;
 
-    BoxListForm &open(const QString &formClass, bool shown = false) {
+    BoxListForm &open(const QString &formClass, bool shown = false)
+    {
         const Member *member = memberOf(formClass);
         if (!member)
             qFatal("no member %s", qPrintable(formClass));
@@ -129,17 +138,21 @@ class TestBoxListForms : public QObject {
     }
     QLineEdit *edit(const char *name) { return m_form->edit(QString::fromLatin1(name)); }
     void set(const char *name, const QString &text) { edit(name)->setText(text); }
-    int count(const QString &table, const QString &where = {}, const QVariantList &binds = {}) {
+    int count(const QString &table, const QString &where = {}, const QVariantList &binds = {})
+    {
         return GetFirstFieldText(QStringLiteral("select count(*) from ") + table + where, binds).toInt();
     }
-    QString value(const QString &sql, const QVariantList &binds = {}) {
+    QString value(const QString &sql, const QVariantList &binds = {})
+    {
         return GetFirstFieldText(sql, binds);
     }
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
     // The list row whose `column` shows `text`.
-    int listRow(const QString &column, const QString &text) {
+    int listRow(const QString &column, const QString &text)
+    {
         WindowedListModel *list = DM().qryOpenDs();
         const int c = list->record().indexOf(column);
         for (int row = 0; row < list->rowCount(); ++row)
@@ -147,7 +160,8 @@ class TestBoxListForms : public QObject {
                 return row;
         return -1;
     }
-    void scan(const QString &first, const QString &second) {
+    void scan(const QString &first, const QString &second)
+    {
         typeIntoFocus(first);
         pressInFocus(Qt::Key_Return);
         typeIntoFocus(second);
@@ -155,7 +169,8 @@ class TestBoxListForms : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         m_folder->setSetting(BoxLabel::PrefixCode, KPrefix);
@@ -163,7 +178,8 @@ private slots:
         Shared().CurSoftNo = QStringLiteral("1");
         MessageLayer::clearShown();
     }
-    void cleanup() {
+    void cleanup()
+    {
         m_form.reset();
         ModalRunner::setRunner({});
         m_folder.reset();
@@ -171,7 +187,8 @@ private slots:
 
     // --- the label ---
 
-    void convertBoxLabel_data() {
+    void convertBoxLabel_data()
+    {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("converted"); // empty: refused
         QTest::newRow("30 characters") << label(KPrefix) << QStringLiteral("12345678-0001");
@@ -184,7 +201,8 @@ private slots:
         QTest::newRow("one") << QStringLiteral("A") << QString();
         QTest::newRow("empty") << QString() << QString();
     }
-    void convertBoxLabel() {
+    void convertBoxLabel()
+    {
         QFETCH(QString, label);
         QFETCH(QString, converted);
         const std::optional<QString> out = BoxLabel::ConvertBoxLabel(label);
@@ -193,7 +211,8 @@ private slots:
             QCOMPARE(*out, converted);
     }
 
-    void prefixTest_data() {
+    void prefixTest_data()
+    {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<int>("result");
@@ -219,7 +238,8 @@ private slots:
             << QStringLiteral("ABC") + KPrefix.left(7) + QStringLiteral("X") << KPrefix
             << int(BoxLabel::Prefix::Differs);
     }
-    void prefixTest() {
+    void prefixTest()
+    {
         QFETCH(QString, label);
         QFETCH(QString, prefix);
         QFETCH(int, result);
@@ -228,7 +248,8 @@ private slots:
 
     // --- turnover-box scan ---
 
-    void sweepStoresTheConvertedLabel() {
+    void sweepStoresTheConvertedLabel()
+    {
         BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
         QCOMPARE(DM().qryOpenDs()->rowCount(), 0); // opens empty
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
@@ -249,7 +270,8 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
-    void sweepRefusesLabels_data() {
+    void sweepRefusesLabels_data()
+    {
         QTest::addColumn<QString>("prefixSetting");
         QTest::addColumn<QString>("scanned");
         QTest::addColumn<QString>("message");
@@ -262,7 +284,8 @@ private slots:
         QTest::newRow("no prefix configured")
             << QString() << label(KPrefix) << BoxLabel::notConfiguredMessage();
     }
-    void sweepRefusesLabels() {
+    void sweepRefusesLabels()
+    {
         QFETCH(QString, prefixSetting);
         QFETCH(QString, scanned);
         QFETCH(QString, message);
@@ -282,7 +305,8 @@ private slots:
                  QStringLiteral("87654321-0001"));
     }
 
-    void sweepSecondBoxReplacesOpenPairing() {
+    void sweepSecondBoxReplacesOpenPairing()
+    {
         open(QStringLiteral("Tfmunitsweep"), true);
         scan(QStringLiteral("Z001"), label(KPrefix));
         scan(QStringLiteral("Z002"), label(KPrefix, QStringLiteral("22222222")));
@@ -299,7 +323,8 @@ private slots:
                  2);
     }
 
-    void twoHundredLabelsAtScannerSpeed() {
+    void twoHundredLabelsAtScannerSpeed()
+    {
         open(QStringLiteral("Tfmunitsweep"), true);
         Wedge wedge;
         for (int i = 0; i < 200; ++i) {
@@ -320,7 +345,8 @@ private slots:
 
     // A thousand boxes at scanner speed, some labels of another company among them, refused alone and
     // in runs: the operator scans on without looking, and every stored pairing is a true one.
-    void thousandSweepScansWithRefusedLabels() {
+    void thousandSweepScansWithRefusedLabels()
+    {
         BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
         Wedge wedge;
         QSet<QString> expected;
@@ -357,7 +383,8 @@ private slots:
     }
 
     // The warning of a refused label stays while the operator scans on, until a label is taken.
-    void refusedLabelWarningStaysUntilAGoodScan() {
+    void refusedLabelWarningStaysUntilAGoodScan()
+    {
         BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
         scan(QStringLiteral("Z001"), label(QStringLiteral("11111111")));
         const QString warning = QStringLiteral("标准箱箱号扫描输入错，请重新输入!");
@@ -381,7 +408,8 @@ private slots:
     // What one scan asks of the database: one write transaction taken at its start, the box's open
     // pairing looked up by its number, the row and its log row; no count of the whole table, however
     // long it is. A log row that cannot be written takes the scan back with it.
-    void scanIsOneTransaction() {
+    void scanIsOneTransaction()
+    {
         for (int i = 0; i < 50; ++i)
             exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?, ?)"),
                  {QStringLiteral("OLD%1").arg(i), QStringLiteral("1-1")});
@@ -398,24 +426,31 @@ private slots:
         QCOMPARE(statements.filter(QStringLiteral("BEGIN IMMEDIATE")).size(), 1);
         QCOMPARE(statements.filter(QRegularExpression(QStringLiteral("^COMMIT"))).size(), 1);
         for (const QString &sql : statements)
-            QVERIFY2(!(sql.contains(QStringLiteral("count(")) && sql.contains(QStringLiteral("t_boxsweep_t")) &&
+            QVERIFY2(!(sql.contains(QStringLiteral("count(")) &&
+                       sql.contains(QStringLiteral("t_boxsweep_t")) &&
                        !sql.contains(QStringLiteral("where"), Qt::CaseInsensitive)),
                      qPrintable(sql));
 
-        exec(QStringLiteral("create trigger no_log before insert on OperateLog begin select raise(abort, 'log "
-                            "full'); end"));
+        exec(
+            QStringLiteral("create trigger no_log before insert on OperateLog begin select raise(abort, 'log "
+                           "full'); end"));
         scan(QStringLiteral("Z003"), label(KPrefix, QStringLiteral("33333333")));
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"), {QStringLiteral("Z003")}), 0);
+        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"),
+                       {QStringLiteral("Z003")}),
+                 0);
         QVERIFY(form.statusLine()->text().startsWith(QStringLiteral("保存失败")));
         QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:52  条"));
         exec(QStringLiteral("drop trigger no_log"));
         scan(QStringLiteral("Z003"), label(KPrefix, QStringLiteral("33333333")));
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"), {QStringLiteral("Z003")}), 1);
+        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"),
+                       {QStringLiteral("Z003")}),
+                 1);
     }
 
     // --- re-check scan ---
 
-    void thousandRecheckScansWithRefusedLabels() {
+    void thousandRecheckScansWithRefusedLabels()
+    {
         BoxListForm &form = open(QStringLiteral("Tfmunitboxcheck"), true);
         Wedge wedge;
         QMultiHash<QString, QString> expected;
@@ -447,7 +482,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
     }
 
-    void recheckWarningStaysUntilAGoodLabel() {
+    void recheckWarningStaysUntilAGoodLabel()
+    {
         BoxListForm &form = open(QStringLiteral("Tfmunitboxcheck"), true);
         typeIntoFocus(label(QStringLiteral("22222222")));
         pressInFocus(Qt::Key_Return);
@@ -472,7 +508,8 @@ private slots:
             1);
     }
 
-    void boxCheckConvertsOnlyLongLabels_data() {
+    void boxCheckConvertsOnlyLongLabels_data()
+    {
         QTest::addColumn<QString>("prefixSetting");
         QTest::addColumn<QString>("scanned");
         QTest::addColumn<QString>("stored"); // empty: refused
@@ -485,7 +522,8 @@ private slots:
         QTest::newRow("long, no prefix configured") << QString() << label(KPrefix) << QString();
         QTest::newRow("27, right prefix") << KPrefix << label(KPrefix).left(27) << QString();
     }
-    void boxCheckConvertsOnlyLongLabels() {
+    void boxCheckConvertsOnlyLongLabels()
+    {
         QFETCH(QString, prefixSetting);
         QFETCH(QString, scanned);
         QFETCH(QString, stored);
@@ -508,7 +546,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
     }
 
-    void boxCheckCarriesTheClickedQuantity() {
+    void boxCheckCarriesTheClickedQuantity()
+    {
         exec(QStringLiteral("insert into t_boxcheck_t (箱号, 产品编码, 数量, 扫描人员, 时间) values ('B1', "
                             "'P1', 3, '0002', '2020-01-01')"));
         BoxListForm &form = open(QStringLiteral("Tfmunitboxcheck"), true);
@@ -528,23 +567,35 @@ private slots:
     }
 
     // A row as the operator picks it: a click on its cell in the list.
-    void clickListRow(int row) {
+    void clickListRow(int row)
+    {
         QTableView *grid = m_form->grid();
         const QModelIndex index = grid->model()->index(row, 1);
         grid->scrollTo(index);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
     }
 
-    void boxCheckStoresTheQuantityAsANumber_data() {
+    void boxCheckStoresTheQuantityAsANumber_data()
+    {
         QTest::addColumn<QString>("clickedQuantity");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("storedType");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("whole") << "3" << "3" << "integer" << "3";
-        QTest::newRow("none") << "NULL" << "" << "null" << "";
-        QTest::newRow("a fraction another program stored") << "2.5" << "2.5" << "real" << "2.5";
+        QTest::newRow("whole") << "3"
+                               << "3"
+                               << "integer"
+                               << "3";
+        QTest::newRow("none") << "NULL"
+                              << ""
+                              << "null"
+                              << "";
+        QTest::newRow("a fraction another program stored") << "2.5"
+                                                           << "2.5"
+                                                           << "real"
+                                                           << "2.5";
     }
-    void boxCheckStoresTheQuantityAsANumber() {
+    void boxCheckStoresTheQuantityAsANumber()
+    {
         QFETCH(QString, clickedQuantity);
         QFETCH(QString, shown);
         QFETCH(QString, storedType);
@@ -564,14 +615,19 @@ private slots:
             QStringLiteral("B1X/") + storedType + QLatin1Char('/') + stored);
     }
 
-    void standardBoxShowsABlankAdditionAsZero_data() {
+    void standardBoxShowsABlankAdditionAsZero_data()
+    {
         QTest::addColumn<QString>("addition");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("blank") << "NULL" << "0";
-        QTest::newRow("empty text") << "''" << "0";
-        QTest::newRow("a value") << "0.05" << "0.05";
+        QTest::newRow("blank") << "NULL"
+                               << "0";
+        QTest::newRow("empty text") << "''"
+                                    << "0";
+        QTest::newRow("a value") << "0.05"
+                                 << "0.05";
     }
-    void standardBoxShowsABlankAdditionAsZero() {
+    void standardBoxShowsABlankAdditionAsZero()
+    {
         QFETCH(QString, addition);
         QFETCH(QString, shown);
         exec(QStringLiteral("insert into t_standard_set_t values ('A1', 0.3, %1)").arg(addition));
@@ -590,7 +646,8 @@ private slots:
 
     // --- turnover-box weights ---
 
-    void turnoverBoxNumberTakesFifteenCharacters() {
+    void turnoverBoxNumberTakesFifteenCharacters()
+    {
         open(QStringLiteral("Tfmunitboxreturn"), true);
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit1"));
         typeIntoFocus(QStringLiteral("ABCDEFGHIJKLMNOPQ"));
@@ -605,7 +662,8 @@ private slots:
     }
 
     // An existing key gets the member's message; nothing fails unseen.
-    void duplicateKeysGetTheMembersMessage_data() {
+    void duplicateKeysGetTheMembersMessage_data()
+    {
         QTest::addColumn<QString>("formClass");
         QTest::addColumn<QString>("existing");
         QTest::addColumn<QString>("message");
@@ -622,7 +680,8 @@ private slots:
                                  << "insert into t_base_pd_t values ('BX1', 'n', '', '')"
                                  << "产品编号不能重复录入，请查对!";
     }
-    void duplicateKeysGetTheMembersMessage() {
+    void duplicateKeysGetTheMembersMessage()
+    {
         QFETCH(QString, formClass);
         QFETCH(QString, existing);
         QFETCH(QString, message);
@@ -644,14 +703,16 @@ private slots:
 
     // --- shipment rows ---
 
-    void shipmentRequiresEveryField_data() {
+    void shipmentRequiresEveryField_data()
+    {
         QTest::addColumn<QString>("blank");
         QTest::addColumn<QString>("message");
         const Member &m = *memberOf(QStringLiteral("Tfmfhdxx"));
         for (const Edit &e : m.edits)
             QTest::newRow(qPrintable(e.column)) << e.name << e.required;
     }
-    void shipmentRequiresEveryField() {
+    void shipmentRequiresEveryField()
+    {
         QFETCH(QString, blank);
         QFETCH(QString, message);
         exec(QStringLiteral("insert into t_standard_set_t values ('BX1', 0.5, 0)"));
@@ -668,7 +729,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
     }
 
-    void shipmentRowByKeyboard() {
+    void shipmentRowByKeyboard()
+    {
         exec(QStringLiteral("insert into t_standard_set_t values ('BX1', 0.5, 0)"));
         BoxListForm &form = open(QStringLiteral("Tfmfhdxx"), true);
         edit("suiEdit2")->setFocus();
@@ -725,7 +787,8 @@ private slots:
 
     // --- parameter forms ---
 
-    void periodWindowListsWholePeriodsOnly() {
+    void periodWindowListsWholePeriodsOnly()
+    {
         const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
         exec(QStringLiteral("insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) "
                             "values (?,?,?,?,?)"),
@@ -757,7 +820,8 @@ private slots:
                  1);
     }
 
-    void toleranceSwitchStoresAtOnce() {
+    void toleranceSwitchStoresAtOnce()
+    {
         m_folder->setSetting(QStringLiteral("5001"), QStringLiteral("2"));
         BoxListForm &form = open(QStringLiteral("Tfmtscpwcsz"), true);
         QCheckBox *box = form.switchBox();
@@ -779,7 +843,8 @@ private slots:
         QVERIFY(!m_form->switchBox()->isEnabled());
     }
 
-    void toleranceChangesOnlyTheClickedCode() {
+    void toleranceChangesOnlyTheClickedCode()
+    {
         exec(QStringLiteral("insert into t_base_pd_t values ('P1', '螺丝', '', '')"));
         exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P1', 0.5, 'W')"));
         BoxListForm &form = open(QStringLiteral("Tfmtscpwcsz"));
@@ -798,7 +863,8 @@ private slots:
     }
 
     // A key with a quote, clicked in the list, is bound like any other value.
-    void clickedKeysAreBound() {
+    void clickedKeysAreBound()
+    {
         exec(QStringLiteral("insert into t_base_pd_t values (?, 'n', '', '')"),
              {QStringLiteral("P'1 or 1=1")});
         exec(QStringLiteral("insert into t_base_pd_t values ('P2', 'm', '', '')"));
@@ -818,7 +884,8 @@ private slots:
     }
 
     // A change whose row has gone meanwhile reports that nothing was stored, and logs nothing.
-    void successOnlyWhenARowWasWritten() {
+    void successOnlyWhenARowWasWritten()
+    {
         exec(QStringLiteral("insert into t_jhry_chd_t (发货单号, 捡货人员) values ('N1', '甲')"));
         BoxListForm &form = open(QStringLiteral("Tfmunitjhryyfhdgx"));
         form.loadClickedRow(listRow(QStringLiteral("发货单号"), QStringLiteral("N1")));
@@ -832,7 +899,8 @@ private slots:
     }
 
     // The condition grid leaves the list state on the weighing records; the form takes its own back.
-    void eachHandlerRestoresTheFormsListState() {
+    void eachHandlerRestoresTheFormsListState()
+    {
         exec(QStringLiteral("insert into t_agein_list_product_t (帐号, 产品编号, 起始时间, 结束时间) values "
                             "('AC1', 'P1', ?, ?)"),
              {today(), today()});
@@ -855,12 +923,14 @@ private slots:
     }
 
     // The supervisor sets the prefix in 系统设置; a database from before the setting gets its row then.
-    void prefixIsSetInTheSettingsForm_data() {
+    void prefixIsSetInTheSettingsForm_data()
+    {
         QTest::addColumn<bool>("rowExists");
         QTest::newRow("row brought by the database") << true;
         QTest::newRow("older database without the row") << false;
     }
-    void prefixIsSetInTheSettingsForm() {
+    void prefixIsSetInTheSettingsForm()
+    {
         QFETCH(bool, rowExists);
         exec(QStringLiteral(
             "insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', 'Acme')"));
@@ -885,7 +955,8 @@ private slots:
     }
 
     // The settings form refuses a prefix that is not eight digits and stores nothing of the page.
-    void settingsFormChecksThePrefixShape_data() {
+    void settingsFormChecksThePrefixShape_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("eight digits") << KPrefix << true;
@@ -896,7 +967,8 @@ private slots:
         QTest::newRow("a letter") << QStringLiteral("6901234A") << false;
         QTest::newRow("full-width digits") << QStringLiteral("６９０１２３４５") << false;
     }
-    void settingsFormChecksThePrefixShape() {
+    void settingsFormChecksThePrefixShape()
+    {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         exec(QStringLiteral(
@@ -918,7 +990,8 @@ private slots:
     }
 
     // A prefix stored before the form checked it refuses every label with a message that says why.
-    void scanWithAMalformedPrefix() {
+    void scanWithAMalformedPrefix()
+    {
         m_folder->setSetting(BoxLabel::PrefixCode, QStringLiteral("6"));
         BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
         scan(QStringLiteral("Z001"), label(QStringLiteral("61111111")));
@@ -926,7 +999,8 @@ private slots:
         QCOMPARE(form.statusLine()->text(), BoxLabel::malformedMessage(QStringLiteral("6")));
     }
 
-    void toolBarOfEachMember_data() {
+    void toolBarOfEachMember_data()
+    {
         QTest::addColumn<QString>("formClass");
         QTest::addColumn<QString>("importCaption"); // empty: hidden
         QTest::addColumn<QString>("importForm");
@@ -968,7 +1042,8 @@ private slots:
                                       << "导入"
                                       << "TFmoutfile_product" << true;
     }
-    void toolBarOfEachMember() {
+    void toolBarOfEachMember()
+    {
         QFETCH(QString, formClass);
         QFETCH(QString, importCaption);
         QFETCH(QString, importForm);
@@ -999,7 +1074,8 @@ private slots:
         QCOMPARE(opened, expected);
     }
 
-    void namesFollowTheTypedNumber() {
+    void namesFollowTheTypedNumber()
+    {
         BoxListForm &form = open(QStringLiteral("Tfmbhrysz"), true);
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
         typeIntoFocus(QStringLiteral("K1"));
@@ -1024,12 +1100,14 @@ private slots:
         QCOMPARE(listRow(QStringLiteral("特殊产品名称"), QStringLiteral("垫片")), 0);
     }
 
-    void mainWindowOpensEachForm_data() {
+    void mainWindowOpensEachForm_data()
+    {
         QTest::addColumn<int>("item");
         for (int i = 0; i < int(std::size(KHandlers)); ++i)
             QTest::newRow(KHandlers[i].name) << i;
     }
-    void mainWindowOpensEachForm() {
+    void mainWindowOpensEachForm()
+    {
         QFETCH(int, item);
         QStringList opened;
         QString listed;

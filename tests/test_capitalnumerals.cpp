@@ -6,10 +6,12 @@
 #include <cmath>
 #include <limits>
 
-class TestCapitalNumerals : public QObject {
+class TestCapitalNumerals : public QObject
+{
     Q_OBJECT
 private slots:
-    void weight_data() {
+    void weight_data()
+    {
         QTest::addColumn<double>("weight");
         QTest::addColumn<QString>("words");
         QTest::newRow("zero keeps only the unit") << 0.0 << QStringLiteral("吨");
@@ -40,13 +42,15 @@ private slots:
         QTest::newRow("largest") << 999999999999.0
                                  << QStringLiteral("玖千玖佰玖十玖亿玖千玖佰玖拾玖万玖千玖佰玖拾玖吨");
     }
-    void weight() {
+    void weight()
+    {
         QFETCH(double, weight);
         QFETCH(QString, words);
         QCOMPARE(WeightToCapitalTons(weight), words);
     }
 
-    void money_data() {
+    void money_data()
+    {
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("words");
         QTest::newRow("105.5 keeps every zero") << 105.5 << QStringLiteral("壹佰零拾伍元伍角零分");
@@ -55,13 +59,15 @@ private slots:
         QTest::newRow("20.05") << 20.05 << QStringLiteral("贰拾零元零角伍分");
         QTest::newRow("100000") << 100000.0 << QStringLiteral("壹拾零万零千零佰零拾零元零角零分");
     }
-    void money() {
+    void money()
+    {
         QFETCH(double, amount);
         QFETCH(QString, words);
         QCOMPARE(MoneyToCapital(amount), words);
     }
 
-    void rejected_data() {
+    void rejected_data()
+    {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("hint");
         QTest::newRow("negative") << -1.0 << QStringLiteral("负数");
@@ -73,7 +79,8 @@ private slots:
         QTest::newRow("thirteen digits") << 1e12 << QStringLiteral("过大");
         QTest::newRow("rounds up to thirteen digits") << 999999999999.996 << QStringLiteral("过大");
     }
-    void rejected() {
+    void rejected()
+    {
         QFETCH(double, value);
         QFETCH(QString, hint);
         for (auto convert : {&WeightToCapitalTons, &MoneyToCapital}) {

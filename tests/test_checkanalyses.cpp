@@ -23,12 +23,14 @@ const QString M2 = QStringLiteral("2007-03-02");
 const QString M3 = QStringLiteral("2007-03-03");
 
 Range range(const QString &from, const QString &to, const QString &pickerFrom = {},
-            const QString &pickerTo = {}) {
+            const QString &pickerTo = {})
+{
     return {from, to, pickerFrom, pickerTo};
 }
 
 // Each row as its values joined by "|".
-QStringList texts(const QVector<QVariantList> &rows) {
+QStringList texts(const QVector<QVariantList> &rows)
+{
     QStringList out;
     for (const QVariantList &r : rows) {
         QStringList values;
@@ -41,7 +43,8 @@ QStringList texts(const QVector<QVariantList> &rows) {
 
 using Analysis = bool (*)(Reader &, const Range &, ResultRows *);
 
-ResultRows runOf(Analysis analysis, const Range &r) {
+ResultRows runOf(Analysis analysis, const Range &r)
+{
     Reader reader(DM().mainConnect());
     ResultRows rows;
     if (!analysis(reader, r, &rows))
@@ -49,7 +52,8 @@ ResultRows runOf(Analysis analysis, const Range &r) {
     return rows;
 }
 
-QStringList storedRows(const QString &table, const QString &condition, const QVariant &value, int columns) {
+QStringList storedRows(const QString &table, const QString &condition, const QVariant &value, int columns)
+{
     QSqlQuery q(DM().mainConnect());
     q.prepare(QStringLiteral("select * from ") + table + QLatin1Char(' ') + condition +
               QStringLiteral(" order by 序号"));
@@ -72,11 +76,13 @@ QStringList storedRows(const QString &table, const QString &condition, const QVa
 namespace Reference {
 
 const QString T = QStringLiteral("LTRIM(RTRIM(%1))");
-QString t(const char *column) {
+QString t(const char *column)
+{
     return T.arg(QString::fromUtf8(column));
 }
 
-QString paths(int path) {
+QString paths(int path)
+{
     if (path == 0)
         return QStringLiteral("t_weght_list_t w join t_pd_packing_check_t p on ") + t("p.发货单号") +
                QStringLiteral("=") + t("w.发货单号") + QStringLiteral(" collate nocase");
@@ -86,7 +92,8 @@ QString paths(int path) {
            QStringLiteral("=") + t("s.标准箱箱号") + QStringLiteral(" collate nocase");
 }
 
-QVector<QVariantList> select(const QString &sql, const QVariantList &binds) {
+QVector<QVariantList> select(const QString &sql, const QVariantList &binds)
+{
     Reader runner(DM().mainConnect());
     QVector<QVariantList> out;
     if (!runner.rows(sql, binds, &out))
@@ -94,12 +101,14 @@ QVector<QVariantList> select(const QString &sql, const QVariantList &binds) {
     return out;
 }
 
-qint64 number(const QString &sql, const QVariantList &binds) {
+qint64 number(const QString &sql, const QVariantList &binds)
+{
     return select(sql, binds).value(0).value(0).toLongLong();
 }
 
 // The sum of one figure over both paths.
-qint64 both(const QString &figure, const QString &joins, const QString &where, const QVariantList &binds) {
+qint64 both(const QString &figure, const QString &joins, const QString &where, const QVariantList &binds)
+{
     qint64 sum = 0;
     for (int path = 0; path < 2; ++path)
         sum += number(QStringLiteral("select coalesce(") + figure + QStringLiteral(",0) from ") +
@@ -108,13 +117,15 @@ qint64 both(const QString &figure, const QString &joins, const QString &where, c
     return sum;
 }
 
-QString responsible() {
+QString responsible()
+{
     return QStringLiteral(" join t_agein_emp_t a on ") + t("a.库位") + QStringLiteral("=") + t("p.库位") +
            QStringLiteral(" collate nocase and ") + t("a.摆货人编号") +
            QStringLiteral("=? collate nocase and a.起始时间>=? and a.结束时间<=?");
 }
 
-QString bounds(const Range &r, QVariantList *binds) {
+QString bounds(const Range &r, QVariantList *binds)
+{
     QString sql;
     if (!r.pickerFrom.trimmed().isEmpty()) {
         sql += QStringLiteral(" and ") + t("摆货人编号") + QStringLiteral(">=?");
@@ -127,7 +138,8 @@ QString bounds(const Range &r, QVariantList *binds) {
     return sql;
 }
 
-QStringList days(const Range &r) {
+QStringList days(const Range &r)
+{
     QStringList out;
     for (const QVariantList &row : select(
              QStringLiteral(
@@ -138,7 +150,8 @@ QStringList days(const Range &r) {
 }
 
 // (number, name) of the view's pickers from `from` to `to`, within the bounds, by number.
-QVector<QStringList> pickers(const Range &r, const QString &from, const QString &to) {
+QVector<QStringList> pickers(const Range &r, const QString &from, const QString &to)
+{
     QVariantList binds{from, to};
     const QString b = bounds(r, &binds);
     QVector<QStringList> out;
@@ -151,11 +164,13 @@ QVector<QStringList> pickers(const Range &r, const QString &from, const QString 
     return out;
 }
 
-QString rate(qint64 a, qint64 b) {
+QString rate(qint64 a, qint64 b)
+{
     return CheckAnalysis::RateText(a, b);
 }
 
-QStringList workload(const Range &r, bool daily) {
+QStringList workload(const Range &r, bool daily)
+{
     QStringList out;
     qint64 total[4] = {0, 0, 0, 0};
     const QStringList dayList = daily ? days(r) : QStringList{r.dateFrom};
@@ -191,7 +206,8 @@ QStringList workload(const Range &r, bool daily) {
     return out;
 }
 
-QStringList ratesByPicker(const Range &r) {
+QStringList ratesByPicker(const Range &r)
+{
     QStringList out;
     qint64 totalErrors = 0, totalPicked = 0;
     for (const QString &d : days(r)) {
@@ -225,7 +241,8 @@ QStringList ratesByPicker(const Range &r) {
     return out;
 }
 
-QStringList ratesByBox(const Range &r) {
+QStringList ratesByBox(const Range &r)
+{
     QStringList out;
     qint64 total[4] = {0, 0, 0, 0};
     QVariantList boundBinds;
@@ -260,7 +277,8 @@ QStringList ratesByBox(const Range &r) {
     return out;
 }
 
-QStringList productRates(const Range &r) {
+QStringList productRates(const Range &r)
+{
     QStringList out;
     qint64 totalShipped = 0, totalWrong = 0;
     QString places, names;
@@ -325,7 +343,8 @@ QStringList productRates(const Range &r) {
 // in practice: keys with blanks around them, delivery notes without "-", order numbers left NULL by an
 // older program, boxes weighed by themselves and inside turnover boxes, assignments of one day, of
 // several, and written backwards, products without a name.
-void fillRandomHistory(quint32 seed) {
+void fillRandomHistory(quint32 seed)
+{
     QRandomGenerator g(seed);
     const auto pick = [&g](int n) { return int(g.bounded(n)); };
     const auto day = [](int i) {
@@ -400,12 +419,14 @@ void fillRandomHistory(quint32 seed) {
 Q_DECLARE_METATYPE(Analysis)
 Q_DECLARE_METATYPE(Range)
 
-class TestCheckAnalyses : public QObject {
+class TestCheckAnalyses : public QObject
+{
     Q_OBJECT
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
 private slots:
-    void init() {
+    void init()
+    {
         MessageLayer::setTestMode(true);
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
@@ -413,7 +434,8 @@ private slots:
     }
     void cleanup() { m_folder.reset(); }
 
-    void rates_data() {
+    void rates_data()
+    {
         QTest::addColumn<qint64>("dividend");
         QTest::addColumn<qint64>("divisor");
         QTest::addColumn<QString>("text");
@@ -426,14 +448,16 @@ private slots:
         QTest::newRow("no errors") << qint64(0) << qint64(9) << QStringLiteral("    0.00");
         QTest::newRow("wide") << qint64(123456789) << qint64(1) << QStringLiteral("123456789.00");
     }
-    void rates() {
+    void rates()
+    {
         QFETCH(qint64, dividend);
         QFETCH(qint64, divisor);
         QFETCH(QString, text);
         QCOMPARE(CheckAnalysis::RateText(dividend, divisor), text);
     }
 
-    void analyses_data() {
+    void analyses_data()
+    {
         QTest::addColumn<Analysis>("analysis");
         QTest::addColumn<Range>("bounds");
         QTest::addColumn<QStringList>("rows");
@@ -481,7 +505,8 @@ private slots:
             << Analysis(ProductErrorRates) << range("2008-01-01", "2008-01-31")
             << QStringList{"合计：|  |||0|0|0"};
     }
-    void analyses() {
+    void analyses()
+    {
         QFETCH(Analysis, analysis);
         QFETCH(Range, bounds);
         QFETCH(QStringList, rows);
@@ -490,7 +515,8 @@ private slots:
 
     // Over random histories, the four analyses give what the rules give when worked out one figure at a
     // time.
-    void analysesFollowTheRules_data() {
+    void analysesFollowTheRules_data()
+    {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<Range>("bounds");
         const Range ranges[] = {
@@ -502,7 +528,8 @@ private slots:
                 QTest::newRow(qPrintable(QStringLiteral("seed %1, range %2").arg(seed).arg(r)))
                     << seed << ranges[r];
     }
-    void analysesFollowTheRules() {
+    void analysesFollowTheRules()
+    {
         QFETCH(quint32, seed);
         QFETCH(Range, bounds);
         QVERIFY(ExecSQLStr(QStringLiteral("delete from t_agein_emp_t")));
@@ -519,7 +546,8 @@ private slots:
 
     // Worked out by hand: a picker number imported with the blank that stood before its "," and a delivery
     // note without "-", both through the imports as a station loads them.
-    void blanksAndNotesWithoutDash() {
+    void blanksAndNotesWithoutDash()
+    {
         for (const char *table : {"t_agein_emp_t", "t_pd_packing_check_t", "t_boxsweep_t", "t_weght_list_t",
                                   "t_weght_check_t", "t_base_pd_t"})
             QVERIFY(ExecSQLStr(QStringLiteral("delete from ") + QLatin1String(table)));
@@ -564,7 +592,8 @@ private slots:
                               "合计：|  | K1| 赵六|5|2|    0.40"}));
     }
 
-    void checkWeighingCounts() {
+    void checkWeighingCounts()
+    {
         Reader reader(DM().mainConnect());
         CheckCounts counts;
         QVERIFY(CheckWeighingCounts(reader, range(M1, M1), &counts));
@@ -575,7 +604,8 @@ private slots:
 
     // Two stations run the same analysis over different ranges, interleaved: each run replaces only its own
     // station's rows and each reads back only its own run.
-    void twoStationsKeepTheirRows() {
+    void twoStationsKeepTheirRows()
+    {
         const QSqlDatabase db = DM().mainConnect();
         const ResultRows daily = runOf(WorkloadDaily, range(M1, M3));
         const ResultRows period = runOf(WorkloadPeriod, range(M1, M3));
@@ -591,7 +621,8 @@ private slots:
     }
 
     // An insert that fails stops the run: nothing of it is stored and the station's earlier rows stay.
-    void failedInsertStoresNothing() {
+    void failedInsertStoresNothing()
+    {
         const QSqlDatabase db = DM().mainConnect();
         const ResultRows period = runOf(WorkloadPeriod, range(M1, M3));
         QString run, error;
@@ -606,12 +637,14 @@ private slots:
     }
 
     // Values taken from the form are bound: a quote in a picker bound is a picker number like any other.
-    void boundsAreBound() {
+    void boundsAreBound()
+    {
         const ResultRows rows = runOf(WorkloadPeriod, range(M1, M3, "' or '1'='1", "' or '1'='1"));
         QCOMPARE(texts(rows.rows), QStringList{"合计|  |  |0|0|0|0"});
     }
 
-    void failedReadStopsTheRun() {
+    void failedReadStopsTheRun()
+    {
         QVERIFY(ExecSQLStr("drop view t_view_bhry_t"));
         Reader reader(DM().mainConnect());
         ResultRows rows;

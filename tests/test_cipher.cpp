@@ -47,7 +47,8 @@ private slots:
         const QString sealed = EncryStrDES(QStringLiteral("x"));
         const QFileInfo key(Cipher::keyFilePath());
         QVERIFY(key.exists());
-        QCOMPARE(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+        QCOMPARE(key.permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
         QCOMPARE(DecryStrDES(sealed), QStringLiteral("x"));
     }
@@ -108,8 +109,9 @@ private slots:
         QCOMPARE(EncryStrDES(QStringLiteral("secret"), &error), QString());
         QVERIFY2(error.contains(Cipher::keyFilePath()), qPrintable(error));
         error.clear();
-        QCOMPARE(DecryStrDES(QStringLiteral("v1:") + QString::fromLatin1(QByteArray(40, 'a').toBase64()), &error),
-                 QString());
+        QCOMPARE(
+            DecryStrDES(QStringLiteral("v1:") + QString::fromLatin1(QByteArray(40, 'a').toBase64()), &error),
+            QString());
         QVERIFY(!error.isEmpty());
         if (readable) {
             QFile key(Cipher::keyFilePath());

@@ -27,9 +27,9 @@ class TestColumnChooser : public QObject
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<ColumnChooserForm> m_form;
 
-    const QStringList m_columns{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("磅号"),
-                                QStringLiteral("助记符"), QStringLiteral("地址"), QStringLiteral("电话"),
-                                QStringLiteral("联系人"), QStringLiteral("备注"), QStringLiteral("字段9"),
+    const QStringList m_columns{QStringLiteral("编码"),   QStringLiteral("名称"),   QStringLiteral("磅号"),
+                                QStringLiteral("助记符"), QStringLiteral("地址"),   QStringLiteral("电话"),
+                                QStringLiteral("联系人"), QStringLiteral("备注"),   QStringLiteral("字段9"),
                                 QStringLiteral("字段10"), QStringLiteral("字段11"), QStringLiteral("字段12")};
 
     void exec(const QString &sql, const QVariantList &binds = {})
@@ -72,10 +72,7 @@ class TestColumnChooser : public QObject
         QVERIFY2(row >= 0, qPrintable(column));
         m_form->setCurrentRow(row);
     }
-    QString currentColumn()
-    {
-        return m_form->rowsModel()->index(m_form->currentRow(), 3).data().toString();
-    }
+    QString currentColumn() { return m_form->rowsModel()->index(m_form->currentRow(), 3).data().toString(); }
 
 private slots:
     void init()
@@ -85,16 +82,19 @@ private slots:
         QStringList definitions;
         for (const QString &c : m_columns)
             definitions << c + QStringLiteral(" varchar(50)");
-        exec(QStringLiteral("create table Dict_Test (") + definitions.join(QLatin1Char(',')) + QLatin1Char(')'));
+        exec(QStringLiteral("create table Dict_Test (") + definitions.join(QLatin1Char(',')) +
+             QLatin1Char(')'));
         for (int i = 0; i < m_columns.size(); ++i) {
             const QString column = m_columns.at(i);
             const QString caption = column == QStringLiteral("磅号") ? QStringLiteral("磅单号") : column;
-            const QString shown = column == QStringLiteral("备注") ? QStringLiteral("×") : QStringLiteral("√");
+            const QString shown =
+                column == QStringLiteral("备注") ? QStringLiteral("×") : QStringLiteral("√");
             exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
                                 "('Dict_Test', ?, ?, ?, ?, '', '', '')"),
                  {column, caption, i + 1, shown});
         }
-        exec(QStringLiteral("insert into Dict_Test (编码, 名称) values ('01', '东方钢铁'), ('02', '东海物流')"));
+        exec(QStringLiteral(
+            "insert into Dict_Test (编码, 名称) values ('01', '东方钢铁'), ('02', '东海物流')"));
         Shared().CurTableName = QStringLiteral("Dict_Test");
         Shared().CurKeyColumn = QStringLiteral("编码");
         Shared().CurOrderDir = QStringLiteral("  ");
@@ -112,7 +112,8 @@ private slots:
         openForm();
         QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("Panel1"))->text(), QStringLiteral("共12条"));
         QCOMPARE(m_form->windowTitle(), QStringLiteral("项目刷选"));
-        QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("注：流水号是必选项"));
+        QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+                 QStringLiteral("注：流水号是必选项"));
         QSqlQueryModel *rows = m_form->rowsModel();
         QCOMPARE(rows->rowCount(), 12);
         // Positions are numbers: 10 to 12 come after 9, not between 1 and 2.
@@ -140,13 +141,16 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("shown becomes hidden") << QStringLiteral("名称") << QStringLiteral("√") << QStringLiteral("×");
-        QTest::newRow("hidden becomes shown") << QStringLiteral("备注") << QStringLiteral("×") << QStringLiteral("√");
-        QTest::newRow("any other mark becomes shown") << QStringLiteral("电话") << QStringLiteral("?")
-                                                      << QStringLiteral("√");
-        QTest::newRow("the key column stays") << QStringLiteral("编码") << QStringLiteral("√") << QStringLiteral("√");
-        QTest::newRow("a weighing caption stays") << QStringLiteral("磅号") << QStringLiteral("√")
-                                                  << QStringLiteral("√");
+        QTest::newRow("shown becomes hidden")
+            << QStringLiteral("名称") << QStringLiteral("√") << QStringLiteral("×");
+        QTest::newRow("hidden becomes shown")
+            << QStringLiteral("备注") << QStringLiteral("×") << QStringLiteral("√");
+        QTest::newRow("any other mark becomes shown")
+            << QStringLiteral("电话") << QStringLiteral("?") << QStringLiteral("√");
+        QTest::newRow("the key column stays")
+            << QStringLiteral("编码") << QStringLiteral("√") << QStringLiteral("√");
+        QTest::newRow("a weighing caption stays")
+            << QStringLiteral("磅号") << QStringLiteral("√") << QStringLiteral("√");
     }
     void doubleClickSwitches()
     {
@@ -166,7 +170,8 @@ private slots:
     void reservedCaptionsFollowTheWeighingDictionary()
     {
         // A renamed weighing caption is reserved under its new name, wherever a list uses it.
-        exec(QStringLiteral("update dict_sz set jdzwmc='过磅时间' where bm='DICT_CZJL' and jdywmc='称重时间1'"));
+        exec(QStringLiteral(
+            "update dict_sz set jdzwmc='过磅时间' where bm='DICT_CZJL' and jdywmc='称重时间1'"));
         exec(QStringLiteral("update dict_sz set jdzwmc='过磅时间' where bm='Dict_Test' and jdywmc='地址'"));
         exec(QStringLiteral("update dict_sz set jdzwmc='称重时间1' where bm='Dict_Test' and jdywmc='电话'"));
         openForm();
@@ -208,7 +213,8 @@ private slots:
         up ? m_form->moveColumnUp() : m_form->moveColumnDown();
         QCOMPARE(this->order(), expectedOrder(order));
         QCOMPARE(currentColumn(), column);
-        QCOMPARE(m_form->rowsModel()->index(m_form->currentRow(), 0).data().toInt(), order.indexOf(column) + 1);
+        QCOMPARE(m_form->rowsModel()->index(m_form->currentRow(), 0).data().toInt(),
+                 order.indexOf(column) + 1);
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
@@ -287,7 +293,8 @@ private slots:
         QString seen;
         ModalRunner::setRunner([&](QDialog &dialog) {
             auto *form = qobject_cast<ColumnChooserForm *>(&dialog);
-            seen = dialog.objectName() + QLatin1Char('|') + QString::number(form ? form->rowsModel()->rowCount() : -1);
+            seen = dialog.objectName() + QLatin1Char('|') +
+                   QString::number(form ? form->rowsModel()->rowCount() : -1);
             return int(QDialog::Rejected);
         });
         ShowColumnChooser(nullptr);

@@ -10,17 +10,20 @@
 
 // A drop-down box's item list read at its first use: once until it is invalidated, by a click, a key
 // or the wheel, keeping what the box shows and reporting no change of it.
-class TestComboItemList : public QObject {
+class TestComboItemList : public QObject
+{
     Q_OBJECT
 
 private slots:
-    void readAtFirstUse_data() {
+    void readAtFirstUse_data()
+    {
         QTest::addColumn<QString>("use");
         QTest::newRow("a key") << "key";
         QTest::newRow("a click") << "click";
         QTest::newRow("the wheel") << "wheel";
     }
-    void readAtFirstUse() {
+    void readAtFirstUse()
+    {
         QFETCH(QString, use);
         QComboBox box;
         box.setEditable(true);
@@ -45,8 +48,8 @@ private slots:
         } else if (use == QLatin1String("click")) {
             QTest::mouseClick(box.lineEdit(), Qt::LeftButton, {}, QPoint(1, 1));
         } else {
-            QWheelEvent wheel(QPointF(2, 2), box.mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, 0), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(QPointF(2, 2), box.mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, 0),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(&box, &wheel);
         }
         QCOMPARE(reads, 1);
@@ -69,7 +72,8 @@ private slots:
         QCOMPARE(box.count(), 3);
     }
 
-    void aBoxWithoutLineEditKeepsItsItem() {
+    void aBoxWithoutLineEditKeepsItsItem()
+    {
         QComboBox box;
         QStringList names{QStringLiteral("白班"), QStringLiteral("中班"), QStringLiteral("夜班")};
         ComboItemList *list = ComboItemList::attach(&box);

@@ -1,14 +1,14 @@
+#include "controls.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
-#include "controls.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
-#include "weighing/portsetup/portsetupform.h"
-#include "weighing/portsetup/portsetupfiles.h"
-#include "weighing/portsetup/portsetupmonitor.h"
 #include "weighing/indicator/indicatorframes.h"
+#include "weighing/portsetup/portsetupfiles.h"
+#include "weighing/portsetup/portsetupform.h"
+#include "weighing/portsetup/portsetupmonitor.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,12 +23,14 @@
 #include <memory>
 
 // The detailed port set-up: opening, parameter files, saving and the receive test over a socat pair.
-class TestCommSetup : public QObject {
+class TestCommSetup : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    static QByteArray completeConfig() {
+    static QByteArray completeConfig()
+    {
         return "[SysPort]\r\ngybbh1=\r\ngybbh2=\r\nPort=\\\\.\\COM3\r\nProtocl=9600,None,8,1\r\nTimeOut="
                "50\r\n"
                "ReadNum=5\r\n"
@@ -41,40 +43,48 @@ class TestCommSetup : public QObject {
                "intime2=250\r\noutime2=260\r\n";
     }
 
-    QString configText() const {
+    QString configText() const
+    {
         return QString::fromUtf8(m_folder->readFile(QStringLiteral("ConfigFile.ini")));
     }
 
-    template <typename T> static T *control(QWidget &form, const char *name) {
+    template <typename T> static T *control(QWidget &form, const char *name)
+    {
         return requireControl<T>(form, name);
     }
-    static QString text(QWidget &form, const char *name) {
+    static QString text(QWidget &form, const char *name)
+    {
         if (auto *box = form.findChild<QComboBox *>(QLatin1String(name)))
             return box->currentText();
         return control<QLineEdit>(form, name)->text();
     }
-    static bool ticked(QWidget &form, const char *name) {
+    static bool ticked(QWidget &form, const char *name)
+    {
         return control<QRadioButton>(form, name)->isChecked();
     }
 
-    void writePam(const QString &name, const QByteArray &text) const {
+    void writePam(const QString &name, const QByteArray &text) const
+    {
         QDir(m_folder->path()).mkpath(QStringLiteral("PortParams"));
         m_folder->writeFile(QStringLiteral("PortParams/") + name, text);
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>();
         destroySecondDataModule();
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"), completeConfig());
         MessageLayer::clearShown();
     }
-    void cleanup() {
+    void cleanup()
+    {
         destroySecondDataModule();
         m_folder.reset();
     }
 
-    void openingShowsTheStoredSettings() {
+    void openingShowsTheStoredSettings()
+    {
         PortSetupForm form;
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(form.windowTitle(), QStringLiteral("通迅端口设置（详细）"));
@@ -106,9 +116,10 @@ private slots:
         QCOMPARE(text(form, "cb_ybmc2"), QString());
     }
 
-    void protocolFieldsThatAreNoItems() {
-        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("SysPort"), QStringLiteral("Protocl"),
-                            QStringLiteral("9601,Parity,9,3"));
+    void protocolFieldsThatAreNoItems()
+    {
+        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("SysPort"),
+                            QStringLiteral("Protocl"), QStringLiteral("9601,Parity,9,3"));
         PortSetupForm form;
         // The baud box takes any text; the three lists show nothing they do not offer.
         QCOMPARE(text(form, "BaudRateComboBox"), QStringLiteral("9601"));
@@ -117,14 +128,16 @@ private slots:
         QCOMPARE(text(form, "StopBitsComboBox"), QString());
     }
 
-    void secondTabFollowsTheIndicatorCount_data() {
+    void secondTabFollowsTheIndicatorCount_data()
+    {
         QTest::addColumn<QString>("count");
         QTest::addColumn<bool>("visible");
         QTest::newRow("one") << "1" << false;
         QTest::newRow("two") << "2" << true;
         QTest::newRow("unset") << "  " << true;
     }
-    void secondTabFollowsTheIndicatorCount() {
+    void secondTabFollowsTheIndicatorCount()
+    {
         QFETCH(QString, count);
         QFETCH(bool, visible);
         Shared().ScaleCount = count;
@@ -134,7 +147,8 @@ private slots:
         QVERIFY(tabs->isTabVisible(tabs->indexOf(control<QWidget>(form, "TabSheet1"))));
     }
 
-    void modelListInOrder() {
+    void modelListInOrder()
+    {
         PortSetupForm form;
         auto *box = control<QComboBox>(form, "ComboBox1");
         QStringList items;
@@ -147,7 +161,8 @@ private slots:
         QVERIFY(box->isEditable());
     }
 
-    void missingParameterFileGivesDefaultsOnTab1() {
+    void missingParameterFileGivesDefaultsOnTab1()
+    {
         PortSetupForm form;
         control<QComboBox>(form, "ComboBox1")->setCurrentText(QStringLiteral("托利多8142.Pam"));
         QVERIFY(form.importParameters());
@@ -169,7 +184,8 @@ private slots:
         QCOMPARE(indicatorSettingsModule().ScalePort1.Protocl, QStringLiteral("4800,Even,7,1"));
     }
 
-    void parameterFileKeys_data() {
+    void parameterFileKeys_data()
+    {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("protocl");
         QTest::addColumn<QString>("timeOut");
@@ -197,7 +213,8 @@ private slots:
             << QByteArray("[PortParams]\r\nValidNumber=263\r\n") << "4800,Even,7,1"
             << "1" << QList<int>{4, 27, 3, 7, 0, 0};
     }
-    void parameterFileKeys() {
+    void parameterFileKeys()
+    {
         QFETCH(QByteArray, file);
         QFETCH(QString, protocl);
         QFETCH(QString, timeOut);
@@ -218,7 +235,8 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
     }
 
-    void brokenNumberInAParameterFileChangesNothing_data() {
+    void brokenNumberInAParameterFileChangesNothing_data()
+    {
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("StartTag") << QByteArray("StartTag=STX");
         QTest::newRow("ValidNumber") << QByteArray("ValidNumber=7.5");
@@ -226,7 +244,8 @@ private slots:
         QTest::newRow("TimeOut") << QByteArray("TimeOut=100ms");
         QTest::newRow("empty ReceiveNumber") << QByteArray("ReceiveNumber=");
     }
-    void brokenNumberInAParameterFileChangesNothing() {
+    void brokenNumberInAParameterFileChangesNothing()
+    {
         QFETCH(QByteArray, line);
         writePam(QStringLiteral("broken.Pam"), "[PortParams]\r\nProtocl=1200,None,8,1\r\n" + line + "\r\n");
         PortSetupForm form;
@@ -246,7 +265,8 @@ private slots:
         QCOMPARE(configText(), before);
     }
 
-    void fileThenExitWritesNothing() {
+    void fileThenExitWritesNothing()
+    {
         writePam(QStringLiteral("m.Pam"), "[PortParams]\r\nProtocl=1200,Odd,8,2\r\nStartTag=61\r\n");
         const QString before = configText();
         {
@@ -258,7 +278,8 @@ private slots:
         QCOMPARE(configText(), before);
     }
 
-    void fileThenSaveWritesTheFileFor1AndKeeps2() {
+    void fileThenSaveWritesTheFileFor1AndKeeps2()
+    {
         writePam(QStringLiteral("m.Pam"),
                  "[PortParams]\r\nProtocl=1200,Odd,8,2\r\nTimeOut=300\r\nStartTag=61\r\n"
                  "SpaceNumber=1\r\nValidNumber=6\r\nReceiveNumber=9\r\nStoreFormat=1\r\n"
@@ -292,7 +313,8 @@ private slots:
         QCOMPARE(value("DataFormat", "intime2"), QStringLiteral("250"));
     }
 
-    void savingANewFileInKeyOrderWithEmptyMeterNumbers() {
+    void savingANewFileInKeyOrderWithEmptyMeterNumbers()
+    {
         QFile::remove(IndicatorSettingsModule::configFilePath());
         indicatorSettingsModule().ReadPortSettings();
         MessageLayer::clearShown();
@@ -318,7 +340,8 @@ private slots:
                 "intime2=200\r\noutime2=200\r\n"));
     }
 
-    void fieldThatIsNoIntegerStopsTheSave_data() {
+    void fieldThatIsNoIntegerStopsTheSave_data()
+    {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::newRow("1# start tag") << "Edit10"
@@ -328,7 +351,8 @@ private slots:
         QTest::newRow("2# valid number") << "Edit9"
                                          << "7a";
     }
-    void fieldThatIsNoIntegerStopsTheSave() {
+    void fieldThatIsNoIntegerStopsTheSave()
+    {
         QFETCH(QString, field);
         QFETCH(QString, typed);
         PortSetupForm form;
@@ -342,7 +366,8 @@ private slots:
         QCOMPARE(indicatorSettingsModule().ScalePort1.TimeOut, QStringLiteral("50"));
     }
 
-    void meterBoxesAreCoupledByIndex() {
+    void meterBoxesAreCoupledByIndex()
+    {
         PortSetupForm form;
         auto *ybmc = control<QComboBox>(form, "cb_ybmc");
         auto *ybbh = control<QComboBox>(form, "cb_ybbh");
@@ -364,7 +389,8 @@ private slots:
         QCOMPARE(indicatorSettingsModule().ScalePort2.gybbh, QStringLiteral("b"));
     }
 
-    void monitorLines_data() {
+    void monitorLines_data()
+    {
         QTest::addColumn<QByteArray>("chunk");
         QTest::addColumn<bool>("hex");
         QTest::addColumn<QStringList>("lines");
@@ -383,7 +409,8 @@ private slots:
                                     << "";
         QTest::newRow("too short for ReceiveNumber") << stx.left(11) << true << QStringList() << "";
     }
-    void monitorLines() {
+    void monitorLines()
+    {
         QFETCH(QByteArray, chunk);
         QFETCH(bool, hex);
         QFETCH(QStringList, lines);
@@ -396,7 +423,8 @@ private slots:
         QVERIFY(!r.cleared);
     }
 
-    void monitorLongLinesAndAFullBox() {
+    void monitorLongLinesAndAFullBox()
+    {
         ReceiveMonitor monitor;
         FrameFormat f;
         f.ReceiveNumber = 1;
@@ -411,7 +439,8 @@ private slots:
         QVERIFY(monitor.lines().size() <= ReceiveMonitor::MaximumLines);
     }
 
-    void reversedAndPackedValuesAsCollected() {
+    void reversedAndPackedValuesAsCollected()
+    {
         ReceiveMonitor monitor;
         const auto eq = IndicatorFrames::Format::EqualsReversed;
         ReceiveMonitor::Result r = monitor.receive(IndicatorFrames::encode(eq, 1234.5, 1),
@@ -425,7 +454,8 @@ private slots:
         QCOMPARE(r.value.value_or(QString()), QStringLiteral("12000"));
     }
 
-    void decimalDisplayKeepsTheLastValue() {
+    void decimalDisplayKeepsTheLastValue()
+    {
         PortSetupForm form;
         const QByteArray stx = IndicatorFrames::encode(IndicatorFrames::Format::StxSign, 12000, 0);
         indicatorSettingsModule().SysSetDecimal = 0;
@@ -444,7 +474,8 @@ private slots:
                  QStringLiteral("000300"));
     }
 
-    void shippedParameterFilesReadTheSimulatorsFrames_data() {
+    void shippedParameterFilesReadTheSimulatorsFrames_data()
+    {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("format");
         QTest::newRow("STX") << "耀华3190A1A9D9.Pam"
@@ -464,7 +495,8 @@ private slots:
         QTest::newRow("toledo, wiring note") << "托利多8142（仪表F5.1设成2连续；232接法：2，7，DB25针）.Pam"
                                              << "toledo";
     }
-    void shippedParameterFilesReadTheSimulatorsFrames() {
+    void shippedParameterFilesReadTheSimulatorsFrames()
+    {
         QFETCH(QString, file);
         QFETCH(QString, format);
         const QString path = QStringLiteral(PONDERIX_SOURCE_DIR "/data/PortParams/") + file;
@@ -479,7 +511,8 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
     }
 
-    void everyShippedFileIsListed() {
+    void everyShippedFileIsListed()
+    {
         QStringList listed = CommSetupFiles::detailedModelFiles();
         for (const QString &model : CommSetupFiles::simpleModels())
             listed << model + QStringLiteral(".Pam");
@@ -490,7 +523,8 @@ private slots:
 
     // --- the receive test ---
 
-    void receiveRefusals_data() {
+    void receiveRefusals_data()
+    {
         QTest::addColumn<int>("indicator");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("baud");
@@ -521,7 +555,8 @@ private slots:
                                            << "错误信息"
                                            << "串口连接失败\n请检查串口通讯参数设置是否正确...";
     }
-    void receiveRefusals() {
+    void receiveRefusals()
+    {
         QFETCH(int, indicator);
         QFETCH(QString, port);
         QFETCH(QString, baud);
@@ -550,7 +585,8 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("接收"));
     }
 
-    void unopenablePortNamesTheReason() {
+    void unopenablePortNamesTheReason()
+    {
         PortSetupForm form;
         control<QComboBox>(form, "PortComboBox")->setCurrentText(QStringLiteral("/nonexistent/tty"));
         form.toggleReceive1();
@@ -558,7 +594,8 @@ private slots:
                  qPrintable(MessageLayer::shownTexts().last()));
     }
 
-    void receiveStopsWhenTheSaveFails() {
+    void receiveStopsWhenTheSaveFails()
+    {
         PortSetupForm form;
         control<QLineEdit>(form, "Edit11")->setText(QStringLiteral("x"));
         control<QLineEdit>(form, "Edit18")->setText(QStringLiteral("777"));
@@ -568,7 +605,8 @@ private slots:
         QCOMPARE(indicatorSettingsModule().ScalePort1.intime, QStringLiteral("210"));
     }
 
-    void liveFramesOverASerialLine_data() {
+    void liveFramesOverASerialLine_data()
+    {
         QTest::addColumn<int>("indicator");
         QTest::addColumn<QString>("cmmtype");
         QTest::addColumn<bool>("wakeUp");
@@ -576,7 +614,8 @@ private slots:
         QTest::newRow("1# wakes the indicator") << 1 << "1" << true;
         QTest::newRow("2# never wakes it") << 2 << "1" << false;
     }
-    void liveFramesOverASerialLine() {
+    void liveFramesOverASerialLine()
+    {
         if (!PtyPair::socatAvailable())
             QSKIP("socat is not installed");
         QFETCH(int, indicator);
@@ -653,7 +692,8 @@ private slots:
                  pair.programEnd());
     }
 
-    void lostLineIsReported() {
+    void lostLineIsReported()
+    {
         if (!PtyPair::socatAvailable())
             QSKIP("socat is not installed");
         PtyPair pair(m_folder->path());
@@ -669,7 +709,8 @@ private slots:
         QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("串口连接中断")));
     }
 
-    void oneAndAHalfStopBitsAreAskedForAndRefusedClearly() {
+    void oneAndAHalfStopBitsAreAskedForAndRefusedClearly()
+    {
         PortSetupForm form;
         control<QComboBox>(form, "PortComboBox")->setCurrentText(QStringLiteral("/dev/null"));
         control<QComboBox>(form, "StopBitsComboBox")->setCurrentText(QStringLiteral("1.5"));

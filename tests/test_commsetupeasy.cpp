@@ -1,16 +1,16 @@
-#include "frame/indicatorsettingsmodule.h"
+#include "controls.h"
 #include "frame/edition.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/locpara.h"
-#include "shell/loginform.h"
-#include "shell/mainwindow.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
-#include "controls.h"
 #include "programfolderfixture.h"
-#include "weighing/portsetup/simpleportsetupform.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 #include "weighing/portsetup/portsetupfiles.h"
+#include "weighing/portsetup/simpleportsetupform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,54 +26,64 @@
 
 // The simple port set-up: the [DB] record, the model files, the ports; and how the main window opens both
 // forms.
-class TestCommSetupEasy : public QObject {
+class TestCommSetupEasy : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    static QByteArray portsConfig() {
+    static QByteArray portsConfig()
+    {
         return "[SysPort]\r\nPort=COM3\r\nProtocl=9600,None,8,1\r\nTimeOut=50\r\nReadNum=5\r\n"
                "Port2=COM4\r\nProtocl2=2400,Odd,8,1\r\nTimeOut2=60\r\nReadNum2=6\r\n"
                "[DataFormat]\r\nintime=210\r\noutime=220\r\nintime2=250\r\noutime2=260\r\n"
                "[SysSet]\r\nDecimal=2\r\n";
     }
 
-    void writePam(const QString &model, const QByteArray &text) const {
+    void writePam(const QString &model, const QByteArray &text) const
+    {
         QDir(m_folder->path()).mkpath(QStringLiteral("PortParams"));
         m_folder->writeFile(QStringLiteral("PortParams/") + model + QStringLiteral(".Pam"), text);
     }
-    QString configText() const {
+    QString configText() const
+    {
         return QString::fromUtf8(m_folder->readFile(QStringLiteral("ConfigFile.ini")));
     }
-    static QString config(const char *section, const char *key) {
+    static QString config(const char *section, const char *key)
+    {
         return IniFile(IndicatorSettingsModule::configFilePath())
             .readString(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
     }
 
-    template <typename T> static T *control(QWidget &form, const char *name) {
+    template <typename T> static T *control(QWidget &form, const char *name)
+    {
         return requireControl<T>(form, name);
     }
     static QComboBox *box(QWidget &form, const char *name) { return control<QComboBox>(form, name); }
 
-    static QList<int> frameOf(const ScalePortSettings &p) {
+    static QList<int> frameOf(const ScalePortSettings &p)
+    {
         return {p.ReceiveNumber, p.StartTag, p.SpaceNumber, p.ValidNumber, p.StoreFormat, int(p.Serial)};
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>();
         destroySecondDataModule();
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"), portsConfig());
         MessageLayer::clearShown();
     }
-    void cleanup() {
+    void cleanup()
+    {
         ModalRunner::setRunner({});
         setEdition(Edition::Full);
         destroySecondDataModule();
         m_folder.reset();
     }
 
-    void showingFillsThePanelAndThePageBeneath() {
+    void showingFillsThePanelAndThePageBeneath()
+    {
         IniFile ini(IndicatorSettingsModule::configFilePath());
         ini.writeString(QStringLiteral("DB"), QStringLiteral("type"), QStringLiteral("2"));
         ini.writeString(QStringLiteral("DB"), QStringLiteral("meter1"), QStringLiteral("耀华3190D2+"));
@@ -103,9 +113,10 @@ private slots:
     }
 
     // Showing reads the stored type for the boxes only; 取消 leaves the station as it was.
-    void showingAndCancelChangeNothing() {
-        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
-                            QStringLiteral("1"));
+    void showingAndCancelChangeNothing()
+    {
+        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"),
+                            QStringLiteral("type"), QStringLiteral("1"));
         Shared().ScaleCount = QStringLiteral("2");
         const QByteArray before = [] {
             QFile f(IndicatorSettingsModule::configFilePath());
@@ -124,7 +135,8 @@ private slots:
         QCOMPARE(f.readAll(), before);
     }
 
-    void firstUseWithoutModel() {
+    void firstUseWithoutModel()
+    {
         SimplePortSetupForm form;
         form.loadSettings();
         QCOMPARE(box(form, "cmb_zyblx")->currentText(), QStringLiteral("  "));
@@ -154,7 +166,8 @@ private slots:
         QCOMPARE(config("SysPort", "gybbh2"), QString());
     }
 
-    void keysOfANewFileInOrder() {
+    void keysOfANewFileInOrder()
+    {
         QFile::remove(IndicatorSettingsModule::configFilePath());
         SimplePortSetupForm form;
         form.loadSettings();
@@ -171,7 +184,8 @@ private slots:
             QStringLiteral("[DB]\r\ntype=1\r\nmeter1=  \r\nmeter2=\r\n\r\n[SysPort]\r\n")));
     }
 
-    void modelsOfTheStation_data() {
+    void modelsOfTheStation_data()
+    {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("model1");
         QTest::addColumn<QString>("model2");
@@ -221,7 +235,8 @@ private slots:
                                                    << "4800,None,8,1"
                                                    << "4800,Even,7,1" << unknown << unknown;
     }
-    void modelsOfTheStation() {
+    void modelsOfTheStation()
+    {
         QFETCH(QString, type);
         QFETCH(QString, model1);
         QFETCH(QString, model2);
@@ -240,7 +255,8 @@ private slots:
                  "[PortParams]\r\nProtocl=1200,Odd,7,1\r\nReceiveNumber=9\r\nStartTag=61\r\n"
                  "SpaceNumber=0\r\nValidNumber=8\r\nSerial=0\r\n");
         writePam(QStringLiteral("XK3190"), stxFile);
-        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"), type);
+        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"),
+                            QStringLiteral("type"), type);
         SimplePortSetupForm form;
         form.loadSettings();
         box(form, "cmb_zyblx")->setCurrentText(model1);
@@ -261,9 +277,10 @@ private slots:
         QCOMPARE(frameOf(indicatorSettingsModule().ScalePort2), frame2);
     }
 
-    void samePortForBothIndicatorsIsAccepted() {
-        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
-                            QStringLiteral("2"));
+    void samePortForBothIndicatorsIsAccepted()
+    {
+        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"),
+                            QStringLiteral("type"), QStringLiteral("2"));
         SimplePortSetupForm form;
         form.loadSettings();
         box(form, "cmb_zsb")->setCurrentText(QStringLiteral(" \\\\.\\COM2 "));
@@ -273,7 +290,8 @@ private slots:
         QCOMPARE(config("SysPort", "Port2"), QStringLiteral("\\\\.\\COM2"));
     }
 
-    void refusalsWriteNothing_data() {
+    void refusalsWriteNothing_data()
+    {
         QTest::addColumn<QString>("port");
         QTest::addColumn<QByteArray>("model2File");
         QTest::addColumn<QString>("message");
@@ -282,14 +300,15 @@ private slots:
         QTest::newRow("broken second model")
             << "COM1" << QByteArray("[PortParams]\r\nValidNumber=eight\r\n") << "ValidNumber";
     }
-    void refusalsWriteNothing() {
+    void refusalsWriteNothing()
+    {
         QFETCH(QString, port);
         QFETCH(QByteArray, model2File);
         QFETCH(QString, message);
         writePam(QStringLiteral("耀华3190"),
                  model2File.isEmpty() ? QByteArray("[PortParams]\r\n") : model2File);
-        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"), QStringLiteral("type"),
-                            QStringLiteral("2"));
+        IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"),
+                            QStringLiteral("type"), QStringLiteral("2"));
         Shared().ScaleCount = QStringLiteral("2");
         SimplePortSetupForm form;
         form.loadSettings();
@@ -308,13 +327,15 @@ private slots:
 
     // A model typed into the editable box that the configuration file cannot hold: the operator is
     // told which field and why, with the focus on it; the file and the memory keep what they held.
-    void modelTheFileCannotHold_data() {
+    void modelTheFileCannotHold_data()
+    {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("why");
         QTest::newRow("a character GBK lacks") << QStringLiteral("耀华\U0001F4E6") << "GBK";
         QTest::newRow("a line break") << QStringLiteral("耀华\n3190") << "换行";
     }
-    void modelTheFileCannotHold() {
+    void modelTheFileCannotHold()
+    {
         QFETCH(QString, model);
         QFETCH(QString, why);
         SimplePortSetupForm form;
@@ -335,7 +356,8 @@ private slots:
         QCOMPARE(indicatorSettingsModule().ScalePort1.Port, port1.Port);
     }
 
-    void importAloneChangesOnlyMemory() {
+    void importAloneChangesOnlyMemory()
+    {
         writePam(QStringLiteral("耀华3190A1A9D9"), "[PortParams]\r\nStartTag=2\r\n");
         SimplePortSetupForm form;
         form.loadSettings();
@@ -352,7 +374,8 @@ private slots:
 
     // --- the main window's items ---
 
-    void menuItemsOpenTheirForms_data() {
+    void menuItemsOpenTheirForms_data()
+    {
         QTest::addColumn<bool>("plain");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("form");
@@ -376,7 +399,8 @@ private slots:
                                    << "PortSetupForm"
                                    << "";
     }
-    void menuItemsOpenTheirForms() {
+    void menuItemsOpenTheirForms()
+    {
         QFETCH(bool, plain);
         QFETCH(QString, item);
         QFETCH(QString, form);

@@ -23,7 +23,8 @@ private slots:
         ProgramFolderFixture fx;
         QVERIFY(fx.connect());
         const int templateMenu =
-            GetFirstFieldText(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0000'")).toInt();
+            GetFirstFieldText(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0000'"))
+                .toInt();
         const int before = GetFirstFieldText(QStringLiteral("select count(*) from Operator")).toInt();
         DM().closeMain();
         DM().closeLocal();
@@ -42,8 +43,10 @@ private slots:
         QCOMPARE(b.exitCode(), 0);
 
         QVERIFY(fx.connect());
-        QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from Operator")).toInt(), before + 2 * PerStation);
-        QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from Operator where OpName like '甲站%'")).toInt(),
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from Operator")).toInt(),
+                 before + 2 * PerStation);
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from Operator where OpName like '甲站%'"))
+                     .toInt(),
                  PerStation);
         QCOMPARE(GetFirstFieldText(QStringLiteral("select count(distinct OpNo) from Operator")).toInt(),
                  before + 2 * PerStation);

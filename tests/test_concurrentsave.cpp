@@ -25,8 +25,9 @@ void TestConcurrentSave::twoStationsNeverShareATicketNumber_data()
     QTest::newRow("date and serial") << "1" << QStringList{};
     QTest::newRow("base number") << "2" << QStringList{};
     QTest::newRow("no numbering mode, no counters")
-        << "" << QStringList{QStringLiteral("delete from InforCode where Code = '0415'"),
-                             QStringLiteral("delete from ZY_SYSINFO where VIEWKEY in ('1', '2', '5')")};
+        << ""
+        << QStringList{QStringLiteral("delete from InforCode where Code = '0415'"),
+                       QStringLiteral("delete from ZY_SYSINFO where VIEWKEY in ('1', '2', '5')")};
     QTest::newRow("base number without its number")
         << "2" << QStringList{QStringLiteral("delete from InforCode where Code = '0416'")};
 }
@@ -59,7 +60,8 @@ void TestConcurrentSave::twoStationsNeverShareATicketNumber()
     QCOMPARE(b.exitCode(), 0);
 
     QVERIFY(fx.connect());
-    QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), 2 * PerStation);
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(),
+             2 * PerStation);
     QCOMPARE(GetFirstFieldText(QStringLiteral("select count(distinct 磅单号) from DICT_CZJL_first")).toInt(),
              2 * PerStation);
 }

@@ -50,13 +50,12 @@ class TestConditionGrid : public QObject
     {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    QString value(const QString &sql)
+    QString value(const QString &sql) { return GetFirstFieldText(sql); }
+    void addRecord(const QString &weighed, const QString &done, double gross, const QString &plate,
+                   const QString &goods)
     {
-        return GetFirstFieldText(sql);
-    }
-    void addRecord(const QString &weighed, const QString &done, double gross, const QString &plate, const QString &goods)
-    {
-        exec(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 是否完成, 毛重, 车号, 品名) values (?, ?, ?, ?, ?, ?)"),
+        exec(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 是否完成, 毛重, 车号, 品名) values "
+                            "(?, ?, ?, ?, ?, ?)"),
              {weighed, weighed.left(10), done, gross, plate, goods});
     }
     ConditionGridForm *openForm()
@@ -64,10 +63,7 @@ class TestConditionGrid : public QObject
         m_form = std::make_unique<ConditionGridForm>();
         return m_form.get();
     }
-    QTableWidget *grid()
-    {
-        return m_form->findChild<QTableWidget *>(QStringLiteral("DBGrid1"));
-    }
+    QTableWidget *grid() { return m_form->findChild<QTableWidget *>(QStringLiteral("DBGrid1")); }
     QStringList listedSerials()
     {
         WindowedListModel *list = DM().qryOpenDs();
@@ -79,7 +75,8 @@ class TestConditionGrid : public QObject
     QStringList storedRows()
     {
         QSqlQuery q(DM().mainConnect());
-        q.exec(QStringLiteral("select 关系, 检索项目, 条件, 取值, lb, 检索项目1 from t_zhcx_t order by 序号"));
+        q.exec(
+            QStringLiteral("select 关系, 检索项目, 条件, 取值, lb, 检索项目1 from t_zhcx_t order by 序号"));
         QStringList rows;
         while (q.next()) {
             QStringList fields;
@@ -166,7 +163,8 @@ private slots:
         m_form->runQuery();
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
         QVERIFY(MessageLayer::shown().isEmpty());
-        QCOMPARE(listedSerials(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
+        QCOMPARE(listedSerials(),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
         QCOMPARE(DM().qryOpenDs()->record().count(), 64);
         QVERIFY(m_form->condition().statement.sql.endsWith(
             QStringLiteral(" where 称重时间1 >= ? and 称重时间1 <= ? and 是否完成 = ? order by 流水号  ")));
@@ -183,11 +181,13 @@ private slots:
 
     void renamedCaptionsStillFindTheirColumns()
     {
-        exec(QStringLiteral("update dict_sz set jdzwmc='过磅时间' where bm='DICT_CZJL' and jdywmc='称重时间1'"));
+        exec(QStringLiteral(
+            "update dict_sz set jdzwmc='过磅时间' where bm='DICT_CZJL' and jdywmc='称重时间1'"));
         openForm();
         QCOMPARE(m_form->rows().first().item, QStringLiteral("过磅时间"));
         m_form->runQuery();
-        QCOMPARE(listedSerials(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
+        QCOMPARE(listedSerials(),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
         QCOMPARE(DM().qryOpenDs()->record().fieldName(2), QStringLiteral("过磅时间"));
     }
 
@@ -211,16 +211,18 @@ private slots:
         QTest::newRow("numbers compare as numbers")
             << Conditions{{KAnd, gross, QStringLiteral(">="), QStringLiteral(" 30 ")}}
             << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")} << QString();
-        QTest::newRow("like is contains") << Conditions{{KAnd, plate, QStringLiteral("like"), QStringLiteral("5")}}
-                                          << QStringList{QStringLiteral("2")} << QString();
+        QTest::newRow("like is contains")
+            << Conditions{{KAnd, plate, QStringLiteral("like"), QStringLiteral("5")}}
+            << QStringList{QStringLiteral("2")} << QString();
         QTest::newRow("a quote is a value")
             << Conditions{{KAnd, plate, QStringLiteral("="), QStringLiteral("O'Neil")}}
             << QStringList{QStringLiteral("5")} << QString();
         QTest::newRow("a statement in a value is a value")
             << Conditions{{KAnd, plate, QStringLiteral("="), QStringLiteral("x' or '1'='1")}} << QStringList{}
             << QString();
-        QTest::newRow("contains on a number") << Conditions{{KAnd, gross, QStringLiteral("包含"), QStringLiteral("3")}}
-                                              << QStringList{} << KBadCondition;
+        QTest::newRow("contains on a number")
+            << Conditions{{KAnd, gross, QStringLiteral("包含"), QStringLiteral("3")}} << QStringList{}
+            << KBadCondition;
         QTest::newRow("a number that is none")
             << Conditions{{KAnd, gross, QStringLiteral(">"), QStringLiteral("0 or 1=1")}} << QStringList{}
             << KBadCondition;
@@ -231,7 +233,8 @@ private slots:
             << Conditions{{KAnd, plate, QStringLiteral("= '' or 1=1 or 车号 ="), QStringLiteral("x")}}
             << QStringList{} << KBadCondition;
         QTest::newRow("no complete condition")
-            << Conditions{{KAnd, plate, QString(), QStringLiteral("x")}, {KAnd, QString(), QStringLiteral("="), QStringLiteral("x")}}
+            << Conditions{{KAnd, plate, QString(), QStringLiteral("x")},
+                          {KAnd, QString(), QStringLiteral("="), QStringLiteral("x")}}
             << QStringList{} << KNoCondition;
         QTest::newRow("no rows at all") << Conditions{} << QStringList{} << KNoCondition;
     }
@@ -266,7 +269,8 @@ private slots:
         m_form->setRows({{KAnd, QStringLiteral("毛重"), QStringLiteral("<"), QStringLiteral("25")}});
         m_form->runQuery();
         QSqlQuery q(DM().mainConnect());
-        QVERIFY(execBound(q, m_form->condition().statement.sql, m_form->condition().statement.binds, nullptr));
+        QVERIFY(
+            execBound(q, m_form->condition().statement.sql, m_form->condition().statement.binds, nullptr));
         QStringList serials;
         while (q.next())
             serials << q.value(0).toString();
@@ -295,12 +299,16 @@ private slots:
         QTest::newRow("or, and; the last relation dropped")
             << StoredConditions{stored(KOr, a, QStringLiteral("="), QStringLiteral("1")),
                                 stored(KAnd, b, QStringLiteral("<>"), QStringLiteral("2")),
-                                stored(KOr, c, QStringLiteral("<="), QStringLiteral("3.5"), QStringLiteral("n"))}
-            << QStringLiteral("车号 = ? or 品名 <> ? and 毛重 <= ?") << QVariantList{QStringLiteral("1"), QStringLiteral("2"), 3.5};
+                                stored(KOr, c, QStringLiteral("<="), QStringLiteral("3.5"),
+                                       QStringLiteral("n"))}
+            << QStringLiteral("车号 = ? or 品名 <> ? and 毛重 <= ?")
+            << QVariantList{QStringLiteral("1"), QStringLiteral("2"), 3.5};
         QTest::newRow("anything but 并且 is or")
-            << StoredConditions{stored(QStringLiteral("其他"), a, QStringLiteral("包含"), QStringLiteral("A")),
+            << StoredConditions{stored(QStringLiteral("其他"), a, QStringLiteral("包含"),
+                                       QStringLiteral("A")),
                                 stored(KAnd, b, QStringLiteral("like"), QStringLiteral("B"))}
-            << QStringLiteral("车号 like ? or 品名 like ?") << QVariantList{QStringLiteral("%A%"), QStringLiteral("%B%")};
+            << QStringLiteral("车号 like ? or 品名 like ?")
+            << QVariantList{QStringLiteral("%A%"), QStringLiteral("%B%")};
         QTest::newRow("a term-less condition passes its turn")
             << StoredConditions{stored(KAnd, a, QStringLiteral("="), QStringLiteral("1")),
                                 stored(KOr, b, QStringLiteral("="), QStringLiteral("2"), QStringLiteral("x")),
@@ -399,7 +407,8 @@ private slots:
         QCOMPARE(m_form->choicesFor(0, ConditionGridForm::Item), Shared().ListColumnCaptions);
         QCOMPARE(m_form->choicesFor(0, ConditionGridForm::Operator).size(), 8);
         QVERIFY(m_form->choicesFor(0, ConditionGridForm::Value).isEmpty());
-        QCOMPARE(m_form->choicesFor(2, ConditionGridForm::Value), (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+        QCOMPARE(m_form->choicesFor(2, ConditionGridForm::Value),
+                 (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
 
         // The item is picked, never typed; the finished flag may be picked or typed.
         grid()->setCurrentCell(0, ConditionGridForm::Item);
@@ -433,14 +442,14 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("value");
-        QTest::newRow("time from the day's start") << QStringLiteral("称重时间2") << QStringLiteral(" >= ")
-                                                   << QStringLiteral("2024-03-05 00:00:00");
-        QTest::newRow("time as picked") << QStringLiteral("称重时间2") << QStringLiteral("<")
-                                        << QStringLiteral("2024-03-05 14:30:15");
-        QTest::newRow("a date stays a date") << QStringLiteral("称重日期") << QStringLiteral(">=")
-                                             << QStringLiteral("2024-03-05");
-        QTest::newRow("a date for other operators too") << QStringLiteral("称重日期") << QStringLiteral("=")
-                                                        << QStringLiteral("2024-03-05");
+        QTest::newRow("time from the day's start")
+            << QStringLiteral("称重时间2") << QStringLiteral(" >= ") << QStringLiteral("2024-03-05 00:00:00");
+        QTest::newRow("time as picked")
+            << QStringLiteral("称重时间2") << QStringLiteral("<") << QStringLiteral("2024-03-05 14:30:15");
+        QTest::newRow("a date stays a date")
+            << QStringLiteral("称重日期") << QStringLiteral(">=") << QStringLiteral("2024-03-05");
+        QTest::newRow("a date for other operators too")
+            << QStringLiteral("称重日期") << QStringLiteral("=") << QStringLiteral("2024-03-05");
     }
     void pickedValues()
     {
@@ -448,7 +457,8 @@ private slots:
         QFETCH(QString, op);
         QFETCH(QString, value);
         QVERIFY(ConditionGrid::isDateItem(item));
-        QCOMPARE(ConditionGrid::pickedValue(item, op, QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15))), value);
+        QCOMPARE(ConditionGrid::pickedValue(item, op, QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15))),
+                 value);
     }
 
     void opensModally()

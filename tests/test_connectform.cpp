@@ -10,13 +10,13 @@
 
 #include "programfolderfixture.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QFileInfo>
-#include <QPushButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -70,8 +70,10 @@ private slots:
     {
         Shared().DbPassword = QStringLiteral("pw");
         ConnectForm form;
-        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtServerName"))->text(), QStringLiteral("local"));
-        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtDatabaseName"))->text(), QStringLiteral("Ponderix"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtServerName"))->text(),
+                 QStringLiteral("local"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtDatabaseName"))->text(),
+                 QStringLiteral("Ponderix"));
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtUserName"))->text(), QStringLiteral("sa"));
         auto *password = form.findChild<QLineEdit *>(QStringLiteral("edtPassword"));
         QCOMPARE(password->text(), QStringLiteral("pw"));
@@ -135,8 +137,12 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no file") << "" << "Ponderix" << "请输入已经备份的文件名！";
-        QTest::newRow("no database") << "x.bak" << "" << "请输入将要恢复的数据库名！";
+        QTest::newRow("no file") << ""
+                                 << "Ponderix"
+                                 << "请输入已经备份的文件名！";
+        QTest::newRow("no database") << "x.bak"
+                                     << ""
+                                     << "请输入将要恢复的数据库名！";
     }
 
     void restoreNeedsBothNames()
@@ -158,7 +164,8 @@ private slots:
     {
         const QString backup = fx->filePath(QStringLiteral("Ponderix.bak"));
         QVERIFY(QFile::copy(fx->databasePath(), backup));
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values ('0009', 'x', '')")));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values ('0009', 'x', '')")));
         QCOMPARE(operatorCount(), 3);
 
         ConnectForm form;
@@ -183,7 +190,8 @@ private slots:
 
     void restoreRefusesAFileThatIsNoDatabase()
     {
-        fx->writeFile(QStringLiteral("broken.bak"), QByteArray("SQLite format 3") + QByteArray(1, '\0') + "garbage");
+        fx->writeFile(QStringLiteral("broken.bak"),
+                      QByteArray("SQLite format 3") + QByteArray(1, '\0') + "garbage");
         ConnectForm form;
         type(form, "Edit3", fx->filePath(QStringLiteral("broken.bak")));
         type(form, "Edit4", QStringLiteral("Ponderix"));
@@ -222,7 +230,8 @@ private slots:
     {
         const QString backup = fx->filePath(QStringLiteral("Ponderix.bak"));
         QVERIFY(QFile::copy(fx->databasePath(), backup));
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values ('0009', 'x', '')")));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values ('0009', 'x', '')")));
         ConnectForm form;
         type(form, "Edit3", backup);
         type(form, "Edit4", QStringLiteral("Ponderix"));
@@ -264,7 +273,8 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        for (const auto &[name, text] : {std::pair{"Edit3", backup}, std::pair{"Edit4", QStringLiteral("Ponderix")}}) {
+        for (const auto &[name, text] :
+             {std::pair{"Edit3", backup}, std::pair{"Edit4", QStringLiteral("Ponderix")}}) {
             auto *edit = form.findChild<QLineEdit *>(QLatin1String(name));
             edit->setFocus();
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));

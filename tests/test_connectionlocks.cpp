@@ -27,7 +27,8 @@
 // An embedded station keeps its records, its reports and the live weight in one database file, on
 // more than one connection. A statement left open after its rows were read holds a read lock on the
 // file: the live weight's write at every frame, and any other station, would wait on it.
-class TestConnectionLocks : public QObject {
+class TestConnectionLocks : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -35,7 +36,8 @@ class TestConnectionLocks : public QObject {
 
     // Another station writes to the same file, waiting no longer than a person would notice; the
     // database's message when it cannot.
-    QString otherStationWrites(double weight) {
+    QString otherStationWrites(double weight)
+    {
         QString error;
         {
             QSqlDatabase other =
@@ -55,10 +57,12 @@ class TestConnectionLocks : public QObject {
         QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
         return error;
     }
-    static QString liveWeight() {
+    static QString liveWeight()
+    {
         return GetFirstFieldText(QStringLiteral("select weight from temp_weight"));
     }
-    void addDayReport() {
+    void addDayReport()
+    {
         QSqlQuery q(DM().mainConnect());
         QVERIFY(q.exec(
             QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, jdm, bbsql) values "
@@ -70,7 +74,8 @@ class TestConnectionLocks : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = openWeighingStation();
         QVERIFY(m_folder);
         QVERIFY(
@@ -99,18 +104,21 @@ private slots:
         });
         MessageLayer::clearShown();
     }
-    void cleanup() {
+    void cleanup()
+    {
         ModalRunner::setRunner({});
         destroySecondDataModule();
         m_folder.reset();
     }
 
-    void readingsKeepArrivingAfterAReport_data() {
+    void readingsKeepArrivingAfterAReport_data()
+    {
         QTest::addColumn<QString>("command");
         QTest::newRow("run") << QStringLiteral("ToolButton3");
         QTest::newRow("design") << QStringLiteral("ToolButton4");
     }
-    void readingsKeepArrivingAfterAReport() {
+    void readingsKeepArrivingAfterAReport()
+    {
         QFETCH(QString, command);
         {
             Shared().ReportMode =

@@ -12,9 +12,11 @@ class TestConnectionString : public QObject
 private slots:
     void sqlServerText()
     {
-        QCOMPARE(LocPara::sqlServerConnectionString(QStringLiteral("sa"), QStringLiteral("pw"), QStringLiteral("Weigh"),
-                                                    QStringLiteral("SERVER01")),
-                 QStringLiteral("Provider=SQLOLEDB.1;User ID=sa;Password=pw;Initial Catalog=Weigh;Data Source=SERVER01"));
+        QCOMPARE(
+            LocPara::sqlServerConnectionString(QStringLiteral("sa"), QStringLiteral("pw"),
+                                               QStringLiteral("Weigh"), QStringLiteral("SERVER01")),
+            QStringLiteral(
+                "Provider=SQLOLEDB.1;User ID=sa;Password=pw;Initial Catalog=Weigh;Data Source=SERVER01"));
     }
 
     void accessText()
@@ -35,11 +37,16 @@ private slots:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("server");
-        QTest::newRow("plain") << "pw" << "SERVER01";
-        QTest::newRow("semicolon") << "a;b" << "srv";
-        QTest::newRow("equals") << "x=y" << "srv";
-        QTest::newRow("quote first") << "\"q\"" << "srv;Provider=evil";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "pw"
+                               << "SERVER01";
+        QTest::newRow("semicolon") << "a;b"
+                                   << "srv";
+        QTest::newRow("equals") << "x=y"
+                                << "srv";
+        QTest::newRow("quote first") << "\"q\""
+                                     << "srv;Provider=evil";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void valuesComeBackFromTheParser()
@@ -56,11 +63,13 @@ private slots:
 
     void accessPasswordAndPathComeBack()
     {
-        const auto pairs = ConnectionString::parse(
-            LocPara::accessConnectionString(QStringLiteral("D:\\数据;备份\\LocDB.mdb"), QStringLiteral("o'k")));
+        const auto pairs = ConnectionString::parse(LocPara::accessConnectionString(
+            QStringLiteral("D:\\数据;备份\\LocDB.mdb"), QStringLiteral("o'k")));
         QCOMPARE(pairs.size(), 19);
-        QCOMPARE(ConnectionString::value(pairs, QStringLiteral("Data Source")), QStringLiteral("D:\\数据;备份\\LocDB.mdb"));
-        QCOMPARE(ConnectionString::value(pairs, QStringLiteral("Jet OLEDB:Database Password")), QStringLiteral("o'k"));
+        QCOMPARE(ConnectionString::value(pairs, QStringLiteral("Data Source")),
+                 QStringLiteral("D:\\数据;备份\\LocDB.mdb"));
+        QCOMPARE(ConnectionString::value(pairs, QStringLiteral("Jet OLEDB:Database Password")),
+                 QStringLiteral("o'k"));
         QCOMPARE(ConnectionString::value(pairs, QStringLiteral("password")), QString());
     }
 
@@ -69,7 +78,8 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("LocDB/LocDB.mdb"));
         QString error;
-        QVERIFY(!ConnectionString::open(QStringLiteral("probe"), LocPara::accessConnectionString(file, {}), &error));
+        QVERIFY(!ConnectionString::open(QStringLiteral("probe"), LocPara::accessConnectionString(file, {}),
+                                        &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(file));
     }
@@ -83,7 +93,8 @@ private slots:
         f.write(QByteArray("Standard Jet DB") + QByteArray(4096, '\x01'));
         f.close();
         QString error;
-        QVERIFY(!ConnectionString::open(QStringLiteral("probe2"), LocPara::accessConnectionString(file, {}), &error));
+        QVERIFY(!ConnectionString::open(QStringLiteral("probe2"), LocPara::accessConnectionString(file, {}),
+                                        &error));
         QVERIFY(!error.isEmpty());
     }
 };

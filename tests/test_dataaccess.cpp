@@ -27,7 +27,8 @@ private slots:
     void errorLogEntriesByteForByte()
     {
         ProgramFolderFixture fx;
-        QVERIFY(WriteErrorLog(std::nullopt, QStringLiteral("mdPublic=>ExecSQLStr"), QStringLiteral("分析一")));
+        QVERIFY(
+            WriteErrorLog(std::nullopt, QStringLiteral("mdPublic=>ExecSQLStr"), QStringLiteral("分析一")));
         QVERIFY(WriteErrorLog(QStringLiteral("违反唯一约束"), QStringLiteral("mdPublic->PubInit"),
                               QStringLiteral("系统初始化数据库连接异常")));
         const QByteArray bytes = fx.readFile(QStringLiteral("ErrorLog.txt"));
@@ -42,14 +43,16 @@ private slots:
         QCOMPARE(first.at(0), QString());
         QCOMPARE(first.at(1), QStringLiteral("[出错时间]"));
         QVERIFY2(time.match(first.at(2)).hasMatch(), qPrintable(first.at(2)));
-        QCOMPARE(first.mid(3), (QStringList{QStringLiteral("[出错函数]"), QStringLiteral("mdPublic=>ExecSQLStr"),
-                                           QStringLiteral("[错误分析]"), QStringLiteral("分析一")}));
+        QCOMPARE(first.mid(3),
+                 (QStringList{QStringLiteral("[出错函数]"), QStringLiteral("mdPublic=>ExecSQLStr"),
+                              QStringLiteral("[错误分析]"), QStringLiteral("分析一")}));
         const QStringList second = lines.mid(7, 9);
         QCOMPARE(second.at(0), QString());
         QVERIFY(time.match(second.at(2)).hasMatch());
-        QCOMPARE(second.mid(3), (QStringList{QStringLiteral("[出错函数]"), QStringLiteral("mdPublic->PubInit"),
-                                            QStringLiteral("[错误分析]"), QStringLiteral("系统初始化数据库连接异常"),
-                                            QStringLiteral("[异常信息]"), QStringLiteral("违反唯一约束")}));
+        QCOMPARE(second.mid(3),
+                 (QStringList{QStringLiteral("[出错函数]"), QStringLiteral("mdPublic->PubInit"),
+                              QStringLiteral("[错误分析]"), QStringLiteral("系统初始化数据库连接异常"),
+                              QStringLiteral("[异常信息]"), QStringLiteral("违反唯一约束")}));
         QCOMPARE(lines.last(), QString()); // the file ends with CR LF
 
         // A third entry appends after the last byte and keeps what was there.
@@ -69,8 +72,10 @@ private slots:
         ProgramFolderFixture fx;
         QVERIFY(fx.connect());
         QVERIFY(ExecSQLStr(QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
-                           {QStringLiteral("9901"), QStringLiteral("测试"), QStringLiteral("x'); drop table InforCode;--")}));
-        QSqlQuery *q = SelectInfo(QStringLiteral("select Infor from InforCode where Code = ?"), {QStringLiteral("9901")});
+                           {QStringLiteral("9901"), QStringLiteral("测试"),
+                            QStringLiteral("x'); drop table InforCode;--")}));
+        QSqlQuery *q = SelectInfo(QStringLiteral("select Infor from InforCode where Code = ?"),
+                                  {QStringLiteral("9901")});
         QVERIFY(q);
         QVERIFY(q->next());
         QCOMPARE(q->value(0).toString(), QStringLiteral("x'); drop table InforCode;--"));
@@ -80,7 +85,8 @@ private slots:
         const QStringList lines = logLines(fx);
         QCOMPARE(lines.count(QStringLiteral("mdPublic=>ExecSQLStr")), 1);
         QCOMPARE(lines.count(QStringLiteral("mdPublic=>SelectInfo")), 1);
-        QVERIFY(lines.contains(QStringLiteral("公用执行非SELECT类SQL语句函数执行异常update NoSuchTable set a = 1")));
+        QVERIFY(lines.contains(
+            QStringLiteral("公用执行非SELECT类SQL语句函数执行异常update NoSuchTable set a = 1")));
         QVERIFY(lines.contains(QStringLiteral("公用选择查询函数执行异常：select * from NoSuchTable")));
         QCOMPARE(lines.count(QStringLiteral("[异常信息]")), 2);
 
@@ -92,7 +98,8 @@ private slots:
     {
         ProgramFolderFixture fx;
         QVERIFY(fx.connect());
-        const QString elsewhere = LocPara::accessConnectionString(fx.filePath(QStringLiteral("none.mdb")), {});
+        const QString elsewhere =
+            LocPara::accessConnectionString(fx.filePath(QStringLiteral("none.mdb")), {});
         QVERIFY(ConnectDB(elsewhere));
         QVERIFY(DM().mainConnect().databaseName().endsWith(QLatin1String("LocDB.mdb")));
         QVERIFY(!fx.readFile(QStringLiteral("ErrorLog.txt")).contains("ConnectDB"));
@@ -116,11 +123,14 @@ private slots:
         QVERIFY(fx.connect());
         QVERIFY(!OpenQueryShowError(DM().adqRead(), QStringLiteral("select * from InforCode where Code = ?"),
                                     {QStringLiteral("0302")}));
-        QVERIFY_THROWS_EXCEPTION(DbError, OpenQueryShowError(DM().adqRead(), QStringLiteral("select * from Nope")));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 OpenQueryShowError(DM().adqRead(), QStringLiteral("select * from Nope")));
         QVERIFY(!fx.readFile(QStringLiteral("ErrorLog.txt")).contains("Nope"));
-        QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from InforCode where Code = ?"), {QStringLiteral("zz")}),
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from InforCode where Code = ?"),
+                                   {QStringLiteral("zz")}),
                  QStringLiteral("0"));
-        QCOMPARE(GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code = ?"), {QStringLiteral("zz")}),
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code = ?"),
+                                   {QStringLiteral("zz")}),
                  QString());
 
         DM().closeMain();
@@ -135,7 +145,8 @@ private slots:
         Shared().CurOpNo = QStringLiteral("0001");
         Shared().CurSoftNo = QStringLiteral("3");
         QVERIFY(WriteOperateLog(QStringLiteral("0401"), QStringLiteral("登陆IP：10.0.0.5"), QString()));
-        QSqlQuery *q = SelectInfo(QStringLiteral("select OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo from OperateLog"));
+        QSqlQuery *q = SelectInfo(
+            QStringLiteral("select OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo from OperateLog"));
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toString(), QStringLiteral("0001"));
         QCOMPARE(q->value(1).toString(), QStringLiteral("0401"));

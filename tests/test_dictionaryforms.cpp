@@ -1,6 +1,4 @@
 #include "frame/datamodule.h"
-#include "shell/loginform.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -10,6 +8,8 @@
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 
 #include "operatorrows.h"
 #include "programfolderfixture.h"
@@ -33,19 +33,26 @@
 using namespace Dictionary;
 
 namespace {
-struct Handler {
+struct Handler
+{
     const char *name;
     void (MainWindow::*handler)();
     const char *objectName;
 };
-const Handler KHandlers[] = {
-    {"C17", &MainWindow::openProvinceAbbreviations, "ssjcsz"},     {"C1", &MainWindow::openSuppliers, "fmghdw"},
-    {"C2", &MainWindow::openCarriers, "fmhwdw"},       {"C3", &MainWindow::openAgents, "fmunithydw"},
-    {"C4", &MainWindow::openConsignees, "fmunitthdw"},   {"C6", &MainWindow::openGoodsNames, "fmunitywlx"},
-    {"C7", &MainWindow::openBusinessTypes, "fmunithwmc"},   {"C9", &MainWindow::openStorageLocations, "fmunithwxx"},
-    {"C10", &MainWindow::openShipNames, "fmunitcmxx"}, {"C12", &MainWindow::openDrivers, "fmunitjsy"},
-    {"C13", &MainWindow::openDispatchers, "fmunitfhry"}, {"C14", &MainWindow::openReceivers, "fmunitshry"},
-    {"D14", &MainWindow::openPassReasons, "fmhgyy"},     {"D13", &MainWindow::openFailReasons, "fmbhgyy"}};
+const Handler KHandlers[] = {{"C17", &MainWindow::openProvinceAbbreviations, "ssjcsz"},
+                             {"C1", &MainWindow::openSuppliers, "fmghdw"},
+                             {"C2", &MainWindow::openCarriers, "fmhwdw"},
+                             {"C3", &MainWindow::openAgents, "fmunithydw"},
+                             {"C4", &MainWindow::openConsignees, "fmunitthdw"},
+                             {"C6", &MainWindow::openGoodsNames, "fmunitywlx"},
+                             {"C7", &MainWindow::openBusinessTypes, "fmunithwmc"},
+                             {"C9", &MainWindow::openStorageLocations, "fmunithwxx"},
+                             {"C10", &MainWindow::openShipNames, "fmunitcmxx"},
+                             {"C12", &MainWindow::openDrivers, "fmunitjsy"},
+                             {"C13", &MainWindow::openDispatchers, "fmunitfhry"},
+                             {"C14", &MainWindow::openReceivers, "fmunitshry"},
+                             {"D14", &MainWindow::openPassReasons, "fmhgyy"},
+                             {"D13", &MainWindow::openFailReasons, "fmbhgyy"}};
 } // namespace
 
 // The fourteen dictionary forms, driven offscreen through their handlers, checked against what the
@@ -122,8 +129,8 @@ class TestDictionaryForms : public QObject
     {
         const Member &m = form.member();
         for (const QString &key : {QStringLiteral("A"), QStringLiteral("B")})
-            exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn + QLatin1Char(',') +
-                     m.fields.at(1).column + QStringLiteral(") values (?, ?)"),
+            exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
+                     QLatin1Char(',') + m.fields.at(1).column + QStringLiteral(") values (?, ?)"),
                  {key, QStringLiteral("旧") + key});
         form.refreshList();
     }
@@ -170,8 +177,10 @@ private slots:
         QCOMPARE(edit(m.keyColumn)->maxLength(), m.keyField().maxLength > 0 ? m.keyField().maxLength : 32767);
         QVERIFY(MessageLayer::shown().isEmpty());
 
-        exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn + QStringLiteral(") values ('A')"));
-        exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn + QStringLiteral(") values ('B')"));
+        exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
+             QStringLiteral(") values ('A')"));
+        exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
+             QStringLiteral(") values ('B')"));
         form.refreshList();
         QCOMPARE(DM().qryOpenDs()->rowCount(), 2);
         QCOMPARE(DM().qryOpenDs()->index(0, 0).data().toString(), QStringLiteral("B"));
@@ -203,10 +212,7 @@ private slots:
         QCOMPARE(m_form->button("ToolButton12")->text(), QStringLiteral("刷选"));
     }
 
-    void insertThenTheSameKeyAgain_data()
-    {
-        everyMemberListsItsTable_data();
-    }
+    void insertThenTheSameKeyAgain_data() { everyMemberListsItsTable_data(); }
     void insertThenTheSameKeyAgain()
     {
         QFETCH(QString, formClass);
@@ -217,12 +223,14 @@ private slots:
         form.save();
         QCOMPARE(rowCount(m.table), 1);
         const bool reason = m.kind == Kind::Reason;
-        QCOMPARE(MessageLayer::shownTexts(), reason ? QStringList{} : QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(MessageLayer::shownTexts(),
+                 reason ? QStringList{} : QStringList{QStringLiteral("保存成功!")});
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), m.log ? 1 : 0);
         QCOMPARE(DM().qryOpenDs()->rowCount(), 1);
         for (const Field &f : m.fields) {
             const QString stored = value(m.table, f.column, m.keyColumn, QStringLiteral("K1"));
-            QCOMPARE(f.kind == ValueKind::Text ? stored : QString::number(stored.toDouble()), validText(m, f));
+            QCOMPARE(f.kind == ValueKind::Text ? stored : QString::number(stored.toDouble()),
+                     validText(m, f));
         }
 
         // The fields still describe a new row, so a second 保存 meets the first one's key.
@@ -230,8 +238,9 @@ private slots:
         form.save();
         QCOMPARE(rowCount(m.table), 1);
         QCOMPARE(MessageLayer::shownTexts(),
-                 QStringList{reason ? QStringLiteral("编码不能重复录入，请查对!")
-                                    : QStringLiteral("对不起，您新增的记录:K1数据库中已经存在，请重新输入！")});
+                 QStringList{reason
+                                 ? QStringLiteral("编码不能重复录入，请查对!")
+                                 : QStringLiteral("对不起，您新增的记录:K1数据库中已经存在，请重新输入！")});
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), m.log ? 1 : 0);
     }
 
@@ -244,29 +253,35 @@ private slots:
         const QString dup = QStringLiteral("对不起，您新增的记录:K1数据库中已经存在，请重新输入！");
         QTest::newRow("supplier code") << "Tfmghdw" << QStringList{"编码", "供货单位"} << false
                                        << QStringLiteral("编码不能为空，请输入!");
-        QTest::newRow("blank code") << "Tfmghdw" << QStringList{} << false << QStringLiteral("编码不能为空，请输入!");
-        QTest::newRow("supplier name") << "Tfmghdw" << QStringList{"供货单位"} << true
-                                       << QStringLiteral("供货单位不能为空，请输入!");
-        QTest::newRow("agents test the key before the mnemonic") << "Tfmunithydw" << QStringList{"助记符"} << true << dup;
-        QTest::newRow("consignees test the mnemonic first") << "Tfmunitthdw" << QStringList{"助记符"} << true
-                                                            << QStringLiteral("助记符不能为空，请输入!");
+        QTest::newRow("blank code") << "Tfmghdw" << QStringList{} << false
+                                    << QStringLiteral("编码不能为空，请输入!");
+        QTest::newRow("supplier name")
+            << "Tfmghdw" << QStringList{"供货单位"} << true << QStringLiteral("供货单位不能为空，请输入!");
+        QTest::newRow("agents test the key before the mnemonic")
+            << "Tfmunithydw" << QStringList{"助记符"} << true << dup;
+        QTest::newRow("consignees test the mnemonic first")
+            << "Tfmunitthdw" << QStringList{"助记符"} << true << QStringLiteral("助记符不能为空，请输入!");
         QTest::newRow("ships test the key second") << "Tfmunitcmxx" << QStringList{"原皮重"} << true << dup;
         QTest::newRow("ship tare") << "Tfmunitcmxx" << QStringList{"原皮重"} << false
                                    << QStringLiteral("原皮重不能为空，请输入!");
-        QTest::newRow("card") << "Tfmunithwxx" << QStringList{"编码"} << false << QStringLiteral("卡号不能为空，请输入!");
-        QTest::newRow("holder") << "Tfmunithwxx" << QStringList{"货位"} << false << QStringLiteral("姓名不能为空，请输入!");
-        QTest::newRow("an amount is no number") << "Tfmunithwxx" << QStringList{"金额"} << false
-                                                << QStringLiteral("金额必须是数字，请输入!");
-        QTest::newRow("a unit weight is no number") << "Tfmunitywlx" << QStringList{"单件重量:abc"} << false
-                                                    << QStringLiteral("单件重量只能输入数字，“abc”不是数字，请改正！");
+        QTest::newRow("card") << "Tfmunithwxx" << QStringList{"编码"} << false
+                              << QStringLiteral("卡号不能为空，请输入!");
+        QTest::newRow("holder") << "Tfmunithwxx" << QStringList{"货位"} << false
+                                << QStringLiteral("姓名不能为空，请输入!");
+        QTest::newRow("an amount is no number")
+            << "Tfmunithwxx" << QStringList{"金额"} << false << QStringLiteral("金额必须是数字，请输入!");
+        QTest::newRow("a unit weight is no number")
+            << "Tfmunitywlx" << QStringList{"单件重量:abc"} << false
+            << QStringLiteral("单件重量只能输入数字，“abc”不是数字，请改正！");
         QTest::newRow("province") << "Tssjcsz" << QStringList{"省市简称"} << false
                                   << QStringLiteral("省市简称不能为空，请输入!");
         QTest::newRow("zero pass reason") << "Tfmhgyy" << QStringList{"合格原因: 0 "} << false
                                           << QStringLiteral("合格原因不能为零，请输入!");
         QTest::newRow("zero fail reason") << "Tfmbhgyy" << QStringList{"不合格原因:0.0"} << false
                                           << QStringLiteral("不合格原因不能为零，请输入!");
-        QTest::newRow("a reason is no number") << "Tfmhgyy" << QStringList{"合格原因:破损"} << false
-                                               << QStringLiteral("合格原因只能输入数字，“破损”不是数字，请改正！");
+        QTest::newRow("a reason is no number")
+            << "Tfmhgyy" << QStringList{"合格原因:破损"} << false
+            << QStringLiteral("合格原因只能输入数字，“破损”不是数字，请改正！");
         QTest::newRow("reason code") << "Tfmbhgyy" << QStringList{"编码"} << false
                                      << QStringLiteral("编码不能为空，请输入!");
     }
@@ -303,7 +318,8 @@ private slots:
         fillAll();
         edit(QStringLiteral("单件重量"))->setText(QStringLiteral("  "));
         form.save();
-        QCOMPARE(value(QStringLiteral("Dict_HWName"), QStringLiteral("单件重量"), QStringLiteral("编码"), QStringLiteral("K1"))
+        QCOMPARE(value(QStringLiteral("Dict_HWName"), QStringLiteral("单件重量"), QStringLiteral("编码"),
+                       QStringLiteral("K1"))
                      .toDouble(),
                  0.0);
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存成功!")});
@@ -336,7 +352,8 @@ private slots:
         edit(QStringLiteral("电话"))->setText(QStringLiteral("  123 "));
         form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存成功!")});
-        QCOMPARE(value(QStringLiteral("Dict_DWName"), QStringLiteral("电话"), QStringLiteral("编码"), QStringLiteral("B")),
+        QCOMPARE(value(QStringLiteral("Dict_DWName"), QStringLiteral("电话"), QStringLiteral("编码"),
+                       QStringLiteral("B")),
                  QStringLiteral("  123 "));
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 1);
         QCOMPARE(form.loadedKeyField()->text(), QStringLiteral("B")); // 保存 keeps the loaded row
@@ -350,13 +367,23 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("changedKey");
         QTest::newRow("by the key field, another row, overwrite confirmed")
-            << "Tfmunitfhry" << "B" << int(QMessageBox::Yes) << "保存成功!" << "B";
+            << "Tfmunitfhry"
+            << "B" << int(QMessageBox::Yes) << "保存成功!"
+            << "B";
         QTest::newRow("by the key field, another row, overwrite declined")
-            << "Tfmunitfhry" << "B" << int(QMessageBox::No) << "" << "";
-        QTest::newRow("suppliers ask the same") << "Tfmghdw" << "b" << int(QMessageBox::No) << "" << "";
-        QTest::newRow("by the key field, no row") << "Tfmunitfhry" << "C" << int(QMessageBox::NoButton)
-                                                  << "对不起，数据库中没有找到要修改的记录，数据没有保存！" << "";
-        QTest::newRow("by the loaded key") << "Tfmunithwmc" << "C" << int(QMessageBox::NoButton) << "保存成功!" << "A";
+            << "Tfmunitfhry"
+            << "B" << int(QMessageBox::No) << ""
+            << "";
+        QTest::newRow("suppliers ask the same") << "Tfmghdw"
+                                                << "b" << int(QMessageBox::No) << ""
+                                                << "";
+        QTest::newRow("by the key field, no row")
+            << "Tfmunitfhry"
+            << "C" << int(QMessageBox::NoButton) << "对不起，数据库中没有找到要修改的记录，数据没有保存！"
+            << "";
+        QTest::newRow("by the loaded key") << "Tfmunithwmc"
+                                           << "C" << int(QMessageBox::NoButton) << "保存成功!"
+                                           << "A";
     }
     void aCodeTypedOverTheLoadedOne()
     {
@@ -380,14 +407,16 @@ private slots:
         if (answer != QMessageBox::NoButton) {
             // Both rows named: the one overwritten and the one whose values would go there.
             const QString question = MessageLayer::shownTexts().value(0);
-            QVERIFY2(question.contains(QStringLiteral("“B”（旧B）")) && question.contains(QStringLiteral("“A”（旧A）")),
+            QVERIFY2(question.contains(QStringLiteral("“B”（旧B）")) &&
+                         question.contains(QStringLiteral("“A”（旧A）")),
                      qPrintable(question));
             expected << question;
         }
         if (!message.isEmpty())
             expected << message;
         QCOMPARE(MessageLayer::shownTexts(), expected);
-        QCOMPARE(rowCount(m.table, QStringLiteral(" where ") + name + QStringLiteral("='新'")), changedKey.isEmpty() ? 0 : 1);
+        QCOMPARE(rowCount(m.table, QStringLiteral(" where ") + name + QStringLiteral("='新'")),
+                 changedKey.isEmpty() ? 0 : 1);
         if (!changedKey.isEmpty())
             QCOMPARE(value(m.table, name, m.keyColumn, changedKey), QStringLiteral("新"));
         else
@@ -405,7 +434,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("stored");
-        struct Target {
+        struct Target
+        {
             const char *formClass;
             const char *column;
             bool emptyIsZero;
@@ -416,19 +446,24 @@ private slots:
                                   {"Tfmhgyy", "合格原因", false, true},
                                   {"Tfmbhgyy", "不合格原因", false, true}};
         for (const Target &t : targets) {
-            const int limit = memberOf(QString::fromLatin1(t.formClass))
-                                  ->fields.at(memberOf(QString::fromLatin1(t.formClass))->fieldIndex(QString::fromUtf8(t.column)))
-                                  .maxLength;
-            const auto row = [&](const char *name, const QString &text, bool accepted, const QString &stored) {
+            const int limit =
+                memberOf(QString::fromLatin1(t.formClass))
+                    ->fields
+                    .at(memberOf(QString::fromLatin1(t.formClass))->fieldIndex(QString::fromUtf8(t.column)))
+                    .maxLength;
+            const auto row = [&](const char *name, const QString &text, bool accepted,
+                                 const QString &stored) {
                 if (limit > 0 && text.size() > limit)
                     return; // cannot be typed there
-                QTest::addRow("%s %s", t.column, name) << t.formClass << t.column << text << accepted << stored;
+                QTest::addRow("%s %s", t.column, name)
+                    << t.formClass << t.column << text << accepted << stored;
             };
             for (const char *refused : {"nan", "inf", "-inf", "1e20", "99999999999999999999", "12,5"})
                 row(refused, QString::fromLatin1(refused), false, {});
             row("full-width", QStringLiteral("１２３"), false, {});
             row("empty", QString(), t.emptyIsZero, QStringLiteral("0"));
-            row("blanks around", QStringLiteral(" 5 "), true, t.storedAsTyped ? QStringLiteral(" 5 ") : QStringLiteral("5"));
+            row("blanks around", QStringLiteral(" 5 "), true,
+                t.storedAsTyped ? QStringLiteral(" 5 ") : QStringLiteral("5"));
         }
     }
     void numberTextsInEveryNumberField()
@@ -456,7 +491,8 @@ private slots:
         if (!accepted) {
             QCOMPARE(rows, 0);
             QCOMPARE(MessageLayer::shown().size(), 1);
-            QVERIFY2(MessageLayer::shownTexts().first().startsWith(column), qPrintable(MessageLayer::shownTexts().first()));
+            QVERIFY2(MessageLayer::shownTexts().first().startsWith(column),
+                     qPrintable(MessageLayer::shownTexts().first()));
             QCOMPARE(field->text(), text); // nothing lost: the text stays to be corrected
             QCOMPARE(QApplication::focusWidget(), field);
             return;
@@ -511,7 +547,8 @@ private slots:
         QFETCH(bool, loads);
         DictionaryForm &form = open(formClass);
         const Member &m = form.member();
-        exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn + QStringLiteral(") values (' ')"));
+        exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
+             QStringLiteral(") values (' ')"));
         form.refreshList();
         edit(m.fields.at(1).column)->setText(QStringLiteral("输入中"));
         form.loadClickedRow(0);
@@ -520,7 +557,8 @@ private slots:
 
     void storagePlacesFindTheKeyByItsCaption()
     {
-        exec(QStringLiteral("insert into Dict_CWName (编码, 货位, 助记符, 金额) values ('C1', '一号', 'yh', 12.5)"));
+        exec(QStringLiteral(
+            "insert into Dict_CWName (编码, 货位, 助记符, 金额) values ('C1', '一号', 'yh', 12.5)"));
         exec(QStringLiteral("update dict_sz set jdzwmc='卡号' where bm='Dict_CWName' and jdywmc='编码'"));
         DictionaryForm &form = open(QStringLiteral("Tfmunithwxx"));
         QCOMPARE(DM().qryOpenDs()->record().fieldName(0), QStringLiteral("卡号"));
@@ -544,13 +582,15 @@ private slots:
         exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_DWName' and jdywmc='编码'"));
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
         form.loadClickedRow(0);
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("qryOpenDs: Field '编码' not found")});
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("qryOpenDs: Field '编码' not found")});
         QVERIFY(edit(QStringLiteral("供货单位"))->text().isEmpty());
     }
 
     void addClearsTheMembersFields()
     {
-        exec(QStringLiteral("insert into Dict_CMName (编码, 原皮重, 助记符, 地址, 备注) values ('S1', '10', 'cm', '港口', '注')"));
+        exec(QStringLiteral("insert into Dict_CMName (编码, 原皮重, 助记符, 地址, 备注) values ('S1', '10', "
+                            "'cm', '港口', '注')"));
         DictionaryForm &form = open(QStringLiteral("Tfmunitcmxx"));
         form.loadClickedRow(0);
         form.addRecord();
@@ -563,7 +603,8 @@ private slots:
         edit(QStringLiteral("原皮重"))->setText(QStringLiteral("11"));
         edit(QStringLiteral("助记符"))->setText(QStringLiteral("cm2"));
         form.save();
-        QCOMPARE(value(QStringLiteral("Dict_CMName"), QStringLiteral("地址"), QStringLiteral("编码"), QStringLiteral("S2")),
+        QCOMPARE(value(QStringLiteral("Dict_CMName"), QStringLiteral("地址"), QStringLiteral("编码"),
+                       QStringLiteral("S2")),
                  QStringLiteral("港口"));
     }
 
@@ -572,15 +613,24 @@ private slots:
         QTest::addColumn<QString>("formClass");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("cleared"); // empty: every field
-        QTest::newRow("supplier") << "Tfmghdw" << "您确定要删除“A”供货单位吗？" << QStringList{};
-        QTest::newRow("carrier") << "Tfmhwdw" << "您确定要删除“A”运货单位吗？" << QStringList{};
-        QTest::newRow("province") << "Tssjcsz" << "您确定要删除“A”省市名称吗？" << QStringList{};
-        QTest::newRow("agent names the unit") << "Tfmunithydw" << "您确定要删除“旧A”单位名称吗？" << QStringList{"单位编码", "单位名称"};
-        QTest::newRow("consignee names the unit") << "Tfmunitthdw" << "您确定要删除“旧A”单位名称吗？"
-                                                  << QStringList{"单位编码", "提货单位"};
-        QTest::newRow("ship") << "Tfmunitcmxx" << "您确定要删除“A”记录？" << QStringList{"编码", "原皮重"};
-        QTest::newRow("goods") << "Tfmunitywlx" << "您确定要删除“A”记录吗？" << QStringList{"编码", "品名", "助记符", "备注"};
-        QTest::newRow("pass reason") << "Tfmhgyy" << "您确定要删除“A”记录吗？" << QStringList{};
+        QTest::newRow("supplier") << "Tfmghdw"
+                                  << "您确定要删除“A”供货单位吗？" << QStringList{};
+        QTest::newRow("carrier") << "Tfmhwdw"
+                                 << "您确定要删除“A”运货单位吗？" << QStringList{};
+        QTest::newRow("province") << "Tssjcsz"
+                                  << "您确定要删除“A”省市名称吗？" << QStringList{};
+        QTest::newRow("agent names the unit")
+            << "Tfmunithydw"
+            << "您确定要删除“旧A”单位名称吗？" << QStringList{"单位编码", "单位名称"};
+        QTest::newRow("consignee names the unit")
+            << "Tfmunitthdw"
+            << "您确定要删除“旧A”单位名称吗？" << QStringList{"单位编码", "提货单位"};
+        QTest::newRow("ship") << "Tfmunitcmxx"
+                              << "您确定要删除“A”记录？" << QStringList{"编码", "原皮重"};
+        QTest::newRow("goods") << "Tfmunitywlx"
+                               << "您确定要删除“A”记录吗？" << QStringList{"编码", "品名", "助记符", "备注"};
+        QTest::newRow("pass reason") << "Tfmhgyy"
+                                     << "您确定要删除“A”记录吗？" << QStringList{};
     }
     void deleting()
     {
@@ -593,10 +643,12 @@ private slots:
         rowsAandB(form);
 
         form.deleteRecord();
-        QCOMPARE(MessageLayer::shownTexts(),
-                 QStringList{m.kind == Kind::Reason
-                                 ? QStringLiteral("对不起，请您先选中要删除的记录！")
-                                 : QStringLiteral("对不起，请您先查找并选中要删除的数据记录，然后点删除按钮进行删除数据！")});
+        QCOMPARE(
+            MessageLayer::shownTexts(),
+            QStringList{m.kind == Kind::Reason
+                            ? QStringLiteral("对不起，请您先选中要删除的记录！")
+                            : QStringLiteral(
+                                  "对不起，请您先查找并选中要删除的数据记录，然后点删除按钮进行删除数据！")});
 
         form.loadClickedRow(listRow(QStringLiteral("A")));
         fillAll(); // typed over: the question still names the loaded row, which is the one deleted
@@ -604,7 +656,8 @@ private slots:
         MessageLayer::queueAnswer(QMessageBox::No);
         form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{question});
-        QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(MessageLayer::shown().first().buttons,
+                 MessageLayer::Buttons(QMessageBox::Yes | QMessageBox::No));
         QCOMPARE(rowCount(m.table), 2);
 
         MessageLayer::queueAnswer(QMessageBox::Yes);
@@ -625,7 +678,8 @@ private slots:
         exec(QStringLiteral("delete from Dict_DWName"));
         MessageLayer::queueAnswer(QMessageBox::Yes);
         form.deleteRecord();
-        QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("对不起，要删除的记录在数据库中已经不存在！"));
+        QCOMPARE(MessageLayer::shownTexts().last(),
+                 QStringLiteral("对不起，要删除的记录在数据库中已经不存在！"));
         QCOMPARE(DM().qryOpenDs()->rowCount(), 0);
     }
 
@@ -656,7 +710,8 @@ private slots:
         edit(QStringLiteral("不合格原因"))->setText(QStringLiteral(" 3.50"));
         form.save();
         QVERIFY(MessageLayer::shown().isEmpty());
-        QCOMPARE(value(QStringLiteral("t_bhgyy_t"), QStringLiteral("不合格原因"), QStringLiteral("编码"), QStringLiteral("R1")),
+        QCOMPARE(value(QStringLiteral("t_bhgyy_t"), QStringLiteral("不合格原因"), QStringLiteral("编码"),
+                       QStringLiteral("R1")),
                  QStringLiteral(" 3.50"));
         QCOMPARE(rowCount(QStringLiteral("t_bhgyy_t")), 1);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 1);
@@ -680,7 +735,8 @@ private slots:
         DictionaryForm &form = open(QStringLiteral("Tfmunitshry"));
         for (const char *name : {"ToolButton4", "ToolButton5", "ToolButton6", "ToolButton8"})
             QCOMPARE(!form.button(name)->isHidden(), shown);
-        for (const char *name : {"ToolButton1", "ToolButton3", "ToolButton11", "ToolButton12", "ToolButton13"})
+        for (const char *name :
+             {"ToolButton1", "ToolButton3", "ToolButton11", "ToolButton12", "ToolButton13"})
             QVERIFY(!form.button(name)->isHidden());
         fillAll();
         form.advanceFromField(form.member().fields.size() - 1); // Enter in 备注 saves only for those who may
@@ -693,8 +749,10 @@ private slots:
     {
         const QString phone = QStringLiteral("025-86661234"); // 12 characters, limit 10
         const QString remark = QStringLiteral("每周一、三、五上午送货，下午不收");
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into Dict_shry (编码, 执行标准, 助记符, 电话, 备注) values (?, ?, ?, ?, ?)"),
-                           {QStringLiteral("S1"), QStringLiteral("张三"), QStringLiteral("zs"), phone, remark}));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral(
+                "insert into Dict_shry (编码, 执行标准, 助记符, 电话, 备注) values (?, ?, ?, ?, ?)"),
+            {QStringLiteral("S1"), QStringLiteral("张三"), QStringLiteral("zs"), phone, remark}));
         DictionaryForm &form = open(QStringLiteral("Tfmunitshry"));
         form.refreshList();
         form.loadClickedRow(0);
@@ -702,8 +760,12 @@ private slots:
         QCOMPARE(edit(QStringLiteral("备注"))->text(), remark);
         form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存成功!")});
-        QCOMPARE(value(QStringLiteral("Dict_shry"), QStringLiteral("电话"), QStringLiteral("编码"), QStringLiteral("S1")), phone);
-        QCOMPARE(value(QStringLiteral("Dict_shry"), QStringLiteral("备注"), QStringLiteral("编码"), QStringLiteral("S1")), remark);
+        QCOMPARE(value(QStringLiteral("Dict_shry"), QStringLiteral("电话"), QStringLiteral("编码"),
+                       QStringLiteral("S1")),
+                 phone);
+        QCOMPARE(value(QStringLiteral("Dict_shry"), QStringLiteral("备注"), QStringLiteral("编码"),
+                       QStringLiteral("S1")),
+                 remark);
 
         form.show();
         QApplication::setActiveWindow(&form);
@@ -724,7 +786,8 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QString(101, QLatin1Char('x'))); // a column of 100
         MessageLayer::clearShown();
         form.save();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("收货员的内容超过100个字符，请改短后再保存!")}); // as labelled
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("收货员的内容超过100个字符，请改短后再保存!")}); // as labelled
         QCOMPARE(QApplication::focusWidget(), edit(QStringLiteral("执行标准")));
         QCOMPARE(rowCount(QStringLiteral("Dict_shry")), 1);
     }
@@ -762,16 +825,19 @@ private slots:
     {
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
         form.editRecord();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请您选择一条记录然后在右边编辑，编辑完再保存!")});
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("请您选择一条记录然后在右边编辑，编辑完再保存!")});
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Information);
     }
 
     void provincesCountTheirRows()
     {
-        exec(QStringLiteral("insert into Dict_SSJC (省市名称, 省市简称) values ('浙江', '浙'), ('江苏', '苏')"));
+        exec(QStringLiteral(
+            "insert into Dict_SSJC (省市名称, 省市简称) values ('浙江', '浙'), ('江苏', '苏')"));
         DictionaryForm &form = open(QStringLiteral("Tssjcsz"));
         QVERIFY(!form.findChild<QWidget *>(QStringLiteral("Footer"))->isHidden());
-        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Footer_caption"))->text(), QStringLiteral("合计："));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Footer_caption"))->text(),
+                 QStringLiteral("合计："));
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Footer_count"))->text(), QStringLiteral("2"));
         form.loadClickedRow(listRow(QStringLiteral("浙江")));
         MessageLayer::queueAnswer(QMessageBox::Yes);

@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "frame/datamodule.h"
 #include "frame/finddialog.h"
 #include "frame/finddialogform.h"
@@ -7,7 +8,6 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
-#include "controls.h"
 #include "programfolderfixture.h"
 
 #include <QComboBox>
@@ -30,11 +30,7 @@ class TestFindDialog : public QObject
     {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    template <typename T>
-    T *child(const char *name)
-    {
-        return requireControl<T>(*m_form, name);
-    }
+    template <typename T> T *child(const char *name) { return requireControl<T>(*m_form, name); }
     void find(const QString &caption, const QString &text, const QString &mode)
     {
         child<QComboBox>("sc_col")->setCurrentText(caption);
@@ -58,14 +54,17 @@ private slots:
     {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
-        exec(QStringLiteral("create table Dict_Test (编码 varchar(10), 名称 varchar(50), 数量 integer, 备注 varchar(50))"));
-        const QString caption = QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
-                                               "('Dict_Test', ?, ?, ?, ?, '', '', '')");
+        exec(QStringLiteral(
+            "create table Dict_Test (编码 varchar(10), 名称 varchar(50), 数量 integer, 备注 varchar(50))"));
+        const QString caption =
+            QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
+                           "('Dict_Test', ?, ?, ?, ?, '', '', '')");
         exec(caption, {QStringLiteral("编码"), QStringLiteral("编码"), 1, QStringLiteral("√")});
         exec(caption, {QStringLiteral("名称"), QStringLiteral("单位名称"), 2, QStringLiteral("√")});
         exec(caption, {QStringLiteral("数量"), QStringLiteral("件数"), 3, QStringLiteral("√")});
         exec(caption, {QStringLiteral("备注"), QStringLiteral("说明"), 4, QStringLiteral("×")});
-        const QString row = QStringLiteral("insert into Dict_Test (编码, 名称, 数量, 备注) values (?, ?, ?, '')");
+        const QString row =
+            QStringLiteral("insert into Dict_Test (编码, 名称, 数量, 备注) values (?, ?, ?, '')");
         exec(row, {QStringLiteral("01"), QStringLiteral("A12"), 5});
         exec(row, {QStringLiteral("02"), QStringLiteral("12A"), 12});
         exec(row, {QStringLiteral("03"), QStringLiteral("B12C"), 120});
@@ -108,14 +107,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QStringList>("codes");
-        const QStringList all{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-                              QStringLiteral("05")};
+        const QStringList all{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
+                              QStringLiteral("04"), QStringLiteral("05")};
         QTest::newRow("any part") << QStringLiteral("单位名称") << QStringLiteral("12")
                                   << QStringLiteral("与项目内任何部分匹配")
-                                  << QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
-                                                 QStringLiteral("04")};
-        QTest::newRow("empty mode is any part") << QStringLiteral("单位名称") << QStringLiteral("2C") << QString()
-                                                << QStringList{QStringLiteral("03")};
+                                  << QStringList{QStringLiteral("01"), QStringLiteral("02"),
+                                                 QStringLiteral("03"), QStringLiteral("04")};
+        QTest::newRow("empty mode is any part") << QStringLiteral("单位名称") << QStringLiteral("2C")
+                                                << QString() << QStringList{QStringLiteral("03")};
         QTest::newRow("whole item") << QStringLiteral("单位名称") << QStringLiteral("12")
                                     << QStringLiteral("匹配整个项目") << QStringList{QStringLiteral("04")};
         QTest::newRow("from the item's start keeps the endings")
@@ -124,17 +123,20 @@ private slots:
         QTest::newRow("from the end keeps the beginnings")
             << QStringLiteral("单位名称") << QStringLiteral("12") << QStringLiteral("从尾部开始匹配")
             << QStringList{QStringLiteral("02"), QStringLiteral("04")};
-        QTest::newRow("blanks around the text") << QStringLiteral("单位名称") << QStringLiteral("  12  ")
-                                                << QStringLiteral(" 匹配整个项目 ") << QStringList{QStringLiteral("04")};
+        QTest::newRow("blanks around the text")
+            << QStringLiteral("单位名称") << QStringLiteral("  12  ") << QStringLiteral(" 匹配整个项目 ")
+            << QStringList{QStringLiteral("04")};
         QTest::newRow("a typed mode lists everything")
             << QStringLiteral("单位名称") << QStringLiteral("12") << QStringLiteral("模糊") << all;
         QTest::newRow("a quote is part of the text")
             << QStringLiteral("单位名称") << QStringLiteral("O'B") << QStringLiteral("从尾部开始匹配")
             << QStringList{QStringLiteral("05")};
-        QTest::newRow("a number column") << QStringLiteral("件数") << QStringLiteral("12")
-                                         << QStringLiteral("匹配整个项目") << QStringList{QStringLiteral("02")};
-        QTest::newRow("another caption") << QStringLiteral("编码") << QStringLiteral("5")
-                                         << QStringLiteral("与项目内任何部分匹配") << QStringList{QStringLiteral("05")};
+        QTest::newRow("a number column")
+            << QStringLiteral("件数") << QStringLiteral("12") << QStringLiteral("匹配整个项目")
+            << QStringList{QStringLiteral("02")};
+        QTest::newRow("another caption")
+            << QStringLiteral("编码") << QStringLiteral("5") << QStringLiteral("与项目内任何部分匹配")
+            << QStringList{QStringLiteral("05")};
     }
     void matches()
     {
@@ -205,13 +207,16 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("binds");
         const QString select = QStringLiteral("select 编码,名称 from Dict_Test");
-        QTest::newRow("any part") << QStringLiteral("与项目内任何部分匹配") << select + QStringLiteral(" where 名称 like ?")
+        QTest::newRow("any part") << QStringLiteral("与项目内任何部分匹配")
+                                  << select + QStringLiteral(" where 名称 like ?")
                                   << QVariantList{QStringLiteral("%1 2%")};
         QTest::newRow("whole") << QStringLiteral("匹配整个项目") << select + QStringLiteral(" where 名称=?")
                                << QVariantList{QStringLiteral("1 2")};
-        QTest::newRow("ending") << QStringLiteral("从项目开始匹配") << select + QStringLiteral(" where 名称 like ?")
+        QTest::newRow("ending") << QStringLiteral("从项目开始匹配")
+                                << select + QStringLiteral(" where 名称 like ?")
                                 << QVariantList{QStringLiteral("%1 2")};
-        QTest::newRow("beginning") << QStringLiteral("从尾部开始匹配") << select + QStringLiteral(" where 名称 like ?")
+        QTest::newRow("beginning") << QStringLiteral("从尾部开始匹配")
+                                   << select + QStringLiteral(" where 名称 like ?")
                                    << QVariantList{QStringLiteral("1 2%")};
         QTest::newRow("other") << QStringLiteral("全部") << select << QVariantList{};
     }
@@ -220,9 +225,9 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, sql);
         QFETCH(QVariantList, binds);
-        const BoundStatement s =
-            FindMatch::statement({QStringLiteral("编码"), QStringLiteral("名称")}, QStringLiteral("Dict_Test"),
-                                 QStringLiteral("名称"), QStringLiteral(" 1 2 "), mode);
+        const BoundStatement s = FindMatch::statement({QStringLiteral("编码"), QStringLiteral("名称")},
+                                                      QStringLiteral("Dict_Test"), QStringLiteral("名称"),
+                                                      QStringLiteral(" 1 2 "), mode);
         QCOMPARE(s.sql, sql);
         QCOMPARE(s.binds, binds);
     }

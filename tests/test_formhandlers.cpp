@@ -90,7 +90,8 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::addColumn<Edition>("edition");
         QTest::addColumn<QString>("objectName");
-        const struct {
+        const struct
+        {
             const char *form;
             const char *objectName;
         } forms[] = {{"MainWindow", "FrmMain"},

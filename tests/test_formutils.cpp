@@ -17,9 +17,11 @@
 #include <memory>
 
 // A form in tab order: edit, check box, combo box, edit, table, spin box, edit.
-class NavigationForm : public QWidget {
+class NavigationForm : public QWidget
+{
 public:
-    NavigationForm() {
+    NavigationForm()
+    {
         auto *layout = new QVBoxLayout(this);
         edit1 = new QLineEdit(this);
         check = new QCheckBox(QStringLiteral("去皮"), this);
@@ -46,12 +48,14 @@ public:
     QStandardItemModel model;
 };
 
-class TestFormUtils : public QObject {
+class TestFormUtils : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<NavigationForm> m_form;
 
-    void press(QWidget *start, Qt::Key key) {
+    void press(QWidget *start, Qt::Key key)
+    {
         start->setFocus();
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::focusWidget(), start);
@@ -60,7 +64,8 @@ class TestFormUtils : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_form = std::make_unique<NavigationForm>();
         EnterKeyNavigator::install(m_form.get());
         m_form->show();
@@ -69,20 +74,23 @@ private slots:
     }
     void cleanup() { m_form.reset(); }
 
-    void enterLeavesAnEdit() {
+    void enterLeavesAnEdit()
+    {
         press(m_form->edit1, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), m_form->check);
         press(m_form->edit2, Qt::Key_Enter);
         QCOMPARE(QApplication::focusWidget(), m_form->table);
     }
 
-    void enterLeavesACheckBoxUnchanged() {
+    void enterLeavesACheckBoxUnchanged()
+    {
         press(m_form->check, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), m_form->combo);
         QVERIFY(!m_form->check->isChecked());
     }
 
-    void enterOpensAClosedComboThenLeavesIt() {
+    void enterOpensAClosedComboThenLeavesIt()
+    {
         QComboBox *combo = m_form->combo;
         press(combo, Qt::Key_Return);
         QCOMPARE(combo->currentIndex(), 0);
@@ -98,7 +106,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), m_form->edit2);
     }
 
-    void enterOnAComboKeepsItsSelection() {
+    void enterOnAComboKeepsItsSelection()
+    {
         m_form->combo->setCurrentIndex(2);
         press(m_form->combo, Qt::Key_Return);
         QCOMPARE(m_form->combo->currentIndex(), 2);
@@ -106,14 +115,16 @@ private slots:
         m_form->combo->hidePopup();
     }
 
-    void tabLeavesATable() {
+    void tabLeavesATable()
+    {
         m_form->table->setCurrentIndex(m_form->model.index(0, 0));
         press(m_form->table, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_form->spin);
         QCOMPARE(m_form->table->currentIndex(), m_form->model.index(0, 0));
     }
 
-    void otherControlsKeepEnter() {
+    void otherControlsKeepEnter()
+    {
         press(m_form->spin, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), m_form->spin);
         EnterKeyNavigator::setExempt(m_form->edit3);
@@ -121,7 +132,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), m_form->edit3);
     }
 
-    void keyCodes_data() {
+    void keyCodes_data()
+    {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("keyIn");
         QTest::addColumn<int>("keyOut");
@@ -133,7 +145,8 @@ private slots:
         QTest::newRow("edit, Tab") << QStringLiteral("edit") << KeyCode::Tab << KeyCode::Tab;
         QTest::newRow("table, Enter") << QStringLiteral("table") << KeyCode::Enter << KeyCode::Enter;
     }
-    void keyCodes() {
+    void keyCodes()
+    {
         QFETCH(QString, control);
         QFETCH(int, keyIn);
         QFETCH(int, keyOut);
@@ -149,7 +162,8 @@ private slots:
         m_form->combo->hidePopup();
     }
 
-    void integerProperties() {
+    void integerProperties()
+    {
         QLabel label;
         label.setGeometry(1, 2, 3, 4);
         SetIntPropByName(&label, QStringLiteral("left"), 10);
@@ -162,7 +176,8 @@ private slots:
         QVERIFY(label.autoFillBackground());
     }
 
-    void fontProperty() {
+    void fontProperty()
+    {
         QLabel label;
         ControlFont font{QFont(QStringLiteral("宋体"), 14), colorFromStored(0xFF0000)};
         font.font.setBold(true);
@@ -172,7 +187,8 @@ private slots:
         QCOMPARE(label.palette().color(QPalette::WindowText), QColor(0, 0, 255));
     }
 
-    void flagAndTextProperties() {
+    void flagAndTextProperties()
+    {
         QWidget parent;
         auto *edit = new QLineEdit(&parent);
         auto *label = new QLabel(&parent);
@@ -198,7 +214,8 @@ private slots:
     }
 
     // One stored layout names buttons, labels, edits and panels alike: what a control lacks is ignored.
-    void missingOrOtherKindIgnored() {
+    void missingOrOtherKindIgnored()
+    {
         QWidget parent;
         auto *edit = new QLineEdit(QStringLiteral("原值"), &parent);
         auto *button = new QPushButton(QStringLiteral("确定"), &parent);
@@ -219,7 +236,8 @@ private slots:
         QVERIFY(!edit->autoFillBackground());
     }
 
-    void storedColors_data() {
+    void storedColors_data()
+    {
         QTest::addColumn<int>("stored");
         QTest::addColumn<QColor>("color");
         QTest::newRow("white") << 16777215 << QColor(255, 255, 255);
@@ -229,7 +247,8 @@ private slots:
                                      << QApplication::palette().color(QPalette::WindowText);
         QTest::newRow("window") << int(0x80000005) << QApplication::palette().color(QPalette::Base);
     }
-    void storedColors() {
+    void storedColors()
+    {
         QFETCH(int, stored);
         QFETCH(QColor, color);
         QCOMPARE(colorFromStored(stored), color);

@@ -8,10 +8,12 @@
 Q_DECLARE_METATYPE(FrameFormat)
 
 // Chunks as indicators send them, cut into readings under every frame setting.
-class TestFrameParser : public QObject {
+class TestFrameParser : public QObject
+{
     Q_OBJECT
 
-    static QByteArray bytes(std::initializer_list<int> values) {
+    static QByteArray bytes(std::initializer_list<int> values)
+    {
         QByteArray b;
         for (const int v : values)
             b.append(char(v));
@@ -19,7 +21,8 @@ class TestFrameParser : public QObject {
     }
     static QByteArray stx(const QByteArray &text) { return '\x02' + text + '\x03'; }
     // STX, sign, six digits, decimals digit, XOR of those eight as two hex characters, ETX.
-    static QByteArray signedFrame(const QByteArray &body) {
+    static QByteArray signedFrame(const QByteArray &body)
+    {
         uchar x = 0;
         for (const char c : body)
             x ^= uchar(c);
@@ -30,13 +33,15 @@ class TestFrameParser : public QObject {
     // each as a few frames in a row, as a vehicle drives on, stands and drives off.
     static QList<double> startByteWeights() { return {0, 20200, 10250, 2, 202020, 0}; }
 
-    struct Sent {
+    struct Sent
+    {
         QByteArray stream;
         QList<int> frameEnds; // offset after each frame
         QStringList weights;  // reading of each frame
     };
 
-    static Sent sentStream(IndicatorFrames::Format format, int repeat) {
+    static Sent sentStream(IndicatorFrames::Format format, int repeat)
+    {
         Sent sent;
         for (const double w : startByteWeights()) {
             for (int i = 0; i < repeat; ++i) {
@@ -51,7 +56,8 @@ class TestFrameParser : public QObject {
     // The readings a stream that begins at `from` must give: every frame that lies wholly in it; the
     // newest one only where the layout's own trailer marks its end (otherwise it waits for the next
     // start byte).
-    static QStringList expectedFrom(const Sent &sent, int from, const FrameFormat &f) {
+    static QStringList expectedFrom(const Sent &sent, int from, const FrameFormat &f)
+    {
         QStringList expected;
         const int length = f.frameLength();
         for (int i = 0; i < sent.frameEnds.size(); ++i) {
@@ -67,7 +73,8 @@ class TestFrameParser : public QObject {
     // pauses `gap` ticks after it; the port is polled every one to two frame lengths and the line is
     // taken up `skip` bytes into the first frame.
     static QList<QByteArray> lineReads(const QByteArray &frames, int frameLength, int gap, int skip,
-                                       QRandomGenerator &random) {
+                                       QRandomGenerator &random)
+    {
         QList<qint64> arrival;
         qint64 tick = 0;
         for (int i = 0; i < frames.size(); ++i) {
@@ -89,7 +96,8 @@ class TestFrameParser : public QObject {
         return reads;
     }
 
-    static QStringList readAll(FrameStream &stream, const QList<QByteArray> &pieces, int decimals) {
+    static QStringList readAll(FrameStream &stream, const QList<QByteArray> &pieces, int decimals)
+    {
         QStringList readings;
         for (const QByteArray &piece : pieces) {
             for (const uchar *frame : stream.feed(piece)) {
@@ -103,7 +111,8 @@ class TestFrameParser : public QObject {
 
     // One byte of the stream lost, doubled or changed at `offset`.
     enum class Damage { Lost, Added, Changed };
-    static QByteArray damaged(QByteArray stream, int offset, Damage damage) {
+    static QByteArray damaged(QByteArray stream, int offset, Damage damage)
+    {
         switch (damage) {
         case Damage::Lost:
             stream.remove(offset, 1);
@@ -118,7 +127,8 @@ class TestFrameParser : public QObject {
         return stream;
     }
 
-    static QStringList readAll(FrameStream &stream, const QList<QByteArray> &pieces) {
+    static QStringList readAll(FrameStream &stream, const QList<QByteArray> &pieces)
+    {
         QStringList readings;
         for (const QByteArray &piece : pieces) {
             for (const uchar *frame : stream.feed(piece)) {
@@ -131,7 +141,8 @@ class TestFrameParser : public QObject {
     }
 
 private slots:
-    void parseChunk_data() {
+    void parseChunk_data()
+    {
         QTest::addColumn<QByteArray>("chunk");
         QTest::addColumn<int>("receiveNumber");
         QTest::addColumn<int>("startTag");
@@ -259,7 +270,8 @@ private slots:
             << 18 << 2 << 3 << 6 << 0 << true << 0 << QStringList{"12000", "12020"};
     }
 
-    void parseChunk() {
+    void parseChunk()
+    {
         QFETCH(QByteArray, chunk);
         QFETCH(int, receiveNumber);
         QFETCH(int, startTag);
@@ -276,13 +288,15 @@ private slots:
     }
 
     // Readings keep every digit an indicator can show, which single precision would round.
-    void convertsInDoublePrecision() {
+    void convertsInDoublePrecision()
+    {
         QCOMPARE(FrameParser::convertReading(QStringLiteral("99999999"), 0), QStringLiteral("99999999"));
         QCOMPARE(FrameParser::convertReading(QStringLiteral("12345678"), 3), QStringLiteral("12345.678"));
         QCOMPARE(FrameParser::convertReading(QStringLiteral("abc"), 3), std::nullopt);
     }
 
-    void simulatorFramesRoundTrip_data() {
+    void simulatorFramesRoundTrip_data()
+    {
         QTest::addColumn<QString>("format");
         QTest::addColumn<double>("weight");
         QTest::addColumn<int>("decimals");
@@ -298,7 +312,8 @@ private slots:
         QTest::addRow("wg negative") << "wg" << -560.0 << 0 << "-560";
     }
 
-    void simulatorFramesRoundTrip() {
+    void simulatorFramesRoundTrip()
+    {
         QFETCH(QString, format);
         QFETCH(double, weight);
         QFETCH(int, decimals);
@@ -310,7 +325,8 @@ private slots:
                  QStringList({reading, reading}));
     }
 
-    void streamReadsTheSentWeights_data() {
+    void streamReadsTheSentWeights_data()
+    {
         QTest::addColumn<QString>("format");
         for (const QString &name : IndicatorFrames::formatNames())
             QTest::newRow(qPrintable(name)) << name;
@@ -318,7 +334,8 @@ private slots:
 
     // The stream cut at every offset (a port opened mid-frame) and fed in random pieces (reads that fall
     // anywhere) yields exactly the weights sent, nothing else.
-    void streamReadsTheSentWeights() {
+    void streamReadsTheSentWeights()
+    {
         QFETCH(QString, format);
         const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
         const FrameFormat f = IndicatorFrames::frameFormat(kind);
@@ -351,7 +368,8 @@ private slots:
 
     // Two positions that both fit every frame in view are told apart only by what follows; until then
     // nothing is read, and the backlog stays bounded.
-    void ambiguousStreamWaitsForTheBytesThatDecide() {
+    void ambiguousStreamWaitsForTheBytesThatDecide()
+    {
         // Packed 10203 lowest byte first: 02 03 02 01 03. Read from its third byte, "02 01 03 02 03" fits
         // too.
         const FrameFormat f = IndicatorFrames::frameFormat(IndicatorFrames::Format::Packed);
@@ -369,7 +387,8 @@ private slots:
     }
 
     // An 18-byte frame polled every 15 ms at 9600 baud comes in pieces of about 14 bytes.
-    void framesLongerThanOneReadAreRead() {
+    void framesLongerThanOneReadAreRead()
+    {
         const FrameFormat f = IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo);
         const QByteArray line =
             IndicatorFrames::encode(IndicatorFrames::Format::Toledo, 32000, 0).repeated(6);
@@ -382,13 +401,15 @@ private slots:
 
     // Every weight an indicator of 60 t shows, in both packed orders, read where the line is taken up:
     // right, or not at all until the frames tell, never a weight the frames do not hold.
-    void everyPackedWeightReadWhereTakenUp_data() {
+    void everyPackedWeightReadWhereTakenUp_data()
+    {
         QTest::addColumn<QString>("format");
         QTest::newRow("lowest byte first") << "packed";
         QTest::newRow("highest byte first") << "packed-forward";
     }
 
-    void everyPackedWeightReadWhereTakenUp() {
+    void everyPackedWeightReadWhereTakenUp()
+    {
         QFETCH(QString, format);
         const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
         const FrameFormat f = IndicatorFrames::frameFormat(kind);
@@ -416,7 +437,8 @@ private slots:
     }
 
     // A steady stream whose two positions both fit is decided where the line falls silent.
-    void silenceDecidesBetweenTwoPositions() {
+    void silenceDecidesBetweenTwoPositions()
+    {
         const FrameFormat f = IndicatorFrames::frameFormat(IndicatorFrames::Format::Packed);
         for (const int w : {203, 20300, 20350, 10203, 30203}) {
             const QByteArray frames =
@@ -433,7 +455,8 @@ private slots:
         }
     }
 
-    void checkedFormatsNeverMisread_data() {
+    void checkedFormatsNeverMisread_data()
+    {
         QTest::addColumn<QString>("format");
         for (const IndicatorFrames::Format kind : IndicatorFrames::allFormats()) {
             if (IndicatorFrames::frameFormat(kind).hasCheckCharacters())
@@ -444,7 +467,8 @@ private slots:
 
     // Every single bit flipped in every byte of a frame, and random noise between and inside frames:
     // where the layout carries check characters, no reading is ever one the indicator did not send.
-    void checkedFormatsNeverMisread() {
+    void checkedFormatsNeverMisread()
+    {
         QFETCH(QString, format);
         const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
         const FrameFormat f = IndicatorFrames::frameFormat(kind);
@@ -481,7 +505,8 @@ private slots:
         }
     }
 
-    void singleByteDamageRecovered_data() {
+    void singleByteDamageRecovered_data()
+    {
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<FrameFormat>("layout");
         QTest::addColumn<QString>("reading");
@@ -495,7 +520,8 @@ private slots:
 
     // One byte lost, doubled or changed at every offset of a frame: the frames after it are read again
     // within a few frames, whatever reads they arrive in.
-    void singleByteDamageRecovered() {
+    void singleByteDamageRecovered()
+    {
         QFETCH(QByteArray, frame);
         QFETCH(FrameFormat, layout);
         QFETCH(QString, reading);
@@ -533,7 +559,8 @@ private slots:
     }
 
     // Overload and dashes after a reading: frames that hold no number, each told by what it shows.
-    void framesWithoutANumberAreNoWeight() {
+    void framesWithoutANumberAreNoWeight()
+    {
         for (const IndicatorFrames::Format kind : IndicatorFrames::allFormats()) {
             const FrameFormat f = IndicatorFrames::frameFormat(kind);
             for (const auto shown :
@@ -564,7 +591,8 @@ private slots:
         }
     }
 
-    void valueTextMustBeANumber_data() {
+    void valueTextMustBeANumber_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("reading"); // empty: no reading
@@ -589,7 +617,8 @@ private slots:
         QTest::newRow("above five decimals still a number") << "1E5" << 6 << "";
     }
 
-    void valueTextMustBeANumber() {
+    void valueTextMustBeANumber()
+    {
         QFETCH(QString, text);
         QFETCH(int, decimals);
         QFETCH(QString, reading);
@@ -597,14 +626,16 @@ private slots:
         QCOMPARE(got.value_or(QString()), reading);
     }
 
-    void packedExponentNibbleIsNoReading() {
+    void packedExponentNibbleIsNoReading()
+    {
         // 01 E5 in packed decimal would read "01E5", a number in exponent form.
         const FrameFormat f{5, 2, 0, 3, 1, true};
         QCOMPARE(FrameParser::parseChunk(bytes({0x02, 0x00, 0x01, 0xE5, 0x03}).repeated(3), f, 0),
                  QStringList{});
     }
 
-    void hexTextToInt_data() {
+    void hexTextToInt_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value");
         QTest::newRow("escape") << "1B" << 27;
@@ -615,7 +646,8 @@ private slots:
         QTest::newRow("not hex") << "XY" << 0;
     }
 
-    void hexTextToInt() {
+    void hexTextToInt()
+    {
         QFETCH(QString, text);
         QFETCH(int, value);
         QCOMPARE(HexTextToInt(text), value);

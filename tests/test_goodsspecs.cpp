@@ -51,15 +51,13 @@ class TestGoodsSpecs : public QObject
     QStringList stored(const QString &name)
     {
         QStringList texts;
-        QSqlQuery *q = SelectInfo(QStringLiteral("select 规格 from dict_gg where 品名=? order by 序号"), {name});
+        QSqlQuery *q =
+            SelectInfo(QStringLiteral("select 规格 from dict_gg where 品名=? order by 序号"), {name});
         while (q && q->next())
             texts << q->value(0).toString();
         return texts;
     }
-    int rowOf(const QString &text)
-    {
-        return int(listed().indexOf(text));
-    }
+    int rowOf(const QString &text) { return int(listed().indexOf(text)); }
 
 private slots:
     void init()
@@ -68,8 +66,9 @@ private slots:
         QVERIFY(m_folder->connect());
         Shared().CurOpNo = QStringLiteral("0001");
         Shared().CurSoftNo = QStringLiteral("1");
-        exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 助记符, 单件重量) values ('H1', '钢材 ', 'gc', 0), "
-                            "('H2', '水泥', 'sn', 0)"));
+        exec(QStringLiteral(
+            "insert into Dict_HWName (编码, 品名, 助记符, 单件重量) values ('H1', '钢材 ', 'gc', 0), "
+            "('H2', '水泥', 'sn', 0)"));
         addSpec(QStringLiteral("钢材 "), QStringLiteral("螺纹"));
         addSpec(QStringLiteral("钢材"), QStringLiteral("圆钢"));
         addSpec(QStringLiteral("水泥"), QStringLiteral("425"));
@@ -127,7 +126,8 @@ private slots:
         spec()->setText(QStringLiteral(" 325 "));
         panel()->saveSpec();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存成功!")});
-        QCOMPARE(stored(QStringLiteral("水泥")), (QStringList{QStringLiteral("425"), QStringLiteral(" 325 ")}));
+        QCOMPARE(stored(QStringLiteral("水泥")),
+                 (QStringList{QStringLiteral("425"), QStringLiteral(" 325 ")}));
         QCOMPARE(listed(), (QStringList{QStringLiteral("425"), QStringLiteral(" 325 ")}));
         QVERIFY(spec()->text().isEmpty());
         // The same text again is a second row.
@@ -141,8 +141,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no goods name") << " " << "325" << "品名不能为空，请输入!";
-        QTest::newRow("no 规格") << "水泥" << "  " << "规格不能为空，请输入!";
+        QTest::newRow("no goods name") << " "
+                                       << "325"
+                                       << "品名不能为空，请输入!";
+        QTest::newRow("no 规格") << "水泥"
+                                 << "  "
+                                 << "规格不能为空，请输入!";
     }
     void refusals()
     {

@@ -19,7 +19,8 @@ using GridExport::Format;
 namespace {
 
 // Titles, then a row with every kind of cell, then a row with the characters each format must escape.
-void fill(QStandardItemModel &m) {
+void fill(QStandardItemModel &m)
+{
     m.setColumnCount(5);
     m.setHorizontalHeaderLabels({QStringLiteral("车号"), QStringLiteral("件数"), QStringLiteral("净重"),
                                  QStringLiteral("备注"), QStringLiteral("空")});
@@ -37,13 +38,15 @@ void fill(QStandardItemModel &m) {
     row({QStringLiteral("大数"), qlonglong(1) << 40, 0.5, QStringLiteral("第一行\n第二行"), QVariant()});
 }
 
-bool hasXlrd() {
+bool hasXlrd()
+{
     return QProcess::execute(QStringLiteral("/usr/bin/python3"),
                              {QStringLiteral("-c"), QStringLiteral("import xlrd")}) == 0;
 }
 
 // Every sheet as {"name", "rows": [[[type, value], ...], ...]}, as python3-xlrd reads it.
-QJsonArray readBack(const QString &path) {
+QJsonArray readBack(const QString &path)
+{
     QProcess p;
     p.start(
         QStringLiteral("/usr/bin/python3"),
@@ -62,7 +65,8 @@ QJsonArray readBack(const QString &path) {
 }
 
 // Chinese, Latin, a euro sign and a character outside GBK and outside the basic plane.
-QString longMixedText(int length) {
+QString longMixedText(int length)
+{
     const QString pattern = QStringLiteral("螺纹钢Φ25€ab") + QString::fromUtf8("\xF0\xA0\x80\x80");
     QString out;
     while (out.size() < length)
@@ -74,13 +78,15 @@ QString longMixedText(int length) {
 }
 
 // A list of many rows without building items: 序号, 车号, 备注.
-class NumberedRows : public QAbstractTableModel {
+class NumberedRows : public QAbstractTableModel
+{
 public:
     NumberedRows(int rows, const QString &longText) : m_rows(rows), m_longText(longText) {}
     int rowCount(const QModelIndex & = {}) const override { return m_rows; }
     int columnCount(const QModelIndex & = {}) const override { return 3; }
     QString plate(int row) const { return QStringLiteral("苏A%1").arg(row, 5, 10, QLatin1Char('0')); }
-    QVariant data(const QModelIndex &index, int role) const override {
+    QVariant data(const QModelIndex &index, int role) const override
+    {
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         switch (index.column()) {
@@ -92,7 +98,8 @@ public:
             return index.row() == 3 ? m_longText : QStringLiteral("备注");
         }
     }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
         if (o != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
         return QStringList{QStringLiteral("序号"), QStringLiteral("车号"), QStringLiteral("备注")}.value(
@@ -104,17 +111,20 @@ private:
     QString m_longText;
 };
 
-QByteArray readAll(const QString &path) {
+QByteArray readAll(const QString &path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
 
-class TestGridExport : public QObject {
+class TestGridExport : public QObject
+{
     Q_OBJECT
 private slots:
-    void fileNames_data() {
+    void fileNames_data()
+    {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("filterIndex");
         QTest::addColumn<QString>("expected");
@@ -131,7 +141,8 @@ private slots:
         QTest::newRow("rtf") << QStringLiteral("/t/a.doc") << 5 << QStringLiteral("/t/a.doc.rtf");
     }
 
-    void fileNames() {
+    void fileNames()
+    {
         QFETCH(QString, chosen);
         QFETCH(int, filterIndex);
         QFETCH(QString, expected);
@@ -141,13 +152,15 @@ private slots:
         QCOMPARE(GridExport::formatForFilter(GridExport::filters().at(filterIndex - 1)), format);
     }
 
-    void filterOutsideTheFiveExportsNothing() {
+    void filterOutsideTheFiveExportsNothing()
+    {
         QVERIFY(!GridExport::formatForFilterIndex(0));
         QVERIFY(!GridExport::formatForFilterIndex(6));
         QVERIFY(!GridExport::formatForFilter(QStringLiteral("All files (*)")));
     }
 
-    void csvQuotesEveryCell() {
+    void csvQuotesEveryCell()
+    {
         QStandardItemModel m;
         fill(m);
         const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Csv));
@@ -160,7 +173,8 @@ private slots:
         QVERIFY(GridExport::render(m, Format::Csv).startsWith(TextCodec::toGbk(QStringLiteral("\"车号\""))));
     }
 
-    void txtSeparatesByTab() {
+    void txtSeparatesByTab()
+    {
         QStandardItemModel m;
         fill(m);
         const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Txt));
@@ -168,14 +182,16 @@ private slots:
             QStringLiteral("车号\t件数\t净重\t备注\t空\r\n苏A12345\t12\t23.32\t螺纹钢\t\r\n")));
     }
 
-    void onlyChosenColumnsInOrder() {
+    void onlyChosenColumnsInOrder()
+    {
         QStandardItemModel m;
         fill(m);
         const QString text = TextCodec::fromGbk(GridExport::render(m, Format::Txt, {3, 0}));
         QVERIFY(text.startsWith(QStringLiteral("备注\t车号\r\n螺纹钢\t苏A12345\r\n")));
     }
 
-    void htmEscapes() {
+    void htmEscapes()
+    {
         QStandardItemModel m;
         fill(m);
         const QString html = QString::fromUtf8(GridExport::render(m, Format::Htm));
@@ -186,7 +202,8 @@ private slots:
         QCOMPARE(html.count(QStringLiteral("<tr>")), 4);
     }
 
-    void rtfEscapes() {
+    void rtfEscapes()
+    {
         QStandardItemModel m;
         fill(m);
         const QByteArray rtf = GridExport::render(m, Format::Rtf);
@@ -204,7 +221,8 @@ private slots:
                  text.count(QLatin1Char('}')) - text.count(QStringLiteral("\\}")));
     }
 
-    void xlsReadByIndependentReader() {
+    void xlsReadByIndependentReader()
+    {
         if (!hasXlrd())
             QSKIP("python3-xlrd is needed");
         QStandardItemModel m;
@@ -241,7 +259,8 @@ private slots:
 
     // Sheets hold 65 536 rows, the title row included; every data row arrives once, in order, and a
     // long text (over the string table's record size too) arrives whole.
-    void xlsLargeExportsReadBackWhole_data() {
+    void xlsLargeExportsReadBackWhole_data()
+    {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("sheets");
         QTest::addColumn<bool>("sectorTableOutgrowsHeader");
@@ -253,7 +272,8 @@ private slots:
         QTest::newRow("300 000 rows") << 300000 << 5 << true;
     }
 
-    void xlsLargeExportsReadBackWhole() {
+    void xlsLargeExportsReadBackWhole()
+    {
         if (!hasXlrd())
             QSKIP("python3-xlrd is needed");
         QFETCH(int, rows);
@@ -285,7 +305,8 @@ private slots:
         QCOMPARE(next, rows);
     }
 
-    void xlsTextsLongerThanARecordStayWhole() {
+    void xlsTextsLongerThanARecordStayWhole()
+    {
         if (!hasXlrd())
             QSKIP("python3-xlrd is needed");
         // Texts of 300 characters and of more than one record's worth, with characters GBK lacks.
@@ -305,13 +326,15 @@ private slots:
 
     // Every position of an emoji around the string table's first record boundary: a character outside
     // the basic plane is never cut between two records.
-    void xlsKeepsCharactersOutsideTheBasicPlaneWhole_data() {
+    void xlsKeepsCharactersOutsideTheBasicPlaneWhole_data()
+    {
         QTest::addColumn<int>("before");
         for (int before = 4098; before <= 4112; ++before)
             QTest::addRow("%d wide characters first", before) << before;
     }
 
-    void xlsKeepsCharactersOutsideTheBasicPlaneWhole() {
+    void xlsKeepsCharactersOutsideTheBasicPlaneWhole()
+    {
         if (!hasXlrd())
             QSKIP("python3-xlrd is needed");
         QFETCH(int, before);
@@ -333,12 +356,13 @@ private slots:
 
     // Values with emoji, tabs, line breaks and quotes, read back by independent readers of each format:
     // python3-xlrd for xls, Python's csv module (tab-separated, GB18030) for txt.
-    void valuesWithTabsLineBreaksAndEmojiReadBackWhole() {
+    void valuesWithTabsLineBreaksAndEmojiReadBackWhole()
+    {
         const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x9A");
-        const QStringList values = {QStringLiteral("一\t二"),      QStringLiteral("第一行\r\n第二行"),
-                                    QStringLiteral("只有\n换行"),  QStringLiteral("\"引号\"在前"),
-                                    QStringLiteral("中\"间"),      emoji + QStringLiteral("车") + emoji,
-                                    QStringLiteral("\t"),          QStringLiteral("结尾\r"),
+        const QStringList values = {QStringLiteral("一\t二"),     QStringLiteral("第一行\r\n第二行"),
+                                    QStringLiteral("只有\n换行"), QStringLiteral("\"引号\"在前"),
+                                    QStringLiteral("中\"间"),     emoji + QStringLiteral("车") + emoji,
+                                    QStringLiteral("\t"),         QStringLiteral("结尾\r"),
                                     QStringLiteral("普通")};
         QStandardItemModel m(values.size(), 3);
         for (int c = 0; c < 3; ++c)
@@ -353,12 +377,13 @@ private slots:
         QString error;
         QVERIFY2(GridExport::exportModel(m, txt, Format::Txt, &error), qPrintable(error));
         QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import sys, csv, json\n"
-                                "f = open(sys.argv[1], encoding='gb18030', newline='')\n"
-                                "print(json.dumps(list(csv.reader(f, delimiter='\\t')), ensure_ascii=False))\n"),
-                 txt});
+        p.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, csv, json\n"
+                            "f = open(sys.argv[1], encoding='gb18030', newline='')\n"
+                            "print(json.dumps(list(csv.reader(f, delimiter='\\t')), ensure_ascii=False))\n"),
+             txt});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         const QJsonArray lines = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
@@ -385,7 +410,8 @@ private slots:
 
     // The progress shown runs to the end, the workbook's last step included, and never goes back; a stop
     // in that last step leaves no file.
-    void xlsProgressRunsToTheEnd() {
+    void xlsProgressRunsToTheEnd()
+    {
         NumberedRows m(200000, QStringLiteral("备注"));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("进度.xls"));
@@ -415,7 +441,8 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
-    void xlsThatCannotHoldARowIsReportedAndNotLeft() {
+    void xlsThatCannotHoldARowIsReportedAndNotLeft()
+    {
         QStandardItemModel m(1, XlsWriter::kMaxColumns + 1);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("宽.xls"));
@@ -425,7 +452,8 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
-    void unwritableFileIsReported() {
+    void unwritableFileIsReported()
+    {
         QStandardItemModel m;
         fill(m);
         QString error;

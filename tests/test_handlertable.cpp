@@ -8,9 +8,11 @@
 
 namespace {
 
-class Form : public QDialog {
+class Form : public QDialog
+{
 public:
-    Form() {
+    Form()
+    {
         setObjectName(QStringLiteral("fmSample"));
         auto *save = new QPushButton(this);
         save->setObjectName(QStringLiteral("ToolButton8"));
@@ -35,9 +37,11 @@ public:
 };
 
 // A helper object of a form: its handlers run on clicks of the form's own buttons.
-class Panel : public QObject {
+class Panel : public QObject
+{
 public:
-    explicit Panel(Form &form) : QObject(&form) {
+    explicit Panel(Form &form) : QObject(&form)
+    {
         bindHandlers<Panel>(&form, this, {{"ToolButton8", &Panel::close}});
     }
     void close() { ++closed; }
@@ -46,11 +50,13 @@ public:
 
 } // namespace
 
-class TestHandlerTable : public QObject {
+class TestHandlerTable : public QObject
+{
     Q_OBJECT
 private slots:
     // Each kind of object calls its own handler once, by a click, a trigger or a tick.
-    void eachRowCallsItsHandler() {
+    void eachRowCallsItsHandler()
+    {
         Form form;
         form.show();
         QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
@@ -62,7 +68,8 @@ private slots:
         QCOMPARE(form.calls.mid(0, 3), QStringList({"save", "delete", "tare1"}));
     }
 
-    void aHelperObjectBindsToTheFormsControls() {
+    void aHelperObjectBindsToTheFormsControls()
+    {
         Form form;
         auto *panel = new Panel(form);
         form.show();

@@ -8,8 +8,8 @@
 #include "typing.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/indicatorlink.h"
-#include "weighing/portsetup/portparameters.h"
 #include "weighing/indicator/readingstate.h"
+#include "weighing/portsetup/portparameters.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/records/weighingsaverunner.h"
 #include "weighing/screen/weighingscreen.h"
@@ -22,8 +22,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -33,23 +33,28 @@
 // The weighing screen on a live serial line fed by the indicator simulator at the line's own pace:
 // readings that do not depend on how the bytes fall into reads, a database lock that holds up nothing,
 // a lost indicator that shows and is picked up again.
-class TestIndicatorLine : public QObject {
+class TestIndicatorLine : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     QString m_programEnd;
 
-    static QString first(const QString &sql, const QVariantList &binds = {}) {
+    static QString first(const QString &sql, const QVariantList &binds = {})
+    {
         return GetFirstFieldText(sql, binds);
     }
-    static QLineEdit *edit(WeighingScreen &f, const char *name) {
+    static QLineEdit *edit(WeighingScreen &f, const char *name)
+    {
         return f.findChild<QLineEdit *>(QLatin1String(name));
     }
-    static QString stabilityText(WeighingScreen &f) {
+    static QString stabilityText(WeighingScreen &f)
+    {
         return f.findChild<QLabel *>(QStringLiteral("lb_wd"))->text();
     }
 
-    void useLine(IndicatorFrames::Format format, const QString &baud, const QString &timeOut) {
+    void useLine(IndicatorFrames::Format format, const QString &baud, const QString &timeOut)
+    {
         IndicatorFrames::frameFormat(format).applyTo(indicatorSettingsModule().ScalePort1);
         indicatorSettingsModule().ScalePort1.Port = m_programEnd;
         indicatorSettingsModule().ScalePort1.Protocl = baud + QStringLiteral(",None,8,1");
@@ -58,7 +63,8 @@ class TestIndicatorLine : public QObject {
     }
 
     // The simulator makes its own pseudo-terminal pair at m_programEnd and writes paced random pieces.
-    bool startSimulator(QProcess &simulator, const QStringList &arguments) {
+    bool startSimulator(QProcess &simulator, const QStringList &arguments)
+    {
         const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
         if (!QFileInfo::exists(sim))
             return false;
@@ -68,34 +74,41 @@ class TestIndicatorLine : public QObject {
     }
 
     // A steady weight in the given format.
-    bool startSteady(QProcess &simulator, const QString &format, const QString &weight) {
+    bool startSteady(QProcess &simulator, const QString &format, const QString &weight)
+    {
         return startSimulator(simulator,
                               {QStringLiteral("--format"), format, QStringLiteral("--weight"), weight});
     }
 
-    static void stop(QProcess &simulator) {
+    static void stop(QProcess &simulator)
+    {
         simulator.kill();
         simulator.waitForFinished(5000);
     }
 
     // Another station on the same database file, holding its write lock.
-    class OtherStation {
+    class OtherStation
+    {
     public:
-        explicit OtherStation(const QString &path) {
+        explicit OtherStation(const QString &path)
+        {
             m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
             m_db.setDatabaseName(path);
         }
-        ~OtherStation() {
+        ~OtherStation()
+        {
             release();
             m_db.close();
             m_db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
         }
-        bool lock(const QString &begin = QStringLiteral("begin immediate")) {
+        bool lock(const QString &begin = QStringLiteral("begin immediate"))
+        {
             m_holding = m_db.open() && QSqlQuery(m_db).exec(begin);
             return m_holding;
         }
-        void release() {
+        void release()
+        {
             if (m_holding)
                 QSqlQuery(m_db).exec(QStringLiteral("rollback"));
             m_holding = false;
@@ -108,7 +121,8 @@ class TestIndicatorLine : public QObject {
     };
 
     // Types a plate into the focused plate field as an operator does, without Enter.
-    static void typePlate(WeighingScreen &f, const QString &plate) {
+    static void typePlate(WeighingScreen &f, const QString &plate)
+    {
         auto *box = f.findChild<QComboBox *>(QStringLiteral("db_biahao"));
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -121,22 +135,25 @@ class TestIndicatorLine : public QObject {
         QCOMPARE(box->currentText(), plate);
     }
 
-    void automaticMode(const QString &dwellSeconds) {
+    void automaticMode(const QString &dwellSeconds)
+    {
         m_folder->setSetting(QStringLiteral("5105"), QStringLiteral("2"));
         m_folder->setSetting(QStringLiteral("5101"), QStringLiteral("500"));
         m_folder->setSetting(QStringLiteral("5102"), dwellSeconds);
     }
 
     // The STX format at twenty frames a second, as the automatic cases use it.
-    bool startStx(QProcess &simulator, const QString &option, const QString &value) {
-        return startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("stx"), QStringLiteral("--rate"),
-                                          QStringLiteral("20"), option, value});
+    bool startStx(QProcess &simulator, const QString &option, const QString &value)
+    {
+        return startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("stx"),
+                                          QStringLiteral("--rate"), QStringLiteral("20"), option, value});
     }
 
     static int rows() { return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(); }
 
 private slots:
-    void init() {
+    void init()
+    {
         if (!PtyPair::socatAvailable())
             QSKIP("socat is not installed");
         resetSharedState();
@@ -162,7 +179,8 @@ private slots:
     // A station that shares its local database reads the list and the live weight every few hundred
     // milliseconds; another station holding the database for three seconds makes those reads skip a
     // tick, never hold up the window.
-    void periodicReadsSkipWhileAnotherStationHoldsTheDatabase() {
+    void periodicReadsSkipWhileAnotherStationHoldsTheDatabase()
+    {
         Shared().SyncDbPath = m_folder->filePath(QStringLiteral("LocDB.mdb"));
         WeighingScreen f;
         f.show();
@@ -182,11 +200,11 @@ private slots:
         QVERIFY2(longestGap <= 100, qPrintable(QString::number(longestGap)));
     }
 
-
     // Another station holds the database for four seconds while 保存 is pressed: the screen goes on
     // (readings, painting, timers; no gap in its event loop above 100 ms), shows that it waits, and the
     // record is stored once the lock is gone.
-    void saveWaitsForAnotherStationWithoutFreezing() {
+    void saveWaitsForAnotherStationWithoutFreezing()
+    {
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
         QVERIFY(startSimulator(simulator,
@@ -231,7 +249,8 @@ private slots:
     }
 
     // A lock held past the save's wait: a clear failure, nothing stored, the entry kept for the next 保存.
-    void saveThatCannotGetTheDatabaseKeepsTheEntry() {
+    void saveThatCannotGetTheDatabaseKeepsTheEntry()
+    {
         WeighingSaveRunner::setLockWaitMs(1000);
         WeighingScreen f;
         f.show();
@@ -248,28 +267,36 @@ private slots:
                  qPrintable(MessageLayer::shownTexts().first()));
         QCOMPARE(rows(), 0);
         QCOMPARE(edit(f, "db_maozhong")->text(), QStringLiteral("31000"));
-        QCOMPARE(f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(), QStringLiteral("京A12345"));
+        QCOMPARE(f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(),
+                 QStringLiteral("京A12345"));
         QTRY_VERIFY_WITH_TIMEOUT(!other.holding(), 5000);
         QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
         QCOMPARE(rows(), 1);
         QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 31000.0);
     }
 
-
     // Weights whose packed bytes repeat the start and end bytes, read live where the port is opened
     // inside a frame: the right weight, never another.
-    void stuckPackedWeightsReadLive_data() {
+    void stuckPackedWeightsReadLive_data()
+    {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("weight");
-        QTest::newRow("203") << "packed" << "203";
-        QTest::newRow("20300") << "packed" << "20300";
-        QTest::newRow("20350") << "packed" << "20350";
-        QTest::newRow("10203") << "packed" << "10203";
-        QTest::newRow("forward 20000") << "packed-forward" << "20000";
-        QTest::newRow("forward 25302") << "packed-forward" << "25302";
+        QTest::newRow("203") << "packed"
+                             << "203";
+        QTest::newRow("20300") << "packed"
+                               << "20300";
+        QTest::newRow("20350") << "packed"
+                               << "20350";
+        QTest::newRow("10203") << "packed"
+                               << "10203";
+        QTest::newRow("forward 20000") << "packed-forward"
+                                       << "20000";
+        QTest::newRow("forward 25302") << "packed-forward"
+                                       << "25302";
     }
 
-    void stuckPackedWeightsReadLive() {
+    void stuckPackedWeightsReadLive()
+    {
         QFETCH(QString, format);
         QFETCH(QString, weight);
         useLine(*IndicatorFrames::formatByName(format), QStringLiteral("1200"), QStringLiteral("200"));
@@ -288,7 +315,8 @@ private slots:
 
     // The indicator goes from a reading to an overload: the screen shows it, 取重量 refuses, and 保存
     // has nothing to store.
-    void overloadAfterAReadingLeavesNothingToTake() {
+    void overloadAfterAReadingLeavesNothingToTake()
+    {
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
         QVERIFY(startSimulator(simulator, {QStringLiteral("--format"), QStringLiteral("stx"),
@@ -309,11 +337,13 @@ private slots:
 
     // A vehicle pauses 1.5 s with its front axle on; the dwell is 2 seconds as the form says: only the
     // full weight is stored.
-    void frontAxlePauseStoresTheFullWeight() {
+    void frontAxlePauseStoresTheFullWeight()
+    {
         automaticMode(QStringLiteral("2"));
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
-        QVERIFY(startStx(simulator, QStringLiteral("--sequence"), QStringLiteral("0:1s,9000:1500ms,30000:5s,0:60s")));
+        QVERIFY(startStx(simulator, QStringLiteral("--sequence"),
+                         QStringLiteral("0:1s,9000:1500ms,30000:5s,0:60s")));
         WeighingScreen f;
         f.show();
         typePlate(f, QStringLiteral("京A30000"));
@@ -325,19 +355,21 @@ private slots:
 
     // The loaded vehicle is weighed automatically, leaves, and comes back empty; the operator types the
     // plate and never presses Enter: the second pass completes its record.
-    void typedPlateWithoutEnterCompletesTheSecondPass() {
+    void typedPlateWithoutEnterCompletesTheSecondPass()
+    {
         automaticMode(QStringLiteral("1"));
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
-        QVERIFY(startStx(simulator, QStringLiteral("--sequence"), QStringLiteral("0:1s,30000:4s,0:3s,12000:4s,0:60s")));
+        QVERIFY(startStx(simulator, QStringLiteral("--sequence"),
+                         QStringLiteral("0:1s,30000:4s,0:3s,12000:4s,0:60s")));
         WeighingScreen f;
         f.show();
         typePlate(f, QStringLiteral("京A12000"));
         QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("0"), 6000);
         typePlate(f, QStringLiteral("京A12000"));
-        QTRY_COMPARE_WITH_TIMEOUT(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")),
+                                  QStringLiteral("是"), 10000);
         QCOMPARE(rows(), 1);
         QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
         QCOMPARE(first(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 12000.0);
@@ -347,7 +379,8 @@ private slots:
 
     // The first vehicle is taken; the line goes dead for six seconds while it leaves and another drives
     // on: when frames come again the other vehicle is taken too.
-    void vehicleArrivingDuringAnOutageIsTaken() {
+    void vehicleArrivingDuringAnOutageIsTaken()
+    {
         automaticMode(QStringLiteral("1"));
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
@@ -364,16 +397,17 @@ private slots:
         QProcess again;
         QVERIFY(startStx(again, QStringLiteral("--weight"), QStringLiteral("25000")));
         QTRY_VERIFY_WITH_TIMEOUT(rows() == 2, 15000);
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first where 车号=?"), {QStringLiteral("京B25000")})
+        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first where 车号=?"),
+                       {QStringLiteral("京B25000")})
                      .toDouble(),
                  25000.0);
         stop(again);
     }
 
-
     // The model that read 20200 as 20302 and 203 by turns and saved twice: packed decimal at 1200 baud,
     // the port opened inside a frame, reads falling anywhere.
-    void standingVehicleSavedOnceAtLinePace() {
+    void standingVehicleSavedOnceAtLinePace()
+    {
         m_folder->setSetting(QStringLiteral("5105"), QStringLiteral("2"));
         m_folder->setSetting(QStringLiteral("5101"), QStringLiteral("500"));
         m_folder->setSetting(QStringLiteral("5102"), QStringLiteral("200"));
@@ -404,7 +438,8 @@ private slots:
     }
 
     // A model file with TimeOut 1: every poll brings less than one 18-byte frame.
-    void shortPollsReadLongFrames() {
+    void shortPollsReadLongFrames()
+    {
         const QString model = m_folder->filePath(QStringLiteral("fast.Pam"));
         m_folder->writeFile(QStringLiteral("fast.Pam"),
                             "[PortParams]\r\nProtocl=9600,None,8,1\r\nTimeOut=1\r\n"
@@ -427,7 +462,8 @@ private slots:
 
     // Another connection holds the database for two seconds while frames arrive: the screen shows every
     // new reading and its event loop never stalls.
-    void lockedDatabaseStallsNothing() {
+    void lockedDatabaseStallsNothing()
+    {
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
         QVERIFY(startSimulator(simulator,
@@ -468,7 +504,8 @@ private slots:
     }
 
     // Bytes arrive but the frame settings do not fit them: no reading, and the refusal says why.
-    void framesThatDoNotFitAreNoReading() {
+    void framesThatDoNotFitAreNoReading()
+    {
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
         QVERIFY(startSteady(simulator, QStringLiteral("toledo"), QStringLiteral("9000")));
@@ -483,7 +520,8 @@ private slots:
 
     // The simulator dies: within two seconds the screen shows that no reading arrives and 取重量 refuses;
     // a new simulator on the same port is read again without reopening the screen.
-    void lostIndicatorShownRefusedAndPickedUpAgain() {
+    void lostIndicatorShownRefusedAndPickedUpAgain()
+    {
         useLine(IndicatorFrames::Format::StxSign, QStringLiteral("9600"), QStringLiteral("50"));
         QProcess simulator;
         QVERIFY(startSteady(simulator, QStringLiteral("stx"), QStringLiteral("9000")));

@@ -1,13 +1,13 @@
 #include "frame/datamodule.h"
-#include "frame/indicatorsettingsmodule.h"
 #include "frame/errorlog.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/indicatorlink.h"
-#include "weighing/portsetup/portparameters.h"
 #include "weighing/indicator/readingstate.h"
+#include "weighing/portsetup/portparameters.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,14 +17,17 @@
 #include <QThread>
 
 // The receive handlers as the weighing screen sees them: chunks in, signals and the live weight out.
-class TestIndicatorLink : public QObject {
+class TestIndicatorLink : public QObject
+{
     Q_OBJECT
 
-    static QByteArray frames(double weight, int count) {
+    static QByteArray frames(double weight, int count)
+    {
         return IndicatorFrames::encode(IndicatorFrames::Format::StxSign, weight, 0).repeated(count);
     }
 
-    static QVariant liveWeight() {
+    static QVariant liveWeight()
+    {
         QSqlQuery q(DM().LocConnect());
         q.exec(QStringLiteral("select weight, typeof(weight) from temp_weight"));
         if (!q.next())
@@ -33,15 +36,19 @@ class TestIndicatorLink : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         indicatorSettingsModule() = IndicatorSettingsModule();
         indicatorSettingsModule().SysSetDecimal = 0;
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(indicatorSettingsModule().ScalePort1);
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(indicatorSettingsModule().ScalePort2);
+        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign)
+            .applyTo(indicatorSettingsModule().ScalePort1);
+        IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign)
+            .applyTo(indicatorSettingsModule().ScalePort2);
         resetReadingStates();
     }
 
-    void readingsShownAndWrittenAsNumbers() {
+    void readingsShownAndWrittenAsNumbers()
+    {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
@@ -70,7 +77,8 @@ private slots:
     }
 
     // A standing vehicle costs the database one write, whatever the number of frames.
-    void liveWeightWrittenOnlyWhenItChanges() {
+    void liveWeightWrittenOnlyWhenItChanges()
+    {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
@@ -86,7 +94,8 @@ private slots:
 
     // Another connection holds the database locked: reads go on at once, the weight is written once the
     // lock is gone, and the failure is logged once, not once per frame.
-    void lockedDatabaseHoldsUpNothing() {
+    void lockedDatabaseHoldsUpNothing()
+    {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         QSqlDatabase other =
@@ -126,7 +135,8 @@ private slots:
     }
 
     // Frames whose check characters disagree are dropped and logged once per burst, not once a frame.
-    void droppedFramesLoggedOncePerBurst() {
+    void droppedFramesLoggedOncePerBurst()
+    {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
@@ -151,7 +161,8 @@ private slots:
     }
 
     // A backlog (a read held up behind a dialog) is counted from its newest frames only.
-    void backlogCountedFromItsNewestFrames() {
+    void backlogCountedFromItsNewestFrames()
+    {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
@@ -159,7 +170,8 @@ private slots:
         QCOMPARE(readingState(1).StableCount, IndicatorLink::NewestFramesPerRead);
     }
 
-    void shortChunkChangesNothing() {
+    void shortChunkChangesNothing()
+    {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
@@ -172,7 +184,8 @@ private slots:
         QCOMPARE(liveWeight(), QVariant(0.0));
     }
 
-    void garbledFrameUnderAStandingVehicleKeepsTheRun() {
+    void garbledFrameUnderAStandingVehicleKeepsTheRun()
+    {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         IndicatorLink link;
@@ -182,7 +195,8 @@ private slots:
         QCOMPARE(readingState(1).LastReading, QStringLiteral("12000"));
     }
 
-    void fiveDecimalsOnTheSecondIndicator() {
+    void fiveDecimalsOnTheSecondIndicator()
+    {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         indicatorSettingsModule().SysSetDecimal = 5;
@@ -193,7 +207,8 @@ private slots:
         QCOMPARE(shown, QStringLiteral("0.12345"));
     }
 
-    void automaticTakingAskedOncePerVehicle() {
+    void automaticTakingAskedOncePerVehicle()
+    {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
         Shared().WeighingMode = QStringLiteral("2");
@@ -234,14 +249,16 @@ private slots:
 
     // Overload and dashes after a reading: the display says so, a take is refused, nothing counts as
     // stable and no weight is written for the other screens; a reading afterwards starts a new run.
-    void framesWithoutANumberLeaveNothingToTake_data() {
+    void framesWithoutANumberLeaveNothingToTake_data()
+    {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("shown");
         QTest::newRow("overload") << int(IndicatorFrames::NoWeight::Overload) << "超载";
         QTest::newRow("dashes") << int(IndicatorFrames::NoWeight::Dashes) << "----";
     }
 
-    void framesWithoutANumberLeaveNothingToTake() {
+    void framesWithoutANumberLeaveNothingToTake()
+    {
         QFETCH(int, kind);
         QFETCH(QString, shown);
         ProgramFolderFixture folder;
@@ -275,7 +292,8 @@ private slots:
         QCOMPARE(readingState(1).StableCount, 1);
     }
 
-    void secondPortNeedsANameAndABaudRate_data() {
+    void secondPortNeedsANameAndABaudRate_data()
+    {
         QTest::addColumn<int>("indicator");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("protocl");
@@ -293,13 +311,15 @@ private slots:
                                              << "x,None,8,1" << QStringList{};
     }
 
-    void secondPortNeedsANameAndABaudRate() {
+    void secondPortNeedsANameAndABaudRate()
+    {
         QFETCH(int, indicator);
         QFETCH(QString, port);
         QFETCH(QString, protocl);
         QFETCH(QStringList, messages);
         ProgramFolderFixture folder;
-        ScalePortSettings &s = indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1;
+        ScalePortSettings &s =
+            indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1;
         s.Port = port;
         s.Protocl = protocl;
         IndicatorLink link;
@@ -309,7 +329,8 @@ private slots:
             QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("Error"));
     }
 
-    void unopenablePortLeavesTheCaption() {
+    void unopenablePortLeavesTheCaption()
+    {
         ProgramFolderFixture folder;
         indicatorSettingsModule().ScalePort1.Port = folder.filePath(QStringLiteral("absent"));
         indicatorSettingsModule().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");

@@ -32,17 +32,20 @@ class TestIniFile : public QObject
 private slots:
     void gbkFileRoundTripsUnchanged()
     {
-        const QString text = QStringLiteral("; 本站参数\r\n[DB]\r\nServerName=中心服务器\r\n主控机=2\r\n"
-                                            "dptb=LocDB\\LocDB.mdb\r\n\r\n[ThisSoft]\r\nSoftNo=1\r\n网站=www.example.cn\r\n");
+        const QString text =
+            QStringLiteral("; 本站参数\r\n[DB]\r\nServerName=中心服务器\r\n主控机=2\r\n"
+                           "dptb=LocDB\\LocDB.mdb\r\n\r\n[ThisSoft]\r\nSoftNo=1\r\n网站=www.example.cn\r\n");
         const QByteArray gbk = TextCodec::toGbk(text);
         QVERIFY(!TextCodec::isValidUtf8(gbk));
         const QString path = write(QStringLiteral("gbk.ini"), gbk);
 
         IniFile ini(path);
         QVERIFY(ini.isGbk());
-        QCOMPARE(ini.readString(QStringLiteral("db"), QStringLiteral("SERVERNAME")), QStringLiteral("中心服务器"));
+        QCOMPARE(ini.readString(QStringLiteral("db"), QStringLiteral("SERVERNAME")),
+                 QStringLiteral("中心服务器"));
         QCOMPARE(ini.readString(QStringLiteral("DB"), QStringLiteral("主控机")), QStringLiteral("2"));
-        QCOMPARE(ini.readString(QStringLiteral("ThisSoft"), QStringLiteral("网站")), QStringLiteral("www.example.cn"));
+        QCOMPARE(ini.readString(QStringLiteral("ThisSoft"), QStringLiteral("网站")),
+                 QStringLiteral("www.example.cn"));
         QVERIFY(ini.save());
         QCOMPARE(read(path), gbk);
 
@@ -58,16 +61,17 @@ private slots:
     // there keep their own line ends.
     void utf8FileWithMarkStaysUtf8AndNewKeysJoinTheirSection()
     {
-        const QString path =
-            write(QStringLiteral("utf8.ini"), "\xEF\xBB\xBF" + QStringLiteral("[A]\nx=甲\n\n[B]\ny=2\n").toUtf8());
+        const QString path = write(QStringLiteral("utf8.ini"),
+                                   "\xEF\xBB\xBF" + QStringLiteral("[A]\nx=甲\n\n[B]\ny=2\n").toUtf8());
         IniFile ini(path);
         QVERIFY(!ini.isGbk());
         QCOMPARE(ini.readString(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("甲"));
         ini.writeString(QStringLiteral("a"), QStringLiteral("联系人"), QStringLiteral("张三"));
         ini.writeString(QStringLiteral("C"), QStringLiteral("z"), QStringLiteral("3"));
         QVERIFY(ini.save());
-        QCOMPARE(read(path), "\xEF\xBB\xBF"
-                                 + QStringLiteral("[A]\nx=甲\n联系人=张三\r\n\n[B]\ny=2\n\r\n[C]\r\nz=3\r\n").toUtf8());
+        QCOMPARE(read(path),
+                 "\xEF\xBB\xBF" +
+                     QStringLiteral("[A]\nx=甲\n联系人=张三\r\n\n[B]\ny=2\n\r\n[C]\r\nz=3\r\n").toUtf8());
     }
 
     // GBK text whose bytes also form valid UTF-8 ("站一" is D5 BE D2 BB: two two-byte UTF-8 sequences)
@@ -118,17 +122,19 @@ private slots:
         const auto utf8 = [](const char *text) { return QString::fromUtf8(text).toUtf8(); };
         const auto gbk = [](const char *text) { return TextCodec::toGbk(QString::fromUtf8(text)); };
         QTest::newRow("UTF-8 without mark, as editors save it")
-            << utf8("[DB]\nSoftName=一号磅\n主控机=2\n; 备注 ☺\n") << utf8("[DB]\nSoftName=一号磅\n主控机=1\r\n; 备注 ☺\n")
-            << false;
-        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + utf8("[DB]\r\nSoftName=一号磅\r\n主控机=2\r\n")
-                                         << QByteArray("\xEF\xBB\xBF") + utf8("[DB]\r\nSoftName=一号磅\r\n主控机=1\r\n")
-                                         << false;
-        QTest::newRow("GBK") << gbk("[DB]\r\nSoftName=一号磅\r\n主控机=2\r\n") << gbk("[DB]\r\nSoftName=一号磅\r\n主控机=1\r\n")
-                             << true;
+            << utf8("[DB]\nSoftName=一号磅\n主控机=2\n; 备注 ☺\n")
+            << utf8("[DB]\nSoftName=一号磅\n主控机=1\r\n; 备注 ☺\n") << false;
+        QTest::newRow("UTF-8 with mark")
+            << QByteArray("\xEF\xBB\xBF") + utf8("[DB]\r\nSoftName=一号磅\r\n主控机=2\r\n")
+            << QByteArray("\xEF\xBB\xBF") + utf8("[DB]\r\nSoftName=一号磅\r\n主控机=1\r\n") << false;
+        QTest::newRow("GBK") << gbk("[DB]\r\nSoftName=一号磅\r\n主控机=2\r\n")
+                             << gbk("[DB]\r\nSoftName=一号磅\r\n主控机=1\r\n") << true;
         // A four-byte GB18030 code in a comment is no GBK, but it is not the program's to rewrite.
         QTest::newRow("GB18030 bytes in an untouched line")
-            << gbk("[DB]\r\n; 备注 ") + TextCodec::toGbk(QStringLiteral("😀")) + gbk("\r\nSoftName=一号磅\r\n主控机=2\r\n")
-            << gbk("[DB]\r\n; 备注 ") + TextCodec::toGbk(QStringLiteral("😀")) + gbk("\r\nSoftName=一号磅\r\n主控机=1\r\n")
+            << gbk("[DB]\r\n; 备注 ") + TextCodec::toGbk(QStringLiteral("😀")) +
+                   gbk("\r\nSoftName=一号磅\r\n主控机=2\r\n")
+            << gbk("[DB]\r\n; 备注 ") + TextCodec::toGbk(QStringLiteral("😀")) +
+                   gbk("\r\nSoftName=一号磅\r\n主控机=1\r\n")
             << true;
         QTest::newRow("last line without line end")
             << gbk("[DB]\nSoftName=一号磅\n主控机=2") << gbk("[DB]\nSoftName=一号磅\n主控机=1\r\n") << true;
@@ -155,11 +161,12 @@ private slots:
     // Without Chinese in it, UTF-8 with accented letters is still UTF-8 (its bytes are also valid GBK).
     void utf8WithAccentedLettersIsUtf8()
     {
-        const QString path =
-            write(QStringLiteral("latin.ini"), QStringLiteral("[ThisSoft]\r\nContact=Café Müller\r\n").toUtf8());
+        const QString path = write(QStringLiteral("latin.ini"),
+                                   QStringLiteral("[ThisSoft]\r\nContact=Café Müller\r\n").toUtf8());
         IniFile ini(path);
         QVERIFY(!ini.isGbk());
-        QCOMPARE(ini.readString(QStringLiteral("ThisSoft"), QStringLiteral("Contact")), QStringLiteral("Café Müller"));
+        QCOMPARE(ini.readString(QStringLiteral("ThisSoft"), QStringLiteral("Contact")),
+                 QStringLiteral("Café Müller"));
     }
 
     // Bytes that are neither UTF-8 nor GBK: the file is refused with its name and never written over.
@@ -171,8 +178,10 @@ private slots:
         QVERIFY(!ini.load(path));
         QVERIFY(ini.isUnreadable());
         QVERIFY(ini.errorString().contains(path));
-        QVERIFY(!ini.writeString(QStringLiteral("DB"), QStringLiteral("path"), QStringLiteral("x")) || !ini.save());
-        QVERIFY(!IniFile::writeValue(path, QStringLiteral("DB"), QStringLiteral("path"), QStringLiteral("x")));
+        QVERIFY(!ini.writeString(QStringLiteral("DB"), QStringLiteral("path"), QStringLiteral("x")) ||
+                !ini.save());
+        QVERIFY(
+            !IniFile::writeValue(path, QStringLiteral("DB"), QStringLiteral("path"), QStringLiteral("x")));
         QCOMPARE(read(path), bytes);
     }
 
@@ -218,9 +227,11 @@ private slots:
         QVERIFY(!IniFile::writeValue(newPath, QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), emoji));
         QVERIFY(!QFile::exists(newPath));
 
-        const QString utf8Path = write(QStringLiteral("utf8.ini"), QStringLiteral("[ThisSoft]\r\nSoftName=一号磅\r\n").toUtf8());
+        const QString utf8Path =
+            write(QStringLiteral("utf8.ini"), QStringLiteral("[ThisSoft]\r\nSoftName=一号磅\r\n").toUtf8());
         QVERIFY(IniFile::writeValue(utf8Path, QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), emoji));
-        QCOMPARE(read(utf8Path), (QStringLiteral("[ThisSoft]\r\nSoftName=") + emoji + QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(read(utf8Path),
+                 (QStringLiteral("[ThisSoft]\r\nSoftName=") + emoji + QStringLiteral("\r\n")).toUtf8());
     }
 
     void missingFileReadsDefaultsAndIsCreatedAsGbk()
@@ -228,7 +239,8 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("new.ini"));
         IniFile ini(path);
         QVERIFY(!ini.existedOnLoad());
-        QCOMPARE(ini.readString(QStringLiteral("DB"), QStringLiteral("dbtype"), QStringLiteral("2")), QStringLiteral("2"));
+        QCOMPARE(ini.readString(QStringLiteral("DB"), QStringLiteral("dbtype"), QStringLiteral("2")),
+                 QStringLiteral("2"));
         ini.writeString(QStringLiteral("DB"), QStringLiteral("主控机"), QStringLiteral("1"));
         QVERIFY(ini.save());
         QCOMPARE(read(path), TextCodec::toGbk(QStringLiteral("[DB]\r\n主控机=1\r\n")));

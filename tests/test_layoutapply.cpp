@@ -20,7 +20,8 @@
 
 // The stored layout applied when the weighing screen is created: kjsz.ini with one indicator, dict_sx
 // with two, the shipped kjsz.ini that opens a new station's screen complete.
-class TestLayoutApply : public QObject {
+class TestLayoutApply : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -31,7 +32,8 @@ class TestLayoutApply : public QObject {
     // kjsz.ini written in GBK, as stations keep it.
     void writeIni(const QString &text) { m_folder->writeFile(s("kjsz.ini"), TextCodec::toGbk(text)); }
     // dict_sx holding exactly `rows`, each "control|property|value".
-    void setTable(const QStringList &rows) {
+    void setTable(const QStringList &rows)
+    {
         QVERIFY(ExecSQLStr(s("delete from dict_sx")));
         for (const QString &row : rows) {
             const QStringList f = row.split(QLatin1Char('|'));
@@ -40,12 +42,14 @@ class TestLayoutApply : public QObject {
         }
     }
     // What the layout step said (the ports of a station without indicators have their own messages).
-    static QStringList layoutMessages() {
+    static QStringList layoutMessages()
+    {
         QStringList texts = MessageLayer::shownTexts();
         texts.removeIf([](const QString &t) { return !t.contains(s("整数值")) && !t.contains(s("kjsz")); });
         return texts;
     }
-    std::unique_ptr<WeighingScreen> open(const QString &scaleCount) {
+    std::unique_ptr<WeighingScreen> open(const QString &scaleCount)
+    {
         Shared().ScaleCount = scaleCount;
         MessageLayer::clearShown();
         return std::make_unique<WeighingScreen>();
@@ -55,7 +59,8 @@ private slots:
     void init() { m_folder = prepareWeighingStation(); }
     void cleanup() { releaseWeighingStation(m_folder); }
 
-    void shippedFileIsTheDesign() {
+    void shippedFileIsTheDesign()
+    {
         QFile shipped(QStringLiteral(PONDERIX_SOURCE_DIR "/data/kjsz.ini"));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         QVERIFY2(shipped.readAll() == LayoutSeed::designedIni(),
@@ -63,7 +68,8 @@ private slots:
     }
 
     // A new station (the shipped kjsz.ini, one indicator) sees the designed screen.
-    void freshStationOpensComplete() {
+    void freshStationOpensComplete()
+    {
         const auto designed = open(s("3"));
         const auto fresh = open(s("1"));
         QVERIFY(layoutMessages().isEmpty());
@@ -83,7 +89,8 @@ private slots:
         QCOMPARE(requireControl<QLineEdit>(*fresh, s("Edit14"))->font().pointSize(), 30);
     }
 
-    void iniLayout_data() {
+    void iniLayout_data()
+    {
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("visible");
@@ -109,7 +116,8 @@ private slots:
         QTest::newRow("no integer colour") << s("[lb_pinming]\n可视=true\n填允颜色=$GG\n") << s("lb_pinming")
                                            << true << QRect() << s("'$GG' 不是有效的整数值");
     }
-    void iniLayout() {
+    void iniLayout()
+    {
         QFETCH(QString, ini);
         QFETCH(QString, name);
         writeIni(ini);
@@ -129,7 +137,8 @@ private slots:
     }
 
     // A section holding only 可视=true: every other key's default.
-    void iniSectionWithVisibleOnly() {
+    void iniSectionWithVisibleOnly()
+    {
         writeIni(
             s("[suiPanel1]\n可视=true\n左边距=0\n上边距=0\n高度=400\n宽度=900\n[db_beizu]\n可视=true\n"));
         const auto f = open(s("1"));
@@ -145,7 +154,8 @@ private slots:
         QVERIFY(!remark->isEnabled());
     }
 
-    void colours_data() {
+    void colours_data()
+    {
         QTest::addColumn<QString>("fill");
         QTest::addColumn<QColor>("colour");
         QTest::newRow("hex") << s("$FFFFFF") << QColor(Qt::white);
@@ -154,7 +164,8 @@ private slots:
         QTest::newRow("system window colour")
             << s("$80000005") << QApplication::palette().color(QPalette::Base);
     }
-    void colours() {
+    void colours()
+    {
         QFETCH(QString, fill);
         writeIni(s("[suiPanel1]\n可视=true\n高度=400\n宽度=900\n[db_guige1]\n可视=true\n宽度=50\n高度="
                    "20\n填允颜色=") +
@@ -168,7 +179,8 @@ private slots:
         QVERIFY(field->font().pointSize() > 0);
     }
 
-    void transparency_data() {
+    void transparency_data()
+    {
         QTest::addColumn<QString>("scaleCount");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("filled");
@@ -178,7 +190,8 @@ private slots:
         QTest::newRow("table true") << s("2") << s("true") << false;
         QTest::newRow("table false clears") << s("2") << s("false") << true;
     }
-    void transparency() {
+    void transparency()
+    {
         QFETCH(QString, scaleCount);
         QFETCH(QString, value);
         writeIni(s("[suiPanel1]\n可视=true\n高度=400\n宽度=900\n[lb_pinming]\n可视=true\n宽度=50\n高度="
@@ -190,7 +203,8 @@ private slots:
         QTEST(requireControl(*f, s("lb_pinming"))->autoFillBackground(), "filled");
     }
 
-    void tableLayout() {
+    void tableLayout()
+    {
         setTable({s("lb_biahao|可视|true"), s("lb_biahao|字体名称|宋体"), s("lb_pinming|可视|true"),
                   s("lb_pinming|字体大小|14"), s("lb_pinming|标题|---"), s("db_pinming|可视|false"),
                   s("ed_timeout1|可视|false"), s("p_sscx|可视|true"), s("lb_guige|左边距|3")});
@@ -210,7 +224,8 @@ private slots:
         QVERIFY(shown(requireControl(*f, s("suiPanel13"))));
     }
 
-    void tableWithoutRowsKeepsTheDesign() {
+    void tableWithoutRowsKeepsTheDesign()
+    {
         setTable({});
         const auto designed = open(s("3"));
         const auto f = open(s("2"));
@@ -221,7 +236,8 @@ private slots:
         }
     }
 
-    void tableValueNoInteger() {
+    void tableValueNoInteger()
+    {
         setTable({s("lb_pinming|可视|true"), s("lb_pinming|宽度|1"), s("lb_pinming|高度|x1"),
                   s("lb_guige|可视|true"), s("lb_guige|宽度|77")});
         const auto designed = open(s("3"));
@@ -234,7 +250,8 @@ private slots:
     }
 
     // A file that exists but cannot be read hides nothing and is not written.
-    void unreadableIni() {
+    void unreadableIni()
+    {
         QFile::remove(m_folder->filePath(s("kjsz.ini")));
         QVERIFY(QDir(m_folder->path()).mkdir(s("kjsz.ini")));
         const auto f = open(s("1"));
@@ -243,7 +260,8 @@ private slots:
     }
 
     // The 2# panel follows the mouse; the next opening puts it back where the layout says.
-    void draggedPanelReturnsOnReopening() {
+    void draggedPanelReturnsOnReopening()
+    {
         setTable({s("suiPanel13|可视|true"), s("suiPanel13|左边距|300"), s("suiPanel13|上边距|50")});
         auto f = open(s("2"));
         QWidget *panel = requireControl(*f, s("suiPanel13"));

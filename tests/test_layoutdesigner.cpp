@@ -21,27 +21,32 @@
 using LayoutStore::Row;
 
 // The layout designer: what a click, a drag, a drop and its buttons store in dict_sx and kjsz.ini.
-class TestLayoutDesigner : public QObject {
+class TestLayoutDesigner : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
     static QString s(const char *text) { return QString::fromUtf8(text); }
-    static QStringList rowsOf(const QString &name) {
+    static QStringList rowsOf(const QString &name)
+    {
         QStringList rows;
         for (const Row &r : LayoutStore::tableRows(DM().adqRead(), name))
             rows << r.property + QLatin1Char('=') + r.value;
         return rows;
     }
-    static QString stored(const QString &name, const QString &property) {
+    static QString stored(const QString &name, const QString &property)
+    {
         return LayoutStore::tableValue(DM().adqRead(), name, property).value_or(s("<none>"));
     }
-    static QString inFile(const QString &name, const QString &property) {
+    static QString inFile(const QString &name, const QString &property)
+    {
         LayoutStore::IniLayout ini;
         ini.load();
         return ini.hasValue(name, property) ? ini.value(name, property) : s("<none>");
     }
-    std::unique_ptr<LayoutDesigner> open() {
+    std::unique_ptr<LayoutDesigner> open()
+    {
         auto form = std::make_unique<LayoutDesigner>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
@@ -54,7 +59,8 @@ private slots:
     void init() { m_folder = prepareWeighingStation(); }
     void cleanup() { releaseWeighingStation(m_folder); }
 
-    void firstClickStoresALabelsRows() {
+    void firstClickStoresALabelsRows()
+    {
         const auto f = open();
         auto *label = requireControl<QLabel>(*f, s("lb_guige"));
         QVERIFY(rowsOf(s("lb_guige")).isEmpty());
@@ -79,7 +85,8 @@ private slots:
         QCOMPARE(rowsOf(s("lb_guige")), expected);
     }
 
-    void dragStoresThePositionOnly() {
+    void dragStoresThePositionOnly()
+    {
         const auto f = open();
         auto *field = requireControl<QLineEdit>(*f, s("db_guige1"));
         const QPoint from = field->pos();
@@ -94,7 +101,8 @@ private slots:
         QCOMPARE(inFile(s("db_guige1"), LayoutStore::Width), width);
     }
 
-    void dropWithoutAPositionRowLeavesTheFile() {
+    void dropWithoutAPositionRowLeavesTheFile()
+    {
         const auto f = open();
         auto *field = requireControl<QLineEdit>(*f, s("db_guige1"));
         f->SelectDesignControl(field, QPoint(5, 5));
@@ -107,7 +115,8 @@ private slots:
         QVERIFY(m_folder->readFile(s("kjsz.ini")) == before);
     }
 
-    void deleteControl_data() {
+    void deleteControl_data()
+    {
         QTest::addColumn<QString>("name"); // empty: nothing selected
         QTest::addColumn<QString>("hidden");
         QTest::addColumn<bool>("hides");
@@ -117,7 +126,8 @@ private slots:
         QTest::newRow("1# display") << s("Edit14") << s("Edit14") << false;
         QTest::newRow("field") << s("db_guige1") << s("db_guige1") << true;
     }
-    void deleteControl() {
+    void deleteControl()
+    {
         QFETCH(QString, name);
         QFETCH(QString, hidden);
         const auto f = open();
@@ -131,7 +141,8 @@ private slots:
                  hides ? s("false") : stored(hidden, LayoutStore::Visible));
     }
 
-    void hiddenControlsShownAgain() {
+    void hiddenControlsShownAgain()
+    {
         for (const char *name : {"lb_guige", "db_guige1"})
             QVERIFY(ExecSQLStr(s("insert into dict_sx (控件名称, 属性, 取值, mc, lb) values (?, ?, ?, ?, ?)"),
                                {s(name), LayoutStore::Visible, s("false"), s("规格"), s("标签")}));
@@ -164,7 +175,8 @@ private slots:
         }
     }
 
-    void hiddenLines_data() {
+    void hiddenLines_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("places");
         QTest::addColumn<QString>("fitted");
@@ -173,19 +185,22 @@ private slots:
         QTest::newRow("whole characters") << s("品名标签品名标签") << 15 << s("品名标签品名标 ");
         QTest::newRow("fits exactly") << s("品名标签") << 8 << s("品名标签");
     }
-    void hiddenLines() {
+    void hiddenLines()
+    {
         QFETCH(QString, text);
         QFETCH(int, places);
         QTEST(DesignerStore::fitToPlaces(text, places), "fitted");
     }
 
-    void propertyGridStoresAndSynchronises_data() {
+    void propertyGridStoresAndSynchronises_data()
+    {
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("stored");
         QTest::newRow("number") << s("123") << true;
         QTest::newRow("no number") << s("12a") << false;
     }
-    void propertyGridStoresAndSynchronises() {
+    void propertyGridStoresAndSynchronises()
+    {
         QFETCH(QString, value);
         QFETCH(bool, stored);
         const auto f = open();
@@ -207,7 +222,8 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts().size(), stored ? 0 : 1);
     }
 
-    void fontAndColourDialogs() {
+    void fontAndColourDialogs()
+    {
         const auto f = open();
         auto *label = requireControl<QLabel>(*f, s("lb_guige"));
         f->SelectDesignControl(label, QPoint(1, 1));
@@ -234,7 +250,8 @@ private slots:
     }
 
     // The designer shows the layout the screen would: two indicators, dict_sx.
-    void opensWithTheTableLayout() {
+    void opensWithTheTableLayout()
+    {
         Shared().ScaleCount = s("2");
         QVERIFY(ExecSQLStr(
             s("insert into dict_sx (控件名称, 属性, 取值) values (?, ?, ?), (?, ?, ?)"),

@@ -16,24 +16,28 @@
 // Stored layouts (kjsz.ini, dict_sx), rights and menu codes find the weighing screen's controls by object
 // name: every name of the layout list must be a control of the opened screen, of the kind the list says,
 // in both builds (the second build lacks only what it leaves out by design).
-class TestLayoutNames : public QObject {
+class TestLayoutNames : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<WeighingScreenRig> rig;
 
 private slots:
     void init() { rig = std::make_unique<WeighingScreenRig>(); }
-    void cleanup() {
+    void cleanup()
+    {
         setEdition(Edition::Full);
         rig.reset();
     }
 
-    void everyListedControlIsOnTheScreen_data() {
+    void everyListedControlIsOnTheScreen_data()
+    {
         QTest::addColumn<bool>("plain");
         QTest::newRow("full") << false;
         QTest::newRow("second") << true;
     }
-    void everyListedControlIsOnTheScreen() {
+    void everyListedControlIsOnTheScreen()
+    {
         QFETCH(bool, plain);
         setEdition(plain ? Edition::Plain : Edition::Full);
         std::unique_ptr<WeighingScreen> screen = rig->openScreen();
@@ -43,7 +47,8 @@ private slots:
             if (!w)
                 missing << control.name;
             else if (!ofKind(w, control.kind, plain))
-                wrongKind << control.name + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+                wrongKind << control.name + QLatin1Char(' ') +
+                                 QString::fromLatin1(w->metaObject()->className());
         }
         QCOMPARE(wrongKind, QStringList());
         QStringList expected;
@@ -58,7 +63,8 @@ private slots:
 private:
     // What the second build does not have: the plate keyboard, the drop-down lists of the descriptive
     // fields (db_pinming1 beside the box db_pinming) with their grid, and the plate picker.
-    static bool leftOutOfTheSecondBuild(const QString &name) {
+    static bool leftOutOfTheSecondBuild(const QString &name)
+    {
         if (name.startsWith(QLatin1String("spt_")) ||
             QStringList({"p_sscx", "SpeedButton1", "suiDBGrid21", "bt_biahao"}).contains(name))
             return true;
@@ -69,7 +75,8 @@ private:
                 return box.kind == ControlKind::ComboBox || box.kind == ControlKind::SkinnedComboBox;
         return false;
     }
-    static bool ofKind(QWidget *w, ControlKind kind, bool plain) {
+    static bool ofKind(QWidget *w, ControlKind kind, bool plain)
+    {
         switch (kind) {
         case ControlKind::Edit:
         case ControlKind::SkinnedEdit:

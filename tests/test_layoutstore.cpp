@@ -14,15 +14,18 @@
 using LayoutStore::Row;
 
 // Both layout stores as the page set-up form, the layout designer and the weighing screen use them.
-class TestLayoutStore : public QObject {
+class TestLayoutStore : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    QStringList rowsOf(const QString &control) {
+    QStringList rowsOf(const QString &control)
+    {
         QSqlQuery q(DM().mainConnect());
         QStringList rows;
         for (const Row &r : LayoutStore::tableRows(q, control))
@@ -31,13 +34,15 @@ class TestLayoutStore : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>(bareFolder());
         QVERIFY(m_folder->connect());
     }
     void cleanup() { m_folder.reset(); }
 
-    void iniDefaults_data() {
+    void iniDefaults_data()
+    {
         QTest::addColumn<QString>("property");
         QTest::addColumn<QString>("value");
         QTest::newRow("visible") << "可视"
@@ -71,7 +76,8 @@ private slots:
         QTest::newRow("no property") << "颜色"
                                      << "";
     }
-    void iniDefaults() {
+    void iniDefaults()
+    {
         QFETCH(QString, property);
         QFETCH(QString, value);
         QCOMPARE(LayoutStore::iniDefault(property), value);
@@ -82,7 +88,8 @@ private slots:
         QCOMPARE(ini.value(QStringLiteral("db_beizu"), property), value);
     }
 
-    void sourceFollowsTheIndicatorCount_data() {
+    void sourceFollowsTheIndicatorCount_data()
+    {
         QTest::addColumn<QString>("scaleCount");
         QTest::addColumn<int>("source");
         QTest::newRow("one") << "1" << int(LayoutStore::Source::Ini);
@@ -91,13 +98,15 @@ private slots:
         QTest::newRow("three") << "3" << int(LayoutStore::Source::None);
         QTest::newRow("padded") << " 1" << int(LayoutStore::Source::None);
     }
-    void sourceFollowsTheIndicatorCount() {
+    void sourceFollowsTheIndicatorCount()
+    {
         QFETCH(QString, scaleCount);
         QFETCH(int, source);
         QCOMPARE(int(LayoutStore::sourceFor(scaleCount)), source);
     }
 
-    void booleansAreExactTexts_data() {
+    void booleansAreExactTexts_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value"); // -1 none
         QTest::newRow("true") << "true" << 1;
@@ -107,14 +116,16 @@ private slots:
         QTest::newRow("blank") << " true" << -1;
         QTest::newRow("empty") << "" << -1;
     }
-    void booleansAreExactTexts() {
+    void booleansAreExactTexts()
+    {
         QFETCH(QString, text);
         QFETCH(int, value);
         const std::optional<bool> parsed = LayoutStore::parseBool(text);
         QCOMPARE(parsed.has_value() ? int(*parsed) : -1, value);
     }
 
-    void coloursInBothForms_data() {
+    void coloursInBothForms_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<qint32>("value");
@@ -130,7 +141,8 @@ private slots:
         QTest::newRow("word") << "red" << false << qint32(0);
         QTest::newRow("too big") << "4294967295" << false << qint32(0);
     }
-    void coloursInBothForms() {
+    void coloursInBothForms()
+    {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(qint32, value);
@@ -140,7 +152,8 @@ private slots:
             QCOMPARE(*parsed, value);
     }
 
-    void writersFormatColoursAndStyles() {
+    void writersFormatColoursAndStyles()
+    {
         QCOMPARE(LayoutStore::fillColourText(16777215), QStringLiteral("$FFFFFF"));
         QCOMPARE(LayoutStore::fillColourText(-2147483640), QStringLiteral("$80000008"));
         QCOMPARE(LayoutStore::fontColourText(-2147483640), QStringLiteral("-2147483640"));
@@ -153,7 +166,8 @@ private slots:
         QCOMPARE(*LayoutStore::parseInteger(QStringLiteral("-4")), -4);
     }
 
-    void iniKeepsWhatItDoesNotChange() {
+    void iniKeepsWhatItDoesNotChange()
+    {
         // A station's file from an older installation, in GBK with its own sections.
         m_folder->writeFile(
             QStringLiteral("kjsz.ini"),
@@ -175,7 +189,8 @@ private slots:
         QCOMPARE(reread.readString(QStringLiteral("其它"), QStringLiteral("x")), QStringLiteral("1"));
     }
 
-    void iniThatCannotBeReadIsNotOverwritten() {
+    void iniThatCannotBeReadIsNotOverwritten()
+    {
         QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("kjsz.ini")));
         LayoutStore::IniLayout ini;
         QString error;
@@ -186,7 +201,8 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("无法写入")));
     }
 
-    void iniThatCannotBeWrittenSaysSo() {
+    void iniThatCannotBeWrittenSaysSo()
+    {
         LayoutStore::IniLayout ini;
         QVERIFY(ini.load(m_folder->filePath(QStringLiteral("missing/kjsz.ini"))));
         ini.setValue(QStringLiteral("db_jine"), LayoutStore::Visible, QStringLiteral("false"));
@@ -195,7 +211,8 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("无法写入")));
     }
 
-    void tableRowsReadAndWritten() {
+    void tableRowsReadAndWritten()
+    {
         QSqlQuery q(DM().mainConnect());
         QCOMPARE(LayoutStore::tableValue(q, QStringLiteral("db_jine"), LayoutStore::Visible),
                  QStringLiteral("true"));
@@ -220,7 +237,8 @@ private slots:
                               QStringLiteral("左边距=O'Neil")}));
     }
 
-    void failedTableWriteChangesNothing() {
+    void failedTableWriteChangesNothing()
+    {
         exec(QStringLiteral("create trigger refuse before update on dict_sx when new.取值='bad' "
                             "begin select raise(abort, 'refused'); end"));
         QString error;
@@ -234,7 +252,8 @@ private slots:
                  QStringLiteral("true"));
     }
 
-    void hiddenControlsAreListedByName() {
+    void hiddenControlsAreListedByName()
+    {
         exec(QStringLiteral(
             "update dict_sx set 取值='false' where 控件名称 in ('db_jine', 'db_beizu') and 属性='可视'"));
         const BoundStatement s = LayoutStore::Statements::hiddenControls();

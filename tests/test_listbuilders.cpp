@@ -19,21 +19,25 @@
 
 // A dictionary-like table with its column dictionary rows: shown columns out of insertion order,
 // one hidden column and one row that names a column the table does not have.
-class TestListBuilders : public QObject {
+class TestListBuilders : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
     void addCaption(const QString &table, const QString &column, const QString &caption, int xh,
-                    const QString &shown = QStringLiteral("√")) {
+                    const QString &shown = QStringLiteral("√"))
+    {
         exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values (?, ?, ?, "
                             "?, ?, '', '', '')"),
              {table, column, caption, xh, shown});
     }
-    void setList(const QString &table, const QString &key, const QString &orderDir) {
+    void setList(const QString &table, const QString &key, const QString &orderDir)
+    {
         Shared().CurTableName = table;
         Shared().CurKeyColumn = key;
         Shared().CurOrderDir = orderDir;
@@ -41,12 +45,14 @@ class TestListBuilders : public QObject {
 
 private slots:
     // Another station writing the live weight must not wait behind a long list shown on this one.
-    void aLongListLeavesTheDatabaseFileUnlocked() {
+    void aLongListLeavesTheDatabaseFileUnlocked()
+    {
         const QString insert =
             QStringLiteral("insert into Dict_Test (编码, 名称, 助记符, 备注) values (?, ?, ?, ?)");
         QVERIFY(DM().mainConnect().transaction());
         for (int i = 0; i < 600; ++i)
-            exec(insert, {QStringLiteral("x%1").arg(i), QStringLiteral("单位%1").arg(i), QString(), QString()});
+            exec(insert,
+                 {QStringLiteral("x%1").arg(i), QStringLiteral("单位%1").arg(i), QString(), QString()});
         QVERIFY(DM().mainConnect().commit());
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QString());
         QVERIFY(LoadFieldCaptions(QStringLiteral("Dict_Test")));
@@ -54,19 +60,22 @@ private slots:
         QCOMPARE(DM().qryOpenDs()->rowCount(), 603);
 
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
             other.setDatabaseName(m_folder->databasePath());
             other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
             QVERIFY(other.open());
             QSqlQuery write(other);
-            QVERIFY2(write.exec(QStringLiteral("update temp_weight set weight = 12000")), qPrintable(write.lastError().text()));
+            QVERIFY2(write.exec(QStringLiteral("update temp_weight set weight = 12000")),
+                     qPrintable(write.lastError().text()));
             write.finish();
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
     }
 
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         exec(QStringLiteral("create table Dict_Test (编码 varchar(10), 名称 varchar(50), 助记符 varchar(10), "
@@ -88,7 +97,8 @@ private slots:
     }
     void cleanup() { m_folder.reset(); }
 
-    void captionsInOrderOfShownColumnsOnly() {
+    void captionsInOrderOfShownColumnsOnly()
+    {
         QVERIFY(LoadFieldCaptions(QStringLiteral("dict_test")));
         QCOMPARE(Shared().ListColumnNames,
                  QStringList({QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("助记符")}));
@@ -96,7 +106,8 @@ private slots:
                  QStringList({QStringLiteral("编码"), QStringLiteral("单位名称"), QStringLiteral("助记码")}));
     }
 
-    void captionsReplacedWhole() {
+    void captionsReplacedWhole()
+    {
         Shared().ListColumnNames =
             QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
         Shared().ListColumnCaptions = Shared().ListColumnNames;
@@ -105,7 +116,8 @@ private slots:
         QVERIFY(Shared().ListColumnCaptions.isEmpty());
     }
 
-    void statementTexts_data() {
+    void statementTexts_data()
+    {
         QTest::addColumn<bool>("withWhere");
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("orderDir");
@@ -121,7 +133,8 @@ private slots:
         QTest::newRow("selection") << true << QStringLiteral("where 名称 like ?") << QStringLiteral(" DESC")
                                    << columns + QStringLiteral(" where 名称 like ? order by 编码 DESC");
     }
-    void statementTexts() {
+    void statementTexts()
+    {
         QFETCH(bool, withWhere);
         QFETCH(QString, where);
         QFETCH(QString, orderDir);
@@ -134,7 +147,8 @@ private slots:
         QCOMPARE(statement.sql, sql);
     }
 
-    void listsUnderCaptions() {
+    void listsUnderCaptions()
+    {
         LoadFieldCaptions(QStringLiteral("Dict_Test"));
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  DESC"));
         WindowedListModel *model = DM().qryOpenDs();
@@ -145,7 +159,8 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
-    void captionWithQuoteOrBracketStillLists_data() {
+    void captionWithQuoteOrBracketStillLists_data()
+    {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("title");
         // Qt's SQLite driver drops double quotes from the names of result columns.
@@ -154,7 +169,8 @@ private slots:
         QTest::newRow("brackets") << QStringLiteral("[名称]") << QStringLiteral("[名称]");
         QTest::newRow("comment and dot") << QStringLiteral("No. -- 名称") << QStringLiteral("No. -- 名称");
     }
-    void captionWithQuoteOrBracketStillLists() {
+    void captionWithQuoteOrBracketStillLists()
+    {
         QFETCH(QString, caption);
         QFETCH(QString, title);
         exec(QStringLiteral("update dict_sz set jdzwmc=? where bm='Dict_Test' and jdywmc='名称'"), {caption});
@@ -167,7 +183,8 @@ private slots:
         QCOMPARE(model->data(model->index(1, 1)).toString(), QStringLiteral("O'Brien 运输"));
     }
 
-    void selectionValuesAreBound() {
+    void selectionValuesAreBound()
+    {
         LoadFieldCaptions(QStringLiteral("Dict_Test"));
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
         Shared().CurWhere = QStringLiteral("  where  名称=? or 编码=?  ");
@@ -179,7 +196,8 @@ private slots:
         QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("03"));
     }
 
-    void noShownColumnsFailsQuietly() {
+    void noShownColumnsFailsQuietly()
+    {
         exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_Test'"));
         LoadFieldCaptions(QStringLiteral("Dict_Test"));
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
@@ -192,7 +210,8 @@ private slots:
         QVERIFY(log.exists());
     }
 
-    void cxListInItsOwnQuery() {
+    void cxListInItsOwnQuery()
+    {
         LoadFieldCaptions(QStringLiteral("Dict_Test"));
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
         QSqlQuery cx(DM().mainConnect());
@@ -203,14 +222,16 @@ private slots:
         QCOMPARE(cx.value(0).toString(), QStringLiteral("01"));
     }
 
-    void keyExists_data() {
+    void keyExists_data()
+    {
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("exists");
         QTest::newRow("present") << QStringLiteral("02") << true;
         QTest::newRow("absent") << QStringLiteral("09") << false;
         QTest::newRow("quote is a value") << QStringLiteral("0' or '1'='1") << false;
     }
-    void keyExists() {
+    void keyExists()
+    {
         QFETCH(QString, value);
         QFETCH(bool, exists);
         setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QString());
@@ -219,12 +240,14 @@ private slots:
                  QStringLiteral("select * from Dict_Test  where 编码=?"));
     }
 
-    void keyExistsFalseWhenReadFails() {
+    void keyExistsFalseWhenReadFails()
+    {
         setList(QStringLiteral("NoSuchTable"), QStringLiteral("编码"), QString());
         QVERIFY(!KeyExists(QStringLiteral("01")));
     }
 
-    void translateThreeColumns() {
+    void translateThreeColumns()
+    {
         const QString table = QStringLiteral("Dict_Test");
         QString code = QStringLiteral("编码");
         QString name = QStringLiteral("名称");
@@ -240,7 +263,8 @@ private slots:
         QCOMPARE(mnemonic, QStringLiteral("助记码"));
     }
 
-    void lookupByTwoLikes_data() {
+    void lookupByTwoLikes_data()
+    {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("result");
@@ -254,7 +278,8 @@ private slots:
         QTest::newRow("quote is a value")
             << QStringLiteral("' or 1=1 --") << QStringLiteral("x") << QStringLiteral("0");
     }
-    void lookupByTwoLikes() {
+    void lookupByTwoLikes()
+    {
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, result);
@@ -263,7 +288,8 @@ private slots:
                  result);
     }
 
-    void lookupByTwoLikesStatement() {
+    void lookupByTwoLikesStatement()
+    {
         const BoundStatement s = ListStatements::twoLikes(
             QStringLiteral("Dict_HWName"), QStringLiteral("编码"), QStringLiteral("品名"),
             QStringLiteral(" 钢 "), QStringLiteral("助记符"), QStringLiteral("G"));
@@ -271,13 +297,15 @@ private slots:
         QCOMPARE(s.binds, QVariantList({QStringLiteral("%钢%"), QStringLiteral("%G%")}));
     }
 
-    void lookupByTwoLikesPassesDatabaseErrors() {
+    void lookupByTwoLikesPassesDatabaseErrors()
+    {
         QVERIFY_THROWS_EXCEPTION(DbError, LookupByTwoLikes(QStringLiteral("NoSuchTable"), QStringLiteral("a"),
                                                            QStringLiteral("b"), QStringLiteral("x"),
                                                            QStringLiteral("c"), QStringLiteral("y")));
     }
 
-    void productAndEmployeeNames() {
+    void productAndEmployeeNames()
+    {
         exec(QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P01', ' 螺纹钢  ')"));
         exec(QStringLiteral("insert into t_yzxm_t (员工编号, 姓名) values ('E01', '张三 ')"));
         QCOMPARE(GetProductName(QStringLiteral("P01")), QStringLiteral("螺纹钢"));
@@ -286,14 +314,16 @@ private slots:
         QCOMPARE(GetEmployeeName(QStringLiteral("E99")), QStringLiteral(" "));
     }
 
-    void namesEmptyWhenReadFails() {
+    void namesEmptyWhenReadFails()
+    {
         exec(QStringLiteral("alter table t_base_pd_t rename to t_base_pd_t_away"));
         exec(QStringLiteral("alter table t_yzxm_t rename to t_yzxm_t_away"));
         QCOMPARE(GetProductName(QStringLiteral("P01")), QString());
         QCOMPARE(GetEmployeeName(QStringLiteral("E01")), QString());
     }
 
-    void withoutConnectionNothingListed() {
+    void withoutConnectionNothingListed()
+    {
         DM().closeMain();
         QVERIFY(!LoadFieldCaptions(QStringLiteral("Dict_Test")));
         QCOMPARE(MessageLayer::shownTexts().size(), 1);

@@ -1,19 +1,19 @@
 #include "frame/localaddress.h"
 #include "frame/locpara.h"
-#include "shell/loginform.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "shell/passwordcheck.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
-#include "shell/superuser.h"
-#include "shell/ownpasswordform.h"
 #include "platform/cipher.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
 #include "platform/programfolder.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
+#include "shell/ownpasswordform.h"
+#include "shell/passwordcheck.h"
+#include "shell/superuser.h"
 
 #include "operatorrows.h"
 #include "programfolderfixture.h"
@@ -42,7 +42,8 @@ class TestLogin : public QObject
 
     std::unique_ptr<ProgramFolderFixture> fx;
 
-    struct Attempt {
+    struct Attempt
+    {
         int finished = 0;
         int result = -1;
     };
@@ -237,7 +238,8 @@ private slots:
         watch(dlg, a);
         attempt(dlg, QStringLiteral("0003"), QStringLiteral("pw"));
         QCOMPARE(a.finished, 0);
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("该用户在本系统中不具备操作权限！")}));
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList({QStringLiteral("该用户在本系统中不具备操作权限！")}));
         QVERIFY(!Shared().IsLoggedIn);
         QVERIFY(Shared().CurRights.isEmpty());
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0401")), 0);
@@ -247,8 +249,8 @@ private slots:
     {
         LoginForm dlg(nullptr);
         attempt(dlg, QStringLiteral("0002"), QStringLiteral("abc"));
-        QSqlQuery *q =
-            SelectInfo(QStringLiteral("select OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo from OperateLog"));
+        QSqlQuery *q = SelectInfo(
+            QStringLiteral("select OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo from OperateLog"));
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toString(), QStringLiteral("0002"));
         QCOMPARE(q->value(1).toString(), QStringLiteral("0401"));
@@ -459,7 +461,8 @@ private slots:
         QCOMPARE(formsShown, 1);
         QCOMPARE(a.finished, 0);
         QVERIFY(!Shared().IsLoggedIn);
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("该操作员尚未设置登录口令，请先设置口令！")}));
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList({QStringLiteral("该操作员尚未设置登录口令，请先设置口令！")}));
         QVERIFY(storedPassword(QStringLiteral("0002")).isEmpty());
         setOne = true;
         attempt(dlg, QStringLiteral("0002"), QString());

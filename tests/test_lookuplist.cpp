@@ -33,7 +33,8 @@ class TestLookupList : public QObject
         exec(QStringLiteral("delete from dict_sz where bm=?"), {table});
         int xh = 1;
         for (const auto &column : columns)
-            exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values (?, ?, ?, ?, '√', '', '', '')"),
+            exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values (?, "
+                                "?, ?, ?, '√', '', '', '')"),
                  {table, column.first, column.second, xh++});
     }
     void lookUp(const QString &table, const QString &code, const QString &name, const QString &mnemonic)
@@ -44,10 +45,7 @@ class TestLookupList : public QObject
     {
         return form.model()->item(row, column)->text();
     }
-    static int count(const QString &sql)
-    {
-        return GetFirstFieldText(sql).toInt();
-    }
+    static int count(const QString &sql) { return GetFirstFieldText(sql).toInt(); }
 
 private slots:
     void init()
@@ -57,7 +55,8 @@ private slots:
         describe(QStringLiteral("Dict_DWName"), {{QStringLiteral("编码"), QStringLiteral("单位编码")},
                                                  {QStringLiteral("供货单位"), QStringLiteral("供货单位")},
                                                  {QStringLiteral("助记符"), QStringLiteral("助记符")}});
-        const QString insert = QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values (?, ?, ?)");
+        const QString insert =
+            QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values (?, ?, ?)");
         exec(insert, {QStringLiteral("abc"), QStringLiteral("三江建材"), QStringLiteral("SJJC")});
         exec(insert, {QStringLiteral("AB"), QStringLiteral("安北钢铁"), QStringLiteral("ABGT")});
         exec(insert, {QStringLiteral("C1"), QStringLiteral("长城物流"), QStringLiteral("CCWL")});
@@ -67,7 +66,8 @@ private slots:
 
     void listsShownColumnsUnderCaptionsAndLabelsTheEdits()
     {
-        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"),
+               QStringLiteral("助记符"));
         LookupListForm form(m_request);
         QCOMPARE(form.windowTitle(), QStringLiteral("查询"));
         QCOMPARE(form.model()->rowCount(), 3);
@@ -80,7 +80,8 @@ private slots:
 
     void codeSearchMatchesWholeValueRegardlessOfCase()
     {
-        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"),
+               QStringLiteral("助记符"));
         LookupListForm form(m_request);
         form.show();
         auto *code = form.findChild<QLineEdit *>(QStringLiteral("suiEdit1"));
@@ -105,7 +106,8 @@ private slots:
 
     void okReturnsTheNameAndCloseReturnsNothing()
     {
-        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"),
+               QStringLiteral("助记符"));
         {
             LookupListForm form(m_request);
             form.setCurrentRow(1);
@@ -127,7 +129,8 @@ private slots:
         describe(QStringLiteral("Dict_jhgl"), {{QStringLiteral("计划单号"), QStringLiteral("计划单号")},
                                                {QStringLiteral("任务号"), QStringLiteral("任务号")},
                                                {QStringLiteral("是否完成"), QStringLiteral("是否完成")}});
-        const QString insert = QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成) values (?, ?, ?)");
+        const QString insert =
+            QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成) values (?, ?, ?)");
         exec(insert, {QStringLiteral("P1"), QStringLiteral("T1"), QStringLiteral("是")});
         exec(insert, {QStringLiteral("P2"), QStringLiteral("T2"), QStringLiteral("否")});
         lookUp(QStringLiteral("Dict_jhgl"), QStringLiteral("计划单号"), QStringLiteral("任务号"), QString());
@@ -154,7 +157,8 @@ private slots:
         exec(insert, {QStringLiteral("京A12345"), QStringLiteral("煤"), 12000});
         exec(insert, {QStringLiteral("京A12345"), QStringLiteral("煤"), 12500});
         exec(insert, {QStringLiteral("沪B777"), QStringLiteral("砂"), 9000});
-        lookUp(QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"), QStringLiteral("车号"), QStringLiteral("品名"));
+        lookUp(QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"), QStringLiteral("车号"),
+               QStringLiteral("品名"));
         m_request.sqlTail = QStringLiteral(" where 车号=? order by 流水号 desc");
         m_request.sqlParams = {QStringLiteral("X' OR '1'='1")};
         {
@@ -175,7 +179,8 @@ private slots:
 
     void insertSaveAndDeleteOnTheListedTable()
     {
-        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"),
+               QStringLiteral("助记符"));
         {
             LookupListForm form(m_request);
             form.addRecord();
@@ -192,11 +197,15 @@ private slots:
             form.model()->item(3, 1)->setText(QStringLiteral("大河运输"));
             form.saveRecord();
             QVERIFY(!form.isEditing());
-            QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9' and 供货单位='大河运输' and 助记符 is null")), 1);
+            QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9' and "
+                                          "供货单位='大河运输' and 助记符 is null")),
+                     1);
             // The stored row is changed by the values it now holds.
             form.model()->item(3, 2)->setText(QStringLiteral("DHYS"));
             form.saveRecord();
-            QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9' and 助记符='DHYS'")), 1);
+            QCOMPARE(
+                count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9' and 助记符='DHYS'")),
+                1);
             form.setCurrentRow(3);
             form.deleteRecord();
             QCOMPARE(form.model()->rowCount(), 3);
@@ -210,7 +219,8 @@ private slots:
     void lookAlikeRowsAreChangedOneAtATime_data()
     {
         QTest::addColumn<QString>("create");
-        QTest::newRow("hidden own key") << "create table T_alike (id integer primary key, 名称 varchar(20), 数量 int)";
+        QTest::newRow("hidden own key")
+            << "create table T_alike (id integer primary key, 名称 varchar(20), 数量 int)";
         QTest::newRow("no key: row identity") << "create table T_alike (名称 varchar(20), 数量 int)";
     }
 
@@ -246,10 +256,11 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("changed, then saved") << "update Dict_DWName set 助记符='NEU' where 编码='AB'" << false
                                              << "该行已被其他站点修改，未作改动；请关闭后重新打开列表！";
-        QTest::newRow("changed, then deleted") << "update Dict_DWName set 助记符='NEU' where 编码='AB'" << true
-                                               << "该行已被其他站点修改，未作改动；请关闭后重新打开列表！";
-        QTest::newRow("deleted, then saved") << "delete from Dict_DWName where 编码='AB'" << false
-                                             << "该行已被其他站点删除！";
+        QTest::newRow("changed, then deleted")
+            << "update Dict_DWName set 助记符='NEU' where 编码='AB'" << true
+            << "该行已被其他站点修改，未作改动；请关闭后重新打开列表！";
+        QTest::newRow("deleted, then saved")
+            << "delete from Dict_DWName where 编码='AB'" << false << "该行已被其他站点删除！";
     }
 
     void aRowChangedOrDeletedMeanwhileIsReported()
@@ -257,12 +268,14 @@ private slots:
         QFETCH(QString, meanwhile);
         QFETCH(bool, deleting);
         QFETCH(QString, message);
-        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"),
+               QStringLiteral("助记符"));
         LookupListForm form(m_request);
         const int row = LookupList::findRow(*form.model(), 0, QStringLiteral("AB"));
         QVERIFY(row >= 0);
         exec(meanwhile);
-        const QString before = GetFirstFieldText(QStringLiteral("select 供货单位 || '/' || 助记符 from Dict_DWName where 编码='AB'"));
+        const QString before = GetFirstFieldText(
+            QStringLiteral("select 供货单位 || '/' || 助记符 from Dict_DWName where 编码='AB'"));
         form.setCurrentRow(row);
         if (deleting) {
             form.deleteRecord();
@@ -271,13 +284,16 @@ private slots:
             form.saveRecord();
         }
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
-        QCOMPARE(GetFirstFieldText(QStringLiteral("select 供货单位 || '/' || 助记符 from Dict_DWName where 编码='AB'")), before);
+        QCOMPARE(GetFirstFieldText(
+                     QStringLiteral("select 供货单位 || '/' || 助记符 from Dict_DWName where 编码='AB'")),
+                 before);
         QCOMPARE(form.model()->rowCount(), 3);
     }
 
     void failedSaveShowsTheMessageAndKeepsEditing()
     {
-        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"));
+        lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"),
+               QStringLiteral("助记符"));
         LookupListForm form(m_request);
         form.addRecord();
         form.model()->item(3, 0)->setText(QStringLiteral("AB")); // the code is the table's key
@@ -289,7 +305,8 @@ private slots:
 
     void noDictionaryRowsShowTheDatabaseMessage()
     {
-        lookUp(QStringLiteral("Dict_CWName"), QStringLiteral("编码"), QStringLiteral("货位"), QStringLiteral("助记符"));
+        lookUp(QStringLiteral("Dict_CWName"), QStringLiteral("编码"), QStringLiteral("货位"),
+               QStringLiteral("助记符"));
         exec(QStringLiteral("delete from dict_sz where bm='Dict_CWName'"));
         LookupListForm form(m_request);
         QCOMPARE(form.model()->rowCount(), 0);
@@ -301,7 +318,8 @@ private slots:
         QTest::addColumn<QVariantList>("listed");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("binds");
-        QTest::newRow("all values") << QVariantList{QStringLiteral("a"), 1} << QStringLiteral("delete from T where x=? and y=?") << 2;
+        QTest::newRow("all values") << QVariantList{QStringLiteral("a"), 1}
+                                    << QStringLiteral("delete from T where x=? and y=?") << 2;
         QTest::newRow("a null value") << QVariantList{QStringLiteral("a"), QVariant()}
                                       << QStringLiteral("delete from T where x=? and y is null") << 1;
     }
@@ -310,8 +328,8 @@ private slots:
         QFETCH(QVariantList, listed);
         QFETCH(QString, sql);
         QFETCH(int, binds);
-        const BoundStatement statement =
-            LookupList::deleteStatement(QStringLiteral("T"), {QStringLiteral("x"), QStringLiteral("y")}, listed);
+        const BoundStatement statement = LookupList::deleteStatement(
+            QStringLiteral("T"), {QStringLiteral("x"), QStringLiteral("y")}, listed);
         QCOMPARE(statement.sql, sql);
         QCOMPARE(statement.binds.size(), binds);
     }

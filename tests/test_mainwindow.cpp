@@ -1,25 +1,25 @@
 #include "frame/edition.h"
 #include "frame/locpara.h"
-#include "shell/loginform.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
-#include "shell/backgroundwindow.h"
 #include "platform/messagelayer.h"
+#include "shell/backgroundwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 
 #include "operatorrows.h"
 #include "programfolderfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSqlQuery>
-#include <QLabel>
-#include <QApplication>
 #include <QTest>
 
 #include <memory>
@@ -54,8 +54,9 @@ class TestMainWindow : public QObject
     void setCompanyName(const QString &name)
     {
         QVERIFY(ExecSQLStr(QStringLiteral("delete from InforCode where Code='0302'")));
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into InforCode (Code, Caption, Infor) values ('0302', ?, ?)"),
-                           {QStringLiteral("用户名称"), name}));
+        QVERIFY(
+            ExecSQLStr(QStringLiteral("insert into InforCode (Code, Caption, Infor) values ('0302', ?, ?)"),
+                       {QStringLiteral("用户名称"), name}));
     }
 
 private slots:
@@ -70,8 +71,8 @@ private slots:
         OperatorRows::add(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("abc"),
                           {QStringLiteral("C10"), QStringLiteral("C12")});
         OperatorRows::add(QStringLiteral("0004"), QStringLiteral("王五"), QStringLiteral("w"),
-                          {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("B1"),
-                           QStringLiteral("D1"), QStringLiteral("D5")});
+                          {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"),
+                           QStringLiteral("B1"), QStringLiteral("D1"), QStringLiteral("D5")});
         setCompanyName(QStringLiteral("东港码头"));
         started.clear();
         loginsShown = 0;
@@ -134,8 +135,9 @@ private slots:
 
     void captionsFromTheTemplateRows()
     {
-        QVERIFY(ExecSQLStr(QStringLiteral("update t_meun_t set 现用名称=? where 操作员代码='0000' and 代码='C10'"),
-                           {QStringLiteral("驳船信息")}));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("update t_meun_t set 现用名称=? where 操作员代码='0000' and 代码='C10'"),
+            {QStringLiteral("驳船信息")}));
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
         MainWindow main;
         QCOMPARE(main.item(QStringLiteral("C10"))->text(), QStringLiteral("驳船信息"));
@@ -150,7 +152,8 @@ private slots:
         QCOMPARE(main.windowTitle(), QStringLiteral("东港码头"));
         QCOMPARE(main.panelText(0), QStringLiteral("用户:东港码头"));
         QCOMPARE(main.panelText(1), QStringLiteral("操作人员：张三"));
-        QCOMPARE(main.panelText(2), QStringLiteral("日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(main.panelText(2),
+                 QStringLiteral("日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         QCOMPARE(main.panelText(3), QStringLiteral("版本号：V6.02 "));
         main.resize(900, 600);
         main.show();
@@ -253,7 +256,8 @@ private slots:
         MainWindow main;
         CreateWorkFlowWindow(&main);
         main.logOff();
-        for (const char *name : {"B", "C", "D", "ToolButton9", "ToolButton11", "ToolButton12", "ToolButton13"})
+        for (const char *name :
+             {"B", "C", "D", "ToolButton9", "ToolButton11", "ToolButton12", "ToolButton13"})
             QVERIFY2(!main.item(QLatin1String(name))->isEnabled(), name);
         // Nothing but logging in (again) and leaving: no item keeps a shortcut that works behind its menu.
         for (const char *name : {"D5", "ToolButton10", "D1", "B1", "C1", "E2", "E4", "A3", "ToolButton15",
@@ -300,7 +304,8 @@ private slots:
         main.show();
         QVERIFY(!main.close());
         QVERIFY(main.isVisible());
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("还有子窗口没有关闭，请关闭所有子窗口!")}));
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList({QStringLiteral("还有子窗口没有关闭，请关闭所有子窗口!")}));
     }
 
     void remoteClientOnOtherStationsOnly_data()
@@ -389,8 +394,10 @@ private slots:
         QTest::addColumn<bool>("extraButtons");
         QTest::addColumn<QString>("d2Opens");
         QTest::addColumn<QString>("d3Opens");
-        QTest::newRow("full") << false << true << false << "SimplePortSetupForm" << "PortSetupForm";
-        QTest::newRow("plain") << true << false << true << "PortSetupForm" << "ProtocolAnalyserForm";
+        QTest::newRow("full") << false << true << false << "SimplePortSetupForm"
+                              << "PortSetupForm";
+        QTest::newRow("plain") << true << false << true << "PortSetupForm"
+                               << "ProtocolAnalyserForm";
     }
     void menuOfEachBuild()
     {
@@ -399,11 +406,13 @@ private slots:
         QFETCH(bool, extraButtons);
         setEdition(plain ? Edition::Plain : Edition::Full);
         // D7 is granted: the second build's menu rights skip its code all the same.
-        OperatorRows::add(QStringLiteral("0005"), QStringLiteral("赵六"), QStringLiteral("z"),
-                          {QStringLiteral("D"), QStringLiteral("D2"), QStringLiteral("D3"), QStringLiteral("D7")});
+        OperatorRows::add(
+            QStringLiteral("0005"), QStringLiteral("赵六"), QStringLiteral("z"),
+            {QStringLiteral("D"), QStringLiteral("D2"), QStringLiteral("D3"), QStringLiteral("D7")});
         loginAs(QStringLiteral("0005"), QStringLiteral("z"));
         MainWindow main;
-        QCOMPARE(main.subMenu(QStringLiteral("D"))->actions().contains(main.item(QStringLiteral("D7"))), autoSetup);
+        QCOMPARE(main.subMenu(QStringLiteral("D"))->actions().contains(main.item(QStringLiteral("D7"))),
+                 autoSetup);
         QCOMPARE(main.item(QStringLiteral("D2"))->text(), QStringLiteral("串口通迅设置（简单）"));
         QCOMPARE(main.item(QStringLiteral("D3"))->text(), QStringLiteral("串口通迅设置（详细）"));
         QCOMPARE(main.item(QStringLiteral("ToolButton18"))->isVisible(), extraButtons);
@@ -421,7 +430,8 @@ private slots:
             const int children = main.childWindowCount();
             (main.*handler)();
             if (opened.isEmpty() && main.childWindowCount() > children)
-                opened = QString::fromLatin1(main.mdiArea()->subWindowList().last()->widget()->metaObject()->className());
+                opened = QString::fromLatin1(
+                    main.mdiArea()->subWindowList().last()->widget()->metaObject()->className());
             return opened;
         };
         QTEST(openedBy(&MainWindow::openSimplePortSetup), "d2Opens");
@@ -434,14 +444,18 @@ private slots:
     void reloginClosedWithoutALogin_data()
     {
         QTest::addColumn<bool>("plain");
-        QTest::addColumn<QString>("typed");     // the operator number typed before the dialog closes
-        QTest::addColumn<QString>("password");  // tried three times; empty: 结束
+        QTest::addColumn<QString>("typed");    // the operator number typed before the dialog closes
+        QTest::addColumn<QString>("password"); // tried three times; empty: 结束
         QTest::addColumn<int>("dialogs");
         QTest::addColumn<QString>("operatorAfter");
-        QTest::newRow("full, 结束 then 0004 logs in") << false << "0004" << "" << 2 << "0004";
-        QTest::newRow("plain, 结束 after another number") << true << "0004" << "" << 1 << "0002";
-        QTest::newRow("plain, 结束 after an unknown number") << true << "9999" << "" << 1 << "0002";
-        QTest::newRow("plain, three wrong passwords") << true << "0004" << "bad" << 1 << "0002";
+        QTest::newRow("full, 结束 then 0004 logs in") << false << "0004"
+                                                      << "" << 2 << "0004";
+        QTest::newRow("plain, 结束 after another number") << true << "0004"
+                                                          << "" << 1 << "0002";
+        QTest::newRow("plain, 结束 after an unknown number") << true << "9999"
+                                                             << "" << 1 << "0002";
+        QTest::newRow("plain, three wrong passwords") << true << "0004"
+                                                      << "bad" << 1 << "0002";
     }
     void reloginClosedWithoutALogin()
     {
@@ -486,7 +500,8 @@ private slots:
         if (operatorAfter != QLatin1String("0002"))
             return;
         QCOMPARE(Shared().CurOpName, QStringLiteral("张三"));
-        QCOMPARE(Shared().CurOpPwd, GetFirstFieldText(QStringLiteral("select OpPwd from Operator where OpNo='0002'")));
+        QCOMPARE(Shared().CurOpPwd,
+                 GetFirstFieldText(QStringLiteral("select OpPwd from Operator where OpNo='0002'")));
         QCOMPARE(Shared().CurRights, QStringLiteral(",C10,C12"));
         QVERIFY(main.item(QStringLiteral("C10"))->isEnabled());
         QVERIFY(!main.item(QStringLiteral("A1"))->isEnabled());
@@ -497,7 +512,8 @@ private slots:
 
     void historyCopyDeletesOnlyAfterTheCopy()
     {
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values ('Z1', '1-1')")));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values ('Z1', '1-1')")));
         QVERIFY(ExecSQLStr(QStringLiteral("alter table t_boxsweep_t_his rename to t_boxsweep_t_his_away")));
         loginAs(QStringLiteral("0000"), ProgramFolderFixture::AdminPassword);
         MainWindow main;
@@ -507,7 +523,8 @@ private slots:
         QCOMPARE(q->value(0).toInt(), 1);
         QVERIFY(ExecSQLStr(QStringLiteral("alter table t_boxsweep_t_his_away rename to t_boxsweep_t_his")));
         main.moveBoxScansToHistory();
-        q = SelectInfo(QStringLiteral("select (select count(*) from t_boxsweep_t), (select count(*) from t_boxsweep_t_his)"));
+        q = SelectInfo(QStringLiteral(
+            "select (select count(*) from t_boxsweep_t), (select count(*) from t_boxsweep_t_his)"));
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toInt(), 0);
         QCOMPARE(q->value(1).toInt(), 1);

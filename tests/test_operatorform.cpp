@@ -1,14 +1,14 @@
 #include "frame/locpara.h"
-#include "shell/loginform.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "shell/usermanagementform.h"
-#include "shell/usermanagementdata.h"
 #include "frame/sharedstate.h"
-#include "shell/backgroundwindow.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
+#include "shell/backgroundwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
+#include "shell/usermanagementdata.h"
+#include "shell/usermanagementform.h"
 
 #include "controls.h"
 #include "operatorrows.h"
@@ -62,13 +62,17 @@ class TestOperatorForm : public QObject
 
     std::unique_ptr<ProgramFolderFixture> fx;
 
-    template <class T> static T *control(QWidget &form, const char *name) { return requireControl<T>(form, name); }
+    template <class T> static T *control(QWidget &form, const char *name)
+    {
+        return requireControl<T>(form, name);
+    }
 
     static void select(UserManagementForm &form, const QString &opNo)
     {
         auto *tree = control<QTreeWidget>(form, "treeUser");
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            if (tree->topLevelItem(i)->text(0).startsWith(QStringLiteral("[ ") + opNo + QStringLiteral(" ]"))) {
+            if (tree->topLevelItem(i)->text(0).startsWith(QStringLiteral("[ ") + opNo +
+                                                          QStringLiteral(" ]"))) {
                 form.showSelectedUser(tree->topLevelItem(i));
                 return;
             }
@@ -86,7 +90,8 @@ class TestOperatorForm : public QObject
         return {};
     }
 
-    static void type(UserManagementForm &form, const QString &name, const QString &password, const QString &again)
+    static void type(UserManagementForm &form, const QString &name, const QString &password,
+                     const QString &again)
     {
         control<QLineEdit>(form, "edtName")->setText(name);
         control<QLineEdit>(form, "edtPassword")->setText(password);
@@ -95,7 +100,8 @@ class TestOperatorForm : public QObject
 
     static QString allowed(const QString &table, const QString &opNo, const QString &code)
     {
-        return text(QStringLiteral("select 允许 from ") + table + QStringLiteral(" where 操作员代码=? and 代码=?"),
+        return text(QStringLiteral("select 允许 from ") + table +
+                        QStringLiteral(" where 操作员代码=? and 代码=?"),
                     {opNo, code});
     }
 
@@ -126,8 +132,9 @@ private slots:
         QStringList nodes;
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             nodes << tree->topLevelItem(i)->text(0);
-        QCOMPARE(nodes, QStringList({QStringLiteral("[ 0000 ] 模板操作员"), QStringLiteral("[ 0001 ] 系统管理员"),
-                                     QStringLiteral("[ 0002 ] 张三")}));
+        QCOMPARE(nodes,
+                 QStringList({QStringLiteral("[ 0000 ] 模板操作员"), QStringLiteral("[ 0001 ] 系统管理员"),
+                              QStringLiteral("[ 0002 ] 张三")}));
         QCOMPARE(form.windowTitle(), QStringLiteral("用户管理"));
     }
 
@@ -164,14 +171,17 @@ private slots:
         QFETCH(QString, next);
         QVERIFY(ExecSQLStr(QStringLiteral("delete from Operator")));
         for (const QString &n : numbers)
-            QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values (?, ?, '')"), {n, n}));
+            QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values (?, ?, '')"),
+                               {n, n}));
         QCOMPARE(OperatorStore::nextOperatorNumber(), next);
     }
 
     void addCopiesTheTemplateWithSwitchedRights()
     {
-        const int templateMenu = count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0000'"));
-        const int templateFunctions = count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0000'"));
+        const int templateMenu =
+            count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0000'"));
+        const int templateFunctions =
+            count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0000'"));
         QVERIFY(templateMenu > 30 && templateFunctions > 20);
         QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0000"), QStringLiteral("D1")),
                  QStringLiteral("√"));
@@ -198,7 +208,8 @@ private slots:
 
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QCOMPARE(control<QLineEdit>(form, "edtNo")->text(), QStringLiteral("0003"));
-        QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0003'")), QStringLiteral(" 李四 "));
+        QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0003'")),
+                 QStringLiteral(" 李四 "));
         const QString stored = text(QStringLiteral("select OpPwd from Operator where OpNo='0003'"));
         QVERIFY(!stored.contains(QLatin1String("pw1")));
         // The blanks are the password's own: the login compares what is typed, untrimmed.
@@ -206,8 +217,10 @@ private slots:
         QVERIFY(!PasswordHash::verify(stored, QStringLiteral("pw1")));
         QCOMPARE(text(QStringLiteral("select CreateTime from Operator where OpNo='0003'")),
                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0003'")), templateMenu);
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0003'")), templateFunctions);
+        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0003'")),
+                 templateMenu);
+        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0003'")),
+                 templateFunctions);
         QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0003"), QStringLiteral("D1")),
                  QStringLiteral("×"));
         QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0003"), QStringLiteral("107")),
@@ -242,8 +255,8 @@ private slots:
         QFETCH(QString, expected);
         if (!setting.isEmpty())
             QVERIFY(OperatorStore::writeInitialPassword(setting));
-        QVERIFY(
-            !fx->readFile(QStringLiteral("LocPara.ini")).contains(setting.isEmpty() ? "x-none-x" : setting.toUtf8()));
+        QVERIFY(!fx->readFile(QStringLiteral("LocPara.ini"))
+                     .contains(setting.isEmpty() ? "x-none-x" : setting.toUtf8()));
 
         UserManagementForm form;
         QCOMPARE(control<QCheckBox>(form, "cbinit")->text(), QStringLiteral("口令初始化(%1)").arg(expected));
@@ -255,14 +268,16 @@ private slots:
         type(form, QStringLiteral("张三"), QString(), QStringLiteral("other"));
         form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
-        QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")), expected));
+        QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")),
+                                     expected));
         QCOMPARE(lastLogRemark(QStringLiteral("0410")), QStringLiteral("密码初始化"));
 
         // A new operator with the box ticked keeps the box's state through 添加.
         form.addUser();
         control<QLineEdit>(form, "edtName")->setText(QStringLiteral("新人"));
         form.saveUser();
-        QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpName='新人'")), expected));
+        QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpName='新人'")),
+                                     expected));
         QCOMPARE(lastLogRemark(QStringLiteral("0409")), QStringLiteral("密码初始化"));
 
         control<QCheckBox>(form, "cbinit")->setChecked(false);
@@ -316,8 +331,10 @@ private slots:
         form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Warning);
-        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focused);
-        QCOMPARE(control<QLineEdit>(form, "edtPassword")->text().isEmpty(), passwordsEmptied || password.isEmpty());
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                 focused);
+        QCOMPARE(control<QLineEdit>(form, "edtPassword")->text().isEmpty(),
+                 passwordsEmptied || password.isEmpty());
         QCOMPARE(count(QStringLiteral("select count(*) from Operator")), 3);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 0);
     }
@@ -334,7 +351,8 @@ private slots:
         type(form, QStringLiteral("张三丰"), QStringLiteral(" new "), QStringLiteral(" new "));
         form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
-        QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")), QStringLiteral("张三丰"));
+        QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")),
+                 QStringLiteral("张三丰"));
         QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")),
                                      QStringLiteral(" new ")));
         QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0002"), QStringLiteral("C12")),
@@ -345,13 +363,17 @@ private slots:
                  QStringLiteral("√"));
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 1);
         QCOMPARE(lastLogRemark(QStringLiteral("0410")), QString());
-        QVERIFY(control<QTreeWidget>(form, "treeUser")->topLevelItem(2)->text(0).endsWith(QStringLiteral("张三丰")));
+        QVERIFY(control<QTreeWidget>(form, "treeUser")
+                    ->topLevelItem(2)
+                    ->text(0)
+                    .endsWith(QStringLiteral("张三丰")));
     }
 
     void aFailingRightsRowStoresNothing()
     {
-        QVERIFY(ExecSQLStr(QStringLiteral("create trigger refuse before insert on t_meun_gn_t when new.代码='109' "
-                                          "begin select raise(abort, 'refused'); end")));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("create trigger refuse before insert on t_meun_gn_t when new.代码='109' "
+                           "begin select raise(abort, 'refused'); end")));
         UserManagementForm form;
         form.addUser();
         type(form, QStringLiteral("赵六"), QStringLiteral("x"), QStringLiteral("x"));
@@ -374,7 +396,8 @@ private slots:
         type(form, QStringLiteral("改名"), QStringLiteral("zz"), QStringLiteral("zz"));
         form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户信息保存失败！")}));
-        QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")), QStringLiteral("张三"));
+        QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")),
+                 QStringLiteral("张三"));
         QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")),
                                      QStringLiteral("abc")));
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 0);
@@ -388,7 +411,8 @@ private slots:
         type(form, QStringLiteral("张三丰"), QString(), QString());
         form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
-        QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")), QStringLiteral("张三丰"));
+        QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")),
+                 QStringLiteral("张三丰"));
         QCOMPARE(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")), before);
     }
 
@@ -464,7 +488,8 @@ private slots:
         const int left = yes ? 0 : 1;
         QCOMPARE(count(QStringLiteral("select count(*) from Operator where OpNo='0002'")), left);
         QCOMPARE(count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0002'")), yes ? 0 : 2);
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0002'")), yes ? 0 : 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0002'")),
+                 yes ? 0 : 1);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0411")), yes ? 1 : 0);
         if (yes) {
             QCOMPARE(lastLogRemark(QStringLiteral("0411")), QStringLiteral("编号：0002；姓名：张三"));
@@ -510,7 +535,8 @@ private slots:
     {
         OperatorRows::add(QStringLiteral("0004"), QStringLiteral("王五"), QStringLiteral("w"),
                           {QStringLiteral("D1"), QStringLiteral("A1")});
-        OperatorRows::add(QStringLiteral("0005"), QStringLiteral("孙七"), QStringLiteral("s"), {QStringLiteral("B1")});
+        OperatorRows::add(QStringLiteral("0005"), QStringLiteral("孙七"), QStringLiteral("s"),
+                          {QStringLiteral("B1")});
         QString who = QStringLiteral("0004"), password = QStringLiteral("w");
         ModalRunner::setRunner([&who, &password](QDialog &d) {
             auto &dlg = static_cast<LoginForm &>(d);

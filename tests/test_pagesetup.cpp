@@ -1,14 +1,14 @@
 #include "frame/datamodule.h"
 #include "frame/layoutstore.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "shell/pagesetupform.h"
-#include "shell/pagesetupchanges.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
 #include "programfolderfixture.h"
+#include "shell/mainwindow.h"
+#include "shell/pagesetupchanges.h"
+#include "shell/pagesetupform.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,7 +22,8 @@
 
 namespace {
 
-int groupOf(const char *showBox) {
+int groupOf(const char *showBox)
+{
     for (int i = 0; i < PageSetup::groups().size(); ++i) {
         if (PageSetup::groups().at(i).showBox == QLatin1String(showBox))
             return i;
@@ -33,47 +34,56 @@ int groupOf(const char *showBox) {
 } // namespace
 
 // The page set-up form over the database's starting dict_sx rows (every governed control shown).
-class TestPageSetup : public QObject {
+class TestPageSetup : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<PageSetupForm> m_form;
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    PageSetupForm *openForm() {
+    PageSetupForm *openForm()
+    {
         m_form = std::make_unique<PageSetupForm>();
         return m_form.get();
     }
-    QString table(const QString &control, const QString &property) {
+    QString table(const QString &control, const QString &property)
+    {
         QSqlQuery q(DM().mainConnect());
         return LayoutStore::tableValue(q, control, property).value_or(QStringLiteral("<none>"));
     }
-    QString ini(const QString &control, const QString &property) {
+    QString ini(const QString &control, const QString &property)
+    {
         IniFile file(LayoutStore::iniPath());
         return file.valueExists(control, property) ? file.readString(control, property)
                                                    : QStringLiteral("<none>");
     }
-    QString caption(const QString &table, const QString &column) {
+    QString caption(const QString &table, const QString &column)
+    {
         return GetFirstFieldText(QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"),
                                  {table, column});
     }
     static QString s(const char *text) { return QString::fromUtf8(text); }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>(bareFolder());
         QVERIFY(m_folder->connect());
         MessageLayer::clearShown();
     }
-    void cleanup() {
+    void cleanup()
+    {
         m_form.reset();
         ModalRunner::setRunner({});
         m_folder.reset();
     }
 
-    void opensFromTheTable() {
+    void opensFromTheTable()
+    {
         exec(QStringLiteral("update dict_sx set 取值='false' where 控件名称='db_jine' and 属性='可视'"));
         exec(QStringLiteral("update dict_sx set 取值='TRUE' where 控件名称='db_danjia' and 属性='可视'"));
         exec(QStringLiteral("update dict_sz set jdzwmc=' 货物 ' where bm='DICT_CZJL' and jdywmc='品名'"));
@@ -81,7 +91,8 @@ private slots:
         exec(QStringLiteral(
             "update dict_sz set jdzwmc='别的表' where bm='DICT_CZJL_first' and jdywmc='备用字段3'"));
         // One indicator: the screen reads kjsz.ini, the form still shows dict_sx.
-        m_folder->writeFile(QStringLiteral("kjsz.ini"), TextCodec::toGbk(QStringLiteral("[db_jine]\r\n可视=true\r\n")));
+        m_folder->writeFile(QStringLiteral("kjsz.ini"),
+                            TextCodec::toGbk(QStringLiteral("[db_jine]\r\n可视=true\r\n")));
         openForm();
         QCOMPARE(m_form->windowTitle(), s("页面设置"));
         QVERIFY(m_form->showBox(groupOf("chk_mz"))->isChecked());
@@ -102,7 +113,8 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
-    void withoutRowsEverythingIsHiddenInTheFile() {
+    void withoutRowsEverythingIsHiddenInTheFile()
+    {
         exec(QStringLiteral("delete from dict_sx"));
         exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc in ('备用字段4', '品名')"));
         openForm();
@@ -124,7 +136,8 @@ private slots:
         QCOMPARE(m_form->result(), 0);
     }
 
-    void shownFocusedAndHiddenGroups() {
+    void shownFocusedAndHiddenGroups()
+    {
         exec(QStringLiteral(
             "insert into dict_sx (控件名称, 属性, 取值) values ('db_maozhong', '字体大小', '9'), "
             "('db_jine', '字体大小', '9'), ('db_danjia', '字体大小', '9')"));
@@ -160,7 +173,8 @@ private slots:
         QVERIFY(m_form->showBox(groupOf("chk_dj"))->isChecked());
     }
 
-    void spareNamesReachBothPlaces() {
+    void spareNamesReachBothPlaces()
+    {
         exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz) values ('dict_jhgl', "
                             "'备用字段1', '计划备用', 99, '√')"));
         openForm();
@@ -179,13 +193,15 @@ private slots:
         QCOMPARE(ini(s("lb_by6"), LayoutStore::Caption), s("备用字段6"));
     }
 
-    void refusedSavesChangeNothing_data() {
+    void refusedSavesChangeNothing_data()
+    {
         QTest::addColumn<QString>("how");
         QTest::newRow("blank spare name") << "blank";
         QTest::newRow("file cannot be read") << "file";
         QTest::newRow("database refuses") << "database";
     }
-    void refusedSavesChangeNothing() {
+    void refusedSavesChangeNothing()
+    {
         QFETCH(QString, how);
         openForm();
         m_form->showBox(groupOf("chk_je"))->setChecked(false);
@@ -215,14 +231,16 @@ private slots:
     }
 
     // Offline the station's kjsz.ini is still written, and the operator learns that dict_sx was not.
-    void offlineWritesTheFileAndSaysTheTableWasNot() {
+    void offlineWritesTheFileAndSaysTheTableWasNot()
+    {
         openForm();
         m_form->showBox(groupOf("chk_je"))->setChecked(false);
         m_form->spareEdit(3)->setText(s("新名字"));
         DM().closeMain();
         m_form->savePageSetup();
         QCOMPARE(MessageLayer::shown().size(), 1);
-        QVERIFY2(MessageLayer::shownTexts().first().contains(s("dict_sx")), qPrintable(MessageLayer::shownTexts().first()));
+        QVERIFY2(MessageLayer::shownTexts().first().contains(s("dict_sx")),
+                 qPrintable(MessageLayer::shownTexts().first()));
         QVERIFY(!MessageLayer::shownTexts().contains(s("保存成功!")));
         QCOMPARE(ini(s("db_jine"), LayoutStore::Visible), s("false"));
         QCOMPARE(ini(s("lb_by3"), LayoutStore::Caption), s("新名字"));
@@ -231,7 +249,8 @@ private slots:
         QCOMPARE(caption(s("DICT_CZJL"), s("备用字段3")), s("备用字段3"));
     }
 
-    void fileThatCannotBeWrittenRollsTheDatabaseBack() {
+    void fileThatCannotBeWrittenRollsTheDatabaseBack()
+    {
         QList<PageSetup::Choice> choices;
         for (int i = 0; i < PageSetup::groups().size(); ++i)
             choices.append({i != groupOf("chk_je"), false});
@@ -247,7 +266,8 @@ private slots:
         QCOMPARE(caption(s("DICT_CZJL"), s("备用字段1")), s("备用字段1"));
     }
 
-    void databaseErrorWhileOpening() {
+    void databaseErrorWhileOpening()
+    {
         exec(QStringLiteral("drop table dict_sx"));
         openForm();
         QCOMPARE(MessageLayer::shown().size(), 1);
@@ -256,14 +276,16 @@ private slots:
         QCOMPARE(m_form->spareEdit(1)->text(), s("备用1"));
     }
 
-    void cancelCloses() {
+    void cancelCloses()
+    {
         openForm();
         m_form->cancel();
         QCOMPARE(m_form->result(), int(QDialog::Rejected));
         QVERIFY(!QFile::exists(LayoutStore::iniPath()));
     }
 
-    void menuItemOpensIt() {
+    void menuItemOpensIt()
+    {
         QString opened;
         ModalRunner::setRunner([&opened](QDialog &dialog) {
             opened = dialog.objectName();

@@ -45,14 +45,16 @@ private slots:
         const QString a = PasswordHash::make(QStringLiteral("same"));
         const QString b = PasswordHash::make(QStringLiteral("same"));
         QVERIFY(a != b);
-        QVERIFY(PasswordHash::verify(a, QStringLiteral("same")) && PasswordHash::verify(b, QStringLiteral("same")));
+        QVERIFY(PasswordHash::verify(a, QStringLiteral("same")) &&
+                PasswordHash::verify(b, QStringLiteral("same")));
     }
 
     // The cost is read from the text, so texts of an earlier (cheaper) cost still verify.
     void costIsTakenFromTheText()
     {
         // PBKDF2-HMAC-SHA256("password", "salt", 1, 32), the published test vector.
-        const QString stored = QStringLiteral("pbkdf2-sha256$1$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=");
+        const QString stored =
+            QStringLiteral("pbkdf2-sha256$1$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=");
         QVERIFY(PasswordHash::verify(stored, QStringLiteral("password")));
         QVERIFY(!PasswordHash::verify(stored, QStringLiteral("Password")));
     }
@@ -63,12 +65,17 @@ private slots:
         QTest::newRow("empty") << "";
         QTest::newRow("enciphered") << "v1:AAAA";
         QTest::newRow("other scheme") << "md5$1$c2FsdA==$AAAA";
-        QTest::newRow("no iterations") << "pbkdf2-sha256$$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=";
-        QTest::newRow("zero iterations") << "pbkdf2-sha256$0$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=";
-        QTest::newRow("huge cost") << "pbkdf2-sha256$2000000000$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=";
-        QTest::newRow("bad base64") << "pbkdf2-sha256$1$c2F%dA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=";
+        QTest::newRow("no iterations")
+            << "pbkdf2-sha256$$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=";
+        QTest::newRow("zero iterations")
+            << "pbkdf2-sha256$0$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=";
+        QTest::newRow("huge cost")
+            << "pbkdf2-sha256$2000000000$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=";
+        QTest::newRow("bad base64")
+            << "pbkdf2-sha256$1$c2F%dA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=";
         QTest::newRow("no hash") << "pbkdf2-sha256$1$c2FsdA==$";
-        QTest::newRow("extra part") << "pbkdf2-sha256$1$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=$x";
+        QTest::newRow("extra part")
+            << "pbkdf2-sha256$1$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=$x";
     }
 
     void malformedTextsMatchNothing()

@@ -1,14 +1,14 @@
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
-#include "shell/loginform.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "shell/usermanagementform.h"
 #include "frame/sharedstate.h"
-#include "shell/superuser.h"
-#include "shell/ownpasswordform.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
+#include "shell/loginform.h"
+#include "shell/ownpasswordform.h"
+#include "shell/superuser.h"
+#include "shell/usermanagementform.h"
 
 #include "operatorrows.h"
 #include "programfolderfixture.h"
@@ -116,9 +116,11 @@ private slots:
             {"30 characters", QStringLiteral("abcdefghij0123456789ABCDEFGHIJ")},
             {"blanks around", QStringLiteral("  two words ")},
         };
-        for (const char *path : {"ponderix-mkdb", "superuser", "own-password form", "user management", "first login"})
+        for (const char *path :
+             {"ponderix-mkdb", "superuser", "own-password form", "user management", "first login"})
             for (const auto &[label, password] : passwords)
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(path), QLatin1String(label))))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(path), QLatin1String(label))))
                     << QString::fromLatin1(path) << password;
     }
 
@@ -126,7 +128,8 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, password);
-        if (!QFileInfo::exists(tool(QStringLiteral("ponderix-mkdb"))) || !QFileInfo::exists(tool(QStringLiteral("superuser"))))
+        if (!QFileInfo::exists(tool(QStringLiteral("ponderix-mkdb"))) ||
+            !QFileInfo::exists(tool(QStringLiteral("superuser"))))
             QSKIP("the tools are not built");
 
         QString code = QStringLiteral("0002");
@@ -175,7 +178,8 @@ private slots:
             typeInto(&form, "edtPassword2", password);
             MessageLayer::clearShown();
             clickButton(&form, "suiButton4");
-            QVERIFY2(MessageLayer::shownTexts().isEmpty(), qPrintable(MessageLayer::shownTexts().join(QLatin1Char('|'))));
+            QVERIFY2(MessageLayer::shownTexts().isEmpty(),
+                     qPrintable(MessageLayer::shownTexts().join(QLatin1Char('|'))));
         } else if (path == QLatin1String("first login")) {
             QVERIFY(ExecSQLStr(QStringLiteral("update Operator set OpPwd='' where OpNo='0002'")));
             ModalRunner::setRunner([&](QDialog &d) {
@@ -214,7 +218,8 @@ private slots:
     void toolsRefuseWhatTheLoginCannotTake()
     {
         QFETCH(QString, password);
-        if (!QFileInfo::exists(tool(QStringLiteral("ponderix-mkdb"))) || !QFileInfo::exists(tool(QStringLiteral("superuser"))))
+        if (!QFileInfo::exists(tool(QStringLiteral("ponderix-mkdb"))) ||
+            !QFileInfo::exists(tool(QStringLiteral("superuser"))))
             QSKIP("the tools are not built");
         ProgramFolderFixture::Options options;
         options.createDatabase = false;
@@ -244,7 +249,8 @@ private slots:
         QVERIFY(fx->connect());
         const QString a = storedPassword(QStringLiteral("0000"));
         const QString b = storedPassword(QStringLiteral("0001"));
-        QVERIFY(PasswordHash::verify(a, QStringLiteral("same")) && PasswordHash::verify(b, QStringLiteral("same")));
+        QVERIFY(PasswordHash::verify(a, QStringLiteral("same")) &&
+                PasswordHash::verify(b, QStringLiteral("same")));
         QVERIFY(a.section(QLatin1Char('$'), 2, 2) != b.section(QLatin1Char('$'), 2, 2));
     }
 
@@ -285,14 +291,15 @@ private slots:
         fx = std::make_unique<ProgramFolderFixture>();
         QVERIFY(fx->connect());
         ReadLocPara();
-        QCOMPARE(runTool(QStringLiteral("superuser"), {QStringLiteral("--initial-password"), QStringLiteral("-")},
-                         "Start 2026\n"),
+        QCOMPARE(runTool(QStringLiteral("superuser"),
+                         {QStringLiteral("--initial-password"), QStringLiteral("-")}, "Start 2026\n"),
                  0);
         QVERIFY(!fx->readFile(QStringLiteral("LocPara.ini")).contains("Start 2026"));
         Shared().CurRights = QStringLiteral(",D1");
         {
             UserManagementForm form;
-            QCOMPARE(form.findChild<QCheckBox *>(QStringLiteral("cbinit"))->text(), QStringLiteral("口令初始化(Start 2026)"));
+            QCOMPARE(form.findChild<QCheckBox *>(QStringLiteral("cbinit"))->text(),
+                     QStringLiteral("口令初始化(Start 2026)"));
         }
         Shared().CurRights = QStringLiteral(",C10");
         UserManagementForm form;

@@ -1,10 +1,10 @@
 #include "frame/connectform.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
-#include "shell/pagesetupform.h"
 #include "frame/sharedstate.h"
-#include "shell/systemsettingsform.h"
 #include "platform/messagelayer.h"
+#include "shell/pagesetupform.h"
+#include "shell/systemsettingsform.h"
 
 #include "programfolderfixture.h"
 
@@ -31,7 +31,8 @@ class TestPastedLineBreaks : public QObject
 
     std::unique_ptr<ProgramFolderFixture> fx;
 
-    struct Field {
+    struct Field
+    {
         const char *form;
         const char *field;
         const char *button;
@@ -55,7 +56,8 @@ class TestPastedLineBreaks : public QObject
     // Brings the page that holds `w` to the front, as a person clicks its tab first.
     static void reveal(QWidget *w)
     {
-        for (QWidget *child = w, *parent = w->parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
+        for (QWidget *child = w, *parent = w->parentWidget(); parent;
+             child = parent, parent = parent->parentWidget()) {
             if (auto *stack = qobject_cast<QStackedWidget *>(parent)) {
                 if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
                     tabs->setCurrentWidget(child);
@@ -78,7 +80,8 @@ private slots:
         fx = std::make_unique<ProgramFolderFixture>();
         QVERIFY(fx->connect());
         ReadLocPara();
-        fx->writeFile(QStringLiteral("ConfigFile.ini"), QByteArray("[SysSet]\r\nDecimal=2\r\n[DB]\r\ndbtype=2\r\n"));
+        fx->writeFile(QStringLiteral("ConfigFile.ini"),
+                      QByteArray("[SysSet]\r\nDecimal=2\r\n[DB]\r\ndbtype=2\r\n"));
     }
 
     void cleanup()
@@ -93,7 +96,8 @@ private slots:
         QTest::addColumn<QString>("pasted");
         for (int i = 0; i < fields().size(); ++i) {
             const Field &f = fields().at(i);
-            const QString name = QStringLiteral("%1 %2").arg(QString::fromUtf8(f.form), QLatin1String(f.field));
+            const QString name =
+                QStringLiteral("%1 %2").arg(QString::fromUtf8(f.form), QLatin1String(f.field));
             // Short enough for the shortest field (a spare name holds ten characters).
             QTest::newRow(qPrintable(name + QStringLiteral(", CR LF section")))
                 << i << QStringLiteral("x\r\n[Login]");

@@ -6,11 +6,13 @@
 using namespace PickerRules;
 
 // The rules behind the weighing screen's pickers and lists, with plain values.
-class TestPickerRules : public QObject {
+class TestPickerRules : public QObject
+{
     Q_OBJECT
 
 private slots:
-    void resultRules_data() {
+    void resultRules_data()
+    {
         QTest::addColumn<int>("rule");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("placed");
@@ -24,10 +26,13 @@ private slots:
                                                        << "A";
         QTest::newRow("unit weight after the slash") << int(ResultRule::UnitWeight) << "煤/25"
                                                      << "25";
-        QTest::newRow("unit weight after the first slash is no number") << int(ResultRule::UnitWeight)
-                                                                        << " 钢/2/3 " << "";
-        QTest::newRow("unit weight of a bare goods name") << int(ResultRule::UnitWeight) << "煤炭" << "";
-        QTest::newRow("unit weight that is no number") << int(ResultRule::UnitWeight) << "煤/inf" << "";
+        QTest::newRow("unit weight after the first slash is no number")
+            << int(ResultRule::UnitWeight) << " 钢/2/3 "
+            << "";
+        QTest::newRow("unit weight of a bare goods name") << int(ResultRule::UnitWeight) << "煤炭"
+                                                          << "";
+        QTest::newRow("unit weight that is no number") << int(ResultRule::UnitWeight) << "煤/inf"
+                                                       << "";
         QTest::newRow("unit weight without slash") << int(ResultRule::UnitWeight) << " 40 "
                                                    << "40";
         QTest::newRow("tare trimmed") << int(ResultRule::Trimmed) << " 12000 "
@@ -35,14 +40,16 @@ private slots:
         QTest::newRow("others as chosen") << int(ResultRule::AsIs) << " 甲/乙 "
                                           << " 甲/乙 ";
     }
-    void resultRules() {
+    void resultRules()
+    {
         QFETCH(int, rule);
         QFETCH(QString, result);
         QFETCH(QString, placed);
         QCOMPARE(applyResultRule(ResultRule(rule), result), placed);
     }
 
-    void typeAheadRulesByControl_data() {
+    void typeAheadRulesByControl_data()
+    {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("picker");
@@ -68,7 +75,8 @@ private slots:
                                  << ""
                                  << "";
     }
-    void typeAheadRulesByControl() {
+    void typeAheadRulesByControl()
+    {
         QFETCH(QString, control);
         QFETCH(QString, field);
         QFETCH(QString, picker);
@@ -77,14 +85,16 @@ private slots:
         QCOMPARE(t ? t->picker : QString(), picker);
     }
 
-    void lookUpAnswers() {
+    void lookUpAnswers()
+    {
         QVERIFY(isSingleMatch(QStringLiteral("甲矿")));
         QVERIFY(isSingleMatch(QStringLiteral("-10")));
         QVERIFY(!isSingleMatch(QStringLiteral("-1")));
         QVERIFY(!isSingleMatch(QStringLiteral("0")));
     }
 
-    void nullRowsAreSkipped() {
+    void nullRowsAreSkipped()
+    {
         const std::vector<QVariant> values = {QVariant(QStringLiteral(" 一号库 ")), QVariant(),
                                               QVariant(QStringLiteral("三号库"))};
         QCOMPARE(itemsOf(values, false), (QStringList{QStringLiteral(" 一号库 "), QStringLiteral("三号库")}));
@@ -92,7 +102,8 @@ private slots:
         QVERIFY(itemsOf({}, true).isEmpty());
     }
 
-    void gridPicksLandByTable() {
+    void gridPicksLandByTable()
+    {
         QCOMPARE(dictionaryListOfTable(QStringLiteral("Dict_Car"))->combo, QStringLiteral("db_jiashiyuan"));
         QCOMPARE(dictionaryListOfTable(QStringLiteral("Dict_gg"))->nextList, QStringLiteral("db_ghdw"));
         // Compared exactly, as the lookup list compares table names.
@@ -101,7 +112,8 @@ private slots:
         QVERIFY(dictionaryListOf(QStringLiteral("db_sohuyuan"))->onDoubleClick);
     }
 
-    void planFigures_data() {
+    void planFigures_data()
+    {
         QTest::addColumn<QVariant>("quantity");
         QTest::addColumn<QVariant>("done");
         QTest::addColumn<QString>("net");
@@ -136,7 +148,8 @@ private slots:
                                                   << "0.2"
                                                   << "0.1";
     }
-    void planFigures() {
+    void planFigures()
+    {
         QFETCH(QVariant, quantity);
         QFETCH(QVariant, done);
         QFETCH(QString, net);
@@ -153,7 +166,8 @@ private slots:
         QCOMPARE(r.figures->remaining, remaining);
     }
 
-    void planFiguresThatAreNoNumber_data() {
+    void planFiguresThatAreNoNumber_data()
+    {
         QTest::addColumn<QVariant>("quantity");
         QTest::addColumn<QVariant>("done");
         QTest::addColumn<QString>("message");
@@ -165,7 +179,8 @@ private slots:
             << QVariant(QStringLiteral("x")) << QVariant(QStringLiteral("y"))
             << "计划单“T-01”的计划数量“x”不是数字，计划信息未填入！";
     }
-    void planFiguresThatAreNoNumber() {
+    void planFiguresThatAreNoNumber()
+    {
         QFETCH(QVariant, quantity);
         QFETCH(QVariant, done);
         QFETCH(QString, message);
@@ -175,7 +190,8 @@ private slots:
         QCOMPARE(r.refusal, message);
     }
 
-    void plainSums() {
+    void plainSums()
+    {
         QCOMPARE(WeighingCalc::plainSum({100, -70.15, -20}), QStringLiteral("9.85"));
         QCOMPARE(WeighingCalc::plainSum({0.1, 0.2}), QStringLiteral("0.3"));
         QCOMPARE(WeighingCalc::plainSum({1e6, -0.000001}), QStringLiteral("999999.999999"));

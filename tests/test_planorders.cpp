@@ -23,7 +23,8 @@
 #include <memory>
 
 // The plan form driven as an operator uses it, and the plan-number rules it draws on.
-class TestPlanOrders : public QObject {
+class TestPlanOrders : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -46,32 +47,39 @@ class TestPlanOrders : public QObject {
         Remark
     };
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    static QString value(const QString &sql, const QVariantList &binds = {}) {
+    static QString value(const QString &sql, const QVariantList &binds = {})
+    {
         return GetFirstFieldText(sql, binds);
     }
-    void setRight(const QString &code, const QString &allowed) {
+    void setRight(const QString &code, const QString &allowed)
+    {
         exec(QStringLiteral("delete from t_meun_gn_t where 代码=? and 操作员代码=?"),
              {code, Shared().CurOpNo});
         if (!allowed.isEmpty())
             exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values (?, ?, ?)"),
                  {allowed, code, Shared().CurOpNo});
     }
-    void setCounter(const QString &stored) {
+    void setCounter(const QString &stored)
+    {
         exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY='3'"), {stored});
     }
-    static QString counter() {
+    static QString counter()
+    {
         return value(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='3'"));
     }
     static int planCount() { return value(QStringLiteral("select count(*) from dict_jhgl")).toInt(); }
     static QLineEdit *field(PlanOrderForm &form, Field f) { return form.field(f); }
-    static QString key(PlanOrderForm &form) {
+    static QString key(PlanOrderForm &form)
+    {
         return form.findChild<QLineEdit *>(QStringLiteral("db_lsh"))->text();
     }
     // Clicks the list row of the plan with `planNo`.
-    static void clickPlan(PlanOrderForm &form, const QString &planNo) {
+    static void clickPlan(PlanOrderForm &form, const QString &planNo)
+    {
         WindowedListModel *model = DM().qryOpenDs();
         for (int r = 0; r < model->rowCount(); ++r)
             for (int c = 0; c < model->columnCount(); ++c)
@@ -82,18 +90,21 @@ class TestPlanOrders : public QObject {
                 }
         QFAIL(qPrintable(QStringLiteral("plan not listed: ") + planNo));
     }
-    void insertPlan(const QString &planNo, const QString &supplier = {}) {
+    void insertPlan(const QString &planNo, const QString &supplier = {})
+    {
         exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量, "
                             "计划价格, 供货单位, 收货单位, 备注) "
                             "values (?, ?, '否', 100, 20, 3.5, ?, '收方', '原备注')"),
              {planNo, planNo + QStringLiteral("-01"), supplier});
     }
-    QString planNumber(const char *number) const {
+    QString planNumber(const char *number) const
+    {
         return QStringLiteral("JH") + m_today + QLatin1String(number);
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         MessageLayer::setTestMode(true);
@@ -110,12 +121,14 @@ private slots:
             return int(QDialog::Rejected);
         });
     }
-    void cleanup() {
+    void cleanup()
+    {
         ModalRunner::setRunner({});
         m_folder.reset();
     }
 
-    void serialRules_data() {
+    void serialRules_data()
+    {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected"); // empty: no serial can follow
         QTest::newRow("earlier day starts at 002") << "20240101007"
@@ -133,14 +146,16 @@ private slots:
         QTest::newRow("letters after the date") << "20240102ab1"
                                                 << "";
     }
-    void serialRules() {
+    void serialRules()
+    {
         QFETCH(QString, stored);
         QFETCH(QString, expected);
         const std::optional<QString> next = PlanSerial::next(stored, QDate(2024, 1, 2));
         QCOMPARE(next.value_or(QString()), expected);
     }
 
-    void formListsThePlansAndRelabelsItsFields() {
+    void formListsThePlansAndRelabelsItsFields()
+    {
         insertPlan(QStringLiteral("JH0001"));
         exec(QStringLiteral("update dict_sz set jdzwmc='供应商' where bm='dict_jhgl' and jdywmc='供货单位'"));
         PlanOrderForm form;
@@ -154,7 +169,8 @@ private slots:
         QCOMPARE(field(form, Remark)->maxLength(), 10);
     }
 
-    void addShowsTheNextNumberAndSaveReservesIt() {
+    void addShowsTheNextNumberAndSaveReservesIt()
+    {
         PlanOrderForm form;
         form.addRecord();
         QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
@@ -171,7 +187,8 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
-    void aNumberTakenMeanwhileIsNotStoredTwice() {
+    void aNumberTakenMeanwhileIsNotStoredTwice()
+    {
         PlanOrderForm form;
         form.addRecord();
         QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
@@ -188,7 +205,8 @@ private slots:
         QVERIFY(MessageLayer::shownTexts().first().contains(planNumber("003")));
     }
 
-    void numbersTypedByHandAreStoredAsTyped_data() {
+    void numbersTypedByHandAreStoredAsTyped_data()
+    {
         QTest::addColumn<QString>("planNo");
         QTest::addColumn<QString>("taskNo"); // empty: the one 添加 showed
         QTest::newRow("own plan number, own task number") << "P-77"
@@ -196,7 +214,8 @@ private slots:
         QTest::newRow("shown plan number, own task number") << ""
                                                             << "T-9";
     }
-    void numbersTypedByHandAreStoredAsTyped() {
+    void numbersTypedByHandAreStoredAsTyped()
+    {
         QFETCH(QString, planNo);
         QFETCH(QString, taskNo);
         PlanOrderForm form;
@@ -212,7 +231,8 @@ private slots:
         QCOMPARE(counter(), m_today + (planNo.isEmpty() ? QStringLiteral("003") : QStringLiteral("002")));
     }
 
-    void withoutSettingsRow0417EveryPlanIsJH1001() {
+    void withoutSettingsRow0417EveryPlanIsJH1001()
+    {
         exec(QStringLiteral("delete from InforCode where Code='0417'"));
         PlanOrderForm form;
         for (int i = 0; i < 2; ++i) {
@@ -224,7 +244,8 @@ private slots:
         QCOMPARE(counter(), QStringLiteral("20000101005"));
     }
 
-    void aMissingCounterRowIsCreated() {
+    void aMissingCounterRowIsCreated()
+    {
         exec(QStringLiteral("delete from ZY_SYSINFO where VIEWKEY='3'"));
         PlanOrderForm form;
         for (const char *number : {"002", "003"}) {
@@ -235,7 +256,8 @@ private slots:
         QCOMPARE(counter(), m_today + QStringLiteral("003"));
     }
 
-    void aBrokenCounterIsReportedAndChangesNoField() {
+    void aBrokenCounterIsReportedAndChangesNoField()
+    {
         setCounter(m_today + QStringLiteral("x1"));
         PlanOrderForm form;
         field(form, Remark)->setText(QStringLiteral("留着"));
@@ -246,7 +268,8 @@ private slots:
         QVERIFY(field(form, PlanNo)->text().isEmpty());
     }
 
-    void aFailedInsertGivesItsNumberBackAndSaysSo() {
+    void aFailedInsertGivesItsNumberBackAndSaysSo()
+    {
         exec(QStringLiteral("create trigger refuse_plans before insert on dict_jhgl "
                             "begin select raise(abort, 'disk full'); end"));
         PlanOrderForm form;
@@ -262,7 +285,8 @@ private slots:
         QCOMPARE(value(QStringLiteral("select 计划单号 from dict_jhgl")), planNumber("002"));
     }
 
-    void savingTwiceChangesThePlanInsteadOfStoringItAgain() {
+    void savingTwiceChangesThePlanInsteadOfStoringItAgain()
+    {
         PlanOrderForm form;
         form.addRecord();
         QVERIFY(form.save());
@@ -274,7 +298,8 @@ private slots:
         QCOMPARE(counter(), m_today + QStringLiteral("002"));
     }
 
-    void savingALoadedPlanWritesEachFieldToItsColumn() {
+    void savingALoadedPlanWritesEachFieldToItsColumn()
+    {
         insertPlan(QStringLiteral("JH0001"), QStringLiteral("供方"));
         PlanOrderForm form;
         clickPlan(form, QStringLiteral("JH0001"));
@@ -301,8 +326,9 @@ private slots:
 
     // The form's entry limits restrict typing only: long stored values come back whole and go back
     // unchanged; what the column cannot hold is refused, naming the field.
-    void longStoredValuesAreShownAndSavedWhole() {
-        const QString supplier = QStringLiteral("南京市第一钢铁供应有限公司");  // 13 characters, limit 10
+    void longStoredValuesAreShownAndSavedWhole()
+    {
+        const QString supplier = QStringLiteral("南京市第一钢铁供应有限公司"); // 13 characters, limit 10
         const QString remark = QStringLiteral("025-86661234 转 8001");
         insertPlan(QStringLiteral("JH0001"), supplier);
         exec(QStringLiteral("update dict_jhgl set 备注=?"), {remark});
@@ -328,12 +354,14 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QString(101, QLatin1Char('x')));
         MessageLayer::clearShown();
         QVERIFY(!form.save());
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("业务类别的内容超过100个字符，请改短后再保存!")});
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("业务类别的内容超过100个字符，请改短后再保存!")});
         QCOMPARE(QApplication::focusWidget(), field(form, BusinessType));
         QCOMPARE(planCount(), 1);
     }
 
-    void savingAPlanDeletedMeanwhileSaysSo() {
+    void savingAPlanDeletedMeanwhileSaysSo()
+    {
         insertPlan(QStringLiteral("JH0001"));
         PlanOrderForm form;
         clickPlan(form, QStringLiteral("JH0001"));
@@ -344,7 +372,8 @@ private slots:
         QCOMPARE(planCount(), 0);
     }
 
-    void saveRefusals_data() {
+    void saveRefusals_data()
+    {
         QTest::addColumn<int>("emptied");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
@@ -362,7 +391,8 @@ private slots:
                                << "计划价格只能输入数字，“1,5”不是数字，请改正！"
                                << "db_jhjg";
     }
-    void saveRefusals() {
+    void saveRefusals()
+    {
         QFETCH(int, emptied);
         QFETCH(QString, typed);
         QFETCH(QString, message);
@@ -382,7 +412,8 @@ private slots:
     }
 
     // The one number rule, typed into each number field of a new plan and saved with the mouse.
-    void numberTextsInEveryNumberField_data() {
+    void numberTextsInEveryNumberField_data()
+    {
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
@@ -391,7 +422,8 @@ private slots:
             {PlannedQty, "计划数量"}, {CompletedQty, "完成数量"}, {Price, "计划价格"}};
         for (const auto &[f, name] : numbers) {
             for (const char *refused : {"nan", "inf", "-inf", "1e20", "12,5"})
-                QTest::addRow("%s %s", name, refused) << int(f) << QString::fromLatin1(refused) << false << 0.0;
+                QTest::addRow("%s %s", name, refused)
+                    << int(f) << QString::fromLatin1(refused) << false << 0.0;
             if (f == PlannedQty) // the other two take at most ten characters
                 QTest::addRow("%s twenty digits", name)
                     << int(f) << QStringLiteral("99999999999999999999") << false << 0.0;
@@ -400,7 +432,8 @@ private slots:
             QTest::addRow("%s blanks around", name) << int(f) << QStringLiteral(" 5 ") << true << 5.0;
         }
     }
-    void numberTextsInEveryNumberField() {
+    void numberTextsInEveryNumberField()
+    {
         QFETCH(int, number);
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
@@ -433,7 +466,8 @@ private slots:
                  stored);
     }
 
-    void emptyQuantitiesAreStoredAsZero() {
+    void emptyQuantitiesAreStoredAsZero()
+    {
         PlanOrderForm form;
         form.addRecord();
         field(form, PlannedQty)->setText(QStringLiteral(" "));
@@ -445,7 +479,8 @@ private slots:
                  QStringLiteral("1"));
     }
 
-    void refusedRights_data() {
+    void refusedRights_data()
+    {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("allowed"); // empty: no row
         for (const char *code : {"111", "112", "113", "114"}) {
@@ -453,7 +488,8 @@ private slots:
             QTest::addRow("%s marked ×", code) << code << "×";
         }
     }
-    void refusedRights() {
+    void refusedRights()
+    {
         QFETCH(QString, code);
         QFETCH(QString, allowed);
         insertPlan(QStringLiteral("JH0001"));
@@ -485,7 +521,8 @@ private slots:
         QCOMPARE(MessageLayer::shown().size(), code == QLatin1String("114") ? 1 : 0);
     }
 
-    void rightsAreReadEachTimeTheCommandRuns() {
+    void rightsAreReadEachTimeTheCommandRuns()
+    {
         PlanOrderForm form;
         form.findRecords();
         QCOMPARE(m_dialogsOpened, QStringList{QStringLiteral("FindDialogForm")});
@@ -499,7 +536,8 @@ private slots:
         QCOMPARE(m_dialogsOpened.last(), QStringLiteral("ColumnChooserForm"));
     }
 
-    void deleteAsksThenDeletesAndPreparesTheNextPlan() {
+    void deleteAsksThenDeletesAndPreparesTheNextPlan()
+    {
         insertPlan(QStringLiteral("JH0001"));
         insertPlan(QStringLiteral("JH0002"));
         PlanOrderForm form;
@@ -522,7 +560,8 @@ private slots:
         QVERIFY(key(form).isEmpty());
     }
 
-    void afterADeleteWithoutRight112TheFieldsNoLongerNameTheDeletedPlan() {
+    void afterADeleteWithoutRight112TheFieldsNoLongerNameTheDeletedPlan()
+    {
         insertPlan(QStringLiteral("JH0001"));
         PlanOrderForm form;
         clickPlan(form, QStringLiteral("JH0001"));
@@ -536,7 +575,8 @@ private slots:
         QCOMPARE(planCount(), 1);
     }
 
-    void enterMovesThroughTheFieldsAndSavesFromTheRemark() {
+    void enterMovesThroughTheFieldsAndSavesFromTheRemark()
+    {
         PlanOrderForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -556,7 +596,8 @@ private slots:
         QVERIFY(field(form, Remark)->text().isEmpty());
     }
 
-    void enterInTheRemarkKeepsWhatWasTypedWhenTheSaveIsRefused() {
+    void enterInTheRemarkKeepsWhatWasTypedWhenTheSaveIsRefused()
+    {
         PlanOrderForm form;
         form.addRecord();
         field(form, PlannedQty)->setText(QStringLiteral("abc"));
@@ -567,7 +608,8 @@ private slots:
         QCOMPARE(field(form, PlannedQty)->text(), QStringLiteral("abc"));
     }
 
-    void lookUps_data() {
+    void lookUps_data()
+    {
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("target");
         QTest::addColumn<QString>("table");
@@ -587,9 +629,9 @@ private slots:
                                << "东港"
                                << "东港";
         QTest::newRow("goods grade") << "规格" << int(Spec) << "Dict_gg"
-                                       << ""
-                                       << "10mm"
-                                       << "10mm";
+                                     << ""
+                                     << "10mm"
+                                     << "10mm";
         QTest::newRow("supplier") << "供货单位" << int(Supplier) << "Dict_DWName"
                                   << "助记符"
                                   << "三江"
@@ -604,7 +646,8 @@ private slots:
                                    << "西港"
                                    << "西港";
     }
-    void lookUps() {
+    void lookUps()
+    {
         QFETCH(QString, column);
         QFETCH(int, target);
         QFETCH(QString, table);
@@ -634,7 +677,8 @@ private slots:
         QCOMPARE(field(form, Field(target))->text(), expected);
     }
 
-    void aLookUpTakesTheChosenRowOfTheRealList() {
+    void aLookUpTakesTheChosenRowOfTheRealList()
+    {
         exec(QStringLiteral(
             "insert into Dict_DWName (编码, 供货单位, 助记符) values ('01', '三江建材', 'SJ')"));
         ModalRunner::setRunner([](QDialog &dialog) {
@@ -648,7 +692,8 @@ private slots:
         QCOMPARE(field(form, Supplier)->text(), QStringLiteral("三江建材"));
     }
 
-    void movesWalkTheList() {
+    void movesWalkTheList()
+    {
         for (const char *p : {"JH1", "JH2", "JH3"})
             insertPlan(QLatin1String(p));
         PlanOrderForm form;

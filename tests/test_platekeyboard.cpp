@@ -15,12 +15,14 @@
 
 // The on-screen plate keyboard: the key rules alone, then the panel on the weighing screen driven
 // with the mouse.
-class TestPlateKeyboard : public QObject {
+class TestPlateKeyboard : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    static int keyOf(const QString &caption) {
+    static int keyOf(const QString &caption)
+    {
         for (int key = 1; key <= PlateKeyboard::KeyCount; ++key) {
             if (PlateKeyboard::caption(key) == caption)
                 return key;
@@ -28,7 +30,8 @@ class TestPlateKeyboard : public QObject {
         return 0;
     }
     static std::unique_ptr<WeighingScreen> openScreen() { return openWeighingScreen(); }
-    static void press(WeighingScreen &f, const QString &captions) {
+    static void press(WeighingScreen &f, const QString &captions)
+    {
         for (const QChar c : captions) {
             const QString name = QStringLiteral("spt_%1").arg(keyOf(c));
             QTest::mouseClick(requireControl<QToolButton>(f, name.toUtf8().constData()), Qt::LeftButton);
@@ -36,7 +39,8 @@ class TestPlateKeyboard : public QObject {
     }
 
 private slots:
-    void keys_data() {
+    void keys_data()
+    {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("pressed");
         QTest::addColumn<QString>("plate");
@@ -56,7 +60,8 @@ private slots:
                                               << "甲Z"
                                               << "甲Z";
     }
-    void keys() {
+    void keys()
+    {
         QFETCH(QString, start);
         QFETCH(QString, pressed);
         QFETCH(QString, plate);
@@ -69,7 +74,8 @@ private slots:
         QCOMPARE(text, plate);
     }
 
-    void sixRowsOfKeys() {
+    void sixRowsOfKeys()
+    {
         const QList<QStringList> rows = PlateKeyboard::rows();
         QCOMPARE(rows.size(), 6);
         QCOMPARE(rows.at(0).first(), QStringLiteral("京"));
@@ -91,7 +97,8 @@ private slots:
     void init() { m_folder = prepareWeighingStation(); }
     void cleanup() { releaseWeighingStation(m_folder); }
 
-    void panelKeysCarryTheirCaptions() {
+    void panelKeysCarryTheirCaptions()
+    {
         auto f = openScreen();
         for (int key = 1; key <= PlateKeyboard::KeyCount; ++key) {
             const QString name = QStringLiteral("spt_%1").arg(key);
@@ -103,7 +110,8 @@ private slots:
     }
 
     // The operator opens the keyboard with the picker, clicks a plate together and closes it with "OK".
-    void buildAPlateWithTheMouse() {
+    void buildAPlateWithTheMouse()
+    {
         auto f = openScreen();
         auto *plate = requireControl<QComboBox>(*f, "db_biahao");
         auto *panel = requireControl<QWidget>(*f, "p_sscx");
@@ -130,7 +138,8 @@ private slots:
         QCOMPARE(plate->currentText(), QStringLiteral("已"));
     }
 
-    void pickerTwiceHidesAgainAndEmpties() {
+    void pickerTwiceHidesAgainAndEmpties()
+    {
         auto f = openScreen();
         auto *plate = requireControl<QComboBox>(*f, "db_biahao");
         auto *panel = requireControl<QWidget>(*f, "p_sscx");
@@ -142,7 +151,8 @@ private slots:
         QVERIFY(plate->currentText().isEmpty());
     }
 
-    void okWithThePlateFieldHidden() {
+    void okWithThePlateFieldHidden()
+    {
         auto f = openScreen();
         auto *plate = requireControl<QComboBox>(*f, "db_biahao");
         auto *remark = requireControl<QLineEdit>(*f, "db_beizu");

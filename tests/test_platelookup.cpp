@@ -1,7 +1,7 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
-#include "weighing/records/platelookup.h"
 #include "programfolderfixture.h"
+#include "weighing/records/platelookup.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -22,7 +22,8 @@ class TestPlateLookup : public QObject
     }
     void addRecord(const QString &plate, const QVariant &gross, const QVariant &tare, const QString &ticket)
     {
-        exec(QStringLiteral("insert into DICT_CZJL_first (磅单号, 车号, 毛重, 皮重) values (?, ?, ?, ?)"), {ticket, plate, gross, tare});
+        exec(QStringLiteral("insert into DICT_CZJL_first (磅单号, 车号, 毛重, 皮重) values (?, ?, ?, ?)"),
+             {ticket, plate, gross, tare});
     }
 
 private slots:
@@ -59,7 +60,8 @@ private slots:
         const BoundStatement tare = PlateLookup::storedTareStatement(QStringLiteral(" 京A1 "));
         QCOMPARE(tare.binds, QVariantList{QStringLiteral("京A1")});
         QVERIFY(!tare.sql.contains(QStringLiteral("京A1")));
-        const BoundStatement newest = PlateLookup::newestRecordStatement(DM().mainConnect(), QStringLiteral("京A1 "));
+        const BoundStatement newest =
+            PlateLookup::newestRecordStatement(DM().mainConnect(), QStringLiteral("京A1 "));
         QCOMPARE(newest.binds, QVariantList{QStringLiteral("京A1")});
         QVERIFY(newest.sql.contains(QStringLiteral("order by 流水号 desc")));
     }
@@ -91,9 +93,12 @@ private slots:
         QTest::addColumn<QVariant>("gross");
         QTest::addColumn<QVariant>("tare");
         QTest::addColumn<int>("outcome");
-        QTest::newRow("both weights") << QVariant(30000) << QVariant(12000) << int(PlateLookup::Outcome::Complete);
-        QTest::newRow("gross only") << QVariant(30000) << QVariant(0) << int(PlateLookup::Outcome::Incomplete);
-        QTest::newRow("no tare value") << QVariant(30000) << QVariant() << int(PlateLookup::Outcome::Incomplete);
+        QTest::newRow("both weights")
+            << QVariant(30000) << QVariant(12000) << int(PlateLookup::Outcome::Complete);
+        QTest::newRow("gross only") << QVariant(30000) << QVariant(0)
+                                    << int(PlateLookup::Outcome::Incomplete);
+        QTest::newRow("no tare value")
+            << QVariant(30000) << QVariant() << int(PlateLookup::Outcome::Incomplete);
         QTest::newRow("tare only") << QVariant(0) << QVariant(12000) << int(PlateLookup::Outcome::Incomplete);
     }
     void newestRecord()
@@ -114,16 +119,26 @@ private slots:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("null text") << "品名" << "NULL";
-        QTest::newRow("empty text") << "品名" << "''";
-        QTest::newRow("blanks") << "备注" << "'  '";
-        QTest::newRow("number in a text column") << "规格" << "12";
-        QTest::newRow("fraction") << "毛重" << "30000.125";
-        QTest::newRow("text in a weight") << "毛重" << "'30000abc'";
-        QTest::newRow("empty weight") << "皮重" << "''";
-        QTest::newRow("null weight") << "皮重" << "NULL";
-        QTest::newRow("text in a count") << "件数" << "' 7 '";
-        QTest::newRow("four-byte character") << "驾驶员" << "'𠀀'";
+        QTest::newRow("null text") << "品名"
+                                   << "NULL";
+        QTest::newRow("empty text") << "品名"
+                                    << "''";
+        QTest::newRow("blanks") << "备注"
+                                << "'  '";
+        QTest::newRow("number in a text column") << "规格"
+                                                 << "12";
+        QTest::newRow("fraction") << "毛重"
+                                  << "30000.125";
+        QTest::newRow("text in a weight") << "毛重"
+                                          << "'30000abc'";
+        QTest::newRow("empty weight") << "皮重"
+                                      << "''";
+        QTest::newRow("null weight") << "皮重"
+                                     << "NULL";
+        QTest::newRow("text in a count") << "件数"
+                                         << "' 7 '";
+        QTest::newRow("four-byte character") << "驾驶员"
+                                             << "'𠀀'";
     }
     void loadedValuesAreThoseQtSqlReads()
     {
@@ -141,8 +156,8 @@ private slots:
             QVERIFY(q.exec() && q.next());
             const QVariant expected = q.value(0);
             const QVariant &got = it.value();
-            QVERIFY2(got.typeId() == expected.typeId() && got.isNull() == expected.isNull() && got == expected &&
-                         got.toString().isNull() == expected.toString().isNull(),
+            QVERIFY2(got.typeId() == expected.typeId() && got.isNull() == expected.isNull() &&
+                         got == expected && got.toString().isNull() == expected.toString().isNull(),
                      qPrintable(QStringLiteral("%1: %2 '%3' / %4 '%5'")
                                     .arg(it.key(), QString::fromLatin1(got.typeName()), got.toString(),
                                          QString::fromLatin1(expected.typeName()), expected.toString())));
@@ -152,7 +167,8 @@ private slots:
     void neverWeighedAndInjectedPlatesFindNothing()
     {
         addRecord(QStringLiteral("京A12345"), 30000, 0, QStringLiteral("1"));
-        QCOMPARE(int(PlateLookup::readNewestRecord(QStringLiteral("苏E5")).outcome), int(PlateLookup::Outcome::NoRecord));
+        QCOMPARE(int(PlateLookup::readNewestRecord(QStringLiteral("苏E5")).outcome),
+                 int(PlateLookup::Outcome::NoRecord));
         QCOMPARE(int(PlateLookup::readNewestRecord(QStringLiteral("X' OR '1'='1")).outcome),
                  int(PlateLookup::Outcome::NoRecord));
     }

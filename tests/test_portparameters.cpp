@@ -27,7 +27,8 @@ private slots:
                                         << int(SerialLineSettings::StopBits::OneAndHalf);
         QTest::newRow("mark space") << "110,Mark,5,1" << 110 << int(QSerialPort::MarkParity) << 5
                                     << int(SerialLineSettings::StopBits::One);
-        QTest::newRow("unknown fields keep the port's") << "921600,Sometimes,9,3" << 921600 << none << none << none;
+        QTest::newRow("unknown fields keep the port's")
+            << "921600,Sometimes,9,3" << 921600 << none << none << none;
         QTest::newRow("missing fields") << "2400" << 2400 << none << none << none;
         QTest::newRow("baud too low") << "100,None,8,1" << -1 << none << none << none;
         QTest::newRow("baud too high") << "921601,None,8,1" << -1 << none << none << none;
@@ -52,10 +53,7 @@ private slots:
         QCOMPARE(s->stopBits ? int(*s->stopBits) : -1, stopBits);
     }
 
-    void wakeUpCommandBytes()
-    {
-        QCOMPARE(wakeUpCommand(), QByteArray::fromHex("1B3000000000FF"));
-    }
+    void wakeUpCommandBytes() { QCOMPARE(wakeUpCommand(), QByteArray::fromHex("1B3000000000FF")); }
 
     void stopBtnStoresTheFieldsAndWrites()
     {
@@ -101,7 +99,8 @@ private slots:
     void forwardBtnImportsWithDefaults()
     {
         ProgramFolderFixture folder;
-        folder.writeFile(QStringLiteral("PortParams/a.Pam"), "[PortParams]\r\nStartTag=2\r\nProtocl=9600,None,8,1\r\n");
+        folder.writeFile(QStringLiteral("PortParams/a.Pam"),
+                         "[PortParams]\r\nStartTag=2\r\nProtocl=9600,None,8,1\r\n");
         ScalePortSettings port1;
         port1.Port = QStringLiteral("COM1");
         port1.ReadNum = 9;

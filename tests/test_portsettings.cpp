@@ -10,7 +10,8 @@
 
 #include <memory>
 
-class TestPortSettings : public QObject {
+class TestPortSettings : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -19,23 +20,27 @@ class TestPortSettings : public QObject {
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
     // Both indicators fully set, so reading shows nothing.
-    static QByteArray completeConfig() {
+    static QByteArray completeConfig()
+    {
         return "[SysPort]\r\nPort=COM1\r\nProtocl=9600,n,8,1\r\nTimeOut=300\r\nReadNum=5\r\n"
                "Port2=COM2\r\nProtocl2=4800,e,7,1\r\nTimeOut2=400\r\nReadNum2=6\r\n"
                "[DataFormat]\r\n";
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>();
         destroySecondDataModule();
     }
-    void cleanup() {
+    void cleanup()
+    {
         destroySecondDataModule();
         m_folder.reset();
     }
 
-    void missingFilesGiveDefaultsAndSixMessages() {
+    void missingFilesGiveDefaultsAndSixMessages()
+    {
         createSecondDataModule();
         const QStringList expected = {
             QStringLiteral("请设置端口名称!"),     QStringLiteral("请设置通讯协议!"),
@@ -67,14 +72,16 @@ private slots:
         QCOMPARE(MessageLayer::applicationTitle(), QStringLiteral("Ponderix      ") + today());
     }
 
-    void secondIndicatorUnsetStillReported() {
+    void secondIndicatorUnsetStillReported()
+    {
         writeConfig("[SysPort]\r\nPort=COM1\r\nProtocl=9600,n,8,1\r\nTimeOut=300\r\nProtocl2=9600,n,8,1\r\n");
         indicatorSettingsModule().ReadPortSettings();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList({QStringLiteral("请设置端口名称!"), QStringLiteral("请设置读数时间间隔!")}));
     }
 
-    void completeFileReadsQuietly() {
+    void completeFileReadsQuietly()
+    {
         writeConfig(completeConfig() + "intime2=150\r\nStartTag2=2\r\n[SysSet]\r\nDecimal=2\r\n");
         m_folder->writeFile(QStringLiteral("data.INI"), "[QDRV_CardSet]\r\ncmmtype=1\r\n");
         createSecondDataModule();
@@ -91,7 +98,8 @@ private slots:
         QCOMPARE(m.UserLoginInfo.cmmtype, QStringLiteral("1"));
     }
 
-    void byteFields_data() {
+    void byteFields_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value");
         QTest::newRow("in range") << QStringLiteral("12") << 12;
@@ -101,7 +109,8 @@ private slots:
         QTest::newRow("negative") << QStringLiteral("-1") << 255;
         QTest::newRow("no number") << QStringLiteral("abc") << 7;
     }
-    void byteFields() {
+    void byteFields()
+    {
         QFETCH(QString, text);
         QFETCH(int, value);
         writeConfig(completeConfig() + "ValidNumber=" + text.toUtf8() + "\r\nValidNumber2=" + text.toUtf8() +
@@ -113,7 +122,8 @@ private slots:
         QCOMPARE(int(indicatorSettingsModule().SysSetDecimal), text == QLatin1String("abc") ? 3 : value);
     }
 
-    void serialFlag_data() {
+    void serialFlag_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("normalOrder");
         QTest::newRow("0") << QStringLiteral("0") << false;
@@ -121,7 +131,8 @@ private slots:
         QTest::newRow("2") << QStringLiteral("2") << true;
         QTest::newRow("no number") << QStringLiteral("yes") << true;
     }
-    void serialFlag() {
+    void serialFlag()
+    {
         QFETCH(QString, text);
         QFETCH(bool, normalOrder);
         writeConfig(completeConfig() + "Serial=" + text.toUtf8() + "\r\nSerial2=" + text.toUtf8() + "\r\n");
@@ -130,7 +141,8 @@ private slots:
         QCOMPARE(indicatorSettingsModule().ScalePort2.Serial, normalOrder);
     }
 
-    void writeKeysInOrder() {
+    void writeKeysInOrder()
+    {
         IndicatorSettingsModule &m = indicatorSettingsModule();
         m.ScalePort1.gybbh = QStringLiteral("XK3190");
         m.ScalePort1.Port = QStringLiteral("COM3");
@@ -161,7 +173,8 @@ private slots:
         QCOMPARE(int(indicatorSettingsModule().ScalePort2.StartTag), 2);
     }
 
-    void writeKeepsOtherKeys() {
+    void writeKeepsOtherKeys()
+    {
         writeConfig("[DB]\r\ndbtype=1\r\n[SysSet]\r\nDecimal=2\r\n[SysPort]\r\nPort=COM1\r\n");
         indicatorSettingsModule().ScalePort1.Port = QStringLiteral("COM7");
         QVERIFY(indicatorSettingsModule().WritePortSettings());
@@ -171,7 +184,8 @@ private slots:
         QCOMPARE(ini.readString(QStringLiteral("SysPort"), QStringLiteral("Port")), QStringLiteral("COM7"));
     }
 
-    void titleFromCompanyName() {
+    void titleFromCompanyName()
+    {
         QVERIFY(m_folder->connect());
         QVERIFY(ExecSQLStr(
             QStringLiteral("insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', ?)"),
@@ -180,7 +194,8 @@ private slots:
         QCOMPARE(MessageLayer::applicationTitle(), QStringLiteral("东方钢铁厂      ") + today());
     }
 
-    void titleWithoutCompanyRow() {
+    void titleWithoutCompanyRow()
+    {
         QVERIFY(m_folder->connect());
         indicatorSettingsModule().ReadSysSet();
         QCOMPARE(MessageLayer::applicationTitle(), QStringLiteral("Ponderix      ") + today());

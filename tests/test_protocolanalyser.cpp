@@ -12,14 +12,16 @@ namespace {
 
 const QByteArray kGarbage("\xFF\xFE\x80\x81\x9F\xE0", 6);
 
-QByteArray frame(const char *body) {
+QByteArray frame(const char *body)
+{
     return QByteArray("\x02") + body + "\x03";
 }
 
 // Feeds chunks as an indicator set to `line` would deliver them: its frames under the right
 // combination, noise under any other, until the search ends.
 void deliverUntilFound(ProtocolAnalyser &analyser, FakeAnalyserPort &port, const Combination &line,
-                       const QByteArray &chunk) {
+                       const QByteArray &chunk)
+{
     for (int n = 0; analyser.analysing() && n < 4 * ComboCount + 10; ++n)
         analyser.receive(port.isOpen() && port.current() == line ? chunk : kGarbage);
 }
@@ -31,13 +33,15 @@ Q_DECLARE_METATYPE(Combination)
 // The protocol analyser's rules and steps, without a port: candidate texts, the order of the serial
 // parameter combinations, the frame analyses, the live decode, and the four steps driven by chunks and
 // ticks.
-class TestProtocolAnalyser : public QObject {
+class TestProtocolAnalyser : public QObject
+{
     Q_OBJECT
 
 private slots:
     // Accumulations that begin anywhere in a frame, as reads of a line without pauses do: the frames'
     // own start byte is found at the same place in each.
-    void frameStartFoundWhereTheAccumulationBegins_data() {
+    void frameStartFoundWhereTheAccumulationBegins_data()
+    {
         QTest::addColumn<QString>("format");
         QTest::addColumn<char>("start");
         QTest::newRow("stx") << "stx" << '\x02';
@@ -46,7 +50,8 @@ private slots:
         QTest::newRow("wg") << "wg" << 'W';
         QTest::newRow("toledo") << "toledo" << '\x02';
     }
-    void frameStartFoundWhereTheAccumulationBegins() {
+    void frameStartFoundWhereTheAccumulationBegins()
+    {
         QFETCH(QString, format);
         QFETCH(char, start);
         const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
@@ -60,7 +65,8 @@ private slots:
         }
     }
 
-    void candidateTextsOfAWeight_data() {
+    void candidateTextsOfAWeight_data()
+    {
         QTest::addColumn<QString>("weight");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("70.15") << "70.15"
@@ -71,13 +77,15 @@ private slots:
         QTest::newRow("123456") << "123456" << QStringList{"123456", "654321",   "123456",
                                                            "654321", "12 34 56", "56 34 12"};
     }
-    void candidateTextsOfAWeight() {
+    void candidateTextsOfAWeight()
+    {
         QFETCH(QString, weight);
         QFETCH(QStringList, texts);
         QCOMPARE(ProtocolAnalysis::candidateTexts(weight), texts);
     }
 
-    void combinationOrder_data() {
+    void combinationOrder_data()
+    {
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("baud");
         QTest::addColumn<QString>("parity");
@@ -92,7 +100,8 @@ private slots:
         QTest::newRow("last") << 479 << 300 << "Space"
                               << "2" << 5;
     }
-    void combinationOrder() {
+    void combinationOrder()
+    {
         QFETCH(int, index);
         const Combination c = combination(index);
         QTEST(c.baudRate(), "baud");
@@ -101,7 +110,8 @@ private slots:
         QTEST(c.dataBits(), "dataBits");
     }
 
-    void plainNumbers_data() {
+    void plainNumbers_data()
+    {
         QTest::addColumn<QString>("weight");
         QTest::addColumn<bool>("plain");
         QTest::newRow("point") << "70.15" << true;
@@ -115,12 +125,14 @@ private slots:
         QTest::newRow("empty") << "" << false;
         QTest::newRow("point only") << "." << false;
     }
-    void plainNumbers() {
+    void plainNumbers()
+    {
         QFETCH(QString, weight);
         QTEST(isPlainNumber(weight), "plain");
     }
 
-    void asciiAnalysis_data() {
+    void asciiAnalysis_data()
+    {
         QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<QString>("weight");
         QTest::addColumn<int>("index");
@@ -155,7 +167,8 @@ private slots:
         QTest::newRow("no start byte again")
             << QByteArray("A+0070.15B+0070.15") << "70.15" << 0 << true << QVector<int>{9, 8, 0, 0} << 0;
     }
-    void asciiAnalysis() {
+    void asciiAnalysis()
+    {
         QFETCH(QByteArray, raw);
         QFETCH(QString, weight);
         QFETCH(int, index);
@@ -167,7 +180,8 @@ private slots:
         QCOMPARE(f.FormatType.value_or(-1), formatType);
     }
 
-    void packedAnalysis_data() {
+    void packedAnalysis_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("ok");
@@ -184,7 +198,8 @@ private slots:
         QTest::newRow("once only") << QByteArray::fromHex("022D00701503") << 4 << false
                                    << QVector<int>{0, 0, 0, 0} << 3;
     }
-    void packedAnalysis() {
+    void packedAnalysis()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(int, index);
         QFETCH(QVector<int>, numbers);
@@ -195,7 +210,8 @@ private slots:
         QTEST(f.FormatType.value_or(-1), "formatType");
     }
 
-    void leadingZeros_data() {
+    void leadingZeros_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::newRow("zeros") << "0070.15"
@@ -211,12 +227,14 @@ private slots:
         QTest::newRow("minus") << "-0012"
                                << "-12";
     }
-    void leadingZeros() {
+    void leadingZeros()
+    {
         QFETCH(QString, text);
         QTEST(stripLeadingZeros(text), "shown");
     }
 
-    void liveDecode_data() {
+    void liveDecode_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QVector<int>>("format"); // code, order, valid, skipped, start, decimals
         QTest::addColumn<QString>("weight");
@@ -236,7 +254,8 @@ private slots:
             << QByteArray::fromHex("0215700003").repeated(2) << QVector<int>{1, 1, 3, 0, 2, 2} << "70.15";
         QTest::newRow("no coding") << frame("+0070.15") << QVector<int>{2, 2, 8, 0, 2, 2} << "";
     }
-    void liveDecode() {
+    void liveDecode()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(QVector<int>, format);
         const LiveFormat f{format[0], format[1], format[2], format[3], format[4], format[5]};
@@ -245,7 +264,8 @@ private slots:
 
     // --- the steps, through the class ---
 
-    void portTestPassesOverAbsentPorts() {
+    void portTestPassesOverAbsentPorts()
+    {
         FakeAnalyserPort port;
         port.absent = {1, 2};
         ProtocolAnalyser a(port);
@@ -266,7 +286,8 @@ private slots:
         QCOMPARE(a.hint(), QStringLiteral("接受到，串口号为3"));
     }
 
-    void noDataOnAnyPort() {
+    void noDataOnAnyPort()
+    {
         FakeAnalyserPort port;
         ProtocolAnalyser a(port);
         QSignalSpy hints(&a, &ProtocolAnalyser::hintChanged);
@@ -284,7 +305,8 @@ private slots:
         QCOMPARE(port.openings.size(), 32);
     }
 
-    void parameterSearch_data() {
+    void parameterSearch_data()
+    {
         QTest::addColumn<QByteArray>("chunk");
         QTest::addColumn<int>("lineCombination");
         QTest::addColumn<bool>("refuseOneAndHalf");
@@ -303,7 +325,8 @@ private slots:
         QTest::newRow("packed, lowest byte first")
             << QByteArray::fromHex("0215700003") << 479 << false << 5 << "串口参数分析成功，BCD 码. 逆序";
     }
-    void parameterSearch() {
+    void parameterSearch()
+    {
         QFETCH(QByteArray, chunk);
         QFETCH(int, lineCombination);
         QFETCH(bool, refuseOneAndHalf);
@@ -328,7 +351,8 @@ private slots:
         QCOMPARE(port.current(), combination(lineCombination));
     }
 
-    void searchWithoutAMatch() {
+    void searchWithoutAMatch()
+    {
         FakeAnalyserPort port;
         ProtocolAnalyser a(port);
         a.startPortTest();
@@ -346,7 +370,8 @@ private slots:
     }
 
     // A silent line moves the search on after four seconds, from the first combination on.
-    void watchdogCoversEveryCombination() {
+    void watchdogCoversEveryCombination()
+    {
         FakeAnalyserPort port;
         ProtocolAnalyser a(port);
         a.startPortTest();
@@ -371,14 +396,16 @@ private slots:
         QCOMPARE(ticks, (ComboCount - 1) * ProtocolAnalyser::StallTicks);
     }
 
-    void weightThatIsNoPlainNumberIsRefused_data() {
+    void weightThatIsNoPlainNumberIsRefused_data()
+    {
         QTest::addColumn<QString>("weight");
         QTest::newRow("sign") << "+70.15";
         QTest::newRow("comma") << "70,15";
         QTest::newRow("letters") << "abc";
         QTest::newRow("empty") << "";
     }
-    void weightThatIsNoPlainNumberIsRefused() {
+    void weightThatIsNoPlainNumberIsRefused()
+    {
         QFETCH(QString, weight);
         FakeAnalyserPort port;
         ProtocolAnalyser a(port);
@@ -394,7 +421,8 @@ private slots:
         QCOMPARE(port.openings.size(), opened);
     }
 
-    void stepsNeedTheirPredecessors() {
+    void stepsNeedTheirPredecessors()
+    {
         FakeAnalyserPort port;
         ProtocolAnalyser a(port);
         QSignalSpy notices(&a, &ProtocolAnalyser::notice);
@@ -411,7 +439,8 @@ private slots:
         QVERIFY(port.openings.isEmpty());
     }
 
-    void formatStepAndLiveTest_data() {
+    void formatStepAndLiveTest_data()
+    {
         QTest::addColumn<QByteArray>("chunk");
         QTest::addColumn<QVector<int>>("numbers");
         QTest::addColumn<int>("formatType");
@@ -421,7 +450,8 @@ private slots:
         QTest::newRow("packed") << QByteArray::fromHex("022D00701503") << QVector<int>{6, 4, 0, 2} << 1
                                 << "+70.15";
     }
-    void formatStepAndLiveTest() {
+    void formatStepAndLiveTest()
+    {
         QFETCH(QByteArray, chunk);
         QFETCH(QVector<int>, numbers);
         FakeAnalyserPort port;
@@ -458,7 +488,8 @@ private slots:
         QCOMPARE(weights.size(), shown);
     }
 
-    void formatStepThatFails() {
+    void formatStepThatFails()
+    {
         FakeAnalyserPort port;
         ProtocolAnalyser a(port);
         a.startPortTest();
@@ -478,7 +509,8 @@ private slots:
     }
 
     // 停止分析测试 stops the search at any moment; nothing steps afterwards.
-    void stopInTheMiddleOfTheSearch() {
+    void stopInTheMiddleOfTheSearch()
+    {
         FakeAnalyserPort port;
         ProtocolAnalyser a(port);
         a.startPortTest();
@@ -504,7 +536,8 @@ private slots:
         QCOMPARE(port.openings.size(), opened);
     }
 
-    void restartReturnsToTheOpeningState() {
+    void restartReturnsToTheOpeningState()
+    {
         FakeAnalyserPort port;
         ProtocolAnalyser a(port);
         a.startPortTest();

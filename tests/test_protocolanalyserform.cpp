@@ -30,12 +30,14 @@ Q_DECLARE_METATYPE(IndicatorFrames::Format)
 
 // The analyser form: its steps as an operator goes through them, 保存设置, the settings it saves read
 // back by the weighing screen's frame parser, and a real search over a socat line with the simulator.
-class TestProtocolAnalyserForm : public QObject {
+class TestProtocolAnalyserForm : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    static QByteArray indicator1Config() {
+    static QByteArray indicator1Config()
+    {
         return "[SysPort]\r\ngybbh1=\r\ngybbh2=\r\nPort=\\\\.\\COM5\r\nProtocl=4800,Even,7,1\r\nTimeOut="
                "50\r\n"
                "ReadNum=3\r\n[DataFormat]\r\nReceiveNumber=12\r\nStartTag=2\r\nSpaceNumber=0\r\nValidNumber="
@@ -43,18 +45,22 @@ class TestProtocolAnalyserForm : public QObject {
                "StoreFormat=0\r\nSerial=1\r\n";
     }
 
-    template <typename T> static T *control(QWidget &form, const char *name) {
+    template <typename T> static T *control(QWidget &form, const char *name)
+    {
         return requireControl<T>(form, name);
     }
-    static void click(QWidget &form, const char *name) {
+    static void click(QWidget &form, const char *name)
+    {
         QTest::mouseClick(control<QPushButton>(form, name), Qt::LeftButton);
     }
-    static void setText(QWidget &form, const char *name, const QString &text) {
+    static void setText(QWidget &form, const char *name, const QString &text)
+    {
         control<QLineEdit>(form, name)->setText(text);
     }
 
     // Port test, parameter search and format analysis with every chunk a copy of `chunk`.
-    static void analyse(ProtocolAnalyserForm &form, const QByteArray &chunk, const QString &weight) {
+    static void analyse(ProtocolAnalyserForm &form, const QByteArray &chunk, const QString &weight)
+    {
         setText(form, "edtWeightInput", weight);
         form.testPorts();
         form.receiveData(chunk);
@@ -71,7 +77,8 @@ class TestProtocolAnalyserForm : public QObject {
     }
 
     // The simulator on COM3 (70.15 in the STX format, two decimals); COM1 and COM2 name absent devices.
-    void startOnCom3(QProcess &simulator, const QStringList &pace) {
+    void startOnCom3(QProcess &simulator, const QStringList &pace)
+    {
         const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
         QVERIFY2(QFileInfo::exists(sim), "indicator_sim is not built");
         const QString programEnd = m_folder->filePath(QStringLiteral("com3"));
@@ -88,7 +95,8 @@ class TestProtocolAnalyserForm : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         ProgramFolderFixture::Options options;
         options.createDatabase = false;
         m_folder = std::make_unique<ProgramFolderFixture>(options);
@@ -96,12 +104,14 @@ private slots:
         Shared().ScaleCount = QStringLiteral("1");
         MessageLayer::clearShown();
     }
-    void cleanup() {
+    void cleanup()
+    {
         destroySecondDataModule();
         m_folder.reset();
     }
 
-    void openingState() {
+    void openingState()
+    {
         FakeAnalyserPort port;
         ProtocolAnalyserForm form(nullptr, &port);
         QCOMPARE(form.windowTitle(), QStringLiteral("1."));
@@ -118,7 +128,8 @@ private slots:
     }
 
     // An operator types the weight and goes through the steps; 仪表2 gets only its own keys.
-    void analyseAndSaveForIndicator2() {
+    void analyseAndSaveForIndicator2()
+    {
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"), indicator1Config());
         FakeAnalyserPort port;
         ProtocolAnalyserForm form(nullptr, &port);
@@ -197,7 +208,8 @@ private slots:
         QVERIFY(control<QLabel>(form, "Label_Hint")->text().contains(QStringLiteral("单仪表")));
     }
 
-    void indicator1WritesOnlyItsKeys() {
+    void indicator1WritesOnlyItsKeys()
+    {
         FakeAnalyserPort port;
         ProtocolAnalyserForm form(nullptr, &port);
         analyse(form, QByteArray("\x02+0070.15\x03"), QStringLiteral("70.15"));
@@ -214,7 +226,8 @@ private slots:
         QVERIFY(!ini.valueExists(QStringLiteral("DataFormat"), QStringLiteral("ValidNumber2")));
     }
 
-    void aFieldThatCannotBeStoredWritesNothing_data() {
+    void aFieldThatCannotBeStoredWritesNothing_data()
+    {
         QTest::addColumn<QByteArray>("field");
         QTest::addColumn<QString>("text");
         QTest::newRow("start byte above 255") << QByteArray("edtStartChar") << "300";
@@ -224,7 +237,8 @@ private slots:
         QTest::newRow("stable count above 255") << QByteArray("edtStableTimes") << "256";
         QTest::newRow("read interval no number") << QByteArray("edtReadInterval") << "30ms";
     }
-    void aFieldThatCannotBeStoredWritesNothing() {
+    void aFieldThatCannotBeStoredWritesNothing()
+    {
         QFETCH(QByteArray, field);
         QFETCH(QString, text);
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"), indicator1Config());
@@ -239,7 +253,8 @@ private slots:
         QCOMPARE(m_folder->readFile(QStringLiteral("ConfigFile.ini")), indicator1Config());
     }
 
-    void weightThatIsNoNumberIsRefusedOnTheForm() {
+    void weightThatIsNoNumberIsRefusedOnTheForm()
+    {
         FakeAnalyserPort port;
         ProtocolAnalyserForm form(nullptr, &port);
         form.testPorts();
@@ -253,7 +268,8 @@ private slots:
     }
 
     // What the analyser saves, the weighing screen reads: each simulator format through the frame parser.
-    void savedSettingsReadByTheFrameParser_data() {
+    void savedSettingsReadByTheFrameParser_data()
+    {
         QTest::addColumn<Format>("format");
         QTest::addColumn<double>("weight");
         QTest::addColumn<int>("decimals");
@@ -271,7 +287,8 @@ private slots:
         QTest::newRow("toledo") << Format::Toledo << 12000.0 << 0 << "12000" << 1 << "仪表1";
         QTest::newRow("toledo, decimals") << Format::Toledo << 70.15 << 2 << "70.15" << 2 << "仪表1";
     }
-    void savedSettingsReadByTheFrameParser() {
+    void savedSettingsReadByTheFrameParser()
+    {
         QFETCH(Format, format);
         QFETCH(double, weight);
         QFETCH(int, decimals);
@@ -286,8 +303,9 @@ private slots:
         QVERIFY(form.saveSettings());
 
         indicatorSettingsModule().ReadPortSettings();
-        const ScalePortSettings &saved =
-            indicator == QStringLiteral("仪表1") ? indicatorSettingsModule().ScalePort1 : indicatorSettingsModule().ScalePort2;
+        const ScalePortSettings &saved = indicator == QStringLiteral("仪表1")
+                                             ? indicatorSettingsModule().ScalePort1
+                                             : indicatorSettingsModule().ScalePort2;
         const FrameFormat found = FrameFormat::fromSettings(saved);
         QVERIFY(found == IndicatorFrames::frameFormat(format));
         const QString expected = QString::asprintf("%.*f", decimals, weight);
@@ -314,14 +332,16 @@ private slots:
 
     // Frames that follow each other closely leave the line silent for less than the read interval:
     // every read still reaches the steps, so the port and the format are found.
-    void closeFramesFoundOnALiveLine_data() {
+    void closeFramesFoundOnALiveLine_data()
+    {
         QTest::addColumn<QStringList>("pace");
         QTest::newRow("40 frames a second") << QStringList{QStringLiteral("--rate"), QStringLiteral("40")};
         QTest::newRow("back to back at 9600 baud")
             << QStringList{QStringLiteral("--rate"), QStringLiteral("200"), QStringLiteral("--paced"),
                            QStringLiteral("--baud"), QStringLiteral("9600")};
     }
-    void closeFramesFoundOnALiveLine() {
+    void closeFramesFoundOnALiveLine()
+    {
         QFETCH(QStringList, pace);
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/socat")))
             QSKIP("socat is not installed");
@@ -353,14 +373,16 @@ private slots:
     }
 
     // A port that cannot be opened is shown with the system's own reason, never "No error".
-    void portThatCannotBeOpenedShowsTheReason_data() {
+    void portThatCannotBeOpenedShowsTheReason_data()
+    {
         QTest::addColumn<QString>("device"); // in the program folder unless absolute
         QTest::addColumn<int>("reason");
         QTest::newRow("absent") << QStringLiteral("absent") << ENOENT;
         QTest::newRow("not a terminal") << QStringLiteral("/dev/null") << ENOTTY;
         QTest::newRow("a folder") << QString() << EISDIR;
     }
-    void portThatCannotBeOpenedShowsTheReason() {
+    void portThatCannotBeOpenedShowsTheReason()
+    {
         QFETCH(QString, device);
         QFETCH(int, reason);
         const QString path = device.startsWith(QLatin1Char('/')) ? device : m_folder->filePath(device);
@@ -379,13 +401,15 @@ private slots:
 
     // A packed value after a sign character: saved as a skipped byte and three value bytes, which the
     // weighing screen reads with the sign.
-    void signedPackedFrameReadOnTheScreen_data() {
+    void signedPackedFrameReadOnTheScreen_data()
+    {
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QString>("reading");
         QTest::newRow("minus") << QByteArray::fromHex("022D00701503") << "-70.15";
         QTest::newRow("plus") << QByteArray::fromHex("022B00701503") << "70.15";
     }
-    void signedPackedFrameReadOnTheScreen() {
+    void signedPackedFrameReadOnTheScreen()
+    {
         QFETCH(QByteArray, frame);
         QFETCH(QString, reading);
         FakeAnalyserPort port;
@@ -409,7 +433,8 @@ private slots:
     }
 
     // Over a real line: COM1 and COM2 are absent, the simulator is on COM3.
-    void simulatorOnCom3IsFoundAnalysedAndSaved() {
+    void simulatorOnCom3IsFoundAnalysedAndSaved()
+    {
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/socat")))
             QSKIP("socat is not installed");
         QProcess simulator;

@@ -7,13 +7,15 @@
 #include <QTest>
 
 // Qt's own dialogs speak the program's language: the standard buttons of message boxes and dialogs.
-class TestQtTranslations : public QObject {
+class TestQtTranslations : public QObject
+{
     Q_OBJECT
 
 private slots:
     void initTestCase() { QVERIFY(LoadQtTranslations(*qApp)); }
 
-    void standardButtonsAreChinese_data() {
+    void standardButtonsAreChinese_data()
+    {
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("text");
         QTest::newRow("OK") << int(QDialogButtonBox::Ok) << QStringLiteral("确定");
@@ -21,7 +23,8 @@ private slots:
         QTest::newRow("Yes") << int(QDialogButtonBox::Yes) << QStringLiteral("是(&Y)");
         QTest::newRow("No") << int(QDialogButtonBox::No) << QStringLiteral("否(&N)");
     }
-    void standardButtonsAreChinese() {
+    void standardButtonsAreChinese()
+    {
         QFETCH(int, button);
         QFETCH(QString, text);
         QMessageBox box(QMessageBox::Question, QStringLiteral("询问"), QStringLiteral("?"),

@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "frame/comboitemlist.h"
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
@@ -6,7 +7,6 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
-#include "controls.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 #include "typing.h"
@@ -36,11 +36,13 @@ Q_DECLARE_METATYPE(Conditions)
 
 namespace {
 
-QString day(int offset = 0) {
+QString day(int offset = 0)
+{
     return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-int rowOf(const QString &column) {
+int rowOf(const QString &column)
+{
     const QList<QueryConditions::FieldRow> &rows = QueryConditions::fieldRows();
     for (int i = 0; i < rows.size(); ++i) {
         if (rows.at(i).column == column)
@@ -50,7 +52,8 @@ int rowOf(const QString &column) {
 }
 
 // The fields of the dialog as a fresh one holds them: the plate and the ticket number on, the rest off.
-QList<FieldCondition> freshFields() {
+QList<FieldCondition> freshFields()
+{
     QList<FieldCondition> fields;
     for (const QueryConditions::FieldRow &row : QueryConditions::fieldRows())
         fields.append({row.column,
@@ -61,44 +64,49 @@ QList<FieldCondition> freshFields() {
     return fields;
 }
 
-Conditions noRange() {
+Conditions noRange()
+{
     Conditions c;
     c.fields = freshFields();
     return c;
 }
 
-TimeRange wholeDay(const QDate &date) {
+TimeRange wholeDay(const QDate &date)
+{
     return {true, date, QTime(0, 0, 0), date, QTime(23, 59, 59)};
 }
 
 } // namespace
 
 // Weighing records of the working table: tickets T1..T6 at the edges of today and of the days around it.
-class TestQueryConditions : public QObject {
+class TestQueryConditions : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<QueryConditionsForm> m_form;
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
     void addRecord(const QString &ticket, const QString &weighed, const QString &plate,
-                   const QString &supplier, const QString &done, const QString &secondWeighed = {}) {
+                   const QString &supplier, const QString &done, const QString &secondWeighed = {})
+    {
         exec(QStringLiteral("insert into DICT_CZJL_first (磅单号, 称重时间1, 称重时间2, 称重日期, 车号, "
                             "供货单位, 是否完成) "
                             "values (?, ?, ?, ?, ?, ?, ?)"),
              {ticket, weighed, secondWeighed, weighed.left(10), plate, supplier, done});
     }
-    QueryConditionsForm *openForm() {
+    QueryConditionsForm *openForm()
+    {
         m_form = std::make_unique<QueryConditionsForm>();
         return m_form.get();
     }
-    template <typename T> T *control(const char *name) {
-        return requireControl<T>(*m_form, name);
-    }
+    template <typename T> T *control(const char *name) { return requireControl<T>(*m_form, name); }
     // The listed tickets, in the order the list shows them.
-    QStringList listedTickets() {
+    QStringList listedTickets()
+    {
         WindowedListModel *list = DM().qryOpenDs();
         const int column = list->record().indexOf(QStringLiteral("磅单号"));
         QStringList tickets;
@@ -107,7 +115,8 @@ class TestQueryConditions : public QObject {
         tickets.sort();
         return tickets;
     }
-    QStringList rerunTickets() {
+    QStringList rerunTickets()
+    {
         QSqlQuery q(DM().mainConnect());
         QString error;
         if (!execBound(q, m_form->condition().statement.sql, m_form->condition().statement.binds, &error))
@@ -121,7 +130,8 @@ class TestQueryConditions : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         addRecord(QStringLiteral("T1"), day(-1) + QStringLiteral(" 23:59:59"), QStringLiteral("苏A1"),
@@ -146,13 +156,15 @@ private slots:
         QVERIFY(LoadFieldCaptions(s.CurTableName));
         MessageLayer::clearShown();
     }
-    void cleanup() {
+    void cleanup()
+    {
         m_form.reset();
         ModalRunner::setRunner({});
         m_folder.reset();
     }
 
-    void termsFollowTheControls_data() {
+    void termsFollowTheControls_data()
+    {
         QTest::addColumn<Conditions>("conditions");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("binds");
@@ -229,7 +241,8 @@ private slots:
         QTest::newRow("ticket row") << c << QStringLiteral("  磅单号 <>''  and 磅单号 = ?")
                                     << QVariantList{QStringLiteral("T3")};
     }
-    void termsFollowTheControls() {
+    void termsFollowTheControls()
+    {
         QFETCH(Conditions, conditions);
         QFETCH(QString, sql);
         QFETCH(QVariantList, binds);
@@ -240,7 +253,8 @@ private slots:
             QCOMPARE(v.typeId(), QMetaType::QString);
     }
 
-    void statementListsTheRealColumnsUnderQuotedCaptions() {
+    void statementListsTheRealColumnsUnderQuotedCaptions()
+    {
         const BoundStatement s = QueryConditions::statement(
             DM().mainConnect(), QStringLiteral("DICT_CZJL"),
             {QStringLiteral("磅单号"), QStringLiteral("没有的列"), QStringLiteral("车号")},
@@ -250,7 +264,8 @@ private slots:
                      "select 磅单号 as \"单号\",车号 as \"车\"\"号\" from DICT_CZJL where   磅单号 <>'' "));
     }
 
-    void pickedValuesAreCutAtTheirSlash_data() {
+    void pickedValuesAreCutAtTheirSlash_data()
+    {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("expected");
@@ -267,7 +282,8 @@ private slots:
                                            << " 甲/乙 "
                                            << " 甲/乙 ";
     }
-    void pickedValuesAreCutAtTheirSlash() {
+    void pickedValuesAreCutAtTheirSlash()
+    {
         QFETCH(QString, column);
         QFETCH(QString, result);
         QFETCH(QString, expected);
@@ -275,7 +291,8 @@ private slots:
                  expected);
     }
 
-    void opensAsDesigned() {
+    void opensAsDesigned()
+    {
         openForm();
         QCOMPARE(m_form->windowTitle(), QStringLiteral("查询条件"));
         QCOMPARE(m_form->objectName(), QStringLiteral("fmzhacx"));
@@ -309,7 +326,8 @@ private slots:
     // The dialog is shown and used as the operator uses it: the supplier row switched on by a click on
     // its label, the box clicked, the value typed into the focused box and completed from the box's list
     // as an editable box completes, then 确定 clicked.
-    void typedValuesCompleteFromTheBoxList_data() {
+    void typedValuesCompleteFromTheBoxList_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QStringList>("tickets");
@@ -323,7 +341,8 @@ private slots:
         QTest::newRow("past the listed name")
             << QStringLiteral("甲公司二") << QStringLiteral("甲公司二") << QStringList{};
     }
-    void typedValuesCompleteFromTheBoxList() {
+    void typedValuesCompleteFromTheBoxList()
+    {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QStringList, tickets);
@@ -349,7 +368,8 @@ private slots:
         QCOMPARE(rerunTickets(), tickets);
     }
 
-    void captionsAndShownRowsComeFromTheFinishedRecords() {
+    void captionsAndShownRowsComeFromTheFinishedRecords()
+    {
         exec(QStringLiteral("update dict_sz set jdzwmc=? where bm='DICT_CZJL' and jdywmc='供货单位'"),
              {QStringLiteral(" 供应商 ")});
         exec(QStringLiteral(
@@ -374,7 +394,8 @@ private slots:
         QVERIFY(!m_form->condition().statement.binds.contains(QStringLiteral("煤")));
     }
 
-    void okUntouchedListsTodaysRecords() {
+    void okUntouchedListsTodaysRecords()
+    {
         openForm();
         m_form->applyConditions();
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
@@ -390,7 +411,8 @@ private slots:
         QCOMPARE(rerunTickets(), listedTickets());
     }
 
-    void ticketBoundsWithoutRange() {
+    void ticketBoundsWithoutRange()
+    {
         openForm();
         m_form->switchTicketFrom();
         m_form->switchTicketTo();
@@ -410,7 +432,8 @@ private slots:
         QVERIFY(control<QWidget>("dtptimestop2")->isEnabled());
     }
 
-    void everythingOffListsAllNumberedTickets() {
+    void everythingOffListsAllNumberedTickets()
+    {
         openForm();
         m_form->switchTimeFrom1();
         QVERIFY(!control<QWidget>("dtpDateFr")->isEnabled());
@@ -425,7 +448,8 @@ private slots:
         QVERIFY(m_form->condition().statement.sql.endsWith(QStringLiteral(" where   磅单号 <>'' ")));
     }
 
-    void rangeEndSwitchedOffStillCounts() {
+    void rangeEndSwitchedOffStillCounts()
+    {
         openForm();
         control<QDateEdit>("dtpDatestop")->setDate(QDate::currentDate().addDays(1));
         m_form->switchTimeTo1();
@@ -435,7 +459,8 @@ private slots:
                                                QStringLiteral("T4"), QStringLiteral("T5")}));
     }
 
-    void secondRangeAlone() {
+    void secondRangeAlone()
+    {
         openForm();
         m_form->switchTimeFrom1();
         m_form->switchTimeFrom2();
@@ -444,7 +469,8 @@ private slots:
         QCOMPARE(listedTickets(), QStringList{QStringLiteral("T3")});
     }
 
-    void plateOrSupplier() {
+    void plateOrSupplier()
+    {
         openForm();
         m_form->setBoxText(rowOf(QStringLiteral("车号")), QStringLiteral("苏A1"));
         m_form->switchField(rowOf(QStringLiteral("供货单位")));
@@ -468,7 +494,8 @@ private slots:
         QCOMPARE(rerunTickets(), listedTickets());
     }
 
-    void unfinishedAndQuotedValues() {
+    void unfinishedAndQuotedValues()
+    {
         openForm();
         m_form->setBoxText(rowOf(QStringLiteral("车号")), QStringLiteral("O'Neil"));
         control<QRadioButton>("spt_mwc")->setChecked(true);
@@ -477,7 +504,8 @@ private slots:
         QVERIFY(!m_form->condition().statement.sql.contains(QStringLiteral("O'Neil")));
     }
 
-    void offBoxAddsNothing() {
+    void offBoxAddsNothing()
+    {
         openForm();
         m_form->setBoxText(rowOf(QStringLiteral("车号")), QStringLiteral("苏B2"));
         m_form->switchField(rowOf(QStringLiteral("车号")));
@@ -487,7 +515,8 @@ private slots:
         QCOMPARE(listedTickets().size(), 4);
     }
 
-    void pickerPutsTheChosenNameCut() {
+    void pickerPutsTheChosenNameCut()
+    {
         exec(QStringLiteral("insert into Operator (OpNo, OpName) values ('0101', ' 张三/班长 ')"));
         exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz) values "
                             "('Operator', 'OpNo', '编号', 1, '√'), ('Operator', 'OpName', '姓名', 2, '√')"));
@@ -506,7 +535,8 @@ private slots:
         QCOMPARE(m_form->boxText(rowOf(QStringLiteral("司磅员1"))), QStringLiteral("张三"));
     }
 
-    void pickerClosedWithoutChoiceKeepsTheBox() {
+    void pickerClosedWithoutChoiceKeepsTheBox()
+    {
         QString table;
         ModalRunner::setRunner([&table](QDialog &dialog) {
             table = dynamic_cast<LookupListForm &>(dialog).request().table;
@@ -520,7 +550,8 @@ private slots:
         QCOMPARE(table, QStringLiteral("Dict_DWName"));
     }
 
-    void rejectedStatementIsShownAndStillRecorded() {
+    void rejectedStatementIsShownAndStillRecorded()
+    {
         Shared().ListColumnNames.clear();
         Shared().ListColumnCaptions.clear();
         openForm();
@@ -529,14 +560,16 @@ private slots:
         QCOMPARE(MessageLayer::shown().size(), 1);
         QCOMPARE(DM().qryOpenDs()->rowCount(), 0);
         QCOMPARE(DM().qryOpenDs()->record().count(), 0);
-        QVERIFY(m_form->condition().statement.sql.startsWith(QStringLiteral("select  from DICT_CZJL_first where ")));
+        QVERIFY(m_form->condition().statement.sql.startsWith(
+            QStringLiteral("select  from DICT_CZJL_first where ")));
         QCOMPARE(m_form->condition().statement.binds.size(), 2);
         QVERIFY(m_form->condition().rerun);
     }
 
-    void cancelChangesNothing() {
-        QVERIFY(DM().qryOpenDs()->openStatement(DM().mainConnect(),
-                                                QStringLiteral("select 磅单号 from DICT_CZJL_first where 磅单号='T1'")));
+    void cancelChangesNothing()
+    {
+        QVERIFY(DM().qryOpenDs()->openStatement(
+            DM().mainConnect(), QStringLiteral("select 磅单号 from DICT_CZJL_first where 磅单号='T1'")));
         LastCondition condition{{QStringLiteral("earlier"), {}}, true};
         ModalRunner::setRunner([&condition](QDialog &dialog) {
             dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
@@ -549,7 +582,8 @@ private slots:
         QVERIFY(!condition.rerun);
     }
 
-    void finishedRecordsTable() {
+    void finishedRecordsTable()
+    {
         exec(QStringLiteral("insert into DICT_CZJL (磅单号, 称重时间1, 是否完成) values ('F1', ?, '是')"),
              {day() + QStringLiteral(" 10:00:00")});
         Shared().CurTableName = QStringLiteral("DICT_CZJL");

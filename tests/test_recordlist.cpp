@@ -26,16 +26,19 @@ using R = WeighingScreenRig;
 
 // Today's list below the weighing screen's entry (views, sorting, 查找) and the sharing of a station's
 // work through the local database: the relist with the mirror of the newest record, the live weight.
-class TestRecordList : public QObject {
+class TestRecordList : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<WeighingScreenRig> m_rig;
 
-    static QString day(int offset) {
+    static QString day(int offset)
+    {
         return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
     }
     void addRecord(int dayOffset, const QString &ticket, const QString &plate, const QString &complete,
-                   const QString &time) {
+                   const QString &time)
+    {
         m_rig->exec(
             QStringLiteral(
                 "insert into DICT_CZJL_first (称重日期, 称重时间1, 称重时间2, 磅单号, 车号, 是否完成, 毛重, "
@@ -43,7 +46,8 @@ class TestRecordList : public QObject {
             {day(dayOffset), day(dayOffset) + QLatin1Char(' ') + time,
              day(dayOffset) + QLatin1Char(' ') + time, ticket, plate, complete});
     }
-    std::unique_ptr<WeighingScreen> openScreen() {
+    std::unique_ptr<WeighingScreen> openScreen()
+    {
         auto f = m_rig->openScreen();
         // The handlers are called by the test; the timers of the screen would race them.
         for (QTimer *timer : f->findChildren<QTimer *>())
@@ -51,10 +55,12 @@ class TestRecordList : public QObject {
                 timer->stop();
         return f;
     }
-    static QTableView *grid(WeighingScreen &f) {
+    static QTableView *grid(WeighingScreen &f)
+    {
         return f.findChild<QTableView *>(QStringLiteral("suiDBGrid2"));
     }
-    static QStringList column(WeighingScreen &f, const QString &caption) {
+    static QStringList column(WeighingScreen &f, const QString &caption)
+    {
         const QAbstractItemModel *model = grid(f)->model();
         QStringList values;
         for (int c = 0; c < model->columnCount(); ++c) {
@@ -65,14 +71,16 @@ class TestRecordList : public QObject {
         }
         return values;
     }
-    static void clickOption(WeighingScreen &f, const char *name) {
+    static void clickOption(WeighingScreen &f, const char *name)
+    {
         QTest::mouseClick(f.findChild<QAbstractButton *>(QLatin1String(name)), Qt::LeftButton, {},
                           QPoint(5, 5));
     }
     void shareLocalDatabase() { Shared().SyncDbPath = QStringLiteral("LocDB\\LocDB.mdb"); }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_rig = std::make_unique<WeighingScreenRig>();
         addRecord(-1, QStringLiteral("Y1"), QStringLiteral("沪C00001"), QStringLiteral("是"),
                   QStringLiteral("08:00:00"));
@@ -85,12 +93,14 @@ private slots:
         addRecord(-1, QStringLiteral("Y2"), QStringLiteral("沪D00002"), QStringLiteral("否"),
                   QStringLiteral("10:00:00"));
     }
-    void cleanup() {
+    void cleanup()
+    {
         ModalRunner::setRunner({});
         m_rig.reset();
     }
 
-    void viewsAndSortOptions() {
+    void viewsAndSortOptions()
+    {
         auto f = openScreen();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
         clickOption(*f, "rb_one");
@@ -110,7 +120,8 @@ private slots:
 
     // Every two seconds the list is read again under the operator's choice; rows that did not change
     // keep the selection, and no statement is left open on the file the live weight is written to.
-    void relistKeepsTheChoiceAndTheSelection() {
+    void relistKeepsTheChoiceAndTheSelection()
+    {
         shareLocalDatabase();
         auto f = openScreen();
         clickOption(*f, "rb_two2");
@@ -126,7 +137,8 @@ private slots:
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T4", "T3", "T1"}));
     }
 
-    void searchResultStaysInTheGrid() {
+    void searchResultStaysInTheGrid()
+    {
         shareLocalDatabase();
         auto f = openScreen();
         ModalRunner::setRunner([](QDialog &d) {
@@ -146,13 +158,15 @@ private slots:
 
     // 筛选, 展开列表 and the list menu's 刷选 open the column chooser over the weighing records; its 确定
     // leaves the grid with the chosen columns and no rows, and the next relist fills it again.
-    void columnChooser_data() {
+    void columnChooser_data()
+    {
         QTest::addColumn<QString>("opener");
         QTest::newRow("筛选") << QStringLiteral("ToolButton12");
         QTest::newRow("展开列表") << QStringLiteral("rb_zklb");
         QTest::newRow("刷选") << QStringLiteral("N2");
     }
-    void columnChooser() {
+    void columnChooser()
+    {
         QFETCH(QString, opener);
         shareLocalDatabase();
         auto f = openScreen();
@@ -175,7 +189,8 @@ private slots:
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
     }
 
-    void idleStationMirrorsTheNewestRecord() {
+    void idleStationMirrorsTheNewestRecord()
+    {
         shareLocalDatabase();
         auto f = openScreen();
         f->refreshSharedList();
@@ -216,12 +231,14 @@ private slots:
                  QStringLiteral("否"));
         QCOMPARE(R::first(QStringLiteral("select 车号 from DICT_CZJL_first where 磅单号='10057'")),
                  QStringLiteral("SU5"));
-        QCOMPARE(R::first(QStringLiteral("select 毛重 from DICT_CZJL_first where 磅单号='10057'")).toDouble(), 25000.0);
+        QCOMPARE(R::first(QStringLiteral("select 毛重 from DICT_CZJL_first where 磅单号='10057'")).toDouble(),
+                 25000.0);
         QCOMPARE(R::first(QStringLiteral("select 是否完成 from DICT_CZJL_first where 磅单号='10057'")),
                  QStringLiteral("否"));
     }
 
-    void stationWithItsOwnIndicatorNeverMirrors() {
+    void stationWithItsOwnIndicatorNeverMirrors()
+    {
         if (!PtyPair::socatAvailable())
             QSKIP("socat is not installed");
         PtyPair pty(m_rig->folder().path());
@@ -244,7 +261,8 @@ private slots:
         QCOMPARE(R::plate(*f)->currentText(), QStringLiteral("A1"));
     }
 
-    void sharedLiveWeight() {
+    void sharedLiveWeight()
+    {
         shareLocalDatabase();
         auto f = openScreen();
         m_rig->exec(QStringLiteral("update temp_weight set weight = 15000"));
@@ -262,7 +280,8 @@ private slots:
         QCOMPARE(R::edit(*f, "Edit14")->text(), QStringLiteral("777"));
     }
 
-    void blankSharingPathChangesNothing() {
+    void blankSharingPathChangesNothing()
+    {
         Shared().SyncDbPath = QStringLiteral("  ");
         auto f = openScreen();
         const QString display = R::edit(*f, "Edit14")->text();

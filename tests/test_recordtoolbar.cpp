@@ -15,9 +15,11 @@ const char *const OtherButtons[] = {"ToolButton1", "ToolButton13", "ToolButton11
                                     "ToolButton4", "ToolButton5",  "ToolButton6",  "ToolButton8"};
 
 // A record form as the dictionaries build theirs: the tool bar's buttons by name over one list grid.
-class ListForm : public QDialog, public RecordToolBar {
+class ListForm : public QDialog, public RecordToolBar
+{
 public:
-    ListForm(int rows, bool everyHandler, Marking marking = Marking::Current) {
+    ListForm(int rows, bool everyHandler, Marking marking = Marking::Current)
+    {
         auto *layout = new QVBoxLayout(this);
         for (const char *name : MoveButtons)
             addButton(layout, name);
@@ -33,8 +35,9 @@ public:
                 model->setItem(r, c, new QStandardItem(QStringLiteral("%1.%2").arg(r).arg(c)));
         grid->setModel(model);
         layout->addWidget(grid);
-        Handlers<ListForm> handlers{&ListForm::exit, &ListForm::refresh, &ListForm::find, &ListForm::columns,
-                                    &ListForm::add,  &ListForm::edit,    &ListForm::remove, &ListForm::save};
+        Handlers<ListForm> handlers{&ListForm::exit,    &ListForm::refresh, &ListForm::find,
+                                    &ListForm::columns, &ListForm::add,     &ListForm::edit,
+                                    &ListForm::remove,  &ListForm::save};
         if (!everyHandler)
             handlers.columns = handlers.edit = nullptr;
         bindRecordToolBar(this, grid, handlers, marking);
@@ -49,23 +52,23 @@ public:
     void remove() { calls << QStringLiteral("ToolButton6"); }
     void save() { calls << QStringLiteral("ToolButton8"); }
 
-    void click(const QString &name) {
-        QTest::mouseClick(findChild<QToolButton *>(name), Qt::LeftButton);
-    }
+    void click(const QString &name) { QTest::mouseClick(findChild<QToolButton *>(name), Qt::LeftButton); }
 
     QTableView *grid = nullptr;
     QStandardItemModel *model = nullptr;
     QStringList calls;
 
 private:
-    void addButton(QVBoxLayout *layout, const char *name) {
+    void addButton(QVBoxLayout *layout, const char *name)
+    {
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         layout->addWidget(b);
     }
 };
 
-QString moveButton(QChar move) {
+QString moveButton(QChar move)
+{
     switch (move.unicode()) {
     case 'F':
         return QStringLiteral("ToolButton14");
@@ -80,11 +83,13 @@ QString moveButton(QChar move) {
 
 } // namespace
 
-class TestRecordToolBar : public QObject {
+class TestRecordToolBar : public QObject
+{
     Q_OBJECT
 private slots:
     // Moves by clicks on the tool bar: F 首项, P 前项, N 后项, L 末项; the rows reached after each click.
-    void movesStayInsideTheList_data() {
+    void movesStayInsideTheList_data()
+    {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("start");
         QTest::addColumn<QString>("moves");
@@ -97,7 +102,8 @@ private slots:
         QTest::newRow("walk") << 3 << -1 << "LPPNF" << QList<int>{2, 1, 0, 1, 0};
         QTest::newRow("one row") << 1 << -1 << "LNPF" << QList<int>{0, 0, 0, 0};
     }
-    void movesStayInsideTheList() {
+    void movesStayInsideTheList()
+    {
         QFETCH(int, rows);
         QFETCH(int, start);
         QFETCH(QString, moves);
@@ -116,7 +122,8 @@ private slots:
     }
 
     // A move keeps the column the cursor is in; with none, it starts in the first column that is shown.
-    void movesKeepTheColumn() {
+    void movesKeepTheColumn()
+    {
         ListForm form(3, true);
         form.show();
         form.grid->setCurrentIndex(form.model->index(0, 2));
@@ -130,7 +137,8 @@ private slots:
         QCOMPARE(hidden.grid->currentIndex(), hidden.model->index(2, 1));
     }
 
-    void wholeRowMarkingSelectsTheRow() {
+    void wholeRowMarkingSelectsTheRow()
+    {
         ListForm form(3, true, RecordToolBar::Marking::WholeRow);
         form.grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
         form.show();
@@ -143,7 +151,8 @@ private slots:
     }
 
     // Every other button calls its own handler once; a button the form leaves without one calls nothing.
-    void otherButtonsCallTheFormsHandlers_data() {
+    void otherButtonsCallTheFormsHandlers_data()
+    {
         QTest::addColumn<bool>("everyHandler");
         QTest::addColumn<QStringList>("called");
         QStringList all;
@@ -155,7 +164,8 @@ private slots:
         QTest::newRow("every handler") << true << all;
         QTest::newRow("no columns, no edit") << false << some;
     }
-    void otherButtonsCallTheFormsHandlers() {
+    void otherButtonsCallTheFormsHandlers()
+    {
         QFETCH(bool, everyHandler);
         QFETCH(QStringList, called);
         ListForm form(3, everyHandler);

@@ -20,11 +20,13 @@
 
 namespace {
 
-QString today() {
+QString today()
+{
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void exec(const QString &sql, const QVariantList &binds = {}) {
+void exec(const QString &sql, const QVariantList &binds = {})
+{
     QSqlQuery q(DM().mainConnect());
     q.prepare(sql);
     for (const QVariant &v : binds)
@@ -33,7 +35,8 @@ void exec(const QString &sql, const QVariantList &binds = {}) {
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
 
-int rowOf(const QString &column) {
+int rowOf(const QString &column)
+{
     for (int i = 0; i < QueryConditions::fieldRows().size(); ++i)
         if (QueryConditions::fieldRows().at(i).column == column)
             return i;
@@ -41,7 +44,8 @@ int rowOf(const QString &column) {
 }
 
 // The report's rows as "车号=value" texts, in order.
-QStringList shown(const Report::ReportData &data) {
+QStringList shown(const Report::ReportData &data)
+{
     QStringList out;
     for (int r = 0; r < data.rowCount(); ++r) {
         QStringList cells;
@@ -54,14 +58,16 @@ QStringList shown(const Report::ReportData &data) {
 
 } // namespace
 
-class TestReportConditions : public QObject {
+class TestReportConditions : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     Report::ReportRunner m_report;
 
     void record(const QString &ticket, const QString &plate, const QString &supplier, double net,
-                const QString &finished, const QString &day) {
+                const QString &finished, const QString &day)
+    {
         exec(QStringLiteral(
                  "insert into DICT_CZJL (磅单号, 车号, 供货单位, 净重, 是否完成, 称重时间1, 称重日期) "
                  "values (?, ?, ?, ?, ?, ?, ?)"),
@@ -69,7 +75,8 @@ class TestReportConditions : public QObject {
     }
 
     // Runs a definition's statement through the form after `prepare` set its controls.
-    QStringList run(const QString &stored, const std::function<void(ReportConditionsForm &)> &prepare = {}) {
+    QStringList run(const QString &stored, const std::function<void(ReportConditionsForm &)> &prepare = {})
+    {
         ReportRunState &state = ReportRun();
         state.ReportStatement = stored.trimmed();
         state.ReportSql = CapitalizeAscii(state.ReportStatement);
@@ -83,7 +90,8 @@ class TestReportConditions : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         resetSharedState();
         MessageLayer::setTestMode(true);
         MessageLayer::clearShown();
@@ -107,25 +115,29 @@ private slots:
         exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('01', '甲')"));
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         destroyDataModule();
         m_folder.reset();
     }
 
-    void startsOnFinished() {
+    void startsOnFinished()
+    {
         ReportConditionsForm form(m_report);
         QCOMPARE(form.objectName(), QStringLiteral("fmzhacx_fz"));
         QVERIFY(form.findChild<QRadioButton *>(QStringLiteral("spt_wc"))->isChecked());
     }
 
     // Defaults: today's complete records, grouped as defined.
-    void defaultsSumTodaysCompleteRecords() {
+    void defaultsSumTodaysCompleteRecords()
+    {
         QCOMPARE(run(QStringLiteral("  select  车号,sum(净重) as 净重  from dict_czjl group by 车号")),
                  (QStringList{QStringLiteral("车号=A 净重=30"), QStringLiteral("车号=C 净重=7")}));
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
-    void supplierConditionGoesBeforeTheGroupPart() {
+    void supplierConditionGoesBeforeTheGroupPart()
+    {
         const int supplier = rowOf(QStringLiteral("供货单位"));
         const QStringList rows =
             run(QStringLiteral("  select  车号,sum(净重) as 净重  from dict_czjl group by 车号"),
@@ -140,7 +152,8 @@ private slots:
     }
 
     // A stored where part stays whole: an "或" row cannot add records the stored condition excludes.
-    void storedWhereIsNotWidenedByAnOrRow() {
+    void storedWhereIsNotWidenedByAnOrRow()
+    {
         const int supplier = rowOf(QStringLiteral("供货单位"));
         QStringList rows = run(QStringLiteral("select 磅单号 from dict_czjl where 车号='A' or 车号='B'"),
                                [&](ReportConditionsForm &f) {
@@ -156,17 +169,20 @@ private slots:
                                     QStringLiteral("磅单号=T3"), QStringLiteral("磅单号=T5")}));
     }
 
-    void allRecordsAddsNoCompletionCondition() {
-        const QStringList rows = run(QStringLiteral("select 磅单号 from dict_czjl"), [](ReportConditionsForm &f) {
-            f.findChild<QRadioButton *>(QStringLiteral("spt_qbjl"))->setChecked(true);
-        });
+    void allRecordsAddsNoCompletionCondition()
+    {
+        const QStringList rows =
+            run(QStringLiteral("select 磅单号 from dict_czjl"), [](ReportConditionsForm &f) {
+                f.findChild<QRadioButton *>(QStringLiteral("spt_qbjl"))->setChecked(true);
+            });
         QCOMPARE(rows.size(), 4);
         QueryConditions::Conditions all;
         QVERIFY(!ReportConditions::statement(QStringLiteral("select 磅单号 from dict_czjl"), all)
                      .sql.contains(QStringLiteral("是否完成")));
     }
 
-    void valuesAreBound() {
+    void valuesAreBound()
+    {
         QueryConditions::Conditions c;
         c.fields.append({QStringLiteral("车号"), true, true, false, QStringLiteral("A' or 1=1 --")});
         const BoundStatement s =
@@ -175,12 +191,14 @@ private slots:
         QVERIFY(s.binds.contains(QStringLiteral("A' or 1=1 --")));
     }
 
-    void notASingleSelectIsRefused_data() {
+    void notASingleSelectIsRefused_data()
+    {
         QTest::addColumn<QString>("stored");
         QTest::newRow("delete") << "delete from dict_czjl";
         QTest::newRow("two statements") << "select 车号 from dict_czjl; delete from dict_czjl";
     }
-    void notASingleSelectIsRefused() {
+    void notASingleSelectIsRefused()
+    {
         QFETCH(QString, stored);
         QString error;
         QVERIFY(ReportConditions::statement(stored, {}, &error).sql.isEmpty());

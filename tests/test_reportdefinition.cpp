@@ -3,12 +3,12 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
+#include "platform/sqldialect.h"
+#include "programfolderfixture.h"
 #include "reports/reportdefinition.h"
 #include "reports/reportdefinitionform.h"
 #include "reports/reportdefinitionset.h"
 #include "reports/reportrunstate.h"
-#include "platform/sqldialect.h"
-#include "programfolderfixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,7 +48,8 @@ class TestReportDefinition : public QObject
     QStringList storedRows()
     {
         QSqlQuery q(DM().mainConnect());
-        q.exec(QStringLiteral("select bbbh, bblxbh, bbmc, bbms, jdm, bbsql, bblj from jl_bbgl order by bbbh"));
+        q.exec(
+            QStringLiteral("select bbbh, bblxbh, bbmc, bbms, jdm, bbsql, bblj from jl_bbgl order by bbbh"));
         QStringList rows;
         while (q.next()) {
             QStringList fields;
@@ -74,7 +75,8 @@ private slots:
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         QString error;
-        QVERIFY2(reportDefinitions().open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, &error),
+        QVERIFY2(reportDefinitions().open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {},
+                                          &error),
                  qPrintable(error));
     }
     void cleanup()
@@ -93,28 +95,33 @@ private slots:
         QTest::newRow("single records")
             << QStringList{QStringLiteral("皮重"), QStringLiteral("毛重"), QStringLiteral("车号")} << false
             << QStringLiteral("车号,毛重,皮重")
-            << QStringLiteral("  select  ") + quote("车号") + "," + quote("毛重") + "," + quote("皮重") + from + " ";
+            << QStringLiteral("  select  ") + quote("车号") + "," + quote("毛重") + "," + quote("皮重") +
+                   from + " ";
         QTest::newRow("summed by plate")
-            << QStringList{QStringLiteral("车号"), QStringLiteral("毛重")} << true << QStringLiteral("车号,毛重")
-            << QStringLiteral("  select  ") + quote("车号") + ",sum(" + quote("毛重") + ") as " + quote("毛重") + from
-                   + "  group by " + quote("车号");
+            << QStringList{QStringLiteral("车号"), QStringLiteral("毛重")} << true
+            << QStringLiteral("车号,毛重")
+            << QStringLiteral("  select  ") + quote("车号") + ",sum(" + quote("毛重") + ") as " +
+                   quote("毛重") + from + "  group by " + quote("车号");
         QTest::newRow("the count sums without the summary choice")
-            << QStringList{QStringLiteral("车号"), QStringLiteral("车数"), QStringLiteral("净重"), QStringLiteral("品名")}
+            << QStringList{QStringLiteral("车号"), QStringLiteral("车数"), QStringLiteral("净重"),
+                           QStringLiteral("品名")}
             << false << QStringLiteral("车号,车数,净重,品名")
-            << QStringLiteral("  select  ") + quote("车号") + ",count (" + quote("车号") + ") as " + quote("车数")
-                   + ",sum(" + quote("净重") + ") as " + quote("净重") + "," + quote("品名") + from + "  group by "
-                   + quote("车号") + "," + quote("品名");
+            << QStringLiteral("  select  ") + quote("车号") + ",count (" + quote("车号") + ") as " +
+                   quote("车数") + ",sum(" + quote("净重") + ") as " + quote("净重") + "," + quote("品名") +
+                   from + "  group by " + quote("车号") + "," + quote("品名");
         QTest::newRow("unit weight is averaged")
-            << QStringList{QStringLiteral("单件重量"), QStringLiteral("品名")} << true << QStringLiteral("品名,单件重量")
-            << QStringLiteral("  select  ") + quote("品名") + ",avg(" + quote("单件重量") + ") as " + quote("单件重量")
-                   + from + "  group by " + quote("品名");
+            << QStringList{QStringLiteral("单件重量"), QStringLiteral("品名")} << true
+            << QStringLiteral("品名,单件重量")
+            << QStringLiteral("  select  ") + quote("品名") + ",avg(" + quote("单件重量") + ") as " +
+                   quote("单件重量") + from + "  group by " + quote("品名");
         QTest::newRow("spare columns come last")
-            << QStringList{QStringLiteral("备用字段10"), QStringLiteral("备用字段1"), QStringLiteral("将完成")} << false
-            << QStringLiteral("将完成,备用字段1,备用字段10")
-            << QStringLiteral("  select  ") + quote("将完成") + "," + quote("备用字段1") + "," + quote("备用字段10")
-                   + from + " ";
-        QTest::newRow("nothing ticked") << QStringList{} << false << QString()
-                                        << QStringLiteral("  select  ") + from + " ";
+            << QStringList{QStringLiteral("备用字段10"), QStringLiteral("备用字段1"),
+                           QStringLiteral("将完成")}
+            << false << QStringLiteral("将完成,备用字段1,备用字段10")
+            << QStringLiteral("  select  ") + quote("将完成") + "," + quote("备用字段1") + "," +
+                   quote("备用字段10") + from + " ";
+        QTest::newRow("nothing ticked")
+            << QStringList{} << false << QString() << QStringLiteral("  select  ") + from + " ";
         QTest::newRow("summed without a grouped column")
             << QStringList{QStringLiteral("毛重")} << true << QStringLiteral("毛重")
             << QStringLiteral("  select  sum(") + quote("毛重") + ") as " + quote("毛重") + from + " ";
@@ -128,8 +135,8 @@ private slots:
         QFETCH(QString, bbsql);
         ComposedDefinition out;
         QString error;
-        QVERIFY(ComposeReportDefinition(QSet<QString>(ticked.begin(), ticked.end()), summary, finishedColumns(), quote,
-                                        &out, &error));
+        QVERIFY(ComposeReportDefinition(QSet<QString>(ticked.begin(), ticked.end()), summary,
+                                        finishedColumns(), quote, &out, &error));
         QCOMPARE(out.jdm, jdm);
         QCOMPARE(out.bbsql, bbsql);
     }
@@ -179,11 +186,14 @@ private slots:
         QTest::newRow("truncate") << QStringLiteral("select 1 truncate table dict_czjl") << false;
         QTest::newRow("grant") << QStringLiteral("select 1 grant select on x to public") << false;
         QTest::newRow("block comment") << QStringLiteral("select 1 /* x */") << false;
-        QTest::newRow("keyword in a literal") << QStringLiteral("select * from dict_czjl where 备注='drop; delete'") << true;
-        QTest::newRow("keyword as a quoted name") << QStringLiteral("select [update], \"delete\" from t") << true;
-        QTest::newRow("keyword inside a word") << QStringLiteral("select updated, created_at, 备注into from t") << true;
-        QTest::newRow("union and group") << QStringLiteral("select 车号 from a union select 车号 from b group by 车号")
-                                         << true;
+        QTest::newRow("keyword in a literal")
+            << QStringLiteral("select * from dict_czjl where 备注='drop; delete'") << true;
+        QTest::newRow("keyword as a quoted name")
+            << QStringLiteral("select [update], \"delete\" from t") << true;
+        QTest::newRow("keyword inside a word")
+            << QStringLiteral("select updated, created_at, 备注into from t") << true;
+        QTest::newRow("union and group")
+            << QStringLiteral("select 车号 from a union select 车号 from b group by 车号") << true;
     }
 
     // "group" and "where" inside a literal cut nothing; the period condition goes where it belongs.
@@ -214,14 +224,15 @@ private slots:
     void summedWithoutGroupingGivesOneTotalRow()
     {
         for (const int weight : {100, 200, 300})
-            QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (车号, 毛重, 单件重量) values (?, ?, ?)"),
-                               {QStringLiteral("苏A1"), weight, 2}));
+            QVERIFY(
+                ExecSQLStr(QStringLiteral("insert into DICT_CZJL (车号, 毛重, 单件重量) values (?, ?, ?)"),
+                           {QStringLiteral("苏A1"), weight, 2}));
         ComposedDefinition out;
         QString error;
         const QSqlDatabase db = DM().mainConnect();
-        QVERIFY(ComposeReportDefinition({QStringLiteral("毛重"), QStringLiteral("单件重量")}, true, finishedColumns(),
-                                        [&db](const QString &n) { return SqlDialect::quoteIdentifier(db, n); }, &out,
-                                        &error));
+        QVERIFY(ComposeReportDefinition(
+            {QStringLiteral("毛重"), QStringLiteral("单件重量")}, true, finishedColumns(),
+            [&db](const QString &n) { return SqlDialect::quoteIdentifier(db, n); }, &out, &error));
         QVERIFY(StatementRuns(db, out.bbsql, &error));
         QSqlQuery q(db);
         QVERIFY(q.exec(RestrictReportStatement(out.bbsql, QStringLiteral("1=1"))));
@@ -253,10 +264,13 @@ private slots:
 
     void captionsAndShownFlagsComeFromTheColumnDictionary()
     {
-        QVERIFY(ExecSQLStr(QStringLiteral("update dict_sz set jdzwmc=? where bm='DICT_CZJL' and jdywmc='毛重'"),
-                           {QStringLiteral(" 毛\"重'量 ")}));
-        QVERIFY(ExecSQLStr(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='皮重'")));
-        QVERIFY(ExecSQLStr(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc='备用字段2'")));
+        QVERIFY(
+            ExecSQLStr(QStringLiteral("update dict_sz set jdzwmc=? where bm='DICT_CZJL' and jdywmc='毛重'"),
+                       {QStringLiteral(" 毛\"重'量 ")}));
+        QVERIFY(
+            ExecSQLStr(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='皮重'")));
+        QVERIFY(
+            ExecSQLStr(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc='备用字段2'")));
         reportDefinitions().append();
         ReportDefinitionForm form(reportDefinitions());
         QCOMPARE(form.windowTitle(), QStringLiteral("报表定义"));
@@ -294,13 +308,16 @@ private slots:
         form.findChild<QPushButton *>(QStringLiteral("SpeedButton1"))->click();
 
         const QString path = ProgramFolder::filePath(QStringLiteral("Report\\O'Neil \"月\"报.rls"));
-        const QString sql = QStringLiteral("  select  \"车号\",sum(\"毛重\") as \"毛重\",sum(\"净重\") as \"净重\"  from "
-                                           "dict_czjl  group by \"车号\"");
+        const QString sql =
+            QStringLiteral("  select  \"车号\",sum(\"毛重\") as \"毛重\",sum(\"净重\") as \"净重\"  from "
+                           "dict_czjl  group by \"车号\"");
         QStringList rows = storedRows();
         QCOMPARE(rows.size(), 1);
         const QString id = rows.first().section(QLatin1Char('|'), 0, 0);
-        QCOMPARE(rows.first(), id + QStringLiteral("|2|O'Neil \"月\"报|按车汇总|车号,毛重,净重|") + sql + "|" + path);
-        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit4"))->text(), QStringLiteral("车号,毛重,净重"));
+        QCOMPARE(rows.first(),
+                 id + QStringLiteral("|2|O'Neil \"月\"报|按车汇总|车号,毛重,净重|") + sql + "|" + path);
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit4"))->text(),
+                 QStringLiteral("车号,毛重,净重"));
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit1"))->text(), path);
         QCOMPARE(set.state(), ReportDefinitionSet::State::Edit);
 
@@ -334,8 +351,10 @@ private slots:
 
     void editingChangesTheCurrentRowOnly()
     {
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, jdm, bbsql) values (1, 'A', '车号', 'x')")));
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, jdm, bbsql) values (1, 'B', '车号', 'y')")));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, jdm, bbsql) values (1, 'A', '车号', 'x')")));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, jdm, bbsql) values (1, 'B', '车号', 'y')")));
         ReportDefinitionSet &set = reportDefinitions();
         QVERIFY(set.reopen(nullptr));
         set.setCurrentRow(1);
@@ -361,12 +380,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("dropColumn");
         QTest::addColumn<QString>("message");
-        QTest::newRow("path in the name") << QStringLiteral("..\\..\\x") << false
-                                          << QStringLiteral("报表名称不能包含路径符号“/”或“\\”！");
-        QTest::newRow("slash in the name") << QStringLiteral("a/b") << false
-                                           << QStringLiteral("报表名称不能包含路径符号“/”或“\\”！");
-        QTest::newRow("column missing") << QStringLiteral("好") << true
-                                        << QStringLiteral("称重记录中没有字段“品名”，无法生成报表！");
+        QTest::newRow("path in the name")
+            << QStringLiteral("..\\..\\x") << false << QStringLiteral("报表名称不能包含路径符号“/”或“\\”！");
+        QTest::newRow("slash in the name")
+            << QStringLiteral("a/b") << false << QStringLiteral("报表名称不能包含路径符号“/”或“\\”！");
+        QTest::newRow("column missing")
+            << QStringLiteral("好") << true << QStringLiteral("称重记录中没有字段“品名”，无法生成报表！");
     }
 
     void refusals()

@@ -6,13 +6,13 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QListWidget>
-#include <QSignalSpy>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,7 +24,8 @@ ReportData captionedRow()
 {
     ReportData d;
     d.fields = {QStringLiteral("磅单号"), QStringLiteral("车号"), QStringLiteral("净重")};
-    d.rows = {{QStringLiteral("B001"), QStringLiteral("苏A12345"), 23.5}, {QStringLiteral("B002"), QStringLiteral("苏B1"), 1.5}};
+    d.rows = {{QStringLiteral("B001"), QStringLiteral("苏A12345"), 23.5},
+              {QStringLiteral("B002"), QStringLiteral("苏B1"), 1.5}};
     return d;
 }
 
@@ -48,7 +49,8 @@ private slots:
         runner.setData(captionedRow());
         runner.setVariable(QStringLiteral("dwmc"), QStringLiteral("华东称重站"));
         MessageLayer::queueAnswer(QMessageBox::Ok);
-        QCOMPARE(runner.loadOrCreate(nullptr, path, QStringLiteral("是否重新创建?")), ReportRunner::LoadResult::Created);
+        QCOMPARE(runner.loadOrCreate(nullptr, path, QStringLiteral("是否重新创建?")),
+                 ReportRunner::LoadResult::Created);
         runner.design(nullptr);
         ReportDesigner *designer = runner.lastDesigner();
         QVERIFY(designer);

@@ -2,11 +2,11 @@
 #include "platform/report/reportengine.h"
 #include "platform/report/reportpainter.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
-#include <QFontMetricsF>
-#include <QImage>
 #include <QtTest>
 
 #include <cmath>
@@ -20,8 +20,8 @@ ReportData weighings(int rows)
     ReportData d;
     d.fields = {QStringLiteral("磅单号"), QStringLiteral("车号"), QStringLiteral("净重")};
     for (int i = 1; i <= rows; ++i)
-        d.rows.append({QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("苏A%1").arg(i % 3),
-                       double(i) + 0.5});
+        d.rows.append({QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0')),
+                       QStringLiteral("苏A%1").arg(i % 3), double(i) + 0.5});
     return d;
 }
 
@@ -52,9 +52,10 @@ ReportTemplate gridTemplate()
     footer.items << pageNo;
     t.grid.headerHeight = 6;
     t.grid.rowHeight = 5;
-    t.grid.columns = {{QStringLiteral("磅单号"), QStringLiteral("磅单号"), 40, Qt::AlignLeft, {}, false},
-                      {QStringLiteral("车号"), QStringLiteral("车号"), 40, Qt::AlignLeft, {}, false},
-                      {QStringLiteral("净重"), QStringLiteral("净重"), 40, Qt::AlignRight, QStringLiteral("0.00"), true}};
+    t.grid.columns = {
+        {QStringLiteral("磅单号"), QStringLiteral("磅单号"), 40, Qt::AlignLeft, {}, false},
+        {QStringLiteral("车号"), QStringLiteral("车号"), 40, Qt::AlignLeft, {}, false},
+        {QStringLiteral("净重"), QStringLiteral("净重"), 40, Qt::AlignRight, QStringLiteral("0.00"), true}};
     return t;
 }
 
@@ -97,7 +98,8 @@ private slots:
                 detailOrder << detail[i];
             const QStringList footer = bandTexts(page, BandKind::PageFooter);
             QCOMPARE(footer.size(), 1);
-            QVERIFY2(footer[0].startsWith(QStringLiteral("第%1页 共4页 本页%2行").arg(p + 1).arg(detail.size() / 3)),
+            QVERIFY2(footer[0].startsWith(
+                         QStringLiteral("第%1页 共4页 本页%2行").arg(p + 1).arg(detail.size() / 3)),
                      qPrintable(footer[0]));
             // Nothing crosses into the page footer's space.
             for (const DrawItem &d : page.items)
@@ -123,7 +125,9 @@ private slots:
         QCOMPARE(doc.pageCount(), 2);
         QVERIFY(bandTexts(doc.pages[1], BandKind::Detail).isEmpty());
         QCOMPARE(bandTexts(doc.pages[1], BandKind::Summary).last(), QStringLiteral("60.00"));
-        QVERIFY(bandTexts(doc.pages[1], BandKind::PageFooter).first().startsWith(QStringLiteral("第2页 共2页 本页0行")));
+        QVERIFY(bandTexts(doc.pages[1], BandKind::PageFooter)
+                    .first()
+                    .startsWith(QStringLiteral("第2页 共2页 本页0行")));
     }
 
     void emptyDataStillPrintsOnePage()
@@ -140,19 +144,22 @@ private slots:
         QVERIFY(db.open());
         {
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("create table DICT_CZJL_first (bdh text, ch text, mz real, pz real, sj text)")));
+            QVERIFY(q.exec(QStringLiteral(
+                "create table DICT_CZJL_first (bdh text, ch text, mz real, pz real, sj text)")));
             QVERIFY(q.prepare(QStringLiteral("insert into DICT_CZJL_first values (?, ?, ?, ?, ?)")));
-            for (const QVariant &v : QVariantList{QStringLiteral("20240305001"), QStringLiteral("苏A12345"), 35.42, 12.1,
-                                                 QStringLiteral("2024-03-05 08:01:02")})
+            for (const QVariant &v : QVariantList{QStringLiteral("20240305001"), QStringLiteral("苏A12345"),
+                                                  35.42, 12.1, QStringLiteral("2024-03-05 08:01:02")})
                 q.addBindValue(v);
             QVERIFY(q.exec());
-            QVERIFY(q.exec(QStringLiteral("select bdh as \"磅单号\", ch as \"车号\", mz as \"毛重\", pz as \"皮重\", "
-                                          "sj as \"称重时间2\" from DICT_CZJL_first")));
+            QVERIFY(q.exec(
+                QStringLiteral("select bdh as \"磅单号\", ch as \"车号\", mz as \"毛重\", pz as \"皮重\", "
+                               "sj as \"称重时间2\" from DICT_CZJL_first")));
             const ReportData data = ReportData::fromQuery(q);
             QCOMPARE(data.rowCount(), 1);
 
             ReportTemplate t;
-            t.variables = {{QStringLiteral("dwmc"), QStringLiteral("模板里的名称")}, {QStringLiteral("备注"), QStringLiteral("原样")}};
+            t.variables = {{QStringLiteral("dwmc"), QStringLiteral("模板里的名称")},
+                           {QStringLiteral("备注"), QStringLiteral("原样")}};
             ReportBand &title = t.ensureBand(BandKind::Title);
             ReportItem company;
             company.kind = ItemKind::Variable;
@@ -189,8 +196,8 @@ private slots:
                      (QStringList{QStringLiteral("华东称重站"),
                                   QStringLiteral("华东称重站过磅单 No.20240305001 原样 [未知] [x]")}));
             QCOMPARE(bandTexts(doc.pages[0], BandKind::Detail),
-                     (QStringList{QStringLiteral("苏A12345"), QStringLiteral("  35.420"), QStringLiteral("12.100"),
-                                  QStringLiteral("2024年03月05日"), QString()}));
+                     (QStringList{QStringLiteral("苏A12345"), QStringLiteral("  35.420"),
+                                  QStringLiteral("12.100"), QStringLiteral("2024年03月05日"), QString()}));
             QVERIFY(asked.contains(QStringLiteral("备注")));
         }
         QSqlDatabase::database(QStringLiteral("ticket")).close();
@@ -237,9 +244,9 @@ private slots:
         summary.items << total;
         const ReportDocument doc = ReportEngine(t, d).layout();
         QCOMPARE(doc.pages[0].texts(),
-                 (QStringList{QStringLiteral("组A(2)"), QStringLiteral("1:1"), QStringLiteral("2:2"), QStringLiteral("小计3"),
-                              QStringLiteral("组B(1)"), QStringLiteral("3:10"), QStringLiteral("小计10"),
-                              QStringLiteral("合计13.0 共3条")}));
+                 (QStringList{QStringLiteral("组A(2)"), QStringLiteral("1:1"), QStringLiteral("2:2"),
+                              QStringLiteral("小计3"), QStringLiteral("组B(1)"), QStringLiteral("3:10"),
+                              QStringLiteral("小计10"), QStringLiteral("合计13.0 共3条")}));
     }
 
     // A grid column is at least as wide as the widest text it prints; where the widened columns cannot
@@ -267,7 +274,8 @@ private slots:
             t.grid.columns << col;
             data.fields << col.field;
         }
-        for (const QString &ticket : {QStringLiteral("1"), QStringLiteral("20240305000123"), QStringLiteral("22")})
+        for (const QString &ticket :
+             {QStringLiteral("1"), QStringLiteral("20240305000123"), QStringLiteral("22")})
             data.rows << QVector<QVariant>(columns, ticket);
         const ReportDocument doc = ReportEngine(t, data).layout();
         QFont font(ReportPainter::resolvedFamily(t.grid.cellFont.family));
@@ -275,7 +283,8 @@ private slots:
         QImage probe(1, 1, QImage::Format_RGB32);
         probe.setDotsPerMeterX(600 * 1000 / 25.4);
         probe.setDotsPerMeterY(600 * 1000 / 25.4);
-        const double textMm = QFontMetricsF(font, &probe).horizontalAdvance(QStringLiteral("20240305000123")) / (600 / 25.4);
+        const double textMm =
+            QFontMetricsF(font, &probe).horizontalAdvance(QStringLiteral("20240305000123")) / (600 / 25.4);
         double right = 0;
         int cells = 0;
         for (const DrawItem &d : doc.pages[0].items) {
@@ -329,18 +338,21 @@ private slots:
         QTest::newRow("null") << QVariant() << QStringLiteral("0.00") << QString();
         QTest::newRow("fixed") << QVariant(2.0 / 3) << QStringLiteral("0.000") << QStringLiteral("0.667");
         QTest::newRow("integer pattern") << QVariant(12.5) << QStringLiteral("0") << QStringLiteral("13");
-        QTest::newRow("grouped") << QVariant(1234567.891) << QStringLiteral("#,##0.00") << QStringLiteral("1,234,567.89");
-        QTest::newRow("printf width") << QVariant(0.03) << QStringLiteral("%8.2f") << QStringLiteral("    0.03");
-        QTest::newRow("printf from text") << QVariant(QStringLiteral(" 20.0004 ")) << QStringLiteral("%8.3f")
-                                          << QStringLiteral("  20.000");
+        QTest::newRow("grouped") << QVariant(1234567.891) << QStringLiteral("#,##0.00")
+                                 << QStringLiteral("1,234,567.89");
+        QTest::newRow("printf width")
+            << QVariant(0.03) << QStringLiteral("%8.2f") << QStringLiteral("    0.03");
+        QTest::newRow("printf from text")
+            << QVariant(QStringLiteral(" 20.0004 ")) << QStringLiteral("%8.3f") << QStringLiteral("  20.000");
         QTest::newRow("printf int") << QVariant(7.6) << QStringLiteral("%d") << QStringLiteral("8");
-        QTest::newRow("number format on text") << QVariant(QStringLiteral("无")) << QStringLiteral("0.00")
-                                               << QStringLiteral("无");
-        QTest::newRow("date text") << QVariant(QStringLiteral("2024-03-05 08:01:02")) << QStringLiteral("MM/dd hh:mm")
-                                   << QStringLiteral("03/05 08:01");
+        QTest::newRow("number format on text")
+            << QVariant(QStringLiteral("无")) << QStringLiteral("0.00") << QStringLiteral("无");
+        QTest::newRow("date text") << QVariant(QStringLiteral("2024-03-05 08:01:02"))
+                                   << QStringLiteral("MM/dd hh:mm") << QStringLiteral("03/05 08:01");
         QTest::newRow("date only") << QVariant(QStringLiteral("2024-03-05")) << QStringLiteral("yyyy年M月d日")
                                    << QStringLiteral("2024年3月5日");
-        QTest::newRow("not a date") << QVariant(QStringLiteral("abc")) << QStringLiteral("yyyy") << QStringLiteral("abc");
+        QTest::newRow("not a date") << QVariant(QStringLiteral("abc")) << QStringLiteral("yyyy")
+                                    << QStringLiteral("abc");
     }
 
     void formats()

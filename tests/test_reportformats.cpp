@@ -21,17 +21,20 @@ using namespace Report;
 namespace {
 
 // The value as a report prints it without a format.
-QString plain(const QVariant &v) {
+QString plain(const QVariant &v)
+{
     return formatValue(v, QString());
 }
 
-QVariant value(double v) {
+QVariant value(double v)
+{
     return QVariant(v);
 }
 
 // A ticket whose detail band holds the value three ways: a field item, a text expression and a
 // grid-report column, each with the format under test.
-QByteArray templateWith(const QString &format, bool grid) {
+QByteArray templateWith(const QString &format, bool grid)
+{
     ReportTemplate t;
     if (grid) {
         t = ReportTemplate::emptyFor(QStringLiteral("x.rls"));
@@ -56,14 +59,16 @@ QByteArray templateWith(const QString &format, bool grid) {
     return t.toXml();
 }
 
-ReportData oneValue(const QVariant &v) {
+ReportData oneValue(const QVariant &v)
+{
     ReportData d;
     d.fields = {QStringLiteral("净重")};
     d.rows = {{v}};
     return d;
 }
 
-struct FormatCase {
+struct FormatCase
+{
     const char *name;
     const char *format;
     bool sound;
@@ -107,15 +112,18 @@ const FormatCase kCases[] = {
 
 } // namespace
 
-class TestReportFormats : public QObject {
+class TestReportFormats : public QObject
+{
     Q_OBJECT
 private slots:
-    void init() {
+    void init()
+    {
         MessageLayer::setTestMode(true);
         MessageLayer::clearShown();
     }
 
-    void formatsThroughTemplateFiles_data() {
+    void formatsThroughTemplateFiles_data()
+    {
         QTest::addColumn<QString>("format");
         QTest::addColumn<bool>("sound");
         QTest::addColumn<QVariant>("value");
@@ -137,7 +145,8 @@ private slots:
                         << QString::fromUtf8(c.format) << c.sound << values[v] << grid;
     }
 
-    void formatsThroughTemplateFiles() {
+    void formatsThroughTemplateFiles()
+    {
         QFETCH(QString, format);
         QFETCH(bool, sound);
         QFETCH(QVariant, value);
@@ -173,7 +182,8 @@ private slots:
 
     // Random formats from the characters printf reads: a refused one prints the plain value, an accepted
     // one prints a bounded text, and none crashes or hangs.
-    void fuzzedFormatsNeverReachPrintfUnchecked() {
+    void fuzzedFormatsNeverReachPrintfUnchecked()
+    {
         QRandomGenerator random(20240305);
         const QString alphabet = QStringLiteral("%%%%-+ 0#.123456789999dfeEgGisnxXlhLqjzt*$ac%p吨");
         const double values[] = {-1e300, 1e300, 0.5, -7, std::numeric_limits<double>::quiet_NaN(), 9.3e18};
@@ -196,7 +206,8 @@ private slots:
         QVERIFY(accepted > 0); // the pass reached the printing path too
     }
 
-    void designerRefusesABadItemFormat_data() {
+    void designerRefusesABadItemFormat_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("sound");
         for (const FormatCase &c : kCases)
@@ -204,7 +215,8 @@ private slots:
                 QTest::newRow(c.name) << QString::fromUtf8(c.format) << c.sound;
     }
 
-    void designerRefusesABadItemFormat() {
+    void designerRefusesABadItemFormat()
+    {
         QFETCH(QString, typed);
         QFETCH(bool, sound);
         ReportTemplate t;
@@ -245,7 +257,8 @@ private slots:
         QVERIFY(back.formatProblem().isEmpty());
     }
 
-    void designerRefusesABadFormatInATextAndAColumn() {
+    void designerRefusesABadFormatInATextAndAColumn()
+    {
         ReportTemplate t = ReportTemplate::emptyFor(QStringLiteral("x.rls"));
         GridColumn c;
         c.field = QStringLiteral("净重");
@@ -284,7 +297,8 @@ private slots:
         QVERIFY(textFormatMessage(stored).isEmpty());
     }
 
-    void designerWillNotSaveABadFormatFromAFile() {
+    void designerWillNotSaveABadFormatFromAFile()
+    {
         ReportTemplate t;
         QVERIFY(t.fromXml(templateWith(QStringLiteral("%x%x%x%f"), false), nullptr));
         QTemporaryDir dir;

@@ -7,12 +7,12 @@
 #include "platform/messagelayer.h"
 #include "platform/report/reportdesigner.h"
 #include "platform/textcodec.h"
+#include "programfolderfixture.h"
 #include "reports/periodselectorform.h"
 #include "reports/reportdefinitionform.h"
 #include "reports/reportdefinitionset.h"
 #include "reports/reportmanager.h"
 #include "reports/reportrunstate.h"
-#include "programfolderfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -113,10 +113,14 @@ private slots:
             return d.result();
         });
         ReportManager::setProgramEnd([this] { ++m_ended; });
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) values (?, ?, ?, ?)"),
-                           {QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("2024-03-05"), QStringLiteral("苏A"), 10}));
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) values (?, ?, ?, ?)"),
-                           {QStringLiteral("2024-03-06 08:00:00"), QStringLiteral("2024-03-06"), QStringLiteral("苏B"), 20}));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) values (?, ?, ?, ?)"),
+            {QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("2024-03-05"), QStringLiteral("苏A"),
+             10}));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) values (?, ?, ?, ?)"),
+            {QStringLiteral("2024-03-06 08:00:00"), QStringLiteral("2024-03-06"), QStringLiteral("苏B"),
+             20}));
         // Listing starts from every definition, as at the first opening.
         reportDefinitions().open(QStringLiteral("SELECT * FROM JL_BBGL"), {}, nullptr);
         MessageLayer::clearShown();
@@ -139,16 +143,18 @@ private slots:
         QStringList types;
         for (int i = 0; i < root->childCount(); ++i)
             types << root->child(i)->text(0);
-        QCOMPARE(types, (QStringList{QStringLiteral("日报表"), QStringLiteral("月报表"), QStringLiteral("季度报表"),
-                                     QStringLiteral("年度报表"), QStringLiteral("条件查询报表"),
-                                     QStringLiteral("条件汇总报表"), QStringLiteral("综合条件报表")}));
+        QCOMPARE(types,
+                 (QStringList{QStringLiteral("日报表"), QStringLiteral("月报表"), QStringLiteral("季度报表"),
+                              QStringLiteral("年度报表"), QStringLiteral("条件查询报表"),
+                              QStringLiteral("条件汇总报表"), QStringLiteral("综合条件报表")}));
         QVERIFY(root->isExpanded());
         auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGrid1"));
         QStringList shown;
         for (int c = 0; c < grid->model()->columnCount(); ++c)
             if (!grid->isColumnHidden(c))
                 shown << grid->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(shown, (QStringList{QStringLiteral("报表名称"), QStringLiteral("报表说明"), QStringLiteral("报表位置")}));
+        QCOMPARE(shown, (QStringList{QStringLiteral("报表名称"), QStringLiteral("报表说明"),
+                                     QStringLiteral("报表位置")}));
     }
 
     void modeDecidesTheCommands_data()
@@ -175,13 +181,15 @@ private slots:
             QVERIFY(form.findChild<QToolButton *>(QLatin1String(name))->isEnabled());
         for (const char *name : {"N7", "N1233", "N9", "N8"})
             QVERIFY(form.menuItem(QLatin1String(name))->isEnabled());
-        QCOMPARE(form.findChild<QToolButton *>(QStringLiteral("ToolButton5"))->text(), QStringLiteral("No1：增加报表"));
+        QCOMPARE(form.findChild<QToolButton *>(QStringLiteral("ToolButton5"))->text(),
+                 QStringLiteral("No1：增加报表"));
         QCOMPARE(form.menuItem(QStringLiteral("N15"))->text(), QStringLiteral("No3：设计报表字段排放"));
     }
 
     void queryModeRefusesTheDesignCommandsHoweverReached()
     {
-        addDefinition(1, QStringLiteral("日"), QStringLiteral("车号"), QStringLiteral("select 车号 from dict_czjl"));
+        addDefinition(1, QStringLiteral("日"), QStringLiteral("车号"),
+                      QStringLiteral("select 车号 from dict_czjl"));
         ReportManager &form = openManager(QStringLiteral("2"));
         selectNode(QStringLiteral("日报表"));
         form.menuItem(QStringLiteral("N1232"))->trigger();
@@ -196,7 +204,8 @@ private slots:
 
     void treeNodesListTheirDefinitions()
     {
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into jl_bblx (id, bblxmc) values (8, ?)"), {QStringLiteral("O'Neil\"报")}));
+        QVERIFY(ExecSQLStr(QStringLiteral("insert into jl_bblx (id, bblxmc) values (8, ?)"),
+                           {QStringLiteral("O'Neil\"报")}));
         addDefinition(2, QStringLiteral("月一"), QString(), QString());
         addDefinition(1, QStringLiteral("日一"), QString(), QString());
         addDefinition(8, QStringLiteral("引号"), QString(), QString());
@@ -210,8 +219,8 @@ private slots:
         selectNode(QStringLiteral("年度报表"));
         QVERIFY(listedNames().isEmpty());
         selectNode(QStringLiteral("报表类型目录"));
-        QCOMPARE(listedNames(), (QStringList{QStringLiteral("日一"), QStringLiteral("日二"), QStringLiteral("月一"),
-                                             QStringLiteral("引号")}));
+        QCOMPARE(listedNames(), (QStringList{QStringLiteral("日一"), QStringLiteral("日二"),
+                                             QStringLiteral("月一"), QStringLiteral("引号")}));
         // The listing statement outlives the form.
         selectNode(QStringLiteral("日报表"));
         m_form.reset();
@@ -287,8 +296,8 @@ private slots:
         ReportManager &form = openManager(QStringLiteral("1"));
         form.chooseReportColumns();
         form.deleteReport();
-        QCOMPARE(MessageLayer::shownTexts(),
-                 (QStringList{QStringLiteral("当前没有报表记录。"), QStringLiteral("当前没有报表记录，无法删除。")}));
+        QCOMPARE(MessageLayer::shownTexts(), (QStringList{QStringLiteral("当前没有报表记录。"),
+                                                          QStringLiteral("当前没有报表记录，无法删除。")}));
         MessageLayer::clearShown();
         form.designReport();
         form.runReport();
@@ -331,18 +340,21 @@ private slots:
         if (!create)
             return;
         QCOMPARE(form.reportRunner().filePath(), ReportTemplatePathFor(QStringLiteral("新名")));
-        QCOMPARE(form.reportRunner().data().fields, (QStringList{QStringLiteral("车号"), QStringLiteral("毛重")}));
+        QCOMPARE(form.reportRunner().data().fields,
+                 (QStringList{QStringLiteral("车号"), QStringLiteral("毛重")}));
         QCOMPARE(form.reportRunner().data().rowCount(), 2);
         QStringList variables;
         for (const Report::ReportVariable &v : designer->reportTemplate().variables)
             variables << v.name + QLatin1Char('=') + v.value;
-        QCOMPARE(variables, (QStringList{QStringLiteral("车号="), QStringLiteral("司机="), QStringLiteral("日期="),
-                                         QStringLiteral("皮重="), QStringLiteral("毛重=")}));
+        QCOMPARE(variables,
+                 (QStringList{QStringLiteral("车号="), QStringLiteral("司机="), QStringLiteral("日期="),
+                              QStringLiteral("皮重="), QStringLiteral("毛重=")}));
     }
 
     void designLoadsAnExistingTemplate()
     {
-        addDefinition(1, QStringLiteral("有"), QStringLiteral("车号"), QStringLiteral("select 车号 from dict_czjl"));
+        addDefinition(1, QStringLiteral("有"), QStringLiteral("车号"),
+                      QStringLiteral("select 车号 from dict_czjl"));
         writeTemplate(QStringLiteral("有"));
         ReportManager &form = openManager(QStringLiteral("1"));
         form.designReport();
@@ -354,9 +366,10 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
-        QTest::newRow("database error") << QStringLiteral("  select    from dict_czjl ") << QStringLiteral("syntax error");
-        QTest::newRow("not a single select")
-            << QStringLiteral("select 1; delete from jl_bbgl") << QStringLiteral("报表语句不是单条查询语句，无法执行！");
+        QTest::newRow("database error")
+            << QStringLiteral("  select    from dict_czjl ") << QStringLiteral("syntax error");
+        QTest::newRow("not a single select") << QStringLiteral("select 1; delete from jl_bbgl")
+                                             << QStringLiteral("报表语句不是单条查询语句，无法执行！");
     }
 
     void rejectedStatementsStopTheCommand()
@@ -395,7 +408,8 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(QString, selector);
-        addDefinition(type, QStringLiteral("报"), QStringLiteral("车号"), QStringLiteral("  select  车号  from dict_czjl "));
+        addDefinition(type, QStringLiteral("报"), QStringLiteral("车号"),
+                      QStringLiteral("  select  车号  from dict_czjl "));
         ReportManager &form = openManager(QStringLiteral("2"));
         Shared().CurTableName = QStringLiteral("Dict_DWName");
         form.runReport();
@@ -427,7 +441,8 @@ private slots:
         // The preview belongs to the manager, so it outlives the selector.
         QVERIFY(form.reportRunner().lastPreview());
         QCOMPARE(form.reportRunner().data().rowCount(), 1);
-        QCOMPARE(form.reportRunner().data().value(0, QStringLiteral("车号")).toString(), QStringLiteral("苏B"));
+        QCOMPARE(form.reportRunner().data().value(0, QStringLiteral("车号")).toString(),
+                 QStringLiteral("苏B"));
     }
 
     void activationRereadsTheStationFileAndKeepsTheConnection()
@@ -449,7 +464,8 @@ private slots:
     void activationConnectsTheProgramFoldersDatabase()
     {
         // [DB] path is not read here: the file is always LocDB\LocDB.mdb of the program folder.
-        m_folder->setLocPara(QStringLiteral("DB"), QStringLiteral("path"), m_folder->filePath(QStringLiteral("gone.mdb")));
+        m_folder->setLocPara(QStringLiteral("DB"), QStringLiteral("path"),
+                             m_folder->filePath(QStringLiteral("gone.mdb")));
         DM().closeMain();
         ReportManager form;
         QVERIFY(form.connectCentralDatabase());
@@ -478,8 +494,9 @@ private slots:
         MessageLayer::queueAnswer(checkConfiguration ? QMessageBox::Yes : QMessageBox::No);
         MessageLayer::queueAnswer(runOffline ? QMessageBox::Yes : QMessageBox::No);
         QCOMPARE(form.connectCentralDatabase(), runOffline);
-        QCOMPARE(MessageLayer::shownTexts(), (QStringList{QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
-                                                          QStringLiteral("无法连接中心服务器，您确定脱机运行吗？")}));
+        QCOMPARE(MessageLayer::shownTexts(),
+                 (QStringList{QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
+                              QStringLiteral("无法连接中心服务器，您确定脱机运行吗？")}));
         QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("询问"));
         QCOMPARE(m_opened, checkConfiguration ? QStringList{QStringLiteral("ConnectForm")} : QStringList());
         QCOMPARE(m_ended, runOffline ? 0 : 1);

@@ -1,9 +1,9 @@
+#include "pdftext.h"
 #include "platform/jpegwriter.h"
 #include "platform/messagelayer.h"
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportrunner.h"
-#include "pdftext.h"
 
 #include <QAction>
 #include <QFile>
@@ -26,18 +26,22 @@ ReportRunner ticketRunner(int copies = 1)
     if (!runner.load(QStringLiteral(PONDERIX_SOURCE_DIR "/data/Report/过称单.rmf"), &error))
         qFatal("%s", qPrintable(error));
     ReportData data;
-    data.fields = {QStringLiteral("磅单号"), QStringLiteral("车号"), QStringLiteral("供货单位"), QStringLiteral("品名"),
-                   QStringLiteral("毛重"), QStringLiteral("皮重"), QStringLiteral("净重")};
+    data.fields = {QStringLiteral("磅单号"), QStringLiteral("车号"), QStringLiteral("供货单位"),
+                   QStringLiteral("品名"),   QStringLiteral("毛重"), QStringLiteral("皮重"),
+                   QStringLiteral("净重")};
     for (int i = 0; i < copies; ++i)
-        data.rows.append({QStringLiteral("2024030500%1").arg(i), QStringLiteral("苏A12345"), QStringLiteral("南京钢铁<有限>公司"),
-                          QStringLiteral("螺纹钢"), QStringLiteral("35.420"), QStringLiteral("12.100"),
-                          QStringLiteral("23.320")});
+        data.rows.append({QStringLiteral("2024030500%1").arg(i), QStringLiteral("苏A12345"),
+                          QStringLiteral("南京钢铁<有限>公司"), QStringLiteral("螺纹钢"),
+                          QStringLiteral("35.420"), QStringLiteral("12.100"), QStringLiteral("23.320")});
     runner.setData(data);
     runner.setVariable(QStringLiteral("dwmc"), QStringLiteral("华东码头称重站"));
     return runner;
 }
 
-QString pdfText(const QString &path) { return PdfFileText(path); }
+QString pdfText(const QString &path)
+{
+    return PdfFileText(path);
+}
 
 int darkPixels(const QImage &image)
 {
@@ -69,9 +73,11 @@ private slots:
         QVERIFY2(ReportExport::exportPdf(ticketRunner().prepare(), path, &error), qPrintable(error));
         // pdftotext joins characters that stand apart on the page, so spaces are not compared.
         const QString text = pdfText(path).remove(QLatin1Char(' '));
-        for (const QString &expected : {QStringLiteral("华东码头称重站"), QStringLiteral("过 磅 单"), QStringLiteral("苏A12345"),
-                                        QStringLiteral("南京钢铁<有限>公司"), QStringLiteral("35.420"), QStringLiteral("螺纹钢")})
-            QVERIFY2(text.contains(QString(expected).remove(QLatin1Char(' '))), qPrintable(expected + QStringLiteral(" not in: ") + text));
+        for (const QString &expected :
+             {QStringLiteral("华东码头称重站"), QStringLiteral("过 磅 单"), QStringLiteral("苏A12345"),
+              QStringLiteral("南京钢铁<有限>公司"), QStringLiteral("35.420"), QStringLiteral("螺纹钢")})
+            QVERIFY2(text.contains(QString(expected).remove(QLatin1Char(' '))),
+                     qPrintable(expected + QStringLiteral(" not in: ") + text));
     }
 
     void pdfKeepsPageSizeAndCount()
@@ -85,7 +91,9 @@ private slots:
         const QString info = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))), qPrintable(info));
         // 241 x 140 mm is 683.1 x 396.9 points, which Qt rounds to whole points
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+683(\\.\\d+)? x 39[67](\\.\\d+)? pts"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(
+                     QStringLiteral("Page size:\\s+683(\\.\\d+)? x 39[67](\\.\\d+)? pts"))),
+                 qPrintable(info));
     }
 
     // A long output tells its progress page by page; stopped, it leaves no file behind.
@@ -142,10 +150,11 @@ private slots:
         f.close();
         QString error;
         QVERIFY(JpegCodec::read(path, &error).isNull());
-        QVERIFY2(QRegularExpression(QStringLiteral("^JPEG error #\\d+$")).match(error).hasMatch(), qPrintable(error));
+        QVERIFY2(QRegularExpression(QStringLiteral("^JPEG error #\\d+$")).match(error).hasMatch(),
+                 qPrintable(error));
         QVERIFY(!JpegCodec::write(QImage(), path, 90, &error));
-        QVERIFY(!JpegCodec::write(QImage(8, 8, QImage::Format_RGB32), dir.filePath(QStringLiteral("no/such/dir.jpg")), 90,
-                                  &error));
+        QVERIFY(!JpegCodec::write(QImage(8, 8, QImage::Format_RGB32),
+                                  dir.filePath(QStringLiteral("no/such/dir.jpg")), 90, &error));
     }
 
     void bmpPagesOnePerPage()
@@ -215,14 +224,17 @@ private slots:
         QVERIFY(preview.zoom() < 2.0);
 
         QTemporaryDir dir;
-        MessageLayer::queueFileName(dir.filePath(QStringLiteral("预览")), ReportPreview::exportFilters().at(0));
+        MessageLayer::queueFileName(dir.filePath(QStringLiteral("预览")),
+                                    ReportPreview::exportFilters().at(0));
         QVERIFY(preview.exportReport());
         QVERIFY(pdfText(dir.filePath(QStringLiteral("预览.pdf"))).contains(QStringLiteral("华东码头称重站")));
-        MessageLayer::queueFileName(dir.filePath(QStringLiteral("数据.xls")), ReportPreview::exportFilters().at(1));
+        MessageLayer::queueFileName(dir.filePath(QStringLiteral("数据.xls")),
+                                    ReportPreview::exportFilters().at(1));
         QVERIFY(preview.exportReport());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("数据.xls"))));
         QVERIFY(!preview.exportReport()); // cancelled dialog
-        QVERIFY(!preview.exportTo(dir.filePath(QStringLiteral("no/such/dir/x.pdf")), ReportPreview::ExportFormat::Pdf));
+        QVERIFY(!preview.exportTo(dir.filePath(QStringLiteral("no/such/dir/x.pdf")),
+                                  ReportPreview::ExportFormat::Pdf));
         QCOMPARE(MessageLayer::shown().last().caption, QStringLiteral("信息提示"));
     }
 

@@ -2,33 +2,33 @@
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
+#include "pdftext.h"
 #include "platform/messagelayer.h"
+#include "platform/report/reportpainter.h"
 #include "platform/report/reportrunner.h"
 #include "platform/sqldialect.h"
+#include "programfolderfixture.h"
 #include "reports/periodselector.h"
 #include "reports/periodselectorform.h"
 #include "reports/reportdefinition.h"
 #include "reports/reportrun.h"
 #include "reports/reportrunstate.h"
-#include "pdftext.h"
-#include "platform/report/reportpainter.h"
-#include "programfolderfixture.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QElapsedTimer>
-#include <QProgressDialog>
-#include <QTimer>
 #include <QDir>
-#include <QFileInfo>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QTemporaryDir>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -37,15 +37,16 @@ Q_DECLARE_METATYPE(ReportPeriod)
 
 namespace {
 
-ReportDefinition definition(const QStringList &columns, bool summed, const QString &name = QStringLiteral("日报"))
+ReportDefinition definition(const QStringList &columns, bool summed,
+                            const QString &name = QStringLiteral("日报"))
 {
     const QSqlDatabase db = DM().mainConnect();
     ComposedDefinition composed;
     QString error;
-    if (!ComposeReportDefinition(QSet<QString>(columns.begin(), columns.end()), summed,
-                                 TableColumns(db, QStringLiteral("DICT_CZJL")),
-                                 [&db](const QString &n) { return SqlDialect::quoteIdentifier(db, n); }, &composed,
-                                 &error))
+    if (!ComposeReportDefinition(
+            QSet<QString>(columns.begin(), columns.end()), summed,
+            TableColumns(db, QStringLiteral("DICT_CZJL")),
+            [&db](const QString &n) { return SqlDialect::quoteIdentifier(db, n); }, &composed, &error))
         qFatal("cannot compose: %s", qPrintable(error));
     ReportDefinition d;
     d.bbmc = name;
@@ -77,8 +78,10 @@ class TestReportRuns : public QObject
 
     void addRecord(const QString &time, const QString &plate, int gross, const QString &remark = {})
     {
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重, 备注) values (?, ?, ?, ?, ?)"),
-                           {time, time.left(10), plate, gross, remark}));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral(
+                "insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重, 备注) values (?, ?, ?, ?, ?)"),
+            {time, time.left(10), plate, gross, remark}));
     }
     void writeTemplate(const QString &name)
     {
@@ -89,7 +92,9 @@ class TestReportRuns : public QObject
     }
     int scratchRows(const QString &station)
     {
-        return GetFirstFieldText(QStringLiteral("select count(*) from dict_czjl_cx where cx_soft=?"), {station}).toInt();
+        return GetFirstFieldText(QStringLiteral("select count(*) from dict_czjl_cx where cx_soft=?"),
+                                 {station})
+            .toInt();
     }
     Report::ReportData fill(const ReportDefinition &d, const ReportPeriod &period, const QString &station,
                             bool *ok = nullptr, QString *error = nullptr)
@@ -99,7 +104,8 @@ class TestReportRuns : public QObject
             RestrictToPeriod(ReportRun().ReportStatement, MakePeriodCondition(DM().mainConnect(), period));
         Report::ReportData rows;
         QString reason;
-        const bool filled = ReportRuns::FillScratchTable(DM().mainConnect(), s, d.jdm, station, &rows, &reason);
+        const bool filled =
+            ReportRuns::FillScratchTable(DM().mainConnect(), s, d.jdm, station, &rows, &reason);
         if (ok)
             *ok = filled;
         if (error)
@@ -124,10 +130,7 @@ private slots:
         addRecord(QStringLiteral("2024-11-15 10:00:00"), QStringLiteral("苏B"), 90);
         MessageLayer::clearShown();
     }
-    void cleanup()
-    {
-        m_folder.reset();
-    }
+    void cleanup() { m_folder.reset(); }
 
     void periodConditions_data()
     {
@@ -137,8 +140,10 @@ private slots:
         const QString month = QStringLiteral("substr(称重日期,1,7)=?");
         QTest::newRow("day") << ReportPeriod::ofDay(QDate(2024, 3, 5)) << QStringLiteral("称重日期=?")
                              << QStringList{QStringLiteral("2024-03-05")};
-        QTest::newRow("month 3") << ReportPeriod::ofMonth(2024, 3) << month << QStringList{QStringLiteral("2024-03")};
-        QTest::newRow("month 11") << ReportPeriod::ofMonth(2024, 11) << month << QStringList{QStringLiteral("2024-11")};
+        QTest::newRow("month 3") << ReportPeriod::ofMonth(2024, 3) << month
+                                 << QStringList{QStringLiteral("2024-03")};
+        QTest::newRow("month 11") << ReportPeriod::ofMonth(2024, 11) << month
+                                  << QStringList{QStringLiteral("2024-11")};
         QTest::newRow("quarter 1") << ReportPeriod::ofQuarter(2024, 1)
                                    << "(" + month + " or " + month + " or " + month + ")"
                                    << QStringList{QStringLiteral("2024-01"), QStringLiteral("2024-02"),
@@ -176,10 +181,13 @@ private slots:
             << QStringLiteral("select 车号 from dict_czjl where (备注='mix' or 车号='b') and C") << false;
         QTest::newRow("group part follows")
             << QStringLiteral("  select  车号,sum(毛重) as 毛重  from dict_czjl  group by 车号")
-            << QStringLiteral("select  车号,sum(毛重) as 毛重  from dict_czjl where C group by 车号") << false;
+            << QStringLiteral("select  车号,sum(毛重) as 毛重  from dict_czjl where C group by 车号")
+            << false;
         QTest::newRow("where and group")
             << QStringLiteral("SELECT 车号,COUNT(车号) AS 车数 FROM DICT_CZJL WHERE 毛重>0 GROUP BY 车号")
-            << QStringLiteral("SELECT 车号,COUNT(车号) AS 车数 FROM DICT_CZJL WHERE (毛重>0) and C GROUP BY 车号") << false;
+            << QStringLiteral(
+                   "SELECT 车号,COUNT(车号) AS 车数 FROM DICT_CZJL WHERE (毛重>0) and C GROUP BY 车号")
+            << false;
         QTest::newRow("weighing time shown")
             << QStringLiteral("select 称重时间1,车号 from dict_czjl group by 称重时间1,车号")
             << QStringLiteral("select 称重时间1,车号 from dict_czjl where C group by 称重时间1,车号") << true;
@@ -203,7 +211,8 @@ private slots:
         d.bbmc = QStringLiteral("周报");
         SetReportRunState(d);
         QCOMPARE(ReportRun().ReportSql, QStringLiteral("SELECT 车号,毛重 FROM DICT_CZJL WHERE 备注='AB'"));
-        QCOMPARE(ReportRun().ReportStatement, QStringLiteral("select 车号,毛重 from dict_czjl where 备注='ab'"));
+        QCOMPARE(ReportRun().ReportStatement,
+                 QStringLiteral("select 车号,毛重 from dict_czjl where 备注='ab'"));
         QCOMPARE(ReportRun().ReportColumnList, d.jdm);
         QVERIFY(ReportRun().ReportTemplatePath.endsWith(QStringLiteral("/Report/周报.rls")));
     }
@@ -214,10 +223,12 @@ private slots:
         QTest::addColumn<QStringList>("grosses");
         QTest::newRow("day 2024-03-05") << ReportPeriod::ofDay(QDate(2024, 3, 5)) << QStringList{"10", "20"};
         QTest::newRow("empty day") << ReportPeriod::ofDay(QDate(2024, 3, 7)) << QStringList{};
-        QTest::newRow("month 2024-03") << ReportPeriod::ofMonth(2024, 3) << QStringList{"30", "10", "20", "40"};
+        QTest::newRow("month 2024-03")
+            << ReportPeriod::ofMonth(2024, 3) << QStringList{"30", "10", "20", "40"};
         QTest::newRow("month 2024-11") << ReportPeriod::ofMonth(2024, 11) << QStringList{"90"};
         QTest::newRow("quarter 2023-4") << ReportPeriod::ofQuarter(2023, 4) << QStringList{"60", "70"};
-        QTest::newRow("quarter 2024-1") << ReportPeriod::ofQuarter(2024, 1) << QStringList{"80", "30", "10", "20", "40"};
+        QTest::newRow("quarter 2024-1")
+            << ReportPeriod::ofQuarter(2024, 1) << QStringList{"80", "30", "10", "20", "40"};
         QTest::newRow("quarter 2023-3") << ReportPeriod::ofQuarter(2023, 3) << QStringList{"50"};
         QTest::newRow("year 2023") << ReportPeriod::ofYear(2023) << QStringList{"50", "60", "70"};
         QTest::newRow("empty year") << ReportPeriod::ofYear(1999) << QStringList{};
@@ -230,8 +241,8 @@ private slots:
         bool ok = false;
         QString error;
         const Report::ReportData rows =
-            fill(definition({QStringLiteral("称重时间1"), QStringLiteral("毛重")}, false), period, QStringLiteral("1"),
-                 &ok, &error);
+            fill(definition({QStringLiteral("称重时间1"), QStringLiteral("毛重")}, false), period,
+                 QStringLiteral("1"), &ok, &error);
         QVERIFY2(ok, qPrintable(error));
         // Read back in weighing order because the report shows 称重时间1.
         QCOMPARE(rowsOf(rows, {QStringLiteral("毛重")}), grosses);
@@ -242,10 +253,12 @@ private slots:
     void summedReportKeepsItsGrouping()
     {
         bool ok = false;
-        const Report::ReportData rows = fill(definition({QStringLiteral("车号"), QStringLiteral("毛重"), QStringLiteral("车数")}, false),
-                                             ReportPeriod::ofQuarter(2024, 1), QStringLiteral("1"), &ok);
+        const Report::ReportData rows =
+            fill(definition({QStringLiteral("车号"), QStringLiteral("毛重"), QStringLiteral("车数")}, false),
+                 ReportPeriod::ofQuarter(2024, 1), QStringLiteral("1"), &ok);
         QVERIFY(ok);
-        QStringList got = rowsOf(rows, {QStringLiteral("车号"), QStringLiteral("毛重"), QStringLiteral("车数")});
+        QStringList got =
+            rowsOf(rows, {QStringLiteral("车号"), QStringLiteral("毛重"), QStringLiteral("车数")});
         got.sort();
         QCOMPARE(got, (QStringList{QStringLiteral("苏A|160|4"), QStringLiteral("苏B|20|1")}));
     }
@@ -257,7 +270,8 @@ private slots:
         d.jdm = QStringLiteral("车号,毛重");
         d.bbsql = QStringLiteral("select 车号,毛重 from dict_czjl where 备注='mix' or 车号='苏B'");
         bool ok = false;
-        const Report::ReportData rows = fill(d, ReportPeriod::ofDay(QDate(2024, 3, 5)), QStringLiteral("1"), &ok);
+        const Report::ReportData rows =
+            fill(d, ReportPeriod::ofDay(QDate(2024, 3, 5)), QStringLiteral("1"), &ok);
         QVERIFY(ok);
         QStringList got = rowsOf(rows, {QStringLiteral("毛重")});
         got.sort();
@@ -271,7 +285,8 @@ private slots:
         fill(d, ReportPeriod::ofYear(2024), QStringLiteral("1"), &ok);
         QVERIFY(ok);
         QCOMPARE(scratchRows(QStringLiteral("1")), 6);
-        const Report::ReportData other = fill(d, ReportPeriod::ofDay(QDate(2024, 3, 5)), QStringLiteral("2"), &ok);
+        const Report::ReportData other =
+            fill(d, ReportPeriod::ofDay(QDate(2024, 3, 5)), QStringLiteral("2"), &ok);
         QVERIFY(ok);
         QCOMPARE(other.rowCount(), 2);
         QCOMPARE(scratchRows(QStringLiteral("1")), 6);
@@ -288,12 +303,14 @@ private slots:
         QTest::addColumn<QString>("jdm");
         QTest::addColumn<QString>("bbsql");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("unknown column") << QStringLiteral("毛重,cx_run") << QStringLiteral("select 毛重 from dict_czjl")
-                                        << QStringLiteral("报表字段“cx_run”不存在");
+        QTest::newRow("unknown column")
+            << QStringLiteral("毛重,cx_run") << QStringLiteral("select 毛重 from dict_czjl")
+            << QStringLiteral("报表字段“cx_run”不存在");
         QTest::newRow("no columns") << QString() << QStringLiteral("  select    from dict_czjl ")
                                     << QStringLiteral("报表没有选择显示字段");
         QTest::newRow("summed without a group")
-            << QStringLiteral("毛重") << QStringLiteral("  select  sum(毛重) as 毛重  from dict_czjl  group by")
+            << QStringLiteral("毛重")
+            << QStringLiteral("  select  sum(毛重) as 毛重  from dict_czjl  group by")
             << QStringLiteral("syntax error");
     }
 
@@ -303,7 +320,8 @@ private slots:
         QFETCH(QString, bbsql);
         QFETCH(QString, reason);
         bool ok = false;
-        fill(definition({QStringLiteral("毛重")}, false), ReportPeriod::ofYear(2024), QStringLiteral("1"), &ok);
+        fill(definition({QStringLiteral("毛重")}, false), ReportPeriod::ofYear(2024), QStringLiteral("1"),
+             &ok);
         QVERIFY(ok);
         ReportDefinition d;
         d.jdm = jdm;
@@ -381,15 +399,18 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("demo"));
         // The statement is the one the definition form makes for those columns.
-        const ReportDefinition composed = definition(shipped.jdm.split(QLatin1Char(',')), false, shipped.bbmc);
+        const ReportDefinition composed =
+            definition(shipped.jdm.split(QLatin1Char(',')), false, shipped.bbmc);
         QCOMPARE(shipped.jdm, composed.jdm);
         QCOMPARE(shipped.bbsql, composed.bbsql);
 
         const QString ticket = QStringLiteral("20240305000123");
-        QVERIFY(ExecSQLStr(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 磅单号, 车号, 品名, 毛重, 皮重, 净重) "
-                                          "values ('2024-03-05 10:00:00', '2024-03-05', ?, '苏E88888', '螺纹钢', "
-                                          "35.42, 12.1, 23.32)"),
-                           {ticket}));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral(
+                "insert into DICT_CZJL (称重时间1, 称重日期, 磅单号, 车号, 品名, 毛重, 皮重, 净重) "
+                "values ('2024-03-05 10:00:00', '2024-03-05', ?, '苏E88888', '螺纹钢', "
+                "35.42, 12.1, 23.32)"),
+            {ticket}));
         SetReportRunState(shipped);
         QDir().mkpath(QFileInfo(ReportRun().ReportTemplatePath).absolutePath());
         QVERIFY(QFile::copy(demo.filePath(QStringLiteral("Report/") + shipped.bbmc + QStringLiteral(".rls")),
@@ -413,7 +434,8 @@ private slots:
 
     void runPreviewsTheRowsAndCloses()
     {
-        SetReportRunState(definition({QStringLiteral("车号"), QStringLiteral("毛重")}, false, QStringLiteral("季报")));
+        SetReportRunState(
+            definition({QStringLiteral("车号"), QStringLiteral("毛重")}, false, QStringLiteral("季报")));
         writeTemplate(QStringLiteral("季报"));
         Report::ReportRunner runner;
         QuarterPeriodForm quarter(runner);
@@ -453,7 +475,8 @@ private slots:
         year.yearEdit()->setValue(2023);
         MessageLayer::queueAnswer(create ? QMessageBox::Ok : QMessageBox::Cancel);
         QCOMPARE(year.runQuery(), create ? ReportRuns::Outcome::Previewed : ReportRuns::Outcome::Cancelled);
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?")});
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?")});
         QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("信息提示"));
         QCOMPARE(year.result(), create ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(bool(runner.lastPreview()), create);
@@ -471,10 +494,11 @@ private slots:
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<bool>("summed");
         QTest::addColumn<int>("rowCount");
-        QTest::newRow("every record") << QStringList{QStringLiteral("车号"), QStringLiteral("品名"),
-                                                     QStringLiteral("毛重")}
-                                      << false << 200000;
-        QTest::newRow("summed by goods") << QStringList{QStringLiteral("品名"), QStringLiteral("毛重")} << true << 40;
+        QTest::newRow("every record")
+            << QStringList{QStringLiteral("车号"), QStringLiteral("品名"), QStringLiteral("毛重")} << false
+            << 200000;
+        QTest::newRow("summed by goods")
+            << QStringList{QStringLiteral("品名"), QStringLiteral("毛重")} << true << 40;
     }
 
     void aLargePeriodFillsWhileTheWindowRuns()
@@ -489,8 +513,8 @@ private slots:
                            "from (select i, date('2022-01-01', '+' || (i % 365) || ' days') as d from n)")));
         const ReportDefinition d = definition(columns, summed);
         SetReportRunState(d);
-        const PeriodStatement s = RestrictToPeriod(ReportRun().ReportStatement,
-                                                   MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
+        const PeriodStatement s = RestrictToPeriod(
+            ReportRun().ReportStatement, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
         QElapsedTimer clock;
         qint64 last = 0, widestGap = 0;
         int ticks = 0;
@@ -525,16 +549,17 @@ private slots:
         QCOMPARE(scratchRows(QStringLiteral("1")), rowCount);
 
         bool ok = false;
-        const Report::ReportData inPlace = fill(d, ReportPeriod::ofYear(2022), QStringLiteral("1"), &ok, &error);
+        const Report::ReportData inPlace =
+            fill(d, ReportPeriod::ofYear(2022), QStringLiteral("1"), &ok, &error);
         QVERIFY2(ok, qPrintable(error));
         QCOMPARE(apart.fields, inPlace.fields);
         QVERIFY(apart.rows == inPlace.rows);
         double total = 0;
         for (int r = 0; r < apart.rowCount(); ++r)
             total += apart.value(r, QStringLiteral("毛重")).toDouble();
-        QCOMPARE(total,
-                 GetFirstFieldText(QStringLiteral("select sum(毛重) from DICT_CZJL where 称重日期 like '2022-%'"))
-                     .toDouble());
+        QCOMPARE(total, GetFirstFieldText(
+                            QStringLiteral("select sum(毛重) from DICT_CZJL where 称重日期 like '2022-%'"))
+                            .toDouble());
     }
 
     // 取消 in the progress window stops the run, whether it waits on another station or runs: the
@@ -578,7 +603,8 @@ private slots:
             // Held by another station, the run is surely waiting when 取消 is clicked.
             QTimer::singleShot(anotherStationHolds ? 300 : 0, &year, [&] {
                 auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-                shown = progress && progress->isVisible() && progress->windowTitle() == QStringLiteral("报表");
+                shown =
+                    progress && progress->isVisible() && progress->windowTitle() == QStringLiteral("报表");
                 QPushButton *cancel = progress ? progress->findChild<QPushButton *>() : nullptr;
                 if (cancel) {
                     QTest::mouseClick(cancel, Qt::LeftButton);
@@ -621,20 +647,21 @@ private slots:
                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000) "
                            "select '2022-05-01 10:00:00', '2022-05-01', '苏F' || i, i from n")));
         SetReportRunState(d);
-        const PeriodStatement s = RestrictToPeriod(ReportRun().ReportStatement,
-                                                   MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
+        const PeriodStatement s = RestrictToPeriod(
+            ReportRun().ReportStatement, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
         std::atomic<bool> stop{false};
         Report::ReportData rows;
         QString error;
         const ReportRuns::FillResult result = ReportRuns::FillScratchTableApart(
-            DM().mainConnect(), s, d.jdm, QStringLiteral("1"), &rows, &error, [&stop](int) { stop = true; }, &stop);
+            DM().mainConnect(), s, d.jdm, QStringLiteral("1"), &rows, &error, [&stop](int) { stop = true; },
+            &stop);
         QCOMPARE(result, ReportRuns::FillResult::Stopped);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(rows.rowCount(), 0);
         QCOMPARE(scratchRows(QStringLiteral("1")), 6);
         // The connection that was stopped leaves nothing locked: the next run goes through.
-        QCOMPARE(ReportRuns::FillScratchTableApart(DM().mainConnect(), s, d.jdm, QStringLiteral("1"), &rows, &error,
-                                                   {}, nullptr),
+        QCOMPARE(ReportRuns::FillScratchTableApart(DM().mainConnect(), s, d.jdm, QStringLiteral("1"), &rows,
+                                                   &error, {}, nullptr),
                  ReportRuns::FillResult::Filled);
         QCOMPARE(rows.rowCount(), 300000);
     }
@@ -650,7 +677,8 @@ private slots:
         Report::ReportRunner runner;
         DayPeriodForm day(runner);
         QCOMPARE(day.runQuery(), ReportRuns::Outcome::Failed);
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("报表查询失败：报表语句不是单条查询语句")});
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("报表查询失败：报表语句不是单条查询语句")});
         QVERIFY(!runner.lastPreview());
         QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from DICT_CZJL")), QStringLiteral("9"));
     }

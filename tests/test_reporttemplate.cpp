@@ -35,7 +35,8 @@ ReportTemplate fullTemplate()
     t.paperSize = QSizeF(233.6, 92.6);
     t.landscape = true;
     t.margins = QMarginsF(10, 8.5, 10, 7);
-    t.variables = {{QStringLiteral("dwmc"), QStringLiteral("华东<码头>&\"一号\"")}, {QStringLiteral("kssj"), {}}};
+    t.variables = {{QStringLiteral("dwmc"), QStringLiteral("华东<码头>&\"一号\"")},
+                   {QStringLiteral("kssj"), {}}};
     ReportBand &title = t.ensureBand(BandKind::Title);
     title.height = 14;
     ReportItem text;
@@ -77,9 +78,10 @@ ReportTemplate fullTemplate()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     group.items << picture;
-    t.grid.columns = {{QStringLiteral("车号"), QStringLiteral("车 号"), 30, Qt::AlignHCenter | Qt::AlignVCenter, {}, false},
-                      {QStringLiteral("净重"), QStringLiteral("净重"), 22.5, Qt::AlignRight | Qt::AlignVCenter,
-                       QStringLiteral("0.000"), true}};
+    t.grid.columns = {
+        {QStringLiteral("车号"), QStringLiteral("车 号"), 30, Qt::AlignHCenter | Qt::AlignVCenter, {}, false},
+        {QStringLiteral("净重"), QStringLiteral("净重"), 22.5, Qt::AlignRight | Qt::AlignVCenter,
+         QStringLiteral("0.000"), true}};
     t.grid.rowHeight = 5.5;
     t.grid.totalsCaption = QStringLiteral("总计");
     return t;
@@ -109,7 +111,8 @@ private slots:
         QCOMPARE(loaded.bands.size(), original.bands.size());
         for (int b = 0; b < original.bands.size(); ++b)
             for (int i = 0; i < original.bands[b].items.size(); ++i)
-                QVERIFY2(loaded.bands[b].items[i] == original.bands[b].items[i], qPrintable(QString::number(i)));
+                QVERIFY2(loaded.bands[b].items[i] == original.bands[b].items[i],
+                         qPrintable(QString::number(i)));
         QVERIFY(loaded.grid == original.grid);
         QVERIFY(loaded == original);
         QCOMPARE(loaded.toXml(), original.toXml());
@@ -164,7 +167,8 @@ private slots:
         QTest::newRow("other xml") << QByteArray("<?xml version=\"1.0\"?><report/>");
         QTest::newRow("truncated") << fullTemplate().toXml().left(300);
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("bad number") << QByteArray("<ponderix-report version=\"1\"><page width=\"x\"/></ponderix-report>");
+        QTest::newRow("bad number") << QByteArray(
+            "<ponderix-report version=\"1\"><page width=\"x\"/></ponderix-report>");
     }
 
     void unreadableFiles()
@@ -224,13 +228,18 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("kind");
         const QDir data(QStringLiteral(PONDERIX_SOURCE_DIR "/data/Report"));
-        for (const QString &name : {QStringLiteral("过称单"), QStringLiteral("过称单(横条式)"),
-                                    QStringLiteral("过称单(横式两栏多行)"), QStringLiteral("过称单(竖式三联)")})
-            QTest::newRow(qPrintable(name)) << data.filePath(name + QStringLiteral(".rmf")) << int(TemplateKind::Ticket);
-        for (const QString &name : {QStringLiteral("车号--毛皮净称重记录明细报表"), QStringLiteral("拣货人员工作量分析日报表"),
-                                    QStringLiteral("拣货人员工作量分析汇总报表"), QStringLiteral("产品出错机率分析报表")})
-            QTest::newRow(qPrintable(name)) << data.filePath(name + QStringLiteral(".rls")) << int(TemplateKind::Grid);
-        for (const QString &res : {FixedLayout::CheckWeighing, FixedLayout::PickerErrorRate, FixedLayout::BoxErrorRate})
+        for (const QString &name :
+             {QStringLiteral("过称单"), QStringLiteral("过称单(横条式)"),
+              QStringLiteral("过称单(横式两栏多行)"), QStringLiteral("过称单(竖式三联)")})
+            QTest::newRow(qPrintable(name))
+                << data.filePath(name + QStringLiteral(".rmf")) << int(TemplateKind::Ticket);
+        for (const QString &name :
+             {QStringLiteral("车号--毛皮净称重记录明细报表"), QStringLiteral("拣货人员工作量分析日报表"),
+              QStringLiteral("拣货人员工作量分析汇总报表"), QStringLiteral("产品出错机率分析报表")})
+            QTest::newRow(qPrintable(name))
+                << data.filePath(name + QStringLiteral(".rls")) << int(TemplateKind::Grid);
+        for (const QString &res :
+             {FixedLayout::CheckWeighing, FixedLayout::PickerErrorRate, FixedLayout::BoxErrorRate})
             QTest::newRow(qPrintable(res)) << res << int(TemplateKind::Ticket);
     }
 

@@ -11,9 +11,9 @@ namespace {
 
 QStringList contactBlock()
 {
-    return {QStringLiteral("助记符"), QStringLiteral("地址"), QStringLiteral("联系人"),
+    return {QStringLiteral("助记符"), QStringLiteral("地址"),  QStringLiteral("联系人"),
             QStringLiteral("电话"),   QStringLiteral("Email"), QStringLiteral("开户行"),
-            QStringLiteral("帐号"),   QStringLiteral("税号"), QStringLiteral("备注")};
+            QStringLiteral("帐号"),   QStringLiteral("税号"),  QStringLiteral("备注")};
 }
 
 bool exec(const QString &sql, const QVariantList &binds = {})
@@ -54,25 +54,29 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
-        auto row = [](const char *table, QStringList cols) { QTest::newRow(table) << QString::fromUtf8(table) << cols; };
+        auto row = [](const char *table, QStringList cols) {
+            QTest::newRow(table) << QString::fromUtf8(table) << cols;
+        };
         row("Dict_SSJC", {QStringLiteral("省市名称"), QStringLiteral("省市简称")});
         row("Dict_DWName", QStringList{QStringLiteral("编码"), QStringLiteral("供货单位")} + contactBlock());
         row("Dict_WHName", QStringList{QStringLiteral("编码"), QStringLiteral("运货单位")} + contactBlock());
-        row("Dict_DLSName", QStringList{QStringLiteral("单位编码"), QStringLiteral("单位名称")} + contactBlock());
-        row("Dict_THName", QStringList{QStringLiteral("单位编码"), QStringLiteral("提货单位")} + contactBlock());
+        row("Dict_DLSName",
+            QStringList{QStringLiteral("单位编码"), QStringLiteral("单位名称")} + contactBlock());
+        row("Dict_THName",
+            QStringList{QStringLiteral("单位编码"), QStringLiteral("提货单位")} + contactBlock());
         row("Dict_CMName", QStringList{QStringLiteral("编码"), QStringLiteral("原皮重")} + contactBlock());
         row("DICT_YWLX", {QStringLiteral("编码"), QStringLiteral("业务类别"), QStringLiteral("助记符")});
-        row("Dict_HWName", {QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("助记符"), QStringLiteral("备注"),
-                            QStringLiteral("单件重量")});
+        row("Dict_HWName", {QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("助记符"),
+                            QStringLiteral("备注"), QStringLiteral("单件重量")});
         row("dict_gg", {QStringLiteral("序号"), QStringLiteral("品名"), QStringLiteral("规格")});
-        row("Dict_CWName", {QStringLiteral("编码"), QStringLiteral("货位"), QStringLiteral("助记符"), QStringLiteral("备注"),
-                            QStringLiteral("金额")});
-        row("Dict_FHRY", {QStringLiteral("车号"), QStringLiteral("发货人"), QStringLiteral("助记符"), QStringLiteral("电话"),
-                          QStringLiteral("备注")});
+        row("Dict_CWName", {QStringLiteral("编码"), QStringLiteral("货位"), QStringLiteral("助记符"),
+                            QStringLiteral("备注"), QStringLiteral("金额")});
+        row("Dict_FHRY", {QStringLiteral("车号"), QStringLiteral("发货人"), QStringLiteral("助记符"),
+                          QStringLiteral("电话"), QStringLiteral("备注")});
         row("Dict_Car", {QStringLiteral("车号"), QStringLiteral("执行标准"), QStringLiteral("助记符"),
                          QStringLiteral("身份证"), QStringLiteral("电话"), QStringLiteral("备注")});
-        row("Dict_shry", {QStringLiteral("编码"), QStringLiteral("执行标准"), QStringLiteral("助记符"), QStringLiteral("电话"),
-                          QStringLiteral("备注")});
+        row("Dict_shry", {QStringLiteral("编码"), QStringLiteral("执行标准"), QStringLiteral("助记符"),
+                          QStringLiteral("电话"), QStringLiteral("备注")});
         row("t_hgyy_t", {QStringLiteral("编码"), QStringLiteral("合格原因")});
         row("t_bhgyy_t", {QStringLiteral("编码"), QStringLiteral("不合格原因")});
         row("dict_jhgl", {QStringLiteral("流水号"), QStringLiteral("计划单号"), QStringLiteral("任务号"),
@@ -103,8 +107,11 @@ private slots:
     {
         QVERIFY(exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values (?, ?, ?)"),
                      {QStringLiteral("ab01"), QStringLiteral("Acme"), QStringLiteral("acm")}));
-        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码=?"), {QStringLiteral("AB01")}), 1);
-        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 助记符 like ?"), {QStringLiteral("%ACM%")}),
+        QCOMPARE(
+            count(QStringLiteral("select count(*) from Dict_DWName where 编码=?"), {QStringLiteral("AB01")}),
+            1);
+        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 助记符 like ?"),
+                       {QStringLiteral("%ACM%")}),
                  1);
         // A key typed twice is refused by the table as well as by the forms.
         QVERIFY(!exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values (?, ?)"),
@@ -117,9 +124,12 @@ private slots:
             QVERIFY(exec(QStringLiteral("insert into dict_gg (品名, 规格) values (?, ?)"),
                          {QStringLiteral("钢材"), QStringLiteral("规格%1").arg(i)}));
         QCOMPARE(count(QStringLiteral("select count(distinct 序号) from dict_gg")), 3);
-        QVERIFY(exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values (?, ?)"), {QStringLiteral("T-01"), 1.5}));
-        QVERIFY(exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values (?, ?)"), {QStringLiteral("T-01"), 2}));
-        QVERIFY(exec(QStringLiteral("update dict_jhgl set 完成数量=完成数量+? where 任务号=?"), {3, QStringLiteral("t-01")}));
+        QVERIFY(exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values (?, ?)"),
+                     {QStringLiteral("T-01"), 1.5}));
+        QVERIFY(exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values (?, ?)"),
+                     {QStringLiteral("T-01"), 2}));
+        QVERIFY(exec(QStringLiteral("update dict_jhgl set 完成数量=完成数量+? where 任务号=?"),
+                     {3, QStringLiteral("t-01")}));
         QCOMPARE(count(QStringLiteral("select sum(完成数量)*10 from dict_jhgl")), 95);
     }
 

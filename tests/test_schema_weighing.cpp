@@ -30,8 +30,8 @@ QStringList weighingColumns()
                   QStringLiteral("含油"),      QStringLiteral("杂质"),      QStringLiteral("另增")};
     for (int i = 1; i <= 10; ++i)
         c << QStringLiteral("备用字段%1").arg(i);
-    c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成") << QStringLiteral("剩余")
-      << QStringLiteral("是否完成");
+    c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成")
+      << QStringLiteral("剩余") << QStringLiteral("是否完成");
     return c;
 }
 
@@ -64,17 +64,18 @@ private slots:
     {
         const QStringList insertColumns = weighingColumns();
         QCOMPARE(insertColumns.size(), 60);
-        const QStringList expected = QStringList{QStringLiteral("流水号")} + insertColumns
-                                     + QStringList{QStringLiteral("秤号2"), QStringLiteral("样本重量"),
-                                                   QStringLiteral("样本数量")};
+        const QStringList expected =
+            QStringList{QStringLiteral("流水号")} + insertColumns +
+            QStringList{QStringLiteral("秤号2"), QStringLiteral("样本重量"), QStringLiteral("样本数量")};
         QCOMPARE(tableColumns(QStringLiteral("DICT_CZJL_first")), expected);
         QCOMPARE(tableColumns(QStringLiteral("DICT_CZJL")), expected);
     }
 
     void serialNumberGrowsAndWeightsSumAsNumbers()
     {
-        const QString insert = QStringLiteral("insert into DICT_CZJL_first (磅单号, 毛重, 皮重, 净重, 称重日期) "
-                                              "values (?, ?, ?, ?, ?)");
+        const QString insert =
+            QStringLiteral("insert into DICT_CZJL_first (磅单号, 毛重, 皮重, 净重, 称重日期) "
+                           "values (?, ?, ?, ?, ?)");
         // Values reach the table as the weighing screen formats them: fixed width, blank-padded.
         run(insert, {QStringLiteral("T1"), QStringLiteral("  12.500"), QStringLiteral("   2.500"),
                      QStringLiteral("  10.000"), QStringLiteral("2024-03-01")});
@@ -120,14 +121,15 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("value");
-        const char *rows[][2] = {{"0401", "过称单"}, {"0402", "01"}, {"0403", "1"}, {"0404", "0"}, {"0405", "1#"},
-                                 {"0406", "2"},     {"0407", "5"},  {"0408", "1"}, {"0409", "1"}, {"0410", "1"},
-                                 {"0411", "2"},     {"0412", "1"},  {"0413", "1"}, {"0414", "3"}, {"0416", "1001"},
-                                 {"0417", "0"},     {"0418", "0"},  {"0810", "1"}, {"5002", "1"}, {"5005", "1"},
-                                 {"5007", ""},      {"5008", ""},   {"5009", "1"}, {"5010", "1"}, {"5100", "1"},
-                                 {"5101", "1"},     {"5102", "5"},  {"5103", "10"}, {"5104", "2"}, {"5105", "1"},
-                                 {"5106", "1"},     {"5107", "1"},  {"5108", "1"}, {"5110", "1"}, {"6001", "2"},
-                                 {"6002", "8"}};
+        const char *rows[][2] = {{"0401", "过称单"}, {"0402", "01"}, {"0403", "1"},    {"0404", "0"},
+                                 {"0405", "1#"},     {"0406", "2"},  {"0407", "5"},    {"0408", "1"},
+                                 {"0409", "1"},      {"0410", "1"},  {"0411", "2"},    {"0412", "1"},
+                                 {"0413", "1"},      {"0414", "3"},  {"0416", "1001"}, {"0417", "0"},
+                                 {"0418", "0"},      {"0810", "1"},  {"5002", "1"},    {"5005", "1"},
+                                 {"5007", ""},       {"5008", ""},   {"5009", "1"},    {"5010", "1"},
+                                 {"5100", "1"},      {"5101", "1"},  {"5102", "5"},    {"5103", "10"},
+                                 {"5104", "2"},      {"5105", "1"},  {"5106", "1"},    {"5107", "1"},
+                                 {"5108", "1"},      {"5110", "1"},  {"6001", "2"},    {"6002", "8"}};
         for (const auto &r : rows)
             QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1]);
         for (const char *code : {"0415", "5001", "5004", "5111"})
@@ -149,8 +151,10 @@ private slots:
         QStringList keys;
         while (q.next())
             keys << q.value(0).toString();
-        QCOMPARE(keys, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")}));
-        QCOMPARE(tableColumns(QStringLiteral("Dict_BanCi")), (QStringList{QStringLiteral("cID"), QStringLiteral("cBanCi")}));
+        QCOMPARE(keys, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("5")}));
+        QCOMPARE(tableColumns(QStringLiteral("Dict_BanCi")),
+                 (QStringList{QStringLiteral("cID"), QStringLiteral("cBanCi")}));
         QCOMPARE(tableColumns(QStringLiteral("Dict_Flag")),
                  (QStringList{QStringLiteral("cID"), QStringLiteral("cflag"), QStringLiteral("Memo")}));
     }

@@ -68,63 +68,169 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QString unit = SettingCode::WeightUnit;
-        QTest::newRow("unit 1 is kg") << unit << true << "1" << "" << "unit" << "kg";
-        QTest::newRow("unit 2 is tonnes") << unit << true << "2" << "" << "unit" << "吨";
-        QTest::newRow("unit padded is tonnes") << unit << true << " 1" << "" << "unit" << "吨";
-        QTest::newRow("unit missing keeps kg") << unit << false << "" << "1" << "unit" << "kg";
+        QTest::newRow("unit 1 is kg") << unit << true << "1"
+                                      << ""
+                                      << "unit"
+                                      << "kg";
+        QTest::newRow("unit 2 is tonnes") << unit << true << "2"
+                                          << ""
+                                          << "unit"
+                                          << "吨";
+        QTest::newRow("unit padded is tonnes") << unit << true << " 1"
+                                               << ""
+                                               << "unit"
+                                               << "吨";
+        QTest::newRow("unit missing keeps kg") << unit << false << ""
+                                               << "1"
+                                               << "unit"
+                                               << "kg";
 
         const QString decimals = SettingCode::WeightDecimals;
-        QTest::newRow("decimals 3") << decimals << true << "3" << "" << "weightDecimals" << "3";
-        QTest::newRow("decimals padded") << decimals << true << " 0 " << "" << "weightDecimals" << "0";
-        QTest::newRow("decimals above 5") << decimals << true << "9" << "" << "weightDecimals" << "5";
-        QTest::newRow("decimals negative") << decimals << true << "-1" << "" << "weightDecimals" << "0";
-        QTest::newRow("decimals letters") << decimals << true << "two" << "4" << "weightDecimals" << "2";
-        QTest::newRow("decimals blank") << decimals << true << "" << "4" << "weightDecimals" << "2";
-        QTest::newRow("decimals missing keeps") << decimals << false << "" << "4" << "weightDecimals" << "4";
+        QTest::newRow("decimals 3") << decimals << true << "3"
+                                    << ""
+                                    << "weightDecimals"
+                                    << "3";
+        QTest::newRow("decimals padded") << decimals << true << " 0 "
+                                         << ""
+                                         << "weightDecimals"
+                                         << "0";
+        QTest::newRow("decimals above 5") << decimals << true << "9"
+                                          << ""
+                                          << "weightDecimals"
+                                          << "5";
+        QTest::newRow("decimals negative") << decimals << true << "-1"
+                                           << ""
+                                           << "weightDecimals"
+                                           << "0";
+        QTest::newRow("decimals letters") << decimals << true << "two"
+                                          << "4"
+                                          << "weightDecimals"
+                                          << "2";
+        QTest::newRow("decimals blank") << decimals << true << ""
+                                        << "4"
+                                        << "weightDecimals"
+                                        << "2";
+        QTest::newRow("decimals missing keeps") << decimals << false << ""
+                                                << "4"
+                                                << "weightDecimals"
+                                                << "4";
 
         const QString rounding = SettingCode::AmountRounding;
-        QTest::newRow("rounding yuan") << rounding << true << "1" << "" << "amountDecimals" << "0";
-        QTest::newRow("rounding jiao") << rounding << true << "2" << "" << "amountDecimals" << "1";
-        QTest::newRow("rounding fen") << rounding << true << "3" << "" << "amountDecimals" << "2";
-        QTest::newRow("rounding odd is fen") << rounding << true << "x" << "1" << "amountDecimals" << "2";
+        QTest::newRow("rounding yuan") << rounding << true << "1"
+                                       << ""
+                                       << "amountDecimals"
+                                       << "0";
+        QTest::newRow("rounding jiao") << rounding << true << "2"
+                                       << ""
+                                       << "amountDecimals"
+                                       << "1";
+        QTest::newRow("rounding fen") << rounding << true << "3"
+                                      << ""
+                                      << "amountDecimals"
+                                      << "2";
+        QTest::newRow("rounding odd is fen") << rounding << true << "x"
+                                             << "1"
+                                             << "amountDecimals"
+                                             << "2";
 
         const QString basis = SettingCode::AmountBasis;
-        QTest::newRow("basis trimmed") << basis << true << " 3 " << "" << "basis" << "3";
+        QTest::newRow("basis trimmed") << basis << true << " 3 "
+                                       << ""
+                                       << "basis"
+                                       << "3";
 
         const QString price = SettingCode::PricePerTon;
-        QTest::newRow("price") << price << true << " 12.5 " << "" << "price" << "12.5";
-        QTest::newRow("price blank is 0") << price << true << "  " << "7" << "price" << "0";
-        QTest::newRow("price missing keeps") << price << false << "" << "7" << "price" << "7";
+        QTest::newRow("price") << price << true << " 12.5 "
+                               << ""
+                               << "price"
+                               << "12.5";
+        QTest::newRow("price blank is 0") << price << true << "  "
+                                          << "7"
+                                          << "price"
+                                          << "0";
+        QTest::newRow("price missing keeps") << price << false << ""
+                                             << "7"
+                                             << "price"
+                                             << "7";
 
         const QString minimum = SettingCode::MinimumCharge;
-        QTest::newRow("minimum as stored") << minimum << true << "8" << "" << "minimum" << "8";
+        QTest::newRow("minimum as stored") << minimum << true << "8"
+                                           << ""
+                                           << "minimum"
+                                           << "8";
 
         const QString keep = SettingCode::KeepScreenEntries;
-        QTest::newRow("keep 1") << keep << true << "1" << "" << "keep" << "yes";
-        QTest::newRow("keep 2") << keep << true << "2" << "1" << "keep" << "no";
-        QTest::newRow("keep blank") << keep << true << "" << "1" << "keep" << "no";
+        QTest::newRow("keep 1") << keep << true << "1"
+                                << ""
+                                << "keep"
+                                << "yes";
+        QTest::newRow("keep 2") << keep << true << "2"
+                                << "1"
+                                << "keep"
+                                << "no";
+        QTest::newRow("keep blank") << keep << true << ""
+                                    << "1"
+                                    << "keep"
+                                    << "no";
 
         const QString print = SettingCode::PrintTicket;
-        QTest::newRow("print 1") << print << true << "1" << "" << "print" << "yes";
-        QTest::newRow("print 2") << print << true << "2" << "1" << "print" << "no";
+        QTest::newRow("print 1") << print << true << "1"
+                                 << ""
+                                 << "print"
+                                 << "yes";
+        QTest::newRow("print 2") << print << true << "2"
+                                 << "1"
+                                 << "print"
+                                 << "no";
 
         const QString typeAhead = SettingCode::TypeAheadCodes;
-        QTest::newRow("type-ahead 1") << typeAhead << true << "1" << "" << "typeAhead" << "yes";
-        QTest::newRow("type-ahead 0") << typeAhead << true << "0" << "1" << "typeAhead" << "no";
+        QTest::newRow("type-ahead 1") << typeAhead << true << "1"
+                                      << ""
+                                      << "typeAhead"
+                                      << "yes";
+        QTest::newRow("type-ahead 0") << typeAhead << true << "0"
+                                      << "1"
+                                      << "typeAhead"
+                                      << "no";
 
         const QString passes = SettingCode::PassCount;
-        QTest::newRow("passes 1") << passes << true << "1" << "" << "passes" << "one";
-        QTest::newRow("passes 2") << passes << true << "2" << "" << "passes" << "two";
-        QTest::newRow("passes 3") << passes << true << "3" << "2" << "passes" << "unknown";
-        QTest::newRow("passes blank") << passes << true << "" << "2" << "passes" << "unknown";
-        QTest::newRow("passes missing keeps") << passes << false << "" << "2" << "passes" << "two";
+        QTest::newRow("passes 1") << passes << true << "1"
+                                  << ""
+                                  << "passes"
+                                  << "one";
+        QTest::newRow("passes 2") << passes << true << "2"
+                                  << ""
+                                  << "passes"
+                                  << "two";
+        QTest::newRow("passes 3") << passes << true << "3"
+                                  << "2"
+                                  << "passes"
+                                  << "unknown";
+        QTest::newRow("passes blank") << passes << true << ""
+                                      << "2"
+                                      << "passes"
+                                      << "unknown";
+        QTest::newRow("passes missing keeps") << passes << false << ""
+                                              << "2"
+                                              << "passes"
+                                              << "two";
 
-        QTest::newRow("company as stored") << SettingCode::CompanyName << true << " Acme " << "" << "company"
+        QTest::newRow("company as stored") << SettingCode::CompanyName << true << " Acme "
+                                           << ""
+                                           << "company"
                                            << " Acme ";
-        QTest::newRow("start weight as stored") << SettingCode::StartWeight << true << "15" << "" << "start" << "15";
-        QTest::newRow("stable seconds missing keeps") << SettingCode::AutoStableSeconds << false << "" << "5"
-                                                      << "stable" << "5";
-        QTest::newRow("mode as stored") << SettingCode::WeighingMode << true << "2" << "" << "mode" << "2";
+        QTest::newRow("start weight as stored") << SettingCode::StartWeight << true << "15"
+                                                << ""
+                                                << "start"
+                                                << "15";
+        QTest::newRow("stable seconds missing keeps") << SettingCode::AutoStableSeconds << false << ""
+                                                      << "5"
+                                                      << "stable"
+                                                      << "5";
+        QTest::newRow("mode as stored") << SettingCode::WeighingMode << true << "2"
+                                        << ""
+                                        << "mode"
+                                        << "2";
     }
     void rowsReadIntoTheirTypes()
     {
@@ -156,7 +262,8 @@ private slots:
     // The codes the screen reads are exactly the ones the reader knows.
     void everyReadCodeSetsAValue()
     {
-        for (const QStringList *codes : {&ScreenSettingCodes::beforeRights(), &ScreenSettingCodes::afterRights()}) {
+        for (const QStringList *codes :
+             {&ScreenSettingCodes::beforeRights(), &ScreenSettingCodes::afterRights()}) {
             for (const QString &code : *codes) {
                 if (code == SettingCode::TicketTemplate)
                     continue; // a path, checked by the settings form's tests

@@ -1,13 +1,13 @@
 #include "frame/columnchooser.h"
+#include "frame/datamodule.h"
 #include "frame/edition.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/datamodule.h"
 #include "frame/sharedstate.h"
-#include "shell/systemsettingsform.h"
 #include "frame/systemsettings.h"
 #include "platform/messagelayer.h"
 #include "platform/report/reportpainter.h"
+#include "shell/systemsettingsform.h"
 #include "weighing/layout/layoutdesigner.h"
 #include "weighing/records/weighingsave.h"
 #include "weighing/screen/weighingscreen.h"
@@ -66,10 +66,7 @@ class TestSecondBuild : public QObject
     }
 
 private slots:
-    void init()
-    {
-        rig = std::make_unique<WeighingScreenRig>();
-    }
+    void init() { rig = std::make_unique<WeighingScreenRig>(); }
     void cleanup()
     {
         ModalRunner::setRunner({});
@@ -87,8 +84,10 @@ private slots:
         QTest::addColumn<QString>("newEntry");
         QTest::addColumn<QString>("pihaoLabel");
         QTest::addColumn<bool>("by10ReadOnly");
-        QTest::newRow("full") << false << true << true << "新增(取消)" << "运货单位" << true;
-        QTest::newRow("plain") << true << false << false << "新增" << "批号" << false;
+        QTest::newRow("full") << false << true << true << "新增(取消)"
+                              << "运货单位" << true;
+        QTest::newRow("plain") << true << false << false << "新增"
+                               << "批号" << false;
     }
     void weighingScreenLayout()
     {
@@ -99,8 +98,9 @@ private slots:
         QCOMPARE(f->findChild<QWidget *>(QStringLiteral("p_sscx")) != nullptr, keyboard);
         QCOMPARE(f->findChild<QWidget *>(QStringLiteral("bt_biahao")) != nullptr, keyboard);
         QCOMPARE(f->findChild<QWidget *>(QStringLiteral("suiDBGrid21")) != nullptr, comboFields);
-        for (const char *name : {"db_yiewulaibi", "db_pinming", "db_guige", "db_ghdw", "db_thdw", "db_pihao",
-                                 "db_ganghao", "db_howei", "db_zxbz", "db_jiashiyuan", "db_fahoyuan", "db_sohuyuan"}) {
+        for (const char *name :
+             {"db_yiewulaibi", "db_pinming", "db_guige", "db_ghdw", "db_thdw", "db_pihao", "db_ganghao",
+              "db_howei", "db_zxbz", "db_jiashiyuan", "db_fahoyuan", "db_sohuyuan"}) {
             const QString field = QLatin1String(name);
             QVERIFY2(f->findChildren<QWidget *>(field).size() == 1, name);
             QCOMPARE(f->findChild<QComboBox *>(field) != nullptr, comboFields);
@@ -118,7 +118,8 @@ private slots:
         // A click into 班次 shows its dictionary in the list grid of the full build only.
         Shared().CurTableName = QStringLiteral("DICT_CZJL_first");
         QTest::mouseClick(requireControl<QComboBox>(*f, "db_banchi")->lineEdit(), Qt::LeftButton);
-        QCOMPARE(Shared().CurTableName, comboFields ? QStringLiteral("Dict_BanCi") : QStringLiteral("DICT_CZJL_first"));
+        QCOMPARE(Shared().CurTableName,
+                 comboFields ? QStringLiteral("Dict_BanCi") : QStringLiteral("DICT_CZJL_first"));
         QFETCH(bool, by10ReadOnly);
         QCOMPARE(requireControl<QLineEdit>(*f, "db_by10")->isReadOnly(), by10ReadOnly);
     }
@@ -271,8 +272,8 @@ private slots:
         WeighingScreenRig::click(*f, "ToolButton8"); // incomplete, the newest
         f->sortByPlate();
         WeighingScreenRig::enterPlate(*f, plate);
-        QCOMPARE(WeighingScreenRig::edit(*f, "Edit42")->text(), rig->first(QStringLiteral(
-            "select 磅单号 from DICT_CZJL_first where 是否完成='否'")));
+        QCOMPARE(WeighingScreenRig::edit(*f, "Edit42")->text(),
+                 rig->first(QStringLiteral("select 磅单号 from DICT_CZJL_first where 是否完成='否'")));
         QCOMPARE(Shared().CurKeyColumn, plain ? QStringLiteral("车号") : QStringLiteral("流水号"));
         WeighingScreenRig::edit(*f, "Edit14")->setText(QStringLiteral("11000"));
         WeighingScreenRig::click(*f, "rb_qzl");
@@ -318,7 +319,8 @@ private slots:
         QFETCH(bool, plain);
         auto f = openScreen(plain);
         f->previewLastTicket();
-        QVERIFY(MessageLayer::shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("请先录入并保存磅单")));
+        QVERIFY(
+            MessageLayer::shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("请先录入并保存磅单")));
         WeighingScreenRig::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("30000"));
         WeighingScreenRig::click(*f, "ToolButton8");
         QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
@@ -341,8 +343,10 @@ private slots:
         addEditions();
         QTest::addColumn<QString>("font");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("full") << false << "设置字体" << "设置底色";
-        QTest::newRow("plain") << true << "---" << "---";
+        QTest::newRow("full") << false << "设置字体"
+                              << "设置底色";
+        QTest::newRow("plain") << true << "---"
+                               << "---";
     }
     void designerButtons()
     {
@@ -410,8 +414,9 @@ private slots:
         QCOMPARE(stable->isEnabled(), !plain);
 
         QString error;
-        const SystemSettings::RenameResult r = SystemSettings::renameFieldCaption(
-            QStringLiteral("DICT_CZJL"), QStringLiteral("备用字段1"), QStringLiteral("流水号"), QString(), &error);
+        const SystemSettings::RenameResult r =
+            SystemSettings::renameFieldCaption(QStringLiteral("DICT_CZJL"), QStringLiteral("备用字段1"),
+                                               QStringLiteral("流水号"), QString(), &error);
         QCOMPARE(r == SystemSettings::RenameResult::Renamed, reservedCaptionStored);
     }
 
@@ -425,8 +430,10 @@ private slots:
         form.show();
         QCOMPARE(requireControl<QDoubleSpinBox>(form, "sp_qbd")->value(), 500.0);
         requireControl<QAbstractButton>(form, "BitBtn2")->click();
-        QCOMPARE(rig->first(QStringLiteral("select Infor from InforCode where Code='5101'")), QStringLiteral("500"));
-        QCOMPARE(rig->first(QStringLiteral("select Infor from InforCode where Code='5102'")), QStringLiteral("abc"));
+        QCOMPARE(rig->first(QStringLiteral("select Infor from InforCode where Code='5101'")),
+                 QStringLiteral("500"));
+        QCOMPARE(rig->first(QStringLiteral("select Infor from InforCode where Code='5102'")),
+                 QStringLiteral("abc"));
     }
 };
 

@@ -4,8 +4,8 @@
 #include "ptypair.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/indicatorlink.h"
-#include "weighing/portsetup/portparameters.h"
 #include "weighing/indicator/readingstate.h"
+#include "weighing/portsetup/portparameters.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -52,13 +52,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("path");
-        QTest::newRow("COM1") << "COM1" << "/dev/ttyS0";
-        QTest::newRow("lower case") << "com2" << "/dev/ttyS1";
-        QTest::newRow("device namespace") << "\\\\.\\COM4" << "/dev/ttyS3";
-        QTest::newRow("mapped in the program folder") << "COM3" << "/dev/ttyUSB0";
-        QTest::newRow("mapped by the environment") << "\\\\.\\COM7" << "/dev/ttyACM1";
-        QTest::newRow("a path as it is") << "/dev/ttyUSB5" << "/dev/ttyUSB5";
-        QTest::newRow("blanks around") << " COM2 " << "/dev/ttyS1";
+        QTest::newRow("COM1") << "COM1"
+                              << "/dev/ttyS0";
+        QTest::newRow("lower case") << "com2"
+                                    << "/dev/ttyS1";
+        QTest::newRow("device namespace") << "\\\\.\\COM4"
+                                          << "/dev/ttyS3";
+        QTest::newRow("mapped in the program folder") << "COM3"
+                                                      << "/dev/ttyUSB0";
+        QTest::newRow("mapped by the environment") << "\\\\.\\COM7"
+                                                   << "/dev/ttyACM1";
+        QTest::newRow("a path as it is") << "/dev/ttyUSB5"
+                                         << "/dev/ttyUSB5";
+        QTest::newRow("blanks around") << " COM2 "
+                                       << "/dev/ttyS1";
     }
 
     void devicePath()
@@ -66,7 +73,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, path);
         ProgramFolderFixture folder;
-        folder.writeFile(QStringLiteral("SerialPorts.ini"), "[Ports]\r\nCOM3=/dev/ttyUSB0\r\nCOM7=/dev/ttyS9\r\n");
+        folder.writeFile(QStringLiteral("SerialPorts.ini"),
+                         "[Ports]\r\nCOM3=/dev/ttyUSB0\r\nCOM7=/dev/ttyS9\r\n");
         qputenv("PONDERIX_COM7", "/dev/ttyACM1");
         QCOMPARE(SerialTransport::devicePath(name), path);
         qunsetenv("PONDERIX_COM7");
@@ -123,7 +131,9 @@ private slots:
         QVERIFY(pair.start());
         QSerialPort peer;
         QVERIFY(openPeer(peer, pair.peerEnd()));
-        useFrames(indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1, pair.programEnd());
+        useFrames(indicator == 2 ? indicatorSettingsModule().ScalePort2
+                                 : indicatorSettingsModule().ScalePort1,
+                  pair.programEnd());
         indicatorSettingsModule().UserLoginInfo.cmmtype = cmmtype;
         IndicatorLink link;
         link.togglePort(indicator, IndicatorLink::kCaptionReceive);
@@ -133,10 +143,12 @@ private slots:
         const QByteArray marker("\x55\xAA", 2);
         QVERIFY(port.sendBytes(marker));
         QByteArray received;
-        QVERIFY(QTest::qWaitFor([&] {
-            received += peer.readAll();
-            return received.endsWith(marker);
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                received += peer.readAll();
+                return received.endsWith(marker);
+            },
+            5000));
         received.chop(marker.size());
         QCOMPARE(received, sent ? PortParameters::wakeUpCommand() : QByteArray());
     }
@@ -198,31 +210,37 @@ private slots:
         QVERIFY(folder.connect());
         QProcess simulator;
         const QString programEnd = folder.filePath(QStringLiteral("com1"));
-        simulator.start(sim, {QStringLiteral("--link"), programEnd, QStringLiteral("--format"), QStringLiteral("toledo"),
-                              QStringLiteral("--weight"), QStringLiteral("12000"), QStringLiteral("--rate"),
-                              QStringLiteral("50"), QStringLiteral("--show-received")});
+        simulator.start(sim,
+                        {QStringLiteral("--link"), programEnd, QStringLiteral("--format"),
+                         QStringLiteral("toledo"), QStringLiteral("--weight"), QStringLiteral("12000"),
+                         QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--show-received")});
         QVERIFY(simulator.waitForReadyRead(5000));
         QCOMPARE(simulator.readLine().trimmed(), programEnd.toUtf8());
 
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo).applyTo(indicatorSettingsModule().ScalePort1);
+        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo)
+            .applyTo(indicatorSettingsModule().ScalePort1);
         indicatorSettingsModule().ScalePort1.Port = programEnd;
         indicatorSettingsModule().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
         indicatorSettingsModule().ScalePort1.TimeOut = QStringLiteral("20");
         indicatorSettingsModule().UserLoginInfo.cmmtype = QStringLiteral("1");
         IndicatorLink link;
         QString lastText;
-        connect(&link, &IndicatorLink::stabilityTextChanged, this, [&](int, const QString &t) { lastText = t; });
+        connect(&link, &IndicatorLink::stabilityTextChanged, this,
+                [&](int, const QString &t) { lastText = t; });
         link.togglePort(1, IndicatorLink::kCaptionReceive);
         QVERIFY(link.transport1().isOpen());
         QVERIFY(QTest::qWaitFor([&] { return lastText == QStringLiteral("稳定..."); }, 10000));
         QCOMPARE(readingState(1).LastReading, QStringLiteral("12000"));
         // The wake-up goes out one byte at a time, so it may arrive in several reads.
         QByteArray wakeUp;
-        QVERIFY(QTest::qWaitFor([&] {
-            while (simulator.canReadLine())
-                wakeUp += QByteArray::fromHex(simulator.readLine().trimmed().mid(int(qstrlen("received "))));
-            return wakeUp.size() >= 7;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (simulator.canReadLine())
+                    wakeUp +=
+                        QByteArray::fromHex(simulator.readLine().trimmed().mid(int(qstrlen("received "))));
+                return wakeUp.size() >= 7;
+            },
+            5000));
         QCOMPARE(wakeUp, PortParameters::wakeUpCommand());
         simulator.terminate();
         QVERIFY(simulator.waitForFinished(5000));

@@ -29,12 +29,16 @@ class TestSqlDialect : public QObject
 private slots:
     void schemaTokensForBothDialects()
     {
-        const QString line = QStringLiteral("CREATE TABLE t (ID @IDENTITY@, 车号 VARCHAR(20) @CI@, n varchar(5));");
+        const QString line =
+            QStringLiteral("CREATE TABLE t (ID @IDENTITY@, 车号 VARCHAR(20) @CI@, n varchar(5));");
         QCOMPARE(SqlDialect::expandSchema(SqlDialect::Kind::Sqlite, line),
-                 QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, 车号 VARCHAR(20) COLLATE NOCASE, "
-                                "n varchar(5));"));
-        QCOMPARE(SqlDialect::expandSchema(SqlDialect::Kind::SqlServer, line),
-                 QStringLiteral("CREATE TABLE t (ID INT IDENTITY(1,1) PRIMARY KEY, 车号 NVARCHAR(20) , n NVARCHAR(5));"));
+                 QStringLiteral(
+                     "CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, 车号 VARCHAR(20) COLLATE NOCASE, "
+                     "n varchar(5));"));
+        QCOMPARE(
+            SqlDialect::expandSchema(SqlDialect::Kind::SqlServer, line),
+            QStringLiteral(
+                "CREATE TABLE t (ID INT IDENTITY(1,1) PRIMARY KEY, 车号 NVARCHAR(20) , n NVARCHAR(5));"));
     }
 
     void wholeSchemaLeavesNoTokenBehind()
@@ -46,7 +50,8 @@ private slots:
             QVERIFY(!expanded.contains(QLatin1String("@IDENTITY@")));
             QVERIFY(!expanded.contains(QLatin1String("@CI@")));
         }
-        QVERIFY(!SqlDialect::expandSchema(SqlDialect::Kind::SqlServer, text).contains(QLatin1String("COLLATE NOCASE")));
+        QVERIFY(!SqlDialect::expandSchema(SqlDialect::Kind::SqlServer, text)
+                     .contains(QLatin1String("COLLATE NOCASE")));
         QVERIFY(!SchemaBuilder::statements(text).isEmpty());
     }
 
@@ -55,10 +60,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("sqlite");
         QTest::addColumn<QString>("server");
-        QTest::newRow("plain") << "毛重" << "\"毛重\"" << "[毛重]";
-        QTest::newRow("dot") << "No." << "\"No.\"" << "[No.]";
-        QTest::newRow("quote") << "a\"b" << "\"a\"\"b\"" << "[a\"b]";
-        QTest::newRow("bracket") << "a]b" << "\"a]b\"" << "[a]]b]";
+        QTest::newRow("plain") << "毛重"
+                               << "\"毛重\""
+                               << "[毛重]";
+        QTest::newRow("dot") << "No."
+                             << "\"No.\""
+                             << "[No.]";
+        QTest::newRow("quote") << "a\"b"
+                               << "\"a\"\"b\""
+                               << "[a\"b]";
+        QTest::newRow("bracket") << "a]b"
+                                 << "\"a]b\""
+                                 << "[a]]b]";
     }
 
     void identifiersAreQuotedWhole()
@@ -66,9 +79,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, sqlite);
         QFETCH(QString, server);
-        QCOMPARE(SqlDialect::quoteIdentifier(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("q1")), name),
+        QCOMPARE(SqlDialect::quoteIdentifier(
+                     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("q1")), name),
                  sqlite);
-        QCOMPARE(SqlDialect::quoteIdentifier(QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("q2")), name),
+        QCOMPARE(SqlDialect::quoteIdentifier(
+                     QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("q2")), name),
                  server);
     }
 
@@ -80,7 +95,8 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("expected");
         QTest::newRow("sqlite first") << false << 0 << "select x from T where a=? order by k LIMIT 100";
-        QTest::newRow("sqlite further") << false << 500 << "select x from T where a=? order by k LIMIT 100 OFFSET 500";
+        QTest::newRow("sqlite further")
+            << false << 500 << "select x from T where a=? order by k LIMIT 100 OFFSET 500";
         QTest::newRow("server first") << true << 0 << "select TOP 100 x from T where a=? order by k";
         QTest::newRow("server further")
             << true << 500 << "select x from T where a=? order by k OFFSET 500 ROWS FETCH NEXT 100 ROWS ONLY";
@@ -91,8 +107,8 @@ private slots:
         QFETCH(int, offset);
         QFETCH(QString, expected);
         const auto kind = server ? SqlDialect::Kind::SqlServer : SqlDialect::Kind::Sqlite;
-        QCOMPARE(SqlDialect::windowSelect(kind, QStringLiteral("x"), QStringLiteral("from T where a=? order by k"), true,
-                                          offset, 100),
+        QCOMPARE(SqlDialect::windowSelect(kind, QStringLiteral("x"),
+                                          QStringLiteral("from T where a=? order by k"), true, offset, 100),
                  expected);
     }
 
@@ -106,8 +122,10 @@ private slots:
                  QStringLiteral("select count(*) from (select a from T order by a OFFSET 0 ROWS) lw_count"));
         QCOMPARE(SqlDialect::windowOfStatement(SqlDialect::Kind::Sqlite, ordered, true, 200, 100),
                  QStringLiteral("select a from T order by a LIMIT 100 OFFSET 200"));
-        QCOMPARE(SqlDialect::windowOfStatement(SqlDialect::Kind::SqlServer, QStringLiteral("select a from T"), false, 0, 100),
-                 QStringLiteral("select a from T order by (select null) OFFSET 0 ROWS FETCH NEXT 100 ROWS ONLY"));
+        QCOMPARE(
+            SqlDialect::windowOfStatement(SqlDialect::Kind::SqlServer, QStringLiteral("select a from T"),
+                                          false, 0, 100),
+            QStringLiteral("select a from T order by (select null) OFFSET 0 ROWS FETCH NEXT 100 ROWS ONLY"));
     }
 };
 

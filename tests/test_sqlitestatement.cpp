@@ -12,19 +12,22 @@
 
 // Statements stepped on the engine's handle must hand back and store exactly what QSqlQuery does:
 // the callers compare, format and store these values unchanged, whichever way they ran.
-class TestSqliteStatement : public QObject {
+class TestSqliteStatement : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
     QSqlDatabase m_db;
 
-    void exec(const QString &sql) {
+    void exec(const QString &sql)
+    {
         QSqlQuery q(m_db);
         QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QLatin1Char(' ') + sql));
     }
 
     // Same kind, same null-ness and the same value, to the last bit of a real.
-    static bool identical(const QVariant &a, const QVariant &b) {
+    static bool identical(const QVariant &a, const QVariant &b)
+    {
         if (a.typeId() != b.typeId() || a.isNull() != b.isNull() || a.isValid() != b.isValid())
             return false;
         if (a.typeId() == QMetaType::Double) {
@@ -37,7 +40,8 @@ class TestSqliteStatement : public QObject {
         return a == b;
     }
 
-    static QString shown(const QVariant &v) {
+    static QString shown(const QVariant &v)
+    {
         return QStringLiteral("%1 null=%2 '%3'")
             .arg(QString::fromLatin1(v.typeName()))
             .arg(v.isNull())
@@ -46,7 +50,8 @@ class TestSqliteStatement : public QObject {
 
     // The row's values through QtSql and through the engine's handle, for the same prepared statement.
     void bothWays(const QString &sql, const QVariantList &binds, QList<QVariantList> &qt,
-                  QList<QVariantList> &direct) {
+                  QList<QVariantList> &direct)
+    {
         QSqlQuery viaQt(m_db);
         viaQt.setForwardOnly(true);
         QVERIFY(viaQt.prepare(sql));
@@ -79,7 +84,8 @@ class TestSqliteStatement : public QObject {
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(m_dir.isValid());
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
         m_db.setDatabaseName(m_dir.filePath(QStringLiteral("t.db")));
@@ -89,7 +95,8 @@ private slots:
                             "weight float, pieces int, note varchar(50), other)"));
     }
 
-    void cleanupTestCase() {
+    void cleanupTestCase()
+    {
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("direct"));
@@ -97,7 +104,8 @@ private slots:
 
     void init() { exec(QStringLiteral("delete from t")); }
 
-    void storedValuesComeBackAsQtSqlGivesThem_data() {
+    void storedValuesComeBackAsQtSqlGivesThem_data()
+    {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("literal");
         QTest::newRow("null text") << "note"
@@ -146,7 +154,8 @@ private slots:
                                       << "'1.50'";
     }
 
-    void storedValuesComeBackAsQtSqlGivesThem() {
+    void storedValuesComeBackAsQtSqlGivesThem()
+    {
         QFETCH(QString, column);
         QFETCH(QString, literal);
         exec(QStringLiteral("insert into t (plate, %1) values ('京a1', %2)")
@@ -166,7 +175,8 @@ private slots:
                      qPrintable(shown(qt.at(0).at(i)) + QStringLiteral(" / ") + shown(direct.at(0).at(i))));
     }
 
-    void noRowAndManyRows() {
+    void noRowAndManyRows()
+    {
         exec(QStringLiteral("insert into t (plate, weight) values ('a', 1), ('A', 2), ('b', 3)"));
         QList<QVariantList> qt;
         QList<QVariantList> direct;
@@ -185,7 +195,8 @@ private slots:
         QVERIFY(direct.isEmpty());
     }
 
-    void boundValuesAreStoredAsQtSqlStoresThem_data() {
+    void boundValuesAreStoredAsQtSqlStoresThem_data()
+    {
         QTest::addColumn<QVariant>("value");
         QTest::newRow("null string") << QVariant(QString());
         QTest::newRow("empty string") << QVariant(QStringLiteral(""));
@@ -213,7 +224,8 @@ private slots:
         QTest::newRow("character") << QVariant(QChar(u'车'));
     }
 
-    void boundValuesAreStoredAsQtSqlStoresThem() {
+    void boundValuesAreStoredAsQtSqlStoresThem()
+    {
         QFETCH(QVariant, value);
         const QString insert = QStringLiteral(
             "insert into t (id, plate, weight, pieces, note, other) values (?, ?, ?, ?, ?, ?)");
@@ -249,7 +261,8 @@ private slots:
         QCOMPARE(directStored, viaQtStored);
     }
 
-    void failuresAreReported() {
+    void failuresAreReported()
+    {
         exec(QStringLiteral("create table if not exists needed (v not null)"));
         QSqlQuery kept(m_db);
         QVERIFY(kept.prepare(QStringLiteral("insert into needed (v) values (?)")));
@@ -265,14 +278,16 @@ private slots:
         QCOMPARE(statement.numRowsAffected(), 1);
     }
 
-    void onlyAnEmbeddedConnectionHandsOutItsStatement() {
+    void onlyAnEmbeddedConnectionHandsOutItsStatement()
+    {
         QSqlQuery unprepared(m_db);
         QVERIFY(!SqliteStatement::handleOf(unprepared));
         QSqlQuery noConnection;
         QVERIFY(!SqliteStatement::handleOf(noConnection));
     }
 
-    void aReadLeftEarlyDoesNotHoldTheFile() {
+    void aReadLeftEarlyDoesNotHoldTheFile()
+    {
         exec(QStringLiteral("insert into t (plate) values ('a'), ('b')"));
         QSqlQuery kept(m_db);
         QVERIFY(kept.prepare(QStringLiteral("select plate from t where id > ?")));

@@ -166,10 +166,14 @@ private slots:
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("dwell");
-        QTest::newRow("dwell 0") << "500" << "0";
-        QTest::newRow("dwell missing") << "500" << "";
-        QTest::newRow("start weight missing") << "" << "1000";
-        QTest::newRow("below start weight") << "20000" << "1000";
+        QTest::newRow("dwell 0") << "500"
+                                 << "0";
+        QTest::newRow("dwell missing") << "500"
+                                       << "";
+        QTest::newRow("start weight missing") << ""
+                                              << "1000";
+        QTest::newRow("below start weight") << "20000"
+                                            << "1000";
     }
 
     void noTakeWithoutDwellOrStartWeight()
@@ -264,10 +268,14 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("takeState");
         QTest::addColumn<bool>("off");
-        QTest::newRow("1# after a save") << 1 << "1" << "2" << true;
-        QTest::newRow("1# after a take") << 1 << "1" << "1" << false;
-        QTest::newRow("2# every frame") << 2 << "1" << "3" << true;
-        QTest::newRow("automatic mode") << 2 << "2" << "2" << false;
+        QTest::newRow("1# after a save") << 1 << "1"
+                                         << "2" << true;
+        QTest::newRow("1# after a take") << 1 << "1"
+                                         << "1" << false;
+        QTest::newRow("2# every frame") << 2 << "1"
+                                        << "3" << true;
+        QTest::newRow("automatic mode") << 2 << "2"
+                                        << "2" << false;
     }
 
     void sourceLights()

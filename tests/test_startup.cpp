@@ -62,8 +62,10 @@ private slots:
         QTest::addColumn<bool>("plain");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tag");
-        QTest::newRow("full") << false << "版本号：V6.02 " << "v6.02";
-        QTest::newRow("plain") << true << "版本号：V6.30 " << "v6.30";
+        QTest::newRow("full") << false << "版本号：V6.02 "
+                              << "v6.02";
+        QTest::newRow("plain") << true << "版本号：V6.30 "
+                               << "v6.30";
     }
     void versionOfEachBuild()
     {
@@ -95,7 +97,8 @@ private slots:
                  QFileInfo(fx.databasePath()).canonicalFilePath());
         // No station number: the station form, then the notice, and start-up goes on.
         QCOMPARE(m_stationForms, 1);
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("本系统参数设置不正确，请稍后设置！")});
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("本系统参数设置不正确，请稍后设置！")});
     }
 
     void blankDptbOpensNoLocalDatabase()
@@ -133,12 +136,14 @@ private slots:
         QCOMPARE(lines.mid(3, 6),
                  (QStringList{QStringLiteral("[出错函数]"), QStringLiteral("mdPublic->PubInit"),
                               QStringLiteral("[错误分析]"), QStringLiteral("系统初始化数据库连接异常"),
-                              QStringLiteral("[异常信息]"), QStringLiteral("'COM1' is not a valid integer value")}));
+                              QStringLiteral("[异常信息]"),
+                              QStringLiteral("'COM1' is not a valid integer value")}));
         QVERIFY(!DM().isMainConnected());
         QCOMPARE(m_connectForms, 0);
         // After the log entry the operator is told, not left with a program that just vanishes.
-        QCOMPARE(MessageLayer::shownTexts(),
-                 QStringList({QStringLiteral("系统初始化数据库连接异常：'COM1' is not a valid integer value")}));
+        QCOMPARE(
+            MessageLayer::shownTexts(),
+            QStringList({QStringLiteral("系统初始化数据库连接异常：'COM1' is not a valid integer value")}));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Critical);
     }
 
@@ -173,7 +178,8 @@ private slots:
         ProgramFolderFixture fx;
         const auto central = [&fx](const QByteArray &bytes) {
             fx.writeFile(QStringLiteral("Central.mdb"), bytes);
-            fx.setLocPara(QStringLiteral("DB"), QStringLiteral("path"), fx.filePath(QStringLiteral("Central.mdb")));
+            fx.setLocPara(QStringLiteral("DB"), QStringLiteral("path"),
+                          fx.filePath(QStringLiteral("Central.mdb")));
         };
         if (what == QLatin1String("central-missing"))
             fx.setLocPara(QStringLiteral("DB"), QStringLiteral("path"), fx.filePath(named));
@@ -213,10 +219,11 @@ private slots:
     void aStationFileSavedAsUtf8IsReadAsWritten()
     {
         ProgramFolderFixture fx;
-        fx.writeFile(QStringLiteral("LocPara.ini"),
-                     QStringLiteral("[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=sa\r\ndbtype=2\r\n"
-                                    "主控机=1\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftName=一号磅\r\nSoftComm=1\r\n")
-                         .toUtf8());
+        fx.writeFile(
+            QStringLiteral("LocPara.ini"),
+            QStringLiteral("[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=sa\r\ndbtype=2\r\n"
+                           "主控机=1\r\n[ThisSoft]\r\nSoftNo=1\r\nSoftName=一号磅\r\nSoftComm=1\r\n")
+                .toUtf8());
         QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
         QCOMPARE(Shared().Role, StationRole::Master);
         QCOMPARE(Shared().CurSoftName, QStringLiteral("一号磅"));
@@ -241,10 +248,11 @@ private slots:
         QFETCH(QString, masterPc);
         QFETCH(int, role);
         ProgramFolderFixture fx;
-        const QString line = masterPc == QLatin1String("-") ? QString() : QStringLiteral("主控机=%1\r\n").arg(masterPc);
+        const QString line =
+            masterPc == QLatin1String("-") ? QString() : QStringLiteral("主控机=%1\r\n").arg(masterPc);
         fx.writeFile(QStringLiteral("LocPara.ini"),
-                     (QStringLiteral("[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=sa\r\n") + line
-                      + QStringLiteral("[ThisSoft]\r\nSoftNo=1\r\nSoftComm=1\r\n"))
+                     (QStringLiteral("[DB]\r\nServerName=local\r\nDatabaseName=Ponderix\r\nUserName=sa\r\n") +
+                      line + QStringLiteral("[ThisSoft]\r\nSoftNo=1\r\nSoftComm=1\r\n"))
                          .toUtf8());
         QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
         QCOMPARE(int(Shared().Role), role);
@@ -309,7 +317,8 @@ private slots:
         QFETCH(int, connectForms);
         QFETCH(bool, continues);
         ProgramFolderFixture fx;
-        fx.setLocPara(QStringLiteral("DB"), QStringLiteral("path"), fx.filePath(QStringLiteral("gone/Central.mdb")));
+        fx.setLocPara(QStringLiteral("DB"), QStringLiteral("path"),
+                      fx.filePath(QStringLiteral("gone/Central.mdb")));
         MessageLayer::queueAnswer(QMessageBox::Ok);
         MessageLayer::queueAnswer(checkConfiguration ? QMessageBox::Yes : QMessageBox::No);
         MessageLayer::queueAnswer(runOffline ? QMessageBox::Yes : QMessageBox::No);
@@ -319,8 +328,9 @@ private slots:
         const QStringList texts = MessageLayer::shownTexts();
         QCOMPARE(texts.size(), 3);
         QVERIFY(texts.at(0).contains(QStringLiteral("Central.mdb")));
-        QCOMPARE(texts.mid(1), (QStringList{QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
-                                            QStringLiteral("无法连接中心服务器，您确定脱机运行吗？")}));
+        QCOMPARE(texts.mid(1),
+                 (QStringList{QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
+                              QStringLiteral("无法连接中心服务器，您确定脱机运行吗？")}));
         QCOMPARE(MessageLayer::shown().at(1).caption, QStringLiteral("询问"));
         QVERIFY(!Shared().IsCenterConnected);
         QVERIFY(!QFile::exists(fx.filePath(QStringLiteral("gone/Central.mdb"))));

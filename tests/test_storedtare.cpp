@@ -20,25 +20,31 @@
 #include <memory>
 
 // The stored-tare form driven offscreen: what the operator sees and what dict_pz then holds.
-class TestStoredTare : public QObject {
+class TestStoredTare : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    static QString value(const QString &sql, const QVariantList &binds = {}) {
+    static QString value(const QString &sql, const QVariantList &binds = {})
+    {
         return GetFirstFieldText(sql, binds);
     }
     static int rows() { return value(QStringLiteral("select count(*) from dict_pz")).toInt(); }
-    static QLineEdit *edit(StoredTareForm &form, const char *name) {
+    static QLineEdit *edit(StoredTareForm &form, const char *name)
+    {
         return form.findChild<QLineEdit *>(QLatin1String(name));
     }
-    static QDateEdit *picker(StoredTareForm &form) {
+    static QDateEdit *picker(StoredTareForm &form)
+    {
         return form.findChild<QDateEdit *>(QStringLiteral("dtpDateFr"));
     }
-    static void take(StoredTareForm &form, const QString &plate) {
+    static void take(StoredTareForm &form, const QString &plate)
+    {
         QSqlQueryModel *list = form.list();
         const int column = list->record().indexOf(QStringLiteral("编号"));
         for (int r = 0; r < list->rowCount(); ++r)
@@ -49,22 +55,26 @@ class TestStoredTare : public QObject {
             }
         QFAIL(qPrintable(QStringLiteral("not listed: ") + plate));
     }
-    static QString currentPlate(StoredTareForm &form) {
+    static QString currentPlate(StoredTareForm &form)
+    {
         const int column = form.list()->record().indexOf(QStringLiteral("编号"));
         return form.list()->index(form.currentRow(), column).data().toString();
     }
-    void enter(StoredTareForm &form, const QString &plate, const QString &tare) {
+    void enter(StoredTareForm &form, const QString &plate, const QString &tare)
+    {
         form.addTare();
         edit(form, "suiEdit1")->setText(plate);
         edit(form, "suiEdit2")->setText(tare);
     }
-    void store(const QString &plate, const QString &tare, const QString &time) {
+    void store(const QString &plate, const QString &tare, const QString &time)
+    {
         exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
              {plate, tare, time});
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         MessageLayer::setTestMode(true);
@@ -75,7 +85,8 @@ private slots:
     }
     void cleanup() { m_folder.reset(); }
 
-    void listsTheTaresByPlateAndLeavesTheListStateAlone() {
+    void listsTheTaresByPlateAndLeavesTheListStateAlone()
+    {
         Shared().CurTableName = QStringLiteral("DICT_CZJL_first");
         StoredTareForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("皮重设置"));
@@ -87,7 +98,8 @@ private slots:
         QCOMPARE(picker(form)->date(), QDate::currentDate());
     }
 
-    void addThenSaveInsertsAndASecondSaveIsRefused() {
+    void addThenSaveInsertsAndASecondSaveIsRefused()
+    {
         StoredTareForm form;
         enter(form, QStringLiteral(" 鲁C777 "), QStringLiteral(" 12.5 "));
         picker(form)->setDate(QDate(2024, 5, 6));
@@ -106,7 +118,8 @@ private slots:
         QCOMPARE(rows(), 3);
     }
 
-    void aPlateInOtherLettersCountsAsTheSameVehicle() {
+    void aPlateInOtherLettersCountsAsTheSameVehicle()
+    {
         store(QStringLiteral("AB123"), QStringLiteral("5"), QStringLiteral("2024-01-01"));
         StoredTareForm form;
         enter(form, QStringLiteral("ab123"), QStringLiteral("6"));
@@ -115,7 +128,8 @@ private slots:
         QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='AB123'")), QStringLiteral("5"));
     }
 
-    void refusals_data() {
+    void refusals_data()
+    {
         QTest::addColumn<QString>("plate");
         QTest::addColumn<QString>("tare");
         QTest::addColumn<QString>("message");
@@ -138,7 +152,8 @@ private slots:
                                         << "皮重必须是数字，请重新输入!"
                                         << "suiEdit2";
     }
-    void refusals() {
+    void refusals()
+    {
         QFETCH(QString, plate);
         QFETCH(QString, tare);
         QFETCH(QString, message);
@@ -156,7 +171,8 @@ private slots:
         QCOMPARE(form.list()->rowCount(), 2);
     }
 
-    void aFailedStoreIsReported() {
+    void aFailedStoreIsReported()
+    {
         exec(QStringLiteral("create trigger refuse_tares before insert on dict_pz "
                             "begin select raise(abort, 'disk full'); end"));
         StoredTareForm form;
@@ -168,7 +184,8 @@ private slots:
         QCOMPARE(edit(form, "suiEdit1")->text(), QStringLiteral("XY2"));
     }
 
-    void changingATakenRowKeepsItsPlate() {
+    void changingATakenRowKeepsItsPlate()
+    {
         StoredTareForm form;
         take(form, QStringLiteral("苏A12345"));
         QCOMPARE(edit(form, "suiEdit1")->text(), QStringLiteral("苏A12345"));
@@ -190,7 +207,8 @@ private slots:
         QCOMPARE(edit(form, "suiEdit3")->text(), QStringLiteral("苏A12345"));
     }
 
-    void changingARowDeletedMeanwhileSaysSo() {
+    void changingARowDeletedMeanwhileSaysSo()
+    {
         StoredTareForm form;
         take(form, QStringLiteral("苏A12345"));
         exec(QStringLiteral("delete from dict_pz where 编号='苏A12345'"));
@@ -200,7 +218,8 @@ private slots:
         QCOMPARE(form.list()->rowCount(), 1);
     }
 
-    void recordDates_data() {
+    void recordDates_data()
+    {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QDate>("expected");
         const QDate today(2024, 7, 8);
@@ -209,20 +228,23 @@ private slots:
         QTest::newRow("blank") << "  " << today;
         QTest::newRow("no date") << "03/01/2024" << today;
     }
-    void recordDates() {
+    void recordDates()
+    {
         QFETCH(QString, stored);
         QFETCH(QDate, expected);
         QCOMPARE(StoredTares::recordDate(stored, QDate(2024, 7, 8)), expected);
     }
 
-    void aBlankRecordTimeShowsToday() {
+    void aBlankRecordTimeShowsToday()
+    {
         StoredTareForm form;
         picker(form)->setDate(QDate(2000, 1, 1));
         take(form, QStringLiteral("浙B00001"));
         QCOMPARE(picker(form)->date(), QDate::currentDate());
     }
 
-    void deleteAsksAndEmptiesTheEdits() {
+    void deleteAsksAndEmptiesTheEdits()
+    {
         StoredTareForm form;
         form.deleteTare();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("对不起，请您先选中要删除的记录！")});
@@ -240,7 +262,8 @@ private slots:
             QVERIFY(edit(form, name)->text().isEmpty());
     }
 
-    void findingMatchesTheWholePlateInAnyLetterCase_data() {
+    void findingMatchesTheWholePlateInAnyLetterCase_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
         QTest::newRow("lower case") << "ab9"
@@ -250,7 +273,8 @@ private slots:
         QTest::newRow("first characters only") << "ab"
                                                << ""; // the row stays where it was
     }
-    void findingMatchesTheWholePlateInAnyLetterCase() {
+    void findingMatchesTheWholePlateInAnyLetterCase()
+    {
         QFETCH(QString, typed);
         QFETCH(QString, expected);
         store(QStringLiteral("AB9"), QStringLiteral("1"), QString());
@@ -271,7 +295,8 @@ private slots:
         QVERIFY(!form.findChild<QGroupBox *>(QStringLiteral("suiPanel7"))->isVisible());
     }
 
-    void enterMovesPlateTareDateAndSaves() {
+    void enterMovesPlateTareDateAndSaves()
+    {
         StoredTareForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -287,7 +312,8 @@ private slots:
         QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='XY1'")), QStringLiteral("7.5"));
     }
 
-    void movesWalkTheList() {
+    void movesWalkTheList()
+    {
         StoredTareForm form;
         form.goToLast();
         QCOMPARE(form.currentRow(), 1);
@@ -302,7 +328,8 @@ private slots:
         QCOMPARE(form.list()->rowCount(), 3);
     }
 
-    void theMenuItemOpensTheForm() {
+    void theMenuItemOpensTheForm()
+    {
         QString opened;
         ModalRunner::setRunner([&](QDialog &dialog) {
             opened = QString::fromLatin1(dialog.metaObject()->className());

@@ -1,14 +1,14 @@
+#include "controls.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "shell/systemsettingsform.h"
 #include "frame/systemsettings.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
-#include "controls.h"
 #include "programfolderfixture.h"
+#include "shell/systemsettingsform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +48,10 @@ class TestSystemSettings : public QObject
     {
         return GetFirstFieldText(sql, binds);
     }
-    QString code(const QString &c) { return value(QStringLiteral("select Infor from InforCode where Code=?"), {c}); }
+    QString code(const QString &c)
+    {
+        return value(QStringLiteral("select Infor from InforCode where Code=?"), {c});
+    }
     void setCode(const QString &c, const QString &v)
     {
         exec(QStringLiteral("update InforCode set Infor=? where Code=?"), {v, c});
@@ -63,11 +66,7 @@ class TestSystemSettings : public QObject
         MessageLayer::clearShown();
         return *m_form;
     }
-    template <typename T>
-    T *child(const char *name)
-    {
-        return requireControl<T>(*m_form, name);
-    }
+    template <typename T> T *child(const char *name) { return requireControl<T>(*m_form, name); }
     // What a control shows, in the setting's own values.
     QString shown(const SettingControl &c)
     {
@@ -150,7 +149,8 @@ private slots:
     {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
-        exec(QStringLiteral("insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', 'Acme')"));
+        exec(QStringLiteral(
+            "insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', 'Acme')"));
         Shared().CompanyName = QStringLiteral("Acme");
         Shared().SqlServerCentral = false;
         m_relabels = 0;
@@ -167,21 +167,51 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
-        const char *rows[][3] = {
-            {"0401", "过称单(竖式三联)", "过称单(横条式)"}, {"0402", "07", "08"}, {"0403", "2", "1"}, {"0810", "2", "1"},
-            {"0404", "3", "4"}, {"0405", "2#", "3#"}, {"0406", "1", "2"}, {"0407", "7", "9"}, {"0408", "2", "1"},
-            {"0409", "2", "1"}, {"0410", "5", "6"}, {"0411", "1", "3"}, {"0413", "3", "2"}, {"0415", "2", "1"},
-            {"0416", "1500", "1600"}, {"0417", "1", "0"}, {"0418", "0", "1"}, {"5002", "3", "2"}, {"5005", "2", "3"},
-            {"5007", "4", "5"}, {"5008", "250", "300"}, {"5009", "2", "1"}, {"5010", "2", "1"}, {"5100", "3", "2"},
-            {"5101", "20", "30"}, {"5102", "8", "9"}, {"5103", "12", "15"}, {"5104", "3", "4"}, {"5105", "2", "1"},
-            {"5106", "0", "1"}, {"5107", "0", "1"}, {"5108", "1", "0"}, {"5110", "2", "1"}, {"6001", "2.5", "3.5"},
-            {"6002", "10", "12"}};
+        const char *rows[][3] = {{"0401", "过称单(竖式三联)", "过称单(横条式)"},
+                                 {"0402", "07", "08"},
+                                 {"0403", "2", "1"},
+                                 {"0810", "2", "1"},
+                                 {"0404", "3", "4"},
+                                 {"0405", "2#", "3#"},
+                                 {"0406", "1", "2"},
+                                 {"0407", "7", "9"},
+                                 {"0408", "2", "1"},
+                                 {"0409", "2", "1"},
+                                 {"0410", "5", "6"},
+                                 {"0411", "1", "3"},
+                                 {"0413", "3", "2"},
+                                 {"0415", "2", "1"},
+                                 {"0416", "1500", "1600"},
+                                 {"0417", "1", "0"},
+                                 {"0418", "0", "1"},
+                                 {"5002", "3", "2"},
+                                 {"5005", "2", "3"},
+                                 {"5007", "4", "5"},
+                                 {"5008", "250", "300"},
+                                 {"5009", "2", "1"},
+                                 {"5010", "2", "1"},
+                                 {"5100", "3", "2"},
+                                 {"5101", "20", "30"},
+                                 {"5102", "8", "9"},
+                                 {"5103", "12", "15"},
+                                 {"5104", "3", "4"},
+                                 {"5105", "2", "1"},
+                                 {"5106", "0", "1"},
+                                 {"5107", "0", "1"},
+                                 {"5108", "1", "0"},
+                                 {"5110", "2", "1"},
+                                 {"6001", "2.5", "3.5"},
+                                 {"6002", "10", "12"}};
         for (const auto &r : rows)
-            QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1]) << QString::fromUtf8(r[2]);
+            QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1])
+                                << QString::fromUtf8(r[2]);
         // The start weight and the preset deductions hold fractions.
-        QTest::newRow("5101 fraction") << QStringLiteral("5101") << QStringLiteral("0.5") << QStringLiteral("0.75");
-        QTest::newRow("5103 fraction") << QStringLiteral("5103") << QStringLiteral("2.5") << QStringLiteral("12.25");
-        QTest::newRow("5104 fraction") << QStringLiteral("5104") << QStringLiteral("1.5") << QStringLiteral("0.5");
+        QTest::newRow("5101 fraction")
+            << QStringLiteral("5101") << QStringLiteral("0.5") << QStringLiteral("0.75");
+        QTest::newRow("5103 fraction")
+            << QStringLiteral("5103") << QStringLiteral("2.5") << QStringLiteral("12.25");
+        QTest::newRow("5104 fraction")
+            << QStringLiteral("5104") << QStringLiteral("1.5") << QStringLiteral("0.5");
     }
     void everyCodeRoundTrips()
     {
@@ -202,11 +232,12 @@ private slots:
     void hiddenControlsStayHidden()
     {
         openForm();
-        for (const char *name : {"ed_jld", "ed_ph", "sd_cs", "Cbck1", "Cbck2", "srb_kg", "rb_wdh", "srb_zlms", "sp_ykz",
-                                 "sp_ykl", "rb_sykl", "ck_xllb", "RBqy1", "Rbwc1", "Ed_z", "Rbtqy1", "Rbfs1", "edi_now",
-                                 "cmb2", "rb_sql"})
+        for (const char *name : {"ed_jld",   "ed_ph",  "sd_cs",  "Cbck1",   "Cbck2",   "srb_kg", "rb_wdh",
+                                 "srb_zlms", "sp_ykz", "sp_ykl", "rb_sykl", "ck_xllb", "RBqy1",  "Rbwc1",
+                                 "Ed_z",     "Rbtqy1", "Rbfs1",  "edi_now", "cmb2",    "rb_sql"})
             QVERIFY2(hiddenOnItsPage(child<QWidget>(name)), name);
-        for (const char *name : {"edtUser", "ed_bdlj", "cm_xs", "rb_zdcs", "ck_kjm", "sp_qbd", "chk_print", "chk_zkj"})
+        for (const char *name :
+             {"edtUser", "ed_bdlj", "cm_xs", "rb_zdcs", "ck_kjm", "sp_qbd", "chk_print", "chk_zkj"})
             QVERIFY2(!hiddenOnItsPage(child<QWidget>(name)), name);
     }
 
@@ -291,7 +322,8 @@ private slots:
     void onlyChangedValuesAreWritten()
     {
         openForm();
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherStation"));
         other.setDatabaseName(m_folder->databasePath());
         QVERIFY(other.open());
         {
@@ -310,7 +342,8 @@ private slots:
         QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("3"));
         QCOMPARE(code(QStringLiteral("0416")), QStringLiteral("1002"));
         QCOMPARE(code(QStringLiteral("0406")), QStringLiteral("1"));
-        QCOMPARE(value(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), QStringLiteral("77"));
+        QCOMPARE(value(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")),
+                 QStringLiteral("77"));
 
         // The supervisor's own change of the base number is written.
         child<QLineEdit>("ed_jh")->setText(QStringLiteral("2000"));
@@ -322,13 +355,14 @@ private slots:
     // values no choice or tick stands for, blanks around a number, a number where none belongs.
     void untouchedOkLeavesEveryRowAsItWas()
     {
-        const char *rows[][2] = {{"5101", "0.5"}, {"5102", "2.5"}, {"5103", "2.5"},  {"5104", "1.5"},
-                                 {"0407", ""},    {"0404", "7"},   {"0403", "9"},    {"0408", "0"},
+        const char *rows[][2] = {{"5101", "0.5"}, {"5102", "2.5"},    {"5103", "2.5"},    {"5104", "1.5"},
+                                 {"0407", ""},    {"0404", "7"},      {"0403", "9"},      {"0408", "0"},
                                  {"5106", "2"},   {"6001", " 2.50 "}, {"0416", "001001"}, {"0402", " 01"},
-                                 {"5007", "x"},   {"0410", ""},    {"0401", "过称单 "}};
+                                 {"5007", "x"},   {"0410", ""},       {"0401", "过称单 "}};
         for (const auto &r : rows)
             setCode(QString::fromUtf8(r[0]), QString::fromUtf8(r[1]));
-        exec(QStringLiteral("update ZY_SYSINFO set beg=' 1', en='1000 ', KEYVALUES='0502' where VIEWKEY='5'"));
+        exec(
+            QStringLiteral("update ZY_SYSINFO set beg=' 1', en='1000 ', KEYVALUES='0502' where VIEWKEY='5'"));
         const auto everyRow = [this] {
             QStringList all;
             for (const char *table : {"InforCode order by Code", "ZY_SYSINFO order by VIEWKEY"}) {
@@ -337,8 +371,8 @@ private slots:
                 while (q.next()) {
                     QStringList row;
                     for (int i = 0; i < q.record().count(); ++i)
-                        row << QString::fromLatin1(q.value(i).toString().toUtf8().toHex()) + QLatin1Char('/')
-                                   + QString::number(q.value(i).isNull());
+                        row << QString::fromLatin1(q.value(i).toString().toUtf8().toHex()) +
+                                   QLatin1Char('/') + QString::number(q.value(i).isNull());
                     all << row.join(QLatin1Char('|'));
                 }
             }
@@ -394,7 +428,8 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(text));
         QVERIFY(!MessageLayer::shownTexts().contains(QStringLiteral("保存完毕！")));
-        QCOMPARE(m_folder->readFile(QStringLiteral("ConfigFile.ini")), QByteArray("[SysSet]\r\nDecimal=3\r\n"));
+        QCOMPARE(m_folder->readFile(QStringLiteral("ConfigFile.ini")),
+                 QByteArray("[SysSet]\r\nDecimal=3\r\n"));
         QCOMPARE(m_folder->readFile(QStringLiteral("LocPara.ini")), locPara);
         QCOMPARE(code(QStringLiteral("0302")), QStringLiteral("Acme"));
         QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("0"));
@@ -410,7 +445,8 @@ private slots:
         ok();
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("保存失败！")));
-        QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("0")); // the writes of one save stand or fall together
+        QCOMPARE(code(QStringLiteral("0404")),
+                 QStringLiteral("0")); // the writes of one save stand or fall together
         QCOMPARE(code(QStringLiteral("0406")), QStringLiteral("2"));
     }
 
@@ -465,9 +501,11 @@ private slots:
         if (accepted) {
             QCOMPARE(path, m_folder->filePath(QStringLiteral("Report/") + name + QStringLiteral(".rmf")));
         } else {
-            QVERIFY(MessageLayer::shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("磅单类型及名称")));
+            QVERIFY(
+                MessageLayer::shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("磅单类型及名称")));
             QVERIFY(path.isEmpty());
-            QVERIFY(Shared().TicketTemplatePath.isEmpty() || Shared().TicketTemplatePath.startsWith(m_folder->filePath(QStringLiteral("Report/"))));
+            QVERIFY(Shared().TicketTemplatePath.isEmpty() ||
+                    Shared().TicketTemplatePath.startsWith(m_folder->filePath(QStringLiteral("Report/"))));
         }
     }
 
@@ -516,11 +554,15 @@ private slots:
         child<QLineEdit>("edit4")->setText(QStringLiteral("船名"));
         child<QLineEdit>("Edit3")->setText(QStringLiteral(" 船舶名称 "));
         m_form->saveFieldCaption();
-        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_CMName' and jdywmc='原皮重'")),
-                 QStringLiteral("船舶名称"));
-        QCOMPARE(value(QStringLiteral("select count(*) from t_meun_t where 菜单名称='船名信息' and 现用名称<>'船舶名称'")),
+        QCOMPARE(
+            value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_CMName' and jdywmc='原皮重'")),
+            QStringLiteral("船舶名称"));
+        QCOMPARE(value(QStringLiteral(
+                     "select count(*) from t_meun_t where 菜单名称='船名信息' and 现用名称<>'船舶名称'")),
                  QStringLiteral("0"));
-        QVERIFY(value(QStringLiteral("select count(distinct 操作员代码) from t_meun_t where 现用名称='船舶名称'")).toInt() >= 2);
+        QVERIFY(
+            value(QStringLiteral("select count(distinct 操作员代码) from t_meun_t where 现用名称='船舶名称'"))
+                .toInt() >= 2);
         QCOMPARE(m_relabels, 1);
     }
 
@@ -537,12 +579,16 @@ private slots:
         QCOMPARE(child<QLineEdit>("Edit7")->text(), QStringLiteral("规格"));
         child<QLineEdit>("Edit3")->setText(QStringLiteral("货物"));
         m_form->saveFieldCaption();
-        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='品名'")), QStringLiteral("货物"));
-        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_HWName' and jdywmc='品名'")), QStringLiteral("货物"));
-        QCOMPARE(value(QStringLiteral("select count(*) from t_meun_t where 菜单名称='货物名称设置' and 现用名称<>'货物'")),
+        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='品名'")),
+                 QStringLiteral("货物"));
+        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_HWName' and jdywmc='品名'")),
+                 QStringLiteral("货物"));
+        QCOMPARE(value(QStringLiteral(
+                     "select count(*) from t_meun_t where 菜单名称='货物名称设置' and 现用名称<>'货物'")),
                  QStringLiteral("0"));
-        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL_first' and jdywmc='品名'")),
-                 QStringLiteral("品名"));
+        QCOMPARE(
+            value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL_first' and jdywmc='品名'")),
+            QStringLiteral("品名"));
         QCOMPARE(model->index(row, 1).data().toString(), QStringLiteral("货物"));
     }
 
@@ -562,9 +608,12 @@ private slots:
         child<QLineEdit>("edit4")->setText(QStringLiteral("品名"));
         child<QLineEdit>("Edit3")->setText(caption);
         m_form->saveFieldCaption();
-        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='品名'")), QStringLiteral("品名"));
-        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_HWName' and jdywmc='品名'")), QStringLiteral("品名"));
-        QCOMPARE(value(QStringLiteral("select count(*) from t_meun_t where 现用名称<>菜单名称")), QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='品名'")),
+                 QStringLiteral("品名"));
+        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_HWName' and jdywmc='品名'")),
+                 QStringLiteral("品名"));
+        QCOMPARE(value(QStringLiteral("select count(*) from t_meun_t where 现用名称<>菜单名称")),
+                 QStringLiteral("0"));
         QCOMPARE(MessageLayer::shownTexts().size(), message ? 1 : 0);
         QCOMPARE(m_relabels, 0);
     }
@@ -577,7 +626,8 @@ private slots:
         QVERIFY(index >= 0);
         m_form->selectFieldTable(index);
         QCOMPARE(m_form->fieldCaptionTable(), QStringLiteral("Dict_CMName"));
-        QCOMPARE(child<QTableView>("suiDBGrid1")->model()->index(1, 1).data().toString(), QStringLiteral("船名"));
+        QCOMPARE(child<QTableView>("suiDBGrid1")->model()->index(1, 1).data().toString(),
+                 QStringLiteral("船名"));
     }
 
     void renamingAMenuCaptionForEveryOperator()
@@ -590,7 +640,8 @@ private slots:
         QCOMPARE(child<QLineEdit>("Edit5")->text(), QStringLiteral("货位信息"));
         child<QLineEdit>("Edit6")->setText(QStringLiteral("库位信息"));
         m_form->saveMenuCaption();
-        QCOMPARE(value(QStringLiteral("select count(*) from t_meun_t where 菜单名称='货位信息' and 现用名称<>'库位信息'")),
+        QCOMPARE(value(QStringLiteral(
+                     "select count(*) from t_meun_t where 菜单名称='货位信息' and 现用名称<>'库位信息'")),
                  QStringLiteral("0"));
         QCOMPARE(model->index(row, 1).data().toString(), QStringLiteral("库位信息"));
         QCOMPARE(m_relabels, 1);
@@ -606,7 +657,8 @@ private slots:
         shifts->setData(shifts->index(row, 0), QStringLiteral("4"));
         shifts->setData(shifts->index(row, 1), QStringLiteral("加班"));
         child<QPushButton>("nav1_post")->click();
-        QCOMPARE(value(QStringLiteral("select cBanCi from Dict_BanCi where cID='4'")), QStringLiteral("加班"));
+        QCOMPARE(value(QStringLiteral("select cBanCi from Dict_BanCi where cID='4'")),
+                 QStringLiteral("加班"));
         m_form->cancel(); // "取消" keeps what the navigator posted
         QCOMPARE(value(QStringLiteral("select count(*) from Dict_BanCi")), QStringLiteral("4"));
     }
@@ -629,7 +681,8 @@ private slots:
         child<QLineEdit>("Edit8")->setText(QStringLiteral("/elsewhere.mdb"));
         m_form->saveDatabasePaths();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请先断开数据库联结！")});
-        QVERIFY(IniFile(LocPara::filePath()).readString(QStringLiteral("DB"), QStringLiteral("path")).isEmpty());
+        QVERIFY(
+            IniFile(LocPara::filePath()).readString(QStringLiteral("DB"), QStringLiteral("path")).isEmpty());
     }
 
     // Opened without a central database the form says so once, not once for every settings code.
@@ -640,7 +693,8 @@ private slots:
         MessageLayer::clearShown();
         m_form = std::make_unique<SystemSettingsForm>(nullptr, SystemSetHooks());
         m_form->loadSettings();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("中心数据库没有连接，系统参数无法读取和保存。")});
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("中心数据库没有连接，系统参数无法读取和保存。")});
     }
 
     void switchingTheCentralFile()
@@ -671,7 +725,8 @@ private slots:
         child<QLineEdit>("Edt_tblj")->setText(QStringLiteral("LocDB\\LocDB.mdb"));
         m_form->saveDatabasePaths();
         const IniFile locPara(LocPara::filePath());
-        QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("dptb")), QStringLiteral("LocDB\\LocDB.mdb"));
+        QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("dptb")),
+                 QStringLiteral("LocDB\\LocDB.mdb"));
         QCOMPARE(Shared().SyncDbPath, QStringLiteral("LocDB\\LocDB.mdb"));
         QVERIFY(!DM().isMainConnected());
     }

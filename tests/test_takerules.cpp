@@ -29,38 +29,118 @@ void TestTakeRules::take_data()
 
     const TakeKind decide = TakeKind::Decide;
     // The four cases of 取重量.
-    QTest::newRow("empty entry: first weight is the gross") << decide << "" << "" << "32000" << "32000.000" << "0" << "";
-    QTest::newRow("gross present, lighter reading is the tare")
-        << decide << "32000.000" << "0" << "12000" << "32000.000" << "12000.000" << "20000.000";
-    QTest::newRow("gross present, heavier reading swaps")
-        << decide << "12000.000" << "0" << "32000" << "32000.000" << "12000.000" << "20000.000";
-    QTest::newRow("stored tare, heavier reading is the gross")
-        << decide << "" << "12000" << "32000" << "32000.000" << "12000" << "20000.000";
-    QTest::newRow("stored tare, lighter reading swaps")
-        << decide << "0" << "12000" << "8000" << "12000" << "8000.000" << "4000.000";
-    QTest::newRow("both present, heavier reading") << decide << "30000" << "12000" << "35000" << "35000.000" << "12000"
-                                                    << "23000.000";
-    QTest::newRow("both present, lighter reading") << decide << "30000" << "12000" << "10000" << "30000" << "10000.000"
-                                                    << "20000.000";
-    QTest::newRow("both present, between them is the gross")
-        << decide << "30000" << "12000" << "20000" << "20000.000" << "12000" << "8000.000";
-    QTest::newRow("reading equal to the only weight") << decide << "32000" << "0" << "32000" << "32000" << "0" << "";
-    QTest::newRow("reading equal to the stored tare") << decide << "" << "12000" << "12000" << "" << "12000" << "";
-    QTest::newRow("zero reading taken") << decide << "" << "" << "0" << "0.000" << "0" << "";
+    QTest::newRow("empty entry: first weight is the gross") << decide << ""
+                                                            << ""
+                                                            << "32000"
+                                                            << "32000.000"
+                                                            << "0"
+                                                            << "";
+    QTest::newRow("gross present, lighter reading is the tare") << decide << "32000.000"
+                                                                << "0"
+                                                                << "12000"
+                                                                << "32000.000"
+                                                                << "12000.000"
+                                                                << "20000.000";
+    QTest::newRow("gross present, heavier reading swaps") << decide << "12000.000"
+                                                          << "0"
+                                                          << "32000"
+                                                          << "32000.000"
+                                                          << "12000.000"
+                                                          << "20000.000";
+    QTest::newRow("stored tare, heavier reading is the gross") << decide << ""
+                                                               << "12000"
+                                                               << "32000"
+                                                               << "32000.000"
+                                                               << "12000"
+                                                               << "20000.000";
+    QTest::newRow("stored tare, lighter reading swaps") << decide << "0"
+                                                        << "12000"
+                                                        << "8000"
+                                                        << "12000"
+                                                        << "8000.000"
+                                                        << "4000.000";
+    QTest::newRow("both present, heavier reading") << decide << "30000"
+                                                   << "12000"
+                                                   << "35000"
+                                                   << "35000.000"
+                                                   << "12000"
+                                                   << "23000.000";
+    QTest::newRow("both present, lighter reading") << decide << "30000"
+                                                   << "12000"
+                                                   << "10000"
+                                                   << "30000"
+                                                   << "10000.000"
+                                                   << "20000.000";
+    QTest::newRow("both present, between them is the gross") << decide << "30000"
+                                                             << "12000"
+                                                             << "20000"
+                                                             << "20000.000"
+                                                             << "12000"
+                                                             << "8000.000";
+    QTest::newRow("reading equal to the only weight") << decide << "32000"
+                                                      << "0"
+                                                      << "32000"
+                                                      << "32000"
+                                                      << "0"
+                                                      << "";
+    QTest::newRow("reading equal to the stored tare") << decide << ""
+                                                      << "12000"
+                                                      << "12000"
+                                                      << ""
+                                                      << "12000"
+                                                      << "";
+    QTest::newRow("zero reading taken") << decide << ""
+                                        << ""
+                                        << "0"
+                                        << "0.000"
+                                        << "0"
+                                        << "";
 
     const TakeKind gross = TakeKind::Gross;
-    QTest::newRow("as gross over a tare") << gross << "" << "12000" << "32000" << "32000.000" << "12000" << "20000.000";
-    QTest::newRow("as gross equal to the tare recalculates")
-        << gross << "" << "12000" << "12000" << "12000.000" << "12000" << "0.000";
-    QTest::newRow("as gross below the tare keeps the net") << gross << "" << "12000" << "8000" << "8000.000" << "12000"
+    QTest::newRow("as gross over a tare") << gross << ""
+                                          << "12000"
+                                          << "32000"
+                                          << "32000.000"
+                                          << "12000"
+                                          << "20000.000";
+    QTest::newRow("as gross equal to the tare recalculates") << gross << ""
+                                                             << "12000"
+                                                             << "12000"
+                                                             << "12000.000"
+                                                             << "12000"
+                                                             << "0.000";
+    QTest::newRow("as gross below the tare keeps the net") << gross << ""
+                                                           << "12000"
+                                                           << "8000"
+                                                           << "8000.000"
+                                                           << "12000"
                                                            << "old";
-    QTest::newRow("as gross alone") << gross << "" << "" << "8000" << "8000.000" << "" << "";
+    QTest::newRow("as gross alone") << gross << ""
+                                    << ""
+                                    << "8000"
+                                    << "8000.000"
+                                    << ""
+                                    << "";
 
     const TakeKind tare = TakeKind::Tare;
-    QTest::newRow("as tare under a gross") << tare << "32000" << "" << "12000" << "32000" << "12000.000" << "20000.000";
-    QTest::newRow("as tare equal to the gross clears deductions")
-        << tare << "12000" << "" << "12000" << "12000" << "12000.000" << "old";
-    QTest::newRow("as tare alone") << tare << "" << "" << "12000" << "" << "12000.000" << "";
+    QTest::newRow("as tare under a gross") << tare << "32000"
+                                           << ""
+                                           << "12000"
+                                           << "32000"
+                                           << "12000.000"
+                                           << "20000.000";
+    QTest::newRow("as tare equal to the gross clears deductions") << tare << "12000"
+                                                                  << ""
+                                                                  << "12000"
+                                                                  << "12000"
+                                                                  << "12000.000"
+                                                                  << "old";
+    QTest::newRow("as tare alone") << tare << ""
+                                   << ""
+                                   << "12000"
+                                   << ""
+                                   << "12000.000"
+                                   << "";
 }
 
 void TestTakeRules::take()
@@ -77,7 +157,8 @@ void TestTakeRules::take()
     CalcSettings s;
     s.weightDecimals = 3;
     PlanProgress plan;
-    const TakeResult r = TakeWeight(kind, QStringLiteral("1"), QStringLiteral("京A12345"), reading, e, s, plan);
+    const TakeResult r =
+        TakeWeight(kind, QStringLiteral("1"), QStringLiteral("京A12345"), reading, e, s, plan);
     QVERIFY(r.taken);
     QVERIFY(r.refusal.isEmpty());
     QTEST(e.gross.trimmed(), "expectedGross");
@@ -96,10 +177,22 @@ void TestTakeRules::refusals_data()
     QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<bool>("focusPlate");
-    QTest::newRow("no plate") << "1" << "  " << "12000" << "车号不能为空，请输入!" << true;
-    QTest::newRow("no 1# reading") << "1" << "京A1" << "" << "1#没有称重数据，请先称重!" << false;
-    QTest::newRow("no 2# reading") << "2" << "京A1" << " " << "2#没有称重数据，请先称重!" << false;
-    QTest::newRow("no number") << "1" << "京A1" << "12a" << "'12a' is not a valid floating point value" << false;
+    QTest::newRow("no plate") << "1"
+                              << "  "
+                              << "12000"
+                              << "车号不能为空，请输入!" << true;
+    QTest::newRow("no 1# reading") << "1"
+                                   << "京A1"
+                                   << ""
+                                   << "1#没有称重数据，请先称重!" << false;
+    QTest::newRow("no 2# reading") << "2"
+                                   << "京A1"
+                                   << " "
+                                   << "2#没有称重数据，请先称重!" << false;
+    QTest::newRow("no number") << "1"
+                               << "京A1"
+                               << "12a"
+                               << "'12a' is not a valid floating point value" << false;
 }
 
 void TestTakeRules::refusals()

@@ -1,14 +1,14 @@
 #include "frame/locpara.h"
-#include "shell/loginform.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "shell/passwordcheck.h"
 #include "frame/sharedstate.h"
-#include "shell/superuser.h"
-#include "shell/ownpasswordform.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
+#include "shell/ownpasswordform.h"
+#include "shell/passwordcheck.h"
+#include "shell/superuser.h"
 
 #include "controls.h"
 #include "operatorrows.h"
@@ -23,7 +23,8 @@
 namespace {
 QString stored(const QString &column)
 {
-    QSqlQuery *q = SelectInfo(QStringLiteral("select ") + column + QStringLiteral(" from Operator where OpNo='0002'"));
+    QSqlQuery *q =
+        SelectInfo(QStringLiteral("select ") + column + QStringLiteral(" from Operator where OpNo='0002'"));
     if (!q || !q->next())
         return QStringLiteral("<no row>");
     const QString v = q->value(0).toString();
@@ -39,12 +40,10 @@ class TestThisOperatorForm : public QObject
 
     std::unique_ptr<ProgramFolderFixture> fx;
 
-    static QLineEdit *edit(QWidget &form, const char *name)
-    {
-        return requireControl<QLineEdit>(form, name);
-    }
+    static QLineEdit *edit(QWidget &form, const char *name) { return requireControl<QLineEdit>(form, name); }
 
-    static void fill(QWidget &form, const QString &name, const QString &old, const QString &pwd, const QString &again)
+    static void fill(QWidget &form, const QString &name, const QString &old, const QString &pwd,
+                     const QString &again)
     {
         edit(form, "edtName")->setText(name);
         edit(form, "edtOldPwd")->setText(old);
@@ -67,7 +66,8 @@ private slots:
         fx = std::make_unique<ProgramFolderFixture>();
         QVERIFY(fx->connect());
         ReadLocPara();
-        OperatorRows::add(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("abc"), {QStringLiteral("B1")});
+        OperatorRows::add(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("abc"),
+                          {QStringLiteral("B1")});
         loggedInAs0002();
         MessageLayer::clearShown();
     }
@@ -96,7 +96,8 @@ private slots:
     void changesNameAndPassword()
     {
         OwnPasswordForm form;
-        fill(form, QStringLiteral(" 张三丰 "), QStringLiteral("abc"), QStringLiteral("  neu "), QStringLiteral("  neu "));
+        fill(form, QStringLiteral(" 张三丰 "), QStringLiteral("abc"), QStringLiteral("  neu "),
+             QStringLiteral("  neu "));
         form.saveNameAndPassword();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改成功!")}));
         // The blanks belong to the password, as the login compares what is typed there.
@@ -123,16 +124,42 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focused");
         QTest::addColumn<bool>("emptied");
-        QTest::newRow("wrong old password") << "张三" << "abd" << "x" << "x" << "原口令输入不正确，当前用户信息不能修改!"
+        QTest::newRow("wrong old password") << "张三"
+                                            << "abd"
+                                            << "x"
+                                            << "x"
+                                            << "原口令输入不正确，当前用户信息不能修改!"
                                             << "edtOldPwd" << false;
-        QTest::newRow("old password with blanks") << "张三" << " abc" << "x" << "x"
-                                                  << "原口令输入不正确，当前用户信息不能修改!" << "edtOldPwd" << false;
-        QTest::newRow("name of blanks") << "   " << "abc" << "x" << "x" << "用户名称不能为空，请输入!" << "edtName" << false;
-        QTest::newRow("password of blanks") << "张三" << "abc" << "   " << "" << "用户口令不能为空，请输入!" << "edtPwd"
-                                            << false;
-        QTest::newRow("mismatch") << "张三" << "abc" << "x" << "y" << "两次输入口令不一致，请重新输入!" << "edtPwd" << true;
-        QTest::newRow("blanks differ") << "张三" << "abc" << " x" << "x" << "两次输入口令不一致，请重新输入!" << "edtPwd"
-                                       << true;
+        QTest::newRow("old password with blanks") << "张三"
+                                                  << " abc"
+                                                  << "x"
+                                                  << "x"
+                                                  << "原口令输入不正确，当前用户信息不能修改!"
+                                                  << "edtOldPwd" << false;
+        QTest::newRow("name of blanks") << "   "
+                                        << "abc"
+                                        << "x"
+                                        << "x"
+                                        << "用户名称不能为空，请输入!"
+                                        << "edtName" << false;
+        QTest::newRow("password of blanks") << "张三"
+                                            << "abc"
+                                            << "   "
+                                            << ""
+                                            << "用户口令不能为空，请输入!"
+                                            << "edtPwd" << false;
+        QTest::newRow("mismatch") << "张三"
+                                  << "abc"
+                                  << "x"
+                                  << "y"
+                                  << "两次输入口令不一致，请重新输入!"
+                                  << "edtPwd" << true;
+        QTest::newRow("blanks differ") << "张三"
+                                       << "abc"
+                                       << " x"
+                                       << "x"
+                                       << "两次输入口令不一致，请重新输入!"
+                                       << "edtPwd" << true;
     }
 
     void refused()
@@ -152,8 +179,10 @@ private slots:
         form.saveNameAndPassword();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
-        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focused);
-        QCOMPARE(edit(form, "edtPwd")->text().isEmpty() && edit(form, "edtPwdAgain")->text().isEmpty(), emptied);
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                 focused);
+        QCOMPARE(edit(form, "edtPwd")->text().isEmpty() && edit(form, "edtPwdAgain")->text().isEmpty(),
+                 emptied);
         QVERIFY(form.isVisible());
         QCOMPARE(stored(QStringLiteral("OpPwd")), before);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 0);
@@ -168,9 +197,11 @@ private slots:
         // As the login leaves it: the super user's password is no operator password.
         s.CurOpPwd.clear();
         OwnPasswordForm form;
-        fill(form, QStringLiteral("super"), QStringLiteral("secret"), QStringLiteral("x"), QStringLiteral("x"));
+        fill(form, QStringLiteral("super"), QStringLiteral("secret"), QStringLiteral("x"),
+             QStringLiteral("x"));
         form.saveNameAndPassword();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("原口令输入不正确，当前用户信息不能修改!")}));
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList({QStringLiteral("原口令输入不正确，当前用户信息不能修改!")}));
         QVERIFY(s.CurOpPwd.isEmpty());
     }
 
@@ -200,7 +231,8 @@ private slots:
             auto *form = qobject_cast<OwnPasswordForm *>(&d);
             if (!form)
                 return -1;
-            fill(*form, QStringLiteral("张三"), QStringLiteral("abc"), QStringLiteral("p2"), QStringLiteral("p2"));
+            fill(*form, QStringLiteral("张三"), QStringLiteral("abc"), QStringLiteral("p2"),
+                 QStringLiteral("p2"));
             form->saveNameAndPassword();
             return d.result();
         });

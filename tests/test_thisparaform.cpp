@@ -39,7 +39,8 @@ class TestThisParaForm : public QObject
 
     QPair<int, QString> station(int softNo)
     {
-        QSqlQuery *q = SelectInfo(QStringLiteral("select IsUsing, IPAddress from SoftSystem where SoftNo=?"), {softNo});
+        QSqlQuery *q =
+            SelectInfo(QStringLiteral("select IsUsing, IPAddress from SoftSystem where SoftNo=?"), {softNo});
         if (!q || !q->next())
             return {-1, QString()};
         return {q->value(0).toInt(), q->value(1).toString()};
@@ -47,7 +48,8 @@ class TestThisParaForm : public QObject
 
     QString thisSoft(const QString &key) const
     {
-        return IniFile(fx->filePath(QStringLiteral("LocPara.ini"))).readString(QStringLiteral("ThisSoft"), key);
+        return IniFile(fx->filePath(QStringLiteral("LocPara.ini")))
+            .readString(QStringLiteral("ThisSoft"), key);
     }
 
 private slots:
@@ -110,8 +112,9 @@ private slots:
         list(form, "cmbSoft")->setCurrentIndex(-1);
         list(form, "cmbComm")->setCurrentIndex(1);
         form.saveStationSecondEntry();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("端口号不能为空，请选择！"),
-                                                          QStringLiteral("系统名称选择不正确，请重新选择！")}));
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList({QStringLiteral("端口号不能为空，请选择！"),
+                              QStringLiteral("系统名称选择不正确，请重新选择！")}));
         QCOMPARE(station(1).first, 0);
         QVERIFY(Shared().CurSoftNo.isEmpty());
     }
@@ -131,7 +134,8 @@ private slots:
         QCOMPARE(thisSoft(QStringLiteral("SoftType")), QStringLiteral("0003"));
         QCOMPARE(thisSoft(QStringLiteral("SoftUnit")), QStringLiteral("1"));
         QCOMPARE(thisSoft(QStringLiteral("SoftComm")), QStringLiteral("4"));
-        QSqlQuery *q = SelectInfo(QStringLiteral("select Remark, SoftNo from OperateLog where TypeNo='0408'"));
+        QSqlQuery *q =
+            SelectInfo(QStringLiteral("select Remark, SoftNo from OperateLog where TypeNo='0408'"));
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toString(), QStringLiteral("本地系统编号：2；端口号：4"));
         QCOMPARE(q->value(1).toInt(), 2);
@@ -155,7 +159,8 @@ private slots:
         QCOMPARE(soft->currentText(), QStringLiteral("2号磅\r\n[Login]\r\nSuperUserName=x"));
         MessageLayer::clearShown();
         form.saveStation();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("系统名称不能含有换行，请重新选择！")});
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("系统名称不能含有换行，请重新选择！")});
         QCOMPARE(station(2).first, 0);
         QVERIFY(Shared().CurSoftNo.isEmpty());
         QCOMPARE(fx->readFile(QStringLiteral("LocPara.ini")), before);
@@ -164,7 +169,8 @@ private slots:
 
     void changingTheStationReleasesTheOldOne()
     {
-        QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.5' where SoftNo=1")));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.5' where SoftNo=1")));
         Shared().CurSoftNo = QStringLiteral("1");
         {
             StationSettingsForm form;
@@ -186,12 +192,14 @@ private slots:
 
     void aClaimThatDoesNotTakeChangesNothing()
     {
-        QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.5' where SoftNo=1")));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.5' where SoftNo=1")));
         Shared().CurSoftNo = QStringLiteral("1");
         StationSettingsForm form;
         choose(form, QStringLiteral("3号磅"), 0);
         // Another station claims it while the form is open.
-        QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.9' where SoftNo=3")));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("update SoftSystem set IsUsing=1, IPAddress='10.0.0.9' where SoftNo=3")));
         MessageLayer::queueAnswer(QMessageBox::Yes);
         form.saveStation();
         QCOMPARE(station(1), qMakePair(1, QStringLiteral("10.0.0.5")));
@@ -207,10 +215,22 @@ private slots:
         QTest::addColumn<QString>("typeName");
         QTest::addColumn<QString>("unitNo");
         QTest::addColumn<QString>("unitName");
-        QTest::newRow("known") << "0003" << "称重系统" << "1" << "本单位";
-        QTest::newRow("unit as number") << "3" << "" << "01" << "本单位";
-        QTest::newRow("unknown") << "0099" << "" << "7" << "";
-        QTest::newRow("no number") << "" << "" << "x" << "";
+        QTest::newRow("known") << "0003"
+                               << "称重系统"
+                               << "1"
+                               << "本单位";
+        QTest::newRow("unit as number") << "3"
+                                        << ""
+                                        << "01"
+                                        << "本单位";
+        QTest::newRow("unknown") << "0099"
+                                 << ""
+                                 << "7"
+                                 << "";
+        QTest::newRow("no number") << ""
+                                   << ""
+                                   << "x"
+                                   << "";
     }
 
     void typeAndUnitNames()

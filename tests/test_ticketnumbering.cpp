@@ -86,10 +86,14 @@ void TestTicketNumbering::dailyTicket_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("yesterday starts a new day") << "20240101000041" << "20240102000001";
-    QTest::newRow("today is used as stored") << "20240102000041" << "20240102000041";
-    QTest::newRow("nothing stored") << "" << "20240102000001";
-    QTest::newRow("wrapped serial of today") << "20240102000000" << "20240102000000";
+    QTest::newRow("yesterday starts a new day") << "20240101000041"
+                                                << "20240102000001";
+    QTest::newRow("today is used as stored") << "20240102000041"
+                                             << "20240102000041";
+    QTest::newRow("nothing stored") << ""
+                                    << "20240102000001";
+    QTest::newRow("wrapped serial of today") << "20240102000000"
+                                             << "20240102000000";
 }
 
 void TestTicketNumbering::dailyTicket()
@@ -102,10 +106,14 @@ void TestTicketNumbering::nextDaily_data()
 {
     QTest::addColumn<QString>("ticket");
     QTest::addColumn<QString>("expected"); // "-" when the ticket has no serial
-    QTest::newRow("next serial") << "20240102000001" << "20240102000002";
-    QTest::newRow("carries") << "20240102000999" << "20240102001000";
-    QTest::newRow("wraps to zero") << "20240102999999" << "20240102000000";
-    QTest::newRow("no serial") << "20240102abcdef" << "-";
+    QTest::newRow("next serial") << "20240102000001"
+                                 << "20240102000002";
+    QTest::newRow("carries") << "20240102000999"
+                             << "20240102001000";
+    QTest::newRow("wraps to zero") << "20240102999999"
+                                   << "20240102000000";
+    QTest::newRow("no serial") << "20240102abcdef"
+                               << "-";
 }
 
 void TestTicketNumbering::nextDaily()
@@ -118,10 +126,14 @@ void TestTicketNumbering::counter_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("one more") << "5" << "6";
-    QTest::newRow("last of the cycle") << "999" << "1000";
-    QTest::newRow("above 1000 wraps") << "1000" << "1";
-    QTest::newRow("no number") << "x" << "1";
+    QTest::newRow("one more") << "5"
+                              << "6";
+    QTest::newRow("last of the cycle") << "999"
+                                       << "1000";
+    QTest::newRow("above 1000 wraps") << "1000"
+                                      << "1";
+    QTest::newRow("no number") << "x"
+                               << "1";
 }
 
 void TestTicketNumbering::counter()
@@ -146,7 +158,8 @@ void TestTicketNumbering::dailyNumberingAcrossADayChange()
 
     const SaveOutcome second = SaveWeighing(grossOnly(QStringLiteral("京A00002")), on(QDate(2024, 1, 2)));
     QCOMPARE(second.ticketNo, QStringLiteral("20240102000002"));
-    QCOMPARE(value(QStringLiteral("select 备用字段10 from DICT_CZJL_first where 车号 = ?"), {QStringLiteral("京A00002")}),
+    QCOMPARE(value(QStringLiteral("select 备用字段10 from DICT_CZJL_first where 车号 = ?"),
+                   {QStringLiteral("京A00002")}),
              QStringLiteral("20240102000002"));
 }
 
@@ -209,24 +222,29 @@ void TestTicketNumbering::missingOrOddNumberingRows_data()
         return QStringLiteral("update InforCode set Infor = '%1' where Code = '0415'").arg(QLatin1String(m));
     };
     const QStringList daily{"20240102000001", "20240102000002", "20240102000003"};
-    QTest::newRow("no numbering mode") << QStringList{QStringLiteral("delete from InforCode where Code = '0415'")}
-                                       << daily << QStringList{"0415=1", "#1=20240102000004", "#2=20240102000004"};
+    QTest::newRow("no numbering mode")
+        << QStringList{QStringLiteral("delete from InforCode where Code = '0415'")} << daily
+        << QStringList{"0415=1", "#1=20240102000004", "#2=20240102000004"};
     QTest::newRow("base numbering without its number")
         << QStringList{mode("2"), QStringLiteral("delete from InforCode where Code = '0416'")}
         << QStringList{"10001", "10002", "10003"} << QStringList{"0416=10004"};
     QTest::newRow("daily numbering without its counters")
-        << QStringList{mode("1"), QStringLiteral("delete from ZY_SYSINFO where VIEWKEY in ('1', '2')")} << daily
-        << QStringList{"#1=20240102000004", "#2=20240102000004"};
+        << QStringList{mode("1"), QStringLiteral("delete from ZY_SYSINFO where VIEWKEY in ('1', '2')")}
+        << daily << QStringList{"#1=20240102000004", "#2=20240102000004"};
     QTest::newRow("daily numbering with only the second counter")
-        << QStringList{mode("1"), QStringLiteral("update ZY_SYSINFO set KEYVALUES = '20240102000041' where VIEWKEY = '2'"),
+        << QStringList{mode("1"),
+                       QStringLiteral(
+                           "update ZY_SYSINFO set KEYVALUES = '20240102000041' where VIEWKEY = '2'"),
                        QStringLiteral("delete from ZY_SYSINFO where VIEWKEY = '1'")}
         << daily << QStringList{"#1=20240102000004", "#2=20240102000004"};
-    QTest::newRow("without the cyclic counter") << QStringList{QStringLiteral("delete from ZY_SYSINFO where VIEWKEY = '5'")}
-                                                << daily << QStringList{"#5=4"};
+    QTest::newRow("without the cyclic counter")
+        << QStringList{QStringLiteral("delete from ZY_SYSINFO where VIEWKEY = '5'")} << daily
+        << QStringList{"#5=4"};
     QTest::newRow("numbers already held by records")
         << QStringList{mode("2"), QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"),
                        QStringLiteral("insert into DICT_CZJL (磅单号, 车号) values ('10057', '京X00001')"),
-                       QStringLiteral("insert into DICT_CZJL_first (磅单号, 车号) values ('10058', '京X00002')")}
+                       QStringLiteral(
+                           "insert into DICT_CZJL_first (磅单号, 车号) values ('10058', '京X00002')")}
         << QStringList{"10059", "10060", "10061"} << QStringList{"0416=10062"};
     QTest::newRow("odd numbering mode") << QStringList{mode("3")} << QStringList{} << QStringList{"0415=3"};
     QTest::newRow("empty numbering mode") << QStringList{mode("")} << QStringList{} << QStringList{"0415="};
@@ -246,7 +264,8 @@ void TestTicketNumbering::missingOrOddNumberingRows()
     for (int i = 0; i < 3; ++i) {
         // The number shown before the save is the one the save gives.
         QCOMPARE(TicketNumberPreview(QDate(2024, 1, 2)), tickets.value(i));
-        const SaveOutcome r = SaveWeighing(grossOnly(QStringLiteral("京A0000%1").arg(i)), on(QDate(2024, 1, 2)));
+        const SaveOutcome r =
+            SaveWeighing(grossOnly(QStringLiteral("京A0000%1").arg(i)), on(QDate(2024, 1, 2)));
         if (tickets.isEmpty()) {
             QCOMPARE(r.status, SaveOutcome::Status::Failed);
             QVERIFY2(r.message.contains(QStringLiteral("0415")), qPrintable(r.message));
@@ -300,8 +319,10 @@ void TestTicketNumbering::cyclicCounterAdvancesOnEverySave()
 void TestTicketNumbering::counterAdvancedByTheDatabaseAsByTheRule_data()
 {
     QTest::addColumn<QVariant>("stored");
-    for (const char *text : {"5", "999", "1000", "1001", "x", "", " 7 ", "\t8\n", "007", "+5", "-5", "-1", "+", "-",
-                             "12abc", "1.5", "1e3", "2147483646", "2147483647", "-2147483648", "99999999999", "５"})
+    for (const char *text :
+         {"5",   "999",        "1000",       "1001",        "x",           "",  " 7 ",   "\t8\n",
+          "007", "+5",         "-5",         "-1",          "+",           "-", "12abc", "1.5",
+          "1e3", "2147483646", "2147483647", "-2147483648", "99999999999", "５"})
         QTest::newRow(text) << QVariant(QString::fromUtf8(text));
     QTest::newRow("null") << QVariant();
 }

@@ -9,11 +9,13 @@
 
 // The command-line tools end with their own exit code, never by a signal: when the database cannot be
 // opened, when their arguments are wrong, and at the end of a normal run.
-class TestTools : public QObject {
+class TestTools : public QObject
+{
     Q_OBJECT
 
 private slots:
-    void endWithoutACrash_data() {
+    void endWithoutACrash_data()
+    {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
@@ -32,7 +34,8 @@ private slots:
             << "bench/bench_boximport" << QStringList{"--benchmark_list_tests=true"} << 0;
     }
 
-    void endWithoutACrash() {
+    void endWithoutACrash()
+    {
         QFETCH(QString, program);
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);

@@ -23,7 +23,8 @@ QString first(const QString &sql, const QVariantList &binds = {})
 }
 
 // The entry's controls as plain texts, and what the screen would have done around them.
-struct FakeScreen {
+struct FakeScreen
+{
     QMap<QString, QString> controls;
     QStringList statusLines;
     int saves = 0;
@@ -44,8 +45,8 @@ struct FakeScreen {
             if (duringAfterSave)
                 duringAfterSave();
             // 新增 with ClearMode "1": the plate and the weights go, the rest stays.
-            for (const char *c : {"db_biahao", "db_maozhong", "db_pizhong", "db_jinzhong", "db_jgzl", "db_jine",
-                                  "Edit41", "Edit42"})
+            for (const char *c : {"db_biahao", "db_maozhong", "db_pizhong", "db_jinzhong", "db_jgzl",
+                                  "db_jine", "Edit41", "Edit42"})
                 controls.remove(QString::fromUtf8(c));
         };
         return h;
@@ -56,7 +57,8 @@ struct FakeScreen {
     {
         controls[QStringLiteral("db_biahao")] = plate;
         QSqlQuery q(DM().mainConnect());
-        q.prepare(QStringLiteral("select 磅单号, 流水号, 毛重, 皮重 from DICT_CZJL_first where 车号 = ? order by 流水号 desc"));
+        q.prepare(QStringLiteral(
+            "select 磅单号, 流水号, 毛重, 皮重 from DICT_CZJL_first where 车号 = ? order by 流水号 desc"));
         q.addBindValue(plate);
         QVERIFY(q.exec() && q.next());
         controls[QStringLiteral("Edit42")] = q.value(0).toString();
@@ -164,7 +166,8 @@ void TestWeighingActions::failedManualSaveKeepsTheEntry()
     QCOMPARE(s.controls, before);
     QCOMPARE(MessageLayer::shown().size(), 1);
     QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("disk full")));
-    QCOMPARE(first(QStringLiteral("select Infor from InforCode where Code = '0416'")), QStringLiteral("10057"));
+    QCOMPARE(first(QStringLiteral("select Infor from InforCode where Code = '0416'")),
+             QStringLiteral("10057"));
 }
 
 void TestWeighingActions::noSecondSaveWhileOneRuns()

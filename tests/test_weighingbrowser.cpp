@@ -9,8 +9,8 @@
 #include "platform/report/reportpainter.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
-#include "reports/weighingbrowserform.h"
 #include "reports/weighingbrowseredit.h"
+#include "reports/weighingbrowserform.h"
 #include "reports/weighingbrowserlogic.h"
 #include "typing.h"
 #include "weighing/screen/queryconditionsform.h"
@@ -39,7 +39,8 @@ const QString Op = QStringLiteral("0101");
 // The largest weight DECIMAL(18,6) holds with one decimal.
 constexpr double KLargest = 999999999999.9;
 
-struct Record {
+struct Record
+{
     QString ticket;
     QString plate;
     double gross;
@@ -47,7 +48,8 @@ struct Record {
     QString finished;
 };
 
-void exec(const QString &sql, const QVariantList &binds = {}) {
+void exec(const QString &sql, const QVariantList &binds = {})
+{
     QSqlQuery q(DM().mainConnect());
     q.prepare(sql);
     for (const QVariant &v : binds)
@@ -56,7 +58,8 @@ void exec(const QString &sql, const QVariantList &binds = {}) {
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
 
-void insert(const QString &table, const Record &r) {
+void insert(const QString &table, const Record &r)
+{
     exec(QStringLiteral("insert into ") + table +
              QStringLiteral(
                  " (磅单号, 车号, 毛重, 皮重, 净重, 是否完成, 称重时间1, 称重时间2, 称重日期, 司磅员1, "
@@ -69,7 +72,8 @@ void insert(const QString &table, const Record &r) {
           QStringLiteral("备注") + r.ticket});
 }
 
-QList<QVariantList> rows(const QString &sql) {
+QList<QVariantList> rows(const QString &sql)
+{
     QList<QVariantList> out;
     QSqlQuery q(DM().mainConnect());
     if (!q.exec(sql))
@@ -83,13 +87,15 @@ QList<QVariantList> rows(const QString &sql) {
     return out;
 }
 
-QVariant one(const QString &sql) {
+QVariant one(const QString &sql)
+{
     const QList<QVariantList> r = rows(sql);
     return r.isEmpty() ? QVariant() : r.first().value(0);
 }
 
 // The query-conditions dialog answered with every record: no time range, any completion.
-void answerAllRecords() {
+void answerAllRecords()
+{
     ModalRunner::setRunner([](QDialog &d) {
         if (auto *dialog = qobject_cast<QueryConditionsForm *>(&d)) {
             dialog->switchTimeFrom1();
@@ -99,7 +105,8 @@ void answerAllRecords() {
     });
 }
 
-QString pdfText(const QString &path) {
+QString pdfText(const QString &path)
+{
     QProcess p;
     p.start(QStringLiteral("pdftotext"),
             {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
@@ -109,17 +116,20 @@ QString pdfText(const QString &path) {
 
 } // namespace
 
-class TestWeighingBrowser : public QObject {
+class TestWeighingBrowser : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void grant(const QStringList &codes) {
+    void grant(const QStringList &codes)
+    {
         for (const QString &c : codes)
             OperatorRows::addFunction(Op, c, QStringLiteral("√"));
     }
 
-    std::unique_ptr<WeighingBrowserForm> openBrowser(const BrowserTraits &traits) {
+    std::unique_ptr<WeighingBrowserForm> openBrowser(const BrowserTraits &traits)
+    {
         auto form = std::make_unique<WeighingBrowserForm>(traits);
         form->applyRights();
         answerAllRecords();
@@ -128,18 +138,21 @@ class TestWeighingBrowser : public QObject {
     }
 
     // The list's column of a caption.
-    static int column(const WeighingBrowserForm &form, const QString &caption) {
+    static int column(const WeighingBrowserForm &form, const QString &caption)
+    {
         for (int c = 0; c < form.list()->columnCount(); ++c)
             if (form.list()->headerData(c, Qt::Horizontal).toString() == caption)
                 return c;
         return -1;
     }
-    static QString cell(const WeighingBrowserForm &form, int row, const QString &caption) {
+    static QString cell(const WeighingBrowserForm &form, int row, const QString &caption)
+    {
         return form.editModel()->index(row, column(form, caption)).data().toString();
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         resetSharedState();
         MessageLayer::setTestMode(true);
         MessageLayer::clearShown();
@@ -153,7 +166,8 @@ private slots:
         BrowserEditFlag().clear();
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         setEdition(Edition::Full);
         ModalRunner::setRunner({});
         DM().qryOpenDs()->clear();
@@ -161,7 +175,8 @@ private slots:
         m_folder.reset();
     }
 
-    void opensEmptyThenAsksForConditions() {
+    void opensEmptyThenAsksForConditions()
+    {
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
         WeighingBrowserForm form(UnfinishedBrowser());
@@ -183,7 +198,8 @@ private slots:
     }
 
     // The key travels hidden under its own name, whatever the captions say.
-    void rowsAreKnownByTheirHiddenKey() {
+    void rowsAreKnownByTheirHiddenKey()
+    {
         exec(QStringLiteral("update dict_sz set jdzwmc='编号' where jdywmc='流水号'"));
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
@@ -197,7 +213,8 @@ private slots:
     }
 
     // The grid sizes its columns to the texts of its first rows as Qt's own table view does, shown or not.
-    void columnsAreSizedAsQtSizesThem_data() {
+    void columnsAreSizedAsQtSizesThem_data()
+    {
         QTest::addColumn<QVariantList>("plates");
         QTest::addColumn<QVariantList>("remarks");
         QTest::addColumn<QVariantList>("weights");
@@ -229,7 +246,8 @@ private slots:
         QTest::newRow("the widest after the rows measured")
             << widestLate << QVariantList{QString()} << QVariantList{7};
     }
-    void columnsAreSizedAsQtSizesThem() {
+    void columnsAreSizedAsQtSizesThem()
+    {
         QFETCH(QVariantList, plates);
         QFETCH(QVariantList, remarks);
         QFETCH(QVariantList, weights);
@@ -269,7 +287,8 @@ private slots:
     }
 
     // A long list shows its first window at once and is counted right after, without a second opening.
-    void aLongListIsCountedAfterItsFirstRowsAreShown() {
+    void aLongListIsCountedAfterItsFirstRowsAreShown()
+    {
         exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
                             "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
@@ -293,7 +312,8 @@ private slots:
 
     // The count waits for another station's write on its own connection: the window goes on painting and
     // taking keys meanwhile, and the count shows once the station is done.
-    void aLongListIsCountedWhileAnotherStationWrites() {
+    void aLongListIsCountedWhileAnotherStationWrites()
+    {
         exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
                             "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
@@ -339,7 +359,8 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
     }
 
-    void moveTakesCompleteRowsWithEveryValue() {
+    void moveTakesCompleteRowsWithEveryValue()
+    {
         for (const Record &r :
              {Record{QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")},
               Record{QStringLiteral("T02"), QStringLiteral("苏A2"), 25, 0, QStringLiteral("否")},
@@ -373,7 +394,8 @@ private slots:
         QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL")).toInt(), 3);
     }
 
-    void failedMoveChangesNothing() {
+    void failedMoveChangesNothing()
+    {
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
         exec(QStringLiteral("alter table DICT_CZJL drop column 秤号2"));
@@ -388,7 +410,8 @@ private slots:
     }
 
     // Another station completes a record while the move runs: it is not among the pinned rows and stays.
-    void moveRacingAnotherStationLosesNothing() {
+    void moveRacingAnotherStationLosesNothing()
+    {
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
         insert(QStringLiteral("DICT_CZJL_first"),
@@ -418,7 +441,8 @@ private slots:
                  (QList<QVariantList>{{QStringLiteral("T02"), QStringLiteral("是")}}));
     }
 
-    void recalculation_data() {
+    void recalculation_data()
+    {
         QTest::addColumn<QString>("gross");
         QTest::addColumn<QString>("tare");
         QTest::addColumn<QString>("deduction");
@@ -455,7 +479,8 @@ private slots:
                                                   << "0" << true << ""
                                                   << "" << true;
     }
-    void recalculation() {
+    void recalculation()
+    {
         QFETCH(QString, gross);
         QFETCH(QString, tare);
         QFETCH(QString, deduction);
@@ -473,7 +498,8 @@ private slots:
     }
 
     // As an operator does it: 修改, type the gross weight into its cell, Enter.
-    void editingRecalculatesOnEnter() {
+    void editingRecalculatesOnEnter()
+    {
         grant({QStringLiteral("105")});
         exec(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='另扣量'"));
         insert(QStringLiteral("DICT_CZJL_first"),
@@ -532,7 +558,8 @@ private slots:
     // An edit is stored with its net and settlement weight recalculated from the row as stored, whatever
     // the grid lists, on Enter, on 保存 and on moving to another row; a text that is no number is refused
     // with a message naming the field, and the row keeps what it held.
-    void editsRecalculateFromTheStoredRow_data() {
+    void editsRecalculateFromTheStoredRow_data()
+    {
         QTest::addColumn<QStringList>("unlisted"); // hidden from the list by the column dictionary
         QTest::addColumn<double>("storedDeduction");
         QTest::addColumn<QString>("typedColumn");
@@ -577,7 +604,8 @@ private slots:
                                                 << "45"
                                                 << "save" << unchanged << "净重不能为负数";
     }
-    void editsRecalculateFromTheStoredRow() {
+    void editsRecalculateFromTheStoredRow()
+    {
         QFETCH(QStringList, unlisted);
         QFETCH(double, storedDeduction);
         QFETCH(QString, typedColumn);
@@ -646,7 +674,8 @@ private slots:
     }
 
     // The one number rule through every number column the browsers store.
-    void numberTextsInEveryNumberColumn_data() {
+    void numberTextsInEveryNumberColumn_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("value");
@@ -661,7 +690,8 @@ private slots:
         QTest::newRow("blanks around") << " 5 " << true << 5.0;
         QTest::newRow("twelve digits") << "999999999999.5" << true << 999999999999.5;
     }
-    void numberTextsInEveryNumberColumn() {
+    void numberTextsInEveryNumberColumn()
+    {
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         QFETCH(double, value);
@@ -698,7 +728,8 @@ private slots:
         }
     }
 
-    void rights_data() {
+    void rights_data()
+    {
         QTest::addColumn<bool>("finished");
         QTest::addColumn<QStringList>("granted");
         QTest::addColumn<bool>("editVisible");
@@ -715,7 +746,8 @@ private slots:
         QTest::newRow("finished, 105 and 106") << true << QStringList{"105", "106"} << true << true << false;
         QTest::newRow("finished, 107 and 108") << true << QStringList{"107", "108"} << false << false << true;
     }
-    void rights() {
+    void rights()
+    {
         QFETCH(bool, finished);
         QFETCH(QStringList, granted);
         QFETCH(bool, editVisible);
@@ -741,7 +773,8 @@ private slots:
     }
 
     // The second build: 修改 and 保存 of the finished records only with 105, and 修改 locks no column.
-    void plainEdition_data() {
+    void plainEdition_data()
+    {
         QTest::addColumn<bool>("finished");
         QTest::addColumn<QStringList>("granted");
         QTest::addColumn<bool>("editVisible");
@@ -750,7 +783,8 @@ private slots:
         QTest::newRow("finished, 106 shows nothing") << true << QStringList{"106"} << false;
         QTest::newRow("finished, 105 and 106") << true << QStringList{"105", "106"} << true;
     }
-    void plainEdition() {
+    void plainEdition()
+    {
         QFETCH(bool, finished);
         QFETCH(QStringList, granted);
         QFETCH(bool, editVisible);
@@ -776,7 +810,8 @@ private slots:
         setEdition(Edition::Full);
     }
 
-    void deletes_data() {
+    void deletes_data()
+    {
         QTest::addColumn<QStringList>("granted");
         QTest::addColumn<bool>("unfinishedTwin"); // dict_czjl holds T02's 流水号 as unfinished
         QTest::addColumn<int>("left");
@@ -786,7 +821,8 @@ private slots:
         QTest::newRow("108 without an unfinished twin") << QStringList{"108"} << false << 4 << "没有删除";
         QTest::newRow("108 with an unfinished twin") << QStringList{"108"} << true << 3 << "没有删除";
     }
-    void deletes() {
+    void deletes()
+    {
         QFETCH(QStringList, granted);
         QFETCH(bool, unfinishedTwin);
         QFETCH(int, left);
@@ -819,12 +855,14 @@ private slots:
     }
 
     // After a delete the list is the last condition's again; after a refresh it is every record.
-    void aDeleteRelistsTheConditionUntilARefresh() {
+    void aDeleteRelistsTheConditionUntilARefresh()
+    {
         grant({QStringLiteral("107")});
-        insert(QStringLiteral("DICT_CZJL_first"), {QStringLiteral("T01"), QStringLiteral("苏B2"), 30, 10,
-                                                   QStringLiteral("是")});
+        insert(QStringLiteral("DICT_CZJL_first"),
+               {QStringLiteral("T01"), QStringLiteral("苏B2"), 30, 10, QStringLiteral("是")});
         for (const QString &ticket : {QStringLiteral("T02"), QStringLiteral("T03"), QStringLiteral("T04")})
-            insert(QStringLiteral("DICT_CZJL_first"), {ticket, QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+            insert(QStringLiteral("DICT_CZJL_first"),
+                   {ticket, QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
         int plateRow = -1;
         for (int i = 0; i < QueryConditions::fieldRows().size(); ++i)
             if (QueryConditions::fieldRows().at(i).column == QStringLiteral("车号"))
@@ -843,7 +881,8 @@ private slots:
         QCOMPARE(form.list()->rowCount(), 3);
         const auto deleteFirstRow = [&form] {
             form.grid()->selectionModel()->select(form.editModel()->index(0, 0),
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
             form.deleteSelected();
         };
         deleteFirstRow();
@@ -857,7 +896,8 @@ private slots:
         QCOMPARE(form.list()->rowCount(), 2);
     }
 
-    void nothingCrashesWithoutRows() {
+    void nothingCrashesWithoutRows()
+    {
         grant({QStringLiteral("105"), QStringLiteral("107")});
         WeighingBrowserForm form(FinishedBrowser());
         form.applyRights();
@@ -879,7 +919,8 @@ private slots:
                               QStringLiteral("请选择称重数据记录！")}));
     }
 
-    void titleClicksSortInTheDatabase() {
+    void titleClicksSortInTheDatabase()
+    {
         for (const Record &r :
              {Record{QStringLiteral("T01"), QStringLiteral("苏B"), 30, 10, QStringLiteral("是")},
               Record{QStringLiteral("T02"), QStringLiteral("苏C"), 25, 0, QStringLiteral("是")},
@@ -908,7 +949,8 @@ private slots:
                  one(QStringLiteral("select 流水号 from DICT_CZJL_first where 磅单号='T02'")));
     }
 
-    void exportFileNames_data() {
+    void exportFileNames_data()
+    {
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
@@ -925,7 +967,8 @@ private slots:
         QTest::newRow("rtf") << 4 << "f"
                              << "f.rtf";
     }
-    void exportFileNames() {
+    void exportFileNames()
+    {
         QFETCH(int, filter);
         QFETCH(QString, chosen);
         QFETCH(QString, written);
@@ -942,7 +985,8 @@ private slots:
         }
     }
 
-    void listPrintsThroughItsTemplate() {
+    void listPrintsThroughItsTemplate()
+    {
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A12345"), 35.42, 12.1, QStringLiteral("是")});
         auto form = openBrowser(UnfinishedBrowser());
@@ -961,7 +1005,8 @@ private slots:
     }
 
     // The list's print format is designed only by an operator who may edit print formats.
-    void printFormatDesignNeedsItsRight_data() {
+    void printFormatDesignNeedsItsRight_data()
+    {
         QTest::addColumn<QStringList>("functions");
         QTest::addColumn<QString>("menus");
         QTest::addColumn<bool>("opens");
@@ -972,7 +1017,8 @@ private slots:
         QTest::newRow("report design menu") << QStringList() << QStringLiteral(",B3,D9") << true;
     }
 
-    void printFormatDesignNeedsItsRight() {
+    void printFormatDesignNeedsItsRight()
+    {
         QFETCH(QStringList, functions);
         QFETCH(QString, menus);
         QFETCH(bool, opens);
@@ -987,7 +1033,8 @@ private slots:
             form->gridReportRunner().lastDesigner()->close();
     }
 
-    void ticketReprintedFromARow() {
+    void ticketReprintedFromARow()
+    {
         insert(QStringLiteral("DICT_CZJL"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
         insert(QStringLiteral("DICT_CZJL"),

@@ -19,42 +19,50 @@
 
 // The weighing screen as an operator works it: only keys typed into the control that has the focus,
 // mouse clicks on buttons, and readings that arrive as indicator frames. No handler is called directly.
-class TestWeighingByKeyboard : public QObject {
+class TestWeighingByKeyboard : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<WeighingScreen> m_form;
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    static QString first(const QString &sql, const QVariantList &binds = {}) {
+    static QString first(const QString &sql, const QVariantList &binds = {})
+    {
         return GetFirstFieldText(sql, binds);
     }
-    void nextField(const QString &column, const QString &next) {
+    void nextField(const QString &column, const QString &next)
+    {
         exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc=?"), {column});
         exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) "
                             "values ('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
              {column, column, next});
     }
-    QString focused() const {
+    QString focused() const
+    {
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
-    QString text(const char *name) const {
+    QString text(const char *name) const
+    {
         if (auto *c = m_form->findChild<QComboBox *>(QLatin1String(name)))
             return c->currentText();
         return m_form->findChild<QLineEdit *>(QLatin1String(name))->text().trimmed();
     }
     static void type(const QString &keys) { typeIntoFocus(keys); }
     static void press(Qt::Key key) { pressInFocus(key); }
-    void click(const char *button) {
+    void click(const char *button)
+    {
         QAbstractButton *b = m_form->findChild<QAbstractButton *>(QLatin1String(button));
         QVERIFY2(b && b->isVisible(), button);
         QTest::mouseClick(b, Qt::LeftButton);
     }
     // The indicator sends a few frames of the weight, as it does continuously.
     void scaleShows(double weight) { m_form->indicatorLink().receivePort1Data(stxFrames(weight)); }
-    void openScreen() {
+    void openScreen()
+    {
         m_form = std::make_unique<WeighingScreen>();
         m_form->show();
         m_form->activateWindow();
@@ -63,7 +71,8 @@ class TestWeighingByKeyboard : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = openWeighingStation();
         QVERIFY(m_folder);
         Shared().CurOpNo = QStringLiteral("0042");
@@ -79,13 +88,15 @@ private slots:
             m_folder->setSetting(QString::fromUtf8(code), QString::fromUtf8(value));
         MessageLayer::clearShown();
     }
-    void cleanup() {
+    void cleanup()
+    {
         m_form.reset();
         destroySecondDataModule();
         m_folder.reset();
     }
 
-    void twoPassesTypedMakeOneCompleteRecord() {
+    void twoPassesTypedMakeOneCompleteRecord()
+    {
         openScreen();
         QCOMPARE(focused(), QStringLiteral("db_biahao"));
         type(QStringLiteral("京A12345"));
@@ -123,7 +134,8 @@ private slots:
     }
 
     // Leaving the plate field with Tab looks the plate up as Enter does, without moving the focus on.
-    void tabOutOfThePlateLoadsTheFirstPass() {
+    void tabOutOfThePlateLoadsTheFirstPass()
+    {
         exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 皮重, 是否完成) "
                             "values (?, ?, ?, ?, ?, ?)"),
              {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("10050"),
@@ -135,7 +147,8 @@ private slots:
         QCOMPARE(text("db_maozhong"), QStringLiteral("25000"));
     }
 
-    void typeAheadInACarrierComboBox() {
+    void typeAheadInACarrierComboBox()
+    {
         exec(QStringLiteral(
             "insert into Dict_WHName (编码, 运货单位, 助记符) values ('W01', '远达物流', 'ydwl'), "
             "('W02', '远通运输', 'ytys')"));
@@ -151,7 +164,8 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
-    void numberFieldsTakeOneNumber() {
+    void numberFieldsTakeOneNumber()
+    {
         openScreen();
         type(QStringLiteral("京A1"));
         press(Qt::Key_Return);
@@ -166,7 +180,8 @@ private slots:
     }
 
     // What the keys cannot stop, a pasted text, the save refuses, naming the field; nothing is stored.
-    void aPastedNonNumberIsRefusedAtSave() {
+    void aPastedNonNumberIsRefusedAtSave()
+    {
         openScreen();
         type(QStringLiteral("京A1"));
         press(Qt::Key_Return);

@@ -94,12 +94,24 @@ void TestWeighingCalc::storedNet_data()
     QTest::addColumn<QString>("gross");
     QTest::addColumn<QString>("tare");
     QTest::addColumn<QString>("net");
-    QTest::newRow("both weights") << "30000" << "12000" << "18000.00";
-    QTest::newRow("gross only") << "30000" << "0" << "0";
-    QTest::newRow("tare typed as 0.00") << "30000" << "0.00" << "0";
-    QTest::newRow("empty tare") << "30000" << "" << "0";
-    QTest::newRow("tare above gross") << "12000" << "30000" << "0";
-    QTest::newRow("rounded before subtracting") << "32000.456" << "12000" << "20000.46";
+    QTest::newRow("both weights") << "30000"
+                                  << "12000"
+                                  << "18000.00";
+    QTest::newRow("gross only") << "30000"
+                                << "0"
+                                << "0";
+    QTest::newRow("tare typed as 0.00") << "30000"
+                                        << "0.00"
+                                        << "0";
+    QTest::newRow("empty tare") << "30000"
+                                << ""
+                                << "0";
+    QTest::newRow("tare above gross") << "12000"
+                                      << "30000"
+                                      << "0";
+    QTest::newRow("rounded before subtracting") << "32000.456"
+                                                << "12000"
+                                                << "20000.46";
 }
 
 void TestWeighingCalc::storedNet()
@@ -126,41 +138,203 @@ void TestWeighingCalc::recalculate_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("amount"); // the entry held "77" before
 
-    QTest::newRow("gross rounded first") << "32000.456" << "12000" << "" << "" << "" << "" << "1" << "0" << "" << 2
-                                         << "20000.46" << "20000.46" << "";
-    QTest::newRow("deductions") << "32000" << "12000" << "30" << "20" << "" << "" << "7" << "0" << "" << 2
-                                << "20000.00" << "19950" << "77";
-    QTest::newRow("deductions above the net") << "32000" << "12000" << "30000" << "" << "" << "" << "7" << "0" << ""
-                                              << 2 << "20000.00" << "" << "77";
-    QTest::newRow("negative net keeps the net") << "10000" << "12000" << "30" << "20" << "" << "" << "2" << "1" << ""
-                                                << 2 << "x" << "" << "77";
-    QTest::newRow("basis 1 clears") << "32000" << "12000" << "" << "" << "" << "" << "1" << "2" << "8" << 2
-                                    << "20000.00" << "20000" << "";
-    QTest::newRow("basis 2 net") << "32000" << "12000" << "" << "" << "" << "" << "2" << "0.5" << "" << 2
-                                 << "20000.00" << "20000" << "10000.00";
-    QTest::newRow("basis 3 gross") << "32000" << "12000" << "" << "" << "" << "" << "3" << "0.5" << "" << 2
-                                   << "20000.00" << "20000" << "16000.00";
-    QTest::newRow("basis 4 settlement") << "32000" << "12000" << "30" << "20" << "" << "" << "4" << "0.5" << "" << 2
-                                        << "20000.00" << "19950" << "9975.00";
-    QTest::newRow("basis 4 minimum") << "32000" << "12000" << "30" << "20" << "" << "" << "4" << "0.5" << "10000" << 2
-                                     << "20000.00" << "19950" << "10000";
-    QTest::newRow("basis 5 goods weight") << "32000" << "12000" << "" << "" << "" << "2100" << "5" << "2" << "" << 1
-                                          << "20000.00" << "20000" << "4200.0";
-    QTest::newRow("basis 5 without goods weight") << "32000" << "12000" << "" << "" << "" << "0" << "5" << "2" << "8"
-                                                  << 2 << "20000.00" << "20000" << "77";
-    QTest::newRow("basis 6 pieces") << "32000" << "12000" << "" << "" << "12" << "" << "6" << "2.5" << "" << 2
-                                    << "20000.00" << "20000" << "30.00";
-    QTest::newRow("basis 6 no pieces typed") << "32000" << "12000" << "" << "" << "" << "" << "6" << "2.5" << "" << 2
-                                             << "20000.00" << "20000" << "77";
-    QTest::newRow("unknown basis") << "32000" << "12000" << "" << "" << "" << "" << "9" << "2" << "" << 2
-                                   << "20000.00" << "20000" << "77";
-    QTest::newRow("amount tie to the fen") << "1" << "" << "" << "" << "" << "" << "2" << "0.125" << "" << 2
-                                           << "1.00" << "1" << "0.13";
-    QTest::newRow("amount tie to the yuan") << "5" << "" << "" << "" << "" << "" << "2" << "0.5" << "" << 0
-                                            << "5.00" << "5" << "3";
-    QTest::newRow("minimum on a small weighing") << "5" << "" << "" << "" << "" << "" << "2" << "0.5" << "8" << 0
-                                                 << "5.00" << "5" << "8";
-    QTest::newRow("no gross") << "" << "12000" << "" << "" << "" << "" << "2" << "1" << "" << 2 << "0.00" << "0"
+    QTest::newRow("gross rounded first") << "32000.456"
+                                         << "12000"
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "1"
+                                         << "0"
+                                         << "" << 2 << "20000.46"
+                                         << "20000.46"
+                                         << "";
+    QTest::newRow("deductions") << "32000"
+                                << "12000"
+                                << "30"
+                                << "20"
+                                << ""
+                                << ""
+                                << "7"
+                                << "0"
+                                << "" << 2 << "20000.00"
+                                << "19950"
+                                << "77";
+    QTest::newRow("deductions above the net") << "32000"
+                                              << "12000"
+                                              << "30000"
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "7"
+                                              << "0"
+                                              << "" << 2 << "20000.00"
+                                              << ""
+                                              << "77";
+    QTest::newRow("negative net keeps the net") << "10000"
+                                                << "12000"
+                                                << "30"
+                                                << "20"
+                                                << ""
+                                                << ""
+                                                << "2"
+                                                << "1"
+                                                << "" << 2 << "x"
+                                                << ""
+                                                << "77";
+    QTest::newRow("basis 1 clears") << "32000"
+                                    << "12000"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "1"
+                                    << "2"
+                                    << "8" << 2 << "20000.00"
+                                    << "20000"
+                                    << "";
+    QTest::newRow("basis 2 net") << "32000"
+                                 << "12000"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "2"
+                                 << "0.5"
+                                 << "" << 2 << "20000.00"
+                                 << "20000"
+                                 << "10000.00";
+    QTest::newRow("basis 3 gross") << "32000"
+                                   << "12000"
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "3"
+                                   << "0.5"
+                                   << "" << 2 << "20000.00"
+                                   << "20000"
+                                   << "16000.00";
+    QTest::newRow("basis 4 settlement") << "32000"
+                                        << "12000"
+                                        << "30"
+                                        << "20"
+                                        << ""
+                                        << ""
+                                        << "4"
+                                        << "0.5"
+                                        << "" << 2 << "20000.00"
+                                        << "19950"
+                                        << "9975.00";
+    QTest::newRow("basis 4 minimum") << "32000"
+                                     << "12000"
+                                     << "30"
+                                     << "20"
+                                     << ""
+                                     << ""
+                                     << "4"
+                                     << "0.5"
+                                     << "10000" << 2 << "20000.00"
+                                     << "19950"
+                                     << "10000";
+    QTest::newRow("basis 5 goods weight") << "32000"
+                                          << "12000"
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "2100"
+                                          << "5"
+                                          << "2"
+                                          << "" << 1 << "20000.00"
+                                          << "20000"
+                                          << "4200.0";
+    QTest::newRow("basis 5 without goods weight") << "32000"
+                                                  << "12000"
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << "0"
+                                                  << "5"
+                                                  << "2"
+                                                  << "8" << 2 << "20000.00"
+                                                  << "20000"
+                                                  << "77";
+    QTest::newRow("basis 6 pieces") << "32000"
+                                    << "12000"
+                                    << ""
+                                    << ""
+                                    << "12"
+                                    << ""
+                                    << "6"
+                                    << "2.5"
+                                    << "" << 2 << "20000.00"
+                                    << "20000"
+                                    << "30.00";
+    QTest::newRow("basis 6 no pieces typed") << "32000"
+                                             << "12000"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "6"
+                                             << "2.5"
+                                             << "" << 2 << "20000.00"
+                                             << "20000"
+                                             << "77";
+    QTest::newRow("unknown basis") << "32000"
+                                   << "12000"
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "9"
+                                   << "2"
+                                   << "" << 2 << "20000.00"
+                                   << "20000"
+                                   << "77";
+    QTest::newRow("amount tie to the fen") << "1"
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "2"
+                                           << "0.125"
+                                           << "" << 2 << "1.00"
+                                           << "1"
+                                           << "0.13";
+    QTest::newRow("amount tie to the yuan") << "5"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "2"
+                                            << "0.5"
+                                            << "" << 0 << "5.00"
+                                            << "5"
+                                            << "3";
+    QTest::newRow("minimum on a small weighing") << "5"
+                                                 << ""
+                                                 << ""
+                                                 << ""
+                                                 << ""
+                                                 << ""
+                                                 << "2"
+                                                 << "0.5"
+                                                 << "8" << 0 << "5.00"
+                                                 << "5"
+                                                 << "8";
+    QTest::newRow("no gross") << ""
+                              << "12000"
+                              << ""
+                              << ""
+                              << ""
+                              << ""
+                              << "2"
+                              << "1"
+                              << "" << 2 << "0.00"
+                              << "0"
                               << "0.00";
 }
 
@@ -207,13 +381,48 @@ void TestWeighingCalc::planProgress_data()
     QTest::addColumn<QString>("remaining");
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("warning");
-    QTest::newRow("exceeded") << "JH1001" << "50000" << "45000" << "51000" << "-1000" << "2" << true;
-    QTest::newRow("still open") << "JH1001" << "50000" << "" << "6000" << "44000" << "1" << false;
-    QTest::newRow("exactly reached") << "JH1001" << "51000" << "45000" << "51000" << "0" << "2" << true;
-    QTest::newRow("no planned quantity") << "JH1001" << "" << "100" << "6100" << "-6100" << "1" << false;
-    QTest::newRow("decimals of the plan") << "JH1001" << "6100" << "70.15" << "6070.15" << "29.85" << "1" << false;
-    QTest::newRow("plan number 0") << "0" << "50000" << "45000" << "" << "" << "" << false;
-    QTest::newRow("no plan number") << "" << "50000" << "45000" << "" << "" << "" << false;
+    QTest::newRow("exceeded") << "JH1001"
+                              << "50000"
+                              << "45000"
+                              << "51000"
+                              << "-1000"
+                              << "2" << true;
+    QTest::newRow("still open") << "JH1001"
+                                << "50000"
+                                << ""
+                                << "6000"
+                                << "44000"
+                                << "1" << false;
+    QTest::newRow("exactly reached") << "JH1001"
+                                     << "51000"
+                                     << "45000"
+                                     << "51000"
+                                     << "0"
+                                     << "2" << true;
+    QTest::newRow("no planned quantity") << "JH1001"
+                                         << ""
+                                         << "100"
+                                         << "6100"
+                                         << "-6100"
+                                         << "1" << false;
+    QTest::newRow("decimals of the plan") << "JH1001"
+                                          << "6100"
+                                          << "70.15"
+                                          << "6070.15"
+                                          << "29.85"
+                                          << "1" << false;
+    QTest::newRow("plan number 0") << "0"
+                                   << "50000"
+                                   << "45000"
+                                   << ""
+                                   << ""
+                                   << "" << false;
+    QTest::newRow("no plan number") << ""
+                                    << "50000"
+                                    << "45000"
+                                    << ""
+                                    << ""
+                                    << "" << false;
 }
 
 void TestWeighingCalc::planProgress()
@@ -266,16 +475,66 @@ void TestWeighingCalc::counting_data()
     const int count = int(EntryChange::SampleCount);
     const int unit = int(EntryChange::UnitWeight);
     const int goods = int(EntryChange::GoodsWeight);
-    QTest::newRow("sample gives piece and goods") << sample << "10.5" << "50" << "0" << "2100" << "0.210" << "10000";
-    QTest::newRow("sample count empty counts one") << sample << "10.5" << "" << "0" << "21" << "10.500" << "2";
-    QTest::newRow("sample of no pieces") << sample << "10.5" << "0" << "0.5" << "100" << "0.5" << "200";
-    QTest::newRow("sample count change") << count << "10" << "4" << "" << "25" << "2.500" << "10";
-    QTest::newRow("unit weight reformatted") << unit << "" << "" << "0.25" << "100" << "0.250" << "400";
-    QTest::newRow("unit weight 0 stays") << unit << "" << "" << "0" << "100" << "0" << "old";
-    QTest::newRow("goods weight with unit") << goods << "" << "" << "0.5" << "1001" << "0.5" << "2002";
-    QTest::newRow("goods count rounds half up") << goods << "" << "" << "2" << "5" << "2" << "3";
-    QTest::newRow("goods weight 0") << goods << "" << "" << "0.5" << "0" << "0.5" << "0";
-    QTest::newRow("goods weight without unit") << goods << "" << "" << "" << "100" << "" << "old";
+    QTest::newRow("sample gives piece and goods") << sample << "10.5"
+                                                  << "50"
+                                                  << "0"
+                                                  << "2100"
+                                                  << "0.210"
+                                                  << "10000";
+    QTest::newRow("sample count empty counts one") << sample << "10.5"
+                                                   << ""
+                                                   << "0"
+                                                   << "21"
+                                                   << "10.500"
+                                                   << "2";
+    QTest::newRow("sample of no pieces") << sample << "10.5"
+                                         << "0"
+                                         << "0.5"
+                                         << "100"
+                                         << "0.5"
+                                         << "200";
+    QTest::newRow("sample count change") << count << "10"
+                                         << "4"
+                                         << ""
+                                         << "25"
+                                         << "2.500"
+                                         << "10";
+    QTest::newRow("unit weight reformatted") << unit << ""
+                                             << ""
+                                             << "0.25"
+                                             << "100"
+                                             << "0.250"
+                                             << "400";
+    QTest::newRow("unit weight 0 stays") << unit << ""
+                                         << ""
+                                         << "0"
+                                         << "100"
+                                         << "0"
+                                         << "old";
+    QTest::newRow("goods weight with unit") << goods << ""
+                                            << ""
+                                            << "0.5"
+                                            << "1001"
+                                            << "0.5"
+                                            << "2002";
+    QTest::newRow("goods count rounds half up") << goods << ""
+                                                << ""
+                                                << "2"
+                                                << "5"
+                                                << "2"
+                                                << "3";
+    QTest::newRow("goods weight 0") << goods << ""
+                                    << ""
+                                    << "0.5"
+                                    << "0"
+                                    << "0.5"
+                                    << "0";
+    QTest::newRow("goods weight without unit") << goods << ""
+                                               << ""
+                                               << ""
+                                               << "100"
+                                               << ""
+                                               << "old";
 }
 
 void TestWeighingCalc::counting()

@@ -1,6 +1,6 @@
 #include "frame/datamodule.h"
-#include "frame/indicatorsettingsmodule.h"
 #include "frame/edition.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/lookuplist.h"
 #include "frame/lookuplistform.h"
 #include "frame/modalrunner.h"
@@ -12,9 +12,9 @@
 #include "typing.h"
 #include "weighing/records/recordlist.h"
 #include "weighing/records/screensettings.h"
-#include "weighing/screen/storedtareform.h"
 #include "weighing/records/ticketprinting.h"
 #include "weighing/records/weighingcalc.h"
+#include "weighing/screen/storedtareform.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighingscreenrig.h"
 
@@ -46,7 +46,8 @@ using R = WeighingScreenRig;
 // The entry being weighed, as an operator works it on the screen: keys typed into the focused field,
 // clicks, readings in the 1# display, a second station on the same database. Every case checks the
 // rows the database holds afterwards.
-class TestWeighingEntry : public QObject {
+class TestWeighingEntry : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<WeighingScreenRig> m_rig;
@@ -54,7 +55,8 @@ class TestWeighingEntry : public QObject {
     QVector<Report::ReportDocument> m_printed;
 
     WeighingScreen &f() { return *m_form; }
-    void open() {
+    void open()
+    {
         m_form = m_rig->openScreen();
         for (QTimer *timer : m_form->findChildren<QTimer *>())
             if (timer->objectName().startsWith(QLatin1String("Timer")))
@@ -66,47 +68,55 @@ class TestWeighingEntry : public QObject {
     }
     static QString first(const QString &sql, const QVariantList &binds = {}) { return R::first(sql, binds); }
     QLineEdit *edit(const char *name) { return R::edit(f(), name); }
-    QString shown(const char *name) {
+    QString shown(const char *name)
+    {
         if (auto *box = f().findChild<QComboBox *>(QLatin1String(name)))
             return box->currentText();
         return edit(name)->text().trimmed();
     }
     // A click into the field, as a person gives it the focus.
-    void clickInto(const char *name) {
+    void clickInto(const char *name)
+    {
         QWidget *target = f().findChild<QWidget *>(QLatin1String(name));
         QVERIFY2(target, name);
         if (auto *box = qobject_cast<QComboBox *>(target))
             target = box->lineEdit();
         QTest::mouseClick(target, Qt::LeftButton);
     }
-    void click(const char *button) {
+    void click(const char *button)
+    {
         auto *b = f().findChild<QAbstractButton *>(QLatin1String(button));
         QVERIFY2(b && b->isVisible(), button);
         QTest::mouseClick(b, Qt::LeftButton);
     }
     // The plate typed over whatever the field holds, then Enter.
-    void plate(const QString &text) {
+    void plate(const QString &text)
+    {
         clickInto("db_biahao");
         R::plate(f())->lineEdit()->selectAll();
         typeIntoFocus(text);
         pressInFocus(Qt::Key_Return);
     }
-    void typeInto(const char *name, const QString &text) {
+    void typeInto(const char *name, const QString &text)
+    {
         clickInto(name);
         edit(name)->selectAll();
         typeIntoFocus(text);
     }
     // The indicator shows `weight` and the operator presses 取重量.
-    void take(const QString &weight) {
+    void take(const QString &weight)
+    {
         edit("Edit14")->setText(weight);
         click("rb_qzl");
     }
     void save() { click("ToolButton8"); }
-    void expectNoMessage() {
+    void expectNoMessage()
+    {
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
     }
     // The plan picker chooses the plan of task `task`.
-    void pickPlan(const QString &task) {
+    void pickPlan(const QString &task)
+    {
         ModalRunner::setRunner([task](QDialog &d) {
             auto *lookup = qobject_cast<LookupListForm *>(&d);
             if (!lookup)
@@ -125,21 +135,24 @@ class TestWeighingEntry : public QObject {
         click("bt_jhdh");
         ModalRunner::setRunner({});
     }
-    void addPlan(const QString &task, double quantity, double done) {
+    void addPlan(const QString &task, double quantity, double done)
+    {
         m_rig->exec(
             QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量, 货物名称) "
                            "values (?, ?, '否', ?, ?, '煤')"),
             {QStringLiteral("JH") + task, task, quantity, done});
     }
     // "车号 毛重 皮重 净重 是否完成 任务号" for each record, in ticket order.
-    static QString cellText(const QVariant &v) {
+    static QString cellText(const QVariant &v)
+    {
         if (v.isNull())
             return {};
         bool isNumber = false;
         const double number = v.toString().toDouble(&isNumber);
         return isNumber ? QString::number(number, 'g', 15) : v.toString().trimmed();
     }
-    static QStringList records() {
+    static QStringList records()
+    {
         QSqlQuery q(DM().mainConnect());
         q.exec(QStringLiteral(
             "select 车号, 毛重, 皮重, 净重, 是否完成, 任务号 from DICT_CZJL_first order by 磅单号"));
@@ -153,7 +166,8 @@ class TestWeighingEntry : public QObject {
         return rows;
     }
     // Plan T-01 (50000 planned, 10000 done) chosen for 京A11111's first pass of 30000.
-    void firstPassWithPlan() {
+    void firstPassWithPlan()
+    {
         addPlan(QStringLiteral("T-01"), 50000, 10000);
         open();
         plate(QStringLiteral("京A11111"));
@@ -161,14 +175,16 @@ class TestWeighingEntry : public QObject {
         take(QStringLiteral("30000"));
         save();
     }
-    static QString planRow(const QString &task) {
+    static QString planRow(const QString &task)
+    {
         return QString::number(
                    first(QStringLiteral("select 完成数量 from dict_jhgl where 任务号=?"), {task}).toDouble(),
                    'g', 15) +
                QLatin1Char(' ') +
                first(QStringLiteral("select 是否完成 from dict_jhgl where 任务号=?"), {task});
     }
-    void clickRowOfTicket(const QString &ticket) {
+    void clickRowOfTicket(const QString &ticket)
+    {
         auto *grid = f().findChild<QTableView *>(QStringLiteral("suiDBGrid2"));
         const QAbstractItemModel *model = grid->model();
         for (int c = 0; c < model->columnCount(); ++c) {
@@ -185,7 +201,8 @@ class TestWeighingEntry : public QObject {
         }
         QFAIL(qPrintable(QStringLiteral("no row of ticket ") + ticket));
     }
-    static QString documentText(const Report::ReportDocument &doc) {
+    static QString documentText(const Report::ReportDocument &doc)
+    {
         QStringList texts;
         for (const Report::ReportPage &page : doc.pages)
             texts << page.texts();
@@ -193,12 +210,14 @@ class TestWeighingEntry : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         setEdition(Edition::Full);
         m_rig = std::make_unique<WeighingScreenRig>();
         m_printed.clear();
     }
-    void cleanup() {
+    void cleanup()
+    {
         ModalRunner::setRunner({});
         m_form.reset();
         m_rig.reset();
@@ -207,14 +226,16 @@ private slots:
 
     // A key in an empty 单价 (editable or not) is no price of 0: this vehicle and the next are charged
     // at the station's price, and the amount's minimum does not stand in for it.
-    void aKeyInAnEmptyPriceKeepsThePrice_data() {
+    void aKeyInAnEmptyPriceKeepsThePrice_data()
+    {
         QTest::addColumn<bool>("right104");
         QTest::addColumn<int>("key");
         QTest::newRow("editable, arrow key") << true << int(Qt::Key_Right);
         QTest::newRow("editable, typed and rubbed out") << true << int(Qt::Key_Backspace);
         QTest::newRow("read-only, a digit") << false << int(Qt::Key_5);
     }
-    void aKeyInAnEmptyPriceKeepsThePrice() {
+    void aKeyInAnEmptyPriceKeepsThePrice()
+    {
         QFETCH(bool, right104);
         QFETCH(int, key);
         m_rig->setSetting(QStringLiteral("0410"), QStringLiteral("2"));
@@ -252,13 +273,15 @@ private slots:
 
     // A plan stays with the vehicle from the moment it is chosen, and the pass that completes the weight
     // credits it once: chosen before or after a take, at the first pass or the second.
-    void aPlanIsCreditedOnceWhenChosen_data() {
+    void aPlanIsCreditedOnceWhenChosen_data()
+    {
         QTest::addColumn<QString>("when");
         QTest::newRow("after the tare is taken") << QStringLiteral("second pass, after the take");
         QTest::newRow("before the tare is taken") << QStringLiteral("second pass, before the take");
         QTest::newRow("at the first pass") << QStringLiteral("first pass");
     }
-    void aPlanIsCreditedOnceWhenChosen() {
+    void aPlanIsCreditedOnceWhenChosen()
+    {
         QFETCH(QString, when);
         addPlan(QStringLiteral("T-01"), 50000, 10000);
         open();
@@ -284,7 +307,8 @@ private slots:
 
     // Another station credits the same plan while this vehicle is on the way: this save finds the plan
     // passed in its row, marks it finished and says so.
-    void anotherStationsCreditFinishesThePlan() {
+    void anotherStationsCreditFinishesThePlan()
+    {
         firstPassWithPlan();
         {
             QSqlDatabase other =
@@ -307,7 +331,8 @@ private slots:
     }
 
     // A vehicle weighed without a plan stores none of the figures of the plan before it.
-    void noPlanStoresNoEarlierPlanFigures() {
+    void noPlanStoresNoEarlierPlanFigures()
+    {
         firstPassWithPlan();
         plate(QStringLiteral("京A11111"));
         take(QStringLiteral("12000"));
@@ -329,7 +354,8 @@ private slots:
     }
 
     // How often the engine has run the newest-record look-up on the kept prepared statement.
-    static int newestRecordRuns() {
+    static int newestRecordRuns()
+    {
         const QSqlQuery &q = DM().preparedQuery("plateLookupNewest");
         if (!q.result())
             return 0;
@@ -341,7 +367,8 @@ private slots:
     }
 
     // The plates today's list shows, top to bottom.
-    QStringList listedPlates() {
+    QStringList listedPlates()
+    {
         auto *grid = f().findChild<QTableView *>(QStringLiteral("suiDBGrid2"));
         const QAbstractItemModel *model = grid->model();
         QStringList plates;
@@ -356,7 +383,8 @@ private slots:
 
     // A 保存 click reads today's list once, to show it with the saved row, and does not read the list's
     // captions again; the list and the plate list show what they showed before.
-    void aSaveReadsTodaysListOnce() {
+    void aSaveReadsTodaysListOnce()
+    {
         open();
         plate(QStringLiteral("京A11111"));
         take(QStringLiteral("30000"));
@@ -367,7 +395,8 @@ private slots:
         const QStringList statements = statementsOf([this] { save(); });
         expectNoMessage();
         qInfo("statements run by one save click: %d", int(statements.size()));
-        QCOMPARE(records(), (QStringList{QStringLiteral("京A11111 30000 0 0 否"), QStringLiteral("京B22222 25000 0 0 否")}));
+        QCOMPARE(records(), (QStringList{QStringLiteral("京A11111 30000 0 0 否"),
+                                         QStringLiteral("京B22222 25000 0 0 否")}));
         QCOMPARE(listedPlates(), (QStringList{QStringLiteral("京B22222"), QStringLiteral("京A11111")}));
         QVERIFY(R::plate(f())->findText(QStringLiteral("京B22222")) >= 0);
         QVERIFY(R::plate(f())->findText(QStringLiteral("京A11111")) >= 0);
@@ -375,9 +404,11 @@ private slots:
             QVERIFY2(!sql.contains(QStringLiteral("dict_sz")), qPrintable(sql));
         QCOMPARE(statements.filter(QStringLiteral("count(")).size(), 1);
         // The whole list's statement ends in its order; the list's windows are cut from it with a limit.
-        const QStringList wholeList = statements.filter(QStringLiteral("from DICT_CZJL_first")).filter(
-            QRegularExpression(QStringLiteral("称重日期\\s*=\\s*'[^']*'\\s+order by [^ ]+\\s+DESC\\s*$"),
-                               QRegularExpression::CaseInsensitiveOption));
+        const QStringList wholeList =
+            statements.filter(QStringLiteral("from DICT_CZJL_first"))
+                .filter(QRegularExpression(
+                    QStringLiteral("称重日期\\s*=\\s*'[^']*'\\s+order by [^ ]+\\s+DESC\\s*$"),
+                    QRegularExpression::CaseInsensitiveOption));
         QVERIFY2(wholeList.isEmpty(), qPrintable(wholeList.join('\n')));
         // The digest an opening takes from its rows is the one a read of the same list gives, so a relist
         // after it keeps the list as it is.
@@ -391,7 +422,8 @@ private slots:
 
     // The two-second relist of a station that shares its records finds the list a save has just opened
     // as it stands, and opens nothing again.
-    void aTickAfterASaveOpensNoList() {
+    void aTickAfterASaveOpensNoList()
+    {
         Shared().SyncDbPath = QStringLiteral("LocDB\\LocDB.mdb");
         open();
         plate(QStringLiteral("京A11111"));
@@ -415,7 +447,8 @@ private slots:
 
     // Enter looks the plate up, and the focus moving on to 毛重 does not look it up again; a plate
     // changed and left with Tab is looked up once more.
-    void thePlateIsLookedUpOncePerChange() {
+    void thePlateIsLookedUpOncePerChange()
+    {
         open();
         plate(QStringLiteral("京A11111"));
         const int afterFirst = newestRecordRuns();
@@ -431,7 +464,8 @@ private slots:
     }
 
     // One-pass weighing: the stored tare of a plate the operator then corrected is not the new plate's.
-    void correctedPlateLosesTheEarlierStoredTare() {
+    void correctedPlateLosesTheEarlierStoredTare()
+    {
         m_rig->setSetting(QStringLiteral("0406"), QStringLiteral("1"));
         m_rig->exec(QStringLiteral(
             "insert into dict_pz (编号, 皮重, 记录时间) values ('京A11111', '12000', '2024-01-01')"));
@@ -447,7 +481,8 @@ private slots:
     }
 
     // A tare the operator typed after the look-up belongs to the new plate and stays.
-    void typedTareSurvivesAPlateCorrection() {
+    void typedTareSurvivesAPlateCorrection()
+    {
         m_rig->setSetting(QStringLiteral("0406"), QStringLiteral("1"));
         m_rig->exec(QStringLiteral(
             "insert into dict_pz (编号, 皮重, 记录时间) values ('京A11111', '12000', '2024-01-01')"));
@@ -460,7 +495,8 @@ private slots:
 
     // A station with its own indicator configured never shows another station's record in its entry,
     // also while its line is lost.
-    void ownIndicatorConfiguredNeverMirrors() {
+    void ownIndicatorConfiguredNeverMirrors()
+    {
         indicatorSettingsModule().ScalePort1.Port = QStringLiteral("/dev/ponderix-no-such-port");
         indicatorSettingsModule().WritePortSettings();
         Shared().SyncDbPath = QStringLiteral("LocDB\\LocDB.mdb");
@@ -478,7 +514,8 @@ private slots:
     // The clicked row of today's list is previewed, whatever list a descriptive field's dictionary put
     // into the small grid meanwhile; the ticket holds fields the list hides, weights in the station's
     // own decimals.
-    void clickedRowAfterADescriptiveFieldIsPreviewed() {
+    void clickedRowAfterADescriptiveFieldIsPreviewed()
+    {
         m_rig->setSetting(QStringLiteral("0401"), QStringLiteral("过称单"));
         m_rig->exec(
             QStringLiteral("insert into Dict_HWName (编码, 品名, 助记符) values ('M1', '煤炭', 'mt')"));
@@ -502,13 +539,15 @@ private slots:
         QVERIFY2(!previewed.contains(QStringLiteral("32000.000")), qPrintable(previewed));
     }
 
-    void ticketHoldsColumnsTheListHides_data() {
+    void ticketHoldsColumnsTheListHides_data()
+    {
         QTest::addColumn<QString>("decimals");
         QTest::addColumn<QString>("gross");
         QTest::newRow("whole kilograms") << QStringLiteral("0") << QStringLiteral("32000");
         QTest::newRow("two decimals") << QStringLiteral("2") << QStringLiteral("32000.00");
     }
-    void ticketHoldsColumnsTheListHides() {
+    void ticketHoldsColumnsTheListHides()
+    {
         QFETCH(QString, decimals);
         QFETCH(QString, gross);
         m_rig->setSetting(QStringLiteral("0401"), QStringLiteral("过称单"));
@@ -526,7 +565,8 @@ private slots:
         QVERIFY2(printed.split(QLatin1Char('|')).contains(gross), qPrintable(printed));
     }
 
-    void withoutAPrinterTheMessageSaysWhereToSetOne() {
+    void withoutAPrinterTheMessageSaysWhereToSetOne()
+    {
         if (!QPrinterInfo::availablePrinterNames().isEmpty())
             QSKIP("this machine has a printer");
         m_rig->setSetting(QStringLiteral("0401"), QStringLiteral("过称单"));
@@ -541,7 +581,8 @@ private slots:
 
     // Pasted text and an input method's commit keep the number rule of typed keys: the field keeps its
     // text and the message names the field; what reaches the save is checked again.
-    void numbersPastedOrFromAnInputMethod_data() {
+    void numbersPastedOrFromAnInputMethod_data()
+    {
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("paste");
         QTest::addColumn<QString>("text");
@@ -559,7 +600,8 @@ private slots:
         QTest::newRow("huge extra from the input method") << "db_ninzen" << false << "100000000000000000000"
                                                           << "另增";
     }
-    void numbersPastedOrFromAnInputMethod() {
+    void numbersPastedOrFromAnInputMethod()
+    {
         QFETCH(QString, field);
         QFETCH(bool, paste);
         QFETCH(QString, text);
@@ -593,7 +635,8 @@ private slots:
 
     // The weight in words belongs to the weights it comes from: 新增 clears it even where the descriptive
     // fields stay, and a read-only weight takes no typing and recomputes nothing.
-    void derivedTextsFollowTheirWeights() {
+    void derivedTextsFollowTheirWeights()
+    {
         m_rig->setSetting(QStringLiteral("0409"), QStringLiteral("1"));
         open();
         plate(QStringLiteral("京A12345"));
@@ -616,7 +659,8 @@ private slots:
 
     // Keys in a read-only weight type nothing and recompute nothing: the plan's warning, which the take
     // gave once, does not come again with every key.
-    void readOnlyGrossTakesNoTyping() {
+    void readOnlyGrossTakesNoTyping()
+    {
         m_rig->exec(QStringLiteral("delete from t_meun_gn_t where 代码='105'"));
         addPlan(QStringLiteral("T-01"), 20000, 10000);
         open();
@@ -637,7 +681,8 @@ private slots:
     }
 
     // 删除 asks first, naming the ticket and the plate; No keeps the record.
-    void deleteAsksFirst() {
+    void deleteAsksFirst()
+    {
         m_rig->grant(QStringLiteral("107"));
         open();
         plate(QStringLiteral("京A12345"));
@@ -657,13 +702,15 @@ private slots:
     }
 
     // The 单件重量 picker writes the goods' weight of one piece, never the goods name.
-    void unitWeightPickerWritesANumber_data() {
+    void unitWeightPickerWritesANumber_data()
+    {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("placed");
         QTest::newRow("stored weight") << QStringLiteral("25") << QStringLiteral("25");
         QTest::newRow("no stored weight") << QString() << QStringLiteral("0");
     }
-    void unitWeightPickerWritesANumber() {
+    void unitWeightPickerWritesANumber()
+    {
         QFETCH(QString, stored);
         QFETCH(QString, placed);
         m_rig->exec(
@@ -683,7 +730,8 @@ private slots:
         QCOMPARE(shown("db_djzl"), placed);
     }
 
-    void storedTareButtonOpensTheStoredTares() {
+    void storedTareButtonOpensTheStoredTares()
+    {
         open();
         QString opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
@@ -698,7 +746,8 @@ private slots:
 
     // The second build's plain fields keep the stored layout's 可用 and 只读, and typing into one makes a
     // mirrored entry this station's own.
-    void plainFieldsKeepTheStoredLayout() {
+    void plainFieldsKeepTheStoredLayout()
+    {
         setEdition(Edition::Plain);
         QFile file(m_rig->folder().filePath(QStringLiteral("kjsz.ini")));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -723,7 +772,8 @@ private slots:
         QVERIFY(edit("db_guige")->isReadOnly());
     }
 
-    void typingIntoAPlainFieldReleasesTheMirror() {
+    void typingIntoAPlainFieldReleasesTheMirror()
+    {
         setEdition(Edition::Plain);
         Shared().SyncDbPath = QStringLiteral("LocDB\\LocDB.mdb");
         m_rig->exec(
@@ -750,7 +800,8 @@ private slots:
     // Sequences of operator actions, with every stored record and the plan's row checked afterwards.
     // Steps: "plate P", "take W", "plan T", "save", "new", "type CONTROL TEXT", "mirror" (another
     // station's record appears and the relist runs).
-    void operatorSequences_data() {
+    void operatorSequences_data()
+    {
         QTest::addColumn<QString>("passMode");
         QTest::addColumn<bool>("mirror");
         QTest::addColumn<QStringList>("steps");
@@ -790,7 +841,8 @@ private slots:
             << "2" << true << steps("mirror;plate 京C3;type db_maozhong 27000;save")
             << QStringList{"京C3 27000 0 0 否", "京M1 30000 0 0 否"} << "10000 否";
     }
-    void operatorSequences() {
+    void operatorSequences()
+    {
         QFETCH(QString, passMode);
         QFETCH(bool, mirror);
         QFETCH(QStringList, steps);

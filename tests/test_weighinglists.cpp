@@ -1,34 +1,37 @@
-#include "platform/windowedlistmodel.h"
 #include "controls.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "weighing/screen/weighingscreen.h"
+#include "platform/windowedlistmodel.h"
 #include "weighing/screen/weighingpickers.h"
+#include "weighing/screen/weighingscreen.h"
 #include "weighingscreenfixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
 // The drop-down lists of the weighing screen: the combo boxes' item lists from their statements, and
 // each field's dictionary in the list grid, where a double-click takes the value and shows the next list.
-class TestWeighingLists : public QObject {
+class TestWeighingLists : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
     static QString text(WeighingScreen &f, const QString &name) { return fieldText(f, name); }
     static QStringList items(WeighingScreen &f, const QString &combo) { return comboItems(f, combo); }
-    static QStringList headers(const QAbstractItemModel &model) {
+    static QStringList headers(const QAbstractItemModel &model)
+    {
         QStringList out;
         for (int c = 0; c < model.columnCount(); ++c)
             out << model.headerData(c, Qt::Horizontal).toString();
@@ -38,12 +41,14 @@ class TestWeighingLists : public QObject {
 
 private slots:
     void init() { m_folder = prepareWeighingStation(); }
-    void cleanup() {
+    void cleanup()
+    {
         ModalRunner::setRunner({});
         releaseWeighingStation(m_folder);
     }
 
-    void dropDownListsFromTheirStatements_data() {
+    void dropDownListsFromTheirStatements_data()
+    {
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("combo");
         QTest::addColumn<QStringList>("expected");
@@ -81,7 +86,8 @@ private slots:
             << "insert into Dict_Car (车号, 执行标准) values ('京A', NULL), ('京B', '李四')"
             << "db_zxbz" << QStringList{"李四"};
     }
-    void dropDownListsFromTheirStatements() {
+    void dropDownListsFromTheirStatements()
+    {
         QFETCH(QString, insert);
         QFETCH(QString, combo);
         QFETCH(QStringList, expected);
@@ -98,8 +104,10 @@ private slots:
 
     // A list is read when its box is first used after the screen is shown, not while the screen opens;
     // reading it keeps the box's text and cursor and reports no change of the text.
-    void dropDownListsAreReadAtTheirFirstUse() {
-        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿'), ('S2', '乙矿')"));
+    void dropDownListsAreReadAtTheirFirstUse()
+    {
+        exec(
+            QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿'), ('S2', '乙矿')"));
         auto f = openScreen();
         auto *suppliers = requireControl<QComboBox>(*f, "db_ghdw");
         auto *goods = requireControl<QComboBox>(*f, "db_pinming");
@@ -128,7 +136,8 @@ private slots:
         QCOMPARE(suppliers->currentText(), QStringLiteral("甲矿"));
     }
 
-    void shiftsListed() {
+    void shiftsListed()
+    {
         auto f = openScreen();
         QCOMPARE(items(*f, QStringLiteral("db_banchi")), (QStringList{"白班", "中班", "夜班"}));
         // The receiver field gets no item list.
@@ -139,7 +148,8 @@ private slots:
 
     // A click into 品名 shows the goods names under their captions; a double-click on a row takes the
     // name and shows the next field's list.
-    void gridListChainsToTheNextField() {
+    void gridListChainsToTheNextField()
+    {
         exec(QStringLiteral("update dict_sz set jdzwmc='货物' where bm='Dict_HWName' and jdywmc='品名'"));
         exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_HWName' and jdywmc='备注'"));
         exec(QStringLiteral(
@@ -165,20 +175,20 @@ private slots:
         QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL_first"));
     }
 
-    void gridPickByTable_data() {
+    void gridPickByTable_data()
+    {
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("landsIn");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("hidden");
         QTest::addColumn<QString>("nextTable");
-        QTest::newRow("goods name, then grades")
-            << "insert into Dict_HWName (编码, 品名) values ('01', '煤')"
-            << "db_pinming"
-            << "db_pinming"
-            << "煤"
-            << ""
-            << "Dict_gg";
+        QTest::newRow("goods name, then grades") << "insert into Dict_HWName (编码, 品名) values ('01', '煤')"
+                                                 << "db_pinming"
+                                                 << "db_pinming"
+                                                 << "煤"
+                                                 << ""
+                                                 << "Dict_gg";
         QTest::newRow("grades hidden: the chain stops")
             << "insert into Dict_HWName (编码, 品名) values ('01', '煤')"
             << "db_pinming"
@@ -223,7 +233,8 @@ private slots:
             << ""
             << "Dict_THName";
     }
-    void gridPickByTable() {
+    void gridPickByTable()
+    {
         QFETCH(QString, insert);
         QFETCH(QString, list);
         QFETCH(QString, landsIn);
@@ -245,8 +256,10 @@ private slots:
     }
 
     // A picker opened and closed while the grid lists a dictionary leaves the grid's pick to that dictionary.
-    void aPickerInBetweenLeavesTheGridsPick() {
-        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('01', '甲公司', 'JGS')"));
+    void aPickerInBetweenLeavesTheGridsPick()
+    {
+        exec(QStringLiteral(
+            "insert into Dict_DWName (编码, 供货单位, 助记符) values ('01', '甲公司', 'JGS')"));
         auto f = openScreen();
         f->pickers().showDictionaryList(QStringLiteral("db_ghdw"));
         QCOMPARE(f->pickers().listModel()->rowCount(), 1);
@@ -262,7 +275,8 @@ private slots:
         QCOMPARE(text(*f, QStringLiteral("db_ghdw")), QStringLiteral("甲公司"));
     }
 
-    void emptyGridPickDoesNothing() {
+    void emptyGridPickDoesNothing()
+    {
         auto f = openScreen();
         f->pickers().showDictionaryList(QStringLiteral("db_ghdw"));
         QCOMPARE(f->pickers().listModel()->rowCount(), 0);

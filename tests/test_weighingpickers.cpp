@@ -1,4 +1,3 @@
-#include "platform/windowedlistmodel.h"
 #include "controls.h"
 #include "frame/lookuplist.h"
 #include "frame/lookuplistform.h"
@@ -6,9 +5,10 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "weighing/screen/weighingactions.h"
-#include "weighing/screen/weighingscreen.h"
 #include "weighing/screen/weighingpickers.h"
+#include "weighing/screen/weighingscreen.h"
 #include "weighingscreenfixture.h"
 
 #include <QApplication>
@@ -24,18 +24,21 @@
 
 // The descriptive fields of the weighing screen filled from the dictionaries: picker buttons, Enter on a
 // typed code or mnemonic, and the plan-number entry.
-class TestWeighingPickers : public QObject {
+class TestWeighingPickers : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     // What the lookup lists opened during a case were asked for (their tables).
     QStringList m_opened;
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
     void setCode(const QString &code, const QString &value) { m_folder->setSetting(code, value); }
-    void nextField(const QString &column, const QString &next) {
+    void nextField(const QString &column, const QString &next)
+    {
         exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc=?"), {column});
         exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
                             "('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
@@ -43,14 +46,16 @@ class TestWeighingPickers : public QObject {
     }
     static QString text(WeighingScreen &f, const QString &name) { return fieldText(f, name); }
     static QStringList items(WeighingScreen &f, const QString &combo) { return comboItems(f, combo); }
-    std::unique_ptr<WeighingScreen> openScreen() {
+    std::unique_ptr<WeighingScreen> openScreen()
+    {
         auto form = openWeighingScreen();
         m_opened.clear();
         return form;
     }
     // The lookup lists opened from now on choose the row whose name-field value is `value` ("确定");
     // with an empty value they are closed without a choice.
-    void choose(const QString &value) {
+    void choose(const QString &value)
+    {
         ModalRunner::setRunner([this, value](QDialog &d) {
             auto *lookup = qobject_cast<LookupListForm *>(&d);
             if (!lookup)
@@ -73,7 +78,8 @@ class TestWeighingPickers : public QObject {
         });
     }
     void plan(const QString &task, const QVariant &quantity, const QVariant &done,
-              const QString &finished = QStringLiteral("否")) {
+              const QString &finished = QStringLiteral("否"))
+    {
         exec(QStringLiteral(
                  "insert into dict_jhgl (计划单号, 任务号, 是否完成, 业务类别, 计划数量, 完成数量, 货物名称, "
                  "货主名称, 规格, "
@@ -82,17 +88,20 @@ class TestWeighingPickers : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = prepareWeighingStation();
         setCode(QStringLiteral("0409"), QStringLiteral("1"));
         setCode(QStringLiteral("5106"), QStringLiteral("1"));
     }
-    void cleanup() {
+    void cleanup()
+    {
         ModalRunner::setRunner({});
         releaseWeighingStation(m_folder);
     }
 
-    void pickerPutsTheChoiceAndMovesOn_data() {
+    void pickerPutsTheChoiceAndMovesOn_data()
+    {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("chosen");
@@ -127,11 +136,11 @@ private slots:
             << "40"
             << "单件重量";
         QTest::newRow("grade") << "bt_guige"
-                                       << "insert into dict_gg (品名, 规格) values ('煤', '一级')"
-                                       << "一级"
-                                       << "db_guige"
-                                       << "一级"
-                                       << "规格";
+                               << "insert into dict_gg (品名, 规格) values ('煤', '一级')"
+                               << "一级"
+                               << "db_guige"
+                               << "一级"
+                               << "规格";
         QTest::newRow("supplier") << "bt_ghdw"
                                   << "insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿')"
                                   << "甲矿"
@@ -200,7 +209,8 @@ private slots:
             << "12000"
             << "皮重";
     }
-    void pickerPutsTheChoiceAndMovesOn() {
+    void pickerPutsTheChoiceAndMovesOn()
+    {
         QFETCH(QString, button);
         QFETCH(QString, insert);
         QFETCH(QString, chosen);
@@ -218,7 +228,8 @@ private slots:
         QVERIFY(requireControl<QLineEdit>(*f, "db_beizu")->hasFocus());
     }
 
-    void pickerClosedWithoutAChoiceKeepsTheField() {
+    void pickerClosedWithoutAChoiceKeepsTheField()
+    {
         exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿')"));
         auto f = openScreen();
         f->findChild<QComboBox *>(QStringLiteral("db_ghdw"))->setEditText(QStringLiteral("手写"));
@@ -228,7 +239,8 @@ private slots:
         QCOMPARE(text(*f, QStringLiteral("db_ghdw")), QStringLiteral("手写"));
     }
 
-    void typeAhead_data() {
+    void typeAhead_data()
+    {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("field");
@@ -261,9 +273,9 @@ private slots:
                                                                << "db_ghdw"
                                                                << "乙矿" << none;
         QTest::newRow("grade by its own text") << "db_guige"
-                                                       << "二"
-                                                       << "db_guige"
-                                                       << "二级" << none;
+                                               << "二"
+                                               << "db_guige"
+                                               << "二级" << none;
         QTest::newRow("carrier on key-down") << "db_pihao"
                                              << "w1"
                                              << "db_pihao"
@@ -273,7 +285,8 @@ private slots:
                                                           << "db_jiashiyuan"
                                                           << "王五" << none;
     }
-    void typeAhead() {
+    void typeAhead()
+    {
         QFETCH(QString, control);
         QFETCH(QString, typed);
         QFETCH(QString, field);
@@ -293,7 +306,8 @@ private slots:
         QVERIFY(MessageLayer::shownTexts().isEmpty());
     }
 
-    void typeAheadOffBy5106() {
+    void typeAheadOffBy5106()
+    {
         setCode(QStringLiteral("5106"), QStringLiteral("0"));
         exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('S1', '甲矿', 'JK')"));
         auto f = openScreen();
@@ -305,7 +319,8 @@ private slots:
     }
 
     // As the operator types: into the supplier field, Enter, and the focus moves on to the next field.
-    void typeAheadByKeys() {
+    void typeAheadByKeys()
+    {
         exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('S1', '甲矿', 'JK'), "
                             "('S2', '乙矿', 'YK')"));
         nextField(QStringLiteral("供货单位"), QStringLiteral("备注"));
@@ -329,7 +344,8 @@ private slots:
 
     // A dictionary the database lacks: its look-up says so and changes nothing, its lists stay empty,
     // and every other list is filled all the same.
-    void missingDictionaryTable() {
+    void missingDictionaryTable()
+    {
         exec(QStringLiteral("insert into Dict_CWName (编码, 货位) values ('1', '一号库')"));
         exec(QStringLiteral("drop table Dict_DWName"));
         auto f = openScreen();
@@ -347,7 +363,8 @@ private slots:
         QCOMPARE(text(*f, QStringLiteral("db_ghdw")), QStringLiteral("jk"));
     }
 
-    void packingWeightTakesDigitsOnly() {
+    void packingWeightTakesDigitsOnly()
+    {
         auto f = openScreen();
         requireControl<QLineEdit>(*f, "db_baozhuang")->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1x2.5"));
@@ -355,7 +372,8 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("此处只能输入数字")});
     }
 
-    void planPickerFillsThePlanPanel_data() {
+    void planPickerFillsThePlanPanel_data()
+    {
         QTest::addColumn<QString>("net");
         QTest::addColumn<QVariant>("quantity");
         QTest::addColumn<QVariant>("done");
@@ -375,7 +393,8 @@ private slots:
                                   << "51000"
                                   << "-1000";
     }
-    void planPickerFillsThePlanPanel() {
+    void planPickerFillsThePlanPanel()
+    {
         QFETCH(QString, net);
         QFETCH(QVariant, quantity);
         QFETCH(QVariant, done);
@@ -406,7 +425,8 @@ private slots:
         QCOMPARE(f->weighing().Plan.PlanDone, text(*f, QStringLiteral("ed_ywc")));
     }
 
-    void planPickerRefuses_data() {
+    void planPickerRefuses_data()
+    {
         QTest::addColumn<QString>("finished");
         QTest::addColumn<QVariant>("quantity");
         QTest::addColumn<QVariant>("done");
@@ -417,7 +437,8 @@ private slots:
         QTest::newRow("done no number") << "否" << QVariant(100) << QVariant("7O")
                                         << "计划单“T-01”的完成数量“7O”不是数字，计划信息未填入！";
     }
-    void planPickerRefuses() {
+    void planPickerRefuses()
+    {
         QFETCH(QString, finished);
         QFETCH(QVariant, quantity);
         QFETCH(QVariant, done);
@@ -435,7 +456,8 @@ private slots:
     }
 
     // Enter in 计划单号: the plan's figures in the message area, then the plan picker.
-    void planNumberTyped() {
+    void planNumberTyped()
+    {
         plan(QStringLiteral("T-01"), 100, 70.15);
         auto f = openScreen();
         f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京A1"));
@@ -456,7 +478,8 @@ private slots:
         QVERIFY(MessageLayer::shownTexts().isEmpty());
     }
 
-    void planNumberWithFiguresThatAreNoNumber() {
+    void planNumberWithFiguresThatAreNoNumber()
+    {
         plan(QStringLiteral("T-01"), QStringLiteral("abc"), 1);
         auto f = openScreen();
         requireControl<QLineEdit>(*f, "db_jhdh")->setText(QStringLiteral("JHT-01"));

@@ -1,8 +1,8 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "programfolderfixture.h"
-#include "weighing/screen/weighingrecordactions.h"
 #include "weighing/records/weighingsave.h"
+#include "weighing/screen/weighingrecordactions.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -63,7 +63,6 @@ SaveContext at(const QString &time)
     return cx;
 }
 
-
 // Every stored column of the plate's records and of the counters and plan they move, each as the engine
 // keeps it (its kind and its value written out), leaving out what differs by run: the key and the number.
 QStringList storedAsTheEngineKeepsThem(const QString &plate)
@@ -78,15 +77,17 @@ QStringList storedAsTheEngineKeepsThem(const QString &plate)
     }
     QStringList stored;
     QSqlQuery q(DM().mainConnect());
-    q.prepare(QStringLiteral("select %1 from DICT_CZJL_first where 车号 = ? order by 流水号").arg(shown.join(QStringLiteral(", "))));
+    q.prepare(QStringLiteral("select %1 from DICT_CZJL_first where 车号 = ? order by 流水号")
+                  .arg(shown.join(QStringLiteral(", "))));
     q.addBindValue(plate);
     q.exec();
     while (q.next()) {
         for (int i = 0; i < shown.size(); ++i)
             stored << q.value(i).toString();
     }
-    for (const char *other : {"select 'counter=' || typeof(KEYVALUES) || quote(KEYVALUES) from ZY_SYSINFO where VIEWKEY = '5'",
-                              "select 'plan=' || typeof(完成数量) || quote(完成数量) || 是否完成 from dict_jhgl"}) {
+    for (const char *other :
+         {"select 'counter=' || typeof(KEYVALUES) || quote(KEYVALUES) from ZY_SYSINFO where VIEWKEY = '5'",
+          "select 'plan=' || typeof(完成数量) || quote(完成数量) || 是否完成 from dict_jhgl"}) {
         QSqlQuery o(DM().mainConnect());
         o.exec(QString::fromUtf8(other));
         while (o.next())
@@ -197,7 +198,8 @@ void TestWeighingSave::secondPassUpdatesTheSameRow()
     QCOMPARE(cell(row, "司磅员1"), QStringLiteral("张三"));
     QCOMPARE(cell(row, "司磅员2"), QStringLiteral("李四"));
     // A second pass takes no new number.
-    QCOMPARE(GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code = '0416'")), QStringLiteral("10058"));
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code = '0416'")),
+             QStringLiteral("10058"));
 }
 
 void TestWeighingSave::secondPassOfAVanishedRecordChangesNothing()
@@ -206,7 +208,8 @@ void TestWeighingSave::secondPassOfAVanishedRecordChangesNothing()
                          at(QStringLiteral("2024-01-02 08:00:00")))
                 .ok());
     const QSqlRecord first = recordOf(QStringLiteral("京A1"));
-    const QString counter = GetFirstFieldText(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = '5'"));
+    const QString counter =
+        GetFirstFieldText(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = '5'"));
     WeighingEntry second = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
     second.ticketNo = cell(first, "磅单号");
     second.serialNo = QString::number(cell(first, "流水号").toLongLong() + 1); // same ticket, other row
@@ -214,7 +217,8 @@ void TestWeighingSave::secondPassOfAVanishedRecordChangesNothing()
     QCOMPARE(r.status, SaveOutcome::Status::Failed);
     QVERIFY(r.message.contains(QStringLiteral("10057")));
     QCOMPARE(cell(recordOf(QStringLiteral("京A1")), "是否完成"), QStringLiteral("否"));
-    QCOMPARE(GetFirstFieldText(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = '5'")), counter);
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = '5'")),
+             counter);
 }
 
 void TestWeighingSave::refusals_data()
@@ -226,24 +230,74 @@ void TestWeighingSave::refusals_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no plate") << " " << "30000" << "" << "" << "" << "车号不能为空，请输入!" << "车号";
-    QTest::newRow("no weight") << "京A1" << "0" << "" << "" << "" << "毛重、皮重都没有重量，请先取重量!" << "毛重";
-    QTest::newRow("gross of two points") << "京A1" << "1.2.3" << "" << "" << ""
-                                         << "毛重只能输入数字，“1.2.3”不是数字，请改正！" << "毛重";
-    QTest::newRow("tare with a letter") << "京A1" << "30000" << "12O00" << "" << ""
-                                        << "皮重只能输入数字，“12O00”不是数字，请改正！" << "皮重";
-    QTest::newRow("price with a comma") << "京A1" << "30000" << "" << "单价" << "2,5"
-                                        << "单价只能输入数字，“2,5”不是数字，请改正！" << "单价";
-    QTest::newRow("amount of two points") << "京A1" << "30000" << "" << "金额" << "4..5"
-                                          << "金额只能输入数字，“4..5”不是数字，请改正！" << "金额";
-    QTest::newRow("deduction text") << "京A1" << "30000" << "" << "另扣量" << "十"
-                                    << "另扣量只能输入数字，“十”不是数字，请改正！" << "另扣量";
-    QTest::newRow("plate of 300 characters") << QStringLiteral("京") + QString(299, QLatin1Char('A')) << "30000" << ""
-                                             << "" << "" << "车号最多20个字，现在有300个字，请改短！" << "车号";
-    QTest::newRow("remark of 256") << "京A1" << "30000" << "" << "备注" << QString(256, QChar(0x7164))
-                                   << "备注最多255个字，现在有256个字，请改短！" << "备注";
-    QTest::newRow("spare field of 101") << "京A1" << "30000" << "" << "备用字段3" << QString(101, QLatin1Char('x'))
-                                        << "备用字段3最多100个字，现在有101个字，请改短！" << "备用字段3";
+    QTest::newRow("no plate") << " "
+                              << "30000"
+                              << ""
+                              << ""
+                              << ""
+                              << "车号不能为空，请输入!"
+                              << "车号";
+    QTest::newRow("no weight") << "京A1"
+                               << "0"
+                               << ""
+                               << ""
+                               << ""
+                               << "毛重、皮重都没有重量，请先取重量!"
+                               << "毛重";
+    QTest::newRow("gross of two points") << "京A1"
+                                         << "1.2.3"
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "毛重只能输入数字，“1.2.3”不是数字，请改正！"
+                                         << "毛重";
+    QTest::newRow("tare with a letter") << "京A1"
+                                        << "30000"
+                                        << "12O00"
+                                        << ""
+                                        << ""
+                                        << "皮重只能输入数字，“12O00”不是数字，请改正！"
+                                        << "皮重";
+    QTest::newRow("price with a comma") << "京A1"
+                                        << "30000"
+                                        << ""
+                                        << "单价"
+                                        << "2,5"
+                                        << "单价只能输入数字，“2,5”不是数字，请改正！"
+                                        << "单价";
+    QTest::newRow("amount of two points") << "京A1"
+                                          << "30000"
+                                          << ""
+                                          << "金额"
+                                          << "4..5"
+                                          << "金额只能输入数字，“4..5”不是数字，请改正！"
+                                          << "金额";
+    QTest::newRow("deduction text") << "京A1"
+                                    << "30000"
+                                    << ""
+                                    << "另扣量"
+                                    << "十"
+                                    << "另扣量只能输入数字，“十”不是数字，请改正！"
+                                    << "另扣量";
+    QTest::newRow("plate of 300 characters")
+        << QStringLiteral("京") + QString(299, QLatin1Char('A')) << "30000"
+        << ""
+        << ""
+        << ""
+        << "车号最多20个字，现在有300个字，请改短！"
+        << "车号";
+    QTest::newRow("remark of 256") << "京A1"
+                                   << "30000"
+                                   << ""
+                                   << "备注" << QString(256, QChar(0x7164))
+                                   << "备注最多255个字，现在有256个字，请改短！"
+                                   << "备注";
+    QTest::newRow("spare field of 101")
+        << "京A1"
+        << "30000"
+        << ""
+        << "备用字段3" << QString(101, QLatin1Char('x')) << "备用字段3最多100个字，现在有101个字，请改短！"
+        << "备用字段3";
 }
 
 void TestWeighingSave::refusals()
@@ -273,20 +327,29 @@ void TestWeighingSave::planOrder_data()
     QTest::addColumn<QString>("complete");
     QTest::addColumn<bool>("completed");
     // Whether the plan is finished follows its row, whatever the screen worked out before the save.
-    QTest::newRow("reached") << "JH1001-01" << "2" << 50000.0 << "24000" << 51000.0 << "是" << true;
-    QTest::newRow("reached without being told") << "JH1001-01" << "1" << 50000.0 << "24000" << 51000.0 << "是" << true;
-    QTest::newRow("still open") << "JH1001-01" << "1" << 60000.0 << "24000" << 51000.0 << "否" << false;
-    QTest::newRow("told reached, still open") << "JH1001-01" << "2" << 60000.0 << "24000" << 51000.0 << "否" << false;
-    QTest::newRow("no plan state") << "JH1001-01" << "" << 60000.0 << "24000" << 51000.0 << "否" << false;
-    QTest::newRow("no quantity planned") << "JH1001-01" << "" << 0.0 << "24000" << 51000.0 << "否" << false;
-    QTest::newRow("no task number") << "" << "2" << 50000.0 << "24000" << 45000.0 << "否" << false;
-    QTest::newRow("no net weight") << "JH1001-01" << "2" << 50000.0 << "" << 45000.0 << "否" << false;
+    QTest::newRow("reached") << "JH1001-01"
+                             << "2" << 50000.0 << "24000" << 51000.0 << "是" << true;
+    QTest::newRow("reached without being told") << "JH1001-01"
+                                                << "1" << 50000.0 << "24000" << 51000.0 << "是" << true;
+    QTest::newRow("still open") << "JH1001-01"
+                                << "1" << 60000.0 << "24000" << 51000.0 << "否" << false;
+    QTest::newRow("told reached, still open") << "JH1001-01"
+                                              << "2" << 60000.0 << "24000" << 51000.0 << "否" << false;
+    QTest::newRow("no plan state") << "JH1001-01"
+                                   << "" << 60000.0 << "24000" << 51000.0 << "否" << false;
+    QTest::newRow("no quantity planned") << "JH1001-01"
+                                         << "" << 0.0 << "24000" << 51000.0 << "否" << false;
+    QTest::newRow("no task number") << ""
+                                    << "2" << 50000.0 << "24000" << 45000.0 << "否" << false;
+    QTest::newRow("no net weight") << "JH1001-01"
+                                   << "2" << 50000.0 << "" << 45000.0 << "否" << false;
 }
 
 void TestWeighingSave::planOrder()
 {
     QFETCH(double, quantity);
-    exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values (?, ?, ?, ?, ?)"),
+    exec(QStringLiteral(
+             "insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values (?, ?, ?, ?, ?)"),
          {QStringLiteral("JH1001"), QStringLiteral("JH1001-01"), QStringLiteral("否"), quantity, 45000});
     QFETCH(QString, taskNo);
     QFETCH(QString, planState);
@@ -305,7 +368,8 @@ void TestWeighingSave::planOrder()
 void TestWeighingSave::failingPlanUpdateUndoesTheRecord()
 {
     exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values ('JH1001-01', 0)"));
-    exec(QStringLiteral("create trigger refuse_plan before update on dict_jhgl begin select raise(abort, 'locked'); end"));
+    exec(QStringLiteral(
+        "create trigger refuse_plan before update on dict_jhgl begin select raise(abort, 'locked'); end"));
     WeighingEntry e = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
     e.fields[QStringLiteral("任务号")] = QStringLiteral("JH1001-01");
     SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
@@ -314,7 +378,8 @@ void TestWeighingSave::failingPlanUpdateUndoesTheRecord()
     QCOMPARE(r.status, SaveOutcome::Status::Failed);
     QVERIFY(r.message.contains(QStringLiteral("locked")));
     QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 0);
-    QCOMPARE(GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code = '0416'")), QStringLiteral("10057"));
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code = '0416'")),
+             QStringLiteral("10057"));
 }
 
 void TestWeighingSave::amountIsNotRoundedToWeightDecimals()
@@ -369,9 +434,11 @@ void TestWeighingSave::deleteByRights()
 
 void TestWeighingSave::storeTare()
 {
-    const QDateTime t1 = QDateTime::fromString(QStringLiteral("2024-01-02 08:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime t1 =
+        QDateTime::fromString(QStringLiteral("2024-01-02 08:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QDateTime t2 = t1.addSecs(3600);
-    QCOMPARE(StoreTare(QString(), QStringLiteral("12000"), true, true, t1).focusControl, QStringLiteral("db_biahao"));
+    QCOMPARE(StoreTare(QString(), QStringLiteral("12000"), true, true, t1).focusControl,
+             QStringLiteral("db_biahao"));
     const StoreTareOutcome noTare = StoreTare(QStringLiteral("京A1"), QStringLiteral(" "), true, true, t1);
     QCOMPARE(noTare.message, QStringLiteral("皮重重量不能为空，请输入!"));
     QCOMPARE(noTare.focusControl, QStringLiteral("db_pizhong"));
@@ -388,7 +455,8 @@ void TestWeighingSave::storeTare()
              StoreTareOutcome::Status::Updated);
     QCOMPARE(count(QStringLiteral("select count(*) from dict_pz")), 1);
     QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12500"));
-    QCOMPARE(GetFirstFieldText(QStringLiteral("select 记录时间 from dict_pz")), QStringLiteral("2024-01-02 09:00:00"));
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select 记录时间 from dict_pz")),
+             QStringLiteral("2024-01-02 09:00:00"));
 }
 
 void TestWeighingSave::storePieceWeight()
@@ -412,16 +480,22 @@ void TestWeighingSave::bothWaysStoreTheSameRecord_data()
     QTest::addColumn<QString>("gross");
     QTest::addColumn<QString>("tare");
     QTest::addColumn<QStringList>("fields"); // further fields of the entry: column, text, column, text...
-    QTest::newRow("gross only") << "30000" << "" << QStringList();
-    QTest::newRow("both weights, a plan") << "30000" << "12000"
-                                          << QStringList{"任务号", "JH1001-01", "计划数量", "50000", "已完成", "1.5"};
-    QTest::newRow("blank and odd texts") << "30000.5" << " "
-                                         << QStringList{"备注", "  ", "规格", "", "钢号", "0", "备用字段1", "'; drop",
-                                                        "驾驶员", "𠀀车", "件数", "", "单价", "", "金额", ""};
+    QTest::newRow("gross only") << "30000"
+                                << "" << QStringList();
+    QTest::newRow("both weights, a plan")
+        << "30000"
+        << "12000" << QStringList{"任务号", "JH1001-01", "计划数量", "50000", "已完成", "1.5"};
+    QTest::newRow("blank and odd texts")
+        << "30000.5"
+        << " " << QStringList{"备注",   "  ",   "规格", "", "钢号", "0", "备用字段1", "'; drop",
+                              "驾驶员", "𠀀车", "件数", "", "单价", "",  "金额",      ""};
     QTest::newRow("numbers that read as nothing")
-        << "1000" << "0" << QStringList{"另扣量", "", "件数", "+5", "计划数量", "x", "剩余", "-0", "水份", "0.125"};
-    QTest::newRow("long texts") << "20" << "10"
-                                << QStringList{"备注", QString(255, QChar(0x7164)), "车号", QString(20, QLatin1Char('A'))};
+        << "1000"
+        << "0" << QStringList{"另扣量", "", "件数", "+5", "计划数量", "x", "剩余", "-0", "水份", "0.125"};
+    QTest::newRow("long texts") << "20"
+                                << "10"
+                                << QStringList{"备注", QString(255, QChar(0x7164)), "车号",
+                                               QString(20, QLatin1Char('A'))};
 }
 
 void TestWeighingSave::bothWaysStoreTheSameRecord()
@@ -429,7 +503,8 @@ void TestWeighingSave::bothWaysStoreTheSameRecord()
     QFETCH(QString, gross);
     QFETCH(QString, tare);
     QFETCH(QStringList, fields);
-    exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values ('JH1001', 'JH1001-01', '否', 50000, 45000)"));
+    exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values "
+                        "('JH1001', 'JH1001-01', '否', 50000, 45000)"));
     WeighingEntry entry = entryFor(QStringLiteral("京A1"), gross, QString());
     for (int i = 0; i + 1 < fields.size(); i += 2)
         entry.fields[fields.at(i)] = fields.at(i + 1);

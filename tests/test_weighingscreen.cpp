@@ -17,9 +17,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlQuery>
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -94,13 +94,15 @@ class TestWeighingScreen : public QObject
         setCode(QStringLiteral("5101"), QStringLiteral("500"));
         setCode(QStringLiteral("5102"), QStringLiteral("200")); // compared as milliseconds
         const QString programEnd = m_folder->filePath(QStringLiteral("com1"));
-        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo).applyTo(indicatorSettingsModule().ScalePort1);
+        IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo)
+            .applyTo(indicatorSettingsModule().ScalePort1);
         indicatorSettingsModule().ScalePort1.Port = programEnd;
         indicatorSettingsModule().ScalePort1.Protocl = QStringLiteral("9600,None,8,1");
         indicatorSettingsModule().ScalePort1.TimeOut = QStringLiteral("20");
         indicatorSettingsModule().WritePortSettings();
-        simulator.start(sim, {QStringLiteral("--link"), programEnd, QStringLiteral("--format"), QStringLiteral("toledo"),
-                              QStringLiteral("--rate"), QStringLiteral("25"), QStringLiteral("--sequence"), sequence});
+        simulator.start(sim, {QStringLiteral("--link"), programEnd, QStringLiteral("--format"),
+                              QStringLiteral("toledo"), QStringLiteral("--rate"), QStringLiteral("25"),
+                              QStringLiteral("--sequence"), sequence});
         return simulator.waitForReadyRead(5000) && simulator.readLine().trimmed() == programEnd.toUtf8();
     }
     static QStringList tickets()
@@ -131,14 +133,16 @@ private slots:
         resetReadingStates();
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
-        m_folder->writeFile(QStringLiteral("ConfigFile.ini"), "[SysPort]\r\nPort=\r\nPort2=\r\n[SysSet]\r\nDecimal=0\r\n");
+        m_folder->writeFile(QStringLiteral("ConfigFile.ini"),
+                            "[SysPort]\r\nPort=\r\nPort2=\r\n[SysSet]\r\nDecimal=0\r\n");
         destroySecondDataModule();
         createSecondDataModule();
         Shared().ScaleCount = QStringLiteral("1");
         Shared().CurOpNo = QStringLiteral("0042");
         Shared().CurOpName = QStringLiteral("张三");
         // The six weight fields are editable with right 105.
-        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', '105', ?)"), {Shared().CurOpNo});
+        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', '105', ?)"),
+             {Shared().CurOpNo});
         setCode(QStringLiteral("0404"), QStringLiteral("0"));
         setCode(QStringLiteral("0406"), QStringLiteral("2"));
         setCode(QStringLiteral("0409"), QStringLiteral("1"));
@@ -180,7 +184,8 @@ private slots:
         QCOMPARE(first(QStringLiteral("select 秤号2 from DICT_CZJL_first")), QStringLiteral("2#"));
         QCOMPARE(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"));
         QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
-        QCOMPARE(first(QStringLiteral("select Infor from InforCode where Code='0416'")), QStringLiteral("10058"));
+        QCOMPARE(first(QStringLiteral("select Infor from InforCode where Code='0416'")),
+                 QStringLiteral("10058"));
     }
 
     void keyUpRecomputesTheSettlementWeight()
@@ -206,8 +211,10 @@ private slots:
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("disk full")));
         QCOMPARE(edit(*f, "db_maozhong")->text().trimmed(), QStringLiteral("30000"));
-        QCOMPARE(f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(), QStringLiteral("京A12345"));
-        QCOMPARE(first(QStringLiteral("select Infor from InforCode where Code='0416'")), QStringLiteral("10057"));
+        QCOMPARE(f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(),
+                 QStringLiteral("京A12345"));
+        QCOMPARE(first(QStringLiteral("select Infor from InforCode where Code='0416'")),
+                 QStringLiteral("10057"));
     }
 
     void secondIndicatorWithoutReading()
@@ -235,7 +242,9 @@ private slots:
         MessageLayer::clearShown(); // what the port set-up had to say is not this case's
         // The plate is typed before the vehicle stops; the second time as well.
         f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京A12345"));
-        const auto rows = [] { return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(); };
+        const auto rows = [] {
+            return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt();
+        };
         QVERIFY2(QTest::qWaitFor([&] { return rows() == 1; }, 8000), qPrintable(f.statusText()));
         QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 12000.0);
         QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10057"));
@@ -244,7 +253,8 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(rows(), 1);
         QVERIFY2(QTest::qWaitFor([&] { return rows() == 2; }, 8000), qPrintable(f.statusText()));
-        QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first where 车号=?"), {QStringLiteral("京B54321")}),
+        QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first where 车号=?"),
+                       {QStringLiteral("京B54321")}),
                  QStringLiteral("10058"));
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
         simulator.terminate();
@@ -272,8 +282,9 @@ private slots:
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
 
         const auto column = [](const char *c, const char *plate) {
-            return first(QStringLiteral("select %1 from DICT_CZJL_first where 车号=?").arg(QString::fromUtf8(c)),
-                         {QString::fromUtf8(plate)});
+            return first(
+                QStringLiteral("select %1 from DICT_CZJL_first where 车号=?").arg(QString::fromUtf8(c)),
+                {QString::fromUtf8(plate)});
         };
         QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("2"));
         QCOMPARE(column("磅单号", "京A11111"), QStringLiteral("10057"));
@@ -289,7 +300,8 @@ private slots:
     void twoIndicatorAutomaticTakeCompletesTheLoadedRecord()
     {
         Shared().ScaleCount = QStringLiteral("2");
-        exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 是否完成) values (?, ?, ?, ?, ?)"),
+        exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 是否完成) values (?, "
+                            "?, ?, ?, ?)"),
              {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("10056"),
               QStringLiteral("京A12345"), 30000, QStringLiteral("否")});
         QProcess simulator;
@@ -298,7 +310,9 @@ private slots:
         auto f = openScreen();
         typePlate(*f, QStringLiteral("京A12345"));
         QCOMPARE(edit(*f, "Edit42")->text(), QStringLiteral("10056"));
-        const auto complete = [] { return first(QStringLiteral("select 是否完成 from DICT_CZJL_first")) == QStringLiteral("是"); };
+        const auto complete = [] {
+            return first(QStringLiteral("select 是否完成 from DICT_CZJL_first")) == QStringLiteral("是");
+        };
         QVERIFY2(QTest::qWaitFor(complete, 8000), qPrintable(f->statusText()));
         QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
         QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
@@ -315,9 +329,10 @@ private slots:
         QTest::addColumn<QString>("storedTare"); // empty: the vehicle has none
         QTest::addColumn<QString>("granted");
         QTest::addColumn<QString>("missing");
-        QTest::newRow("new vehicle without 102") << QString() << QStringLiteral("103") << QStringLiteral("102");
-        QTest::newRow("stored vehicle without 103") << QStringLiteral("11000") << QStringLiteral("102")
-                                                    << QStringLiteral("103");
+        QTest::newRow("new vehicle without 102")
+            << QString() << QStringLiteral("103") << QStringLiteral("102");
+        QTest::newRow("stored vehicle without 103")
+            << QStringLiteral("11000") << QStringLiteral("102") << QStringLiteral("103");
     }
     void storeTareWithoutTheRight()
     {
@@ -327,7 +342,8 @@ private slots:
         if (!storedTare.isEmpty())
             exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
                  {QStringLiteral("京A12345"), storedTare, QStringLiteral("2024-01-01 08:00:00")});
-        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"), {granted, Shared().CurOpNo});
+        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"),
+             {granted, Shared().CurOpNo});
         setCode(QStringLiteral("0406"), QStringLiteral("1"));
         auto f = openScreen();
         typePlate(*f, QStringLiteral("京A12345"));
@@ -337,8 +353,10 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("13500"));
         click(*f, "ToolButton3");
         QCOMPARE(MessageLayer::shown().size(), 1);
-        QVERIFY2(MessageLayer::shownTexts().first().contains(missing), qPrintable(MessageLayer::shownTexts().first()));
-        QCOMPARE(f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(), QStringLiteral("京A12345"));
+        QVERIFY2(MessageLayer::shownTexts().first().contains(missing),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(),
+                 QStringLiteral("京A12345"));
         QCOMPARE(edit(*f, "db_pizhong")->text(), QStringLiteral("13500"));
         QCOMPARE(first(QStringLiteral("select count(*) from dict_pz")), storedTare.isEmpty() ? "0" : "1");
         if (!storedTare.isEmpty())
@@ -350,13 +368,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("setUp");
         QTest::addColumn<bool>("numbered");
-        QTest::newRow("no 0415") << QStringList{QStringLiteral("delete from InforCode where Code='0415'")} << true;
-        QTest::newRow("no 0416") << QStringList{QStringLiteral("delete from InforCode where Code='0416'")} << true;
+        QTest::newRow("no 0415") << QStringList{QStringLiteral("delete from InforCode where Code='0415'")}
+                                 << true;
+        QTest::newRow("no 0416") << QStringList{QStringLiteral("delete from InforCode where Code='0416'")}
+                                 << true;
         QTest::newRow("date and serial without counters")
             << QStringList{QStringLiteral("update InforCode set Infor='1' where Code='0415'"),
                            QStringLiteral("delete from ZY_SYSINFO where VIEWKEY in ('1', '2')")}
             << true;
-        QTest::newRow("odd mode") << QStringList{QStringLiteral("update InforCode set Infor='7' where Code='0415'")}
+        QTest::newRow("odd mode") << QStringList{QStringLiteral(
+                                         "update InforCode set Infor='7' where Code='0415'")}
                                   << false;
     }
     void numberingRowsMissingOrOdd()

@@ -1,9 +1,9 @@
 #include "frame/sharedstate.h"
+#include "pdftext.h"
 #include "platform/messagelayer.h"
 #include "platform/report/reportpainter.h"
 #include "weighing/records/ticketprinting.h"
 #include "weighing/screen/weighingscreen.h"
-#include "pdftext.h"
 #include "weighingscreenrig.h"
 
 #include <QCheckBox>
@@ -23,13 +23,15 @@ using R = WeighingScreenRig;
 
 // Weigh tickets from the weighing screen: what 打印, 确认, 预览 and the list menu print, through which
 // template, and what the printed ticket holds.
-class TestWeighingTicket : public QObject {
+class TestWeighingTicket : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<WeighingScreenRig> m_rig;
     QVector<Report::ReportDocument> m_printed;
 
-    std::unique_ptr<WeighingScreen> openScreen() {
+    std::unique_ptr<WeighingScreen> openScreen()
+    {
         auto f = m_rig->openScreen();
         f->ticketPrinter().setPrintFunction([this](const Report::ReportDocument &doc, QString *) {
             m_printed << doc;
@@ -37,13 +39,15 @@ class TestWeighingTicket : public QObject {
         });
         return f;
     }
-    static QString documentText(const Report::ReportDocument &doc) {
+    static QString documentText(const Report::ReportDocument &doc)
+    {
         QStringList texts;
         for (const Report::ReportPage &page : doc.pages)
             texts << page.texts();
         return texts.join(QLatin1Char('|'));
     }
-    static QString pdfText(const Report::ReportDocument &doc) {
+    static QString pdfText(const Report::ReportDocument &doc)
+    {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ticket.pdf"));
         QString error;
@@ -52,7 +56,8 @@ class TestWeighingTicket : public QObject {
         return PdfFileText(path, true);
     }
     // Two vehicles weighed in and out: tickets 10057 (京A12345) and 10058 (京B54321).
-    void weighTwoVehicles(WeighingScreen &f) {
+    void weighTwoVehicles(WeighingScreen &f)
+    {
         R::weigh(f, QStringLiteral("京A12345"), QStringLiteral("30000"));
         f.findChild<QComboBox *>(QStringLiteral("db_pinming"))->setEditText(QStringLiteral("螺纹钢"));
         R::click(f, "ToolButton8");
@@ -60,7 +65,8 @@ class TestWeighingTicket : public QObject {
         R::click(f, "ToolButton8");
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
     }
-    static void clickRowOfTicket(WeighingScreen &f, const QString &ticket) {
+    static void clickRowOfTicket(WeighingScreen &f, const QString &ticket)
+    {
         auto *grid = f.findChild<QTableView *>(QStringLiteral("suiDBGrid2"));
         const QAbstractItemModel *model = grid->model();
         int column = -1;
@@ -80,7 +86,8 @@ class TestWeighingTicket : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_rig = std::make_unique<WeighingScreenRig>();
         m_rig->setSetting(QStringLiteral("0401"), QStringLiteral("过称单"));
         m_rig->setSetting(QStringLiteral("0302"), QStringLiteral("华东码头称重站"));
@@ -88,7 +95,8 @@ private slots:
     }
     void cleanup() { m_rig.reset(); }
 
-    void previewBeforeAnySaveAsksForATicket() {
+    void previewBeforeAnySaveAsksForATicket()
+    {
         auto f = openScreen();
         R::click(*f, "ToolButton15");
         const QVector<MessageLayer::Shown> shown = MessageLayer::shown();
@@ -99,7 +107,8 @@ private slots:
         QVERIFY(!f->ticketPrinter().runner().lastPreview());
     }
 
-    void clickedRowIsPreviewedAndPrintedFromTheMenu() {
+    void clickedRowIsPreviewedAndPrintedFromTheMenu()
+    {
         auto f = openScreen();
         weighTwoVehicles(*f);
         clickRowOfTicket(*f, QStringLiteral("10057"));
@@ -117,7 +126,8 @@ private slots:
         QVERIFY(documentText(m_printed.first()).contains(QStringLiteral("京B54321")));
     }
 
-    void confirmPrintsOnlyWhenTicked() {
+    void confirmPrintsOnlyWhenTicked()
+    {
         m_rig->setSetting(QStringLiteral("5110"), QStringLiteral("2"));
         auto f = openScreen();
         auto *tick = f->findChild<QCheckBox *>(QStringLiteral("chk_print"));
@@ -136,7 +146,8 @@ private slots:
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
     }
 
-    void failedSavePrintsNothing() {
+    void failedSavePrintsNothing()
+    {
         auto f = openScreen();
         R::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("30000"));
         R::click(*f, "ToolButton9");
@@ -150,7 +161,8 @@ private slots:
         QVERIFY(MessageLayer::shownTexts().join('|').contains(QStringLiteral("disk full")));
     }
 
-    void templateChoice_data() {
+    void templateChoice_data()
+    {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<bool>("ownFile");
         QTest::addColumn<bool>("fallbackFile");
@@ -165,7 +177,8 @@ private slots:
         QTest::newRow("unreadable") << QStringLiteral("本站磅单") << true << true << QString()
                                     << QStringLiteral("无法读取");
     }
-    void templateChoice() {
+    void templateChoice()
+    {
         QFETCH(QString, setting);
         QFETCH(bool, ownFile);
         QFETCH(bool, fallbackFile);
@@ -196,12 +209,14 @@ private slots:
     }
 
     // Every ticket that comes with the program prints what an operator expects, read back from a PDF.
-    void shippedTicketsPrintTheRecord_data() {
+    void shippedTicketsPrintTheRecord_data()
+    {
         QTest::addColumn<QString>("templateName");
         for (const char *name : {"过称单", "过称单(横条式)", "过称单(竖式三联)", "过称单(横式两栏多行)"})
             QTest::newRow(name) << QString::fromUtf8(name);
     }
-    void shippedTicketsPrintTheRecord() {
+    void shippedTicketsPrintTheRecord()
+    {
         QFETCH(QString, templateName);
         m_rig->setSetting(QStringLiteral("0401"), templateName);
         auto f = openScreen();
@@ -230,7 +245,8 @@ private slots:
         QVERIFY(text.contains(day));
     }
 
-    void designerNeedsRight109() {
+    void designerNeedsRight109()
+    {
         auto f = openScreen();
         R::click(*f, "ToolButton19");
         QVERIFY(!f->ticketPrinter().runner().lastDesigner());

@@ -35,20 +35,24 @@ class TestWeightCheckForm : public QObject
     void setCode(const QString &code, const QString &value) { m_folder->setSetting(code, value); }
     void grant(const QString &right)
     {
-        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"), {right, Shared().CurOpNo});
+        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"),
+             {right, Shared().CurOpNo});
     }
     void nextField(const QString &column, const QString &next)
     {
         exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc=?"), {column});
-        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values ('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
+        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
+                            "('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
              {column, column, next});
     }
     void addRecord(const QString &plate, const QVariant &gross, const QVariant &tare, const QString &ticket)
     {
-        exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 品名, 毛重, 皮重, 备用字段3, 是否完成) "
-                            "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), ticket, plate, QStringLiteral("煤"), gross, tare,
-              QStringLiteral("三号"), QStringLiteral("否")});
+        exec(
+            QStringLiteral(
+                "insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 品名, 毛重, 皮重, 备用字段3, 是否完成) "
+                "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), ticket, plate, QStringLiteral("煤"),
+             gross, tare, QStringLiteral("三号"), QStringLiteral("否")});
     }
     static QString text(WeighingScreen &f, const char *name)
     {
@@ -89,7 +93,8 @@ private slots:
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"),
-                            "[SysPort]\r\nPort=\r\nProtocl=9600,None,8,1\r\nTimeOut=50\r\nPort2=\r\nProtocl2=9600,None,8,1\r\nTimeOut2=50\r\n");
+                            "[SysPort]\r\nPort=\r\nProtocl=9600,None,8,1\r\nTimeOut=50\r\nPort2=\r\nProtocl2="
+                            "9600,None,8,1\r\nTimeOut2=50\r\n");
         destroySecondDataModule();
         createSecondDataModule();
         Shared().ScaleCount = QStringLiteral("1");
@@ -118,13 +123,19 @@ private slots:
         exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
                             "('DICT_CZJL_first', '流水号', '流水号', 1, '√', '', '', ''), "
                             "('DICT_CZJL_first', '车号', '车号', 2, '√', '', '', '')"));
-        exec(QStringLiteral("insert into Dict_SSJC (省市名称, 省市简称) values ('北京', '京'), ('上海', '沪')"));
-        exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 车号, 是否完成) values (?, '沪B777', '否'), (?, '沪C888', '是'), ('2001-01-01', '沪D999', '否')"),
-             {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+        exec(QStringLiteral(
+            "insert into Dict_SSJC (省市名称, 省市简称) values ('北京', '京'), ('上海', '沪')"));
+        exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 车号, 是否完成) values (?, '沪B777', "
+                            "'否'), (?, '沪C888', '是'), ('2001-01-01', '沪D999', '否')"),
+             {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
         auto f = openScreen();
         QCOMPARE(f->windowTitle(), QStringLiteral("Ponderix"));
         QCOMPARE(f->objectName(), QStringLiteral("fmweight_check_bf"));
-        for (QLabel *unit : {f->findChild<QLabel *>(QStringLiteral("lbdw_maozhong")), f->findChild<QLabel *>(QStringLiteral("lbdw_hwzl")), f->findChild<QLabel *>(QStringLiteral("lb_dw1")), f->findChild<QLabel *>(QStringLiteral("lb_dw2"))})
+        for (QLabel *unit : {f->findChild<QLabel *>(QStringLiteral("lbdw_maozhong")),
+                             f->findChild<QLabel *>(QStringLiteral("lbdw_hwzl")),
+                             f->findChild<QLabel *>(QStringLiteral("lb_dw1")),
+                             f->findChild<QLabel *>(QStringLiteral("lb_dw2"))})
             QCOMPARE(unit->text(), QStringLiteral("kg"));
         QVERIFY(f->findChild<QCheckBox *>(QStringLiteral("chk_print"))->isChecked());
         QVERIFY(f->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isChecked());
@@ -137,9 +148,11 @@ private slots:
         // One indicator: no 2# panel, the hint panel hidden, and the captions carry the empty menu.
         QVERIFY(!f->findChild<QWidget *>(QStringLiteral("suiPanel13"))->isVisible());
         QVERIFY(!f->findChild<QWidget *>(QStringLiteral("suiPanel4"))->isVisible());
-        QCOMPARE(f->popupMenuOf(f->findChild<QLabel *>(QStringLiteral("lb_maozhong"))), f->popupMenu(QStringLiteral("pm_k")));
+        QCOMPARE(f->popupMenuOf(f->findChild<QLabel *>(QStringLiteral("lb_maozhong"))),
+                 f->popupMenu(QStringLiteral("pm_k")));
         QVERIFY(f->popupMenuOf(f->findChild<QLabel *>(QStringLiteral("lb_maozhong")))->isEmpty());
-        // Without rights 101 and 104 the unit price stays read-only; 新增 then opens the weights by right 105.
+        // Without rights 101 and 104 the unit price stays read-only; 新增 then opens the weights by right
+        // 105.
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("db_danjia"))->isReadOnly());
         QVERIFY(!f->findChild<QLineEdit *>(QStringLiteral("db_maozhong"))->isReadOnly());
         QVERIFY(!f->findChild<QWidget *>(QStringLiteral("ToolButton6"))->isVisible());
@@ -175,12 +188,13 @@ private slots:
         QFETCH(bool, descriptiveKept);
         setCode(QStringLiteral("0409"), code0409);
         auto f = openScreen();
-        for (const char *name : {"db_biahao", "db_maozhong", "db_pizhong", "db_jieshu", "db_hwsl", "db_suifen",
-                                 "db_pinming", "db_banchi", "db_beizu", "db_ranwuhao", "db_by4", "Edit41", "Edit42", "db_jhdh"})
+        for (const char *name :
+             {"db_biahao", "db_maozhong", "db_pizhong", "db_jieshu", "db_hwsl", "db_suifen", "db_pinming",
+              "db_banchi", "db_beizu", "db_ranwuhao", "db_by4", "Edit41", "Edit42", "db_jhdh"})
             setText(*f, name, QStringLiteral("9"));
         f->newEntry();
-        for (const char *name : {"db_biahao", "db_maozhong", "db_pizhong", "db_jieshu", "db_hwsl", "db_suifen",
-                                 "Edit41", "Edit42", "db_jhdh"})
+        for (const char *name : {"db_biahao", "db_maozhong", "db_pizhong", "db_jieshu", "db_hwsl",
+                                 "db_suifen", "Edit41", "Edit42", "db_jhdh"})
             QVERIFY2(text(*f, name).isEmpty(), name);
         QCOMPARE(text(*f, "db_hwzl"), QStringLiteral("0"));
         QCOMPARE(text(*f, "db_djzl"), QStringLiteral("0"));
@@ -338,7 +352,10 @@ private slots:
     void clicksIntoWeightsWantAPlate()
     {
         auto f = openScreen();
-        for (QLineEdit *field : {f->findChild<QLineEdit *>(QStringLiteral("db_maozhong")), f->findChild<QLineEdit *>(QStringLiteral("db_pizhong")), f->findChild<QLineEdit *>(QStringLiteral("db_lingkou")), f->findChild<QLineEdit *>(QStringLiteral("db_jhdh"))}) {
+        for (QLineEdit *field : {f->findChild<QLineEdit *>(QStringLiteral("db_maozhong")),
+                                 f->findChild<QLineEdit *>(QStringLiteral("db_pizhong")),
+                                 f->findChild<QLineEdit *>(QStringLiteral("db_lingkou")),
+                                 f->findChild<QLineEdit *>(QStringLiteral("db_jhdh"))}) {
             MessageLayer::clearShown();
             f->findChild<QLineEdit *>(QStringLiteral("db_jieshu"))->setFocus();
             QTest::mouseClick(field, Qt::LeftButton);
@@ -364,11 +381,13 @@ private slots:
     {
         setCode(QStringLiteral("0409"), QStringLiteral("1"));
         auto f = openScreen();
-        for (const char *name : {"db_biahao", "db_pinming", "db_banchi", "db_by9", "Edit42", "db_jhdh", "db_ninzen", "db_zaze"})
+        for (const char *name :
+             {"db_biahao", "db_pinming", "db_banchi", "db_by9", "Edit42", "db_jhdh", "db_ninzen", "db_zaze"})
             setText(*f, name, QStringLiteral("9"));
         f->findChild<QComboBox *>(QStringLiteral("db_pinming"))->setFocus();
         f->cancelEntry();
-        for (const char *name : {"db_biahao", "db_pinming", "db_banchi", "db_by9", "Edit42", "db_jhdh", "db_ninzen", "db_zaze"})
+        for (const char *name :
+             {"db_biahao", "db_pinming", "db_banchi", "db_by9", "Edit42", "db_jhdh", "db_ninzen", "db_zaze"})
             QVERIFY2(text(*f, name).isEmpty(), name);
         QCOMPARE(text(*f, "db_hwzl"), QStringLiteral("0"));
         QVERIFY(f->findChild<QComboBox *>(QStringLiteral("db_pinming"))->hasFocus());

@@ -31,14 +31,16 @@ namespace {
 constexpr int KRows = 50000;
 const QString KOther = QStringLiteral("otherStation");
 
-QString today() {
+QString today()
+{
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 } // namespace
 
 // 50 000 finished weighing records of today: tickets "T<n>", plates of mixed case so that the database's
 // order (which ignores case) differs from an order of the texts in memory.
-class TestWindowedListModel : public QObject {
+class TestWindowedListModel : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -46,12 +48,14 @@ class TestWindowedListModel : public QObject {
     // first one broken.
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
     WindowedListModel *list() { return DM().qryOpenDs(); }
     int column(const QString &name) { return Shared().ListColumnNames.indexOf(name); }
-    void listWeighings(const QString &orderDir, const QString &where = {}, const QVariantList &binds = {}) {
+    void listWeighings(const QString &orderDir, const QString &where = {}, const QVariantList &binds = {})
+    {
         SharedState &s = Shared();
         s.CurTableName = QStringLiteral("DICT_CZJL");
         s.CurKeyColumn = QStringLiteral("流水号");
@@ -64,7 +68,8 @@ class TestWindowedListModel : public QObject {
         QVERIFY(list()->isOpen());
     }
     // The values of one column of a statement run whole, for comparing with what the list shows.
-    QStringList whole(const QString &sql, const QVariantList &binds = {}) {
+    QStringList whole(const QString &sql, const QVariantList &binds = {})
+    {
         QSqlQuery q(DM().mainConnect());
         q.prepare(sql);
         for (const QVariant &v : binds)
@@ -76,7 +81,8 @@ class TestWindowedListModel : public QObject {
             values << q.value(0).toString();
         return values;
     }
-    QStringList shown(int col, int from = 0, int to = -1) {
+    QStringList shown(int col, int from = 0, int to = -1)
+    {
         QStringList values;
         const int end = to < 0 ? list()->rowCount() : to;
         for (int r = from; r < end; ++r)
@@ -84,7 +90,8 @@ class TestWindowedListModel : public QObject {
         return values;
     }
     // Another station on the same file that never waits for a lock.
-    QSqlQuery otherStation() {
+    QSqlQuery otherStation()
+    {
         QSqlDatabase other = QSqlDatabase::contains(KOther)
                                  ? QSqlDatabase::database(KOther)
                                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), KOther);
@@ -95,7 +102,8 @@ class TestWindowedListModel : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         exec(QStringLiteral("insert into DICT_CZJL (称重日期, 称重时间1, 磅单号, 车号, 毛重, 是否完成) "
@@ -106,7 +114,8 @@ private slots:
         m_tester = std::make_unique<QAbstractItemModelTester>(
             list(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
-    void cleanup() {
+    void cleanup()
+    {
         list()->clear();
         m_tester.reset();
         QSqlDatabase::database(KOther).close();
@@ -114,7 +123,8 @@ private slots:
         m_folder.reset();
     }
 
-    void scrolledToItsEndShowsEveryRowOnceInOrder_data() {
+    void scrolledToItsEndShowsEveryRowOnceInOrder_data()
+    {
         QTest::addColumn<QString>("orderDir");
         QTest::addColumn<QString>("where");
         QTest::addColumn<QVariantList>("binds");
@@ -124,7 +134,8 @@ private slots:
         QTest::newRow("selection with or") << QString() << QStringLiteral("where 车号=? or 毛重>?")
                                            << QVariantList{QStringLiteral("a1"), 30000};
     }
-    void scrolledToItsEndShowsEveryRowOnceInOrder() {
+    void scrolledToItsEndShowsEveryRowOnceInOrder()
+    {
         QFETCH(QString, orderDir);
         QFETCH(QString, where);
         QFETCH(QVariantList, binds);
@@ -181,7 +192,8 @@ private slots:
         QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
     }
 
-    void theLastRowIsOneShortStatementAway() {
+    void theLastRowIsOneShortStatementAway()
+    {
         listWeighings(QStringLiteral("  "));
         const int serial = column(QStringLiteral("流水号"));
         const int statements = list()->statementsRun();
@@ -199,7 +211,8 @@ private slots:
         QCOMPARE(list()->index(KRows / 2, serial).data().toInt(), KRows / 2 + 1);
     }
 
-    void aTitleSortAsksTheDatabase() {
+    void aTitleSortAsksTheDatabase()
+    {
         listWeighings(QStringLiteral("  "));
         const int plate = column(QStringLiteral("车号"));
         QTableView view;
@@ -230,7 +243,8 @@ private slots:
     // A list sorted by a title steps on (sorted value, key): a row saved meanwhile where the view has passed
     // moves no row twice into sight, a row cleared ahead is not shown, NULLs and equal values keep their
     // places, a jump reads the same rows as the database, and an export writes the list in its order.
-    void aSortedListStepsOnItsOrderAndKey_data() {
+    void aSortedListStepsOnItsOrderAndKey_data()
+    {
         QTest::addColumn<QString>("sorted");
         QTest::addColumn<bool>("descending");
         QTest::newRow("plates, equal values") << QStringLiteral("车号") << false;
@@ -238,7 +252,8 @@ private slots:
         QTest::newRow("weights with NULLs") << QStringLiteral("毛重") << false;
         QTest::newRow("weights with NULLs, descending") << QStringLiteral("毛重") << true;
     }
-    void aSortedListStepsOnItsOrderAndKey() {
+    void aSortedListStepsOnItsOrderAndKey()
+    {
         QFETCH(QString, sorted);
         QFETCH(bool, descending);
         exec(QStringLiteral("update DICT_CZJL set 毛重=null where 流水号 % 7 = 0"));
@@ -267,11 +282,14 @@ private slots:
                 const QString value = sorted == QStringLiteral("车号")
                                           ? (descending ? QStringLiteral("'zz'") : QStringLiteral("'0'"))
                                           : (descending ? QStringLiteral("999999") : QStringLiteral("null"));
-                QVERIFY2(other.exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重) values ('T0', ") +
-                                    (sorted == QStringLiteral("车号") ? value + QStringLiteral(", 1)")
-                                                                     : QStringLiteral("'a1', ") + value + QLatin1Char(')'))),
-                         qPrintable(other.lastError().text()));
-                QVERIFY2(other.exec(QStringLiteral("delete from DICT_CZJL where 流水号=") + before.at(KRows * 3 / 4)),
+                QVERIFY2(
+                    other.exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重) values ('T0', ") +
+                               (sorted == QStringLiteral("车号")
+                                    ? value + QStringLiteral(", 1)")
+                                    : QStringLiteral("'a1', ") + value + QLatin1Char(')'))),
+                    qPrintable(other.lastError().text()));
+                QVERIFY2(other.exec(QStringLiteral("delete from DICT_CZJL where 流水号=") +
+                                    before.at(KRows * 3 / 4)),
                          qPrintable(other.lastError().text()));
                 other.finish();
             }
@@ -296,12 +314,14 @@ private slots:
         QCOMPARE(exported, whole(reference));
     }
 
-    void anExportWritesEveryRow_data() {
+    void anExportWritesEveryRow_data()
+    {
         QTest::addColumn<bool>("wholeStatement");
         QTest::newRow("captioned list, windows by key") << false;
         QTest::newRow("condition statement, windows by offset") << true;
     }
-    void anExportWritesEveryRow() {
+    void anExportWritesEveryRow()
+    {
         QFETCH(bool, wholeStatement);
         listWeighings(QStringLiteral("  "));
         int serial = column(QStringLiteral("流水号"));
@@ -334,7 +354,8 @@ private slots:
             QCOMPARE(lines.at(n).split(QLatin1Char('\t')).value(serial), QString::number(n));
     }
 
-    void aCancelledExportLeavesNoFile() {
+    void aCancelledExportLeavesNoFile()
+    {
         listWeighings(QStringLiteral("  "));
         const QString path = m_folder->filePath(QStringLiteral("list.csv"));
         QString error;
@@ -346,7 +367,8 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
-    void theFindDialogFindsRowsBeyondTheFirstWindow() {
+    void theFindDialogFindsRowsBeyondTheFirstWindow()
+    {
         listWeighings(QStringLiteral("  "));
         FindDialogForm form;
         form.show();
@@ -364,7 +386,8 @@ private slots:
         QVERIFY(MessageLayer::shownTexts().isEmpty());
     }
 
-    void theConditionGridFindsRowsBeyondTheFirstWindow() {
+    void theConditionGridFindsRowsBeyondTheFirstWindow()
+    {
         // Its three conditions at opening: weighed today, finished.
         ConditionGridForm form;
         form.runQuery();

@@ -1,14 +1,14 @@
-#include "shell/aboutform.h"
-#include "shell/backgroundsetupform.h"
 #include "frame/locpara.h"
-#include "shell/loginform.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "shell/backgroundwindow.h"
 #include "platform/jpegwriter.h"
 #include "platform/messagelayer.h"
+#include "shell/aboutform.h"
+#include "shell/backgroundsetupform.h"
+#include "shell/backgroundwindow.h"
+#include "shell/loginform.h"
+#include "shell/mainwindow.h"
 
 #include "controls.h"
 #include "programfolderfixture.h"
@@ -90,8 +90,7 @@ class TestWorkFlow : public QObject
         MessageLayer::clearShown();
     }
 
-    template <class T>
-    static T *control(QWidget &form, const char *name)
+    template <class T> static T *control(QWidget &form, const char *name)
     {
         return requireControl<T>(form, name);
     }
@@ -203,8 +202,8 @@ private slots:
         for (int i = 0; i < list->count(); ++i)
             entries << list->item(i)->text();
         entries.sort();
-        QCOMPARE(entries, QStringList({"blue.bmp", "broken.jpg", "drawing.wmf", "green.ico", "notes.txt", "older",
-                                       "red.jpg"}));
+        QCOMPARE(entries, QStringList({"blue.bmp", "broken.jpg", "drawing.wmf", "green.ico", "notes.txt",
+                                       "older", "red.jpg"}));
     }
 
     void choosingAnEntryPreviewsIt()
@@ -240,8 +239,10 @@ private slots:
         QTest::addColumn<QString>("relative");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("messages");
-        QTest::newRow("in Imagesbf, not chosen in the list") << "Imagesbf/green.ico" << "green.ico" << 0;
-        QTest::newRow("outside Imagesbf") << "elsewhere/red.jpg" << "default.jpg" << 1;
+        QTest::newRow("in Imagesbf, not chosen in the list") << "Imagesbf/green.ico"
+                                                             << "green.ico" << 0;
+        QTest::newRow("outside Imagesbf") << "elsewhere/red.jpg"
+                                          << "default.jpg" << 1;
     }
 
     void typedPath()
@@ -250,7 +251,8 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, messages);
         QDir(fx->path()).mkpath(QStringLiteral("elsewhere"));
-        QFile::copy(fx->filePath(QStringLiteral("Imagesbf/red.jpg")), fx->filePath(QStringLiteral("elsewhere/red.jpg")));
+        QFile::copy(fx->filePath(QStringLiteral("Imagesbf/red.jpg")),
+                    fx->filePath(QStringLiteral("elsewhere/red.jpg")));
         BackgroundWindow *background = CreateWorkFlowWindow(main.get());
         MessageLayer::clearShown();
         BackgroundSetupForm form;
@@ -323,7 +325,8 @@ private slots:
         main->openBackgroundSetup();
         main->item(QStringLiteral("ToolButton10"))->trigger();
         main->openAbout();
-        QCOMPARE(opened, QStringList({QStringLiteral("BackgroundSetupForm"), QStringLiteral("BackgroundSetupForm"), QStringLiteral("AboutForm")}));
+        QCOMPARE(opened, QStringList({QStringLiteral("BackgroundSetupForm"),
+                                      QStringLiteral("BackgroundSetupForm"), QStringLiteral("AboutForm")}));
     }
 };
 

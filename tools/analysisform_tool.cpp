@@ -13,7 +13,8 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QStringList kinds{QStringLiteral("workload"), QStringLiteral("weighing"), QStringLiteral("errors"),

@@ -24,7 +24,8 @@
 
 namespace {
 
-struct Step {
+struct Step
+{
     double weight = 0;
     qint64 durationMs = 0;
     // "OL": the indicator shows an overload; "--": dashes.
@@ -32,7 +33,8 @@ struct Step {
 };
 
 // "0:2s,12000:10s,OL:3s,--:1s,0:3s" (durations in s or ms).
-bool parseSequence(const QString &text, QVector<Step> &steps) {
+bool parseSequence(const QString &text, QVector<Step> &steps)
+{
     for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList wd = part.trimmed().split(QLatin1Char(':'));
         if (wd.size() != 2)
@@ -66,19 +68,22 @@ bool parseSequence(const QString &text, QVector<Step> &steps) {
 
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int) {
+void onSignal(int)
+{
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
-int fail(const QString &text) {
+int fail(const QString &text)
+{
     std::fprintf(stderr, "indicator_sim: %s\n", qPrintable(text));
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QCoreApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Streams scale indicator frames onto a serial line."));

@@ -7,7 +7,8 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: layoutseed INI_FILE\n");

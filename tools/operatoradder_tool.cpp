@@ -30,7 +30,8 @@ int main(int argc, char **argv)
     const QList<RightRow> functions = readRights(Rights::Function, TemplateOperator, false);
     int failed = 0;
     for (int i = 0; i < count; ++i) {
-        if (addOperator(args.at(3) + QString::number(i), QStringLiteral("pw%1").arg(i), menu, functions, QString())
+        if (addOperator(args.at(3) + QString::number(i), QStringLiteral("pw%1").arg(i), menu, functions,
+                        QString())
                 .isEmpty()) {
             ++failed;
             err << "add " << i << " failed\n";

@@ -4,9 +4,9 @@
 // superuser --initial-password PASSWORD: sets the password that user management's "口令初始化" gives
 // (enciphered with this installation's key, as user management reads it).
 // PASSWORD "-" reads it from the first line of standard input. Passwords follow the login's rule.
-#include "shell/usermanagementdata.h"
-#include "shell/superuser.h"
 #include "platform/passwordhash.h"
+#include "shell/superuser.h"
+#include "shell/usermanagementdata.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -18,7 +18,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() != 3 || args.at(1).isEmpty()) {
         err << "usage: superuser NAME PASSWORD | superuser --initial-password PASSWORD\n"
-               "       (PASSWORD \"-\" reads it from standard input; run with PONDERIX_HOME set to the program "
+               "       (PASSWORD \"-\" reads it from standard input; run with PONDERIX_HOME set to the "
+               "program "
                "folder)\n";
         return 2;
     }

@@ -14,9 +14,11 @@
 //         err << "tool: " << database.error() << "\n";
 //         return 1;
 //     }
-class ToolDatabase {
+class ToolDatabase
+{
 public:
-    explicit ToolDatabase(const QString &file) {
+    explicit ToolDatabase(const QString &file)
+    {
         createDataModule();
         m_open = DM().openMain(LocPara::accessConnectionString(file, QString()), &m_error);
     }

@@ -8,7 +8,8 @@
 // the program folder of this process. With Open::Main or Open::Local the data module is made and opens
 // the database as that connection. A folder or database that cannot be made or opened leaves ok()
 // false and the reason in error(), for the benchmark to report.
-class BenchFolder {
+class BenchFolder
+{
 public:
     enum class Open { None, Main, Local };
     explicit BenchFolder(Open open = Open::Main);

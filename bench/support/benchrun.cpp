@@ -14,7 +14,8 @@
 
 #include <sys/resource.h>
 
-int runBenchmarks(int argc, char **argv, const BenchRun &run) {
+int runBenchmarks(int argc, char **argv, const BenchRun &run)
+{
     std::unique_ptr<QCoreApplication> app;
     if (run.application == BenchRun::Application::Core) {
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -46,7 +47,8 @@ int runBenchmarks(int argc, char **argv, const BenchRun &run) {
     return status;
 }
 
-double peakMiB() {
+double peakMiB()
+{
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux

@@ -14,7 +14,8 @@
 //         run.needsSqlite3 = true;
 //         return runBenchmarks(argc, argv, run);
 //     }
-struct BenchRun {
+struct BenchRun
+{
     enum class Application { Core, Gui, Widgets };
     Application application = Application::Core;
     // The sqlite3 shell is the baseline: without it the program ends before measuring anything.

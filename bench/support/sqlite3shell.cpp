@@ -3,7 +3,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-double sqlite3Milliseconds(const QString &path, const QString &sql, bool readRows) {
+double sqlite3Milliseconds(const QString &path, const QString &sql, bool readRows)
+{
     QElapsedTimer t;
     t.start();
     QProcess shell;
@@ -16,7 +17,8 @@ double sqlite3Milliseconds(const QString &path, const QString &sql, bool readRow
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-bool runSqlite3(const QStringList &arguments, const QByteArray &script, QString *error) {
+bool runSqlite3(const QStringList &arguments, const QByteArray &script, QString *error)
+{
     QProcess shell;
     shell.setStandardOutputFile(QProcess::nullDevice());
     shell.start(QStringLiteral("sqlite3"), arguments);

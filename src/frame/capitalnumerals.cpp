@@ -35,7 +35,8 @@ const QStringList kMoneyUnits = {QStringLiteral("分"), QStringLiteral("角"), Q
 constexpr int kMaxIntegerDigits = 12;
 
 // The value with two decimals ("0.00"), checked to be something the unit table can word.
-QString twoDecimals(double value, const QString &what) {
+QString twoDecimals(double value, const QString &what)
+{
     if (std::isnan(value) || std::isinf(value))
         throw AppError(QStringLiteral("%1不是有效数字，无法转换为大写").arg(what));
     if (value < 0)
@@ -48,7 +49,8 @@ QString twoDecimals(double value, const QString &what) {
 }
 
 // Each digit followed by the unit of its position, from the decimals up.
-QString digitsWithUnits(const QString &twoDecimalText, const QStringList &units) {
+QString digitsWithUnits(const QString &twoDecimalText, const QStringList &units)
+{
     QString built;
     int position = -2;
     for (int i = twoDecimalText.size() - 1; i >= 0; --i) {
@@ -61,7 +63,8 @@ QString digitsWithUnits(const QString &twoDecimalText, const QStringList &units)
     return built;
 }
 
-void replaceFirst(QString &text, const QString &pattern, const QString &replacement, int times = 1) {
+void replaceFirst(QString &text, const QString &pattern, const QString &replacement, int times = 1)
+{
     for (int n = 0; n < times; ++n) {
         const int at = text.indexOf(pattern);
         if (at < 0)
@@ -73,7 +76,8 @@ void replaceFirst(QString &text, const QString &pattern, const QString &replacem
 // The ticket wording of a value below 100 000: every digit with its unit, then the fixed clean-up
 // passes. The passes only ever meet one 拾, 佰 and 千 and no 万 group of zeros, which is why larger
 // values are worded group by group below.
-QString smallWeightWords(const QString &twoDecimalText) {
+QString smallWeightWords(const QString &twoDecimalText)
+{
     QString text = digitsWithUnits(twoDecimalText, kWeightUnits) + QStringLiteral("吨");
     replaceFirst(text, QStringLiteral("零千"), QStringLiteral("零"));
     replaceFirst(text, QStringLiteral("零佰"), QStringLiteral("零"));
@@ -90,7 +94,8 @@ QString smallWeightWords(const QString &twoDecimalText) {
 
 // A group of four digits (0..9999) read in the usual way: inner runs of zeros become one 零,
 // trailing zeros vanish. `units` are the units of the group's ones, tens, hundreds, thousands digits.
-QString groupWords(int group, const QStringList &units) {
+QString groupWords(int group, const QStringList &units)
+{
     QString text;
     bool pendingZero = false;
     for (int place = 3; place >= 0; --place) {
@@ -110,7 +115,8 @@ QString groupWords(int group, const QStringList &units) {
 
 } // namespace
 
-QString WeightToCapitalTons(double weight) {
+QString WeightToCapitalTons(double weight)
+{
     const QString text = twoDecimals(weight, QStringLiteral("重量"));
     const int point = text.indexOf(QLatin1Char('.'));
     const qlonglong whole = text.left(point).toLongLong();
@@ -142,6 +148,7 @@ QString WeightToCapitalTons(double weight) {
     return words + rest;
 }
 
-QString MoneyToCapital(double amount) {
+QString MoneyToCapital(double amount)
+{
     return digitsWithUnits(twoDecimals(amount, QStringLiteral("金额")), kMoneyUnits);
 }

@@ -65,7 +65,8 @@ Outcome toggleShown(const QString &table, const QString &column, const QString &
         return {};
     const QString next = shown.trimmed() == QStringLiteral("√") ? QStringLiteral("×") : QStringLiteral("√");
     try {
-        if (ExecQueryShowError(DM().adqbrush(), QStringLiteral("update dict_sz set bz=? where bm=? and jdywmc=?"),
+        if (ExecQueryShowError(DM().adqbrush(),
+                               QStringLiteral("update dict_sz set bz=? where bm=? and jdywmc=?"),
                                {next, table, column}))
             return {};
     } catch (const DbError &e) {
@@ -95,9 +96,10 @@ Outcome move(const QString &table, const QString &column, const QVariant &positi
         return {false, db.lastError().text()};
     QSqlQuery &q = DM().adqbrush();
     const bool done =
-        execBound(q, QStringLiteral("update dict_sz set xh=? where bm=? and xh=? and jdywmc<>?"), {n, table, p, column},
-                  &error) &&
-        execBound(q, QStringLiteral("update dict_sz set xh=? where bm=? and jdywmc=?"), {p, table, column}, &error);
+        execBound(q, QStringLiteral("update dict_sz set xh=? where bm=? and xh=? and jdywmc<>?"),
+                  {n, table, p, column}, &error) &&
+        execBound(q, QStringLiteral("update dict_sz set xh=? where bm=? and jdywmc=?"), {p, table, column},
+                  &error);
     q.finish();
     if (!done || !db.commit()) {
         if (done)

@@ -15,14 +15,16 @@ QString listStatement();
 // column; in the second build the current key column only.
 bool isReservedCaption(const QString &caption);
 
-struct Outcome {
+struct Outcome
+{
     bool changed = false;
     QString message; // set when a person has to be told why nothing changed
 };
 
 // Flips bz of the row of `table` whose jdywmc is `column`: '√' becomes '×', anything else '√'.
 // Reserved rows stay as they are.
-Outcome toggleShown(const QString &table, const QString &column, const QString &caption, const QString &shown);
+Outcome toggleShown(const QString &table, const QString &column, const QString &caption,
+                    const QString &shown);
 
 enum class Direction { Up, Down };
 // Moves the row one place: it takes position n∓1 and the rows there take its position n, in one

@@ -1,5 +1,5 @@
-#include "frame/listbuilders.h"
 #include "frame/columnchooserform.h"
+#include "frame/listbuilders.h"
 
 #include "ui_columnchooserform.h"
 

@@ -25,10 +25,10 @@ public:
 
     void listColumns();
     void toggleColumnShown();
-    void moveColumnUp(); // 上移
+    void moveColumnUp();   // 上移
     void moveColumnDown(); // 下移
-    void applyColumns(); // 确定
-    void cancel(); // 取消
+    void applyColumns();   // 确定
+    void cancel();         // 取消
 
     QSqlQueryModel *rowsModel() const { return m_rows; }
     // The row of the grid showing `column` (jdywmc), or -1.

@@ -11,11 +11,13 @@
 
 ComboItemList::ComboItemList(QComboBox *box) : QAbstractListModel(box), m_box(box) {}
 
-ComboItemList *ComboItemList::of(const QComboBox *box) {
+ComboItemList *ComboItemList::of(const QComboBox *box)
+{
     return box ? qobject_cast<ComboItemList *>(box->model()) : nullptr;
 }
 
-ComboItemList *ComboItemList::attach(QComboBox *box) {
+ComboItemList *ComboItemList::attach(QComboBox *box)
+{
     if (ComboItemList *list = of(box))
         return list;
     auto *list = new ComboItemList(box);
@@ -32,12 +34,14 @@ ComboItemList *ComboItemList::attach(QComboBox *box) {
     return list;
 }
 
-void ComboItemList::setReader(Reader reader) {
+void ComboItemList::setReader(Reader reader)
+{
     m_reader = std::move(reader);
     invalidate();
 }
 
-void ComboItemList::invalidate() {
+void ComboItemList::invalidate()
+{
     if (!m_read)
         return;
     keepingText([this] {
@@ -49,7 +53,8 @@ void ComboItemList::invalidate() {
     });
 }
 
-void ComboItemList::ensureRead() {
+void ComboItemList::ensureRead()
+{
     if (m_read)
         return;
     // A million rows of equal height: the popup lays them out without asking each for its size. Its view
@@ -66,7 +71,8 @@ void ComboItemList::ensureRead() {
 }
 
 // A model reset empties an editable box and then chooses its first item; neither is the operator's.
-void ComboItemList::keepingText(const std::function<void()> &change) {
+void ComboItemList::keepingText(const std::function<void()> &change)
+{
     QLineEdit *edit = m_box->lineEdit();
     const QString typed = m_box->currentText();
     const int cursor = edit ? edit->cursorPosition() : 0;
@@ -94,17 +100,21 @@ void ComboItemList::keepingText(const std::function<void()> &change) {
         edit->setCursorPosition(cursor);
 }
 
-int ComboItemList::rowCount(const QModelIndex &parent) const {
+int ComboItemList::rowCount(const QModelIndex &parent) const
+{
     return parent.isValid() ? 0 : int(m_items.size());
 }
 
-QVariant ComboItemList::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_items.size() || (role != Qt::DisplayRole && role != Qt::EditRole))
+QVariant ComboItemList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     return m_items.at(index.row());
 }
 
-bool ComboItemList::eventFilter(QObject *watched, QEvent *event) {
+bool ComboItemList::eventFilter(QObject *watched, QEvent *event)
+{
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

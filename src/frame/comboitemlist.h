@@ -13,7 +13,8 @@ class QComboBox;
 // keeps what the box shows: its text, cursor and selection stay, and the box reports no change.
 //
 //     ComboItemList::attach(box)->setReader([] { return namesFromTheDictionary(); });
-class ComboItemList : public QAbstractListModel {
+class ComboItemList : public QAbstractListModel
+{
     Q_OBJECT
 public:
     using Reader = std::function<QStringList()>;

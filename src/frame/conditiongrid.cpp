@@ -1,5 +1,5 @@
-#include "frame/listbuilders.h"
 #include "frame/conditiongrid.h"
+#include "frame/listbuilders.h"
 
 #include "frame/conditionrun.h"
 #include "frame/datamodule.h"
@@ -37,7 +37,8 @@ QString captionOf(const QString &column)
     return i >= 0 ? s.ListColumnCaptions.value(i, column) : column;
 }
 
-struct DictionaryRow {
+struct DictionaryRow
+{
     QString column;
     QString caption;
     QString lb;
@@ -59,18 +60,22 @@ bool store(const QList<Condition> &rows, const QString &table, QString *error)
     QSqlQuery q(db);
     bool ok = execBound(q, QStringLiteral("delete from t_zhcx_t"), {}, error);
     for (const Condition &c : rows) {
-        ok = ok && execBound(q, QStringLiteral("insert into t_zhcx_t (关系, 检索项目, 条件, 取值) values (?, ?, ?, ?)"),
-                             {c.relation, c.item, c.op, c.value}, error);
+        ok = ok &&
+             execBound(
+                 q, QStringLiteral("insert into t_zhcx_t (关系, 检索项目, 条件, 取值) values (?, ?, ?, ?)"),
+                 {c.relation, c.item, c.op, c.value}, error);
     }
     ok = ok && execBound(q, QStringLiteral("delete from dict_szcx"), {}, error) &&
          execBound(q,
-                   QStringLiteral("insert into dict_szcx (jdywmc, jdzwmc, lb) select jdywmc, jdzwmc, lb from dict_sz "
-                                  "where bm=?"),
+                   QStringLiteral(
+                       "insert into dict_szcx (jdywmc, jdzwmc, lb) select jdywmc, jdzwmc, lb from dict_sz "
+                       "where bm=?"),
                    {table}, error);
     QList<DictionaryRow> dictionary;
     ok = ok && execBound(q, QStringLiteral("select jdywmc, jdzwmc, lb from dict_szcx"), {}, error);
     while (ok && q.next())
-        dictionary.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString()});
+        dictionary.append(
+            {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString()});
     for (const DictionaryRow &d : std::as_const(dictionary)) {
         ok = ok && execBound(q, QStringLiteral("update t_zhcx_t set lb=?, 检索项目1=? where 检索项目=?"),
                              {d.lb, d.column, d.caption}, error);
@@ -87,8 +92,9 @@ bool store(const QList<Condition> &rows, const QString &table, QString *error)
 bool completeConditions(QList<StoredCondition> *conditions, QString *error)
 {
     QSqlQuery q(DM().mainConnect());
-    if (!execBound(q, QStringLiteral("select 关系, 检索项目, 条件, 取值, lb, 检索项目1 from t_zhcx_t order by 序号"), {},
-                   error))
+    if (!execBound(
+            q, QStringLiteral("select 关系, 检索项目, 条件, 取值, lb, 检索项目1 from t_zhcx_t order by 序号"),
+            {}, error))
         return false;
     while (q.next()) {
         StoredCondition c{{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
@@ -111,8 +117,8 @@ const QStringList &relations()
 
 const QStringList &operators()
 {
-    static const QStringList list{QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral(">"),
-                                  QStringLiteral(">="), QStringLiteral("<"),  QStringLiteral("<="),
+    static const QStringList list{QStringLiteral("="),    QStringLiteral("<>"),  QStringLiteral(">"),
+                                  QStringLiteral(">="),   QStringLiteral("<"),   QStringLiteral("<="),
                                   QStringLiteral("like"), QStringLiteral("包含")};
     return list;
 }
@@ -171,7 +177,8 @@ bool storedConditions(QList<Condition> *conditions, QString *error)
         *error = QStringLiteral("中心数据库没有连接。");
         return false;
     }
-    if (!execBound(q, QStringLiteral("select 关系, 检索项目, 条件, 取值 from t_zhcx_t order by 序号"), {}, error))
+    if (!execBound(q, QStringLiteral("select 关系, 检索项目, 条件, 取值 from t_zhcx_t order by 序号"), {},
+                   error))
         return false;
     conditions->clear();
     while (q.next()) {

@@ -16,7 +16,8 @@ class QSqlRecord;
 namespace ConditionGrid {
 
 // One row of the grid, as it stands.
-struct Condition {
+struct Condition
+{
     QString relation; // 关系
     QString item;     // 检索项目, a caption
     QString op;       // 条件
@@ -24,14 +25,15 @@ struct Condition {
 };
 
 // A stored condition as the run reads it back, with the kind and column found for its caption.
-struct StoredCondition {
+struct StoredCondition
+{
     Condition condition;
     QString lb;     // 'n' numeric, empty text, anything else: no term
     QString column; // 检索项目1
 };
 
-const QStringList &relations(); // "并且", "或者"
-const QStringList &operators(); // the eight choices of 条件
+const QStringList &relations();   // "并且", "或者"
+const QStringList &operators();   // the eight choices of 条件
 const QStringList &doneChoices(); // "是", "否"
 
 // Sets the current list to the finished weighing records and loads their captions.
@@ -49,10 +51,11 @@ QString pickedValue(const QString &item, const QString &op, const QDateTime &pic
 // The stored conditions in the order of 序号; false with the database's message when the read failed.
 bool storedConditions(QList<Condition> *conditions, QString *error);
 
-struct Terms {
+struct Terms
+{
     bool ok = false;
-    QString message;  // for the operator when !ok
-    QString sql;      // "a=? and b like ? or ..."
+    QString message; // for the operator when !ok
+    QString sql;     // "a=? and b like ? or ..."
     QVariantList binds;
 };
 // The terms of the complete conditions, in order; `columns` are the real columns of the table.
@@ -61,9 +64,10 @@ Terms composeTerms(const QList<StoredCondition> &conditions, const QSqlRecord &c
 // The statement of the current list under its captions, restricted by `terms`.
 BoundStatement conditionStatement(const Terms &terms);
 
-struct RunOutcome {
-    bool ran = false;  // the statement was run and the condition is set: the form closes
-    QString message;   // what the operator must be told (a database's message even when ran)
+struct RunOutcome
+{
+    bool ran = false;        // the statement was run and the condition is set: the form closes
+    QString message;         // what the operator must be told (a database's message even when ran)
     LastCondition condition; // the statement with its values, for the caller; empty unless ran
 };
 // "开始查询": stores the grid's rows in place of the stored conditions, composes the statement and

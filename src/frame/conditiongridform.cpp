@@ -29,9 +29,12 @@ class ChoiceDelegate : public QStyledItemDelegate
 public:
     using Choices = std::function<QStringList(const QModelIndex &)>;
 
-    ChoiceDelegate(Choices choices, QObject *parent) : QStyledItemDelegate(parent), m_choices(std::move(choices)) {}
+    ChoiceDelegate(Choices choices, QObject *parent)
+        : QStyledItemDelegate(parent), m_choices(std::move(choices))
+    {}
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
     {
         const QStringList choices = m_choices(index);
         if (choices.isEmpty())
@@ -140,7 +143,8 @@ QList<Condition> ConditionGridForm::rows() const
 {
     QList<Condition> result;
     for (int row = 0; row < ui->DBGrid1->rowCount(); ++row)
-        result.append({cellText(row, Relation), cellText(row, Item), cellText(row, Operator), cellText(row, Value)});
+        result.append(
+            {cellText(row, Relation), cellText(row, Item), cellText(row, Operator), cellText(row, Value)});
     return result;
 }
 
@@ -195,8 +199,8 @@ void ConditionGridForm::takePickedDate()
 {
     const int row = ui->DBGrid1->currentRow();
     if (row >= 0) {
-        const QString value =
-            ConditionGrid::pickedValue(cellText(row, Item), cellText(row, Operator), ui->DateTimePicker1->dateTime());
+        const QString value = ConditionGrid::pickedValue(cellText(row, Item), cellText(row, Operator),
+                                                         ui->DateTimePicker1->dateTime());
         ui->DBGrid1->item(row, Value)->setText(value);
     }
     ui->DateTimePicker1->hide();

@@ -7,7 +7,8 @@
 
 #include "platform/windowedlistmodel.h"
 
-QString RunConditionIntoList(const BoundStatement &statement) {
+QString RunConditionIntoList(const BoundStatement &statement)
+{
     QString message;
     try {
         OpenListShowError(DM().qryOpenDs(), statement);

@@ -6,7 +6,8 @@
 
 // The condition a condition dialog ran over the current list, handed back to the dialog's caller: a record
 // browser runs it again after a delete, until a plain refresh of the list drops it.
-struct LastCondition {
+struct LastCondition
+{
     BoundStatement statement;
     bool rerun = false; // set once a dialog ran (or recorded) the statement; empty when it did not
 };

@@ -42,7 +42,8 @@ bool openOwnConnection(const QString &connectionString, QString *error)
 
 void hint(QWidget *parent, const QString &text)
 {
-    MessageLayer::show(parent, QStringLiteral("提示"), text, MessageLayer::Icon::Information, QMessageBox::Ok);
+    MessageLayer::show(parent, QStringLiteral("提示"), text, MessageLayer::Icon::Information,
+                       QMessageBox::Ok);
 }
 
 void failure(QWidget *parent, const QString &text)
@@ -162,10 +163,11 @@ void ConnectForm::restoreDatabase()
         ok = false;
     }
     if (ok)
-        MessageLayer::show(this, QString(), QStringLiteral("数据库恢复成功！"), MessageLayer::Icon::Information,
-                           QMessageBox::Ok);
+        MessageLayer::show(this, QString(), QStringLiteral("数据库恢复成功！"),
+                           MessageLayer::Icon::Information, QMessageBox::Ok);
     else
-        failure(this, QStringLiteral("数据库恢复失败！") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
+        failure(this,
+                QStringLiteral("数据库恢复失败！") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
     setStatus(QString());
 }
 
@@ -173,7 +175,8 @@ QString ConnectForm::embeddedFile() const
 {
     if (DM().isMainConnected())
         return DM().mainConnect().databaseName();
-    return centralAccessFile(IniFile(LocPara::filePath()).readString(QStringLiteral("DB"), QStringLiteral("path")));
+    return centralAccessFile(
+        IniFile(LocPara::filePath()).readString(QStringLiteral("DB"), QStringLiteral("path")));
 }
 
 bool ConnectForm::restoreEmbedded(const QString &file, QString *why)
@@ -211,7 +214,8 @@ bool ConnectForm::restoreSqlServer(QString *why)
         *why = QStringLiteral("数据库已恢复，但无法连接（详见错误日志）");
         return false;
     }
-    if (!SaveConnection(ui->edtServerName->text(), database, ui->edtUserName->text(), ui->edtPassword->text(), why))
+    if (!SaveConnection(ui->edtServerName->text(), database, ui->edtUserName->text(), ui->edtPassword->text(),
+                        why))
         return false;
     s.IsCenterConnected = true;
     ReadLocPara();

@@ -64,8 +64,8 @@ bool isSqliteDatabase(const QString &path, QString *error)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("pragma integrity_check")) || !q.next()
-                || q.value(0).toString() != QLatin1String("ok")) {
+            if (!q.exec(QStringLiteral("pragma integrity_check")) || !q.next() ||
+                q.value(0).toString() != QLatin1String("ok")) {
                 why = QStringLiteral("备份文件已损坏");
             } else {
                 q.finish();
@@ -79,7 +79,8 @@ bool isSqliteDatabase(const QString &path, QString *error)
                     while (q.next())
                         missing.removeAll(q.value(0).toString());
                     if (!missing.isEmpty())
-                        why = QStringLiteral("它不是本系统的数据库（缺少数据表 %1）").arg(missing.join(QStringLiteral("、")));
+                        why = QStringLiteral("它不是本系统的数据库（缺少数据表 %1）")
+                                  .arg(missing.join(QStringLiteral("、")));
                 } else {
                     why = q.lastError().text();
                 }
@@ -144,11 +145,11 @@ bool restoreEmbedded(const QString &backupFile, const QString &databaseFile, QSt
     sqlite3 *source = nullptr;
     sqlite3 *destination = nullptr;
     QString why;
-    if (sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &source, SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &source, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         why = QString::fromUtf8(sqlite3_errmsg(source));
-    } else if (sqlite3_open_v2(QFile::encodeName(target).constData(), &destination, SQLITE_OPEN_READWRITE, nullptr)
-               != SQLITE_OK) {
+    } else if (sqlite3_open_v2(QFile::encodeName(target).constData(), &destination, SQLITE_OPEN_READWRITE,
+                               nullptr) != SQLITE_OK) {
         why = QString::fromUtf8(sqlite3_errmsg(destination));
     } else {
         sqlite3_busy_timeout(destination, waitMs);

@@ -21,7 +21,8 @@ bool isIntactDatabaseFile(const QString &path);
 // (another connection writing past the wait) is reported, and the database stays as it was. A missing,
 // empty or damaged file is replaced by a copy of the backup (this station's connection on it is closed).
 // `waitMs`: how long a writer elsewhere is waited for, as the stations' connections wait.
-bool restoreEmbedded(const QString &backupFile, const QString &databaseFile, QString *error, int waitMs = 15000);
+bool restoreEmbedded(const QString &backupFile, const QString &databaseFile, QString *error,
+                     int waitMs = 15000);
 
 // SQL Server's own restore of `databaseName` from `backupFile` on the central connection; both names are
 // bound values. False when the statement failed (the error log has it).

@@ -14,18 +14,21 @@ namespace {
 
 const char *const kExemptProperty = "ponderixOwnEnterKey";
 
-void postTab(QWidget *form) {
+void postTab(QWidget *form)
+{
     QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
 }
 
-bool popupOpen(const QComboBox *combo) {
+bool popupOpen(const QComboBox *combo)
+{
     const QWidget *popup = combo->view() ? combo->view()->window() : nullptr;
     return popup && popup != combo->window() && popup->isVisible();
 }
 
 // The widget that a key aimed at `target` belongs to as far as navigation goes: the combo box for its
 // drop-down list or its edit, nullptr for the inner parts of spin boxes and the editors of item views.
-QWidget *controlOf(QWidget *target) {
+QWidget *controlOf(QWidget *target)
+{
     for (QWidget *w = target->parentWidget(); w; w = w->parentWidget()) {
         if (auto *combo = qobject_cast<QComboBox *>(w))
             return combo;
@@ -35,7 +38,8 @@ QWidget *controlOf(QWidget *target) {
     return target;
 }
 
-int keyCodeOf(const QKeyEvent *event) {
+int keyCodeOf(const QKeyEvent *event)
+{
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -49,7 +53,8 @@ int keyCodeOf(const QKeyEvent *event) {
 
 } // namespace
 
-void EnterKeyNavigate(QWidget *activeControl, QWidget *form, int &key, Qt::KeyboardModifiers) {
+void EnterKeyNavigate(QWidget *activeControl, QWidget *form, int &key, Qt::KeyboardModifiers)
+{
     if (!activeControl || !form)
         return;
     if (key == KeyCode::Enter) {
@@ -83,7 +88,8 @@ void EnterKeyNavigate(QWidget *activeControl, QWidget *form, int &key, Qt::Keybo
 
 EnterKeyNavigator::EnterKeyNavigator(QWidget *form) : QObject(form), m_form(form) {}
 
-EnterKeyNavigator *EnterKeyNavigator::install(QWidget *form) {
+EnterKeyNavigator *EnterKeyNavigator::install(QWidget *form)
+{
     auto *navigator = new EnterKeyNavigator(form);
     // Key presses go to the focused control (or to a combo box's drop-down window), not to the form,
     // so the filter watches the application and keeps to this form's controls.
@@ -91,11 +97,13 @@ EnterKeyNavigator *EnterKeyNavigator::install(QWidget *form) {
     return navigator;
 }
 
-void EnterKeyNavigator::setExempt(QWidget *control, bool exempt) {
+void EnterKeyNavigator::setExempt(QWidget *control, bool exempt)
+{
     control->setProperty(kExemptProperty, exempt);
 }
 
-bool EnterKeyNavigator::eventFilter(QObject *watched, QEvent *event) {
+bool EnterKeyNavigator::eventFilter(QObject *watched, QEvent *event)
+{
     const bool override = event->type() == QEvent::ShortcutOverride;
     if ((event->type() != QEvent::KeyPress && !override) || !watched->isWidgetType())
         return false;

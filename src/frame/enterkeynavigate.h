@@ -19,7 +19,8 @@ void EnterKeyNavigate(QWidget *activeControl, QWidget *form, int &key, Qt::Keybo
 
 // Applies EnterKeyNavigate to every key press that reaches a control of the form, before the control
 // sees it. Owned by the form.
-class EnterKeyNavigator : public QObject {
+class EnterKeyNavigator : public QObject
+{
     Q_OBJECT
 public:
     static EnterKeyNavigator *install(QWidget *form);

@@ -18,9 +18,10 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (QWidget *next = m_form->focusWidget() ? m_form->focusWidget()->nextInFocusChain() : nullptr) {
-                    while (next != m_form->focusWidget() && !(next->focusPolicy() & Qt::TabFocus && next->isEnabled()
-                                                              && next->isVisibleTo(m_form)))
+                if (QWidget *next =
+                        m_form->focusWidget() ? m_form->focusWidget()->nextInFocusChain() : nullptr) {
+                    while (next != m_form->focusWidget() && !(next->focusPolicy() & Qt::TabFocus &&
+                                                              next->isEnabled() && next->isVisibleTo(m_form)))
                         next = next->nextInFocusChain();
                     next->setFocus(Qt::TabFocusReason);
                 }

@@ -13,7 +13,8 @@ QString filePath()
 }
 } // namespace ErrorLog
 
-bool WriteErrorLog(const std::optional<QString> &exceptionMessage, const QString &label, const QString &analysis)
+bool WriteErrorLog(const std::optional<QString> &exceptionMessage, const QString &label,
+                   const QString &analysis)
 {
     QFile file(ErrorLog::filePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))

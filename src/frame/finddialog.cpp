@@ -11,11 +11,13 @@ const QString KFromStart = QStringLiteral("从项目开始匹配");
 const QString KFromEnd = QStringLiteral("从尾部开始匹配");
 } // namespace
 
-QStringList modes() {
+QStringList modes()
+{
     return {KAnyPart, KWhole, KFromStart, KFromEnd};
 }
 
-BoundStatement condition(const QString &column, const QString &text, const QString &mode) {
+BoundStatement condition(const QString &column, const QString &text, const QString &mode)
+{
     BoundStatement s;
     const QString t = text.trimmed();
     const QString m = mode.trimmed();
@@ -41,7 +43,8 @@ BoundStatement condition(const QString &column, const QString &text, const QStri
 }
 
 BoundStatement statement(const QStringList &columns, const QString &table, const QString &column,
-                         const QString &text, const QString &mode) {
+                         const QString &text, const QString &mode)
+{
     const BoundStatement where = condition(column, text, mode);
     return {QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
                 where.sql,
@@ -49,7 +52,8 @@ BoundStatement statement(const QStringList &columns, const QString &table, const
 }
 
 ListSource list(const QSqlDatabase &db, const QStringList &columns, const QString &table,
-                const QString &column, const QString &text, const QString &mode) {
+                const QString &column, const QString &text, const QString &mode)
+{
     const BoundStatement where = condition(column, text, mode);
     ListSource source;
     source.table = table;

@@ -23,7 +23,7 @@ BoundStatement statement(const QStringList &columns, const QString &table, const
 // The restriction alone (" where ..."; empty for a mode none of the four).
 BoundStatement condition(const QString &column, const QString &text, const QString &mode);
 // The same search for the list model, with statement() as its text.
-ListSource list(const QSqlDatabase &db, const QStringList &columns, const QString &table, const QString &column,
-                const QString &text, const QString &mode);
+ListSource list(const QSqlDatabase &db, const QStringList &columns, const QString &table,
+                const QString &column, const QString &text, const QString &mode);
 
 } // namespace FindMatch

@@ -1,5 +1,5 @@
-#include "frame/listbuilders.h"
 #include "frame/finddialogform.h"
+#include "frame/listbuilders.h"
 
 #include "ui_finddialogform.h"
 
@@ -19,8 +19,8 @@ FindDialogForm::FindDialogForm(QWidget *parent) : QDialog(parent), ui(std::make_
     ui->setupUi(this);
     ui->sc_colm->hide();
     connect(ui->sc_col, &QComboBox::currentIndexChanged, this, &FindDialogForm::selectColumnForCaption);
-    bindHandlers(this, {{"suiButton1", &FindDialogForm::searchRows},
-                        {"suiButton2", &FindDialogForm::exitForm}});
+    bindHandlers(this,
+                 {{"suiButton1", &FindDialogForm::searchRows}, {"suiButton2", &FindDialogForm::exitForm}});
     fillColumnChoices();
 }
 
@@ -69,8 +69,9 @@ void FindDialogForm::searchRows()
     selectColumnForCaption(position);
 
     const SharedState &s = Shared();
-    const ListSource found = FindMatch::list(DM().mainConnect(), s.ListColumnNames, s.CurTableName,
-                                             ui->sc_colm->currentText(), ui->sc_text->text(), ui->sc_con->currentText());
+    const ListSource found =
+        FindMatch::list(DM().mainConnect(), s.ListColumnNames, s.CurTableName, ui->sc_colm->currentText(),
+                        ui->sc_text->text(), ui->sc_con->currentText());
     try {
         if (OpenListShowError(list, found))
             return;

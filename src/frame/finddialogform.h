@@ -20,7 +20,7 @@ public:
     void fillColumnChoices();
     void selectColumnForCaption(int index);
     void searchRows(); // 查找
-    void exitForm(); // 关闭
+    void exitForm();   // 关闭
 
 private:
     void warn(const QString &text);

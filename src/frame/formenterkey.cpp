@@ -5,7 +5,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-bool PassFormKeyToEnterKeyNavigate(QWidget *form, QKeyEvent *event) {
+bool PassFormKeyToEnterKeyNavigate(QWidget *form, QKeyEvent *event)
+{
     int key = 0;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         key = KeyCode::Enter;
@@ -21,7 +22,8 @@ bool PassFormKeyToEnterKeyNavigate(QWidget *form, QKeyEvent *event) {
     return true;
 }
 
-bool IsEnterKeyPress(const QEvent *event) {
+bool IsEnterKeyPress(const QEvent *event)
+{
     if (event->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<const QKeyEvent *>(event)->key();

@@ -23,18 +23,21 @@ const QString kNotSet = QStringLiteral("####");
 const QString kSysPort = QStringLiteral("SysPort");
 const QString kDataFormat = QStringLiteral("DataFormat");
 
-void reportUnset(const QString &value, const QString &message) {
+void reportUnset(const QString &value, const QString &message)
+{
     if (value == kNotSet)
         MessageLayer::show(nullptr, QStringLiteral("提示"), message, MessageLayer::Icon::None,
                            QMessageBox::Ok);
 }
 
 // Byte fields keep the low eight bits of whatever number the file holds.
-uint8_t readByte(const IniFile &ini, const QString &key, int defaultValue) {
+uint8_t readByte(const IniFile &ini, const QString &key, int defaultValue)
+{
     return static_cast<uint8_t>(ini.readInteger(kDataFormat, key, defaultValue) & 0xFF);
 }
 
-void readFrame(const IniFile &ini, ScalePortSettings &port, const QString &suffix) {
+void readFrame(const IniFile &ini, ScalePortSettings &port, const QString &suffix)
+{
     port.ReceiveNumber = readByte(ini, QStringLiteral("ReceiveNumber") + suffix, 8);
     port.StartTag = readByte(ini, QStringLiteral("StartTag") + suffix, 27);
     port.SpaceNumber = readByte(ini, QStringLiteral("SpaceNumber") + suffix, 0);
@@ -45,7 +48,8 @@ void readFrame(const IniFile &ini, ScalePortSettings &port, const QString &suffi
 
 // Port name, protocol, interval and stable readings, each unset text reported as it is read.
 void readPort(const IniFile &ini, ScalePortSettings &port, const QString &suffix, bool withMeterNumbers,
-              ScalePortSettings *second) {
+              ScalePortSettings *second)
+{
     port.Port = ini.readString(kSysPort, QStringLiteral("Port") + suffix, kNotSet);
     reportUnset(port.Port, QStringLiteral("请设置端口名称!"));
     if (withMeterNumbers) {
@@ -60,14 +64,16 @@ void readPort(const IniFile &ini, ScalePortSettings &port, const QString &suffix
     reportUnset(port.TimeOut, QStringLiteral("请设置读数时间间隔!"));
 }
 
-void writePort(IniFile &ini, const ScalePortSettings &port, const QString &suffix) {
+void writePort(IniFile &ini, const ScalePortSettings &port, const QString &suffix)
+{
     ini.writeString(kSysPort, QStringLiteral("Port") + suffix, port.Port);
     ini.writeString(kSysPort, QStringLiteral("Protocl") + suffix, port.Protocl);
     ini.writeString(kSysPort, QStringLiteral("TimeOut") + suffix, port.TimeOut);
     ini.writeInteger(kSysPort, QStringLiteral("ReadNum") + suffix, port.ReadNum);
 }
 
-void writeFrame(IniFile &ini, const ScalePortSettings &port, const QString &suffix) {
+void writeFrame(IniFile &ini, const ScalePortSettings &port, const QString &suffix)
+{
     ini.writeInteger(kDataFormat, QStringLiteral("ReceiveNumber") + suffix, port.ReceiveNumber);
     ini.writeInteger(kDataFormat, QStringLiteral("StartTag") + suffix, port.StartTag);
     ini.writeInteger(kDataFormat, QStringLiteral("SpaceNumber") + suffix, port.SpaceNumber);
@@ -79,13 +85,15 @@ void writeFrame(IniFile &ini, const ScalePortSettings &port, const QString &suff
 }
 
 // The company name of the settings table, or the program's own name without a readable row.
-QString titleName() {
+QString titleName()
+{
     const QString fallback = QStringLiteral("Ponderix");
     if (!DM().isMainConnected())
         return fallback;
     QSqlQuery &query = DM().adqRead();
     QString error;
-    if (!execBound(query, QStringLiteral("select * from InforCode where Code=?"), {SettingCode::CompanyName}, &error))
+    if (!execBound(query, QStringLiteral("select * from InforCode where Code=?"), {SettingCode::CompanyName},
+                   &error))
         return fallback;
     QString name = fallback;
     if (query.next())
@@ -98,15 +106,18 @@ QString titleName() {
 
 IndicatorSettingsModule::IndicatorSettingsModule() = default;
 
-QString IndicatorSettingsModule::configFilePath() {
+QString IndicatorSettingsModule::configFilePath()
+{
     return ProgramFolder::filePath(QStringLiteral("ConfigFile.ini"));
 }
 
-QString IndicatorSettingsModule::dataIniPath() {
+QString IndicatorSettingsModule::dataIniPath()
+{
     return ProgramFolder::filePath(QStringLiteral("data.INI"));
 }
 
-void IndicatorSettingsModule::readStartupSettings() {
+void IndicatorSettingsModule::readStartupSettings()
+{
     UserLoginInfo.cmmtype =
         IniFile(dataIniPath())
             .readString(QStringLiteral("QDRV_CardSet"), QStringLiteral("cmmtype"), QStringLiteral("0"));
@@ -114,7 +125,8 @@ void IndicatorSettingsModule::readStartupSettings() {
     ReadSysSet();
 }
 
-void IndicatorSettingsModule::ReadPortSettings() {
+void IndicatorSettingsModule::ReadPortSettings()
+{
     const IniFile ini(configFilePath());
     readPort(ini, ScalePort1, QString(), true, &ScalePort2);
     ScalePort1.intime = ini.readString(kDataFormat, QStringLiteral("intime"), QStringLiteral("200"));
@@ -126,7 +138,8 @@ void IndicatorSettingsModule::ReadPortSettings() {
     readFrame(ini, ScalePort2, QStringLiteral("2"));
 }
 
-bool IndicatorSettingsModule::WritePortSettings() {
+bool IndicatorSettingsModule::WritePortSettings()
+{
     IniFile ini(configFilePath());
     ini.writeString(kSysPort, QStringLiteral("gybbh1"), ScalePort1.gybbh);
     ini.writeString(kSysPort, QStringLiteral("gybbh2"), ScalePort2.gybbh);
@@ -142,7 +155,8 @@ bool IndicatorSettingsModule::WritePortSettings() {
     return false;
 }
 
-void IndicatorSettingsModule::ReadSysSet() {
+void IndicatorSettingsModule::ReadSysSet()
+{
     const QString name = titleName();
     SysSetDecimal = static_cast<uint8_t>(
         IniFile(configFilePath()).readInteger(QStringLiteral("SysSet"), QStringLiteral("Decimal"), 3) & 0xFF);
@@ -150,16 +164,19 @@ void IndicatorSettingsModule::ReadSysSet() {
                                       QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-IndicatorSettingsModule &indicatorSettingsModule() {
+IndicatorSettingsModule &indicatorSettingsModule()
+{
     if (!g_dmFrm)
         g_dmFrm = std::make_unique<IndicatorSettingsModule>();
     return *g_dmFrm;
 }
 
-void createSecondDataModule() {
+void createSecondDataModule()
+{
     indicatorSettingsModule().readStartupSettings();
 }
 
-void destroySecondDataModule() {
+void destroySecondDataModule()
+{
     g_dmFrm.reset();
 }

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // The second data module: the indicator and display settings read at start-up.
-class IndicatorSettingsModule {
+class IndicatorSettingsModule
+{
 public:
     IndicatorSettingsModule();
 

@@ -30,12 +30,14 @@ const QString KeepCaption = QStringLiteral("---");
 
 namespace {
 
-struct Property {
+struct Property
+{
     const QString *name;
     const char *iniDefault;
 };
 
-const QList<Property> &properties() {
+const QList<Property> &properties()
+{
     // "-2147483640" is system colour 8 (window text); "1828304897" has the low bits 1, bold.
     static const QList<Property> list{{&Visible, "false"},
                                       {&Caption, "---"},
@@ -56,7 +58,8 @@ const QList<Property> &properties() {
 
 } // namespace
 
-const QStringList &propertyNames() {
+const QStringList &propertyNames()
+{
     static const QStringList names = [] {
         QStringList list;
         for (const Property &p : properties())
@@ -66,11 +69,13 @@ const QStringList &propertyNames() {
     return names;
 }
 
-bool isProperty(const QString &name) {
+bool isProperty(const QString &name)
+{
     return propertyNames().contains(name);
 }
 
-QString iniDefault(const QString &property) {
+QString iniDefault(const QString &property)
+{
     for (const Property &p : properties()) {
         if (*p.name == property)
             return QString::fromLatin1(p.iniDefault);
@@ -78,7 +83,8 @@ QString iniDefault(const QString &property) {
     return {};
 }
 
-Source sourceFor(const QString &scaleCount) {
+Source sourceFor(const QString &scaleCount)
+{
     if (scaleCount == QLatin1String("1"))
         return Source::Ini;
     if (scaleCount == QLatin1String("2"))
@@ -86,7 +92,8 @@ Source sourceFor(const QString &scaleCount) {
     return Source::None;
 }
 
-std::optional<bool> parseBool(const QString &text) {
+std::optional<bool> parseBool(const QString &text)
+{
     if (text == QLatin1String("true"))
         return true;
     if (text == QLatin1String("false"))
@@ -94,11 +101,13 @@ std::optional<bool> parseBool(const QString &text) {
     return std::nullopt;
 }
 
-QString boolText(bool value) {
+QString boolText(bool value)
+{
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-std::optional<int> parseInteger(const QString &text) {
+std::optional<int> parseInteger(const QString &text)
+{
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
@@ -106,7 +115,8 @@ std::optional<int> parseInteger(const QString &text) {
     return value;
 }
 
-std::optional<qint32> parseColour(const QString &text) {
+std::optional<qint32> parseColour(const QString &text)
+{
     const QString t = text.trimmed();
     bool ok = false;
     if (t.startsWith(QLatin1Char('$'))) {
@@ -125,26 +135,31 @@ std::optional<qint32> parseColour(const QString &text) {
     return value;
 }
 
-QString fontColourText(qint32 colour) {
+QString fontColourText(qint32 colour)
+{
     return QString::number(colour);
 }
 
-QString fillColourText(qint32 colour) {
+QString fillColourText(qint32 colour)
+{
     return QLatin1Char('$') + QString::number(static_cast<quint32>(colour), 16).toUpper();
 }
 
-std::optional<int> fontStyleBits(const QString &text) {
+std::optional<int> fontStyleBits(const QString &text)
+{
     const std::optional<int> value = parseInteger(text);
     if (!value)
         return std::nullopt;
     return *value & 0xFF;
 }
 
-QString iniPath() {
+QString iniPath()
+{
     return ProgramFolder::filePath(QStringLiteral("kjsz.ini"));
 }
 
-bool IniLayout::load(const QString &path, QString *error) {
+bool IniLayout::load(const QString &path, QString *error)
+{
     m_ini.load(path);
     m_readable = !m_ini.isUnreadable() && (!m_ini.existedOnLoad() || QFile(path).open(QIODevice::ReadOnly));
     if (!m_readable && error)
@@ -154,49 +169,59 @@ bool IniLayout::load(const QString &path, QString *error) {
     return m_readable;
 }
 
-bool IniLayout::hasValue(const QString &control, const QString &property) const {
+bool IniLayout::hasValue(const QString &control, const QString &property) const
+{
     return m_ini.valueExists(control, property);
 }
 
-QString IniLayout::value(const QString &control, const QString &property) const {
+QString IniLayout::value(const QString &control, const QString &property) const
+{
     return m_ini.readString(control, property, iniDefault(property));
 }
 
-void IniLayout::setValue(const QString &control, const QString &property, const QString &value) {
+void IniLayout::setValue(const QString &control, const QString &property, const QString &value)
+{
     m_ini.writeString(control, property, value);
 }
 
-bool IniLayout::save(QString *error) const {
+bool IniLayout::save(QString *error) const
+{
     if (m_readable && m_ini.save())
         return true;
     if (error)
-        *error = QStringLiteral("界面设置文件 %1 无法写入，设置没有保存。").arg(QDir::toNativeSeparators(path()))
-                 + (m_ini.errorString().isEmpty() ? QString() : QLatin1Char('\n') + m_ini.errorString());
+        *error =
+            QStringLiteral("界面设置文件 %1 无法写入，设置没有保存。").arg(QDir::toNativeSeparators(path())) +
+            (m_ini.errorString().isEmpty() ? QString() : QLatin1Char('\n') + m_ini.errorString());
     return false;
 }
 
 namespace Statements {
 
-BoundStatement value(const QString &control, const QString &property) {
+BoundStatement value(const QString &control, const QString &property)
+{
     return {QStringLiteral("select 取值 from dict_sx where 属性=? and 控件名称=?"), {property, control}};
 }
 
-BoundStatement rows(const QString &control) {
+BoundStatement rows(const QString &control)
+{
     return {QStringLiteral("select 控件名称, 属性, 取值 from dict_sx where 控件名称=? order by 流水号"),
             {control}};
 }
 
-BoundStatement update(const Row &row) {
+BoundStatement update(const Row &row)
+{
     return {QStringLiteral("update dict_sx set 取值=? where 属性=? and 控件名称=?"),
             {row.value, row.property, row.control}};
 }
 
-BoundStatement insert(const Row &row) {
+BoundStatement insert(const Row &row)
+{
     return {QStringLiteral("insert into dict_sx (控件名称, 属性, 取值) values (?, ?, ?)"),
             {row.control, row.property, row.value}};
 }
 
-BoundStatement hiddenControls() {
+BoundStatement hiddenControls()
+{
     return {QStringLiteral("select * from dict_sx where 取值=? and 属性=? order by mc, lb"),
             {QStringLiteral("false"), Visible}};
 }
@@ -204,7 +229,8 @@ BoundStatement hiddenControls() {
 } // namespace Statements
 
 std::optional<QString> tableValue(QSqlQuery &query, const QString &control, const QString &property,
-                                  bool *failed) {
+                                  bool *failed)
+{
     const BoundStatement s = Statements::value(control, property);
     const bool notRun = OpenQueryShowError(query, s.sql, s.binds);
     if (failed)
@@ -216,7 +242,8 @@ std::optional<QString> tableValue(QSqlQuery &query, const QString &control, cons
     return result;
 }
 
-QList<Row> tableRows(QSqlQuery &query, const QString &control, bool *failed) {
+QList<Row> tableRows(QSqlQuery &query, const QString &control, bool *failed)
+{
     const BoundStatement s = Statements::rows(control);
     const bool notRun = OpenQueryShowError(query, s.sql, s.binds);
     if (failed)
@@ -230,7 +257,8 @@ QList<Row> tableRows(QSqlQuery &query, const QString &control, bool *failed) {
 
 namespace {
 
-bool write(QSqlQuery &query, const QList<Row> &rows, bool insertMissing, QString *error) {
+bool write(QSqlQuery &query, const QList<Row> &rows, bool insertMissing, QString *error)
+{
     for (const Row &row : rows) {
         const BoundStatement u = Statements::update(row);
         if (!execBound(query, u.sql, u.binds, error))
@@ -247,15 +275,18 @@ bool write(QSqlQuery &query, const QList<Row> &rows, bool insertMissing, QString
 
 } // namespace
 
-bool updateExisting(QSqlQuery &query, const QList<Row> &rows, QString *error) {
+bool updateExisting(QSqlQuery &query, const QList<Row> &rows, QString *error)
+{
     return write(query, rows, false, error);
 }
 
-bool updateOrInsert(QSqlQuery &query, const QList<Row> &rows, QString *error) {
+bool updateOrInsert(QSqlQuery &query, const QList<Row> &rows, QString *error)
+{
     return write(query, rows, true, error);
 }
 
-bool writeTable(const QList<Row> &rows, bool insertMissing, QString *message) {
+bool writeTable(const QList<Row> &rows, bool insertMissing, QString *message)
+{
     QString local;
     QString *error = message ? message : &local;
     if (!DM().isMainConnected()) {

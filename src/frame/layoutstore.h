@@ -64,7 +64,8 @@ std::optional<int> fontStyleBits(const QString &text);
 QString iniPath();
 
 // kjsz.ini loaded once, changed in memory and written back once.
-class IniLayout {
+class IniLayout
+{
 public:
     // Reads the file (a missing file is an empty layout). False with a message when it exists but cannot
     // be read: writing it back then would lose what it holds, so save() refuses.
@@ -88,7 +89,8 @@ private:
 };
 
 // --- dict_sx ---
-struct Row {
+struct Row
+{
     QString control;  // 控件名称
     QString property; // 属性
     QString value;    // 取值

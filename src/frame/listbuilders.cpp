@@ -10,14 +10,15 @@
 #include "platform/windowedlistmodel.h"
 
 #include <QSqlDatabase>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QSqlIndex>
 #include <QSqlRecord>
 
 namespace ListStatements {
 
-BoundStatement fieldCaptions(const QString &table) {
+BoundStatement fieldCaptions(const QString &table)
+{
     return {QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz='√' and bm=? order by xh"),
             {table}};
 }
@@ -25,7 +26,8 @@ BoundStatement fieldCaptions(const QString &table) {
 namespace {
 
 // "name as alias,name as alias": captions are edited by supervisors, so each is quoted as an identifier.
-QString captionedColumns(const QSqlDatabase &db) {
+QString captionedColumns(const QSqlDatabase &db)
+{
     const SharedState &s = Shared();
     QStringList items;
     for (int i = 0; i < s.ListColumnNames.size(); ++i)
@@ -34,32 +36,37 @@ QString captionedColumns(const QSqlDatabase &db) {
     return items.join(QLatin1Char(','));
 }
 
-QString orderClause() {
+QString orderClause()
+{
     // CurOrderDir brings its own leading blanks ("  DESC").
     return QStringLiteral(" order by ") + Shared().CurKeyColumn + Shared().CurOrderDir;
 }
 
 } // namespace
 
-BoundStatement captionedSelect(const QSqlDatabase &db) {
+BoundStatement captionedSelect(const QSqlDatabase &db)
+{
     return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") +
                 Shared().CurTableName + orderClause(),
             {}};
 }
 
-BoundStatement captionedSelectWhere(const QSqlDatabase &db) {
+BoundStatement captionedSelectWhere(const QSqlDatabase &db)
+{
     const SharedState &s = Shared();
     return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") + s.CurTableName +
                 QLatin1Char(' ') + s.CurWhere + orderClause(),
             s.CurWhereParams};
 }
 
-QString uniqueKeyOf(const QSqlDatabase &db, const QString &table) {
+QString uniqueKeyOf(const QSqlDatabase &db, const QString &table)
+{
     const QSqlIndex key = db.primaryIndex(table);
     return key.count() == 1 ? key.fieldName(0) : QString();
 }
 
-ListSource captionedList(const QSqlDatabase &db, bool withWhere) {
+ListSource captionedList(const QSqlDatabase &db, bool withWhere)
+{
     const SharedState &s = Shared();
     ListSource source;
     source.table = s.CurTableName;
@@ -77,18 +84,21 @@ ListSource captionedList(const QSqlDatabase &db, bool withWhere) {
     return source;
 }
 
-BoundStatement keyExists(const QString &value) {
+BoundStatement keyExists(const QString &value)
+{
     return {QStringLiteral("select * from ") + Shared().CurTableName + QStringLiteral("  where ") +
                 Shared().CurKeyColumn + QStringLiteral("=?"),
             {value}};
 }
 
-BoundStatement caption(const QString &table, const QString &column) {
+BoundStatement caption(const QString &table, const QString &column)
+{
     return {QStringLiteral("select jdzwmc from dict_sz where jdywmc=? and bm=?"), {column, table}};
 }
 
 BoundStatement twoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,
-                        const QString &firstValue, const QString &secondColumn, const QString &secondValue) {
+                        const QString &firstValue, const QString &secondColumn, const QString &secondValue)
+{
     const QString percent = QStringLiteral("%");
     return {QStringLiteral("select ") + resultColumn + QStringLiteral(" from ") + table +
                 QStringLiteral(" where ") + firstColumn + QStringLiteral(" like ? or ") + secondColumn +
@@ -96,28 +106,31 @@ BoundStatement twoLikes(const QString &table, const QString &firstColumn, const 
             {percent + firstValue.trimmed() + percent, percent + secondValue.trimmed() + percent}};
 }
 
-BoundStatement productName(const QString &productCode) {
+BoundStatement productName(const QString &productCode)
+{
     return {QStringLiteral("select 产品名称 from t_base_pd_t where 产品编号=?"), {productCode}};
 }
 
-BoundStatement employeeName(const QString &employeeNo) {
+BoundStatement employeeName(const QString &employeeNo)
+{
     return {QStringLiteral("select 姓名 from t_yzxm_t where 员工编号=?"), {employeeNo}};
 }
 
 } // namespace ListStatements
 
-void setListQuery(QSqlQueryModel *model, QSqlQuery &&query) {
+void setListQuery(QSqlQueryModel *model, QSqlQuery &&query)
+{
     model->setQuery(std::move(query));
     while (model->canFetchMore())
         model->fetchMore();
 }
 
-
 namespace {
 
 // Opens a list statement; false when it failed. The form shows an empty grid then, and the reason
 // goes to the error log rather than to a message nobody could act on.
-bool openList(QSqlQuery &query, const BoundStatement &statement) {
+bool openList(QSqlQuery &query, const BoundStatement &statement)
+{
     try {
         if (!OpenQueryShowError(query, statement.sql, statement.binds))
             return true;
@@ -129,14 +142,16 @@ bool openList(QSqlQuery &query, const BoundStatement &statement) {
     return false;
 }
 
-bool connectionShown() {
+bool connectionShown()
+{
     if (DM().isMainConnected())
         return true;
     MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
     return false;
 }
 
-void openListModel(WindowedListModel *model, const ListSource &source) {
+void openListModel(WindowedListModel *model, const ListSource &source)
+{
     try {
         OpenListShowError(model, source);
     } catch (const DbError &e) {
@@ -146,7 +161,8 @@ void openListModel(WindowedListModel *model, const ListSource &source) {
 }
 
 // The first field of the single-value look-ups, trimmed; " " without a row, empty when the read fails.
-QString lookUpName(const BoundStatement &statement) {
+QString lookUpName(const BoundStatement &statement)
+{
     QSqlQuery query(DM().mainConnect());
     try {
         if (OpenQueryShowError(query, statement.sql, statement.binds))
@@ -159,7 +175,8 @@ QString lookUpName(const BoundStatement &statement) {
 
 } // namespace
 
-bool LoadFieldCaptions(const QString &table) {
+bool LoadFieldCaptions(const QString &table)
+{
     SharedState &s = Shared();
     s.ListColumnNames.clear();
     s.ListColumnCaptions.clear();
@@ -180,7 +197,8 @@ bool LoadFieldCaptions(const QString &table) {
     return true;
 }
 
-bool OpenListShowError(WindowedListModel *model, const ListSource &source) {
+bool OpenListShowError(WindowedListModel *model, const ListSource &source)
+{
     if (!connectionShown()) {
         model->clear();
         return true;
@@ -192,7 +210,8 @@ bool OpenListShowError(WindowedListModel *model, const ListSource &source) {
     throw DbError(error);
 }
 
-bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement) {
+bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement)
+{
     if (!connectionShown()) {
         model->clear();
         return true;
@@ -204,23 +223,28 @@ bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement
     throw DbError(error);
 }
 
-void OpenCaptionedSelect(WindowedListModel *model) {
+void OpenCaptionedSelect(WindowedListModel *model)
+{
     openListModel(model, ListStatements::captionedList(DM().mainConnect(), false));
 }
 
-void OpenCaptionedSelect(QSqlQuery &query) {
+void OpenCaptionedSelect(QSqlQuery &query)
+{
     openList(query, ListStatements::captionedSelect(DM().mainConnect()));
 }
 
-void OpenCaptionedSelectWhere(WindowedListModel *model) {
+void OpenCaptionedSelectWhere(WindowedListModel *model)
+{
     openListModel(model, ListStatements::captionedList(DM().mainConnect(), true));
 }
 
-void OpenCaptionedSelectWhere(QSqlQuery &query) {
+void OpenCaptionedSelectWhere(QSqlQuery &query)
+{
     openList(query, ListStatements::captionedSelectWhere(DM().mainConnect()));
 }
 
-bool KeyExists(const QString &value) {
+bool KeyExists(const QString &value)
+{
     QSqlQuery &query = DM().adqRead();
     const BoundStatement statement = ListStatements::keyExists(value);
     bool found = false;
@@ -235,7 +259,9 @@ bool KeyExists(const QString &value) {
     return found;
 }
 
-void TranslateThreeColumns(const QString &table, QString *codeField, QString *nameField, QString *mnemonicField) {
+void TranslateThreeColumns(const QString &table, QString *codeField, QString *nameField,
+                           QString *mnemonicField)
+{
     QSqlQuery &query = DM().adqRead();
     for (QString *field : {codeField, nameField, mnemonicField}) {
         const BoundStatement statement = ListStatements::caption(table, *field);
@@ -252,7 +278,8 @@ void TranslateThreeColumns(const QString &table, QString *codeField, QString *na
 }
 
 QString LookupByTwoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,
-                         const QString &firstValue, const QString &secondColumn, const QString &secondValue) {
+                         const QString &firstValue, const QString &secondColumn, const QString &secondValue)
+{
     QSqlQuery &query = DM().AQ_cx();
     const BoundStatement statement =
         ListStatements::twoLikes(table, firstColumn, resultColumn, firstValue, secondColumn, secondValue);
@@ -268,10 +295,12 @@ QString LookupByTwoLikes(const QString &table, const QString &firstColumn, const
     return result;
 }
 
-QString GetProductName(const QString &productCode) {
+QString GetProductName(const QString &productCode)
+{
     return lookUpName(ListStatements::productName(productCode));
 }
 
-QString GetEmployeeName(const QString &employeeNo) {
+QString GetEmployeeName(const QString &employeeNo)
+{
     return lookUpName(ListStatements::employeeName(employeeNo));
 }

@@ -14,7 +14,8 @@ struct ListSource;
 // their captions. Table and column names come from the program or from dict_sz rows checked against
 // the table's real columns; every value is bound.
 
-struct BoundStatement {
+struct BoundStatement
+{
     QString sql;
     QVariantList binds;
 };
@@ -48,7 +49,8 @@ void OpenCaptionedSelectWhere(QSqlQuery &query);
 bool KeyExists(const QString &value);
 // Replaces the three field names by their dict_sz captions for `table`, where such a row exists.
 // Stops silently at the first error.
-void TranslateThreeColumns(const QString &table, QString *codeField, QString *nameField, QString *mnemonicField);
+void TranslateThreeColumns(const QString &table, QString *codeField, QString *nameField,
+                           QString *mnemonicField);
 // The result column of the one row whose first column contains `firstValue` or whose second column
 // contains `secondValue` (trimmed); "-1" for several rows, "0" for none. DbError passes to the caller.
 QString LookupByTwoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,

@@ -6,7 +6,8 @@
 #include <limits>
 
 bool ExportListWithProgress(QWidget *parent, const QAbstractItemModel &model, const QString &path,
-                            GridExport::Format format, QString *error, bool *cancelled) {
+                            GridExport::Format format, QString *error, bool *cancelled)
+{
     QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0,
                              qMax(1, model.rowCount()), parent);
     progress.setWindowTitle(QStringLiteral("导出"));

@@ -14,13 +14,13 @@ QString filePath()
     return ProgramFolder::filePath(QStringLiteral("LocPara.ini"));
 }
 
-QString sqlServerConnectionString(const QString &userName, const QString &password, const QString &databaseName,
-                                  const QString &serverName)
+QString sqlServerConnectionString(const QString &userName, const QString &password,
+                                  const QString &databaseName, const QString &serverName)
 {
     using ConnectionString::quoteValue;
-    return QStringLiteral("Provider=SQLOLEDB.1;User ID=") + quoteValue(userName) + QStringLiteral(";Password=")
-           + quoteValue(password) + QStringLiteral(";Initial Catalog=") + quoteValue(databaseName)
-           + QStringLiteral(";Data Source=") + quoteValue(serverName);
+    return QStringLiteral("Provider=SQLOLEDB.1;User ID=") + quoteValue(userName) +
+           QStringLiteral(";Password=") + quoteValue(password) + QStringLiteral(";Initial Catalog=") +
+           quoteValue(databaseName) + QStringLiteral(";Data Source=") + quoteValue(serverName);
 }
 
 QString accessConnectionString(const QString &dataSource, const QString &databasePassword)
@@ -37,7 +37,8 @@ QString accessConnectionString(const QString &dataSource, const QString &databas
         {QStringLiteral("Extended Properties"), empty},
         {QStringLiteral("Jet OLEDB:System database"), empty},
         {QStringLiteral("Jet OLEDB:Registry Path"), empty},
-        {QStringLiteral("Jet OLEDB:Database Password"), QLatin1Char('\'') + quotedPassword + QLatin1Char('\'')},
+        {QStringLiteral("Jet OLEDB:Database Password"),
+         QLatin1Char('\'') + quotedPassword + QLatin1Char('\'')},
         {QStringLiteral("Jet OLEDB:Engine Type"), QStringLiteral("1")},
         {QStringLiteral("Jet OLEDB:Database Locking Mode"), QStringLiteral("1")},
         {QStringLiteral("Jet OLEDB:Global Partial Bulk Ops"), QStringLiteral("2")},
@@ -92,7 +93,8 @@ void ReadLocPara(QString *passwordError)
     s.DbDatabaseName = ini.readString(db, QStringLiteral("DatabaseName"));
     s.DbUserName = ini.readString(db, QStringLiteral("UserName"));
     s.DbPassword = DecryStrDES(ini.readString(db, QStringLiteral("Password")), passwordError);
-    s.SqlServerCentral = LocPara::isSqlServerType(ini.readString(db, QStringLiteral("dbtype"), QStringLiteral("2")));
+    s.SqlServerCentral =
+        LocPara::isSqlServerType(ini.readString(db, QStringLiteral("dbtype"), QStringLiteral("2")));
     s.CurSoftNo = ini.readString(soft, QStringLiteral("SoftNo"));
     s.CurSoftName = ini.readString(soft, QStringLiteral("SoftName"));
     s.CurSoftType = ini.readString(soft, QStringLiteral("SoftType"));

@@ -14,8 +14,8 @@ bool isSqlServerType(const QString &dbtype);
 StationRole stationRoleOf(const QString &masterPc);
 
 // The central connection string for SQL Server through "SQLOLEDB.1", exactly in the stations' form.
-QString sqlServerConnectionString(const QString &userName, const QString &password, const QString &databaseName,
-                                  const QString &serverName);
+QString sqlServerConnectionString(const QString &userName, const QString &password,
+                                  const QString &databaseName, const QString &serverName);
 // The nineteen-pair string for an Access file (the embedded database here): central or local.
 QString accessConnectionString(const QString &dataSource, const QString &databasePassword);
 

@@ -4,8 +4,8 @@
 #include "platform/cipher.h"
 #include "platform/inifile.h"
 
-bool SaveConnection(const QString &server, const QString &database, const QString &user, const QString &password,
-                    QString *error)
+bool SaveConnection(const QString &server, const QString &database, const QString &user,
+                    const QString &password, QString *error)
 {
     QString reason;
     const QString sealed = EncryStrDES(password, &reason);
@@ -28,8 +28,8 @@ bool SaveConnection(const QString &server, const QString &database, const QStrin
     return true;
 }
 
-bool SaveStationToLocPara(const QString &softNo, const QString &softName, const QString &port, const QString &unitNo,
-                          const QString &typeNo)
+bool SaveStationToLocPara(const QString &softNo, const QString &softName, const QString &port,
+                          const QString &unitNo, const QString &typeNo)
 {
     IniFile ini(LocPara::filePath());
     const QString soft = QStringLiteral("ThisSoft");

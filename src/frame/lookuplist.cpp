@@ -18,10 +18,10 @@ BoundStatement listStatement(const QSqlDatabase &db, const Request &request, con
 {
     QStringList items;
     for (int i = 0; i < columns.names.size(); ++i)
-        items << columns.names.at(i) + QStringLiteral(" as ")
-                     + SqlDialect::quoteIdentifier(db, columns.captions.value(i));
-    return {QStringLiteral("select ") + items.join(QLatin1Char(',')) + QStringLiteral(" from ") + request.table
-                + request.sqlTail,
+        items << columns.names.at(i) + QStringLiteral(" as ") +
+                     SqlDialect::quoteIdentifier(db, columns.captions.value(i));
+    return {QStringLiteral("select ") + items.join(QLatin1Char(',')) + QStringLiteral(" from ") +
+                request.table + request.sqlTail,
             request.sqlParams};
 }
 
@@ -93,13 +93,14 @@ BoundStatement insertStatement(const QString &table, const QStringList &names, c
     QStringList markers;
     for (int i = 0; i < names.size(); ++i)
         markers << QStringLiteral("?");
-    return {QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QLatin1Char(','))
-                + QStringLiteral(") values (") + markers.join(QLatin1Char(',')) + QLatin1Char(')'),
+    return {QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+                QStringLiteral(") values (") + markers.join(QLatin1Char(',')) + QLatin1Char(')'),
             values.mid(0, names.size())};
 }
 
 BoundStatement updateStatement(const QString &table, const QStringList &names, const QVariantList &values,
-                               const QVariantList &listedValues, const RowKey &key, const QVariantList &keyValues)
+                               const QVariantList &listedValues, const RowKey &key,
+                               const QVariantList &keyValues)
 {
     QStringList sets;
     QVariantList binds;
@@ -108,13 +109,14 @@ BoundStatement updateStatement(const QString &table, const QStringList &names, c
         binds << values.value(i);
     }
     const QString where = rowCondition(names, listedValues, &binds, key, keyValues);
-    return {QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
-                + QStringLiteral(" where ") + where,
+    return {QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
+                QStringLiteral(" where ") + where,
             binds};
 }
 
-BoundStatement deleteStatement(const QString &table, const QStringList &names, const QVariantList &listedValues,
-                               const RowKey &key, const QVariantList &keyValues)
+BoundStatement deleteStatement(const QString &table, const QStringList &names,
+                               const QVariantList &listedValues, const RowKey &key,
+                               const QVariantList &keyValues)
 {
     QVariantList binds;
     const QString where = rowCondition(names, listedValues, &binds, key, keyValues);

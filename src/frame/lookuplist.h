@@ -15,7 +15,8 @@ namespace LookupList {
 // What a caller asks of the picker: the table to list, the captions of the three search fields (the
 // value under the name field is what a choice hands back), and a tail of the program's own statement
 // text with the values bound to its markers.
-struct Request {
+struct Request
+{
     QString table;
     QString codeField;
     QString nameField;
@@ -28,7 +29,8 @@ Request captioned(Request request);
 
 // The listed columns of the request's table: the names (checked against the table's real columns) and their
 // captions, as the column dictionary shows them.
-struct Columns {
+struct Columns
+{
     QStringList names;
     QStringList captions;
 };
@@ -38,7 +40,8 @@ BoundStatement listStatement(const QSqlDatabase &db, const Request &request, con
 
 // How a listed row is found again: by the table's own key, or, where it has none, by the database's row
 // identity. Either is selected under hidden names after the listed columns.
-struct RowKey {
+struct RowKey
+{
     QStringList columns;      // as the statements name them: key columns, or the row identity expression
     bool rowIdentity = false; // the database's row identity, not a key of the table
 };
@@ -57,8 +60,9 @@ BoundStatement insertStatement(const QString &table, const QStringList &names, c
 BoundStatement updateStatement(const QString &table, const QStringList &names, const QVariantList &values,
                                const QVariantList &listedValues, const RowKey &key = {},
                                const QVariantList &keyValues = {});
-BoundStatement deleteStatement(const QString &table, const QStringList &names, const QVariantList &listedValues,
-                               const RowKey &key = {}, const QVariantList &keyValues = {});
+BoundStatement deleteStatement(const QString &table, const QStringList &names,
+                               const QVariantList &listedValues, const RowKey &key = {},
+                               const QVariantList &keyValues = {});
 // Whether the row with `keyValues` is still in the table: tells "changed meanwhile" from "deleted".
 BoundStatement rowExistsStatement(const QString &table, const RowKey &key, const QVariantList &keyValues);
 
@@ -68,7 +72,8 @@ int columnOfCaption(const QAbstractItemModel &model, const QString &caption);
 int findRow(const QAbstractItemModel &model, int column, const QString &text);
 
 // What "确定" does with the current row.
-struct Choice {
+struct Choice
+{
     bool close = false;
     bool setResult = false;
     QString result;

@@ -75,7 +75,8 @@ QTableView *LookupListForm::grid() const
 void LookupListForm::prepareList()
 {
     SharedState &s = Shared();
-    // The column dictionary is read through the list builders' reader; the caller's current list stays as it was.
+    // The column dictionary is read through the list builders' reader; the caller's current list stays as it
+    // was.
     const QStringList callerNames = s.ListColumnNames;
     const QStringList callerCaptions = s.ListColumnCaptions;
     try {
@@ -185,9 +186,9 @@ void LookupListForm::chooseCurrentRow()
     };
     if (LookupList::columnOfCaption(*m_model, m_request.nameField) < 0)
         return; // the chosen row has no such value: the operator can pick again or close
-    const LookupList::Choice choice = LookupList::choose(m_request.table, valueUnder(m_request.nameField),
-                                                         valueUnder(QStringLiteral("皮重")),
-                                                         valueUnder(QStringLiteral("是否完成")));
+    const LookupList::Choice choice =
+        LookupList::choose(m_request.table, valueUnder(m_request.nameField),
+                           valueUnder(QStringLiteral("皮重")), valueUnder(QStringLiteral("是否完成")));
     if (!choice.message.isEmpty())
         MessageLayer::showMessage(this, choice.message);
     if (choice.close)
@@ -267,8 +268,8 @@ void LookupListForm::saveRecord()
         query.finish();
     } else {
         const QVariantList key = m_model->item(row, 0)->data(KeyRole).toList();
-        if (!writeOneRow(LookupList::updateStatement(table, m_columns.names, values, rowValues(row, ListedValueRole),
-                                                     m_key, key),
+        if (!writeOneRow(LookupList::updateStatement(table, m_columns.names, values,
+                                                     rowValues(row, ListedValueRole), m_key, key),
                          key))
             return;
     }
@@ -298,9 +299,9 @@ QVariantList LookupListForm::insertedKey(const QSqlQuery &insert, const QVariant
     // The key columns the operator filled in, else the identity the database gave the new row.
     QVariantList key;
     for (const QString &column : m_key.columns) {
-        const int listed = int(m_columns.names.indexOf(QRegularExpression(
-            QRegularExpression::anchoredPattern(QRegularExpression::escape(column)),
-            QRegularExpression::CaseInsensitiveOption)));
+        const int listed = int(m_columns.names.indexOf(
+            QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(column)),
+                               QRegularExpression::CaseInsensitiveOption)));
         if (m_key.rowIdentity || listed < 0) {
             if (m_key.columns.size() != 1 || !insert.lastInsertId().isValid())
                 return {};
@@ -342,11 +343,12 @@ bool LookupListForm::writeOneRow(const BoundStatement &statement, const QVariant
     db.rollback();
     const BoundStatement exists = LookupList::rowExistsStatement(m_request.table, m_key, keyValues);
     QSqlQuery probe(db);
-    const bool stillThere = execBound(probe, exists.sql, exists.binds, nullptr) && probe.next()
-                            && probe.value(0).toInt() > 0;
+    const bool stillThere =
+        execBound(probe, exists.sql, exists.binds, nullptr) && probe.next() && probe.value(0).toInt() > 0;
     probe.finish();
-    MessageLayer::showMessage(this, stillThere ? QStringLiteral("该行已被其他站点修改，未作改动；请关闭后重新打开列表！")
-                                               : QStringLiteral("该行已被其他站点删除！"));
+    MessageLayer::showMessage(
+        this, stillThere ? QStringLiteral("该行已被其他站点修改，未作改动；请关闭后重新打开列表！")
+                         : QStringLiteral("该行已被其他站点删除！"));
     return false;
 }
 

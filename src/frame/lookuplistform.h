@@ -33,12 +33,12 @@ public:
     void choose(const QString &value);
 
     void prepareList();
-    void chooseCurrentRow(); // 确定
+    void chooseCurrentRow();  // 确定
     void clearSearchFields(); // 清除
-    void exitForm(); // 关闭
-    void addRecord(); // 插入
-    void saveRecord(); // 保存
-    void deleteRecord(); // 删除
+    void exitForm();          // 关闭
+    void addRecord();         // 插入
+    void saveRecord();        // 保存
+    void deleteRecord();      // 删除
     // Moves to the row that the search edit's text names, in the column of its field argument.
     void searchCode();
     void searchName();

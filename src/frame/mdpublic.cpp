@@ -77,7 +77,8 @@ bool LocExecSQLStr(const QString &sql, const QVariantList &binds)
 QSqlQuery *SelectInfo(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery &q = DM().qryOpen();
-    if (!execLogged(q, sql, binds, QStringLiteral("mdPublic=>SelectInfo"), QStringLiteral("公用选择查询函数执行异常：")))
+    if (!execLogged(q, sql, binds, QStringLiteral("mdPublic=>SelectInfo"),
+                    QStringLiteral("公用选择查询函数执行异常：")))
         return nullptr;
     return &q;
 }
@@ -85,7 +86,8 @@ QSqlQuery *SelectInfo(const QString &sql, const QVariantList &binds)
 QSqlQuery *LocSelectInfo(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery &q = DM().LocQryOpen();
-    if (!execLogged(q, sql, binds, QStringLiteral("mdPublic=>LocSelectInfo"), QStringLiteral("公用选择查询函数执行异常：")))
+    if (!execLogged(q, sql, binds, QStringLiteral("mdPublic=>LocSelectInfo"),
+                    QStringLiteral("公用选择查询函数执行异常：")))
         return nullptr;
     return &q;
 }
@@ -122,23 +124,29 @@ QString GetFirstFieldText(const QString &sql, const QVariantList &binds)
 
 QString OperateLogInsert()
 {
-    return QStringLiteral(
-        "insert into OperateLog (OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo) values (?, ?, ?, ?, ?, ?)");
+    return QStringLiteral("insert into OperateLog (OpNo, TypeNo, DealTime, Remark, SoftNo, AccountNo) values "
+                          "(?, ?, ?, ?, ?, ?)");
 }
 
-std::optional<QVariantList> OperateLogValues(const QString &typeCode, const QString &remark, const QString &accountNo)
+std::optional<QVariantList> OperateLogValues(const QString &typeCode, const QString &remark,
+                                             const QString &accountNo)
 {
     const SharedState &s = Shared();
     // The station number is a number column: an empty one cannot be stored, on any database.
     if (s.CurSoftNo.trimmed().isEmpty()) {
-        WriteErrorLog(QStringLiteral("本站系统编号为空，操作日志无法写入"), QStringLiteral("mdPublic=>ExecSQLStr"),
+        WriteErrorLog(QStringLiteral("本站系统编号为空，操作日志无法写入"),
+                      QStringLiteral("mdPublic=>ExecSQLStr"),
                       QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") + OperateLogInsert());
         return std::nullopt;
     }
     bool isNumber = false;
     const qlonglong softNo = s.CurSoftNo.trimmed().toLongLong(&isNumber);
-    return QVariantList{s.CurOpNo, typeCode, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), remark,
-                        isNumber ? QVariant(softNo) : QVariant(s.CurSoftNo), accountNo};
+    return QVariantList{s.CurOpNo,
+                        typeCode,
+                        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                        remark,
+                        isNumber ? QVariant(softNo) : QVariant(s.CurSoftNo),
+                        accountNo};
 }
 
 bool WriteOperateLog(const QString &typeCode, const QString &remark, const QString &accountNo)

@@ -4,7 +4,8 @@ namespace NumberText {
 
 namespace {
 
-struct Shape {
+struct Shape
+{
     bool negative = false;
     int integerDigits = 0;
     int decimals = 0;
@@ -111,8 +112,8 @@ bool isPrefix(const QString &text, const Rule &rule)
         return true;
     if (t == QStringLiteral("-"))
         return rule.negativeAllowed;
-    if (t == QStringLiteral("+") || t == QStringLiteral(".") || t == QStringLiteral("-.")
-        || t == QStringLiteral("+."))
+    if (t == QStringLiteral("+") || t == QStringLiteral(".") || t == QStringLiteral("-.") ||
+        t == QStringLiteral("+."))
         return t.front() != u'-' || rule.negativeAllowed;
     const Reading r = read(t, rule);
     return r.status == Reading::Number;

@@ -8,14 +8,16 @@
 // that names the field, never stored as 0, NULL or infinity.
 namespace NumberText {
 
-struct Rule {
+struct Rule
+{
     bool negativeAllowed = false;
     // Digits before the point as the column declares them: DECIMAL(18,6) holds 12. Further
     // decimals are rounded by the column, not refused.
     int integerDigits = 12;
 };
 
-struct Reading {
+struct Reading
+{
     enum Status { Empty, Number, NotANumber, Negative, TooLong };
     Status status = Empty;
     double value = 0;
@@ -29,8 +31,7 @@ struct Reading {
 Reading read(const QString &text, const Rule &rule = {});
 
 // "毛重只能输入数字，“1e20”不是数字，请改正！" and its kin; empty when the reading is acceptable.
-QString message(const Reading &reading, const QString &fieldName, const QString &text,
-                const Rule &rule = {});
+QString message(const Reading &reading, const QString &fieldName, const QString &text, const Rule &rule = {});
 
 // True when `text` may be the beginning of an acceptable number (for refusing keys as they are
 // typed): "", "-" (where a sign is allowed), "12.", ".5".

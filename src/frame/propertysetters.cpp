@@ -18,14 +18,16 @@
 
 namespace {
 
-template <typename Value> struct Property {
+template <typename Value> struct Property
+{
     const char *name;
     bool (*has)(const QWidget *);
     void (*set)(QWidget *, Value);
 };
 
 template <typename Value, size_t N>
-void setByName(const Property<Value> (&table)[N], QWidget *control, const QString &name, Value value) {
+void setByName(const Property<Value> (&table)[N], QWidget *control, const QString &name, Value value)
+{
     if (!control)
         return;
     for (const Property<Value> &p : table) {
@@ -37,29 +39,35 @@ void setByName(const Property<Value> (&table)[N], QWidget *control, const QStrin
     }
 }
 
-bool anyControl(const QWidget *) {
+bool anyControl(const QWidget *)
+{
     return true;
 }
 
-template <typename... Classes> bool isOneOf(const QWidget *w) {
+template <typename... Classes> bool isOneOf(const QWidget *w)
+{
     return (... || bool(qobject_cast<const Classes *>(w)));
 }
 
-bool hasColor(const QWidget *w) {
+bool hasColor(const QWidget *w)
+{
     return !isOneOf<QPushButton, QToolButton, QTabWidget>(w);
 }
 
-bool hasCaption(const QWidget *w) {
+bool hasCaption(const QWidget *w)
+{
     return w->isWindow() || isOneOf<QLabel, QAbstractButton, QGroupBox>(w);
 }
 
-bool hasText(const QWidget *w) {
+bool hasText(const QWidget *w)
+{
     if (auto *combo = qobject_cast<const QComboBox *>(w))
         return combo->isEditable();
     return isOneOf<QLineEdit, QTextEdit, QPlainTextEdit>(w);
 }
 
-void setColor(QWidget *w, int value) {
+void setColor(QWidget *w, int value)
+{
     const QColor color = colorFromStored(value);
     QPalette palette = w->palette();
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
@@ -68,7 +76,8 @@ void setColor(QWidget *w, int value) {
     w->setAutoFillBackground(true);
 }
 
-void setFont(QWidget *w, ControlFont font) {
+void setFont(QWidget *w, ControlFont font)
+{
     w->setFont(font.font);
     QPalette palette = w->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
@@ -76,7 +85,8 @@ void setFont(QWidget *w, ControlFont font) {
     w->setPalette(palette);
 }
 
-void setReadOnly(QWidget *w, int value) {
+void setReadOnly(QWidget *w, int value)
+{
     const bool on = value != 0;
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         edit->setReadOnly(on);
@@ -91,7 +101,8 @@ void setReadOnly(QWidget *w, int value) {
                                  : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 }
 
-void setCaption(QWidget *w, QString text) {
+void setCaption(QWidget *w, QString text)
+{
     if (auto *label = qobject_cast<QLabel *>(w))
         label->setText(text);
     else if (auto *button = qobject_cast<QAbstractButton *>(w))
@@ -102,7 +113,8 @@ void setCaption(QWidget *w, QString text) {
         w->setWindowTitle(text);
 }
 
-void setText(QWidget *w, QString text) {
+void setText(QWidget *w, QString text)
+{
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         edit->setText(text);
     else if (auto *textEdit = qobject_cast<QTextEdit *>(w))
@@ -143,7 +155,8 @@ const Property<QString> kStringProperties[] = {
 
 } // namespace
 
-QColor colorFromStored(qint32 value) {
+QColor colorFromStored(qint32 value)
+{
     const quint32 bits = quint32(value);
     if (bits & 0x80000000u) {
         // System colours by their index; the ones without a palette counterpart fall back to the window.
@@ -180,18 +193,22 @@ QColor colorFromStored(qint32 value) {
     return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
 }
 
-void SetIntPropByName(QWidget *control, const QString &name, int value) {
+void SetIntPropByName(QWidget *control, const QString &name, int value)
+{
     setByName(kIntegerProperties, control, name, value);
 }
 
-void SetFontPropByName(QWidget *control, const QString &name, const ControlFont &font) {
+void SetFontPropByName(QWidget *control, const QString &name, const ControlFont &font)
+{
     setByName(kFontProperties, control, name, font);
 }
 
-void SetEnumPropByName(QWidget *control, const QString &name, int value) {
+void SetEnumPropByName(QWidget *control, const QString &name, int value)
+{
     setByName(kEnumerationProperties, control, name, value);
 }
 
-void SetStrPropByName(QWidget *control, const QString &name, const QString &text) {
+void SetStrPropByName(QWidget *control, const QString &name, const QString &text)
+{
     setByName(kStringProperties, control, name, text);
 }

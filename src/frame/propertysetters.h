@@ -19,7 +19,8 @@ class QWidget;
 //                boxes; Hint: every control
 
 // A font as layouts store it: face, size and style in `font`, the text colour beside it.
-struct ControlFont {
+struct ControlFont
+{
     QFont font;
     QColor color;
 };

@@ -3,30 +3,36 @@
 #include <QAbstractItemView>
 #include <QTableView>
 
-int RecordToolBar::currentRow() const {
+int RecordToolBar::currentRow() const
+{
     const QModelIndex current = m_listGrid->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void RecordToolBar::goToFirst() {
+void RecordToolBar::goToFirst()
+{
     moveTo(0);
 }
 
 // From no current row, 前项 and 后项 both reach the first row.
-void RecordToolBar::goToPrevious() {
+void RecordToolBar::goToPrevious()
+{
     moveTo(currentRow() - 1);
 }
 
-void RecordToolBar::goToNext() {
+void RecordToolBar::goToNext()
+{
     moveTo(currentRow() + 1);
 }
 
-void RecordToolBar::goToLast() {
+void RecordToolBar::goToLast()
+{
     const QAbstractItemModel *list = m_listGrid->model();
     moveTo(list ? list->rowCount() - 1 : -1);
 }
 
-void RecordToolBar::moveTo(int row) {
+void RecordToolBar::moveTo(int row)
+{
     const QAbstractItemModel *list = m_listGrid->model();
     if (!list || list->rowCount() == 0)
         return;

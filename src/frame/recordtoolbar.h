@@ -9,7 +9,8 @@ class QAbstractItemView;
 // ToolButton13, 首项 to 末项 ToolButton14 to ToolButton17, 查找 ToolButton11, 筛选 ToolButton12, 添加
 // ToolButton4, 修改 ToolButton5, 删除 ToolButton6, 保存 ToolButton8. The moves are the same on every
 // form and live here; the other buttons call the form's own handlers, which keep its right checks.
-class RecordToolBar {
+class RecordToolBar
+{
 public:
     void goToFirst();    // 首项
     void goToPrevious(); // 前项
@@ -20,8 +21,8 @@ public:
 
     // The form's handlers of the other buttons; a button left empty is not bound (the form may not show
     // it, or binds it otherwise).
-    template <class Form>
-    struct Handlers {
+    template <class Form> struct Handlers
+    {
         void (Form::*exit)() = nullptr;    // ToolButton1
         void (Form::*refresh)() = nullptr; // ToolButton13
         void (Form::*find)() = nullptr;    // ToolButton11
@@ -51,17 +52,18 @@ private:
 
 template <class Form>
 void RecordToolBar::bindRecordToolBar(Form *form, QAbstractItemView *grid, const Handlers<Form> &handlers,
-                                      Marking marking) {
+                                      Marking marking)
+{
     m_listGrid = grid;
     m_marking = marking;
     bindHandlers<Form>(form, {{"ToolButton14", &Form::goToFirst},
                               {"ToolButton15", &Form::goToPrevious},
                               {"ToolButton16", &Form::goToNext},
                               {"ToolButton17", &Form::goToLast}});
-    const HandlerRow<Form> rows[] = {{"ToolButton1", handlers.exit},    {"ToolButton13", handlers.refresh},
-                                     {"ToolButton11", handlers.find},   {"ToolButton12", handlers.columns},
-                                     {"ToolButton4", handlers.add},     {"ToolButton5", handlers.edit},
-                                     {"ToolButton6", handlers.remove},  {"ToolButton8", handlers.save}};
+    const HandlerRow<Form> rows[] = {{"ToolButton1", handlers.exit},   {"ToolButton13", handlers.refresh},
+                                     {"ToolButton11", handlers.find},  {"ToolButton12", handlers.columns},
+                                     {"ToolButton4", handlers.add},    {"ToolButton5", handlers.edit},
+                                     {"ToolButton6", handlers.remove}, {"ToolButton8", handlers.save}};
     for (const HandlerRow<Form> &row : rows)
         if (row.handler)
             bindHandlers<Form>(form, {row});

@@ -14,8 +14,9 @@ const QString Granted = QStringLiteral("√");
 
 QString FixedRightsList()
 {
-    return QStringLiteral("A,A1,A2,A3,A5,B,B1,B2,B3,B4,B5,B7,C,C1,C2,C3,C4,C5,C6,C7,C8,C9,C10,C11,C12,C13,C14,C15,"
-                          "C17,D,D1,D2,D3,D4,D5,D7,D8,D9,D6,E,E1,E2,E3,E4");
+    return QStringLiteral(
+        "A,A1,A2,A3,A5,B,B1,B2,B3,B4,B5,B7,C,C1,C2,C3,C4,C5,C6,C7,C8,C9,C10,C11,C12,C13,C14,C15,"
+        "C17,D,D1,D2,D3,D4,D5,D7,D8,D9,D6,E,E1,E2,E3,E4");
 }
 
 bool MenuCodeGranted(const QString &rights, const QString &code)
@@ -31,8 +32,9 @@ bool MenuCodeGranted(const QString &rights, const QString &code)
 
 QString ReadOperatorRights(const QString &opNo, bool *readOk)
 {
-    QSqlQuery *q = SelectInfo(
-        QStringLiteral("Select 代码 from t_meun_t  where 允许=? and 操作员代码=? order by  序号"), {Granted, opNo});
+    QSqlQuery *q =
+        SelectInfo(QStringLiteral("Select 代码 from t_meun_t  where 允许=? and 操作员代码=? order by  序号"),
+                   {Granted, opNo});
     if (readOk)
         *readOk = q != nullptr;
     QString rights;
@@ -48,7 +50,8 @@ bool HasFunctionRight(const QString &code)
 {
     QSqlQuery &q = DM().adqRead();
     try {
-        if (OpenQueryShowError(q, QStringLiteral("select 允许 from t_meun_gn_t where 代码=? and  操作员代码=?"),
+        if (OpenQueryShowError(q,
+                               QStringLiteral("select 允许 from t_meun_gn_t where 代码=? and  操作员代码=?"),
                                {code, Shared().CurOpNo}))
             return false;
     } catch (const DbError &) {

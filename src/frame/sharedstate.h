@@ -10,11 +10,12 @@ enum class StationRole { Unset, Master, Other };
 
 // The process-wide values through which forms hand arguments and results to one another.
 // One instance per process, touched only on the message thread; the last writer wins.
-struct SharedState {
+struct SharedState
+{
     // Current-list state: what the list builders compose their statements from.
     QString CurTableName;
     QString CurKeyColumn;
-    QString CurWhere;          // statement text made by the program, "where ..." or empty
+    QString CurWhere;            // statement text made by the program, "where ..." or empty
     QVariantList CurWhereParams; // the values bound to the markers of CurWhere, in marker order
     QString CurOrderDir;
     QStringList ListColumnNames;
@@ -37,7 +38,7 @@ struct SharedState {
     QString DbServerName;
     QString DbDatabaseName;
     QString DbUserName;
-    QString DbPassword; // held deciphered in memory only
+    QString DbPassword;            // held deciphered in memory only
     bool SqlServerCentral = false; // [DB] dbtype "1"; any other value: the embedded file
     bool IsCenterConnected = false;
     QString SyncDbPath;

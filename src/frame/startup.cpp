@@ -81,9 +81,11 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
     // A station file in no known encoding would silently read as all defaults (another station's role,
     // no connection values): it is named before anything runs on those defaults.
     if (ini.isUnreadable())
-        MessageLayer::show(nullptr, QStringLiteral("警告"),
-                           ini.errorString() + QStringLiteral("\n本站按缺省参数启动；请用记事本以 UTF-8 或 ANSI 重新保存该文件。"),
-                           MessageLayer::Icon::Warning, QMessageBox::Ok);
+        MessageLayer::show(
+            nullptr, QStringLiteral("警告"),
+            ini.errorString() +
+                QStringLiteral("\n本站按缺省参数启动；请用记事本以 UTF-8 或 ANSI 重新保存该文件。"),
+            MessageLayer::Icon::Warning, QMessageBox::Ok);
     const QString db = QStringLiteral("DB");
     const QString accessFile = centralAccessFile(ini.readString(db, QStringLiteral("path")));
     s.ScaleCount = ini.readString(db, QStringLiteral("type"), QStringLiteral("1"));
@@ -111,13 +113,13 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
         const QString central = LocPara::centralConnectionString(accessFile);
 
         if (!s.SyncDbPath.trimmed().isEmpty()) {
-            const QString local = LocPara::accessConnectionString(s.SyncDbPath, LocPara::accessDatabasePassword());
+            const QString local =
+                LocPara::accessConnectionString(s.SyncDbPath, LocPara::accessDatabasePassword());
             DM().closeLocal();
             QString error;
             if (!DM().openLocal(local, &error))
-                throw AppError(error
-                               + QStringLiteral("\n请检查 LocPara.ini 的 [DB] dptb（本地数据库文件），"
-                                                "或用 ponderix-mkdb 建立该文件。"));
+                throw AppError(error + QStringLiteral("\n请检查 LocPara.ini 的 [DB] dptb（本地数据库文件），"
+                                                      "或用 ponderix-mkdb 建立该文件。"));
         }
 
         if (ConnectDB(central)) {
@@ -128,23 +130,23 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
             if (ConnectionString::open(QStringLiteral("ponderix_startup_probe"), central, &error))
                 error = QStringLiteral("数据库文件“%1”无法打开").arg(QDir::toNativeSeparators(accessFile));
             QSqlDatabase::removeDatabase(QStringLiteral("ponderix_startup_probe"));
-            failure(error
-                    + QStringLiteral("\n请用 ponderix-mkdb 建立中心数据库文件，或在 LocPara.ini 的 [DB] path "
-                                     "中指明它的位置。"));
+            failure(error +
+                    QStringLiteral("\n请用 ponderix-mkdb 建立中心数据库文件，或在 LocPara.ini 的 [DB] path "
+                                   "中指明它的位置。"));
         }
-        if (!s.IsCenterConnected
-            && MessageLayer::show(nullptr, QStringLiteral("询问"),
-                                  QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
-                                  MessageLayer::Icon::Question, QMessageBox::Yes | QMessageBox::No)
-                   == QMessageBox::Yes) {
+        if (!s.IsCenterConnected &&
+            MessageLayer::show(nullptr, QStringLiteral("询问"),
+                               QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
+                               MessageLayer::Icon::Question,
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
             if (hooks.showConnectForm)
                 hooks.showConnectForm();
         }
 
         if (!s.IsCenterConnected) {
-            if (MessageLayer::show(nullptr, QStringLiteral("确认"), QStringLiteral("无法连接中心服务器，您确定脱机运行吗？"),
-                                    MessageLayer::Icon::Question, QMessageBox::Yes | QMessageBox::No)
-                != QMessageBox::Yes)
+            if (MessageLayer::show(
+                    nullptr, QStringLiteral("确认"), QStringLiteral("无法连接中心服务器，您确定脱机运行吗？"),
+                    MessageLayer::Icon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
                 return StartupOutcome::EndProgram;
         }
         progress(hooks, 20);
@@ -153,7 +155,8 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
             if (hooks.showStationForm)
                 hooks.showStationForm();
             if (s.CurSoftNo.isEmpty())
-                MessageLayer::show(nullptr, QStringLiteral("提示"), QStringLiteral("本系统参数设置不正确，请稍后设置！"),
+                MessageLayer::show(nullptr, QStringLiteral("提示"),
+                                   QStringLiteral("本系统参数设置不正确，请稍后设置！"),
                                    MessageLayer::Icon::Information, QMessageBox::Yes);
         }
         progress(hooks, 40);
@@ -161,10 +164,10 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
     } catch (const std::exception &e) {
         const auto *app = dynamic_cast<const AppError *>(&e);
         const QString message = app ? app->message() : QString::fromLocal8Bit(e.what());
-        const bool logged =
-            WriteErrorLog(message, QStringLiteral("mdPublic->PubInit"), QStringLiteral("系统初始化数据库连接异常"));
-        failure(QStringLiteral("系统初始化数据库连接异常：") + message
-                + (logged ? QString() : QStringLiteral("\n") + errorLogAdvice()));
+        const bool logged = WriteErrorLog(message, QStringLiteral("mdPublic->PubInit"),
+                                          QStringLiteral("系统初始化数据库连接异常"));
+        failure(QStringLiteral("系统初始化数据库连接异常：") + message +
+                (logged ? QString() : QStringLiteral("\n") + errorLogAdvice()));
         return StartupOutcome::EndProgram;
     }
     return StartupOutcome::Continue;

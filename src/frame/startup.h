@@ -6,10 +6,11 @@
 
 // The start-up steps that the splash window runs on its first activation: station file, connection
 // form when values are missing, local and central connections with the two questions, station check.
-struct StartupHooks {
-    std::function<void()> showConnectForm;    // modal connection form
-    std::function<void()> showStationForm;    // modal station form
-    std::function<void(int)> setProgress;     // splash progress bar
+struct StartupHooks
+{
+    std::function<void()> showConnectForm; // modal connection form
+    std::function<void()> showStationForm; // modal station form
+    std::function<void(int)> setProgress;  // splash progress bar
     std::function<void(const QString &)> showVersion;
 };
 

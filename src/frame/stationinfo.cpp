@@ -39,7 +39,8 @@ bool ClaimStation(const QString &oldSoftNo, const QString &newSoftNo, const QStr
 {
     QSqlDatabase db = DM().mainConnect();
     if (!db.isOpen() || !db.transaction()) {
-        WriteErrorLog(QStringLiteral("中心数据库没有连接，无法开始事务"), QStringLiteral("mdPublic=>ExecSQLStr"),
+        WriteErrorLog(QStringLiteral("中心数据库没有连接，无法开始事务"),
+                      QStringLiteral("mdPublic=>ExecSQLStr"),
                       QStringLiteral("公用执行非SELECT类SQL语句函数执行异常"));
         return false;
     }
@@ -49,9 +50,10 @@ bool ClaimStation(const QString &oldSoftNo, const QString &newSoftNo, const QStr
         ok = ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=0, IPAddress=? where SoftNo=?"),
                         {QString(), oldSoftNo});
     // Our own station may be claimed again; any other only while it is free.
-    const QString claim = changing || oldSoftNo.isEmpty()
-                              ? QStringLiteral("update SoftSystem set IsUsing=1, IPAddress=? where SoftNo=? and IsUsing=0")
-                              : QStringLiteral("update SoftSystem set IsUsing=1, IPAddress=? where SoftNo=?");
+    const QString claim =
+        changing || oldSoftNo.isEmpty()
+            ? QStringLiteral("update SoftSystem set IsUsing=1, IPAddress=? where SoftNo=? and IsUsing=0")
+            : QStringLiteral("update SoftSystem set IsUsing=1, IPAddress=? where SoftNo=?");
     if (ok)
         ok = ExecSQLStr(claim, {ipAddress, newSoftNo});
     if (ok && DM().qryExec().numRowsAffected() != 1) {

@@ -37,19 +37,23 @@ void StationSettingsForm::listFreeStations()
     const QSignalBlocker block(ui->cmbSoft);
     ui->cmbSoft->clear();
     ui->cmb1->clear();
-    if (QSqlQuery *q = SelectInfo(QStringLiteral(
-            "select S.SoftNo,S.SoftName,U.UnitNo,U.UnitName,D.TypeNo,D.TypeName from SoftSystem S inner join Units U "
-            "on U.UnitNo=S.UnitNo inner join Dictionary D on D.TypeNo=S.TypeNo where S.isUsing=0 and S.TypeNo ='0003'"))) {
+    if (QSqlQuery *q =
+            SelectInfo(QStringLiteral("select S.SoftNo,S.SoftName,U.UnitNo,U.UnitName,D.TypeNo,D.TypeName "
+                                      "from SoftSystem S inner join Units U "
+                                      "on U.UnitNo=S.UnitNo inner join Dictionary D on D.TypeNo=S.TypeNo "
+                                      "where S.isUsing=0 and S.TypeNo ='0003'"))) {
         while (q->next()) {
             ui->cmbSoft->addItem(q->value(1).toString());
-            ui->cmb1->addItem(QString::number(q->value(0).toLongLong()) + QLatin1Char(',')
-                              + QString::number(q->value(2).toLongLong()) + QLatin1Char(',') + q->value(4).toString()
-                              + QLatin1Char(',') + q->value(3).toString() + QLatin1Char(',') + q->value(5).toString());
+            ui->cmb1->addItem(QString::number(q->value(0).toLongLong()) + QLatin1Char(',') +
+                              QString::number(q->value(2).toLongLong()) + QLatin1Char(',') +
+                              q->value(4).toString() + QLatin1Char(',') + q->value(3).toString() +
+                              QLatin1Char(',') + q->value(5).toString());
         }
         q->finish();
     }
     const SharedState &s = Shared();
-    ui->cmbComm->setCurrentIndex(s.CurSoftComm > 0 && s.CurSoftComm <= ui->cmbComm->count() ? s.CurSoftComm - 1 : -1);
+    ui->cmbComm->setCurrentIndex(
+        s.CurSoftComm > 0 && s.CurSoftComm <= ui->cmbComm->count() ? s.CurSoftComm - 1 : -1);
     ui->cmbSoft->setCurrentIndex(-1);
     ui->cmbSoft->setEditText(s.CurSoftName);
     if (!s.CurSoftType.isEmpty())
@@ -85,7 +89,8 @@ void StationSettingsForm::saveStation()
 {
     SharedState &s = Shared();
     const auto info = [this](const QString &text) {
-        MessageLayer::show(this, QStringLiteral("提示"), text, MessageLayer::Icon::Information, QMessageBox::Yes);
+        MessageLayer::show(this, QStringLiteral("提示"), text, MessageLayer::Icon::Information,
+                           QMessageBox::Yes);
     };
     if (ui->cmbComm->currentIndex() < 0) {
         info(QStringLiteral("端口号不能为空，请选择！"));
@@ -99,14 +104,15 @@ void StationSettingsForm::saveStation()
         return;
     }
     // The name is written to LocPara.ini: one that the file cannot hold is refused before the claim.
-    if (const QString why = IniFile::valueProblem(ui->cmbSoft->currentText(), IniFile(LocPara::filePath()).isGbk());
+    if (const QString why =
+            IniFile::valueProblem(ui->cmbSoft->currentText(), IniFile(LocPara::filePath()).isGbk());
         !why.isEmpty()) {
         info(QStringLiteral("系统名称%1，请重新选择！").arg(why));
         ui->cmbSoft->setFocus();
         return;
     }
-    if (!s.CurSoftNo.isEmpty() && s.CurSoftNo != m_softNo
-        && !MessageLayer::question(this, QStringLiteral("确认"), QStringLiteral("您确定更改系统吗？")))
+    if (!s.CurSoftNo.isEmpty() && s.CurSoftNo != m_softNo &&
+        !MessageLayer::question(this, QStringLiteral("确认"), QStringLiteral("您确定更改系统吗？")))
         return;
 
     // Releasing the old station and claiming the new one go together: a claim that does not take
@@ -117,10 +123,11 @@ void StationSettingsForm::saveStation()
         s.CurSoftType = m_typeNo;
         s.CurSoftUnit = m_unitNo;
         s.CurSoftComm = port;
-        if (!SaveStationToLocPara(s.CurSoftNo, s.CurSoftName, QString::number(port), s.CurSoftUnit, s.CurSoftType))
+        if (!SaveStationToLocPara(s.CurSoftNo, s.CurSoftName, QString::number(port), s.CurSoftUnit,
+                                  s.CurSoftType))
             info(QStringLiteral("本系统参数未能写入 LocPara.ini！"));
-        WriteOperateLog(QStringLiteral("0408"),
-                        QStringLiteral("本地系统编号：") + s.CurSoftNo + QStringLiteral("；端口号：") + QString::number(port));
+        WriteOperateLog(QStringLiteral("0408"), QStringLiteral("本地系统编号：") + s.CurSoftNo +
+                                                    QStringLiteral("；端口号：") + QString::number(port));
     }
     accept();
 }

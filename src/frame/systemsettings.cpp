@@ -17,21 +17,23 @@ namespace {
 
 SettingControl text(const QString &code, const char *control, const char *initial, const char *caption)
 {
-    return {code, Kind::Text, {QString::fromUtf8(control)}, {}, QString::fromUtf8(initial),
+    return {code,
+            Kind::Text,
+            {QString::fromUtf8(control)},
+            {},
+            QString::fromUtf8(initial),
             QString::fromUtf8(caption)};
 }
 
 SettingControl tick(const QString &code, Kind kind, const char *control, const char *caption)
 {
-    return {code, kind, {QString::fromUtf8(control)}, {}, QStringLiteral("1"),
-            QString::fromUtf8(caption)};
+    return {code, kind, {QString::fromUtf8(control)}, {}, QStringLiteral("1"), QString::fromUtf8(caption)};
 }
 
 SettingControl choice(const QString &code, std::initializer_list<const char *> buttons, const char *initial,
                       const char *caption)
 {
-    SettingControl c{code, Kind::Choice, {}, {}, QString::fromUtf8(initial),
-                     QString::fromUtf8(caption)};
+    SettingControl c{code, Kind::Choice, {}, {}, QString::fromUtf8(initial), QString::fromUtf8(caption)};
     int value = 1;
     for (const char *b : buttons) {
         c.controls << QString::fromUtf8(b);
@@ -56,7 +58,8 @@ QVector<SettingControl> makeControls()
         text(SettingCode::MaxPrintCount, "sd_cs", "5", "最大打印次数"),
         tick(SettingCode::TareEveryVehicle, Kind::Tick12, "ck_qp", "每车称重都去皮"),
         tick(SettingCode::KeepScreenEntries, Kind::Tick12, "ck_cz", "界面信息驻留"),
-        choice(SettingCode::AmountBasis, {"rb_sg", "rb_jz", "rb_mz", "rb_js", "rb_hw", "rb_hwjs"}, "1", "结算方式"),
+        choice(SettingCode::AmountBasis, {"rb_sg", "rb_jz", "rb_mz", "rb_js", "rb_hw", "rb_hwjs"}, "1",
+               "结算方式"),
         text(SettingCode::UnitPriceDecimals, "cm_djxs", "2", "单价小数位数"),
         tick(SettingCode::RoundAmounts, Kind::Tick12, "ck_sswr", "是否四舍五入"),
         choice(SettingCode::AmountRounding, {"rb_y", "rb_j", "rb_f"}, "1", "四舍五入"),
@@ -89,8 +92,7 @@ QVector<SettingControl> makeControls()
 
 // Runs a read of the settings form: on the shared read query, the query released afterwards so
 // that no read lock outlives the form's statement.
-template <typename Fn>
-void readOnAdqRead(const QString &sql, const QVariantList &binds, Fn &&takeRow)
+template <typename Fn> void readOnAdqRead(const QString &sql, const QVariantList &binds, Fn &&takeRow)
 {
     QSqlQuery &q = DM().adqRead();
     if (OpenQueryShowError(q, sql, binds))
@@ -119,15 +121,43 @@ const SettingControl *controlFor(const QString &code)
 
 QStringList saveOrder()
 {
-    return {SettingCode::WeighPointNo, SettingCode::WeightUnit, SettingCode::PieceWeightUnit, SettingCode::WeightDecimals,
-            SettingCode::ScaleNo, SettingCode::PassCount, SettingCode::MaxPrintCount, SettingCode::TareEveryVehicle,
-            SettingCode::KeepScreenEntries, SettingCode::AmountBasis, SettingCode::UnitPriceDecimals, SettingCode::RoundAmounts,
-            SettingCode::AmountRounding, SettingCode::InnerNumberMode, SettingCode::TicketNumberMode, SettingCode::TicketBaseNumber,
-            SettingCode::SerialPort1, SettingCode::SerialPort2, SettingCode::PickingBox, SettingCode::BoxLabelPrefix,
-            SettingCode::CheckMode, SettingCode::ProductsPerExtra, SettingCode::ExtraGrams, SettingCode::FixedExtraWeight, SettingCode::BoxWeighingMethod,
-            SettingCode::PrintTicket, SettingCode::PricePerTon, SettingCode::MinimumCharge, CycleStep,
-            SettingCode::DeductionChoice, SettingCode::StartWeight, SettingCode::AutoStableSeconds, SettingCode::PresetDeduction,
-            SettingCode::PresetDeductionRate, SettingCode::WeighingMode, SettingCode::TypeAheadCodes, SettingCode::DropDownSearch,
+    return {SettingCode::WeighPointNo,
+            SettingCode::WeightUnit,
+            SettingCode::PieceWeightUnit,
+            SettingCode::WeightDecimals,
+            SettingCode::ScaleNo,
+            SettingCode::PassCount,
+            SettingCode::MaxPrintCount,
+            SettingCode::TareEveryVehicle,
+            SettingCode::KeepScreenEntries,
+            SettingCode::AmountBasis,
+            SettingCode::UnitPriceDecimals,
+            SettingCode::RoundAmounts,
+            SettingCode::AmountRounding,
+            SettingCode::InnerNumberMode,
+            SettingCode::TicketNumberMode,
+            SettingCode::TicketBaseNumber,
+            SettingCode::SerialPort1,
+            SettingCode::SerialPort2,
+            SettingCode::PickingBox,
+            SettingCode::BoxLabelPrefix,
+            SettingCode::CheckMode,
+            SettingCode::ProductsPerExtra,
+            SettingCode::ExtraGrams,
+            SettingCode::FixedExtraWeight,
+            SettingCode::BoxWeighingMethod,
+            SettingCode::PrintTicket,
+            SettingCode::PricePerTon,
+            SettingCode::MinimumCharge,
+            CycleStep,
+            SettingCode::DeductionChoice,
+            SettingCode::StartWeight,
+            SettingCode::AutoStableSeconds,
+            SettingCode::PresetDeduction,
+            SettingCode::PresetDeductionRate,
+            SettingCode::WeighingMode,
+            SettingCode::TypeAheadCodes,
+            SettingCode::DropDownSearch,
             SettingCode::StoredTareHint};
 }
 
@@ -142,8 +172,8 @@ std::optional<QString> readCode(const QString &code)
 std::optional<Cycle> readCycle()
 {
     std::optional<Cycle> cycle;
-    readOnAdqRead(QStringLiteral("select beg, en, KEYVALUES from ZY_SYSINFO where VIEWKEY=?"), {QStringLiteral("5")},
-                  [&](QSqlQuery &q) {
+    readOnAdqRead(QStringLiteral("select beg, en, KEYVALUES from ZY_SYSINFO where VIEWKEY=?"),
+                  {QStringLiteral("5")}, [&](QSqlQuery &q) {
                       cycle = Cycle{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
                   });
     return cycle;
@@ -151,8 +181,9 @@ std::optional<Cycle> readCycle()
 
 bool insertCompanyRow()
 {
-    return !ExecQueryShowError(DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
-                               {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Larkfield")});
+    return !ExecQueryShowError(
+        DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+        {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Larkfield")});
 }
 
 bool isCompanyPrefix(const QString &text)
@@ -167,15 +198,18 @@ bool isCompanyPrefix(const QString &text)
 
 QStringList invalidNumbers(const CodeValues &codes)
 {
-    struct Rule {
+    struct Rule
+    {
         const QString &code;
         bool wholeNumber;
         bool blankAllowed;
     };
     // The weighing screen computes with these; a stray letter would reach its formats and sums.
-    static const Rule rules[] = {{SettingCode::WeightDecimals, true, false}, {SettingCode::PassCount, true, false}, {SettingCode::UnitPriceDecimals, true, false},
-                                 {SettingCode::ProductsPerExtra, true, true},  {SettingCode::ExtraGrams, true, true},  {SettingCode::PricePerTon, false, true},
-                                 {SettingCode::MinimumCharge, false, true}};
+    static const Rule rules[] = {
+        {SettingCode::WeightDecimals, true, false},    {SettingCode::PassCount, true, false},
+        {SettingCode::UnitPriceDecimals, true, false}, {SettingCode::ProductsPerExtra, true, true},
+        {SettingCode::ExtraGrams, true, true},         {SettingCode::PricePerTon, false, true},
+        {SettingCode::MinimumCharge, false, true}};
     QStringList problems;
     for (const Rule &r : rules) {
         const QString &code = r.code;
@@ -199,7 +233,8 @@ QStringList invalidNumbers(const CodeValues &codes)
     if (codes.contains(prefixCode)) {
         const QString prefix = codes.value(prefixCode).trimmed();
         if (!prefix.isEmpty() && !isCompanyPrefix(prefix))
-            problems << QStringLiteral("“%1”的值“%2”不是8位数字。").arg(controlFor(prefixCode)->caption, prefix);
+            problems
+                << QStringLiteral("“%1”的值“%2”不是8位数字。").arg(controlFor(prefixCode)->caption, prefix);
     }
     return problems;
 }
@@ -209,7 +244,8 @@ Values untouchedAsStored(const Values &loaded, const Values &shown, const Values
     Values kept = now;
     for (auto it = now.codes.cbegin(); it != now.codes.cend(); ++it) {
         const auto stored = loaded.codes.constFind(it.key());
-        if (stored != loaded.codes.cend() && shown.codes.contains(it.key()) && shown.codes.value(it.key()) == it.value())
+        if (stored != loaded.codes.cend() && shown.codes.contains(it.key()) &&
+            shown.codes.value(it.key()) == it.value())
             kept.codes.insert(it.key(), stored.value());
     }
     const auto sameCycle = [](const Cycle &a, const Cycle &b) {
@@ -237,7 +273,8 @@ QVector<Write> changedWrites(const Values &loaded, const Values &now)
     auto code = [&](const QString &c) {
         // The box-label prefix came after the first databases: a station that lacks its row gets it
         // when a prefix is typed. Other missing rows stay missing: their update would change nothing.
-        if (c == SettingCode::BoxLabelPrefix && !loaded.codes.contains(c) && !now.codes.value(c).trimmed().isEmpty()) {
+        if (c == SettingCode::BoxLabelPrefix && !loaded.codes.contains(c) &&
+            !now.codes.value(c).trimmed().isEmpty()) {
             writes.push_back({QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
                               {c, controlFor(c)->caption, now.codes.value(c).trimmed()},
                               c});
@@ -262,9 +299,10 @@ QVector<Write> changedWrites(const Values &loaded, const Values &now)
         const Cycle was = *loaded.cycle;
         const Cycle is{now.cycle->beg.trimmed(), now.cycle->en.trimmed(), now.cycle->now.trimmed()};
         if (is.beg != was.beg.trimmed() || is.en != was.en.trimmed() || is.now != was.now.trimmed()) {
-            writes.push_back({QStringLiteral("update ZY_SYSINFO set en=?, beg=?, KEYVALUES=? where VIEWKEY=?"),
-                              {is.en, is.beg, is.now, QStringLiteral("5")},
-                              QStringLiteral("ZY_SYSINFO")});
+            writes.push_back(
+                {QStringLiteral("update ZY_SYSINFO set en=?, beg=?, KEYVALUES=? where VIEWKEY=?"),
+                 {is.en, is.beg, is.now, QStringLiteral("5")},
+                 QStringLiteral("ZY_SYSINFO")});
         }
     }
     return writes;
@@ -307,30 +345,38 @@ QString ticketTemplatePath(const QString &templateName)
 
 bool isReservedCaption(const QString &trimmedCaption)
 {
-    static const QStringList reserved{QStringLiteral("称重日期"), QStringLiteral("称重时间2"), QStringLiteral("称重时间1"),
-                                      QStringLiteral("流水号"), QStringLiteral("磅单号")};
+    static const QStringList reserved{QStringLiteral("称重日期"), QStringLiteral("称重时间2"),
+                                      QStringLiteral("称重时间1"), QStringLiteral("流水号"),
+                                      QStringLiteral("磅单号")};
     return editionTraits().protectsReservedCaptions && reserved.contains(trimmedCaption);
 }
 
 std::optional<LinkedCaption> linkedCaptionFor(const QString &item)
 {
-    struct Link {
+    struct Link
+    {
         const char *item;
         const char *table;
         const char *column;
         const char *menu;
     };
     static const Link links[] = {
-        {"供货单位", "Dict_DWName", "供货单位", "供货单位信息"}, {"运货单位", "Dict_WHName", "运货单位", "货运单位信息"},
-        {"钢号", "Dict_DLSName", "单位名称", "代理单位信息"},    {"提货单位", "Dict_THName", "提货单位", "收货单位信息"},
-        {"品名", "Dict_HWName", "品名", "货物名称设置"},         {"业务类别", "DICT_YWLX", "业务类别", "业务类别设置"},
-        {"货位", "Dict_CWName", "货位", "货位信息"},             {"船名", "Dict_CMName", "原皮重", "船名信息"},
-        {"驾驶员", "Dict_Car", "驾驶员", "驾驶员信息"},          {"发货员", "Dict_FHRY", "发货员", "发货员信息"},
+        {"供货单位", "Dict_DWName", "供货单位", "供货单位信息"},
+        {"运货单位", "Dict_WHName", "运货单位", "货运单位信息"},
+        {"钢号", "Dict_DLSName", "单位名称", "代理单位信息"},
+        {"提货单位", "Dict_THName", "提货单位", "收货单位信息"},
+        {"品名", "Dict_HWName", "品名", "货物名称设置"},
+        {"业务类别", "DICT_YWLX", "业务类别", "业务类别设置"},
+        {"货位", "Dict_CWName", "货位", "货位信息"},
+        {"船名", "Dict_CMName", "原皮重", "船名信息"},
+        {"驾驶员", "Dict_Car", "驾驶员", "驾驶员信息"},
+        {"发货员", "Dict_FHRY", "发货员", "发货员信息"},
         {"收货员", "Dict_shry", "执行标准", "收货员信息"},
     };
     for (const Link &l : links) {
         if (item == QString::fromUtf8(l.item))
-            return LinkedCaption{QString::fromUtf8(l.table), QString::fromUtf8(l.column), QString::fromUtf8(l.menu)};
+            return LinkedCaption{QString::fromUtf8(l.table), QString::fromUtf8(l.column),
+                                 QString::fromUtf8(l.menu)};
     }
     return std::nullopt;
 }

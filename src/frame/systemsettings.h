@@ -20,7 +20,8 @@ enum class Kind {
     Choice, // radio buttons: the value of the selected one; none selected writes nothing
 };
 
-struct SettingControl {
+struct SettingControl
+{
     QString code;
     Kind kind = Kind::Text;
     QStringList controls; // object names; for a choice the buttons in the order of `values`
@@ -39,17 +40,19 @@ QStringList saveOrder();
 
 using CodeValues = QMap<QString, QString>;
 
-struct Cycle {
+struct Cycle
+{
     QString beg;
     QString en;
     QString now;
 };
 
 // What "确定" found in the form, and what the form loaded when it was shown.
-struct Values {
-    QString companyName;             // 0302
-    CodeValues codes;                // other codes; a choice without a selected button is absent
-    std::optional<Cycle> cycle;      // the ZY_SYSINFO "5" row
+struct Values
+{
+    QString companyName;        // 0302
+    CodeValues codes;           // other codes; a choice without a selected button is absent
+    std::optional<Cycle> cycle; // the ZY_SYSINFO "5" row
 };
 
 // --- reading ---------------------------------------------------------------------------------
@@ -66,7 +69,8 @@ QStringList invalidNumbers(const CodeValues &codes);
 // The company prefix of the standard-box label (code 5003): the label's characters 4 to 11, eight digits.
 bool isCompanyPrefix(const QString &text);
 
-struct Write {
+struct Write
+{
     QString sql;
     QVariantList binds;
     QString what; // what a failure message names
@@ -83,7 +87,8 @@ CodeValues changedCodes(const Values &loaded, const Values &now);
 // another station advanced meanwhile (the running ticket number, the counters) is not rolled back.
 QVector<Write> changedWrites(const Values &loaded, const Values &now);
 
-struct Outcome {
+struct Outcome
+{
     bool ok = true;
     QString failure; // what failed and why
 };
@@ -99,7 +104,8 @@ QString ticketTemplatePath(const QString &templateName);
 // ignores none).
 bool isReservedCaption(const QString &trimmedCaption);
 
-struct LinkedCaption {
+struct LinkedCaption
+{
     QString table;       // dict_sz bm
     QString column;      // dict_sz jdywmc
     QString menuCaption; // t_meun_t 菜单名称

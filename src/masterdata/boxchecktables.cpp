@@ -69,7 +69,8 @@ bool switchIsOn(const QString &code, bool *ok, QString *error)
 {
     QSqlQuery q(DM().mainConnect());
     QString message;
-    const bool read = execBound(q, QStringLiteral("select Infor from InforCode where Code=?"), {code}, &message);
+    const bool read =
+        execBound(q, QStringLiteral("select Infor from InforCode where Code=?"), {code}, &message);
     if (ok)
         *ok = read;
     if (!read) {
@@ -82,7 +83,8 @@ bool switchIsOn(const QString &code, bool *ok, QString *error)
 
 bool moveToHistory(const QString &table, const QString &historyTable, QString *error)
 {
-    const QString copy = QStringLiteral("insert into ") + historyTable + QStringLiteral(" select * from ") + table;
+    const QString copy =
+        QStringLiteral("insert into ") + historyTable + QStringLiteral(" select * from ") + table;
     const QString empty = QStringLiteral("delete from ") + table;
     QString message;
     QString failed;

@@ -7,7 +7,8 @@ namespace BoxCheckTables {
 
 // 订单号 and 箱号 of a delivery-note number "order-box": the trimmed parts around the first "-";
 // without "-" the order number is empty and the box number is the whole number.
-struct DeliveryNoteParts {
+struct DeliveryNoteParts
+{
     QString orderNo;
     QString boxNo;
 };

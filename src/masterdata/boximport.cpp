@@ -42,14 +42,17 @@ constexpr int kProgressLines = 200;
 const QString KTextFilter =
     QStringLiteral("出货文件(*.txt) (*.txt);;出货文件(*.csv) (*.csv);;全部文件(*.*) (*)");
 
-Field asRead(const char *column, int blanks = 0) {
+Field asRead(const char *column, int blanks = 0)
+{
     return {QString::fromUtf8(column), false, blanks};
 }
-Field cut(const char *column, int blanks = 0) {
+Field cut(const char *column, int blanks = 0)
+{
     return {QString::fromUtf8(column), true, blanks};
 }
 
-const QList<KindInfo> &kinds() {
+const QList<KindInfo> &kinds()
+{
     static const QList<KindInfo> list = {
         {Kind::Shipping,
          QStringLiteral("TFmoutfile"),
@@ -134,15 +137,18 @@ const QList<KindInfo> &kinds() {
     return list;
 }
 
-QString quoted(const QString &text) {
+QString quoted(const QString &text)
+{
     return QStringLiteral("“") + text + QStringLiteral("”");
 }
 
-QString lineText(int number) {
+QString lineText(int number)
+{
     return QStringLiteral("第%1行").arg(number);
 }
 
-std::optional<double> fileNumber(const QString &text) {
+std::optional<double> fileNumber(const QString &text)
+{
     static const QLocale c = QLocale::c();
     bool ok = false;
     const double v = c.toDouble(QStringView(text).trimmed(), &ok);
@@ -152,7 +158,8 @@ std::optional<double> fileNumber(const QString &text) {
 }
 
 // A number read from a table: nullopt for no number; `blank` for an empty value.
-std::optional<double> storedNumber(const QVariant &value, bool *blank) {
+std::optional<double> storedNumber(const QVariant &value, bool *blank)
+{
     const QString text = value.isNull() ? QString() : value.toString().trimmed();
     *blank = text.isEmpty();
     if (*blank)
@@ -161,26 +168,31 @@ std::optional<double> storedNumber(const QVariant &value, bool *blank) {
 }
 
 // A line split into its values, each trimmed or kept and an empty one replaced by blanks as its field says.
-struct ParsedLine {
+struct ParsedLine
+{
     int number = 0;
     QStringList values;
 };
 
 // The memo keeps the first lines read and then only counts; problems are kept whole up to a limit.
-class Memo {
+class Memo
+{
 public:
-    void add(const QString &line) {
+    void add(const QString &line)
+    {
         if (m_lines.size() < kMemoLines)
             m_lines << line;
         else
             ++m_left;
     }
     // Problems are kept whatever the number of lines before them, up to a limit of their own.
-    void problem(const QString &text) {
+    void problem(const QString &text)
+    {
         if (m_problems++ < kProblemLines)
             m_lines << text;
     }
-    QStringList lines() const {
+    QStringList lines() const
+    {
         QStringList out = m_lines;
         if (m_left > 0)
             out << QStringLiteral("……（另有%1行没有显示）").arg(m_left);
@@ -193,9 +205,11 @@ private:
     int m_problems = 0;
 };
 
-class Problems {
+class Problems
+{
 public:
-    void add(const QString &text) {
+    void add(const QString &text)
+    {
         if (m_list.size() < kProblemLines)
             m_list << text;
         ++m_count;
@@ -212,7 +226,8 @@ private:
 // Decodes and splits one line; a problem names its line. A line with too few fields leaves the ones
 // it does not reach empty, so they are stored as their fields' blanks.
 std::optional<ParsedLine> parseLine(const KindInfo &kind, const BoxImportReader::Line &line, Memo *memo,
-                                    Problems *problems) {
+                                    Problems *problems)
+{
     using BoxImportReader::Encoding;
     QString text;
     switch (BoxImportReader::decode(line.bytes, &text, line.encoding)) {
@@ -251,12 +266,14 @@ std::optional<ParsedLine> parseLine(const KindInfo &kind, const BoxImportReader:
     return p;
 }
 
-struct Failure {
+struct Failure
+{
     QString text;
 };
 
 // Runs one look-up on the shared query of the imports; a failure of the database becomes a Failure.
-QSqlQuery &lookUp(int number, const QString &sql, const QVariantList &binds) {
+QSqlQuery &lookUp(int number, const QString &sql, const QVariantList &binds)
+{
     QSqlQuery &q = DM().AQ_cx();
     try {
         if (OpenQueryShowError(q, sql, binds))
@@ -267,13 +284,15 @@ QSqlQuery &lookUp(int number, const QString &sql, const QVariantList &binds) {
     return q;
 }
 
-QString insertStatement(const QString &table, const QStringList &columns) {
+QString insertStatement(const QString &table, const QStringList &columns)
+{
     return QStringLiteral("insert into ") + table + QStringLiteral(" (") +
            columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
            QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
-QStringList columnsOf(const KindInfo &kind) {
+QStringList columnsOf(const KindInfo &kind)
+{
     QStringList columns;
     for (const Field &f : kind.fields)
         columns << f.column;
@@ -281,15 +300,18 @@ QStringList columnsOf(const KindInfo &kind) {
 }
 
 // A statement prepared once for the whole import and run once per line.
-class Prepared {
+class Prepared
+{
 public:
-    Prepared(const QSqlDatabase &db, const QString &sql) : m_query(db) {
+    Prepared(const QSqlDatabase &db, const QString &sql) : m_query(db)
+    {
         m_query.setForwardOnly(true);
         if (!m_query.prepare(sql))
             throw Failure{QStringLiteral("无法准备导入语句：") + m_query.lastError().text()};
     }
     ~Prepared() { m_query.finish(); }
-    void run(int number, const QVariantList &binds) {
+    void run(int number, const QVariantList &binds)
+    {
         for (int i = 0; i < binds.size(); ++i)
             m_query.bindValue(i, binds.at(i));
         if (!m_query.exec()) {
@@ -306,9 +328,11 @@ private:
 
 // A statement stepped on the embedded engine itself. QtSql's binding names every marker and copies every
 // value, which costs more than the engine's insert of it; here a text is handed over where it lies.
-class EngineStatement {
+class EngineStatement
+{
 public:
-    EngineStatement(sqlite3 *db, const QString &sql) : m_db(db) {
+    EngineStatement(sqlite3 *db, const QString &sql) : m_db(db)
+    {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
             throw Failure{QStringLiteral("无法准备导入语句：") + error()};
@@ -318,7 +342,8 @@ public:
     EngineStatement &operator=(const EngineStatement &) = delete;
 
     // Bound as QtSql binds it: a null text or an invalid value is NULL. The value must outlive the run.
-    void bind(int at, const QVariant &v) {
+    void bind(int at, const QVariant &v)
+    {
         switch (v.userType()) {
         case QMetaType::QString: {
             const QString &text = *static_cast<const QString *>(v.constData());
@@ -347,7 +372,8 @@ public:
         }
     }
     // False with the engine's message; the statement is ready for the next run either way.
-    bool run(QString *message) {
+    bool run(QString *message)
+    {
         const int result = sqlite3_step(m_statement);
         if (result != SQLITE_DONE)
             *message = error();
@@ -365,19 +391,23 @@ private:
 
 // Rows inserted many to a statement, which costs far less per row than one statement each. A batch that
 // fails is run again row by row, so that the failure names its line. `flush` stores what is pending.
-class BatchedInsert {
+class BatchedInsert
+{
 public:
     BatchedInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
         : m_db(db), m_engine(SqlDialect::embeddedHandle(db)), m_table(table), m_columns(columns),
           m_single(db, insertStatement(table, columns)),
           // Well under the markers a statement may carry (999 in older SQLite, 2100 in SQL Server).
-          m_rows(std::max(1, (m_engine ? 990 : 400) / int(columns.size()))) {}
-    void add(int number, const QVariantList &values) {
+          m_rows(std::max(1, (m_engine ? 990 : 400) / int(columns.size())))
+    {}
+    void add(int number, const QVariantList &values)
+    {
         m_pending.append({number, values});
         if (m_pending.size() == m_rows)
             flush();
     }
-    void flush() {
+    void flush()
+    {
         if (m_pending.isEmpty())
             return;
         QString error;
@@ -390,7 +420,8 @@ public:
     }
 
 private:
-    QString statementFor(qsizetype rows) const {
+    QString statementFor(qsizetype rows) const
+    {
         const QString row = QLatin1Char('(') +
                             QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
                             QLatin1Char(')');
@@ -398,7 +429,8 @@ private:
                m_columns.join(QStringLiteral(", ")) + QStringLiteral(") values ") +
                QStringList(rows, row).join(QStringLiteral(", "));
     }
-    bool engineBatch(QString *error) {
+    bool engineBatch(QString *error)
+    {
         const bool full = m_pending.size() == m_rows;
         std::unique_ptr<EngineStatement> &batch = full ? m_fullEngine : m_tailEngine;
         if (!batch || (!full && m_tailEngineRows != m_pending.size())) {
@@ -412,7 +444,8 @@ private:
                 batch->bind(at++, v);
         return batch->run(error);
     }
-    bool queryBatch(QString *error) {
+    bool queryBatch(QString *error)
+    {
         std::unique_ptr<QSqlQuery> &batch = m_pending.size() == m_rows ? m_full : m_tail;
         if (!batch || m_preparedRows.value(batch.get()) != m_pending.size()) {
             batch = std::make_unique<QSqlQuery>(m_db);
@@ -449,18 +482,22 @@ private:
 // The same row inserted once per line (the operation log of an import), many to a statement. Its values
 // are bound once per statement and the statement is run again for each batch: binding a value costs more
 // than inserting it. A batch that fails is run again row by row, so that the failure names its line.
-class RepeatedInsert {
+class RepeatedInsert
+{
 public:
     RepeatedInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns,
                    const QVariantList &values)
         : m_db(db), m_table(table), m_columns(columns), m_values(values),
-          m_single(db, insertStatement(table, columns)), m_rows(std::max(1, 400 / int(columns.size()))) {}
-    void add(int number) {
+          m_single(db, insertStatement(table, columns)), m_rows(std::max(1, 400 / int(columns.size())))
+    {}
+    void add(int number)
+    {
         m_pending.append(number);
         if (m_pending.size() == m_rows)
             flush();
     }
-    void flush() {
+    void flush()
+    {
         if (m_pending.isEmpty())
             return;
         const bool full = m_pending.size() == m_rows;
@@ -478,7 +515,8 @@ public:
     }
 
 private:
-    std::unique_ptr<QSqlQuery> prepared(int rows) const {
+    std::unique_ptr<QSqlQuery> prepared(int rows) const
+    {
         auto batch = std::make_unique<QSqlQuery>(m_db);
         batch->setForwardOnly(true);
         const QString row = QLatin1Char('(') +
@@ -507,7 +545,8 @@ private:
 
 // Codes compared as the tables compare them: without regard to the case of Latin letters, and without
 // the blanks around them, on the file's side and the table's alike.
-QString keyOf(const QString &code) {
+QString keyOf(const QString &code)
+{
     QString k = code.trimmed();
     for (QChar &ch : k)
         if (ch.unicode() >= 'A' && ch.unicode() <= 'Z')
@@ -518,7 +557,8 @@ QString keyOf(const QString &code) {
 // What an import does with its lines: `begin` once inside the transaction, `accept` for each line
 // (false with a problem when the line cannot be stored), `store` for each accepted line while no
 // problem has been found.
-class Sink {
+class Sink
+{
 public:
     virtual ~Sink() = default;
     virtual void begin(const QSqlDatabase &db) = 0;
@@ -531,27 +571,31 @@ public:
 // --- the shipping file ---
 
 QString notANumber(int number, const QString &what, const QString &key, const QString &column,
-                   const QString &value) {
+                   const QString &value)
+{
     return lineText(number) + QStringLiteral("：") + what + quoted(key) + QStringLiteral("的") + column +
            quoted(value) + QStringLiteral("不是数字");
 }
 
 // A number of a set-up table, read once when the import begins: the value as stored, for the message
 // of a line that uses it, and what it reads as.
-struct SetUpNumber {
+struct SetUpNumber
+{
     QVariant value;
     std::optional<double> number;
     bool blank = false;
 };
 
-SetUpNumber setUpNumber(const QVariant &value) {
+SetUpNumber setUpNumber(const QVariant &value)
+{
     SetUpNumber n{value, std::nullopt, false};
     n.number = storedNumber(value, &n.blank);
     return n;
 }
 
 double lookedUpNumber(int number, const SetUpNumber &value, const QString &what, const QString &key,
-                      const QString &column, bool blankIsError, bool *blank) {
+                      const QString &column, bool blankIsError, bool *blank)
+{
     *blank = value.blank;
     if (value.number)
         return *value.number;
@@ -561,9 +605,11 @@ double lookedUpNumber(int number, const SetUpNumber &value, const QString &what,
 }
 
 // The small set-up tables are read once into memory; each line then costs only its insert.
-class ShippingSink : public Sink {
+class ShippingSink : public Sink
+{
 public:
-    void begin(const QSqlDatabase &db) override {
+    void begin(const QSqlDatabase &db) override
+    {
         const auto read = [](const QString &code) {
             bool ok = false;
             QString error;
@@ -614,7 +660,8 @@ public:
     }
     void finish() override { m_insert->flush(); }
 
-    bool accept(const ParsedLine &p, Problems *problems) override {
+    bool accept(const ParsedLine &p, Problems *problems) override
+    {
         bool whole = false;
         m_quantity = p.values.at(2).toLongLong(&whole);
         const std::optional<double> total = fileNumber(p.values.at(4));
@@ -630,7 +677,8 @@ public:
         return whole && m_quantity != 0 && total;
     }
 
-    void store(const ParsedLine &line) override {
+    void store(const ParsedLine &line) override
+    {
         const int n = line.number;
         const QString &productCode = line.values.at(1);
         const QString &boxType = line.values.at(5);
@@ -687,21 +735,22 @@ public:
     }
 
 private:
-    static void readAll(const QString &sql, const std::function<void(QSqlQuery &)> &row) {
+    static void readAll(const QString &sql, const std::function<void(QSqlQuery &)> &row)
+    {
         QSqlQuery &q = lookUp(0, sql, {});
         while (q.next())
             row(q);
         q.finish();
     }
 
-    bool m_tolerance = false;                              // 5001
-    bool m_boxWeight = false;                              // 5002
-    bool m_extraWeight = false;                            // 5009
+    bool m_tolerance = false;                                 // 5001
+    bool m_boxWeight = false;                                 // 5002
+    bool m_extraWeight = false;                               // 5009
     QHash<QString, QPair<SetUpNumber, QString>> m_tolerances; // product: 准许误差, 误差类型 (the first row)
-    QHash<QString, QPair<SetUpNumber, SetUpNumber>> m_boxes;  // box type: 重量, 整箱重量增加
-    QHash<QString, SetUpNumber> m_ownExtra;                   // box number: 附加重量 of its first '是' row
-    QSet<QString> m_excluded;                                 // box numbers of the '非' rows
-    SetUpNumber m_general;                                    // 附加重量 of the first '非' row
+    QHash<QString, QPair<SetUpNumber, SetUpNumber>> m_boxes; // box type: 重量, 整箱重量增加
+    QHash<QString, SetUpNumber> m_ownExtra; // box number: 附加重量 of its first '是' row
+    QSet<QString> m_excluded;               // box numbers of the '非' rows
+    SetUpNumber m_general;                  // 附加重量 of the first '非' row
     bool m_hasGeneral = false;
     QString m_today;
     std::unique_ptr<BatchedInsert> m_insert;
@@ -709,9 +758,11 @@ private:
     double m_total = 0;
 };
 
-class ProductSink : public Sink {
+class ProductSink : public Sink
+{
 public:
-    void begin(const QSqlDatabase &db) override {
+    void begin(const QSqlDatabase &db) override
+    {
         m_exists = std::make_unique<Prepared>(
             db, QStringLiteral("select count(*) from t_base_pd_t where 产品编号=?"));
         m_update = std::make_unique<Prepared>(
@@ -719,13 +770,15 @@ public:
         m_insert = std::make_unique<Prepared>(
             db, insertStatement(QStringLiteral("t_base_pd_t"), columnsOf(info(Kind::Product))));
     }
-    bool accept(const ParsedLine &p, Problems *problems) override {
+    bool accept(const ParsedLine &p, Problems *problems) override
+    {
         if (!p.values.at(0).isEmpty() && !p.values.at(1).isEmpty())
             return true;
         problems->add(lineText(p.number) + QStringLiteral("没有产品编号或产品名称"));
         return false;
     }
-    void store(const ParsedLine &p) override {
+    void store(const ParsedLine &p) override
+    {
         m_exists->run(p.number, {p.values.at(0)});
         const bool exists = m_exists->query().next() && m_exists->query().value(0).toInt() > 0;
         m_exists->query().finish();
@@ -739,9 +792,11 @@ private:
     std::unique_ptr<Prepared> m_exists, m_update, m_insert;
 };
 
-class TurnoverBoxSink : public Sink {
+class TurnoverBoxSink : public Sink
+{
 public:
-    void begin(const QSqlDatabase &db) override {
+    void begin(const QSqlDatabase &db) override
+    {
         m_insert = std::make_unique<BatchedInsert>(
             db, QStringLiteral("t_boxreturn_t"),
             QStringList{QStringLiteral("周转箱编号"), QStringLiteral("重量")});
@@ -753,7 +808,8 @@ public:
                             QStringLiteral("Remark"), QStringLiteral("SoftNo"), QStringLiteral("AccountNo")},
                 *logValues);
     }
-    bool accept(const ParsedLine &p, Problems *problems) override {
+    bool accept(const ParsedLine &p, Problems *problems) override
+    {
         m_weight = fileNumber(p.values.at(1));
         if (p.values.at(0).isEmpty())
             problems->add(lineText(p.number) + QStringLiteral("没有周转箱编号"));
@@ -763,12 +819,14 @@ public:
         return !p.values.at(0).isEmpty() && m_weight;
     }
     // Each box stored gets its log row in the same transaction.
-    void store(const ParsedLine &p) override {
+    void store(const ParsedLine &p) override
+    {
         m_insert->add(p.number, {p.values.at(0), *m_weight});
         if (m_log)
             m_log->add(p.number);
     }
-    void finish() override {
+    void finish() override
+    {
         m_insert->flush();
         if (m_log)
             m_log->flush();
@@ -780,14 +838,17 @@ private:
     std::optional<double> m_weight; // of the line last accepted
 };
 
-class PlainSink : public Sink {
+class PlainSink : public Sink
+{
 public:
     explicit PlainSink(const KindInfo &kind) : m_kind(kind) {}
-    void begin(const QSqlDatabase &db) override {
+    void begin(const QSqlDatabase &db) override
+    {
         m_insert = std::make_unique<BatchedInsert>(db, m_kind.table, columnsOf(m_kind));
     }
     bool accept(const ParsedLine &, Problems *) override { return true; }
-    void store(const ParsedLine &p) override {
+    void store(const ParsedLine &p) override
+    {
         QVariantList binds;
         for (const QString &v : p.values)
             binds << v;
@@ -800,7 +861,8 @@ private:
     std::unique_ptr<BatchedInsert> m_insert;
 };
 
-std::unique_ptr<Sink> sinkFor(const KindInfo &kind) {
+std::unique_ptr<Sink> sinkFor(const KindInfo &kind)
+{
     switch (kind.kind) {
     case Kind::Shipping:
         return std::make_unique<ShippingSink>();
@@ -815,7 +877,8 @@ std::unique_ptr<Sink> sinkFor(const KindInfo &kind) {
 
 // [pdfile] records the file and how much of it was read, once the import has read it. Returns why it
 // could not be recorded, or empty.
-QString recordPdfile(const QString &typedPath, qint64 bytesRead) {
+QString recordPdfile(const QString &typedPath, qint64 bytesRead)
+{
     IniFile locPara;
     locPara.load(LocPara::filePath());
     if (const QString problem = IniFile::valueProblem(typedPath, locPara.isGbk()); !problem.isEmpty())
@@ -831,16 +894,19 @@ QString recordPdfile(const QString &typedPath, qint64 bytesRead) {
 
 // The check pass of the product and turnover-box files, a line at a time: its memo shows every line
 // and, among them, each problem; nothing is stored.
-class CheckPass {
+class CheckPass
+{
 public:
-    CheckPass(const KindInfo &kind, const QString &path) : m_kind(kind) {
+    CheckPass(const KindInfo &kind, const QString &path) : m_kind(kind)
+    {
         // Sized once from the file, roughly a number per eight bytes, rather than grown step by step.
         const qint64 fileSize = QFileInfo(BoxImportReader::trimmed(path)).size();
         m_seen.reserve(qsizetype(std::min<qint64>(fileSize / 8, 1 << 20)));
     }
     // The stored numbers are read once; a file's number is then looked up in memory, compared as the
     // table compares it.
-    void readStored() {
+    void readStored()
+    {
         if (m_kind.kind != Kind::TurnoverBox)
             return;
         QSqlQuery known(DM().mainConnect());
@@ -852,7 +918,8 @@ public:
         if (known.lastError().isValid())
             throw Failure{QStringLiteral("查询数据库失败：") + known.lastError().text()};
     }
-    void line(const BoxImportReader::Line &line) {
+    void line(const BoxImportReader::Line &line)
+    {
         const QString text = BoxImportReader::decodeForDisplay(line.bytes, line.encoding);
         m_memo.add(text);
         const BoxImportReader::Fields f = BoxImportReader::split(text, int(m_kind.fields.size()));
@@ -861,7 +928,8 @@ public:
             if (key.isEmpty())
                 problem(QStringLiteral("产品编号:") + key + QStringLiteral("没有，数据不完整，请查对!"));
             if (f.values.at(1).isEmpty())
-                problem(QStringLiteral("产品编号:") + key + QStringLiteral("产品名称没有，数据不完整，请查对!"));
+                problem(QStringLiteral("产品编号:") + key +
+                        QStringLiteral("产品名称没有，数据不完整，请查对!"));
             return;
         }
         if (key.isEmpty())
@@ -878,7 +946,8 @@ public:
             problem(QStringLiteral("周转箱编号'") + key + QStringLiteral("'重复，请查对!"));
     }
     bool anyProblem() const { return m_problems > 0; }
-    Outcome outcome() {
+    Outcome outcome()
+    {
         Outcome out;
         if (m_problems == 0) {
             out.ok = true;
@@ -890,7 +959,8 @@ public:
         out.memo = m_memo.lines();
         return out;
     }
-    Outcome failed(const QString &text) {
+    Outcome failed(const QString &text)
+    {
         Outcome out;
         out.message = text;
         m_memo.problem(text);
@@ -899,7 +969,8 @@ public:
     }
 
 private:
-    void problem(const QString &text) {
+    void problem(const QString &text)
+    {
         m_memo.problem(text);
         ++m_problems;
     }
@@ -916,7 +987,8 @@ private:
 // With `checking`, the check pass runs over the same lines as they are read: once it finds a problem
 // nothing more is stored, and its outcome is the import's.
 Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::function<void(int)> &progress,
-                  bool checking = false) {
+                  bool checking = false)
+{
     Outcome out;
     const QString path = BoxImportReader::trimmed(typedPath);
     const QString nothingChanged = QStringLiteral("文件没有导入，数据库中的数据没有改变。");
@@ -1018,7 +1090,8 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
 
 } // namespace
 
-const KindInfo &info(Kind kind) {
+const KindInfo &info(Kind kind)
+{
     for (const KindInfo &k : kinds()) {
         if (k.kind == kind)
             return k;
@@ -1026,18 +1099,21 @@ const KindInfo &info(Kind kind) {
     return kinds().first();
 }
 
-QList<Kind> allKinds() {
+QList<Kind> allKinds()
+{
     QList<Kind> list;
     for (const KindInfo &k : kinds())
         list << k.kind;
     return list;
 }
 
-QString confirmationText(const QString &trimmedPath) {
+QString confirmationText(const QString &trimmedPath)
+{
     return QStringLiteral("您确定导入 ") + trimmedPath + QStringLiteral(" 文件吗 ？");
 }
 
-bool echo(const QString &path, QStringList *lines, QString *error, int *lineCount) {
+bool echo(const QString &path, QStringList *lines, QString *error, int *lineCount)
+{
     Memo memo;
     int count = 0;
     if (!BoxImportReader::forEachLine(
@@ -1057,7 +1133,8 @@ bool echo(const QString &path, QStringList *lines, QString *error, int *lineCoun
     return true;
 }
 
-Outcome check(Kind kind, const QString &path, const std::function<void(int)> &progress) {
+Outcome check(Kind kind, const QString &path, const std::function<void(int)> &progress)
+{
     const KindInfo &k = info(kind);
     if (!k.hasCheckPass) {
         Outcome out;
@@ -1086,7 +1163,8 @@ Outcome check(Kind kind, const QString &path, const std::function<void(int)> &pr
     return pass.outcome();
 }
 
-Outcome checkAndRun(Kind kind, const QString &typedPath, const std::function<void(int)> &progress) {
+Outcome checkAndRun(Kind kind, const QString &typedPath, const std::function<void(int)> &progress)
+{
     const KindInfo &k = info(kind);
     if (k.hasCheckPass && k.checkDrop == k.importDrop)
         return importAll(k, typedPath, progress, true);
@@ -1096,7 +1174,8 @@ Outcome checkAndRun(Kind kind, const QString &typedPath, const std::function<voi
     return run(kind, typedPath, progress);
 }
 
-Outcome run(Kind kind, const QString &typedPath, const std::function<void(int)> &progress) {
+Outcome run(Kind kind, const QString &typedPath, const std::function<void(int)> &progress)
+{
     return importAll(info(kind), typedPath, progress);
 }
 

@@ -17,13 +17,15 @@ namespace BoxImport {
 
 enum class Kind { Shipping, SpecialProduct, Picker, Product, Blacklist, TurnoverBox, PickerPerNote };
 
-struct Field {
+struct Field
+{
     QString column;
     bool trimmed = true;     // false: keeps the blanks that stand before its ","
     int blanksWhenEmpty = 0; // an empty value is stored as this many blanks
 };
 
-struct KindInfo {
+struct KindInfo
+{
     Kind kind;
     QString formClass;
     QString caption;
@@ -40,7 +42,8 @@ struct KindInfo {
 const KindInfo &info(Kind kind);
 QList<Kind> allKinds();
 
-struct Outcome {
+struct Outcome
+{
     bool ok = false;
     int stored = 0;   // rows stored (inserted or updated)
     QStringList memo; // what the import information shows, in order

@@ -18,7 +18,8 @@ const QString KCaption = QStringLiteral("信息提示");
 }
 
 BoxImportForm::BoxImportForm(BoxImport::Kind kind, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::BoxImportForm>()), m_kind(kind) {
+    : QDialog(parent), ui(std::make_unique<Ui::BoxImportForm>()), m_kind(kind)
+{
     ui->setupUi(this);
     const BoxImport::KindInfo &info = BoxImport::info(kind);
     setObjectName(info.formClass);
@@ -30,38 +31,46 @@ BoxImportForm::BoxImportForm(BoxImport::Kind kind, QWidget *parent)
 
 BoxImportForm::~BoxImportForm() = default;
 
-QLineEdit *BoxImportForm::pathEdit() const {
+QLineEdit *BoxImportForm::pathEdit() const
+{
     return ui->Edit2;
 }
-QPlainTextEdit *BoxImportForm::memo() const {
+QPlainTextEdit *BoxImportForm::memo() const
+{
     return ui->Memo1;
 }
-QProgressBar *BoxImportForm::progressBar() const {
+QProgressBar *BoxImportForm::progressBar() const
+{
     return ui->ProgressBar1;
 }
 
-QStringList BoxImportForm::memoLines() const {
+QStringList BoxImportForm::memoLines() const
+{
     const QString text = ui->Memo1->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-void BoxImportForm::showEvent(QShowEvent *event) {
+void BoxImportForm::showEvent(QShowEvent *event)
+{
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
 }
 
-void BoxImportForm::addMemo(const QStringList &lines) {
+void BoxImportForm::addMemo(const QStringList &lines)
+{
     for (const QString &line : lines)
         ui->Memo1->appendPlainText(line);
 }
 
-void BoxImportForm::chooseFile() {
+void BoxImportForm::chooseFile()
+{
     ui->Edit2->setText(
         MessageLayer::getOpenFileName(this, windowTitle(), QString(), BoxImport::info(m_kind).filter));
 }
 
-void BoxImportForm::runImport() {
+void BoxImportForm::runImport()
+{
     const BoxImport::KindInfo &info = BoxImport::info(m_kind);
     const QString typed = ui->Edit2->text();
     const QString path = BoxImportReader::trimmed(typed);
@@ -107,30 +116,35 @@ void BoxImportForm::runImport() {
         MessageLayer::warning(this, KCaption, m_outcome.message);
 }
 
-void BoxImportForm::setRunning(bool running) {
+void BoxImportForm::setRunning(bool running)
+{
     m_running = running;
     for (QWidget *w : {static_cast<QWidget *>(ui->Button1), static_cast<QWidget *>(ui->Button3),
                        static_cast<QWidget *>(ui->suiButton1), static_cast<QWidget *>(ui->Edit2)})
         w->setEnabled(!running);
 }
 
-void BoxImportForm::cancelImport() {
+void BoxImportForm::cancelImport()
+{
     close();
 }
 
-void BoxImportForm::reject() {
+void BoxImportForm::reject()
+{
     if (!m_running)
         QDialog::reject();
 }
 
-void BoxImportForm::closeEvent(QCloseEvent *event) {
+void BoxImportForm::closeEvent(QCloseEvent *event)
+{
     if (m_running)
         event->ignore();
     else
         QDialog::closeEvent(event);
 }
 
-int ShowBoxImport(BoxImport::Kind kind, QWidget *parent) {
+int ShowBoxImport(BoxImport::Kind kind, QWidget *parent)
+{
     BoxImportForm form(kind, parent);
     return ModalRunner::run(form);
 }

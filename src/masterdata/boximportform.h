@@ -17,7 +17,8 @@ class BoxImportForm;
 
 // The import form that all seven file kinds share: a path, a memo of what was read and found, a
 // progress bar, 确 定 and 取消.
-class BoxImportForm : public QDialog {
+class BoxImportForm : public QDialog
+{
     Q_OBJECT
 public:
     explicit BoxImportForm(BoxImport::Kind kind, QWidget *parent = nullptr);
@@ -57,38 +58,49 @@ private:
 };
 
 // The seven forms by the names their callers use.
-class ShippingImportForm : public BoxImportForm {
+class ShippingImportForm : public BoxImportForm
+{
 public:
-    explicit ShippingImportForm(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Shipping, parent) {}
+    explicit ShippingImportForm(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Shipping, parent)
+    {}
 };
-class SpecialProductImportForm : public BoxImportForm {
+class SpecialProductImportForm : public BoxImportForm
+{
 public:
     explicit SpecialProductImportForm(QWidget *parent = nullptr)
-        : BoxImportForm(BoxImport::Kind::SpecialProduct, parent) {}
+        : BoxImportForm(BoxImport::Kind::SpecialProduct, parent)
+    {}
 };
-class PickerImportForm : public BoxImportForm {
+class PickerImportForm : public BoxImportForm
+{
 public:
     explicit PickerImportForm(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Picker, parent) {}
 };
-class ProductImportForm : public BoxImportForm {
+class ProductImportForm : public BoxImportForm
+{
 public:
-    explicit ProductImportForm(QWidget *parent = nullptr)
-        : BoxImportForm(BoxImport::Kind::Product, parent) {}
+    explicit ProductImportForm(QWidget *parent = nullptr) : BoxImportForm(BoxImport::Kind::Product, parent) {}
 };
-class BlacklistImportForm : public BoxImportForm {
+class BlacklistImportForm : public BoxImportForm
+{
 public:
     explicit BlacklistImportForm(QWidget *parent = nullptr)
-        : BoxImportForm(BoxImport::Kind::Blacklist, parent) {}
+        : BoxImportForm(BoxImport::Kind::Blacklist, parent)
+    {}
 };
-class TurnoverBoxImportForm : public BoxImportForm {
+class TurnoverBoxImportForm : public BoxImportForm
+{
 public:
     explicit TurnoverBoxImportForm(QWidget *parent = nullptr)
-        : BoxImportForm(BoxImport::Kind::TurnoverBox, parent) {}
+        : BoxImportForm(BoxImport::Kind::TurnoverBox, parent)
+    {}
 };
-class PickerPerNoteImportForm : public BoxImportForm {
+class PickerPerNoteImportForm : public BoxImportForm
+{
 public:
     explicit PickerPerNoteImportForm(QWidget *parent = nullptr)
-        : BoxImportForm(BoxImport::Kind::PickerPerNote, parent) {}
+        : BoxImportForm(BoxImport::Kind::PickerPerNote, parent)
+    {}
 };
 
 // Opens the import form of `kind` modally and discards it (the 导入 buttons of the box-check forms).

@@ -12,18 +12,22 @@ namespace BoxImportReader {
 
 namespace {
 
-bool isLead(unsigned char b) {
+bool isLead(unsigned char b)
+{
     return b >= 0x81 && b <= 0xFE;
 }
-bool isTrail(unsigned char b) {
+bool isTrail(unsigned char b)
+{
     return b >= 0x40 && b <= 0xFE && b != 0x7F;
 }
-bool isDigit(unsigned char b) {
+bool isDigit(unsigned char b)
+{
     return b >= 0x30 && b <= 0x39;
 }
 
 // Length of the GBK character at `i`, or 0 when the byte there begins none.
-int characterLength(const QByteArray &bytes, int i) {
+int characterLength(const QByteArray &bytes, int i)
+{
     const auto at = [&](int k) { return static_cast<unsigned char>(bytes.at(k)); };
     const int left = bytes.size() - i;
     const unsigned char b = at(i);
@@ -38,14 +42,16 @@ int characterLength(const QByteArray &bytes, int i) {
     return 0;
 }
 
-bool isCurlyQuote(const QByteArray &bytes, int i) {
+bool isCurlyQuote(const QByteArray &bytes, int i)
+{
     const unsigned char second = static_cast<unsigned char>(bytes.at(i + 1));
     return static_cast<unsigned char>(bytes.at(i)) == 0xA1 && (second == 0xB0 || second == 0xB1);
 }
 
 // GB18030 to UTF-16 without substitutes: a code without a character stops the conversion. The
 // converter is opened once per thread, since opening one costs more than a line.
-bool convertStrict(const char *data, qsizetype size, QString *out) {
+bool convertStrict(const char *data, qsizetype size, QString *out)
+{
     thread_local iconv_t cd = iconv_open("UTF-16LE", "GB18030");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
@@ -62,7 +68,8 @@ bool convertStrict(const char *data, qsizetype size, QString *out) {
     return ok;
 }
 
-bool isBlank(const QByteArray &bytes) {
+bool isBlank(const QByteArray &bytes)
+{
     for (char c : bytes) {
         if (static_cast<unsigned char>(c) > 32)
             return false;
@@ -72,7 +79,8 @@ bool isBlank(const QByteArray &bytes) {
 
 } // namespace
 
-bool isUtf8Text(const QByteArray &bytes) {
+bool isUtf8Text(const QByteArray &bytes)
+{
     const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes.at(k)); };
     const auto continuation = [&](qsizetype k) { return k < bytes.size() && (at(k) & 0xC0) == 0x80; };
     bool wide = false;
@@ -105,7 +113,8 @@ bool isUtf8Text(const QByteArray &bytes) {
     return wide;
 }
 
-QByteArray dropBytes(const QByteArray &bytes, Drop drop, Encoding encoding) {
+QByteArray dropBytes(const QByteArray &bytes, Drop drop, Encoding encoding)
+{
     if (drop == Drop::Nothing)
         return bytes;
     // Most lines are plain ASCII: nothing to drop but the '"' of the product file.
@@ -156,7 +165,8 @@ QByteArray dropBytes(const QByteArray &bytes, Drop drop, Encoding encoding) {
     return out;
 }
 
-Decoded decode(const QByteArray &bytes, QString *text, Encoding encoding) {
+Decoded decode(const QByteArray &bytes, QString *text, Encoding encoding)
+{
     if (encoding == Encoding::Utf8) {
         for (char c : bytes) {
             if (static_cast<unsigned char>(c) >= 0x80) {
@@ -198,14 +208,16 @@ Decoded decode(const QByteArray &bytes, QString *text, Encoding encoding) {
     return Decoded::Ok;
 }
 
-QString decodeForDisplay(const QByteArray &bytes, Encoding encoding) {
+QString decodeForDisplay(const QByteArray &bytes, Encoding encoding)
+{
     QString text;
     if (decode(bytes, &text, encoding) == Decoded::Ok)
         return text;
     return encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : TextCodec::fromGbk(bytes);
 }
 
-int controlCharacterAt(const QString &text) {
+int controlCharacterAt(const QString &text)
+{
     for (int i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < 32 || c == 127)
@@ -215,7 +227,8 @@ int controlCharacterAt(const QString &text) {
 }
 
 bool forEachLine(const QString &path, Drop drop, const std::function<void(const Line &)> &onLine,
-                 QString *error, qint64 *bytesRead) {
+                 QString *error, qint64 *bytesRead)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
@@ -287,7 +300,8 @@ bool forEachLine(const QString &path, Drop drop, const std::function<void(const 
     return true;
 }
 
-FileLines read(const QString &path, Drop drop) {
+FileLines read(const QString &path, Drop drop)
+{
     FileLines result;
     result.ok = forEachLine(
         path, drop, [&result](const Line &line) { result.lines.append(line); }, &result.error);
@@ -296,7 +310,8 @@ FileLines read(const QString &path, Drop drop) {
 
 namespace {
 
-QStringView trimmedView(QStringView text) {
+QStringView trimmedView(QStringView text)
+{
     qsizetype b = 0;
     qsizetype e = text.size();
     while (b < e && text.at(b).unicode() <= 32)
@@ -307,17 +322,20 @@ QStringView trimmedView(QStringView text) {
 }
 
 // A part of `whole` as a string of its own; the whole is shared rather than copied.
-QString partOf(const QString &whole, QStringView part) {
+QString partOf(const QString &whole, QStringView part)
+{
     return part.size() == whole.size() ? whole : part.toString();
 }
 
 } // namespace
 
-QString trimmed(const QString &text) {
+QString trimmed(const QString &text)
+{
     return partOf(text, trimmedView(text));
 }
 
-Fields split(const QString &line, int count) {
+Fields split(const QString &line, int count)
+{
     Fields result;
     result.complete = true;
     result.values.reserve(count);

@@ -21,13 +21,15 @@ enum class Encoding { Gbk, Utf8 };
 // character; inside any other two- or four-byte character they are part of the text (包, 保, 北, 本 ...).
 enum class Drop { Nothing, StrayMarks, Quotes };
 
-struct Line {
+struct Line
+{
     int number = 0;                    // line in the file, counted from 1; CR LF is one line end
     QByteArray bytes;                  // after the dropped bytes are removed
     Encoding encoding = Encoding::Gbk; // of the file, as far as it has been read
 };
 
-struct FileLines {
+struct FileLines
+{
     bool ok = false;
     QString error;     // why the file could not be read
     QList<Line> lines; // the non-blank lines only
@@ -62,7 +64,8 @@ int controlCharacterAt(const QString &text);
 // Blanks and control characters (up to 32) removed at both ends.
 QString trimmed(const QString &text);
 
-struct Fields {
+struct Fields
+{
     QStringList values;    // `count` values; a value before a "," keeps the blanks that stand before it
     bool complete = false; // false when the line has fewer than count-1 commas
 };

@@ -6,14 +6,16 @@
 
 namespace BoxLabel {
 
-std::optional<QString> ConvertBoxLabel(const QString &label) {
+std::optional<QString> ConvertBoxLabel(const QString &label)
+{
     const QString text = label.trimmed();
     if (text.size() < ConvertedLength)
         return std::nullopt;
     return text.mid(16, 8) + QLatin1Char('-') + text.mid(24, 4);
 }
 
-Prefix checkPrefix(const QString &label, const QString &prefix) {
+Prefix checkPrefix(const QString &label, const QString &prefix)
+{
     if (prefix.isEmpty())
         return Prefix::NotConfigured;
     if (!SystemSettings::isCompanyPrefix(prefix))
@@ -22,7 +24,8 @@ Prefix checkPrefix(const QString &label, const QString &prefix) {
 }
 
 Reading readLabel(const QString &label, const QString &prefix, const QString &what,
-                  const QString &wrongPrefix) {
+                  const QString &wrongPrefix)
+{
     switch (checkPrefix(label, prefix)) {
     case Prefix::NotConfigured:
         return {std::nullopt, notConfiguredMessage()};
@@ -38,7 +41,8 @@ Reading readLabel(const QString &label, const QString &prefix, const QString &wh
     return {std::nullopt, tooShortMessage(what)};
 }
 
-QString BoxLabelPrefix() {
+QString BoxLabelPrefix()
+{
     try {
         return GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code=?"), {PrefixCode})
             .trimmed();
@@ -47,18 +51,21 @@ QString BoxLabelPrefix() {
     }
 }
 
-QString notConfiguredMessage() {
+QString notConfiguredMessage()
+{
     return QStringLiteral(
         "本站尚未设置标准箱标签的公司前缀，无法核对标准箱标签！请主管在“系统设置”的“基本参数”页"
         "“标准箱标签公司前缀”中设置后再扫描。");
 }
 
-QString malformedMessage(const QString &prefix) {
+QString malformedMessage(const QString &prefix)
+{
     return QStringLiteral("本站设置的标准箱标签公司前缀“") + prefix +
            QStringLiteral("”不是8位数字，无法核对标准箱标签！请主管在“系统设置”中改正后再扫描。");
 }
 
-QString tooShortMessage(const QString &what) {
+QString tooShortMessage(const QString &what)
+{
     return what + QStringLiteral("不足") + QString::number(ConvertedLength) +
            QStringLiteral("位，不是完整的标准箱标签，请重新输入!");
 }

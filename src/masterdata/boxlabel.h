@@ -33,7 +33,8 @@ QString BoxLabelPrefix();
 // A scanned standard-box label in its delivery-note form, or the message that refuses it: `wrongPrefix`
 // for another company's label, the configuration message without a prefix, the short-label message
 // (naming `what`) for a label that ends before the box number.
-struct Reading {
+struct Reading
+{
     std::optional<QString> note;
     QString problem;
 };

@@ -32,13 +32,15 @@ using namespace BoxList;
 namespace {
 const QString KCaption = QStringLiteral("信息提示");
 
-QString today() {
+QString today()
+{
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // The re-check quantity is a whole number; one taken over from a row that held none stays empty, and a
 // fraction another program stored is carried as it stands rather than cut to 0.
-QVariant quantityValue(const QString &shown) {
+QVariant quantityValue(const QString &shown)
+{
     bool whole = false;
     const qlonglong count = shown.toLongLong(&whole);
     if (whole)
@@ -50,7 +52,8 @@ QVariant quantityValue(const QString &shown) {
 }
 } // namespace
 
-void BoxListForm::fillName() {
+void BoxListForm::fillName()
+{
     const NameFill &fill = *m_member.nameFill;
     const QString source = edit(fill.source)->text();
     setValue(fill.target, fill.employee ? GetEmployeeName(source) : GetProductName(source));
@@ -58,7 +61,8 @@ void BoxListForm::fillName() {
 
 // --- entry ---
 
-void BoxListForm::clearEdits(const QStringList &keep) {
+void BoxListForm::clearEdits(const QStringList &keep)
+{
     for (const Edit &e : m_member.edits)
         if (!keep.contains(e.name) && e.kind != EditKind::Radio)
             setValue(e.name, QString());
@@ -70,7 +74,8 @@ void BoxListForm::clearEdits(const QStringList &keep) {
         m_controls.value(m_member.edits.first().name)->setEnabled(true);
 }
 
-void BoxListForm::addRecord() {
+void BoxListForm::addRecord()
+{
     restoreListState();
     // 添加 pressed by hand starts afresh; after a good scan the refusal is over anyway.
     m_refused = false;
@@ -81,7 +86,8 @@ void BoxListForm::addRecord() {
         ->setFocus();
 }
 
-void BoxListForm::enterIn(const QString &name) {
+void BoxListForm::enterIn(const QString &name)
+{
     if (m_member.kind == Kind::Sweep) {
         if (name == QLatin1String("suiEdit2")) {
             edit(QStringLiteral("suiEdit4"))->setFocus();
@@ -110,7 +116,8 @@ void BoxListForm::enterIn(const QString &name) {
         m_controls.value(m_member.enterOrder.first())->setFocus();
 }
 
-bool BoxListForm::eventFilter(QObject *watched, QEvent *event) {
+bool BoxListForm::eventFilter(QObject *watched, QEvent *event)
+{
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -126,7 +133,8 @@ bool BoxListForm::eventFilter(QObject *watched, QEvent *event) {
 
 // --- a clicked row ---
 
-QString BoxListForm::listed(int row, const QString &column, bool *found) {
+QString BoxListForm::listed(int row, const QString &column, bool *found)
+{
     WindowedListModel *list = DM().qryOpenDs();
     const int index = list->record().indexOf(column);
     *found = index >= 0;
@@ -138,7 +146,8 @@ QString BoxListForm::listed(int row, const QString &column, bool *found) {
     return list->index(row, index).data().toString().trimmed();
 }
 
-void BoxListForm::loadClickedRow(int row) {
+void BoxListForm::loadClickedRow(int row)
+{
     restoreListState();
     bool found = false;
     const QString key = listed(row, m_member.keyColumn, &found);
@@ -167,7 +176,8 @@ void BoxListForm::loadClickedRow(int row) {
     query.finish();
 }
 
-void BoxListForm::loadRow(const QSqlQuery &row) {
+void BoxListForm::loadRow(const QSqlQuery &row)
+{
     const QSqlRecord record = row.record();
     for (const Edit &e : m_member.edits) {
         QString text = record.indexOf(e.column) >= 0 ? row.value(e.column).toString() : QString();
@@ -190,7 +200,8 @@ void BoxListForm::loadRow(const QSqlQuery &row) {
 
 // --- 删除 ---
 
-void BoxListForm::deleteRecord() {
+void BoxListForm::deleteRecord()
+{
     restoreListState();
     const QString key = edit(QStringLiteral("suiEdit3"))->text().trimmed();
     if (key.isEmpty()) {
@@ -215,7 +226,8 @@ void BoxListForm::deleteRecord() {
         FormStatements::nothingDeleted(this);
 }
 
-bool BoxListForm::passesChecks() {
+bool BoxListForm::passesChecks()
+{
     if (m_member.period && ui->dtpDateTo->date() < ui->dtpDateFr->date()) {
         MessageLayer::show(this, QString(), QStringLiteral("请注意起始时间不能大于截止时间！"),
                            MessageLayer::Icon::Critical, QMessageBox::Ok);
@@ -261,7 +273,8 @@ bool BoxListForm::passesChecks() {
     return true;
 }
 
-Values BoxListForm::storedValues(bool changing) const {
+Values BoxListForm::storedValues(bool changing) const
+{
     Values values;
     for (const Edit &e : m_member.edits) {
         // A change never writes the stored key: the clicked row keeps it.
@@ -288,7 +301,8 @@ Values BoxListForm::storedValues(bool changing) const {
     return values;
 }
 
-void BoxListForm::save() {
+void BoxListForm::save()
+{
     restoreListState();
     m_saved = false;
     if (m_member.kind == Kind::Shipment)
@@ -297,7 +311,8 @@ void BoxListForm::save() {
         saveStandard();
 }
 
-void BoxListForm::saveStandard() {
+void BoxListForm::saveStandard()
+{
     if (!passesChecks())
         return;
     const QString key = edit(QStringLiteral("suiEdit3"))->text().trimmed();
@@ -321,7 +336,8 @@ void BoxListForm::saveStandard() {
 // A scan is one transaction: the look-up of the box's open pairing, the row and its log row are stored
 // together or not at all, and the write lock is taken first, waiting for another station as a save does.
 // The list then takes the new row without counting the table again.
-void BoxListForm::saveScan(const QString &key) {
+void BoxListForm::saveScan(const QString &key)
+{
     const bool changing = !key.isEmpty();
     const QString failedText = QStringLiteral("保存失败，数据没有写入数据库！");
     ReservingTransaction transaction(DM().mainConnect());
@@ -343,15 +359,16 @@ void BoxListForm::saveScan(const QString &key) {
             return;
         }
         if (replaced)
-            changed = FormStatements::exec(
-                replaceOpenPairing(box, valueOf(QStringLiteral("suiEdit4")).trimmed(), Shared().CurOpNo, today()));
+            changed = FormStatements::exec(replaceOpenPairing(
+                box, valueOf(QStringLiteral("suiEdit4")).trimmed(), Shared().CurOpNo, today()));
     }
     if (!replaced) {
         const Values values = storedValues(changing);
         changed = FormStatements::exec(changing ? updateStatement(m_member, values, keyValue(m_member, key))
                                                 : insertStatement(m_member, values));
         // The log row belongs to the scan: without it the scan is not stored either.
-        if (changed > 0 && !WriteOperateLog(changing ? QStringLiteral("0410") : QStringLiteral("0409"), QString()))
+        if (changed > 0 &&
+            !WriteOperateLog(changing ? QStringLiteral("0410") : QStringLiteral("0409"), QString()))
             changed = -1;
     }
     if (changed > 0 && transaction.commit(&error)) {
@@ -369,7 +386,8 @@ void BoxListForm::saveScan(const QString &key) {
         warn(failedText + error, replaced ? edit(QStringLiteral("suiEdit4")) : nullptr);
 }
 
-void BoxListForm::saveShipment() {
+void BoxListForm::saveShipment()
+{
     if (!passesChecks())
         return;
     const QString note = valueOf(QStringLiteral("suiEdit2")).trimmed();
@@ -407,7 +425,8 @@ void BoxListForm::saveShipment() {
     relist();
 }
 
-void BoxListForm::saved(int changed, bool inserted) {
+void BoxListForm::saved(int changed, bool inserted)
+{
     if (changed < 0) {
         warn(QStringLiteral("保存失败，数据没有写入数据库！"), nullptr);
         return;
@@ -425,13 +444,15 @@ void BoxListForm::saved(int changed, bool inserted) {
 // --- the scanner ---
 
 // A refused label stays in its edit, selected, so the next scan replaces it.
-void BoxListForm::scanned(QLineEdit *line, const QString &problem) {
+void BoxListForm::scanned(QLineEdit *line, const QString &problem)
+{
     m_refused = true;
     warn(problem, line);
     line->selectAll();
 }
 
-bool BoxListForm::convertLabel(QLineEdit *line, const QString &what, const QString &wrongPrefix) {
+bool BoxListForm::convertLabel(QLineEdit *line, const QString &what, const QString &wrongPrefix)
+{
     const BoxLabel::Reading reading =
         BoxLabel::readLabel(line->text(), BoxLabel::BoxLabelPrefix(), what, wrongPrefix);
     if (!reading.note) {
@@ -442,7 +463,8 @@ bool BoxListForm::convertLabel(QLineEdit *line, const QString &what, const QStri
     return true;
 }
 
-void BoxListForm::saveStandardBoxScan() {
+void BoxListForm::saveStandardBoxScan()
+{
     QLineEdit *label = edit(QStringLiteral("suiEdit4"));
     const QString text = label->text().trimmed();
     if (text.isEmpty())
@@ -463,7 +485,8 @@ void BoxListForm::saveStandardBoxScan() {
         addRecord();
 }
 
-void BoxListForm::takeBoxLabel() {
+void BoxListForm::takeBoxLabel()
+{
     QLineEdit *box = edit(QStringLiteral("suiEdit2"));
     const bool label = box->text().trimmed().size() > BoxLabel::PlainLength;
     if (label && !convertLabel(box, QStringLiteral("箱号"), QStringLiteral("箱号扫描输入错，请重新输入!")))
@@ -482,7 +505,8 @@ void BoxListForm::takeBoxLabel() {
     edit(QStringLiteral("suiEdit4"))->selectAll();
 }
 
-void BoxListForm::saveProductScan() {
+void BoxListForm::saveProductScan()
+{
     if (edit(QStringLiteral("suiEdit4"))->text().trimmed().isEmpty())
         return;
     save();

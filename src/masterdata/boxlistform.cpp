@@ -14,9 +14,9 @@
 #include "masterdata/boxlabel.h"
 #include "masterdata/entrylimits.h"
 #include "masterdata/formstatements.h"
-#include "platform/windowedlistmodel.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,10 +41,12 @@ const QString KFrom = QStringLiteral("dtpDateFr");
 const QString KTo = QStringLiteral("dtpDateTo");
 
 // Digits, Backspace and Enter only; anything else is refused with a message.
-class DigitsOnly : public QObject {
+class DigitsOnly : public QObject
+{
 public:
     using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -61,7 +63,8 @@ public:
 } // namespace
 
 BoxListForm::BoxListForm(const Member &member, QWidget *parent)
-    : QDialog(parent), m_member(member), ui(std::make_unique<Ui::BoxListForm>()) {
+    : QDialog(parent), m_member(member), ui(std::make_unique<Ui::BoxListForm>())
+{
     ui->setupUi(this);
     setObjectName(member.objectName());
     setWindowTitle(member.caption);
@@ -103,7 +106,8 @@ BoxListForm::BoxListForm(const Member &member, QWidget *parent)
 
 BoxListForm::~BoxListForm() = default;
 
-void BoxListForm::buildEdits() {
+void BoxListForm::buildEdits()
+{
     int row = 0;
     for (const Edit &e : m_member.edits) {
         auto *label = new QLabel(e.label, this);
@@ -160,37 +164,47 @@ void BoxListForm::buildEdits() {
         connect(edit(m_member.nameFill->source), &QLineEdit::textChanged, this, &BoxListForm::fillName);
 }
 
-QLineEdit *BoxListForm::edit(const QString &name) const {
+QLineEdit *BoxListForm::edit(const QString &name) const
+{
     return qobject_cast<QLineEdit *>(m_controls.value(name));
 }
 
-QComboBox *BoxListForm::combo(const QString &name) const {
+QComboBox *BoxListForm::combo(const QString &name) const
+{
     return qobject_cast<QComboBox *>(m_controls.value(name));
 }
 
-QTableView *BoxListForm::grid() const {
+QTableView *BoxListForm::grid() const
+{
     return ui->suiDBGrid1;
 }
-QToolButton *BoxListForm::button(const char *name) const {
+QToolButton *BoxListForm::button(const char *name) const
+{
     return findChild<QToolButton *>(QLatin1String(name));
 }
-QDateEdit *BoxListForm::dateFrom() const {
+QDateEdit *BoxListForm::dateFrom() const
+{
     return ui->dtpDateFr;
 }
-QDateEdit *BoxListForm::dateTo() const {
+QDateEdit *BoxListForm::dateTo() const
+{
     return ui->dtpDateTo;
 }
-QCheckBox *BoxListForm::switchBox() const {
+QCheckBox *BoxListForm::switchBox() const
+{
     return ui->Cbqy;
 }
-QLabel *BoxListForm::statusLine() const {
+QLabel *BoxListForm::statusLine() const
+{
     return ui->Label_status;
 }
-QLabel *BoxListForm::countPanel() const {
+QLabel *BoxListForm::countPanel() const
+{
     return ui->suiPanel1;
 }
 
-QString BoxListForm::valueOf(const QString &name) const {
+QString BoxListForm::valueOf(const QString &name) const
+{
     const Edit *e = m_member.edit(name);
     if (e && e->kind == EditKind::Radio)
         return m_absolute->isChecked() ? QStringLiteral("W") : QStringLiteral("P");
@@ -201,7 +215,8 @@ QString BoxListForm::valueOf(const QString &name) const {
     return QString();
 }
 
-void BoxListForm::setValue(const QString &name, const QString &text) {
+void BoxListForm::setValue(const QString &name, const QString &text)
+{
     const Edit *e = m_member.edit(name);
     if (e && e->kind == EditKind::Radio) {
         const bool absolute = text.trimmed().compare(QLatin1String("W"), Qt::CaseInsensitive) == 0;
@@ -213,7 +228,8 @@ void BoxListForm::setValue(const QString &name, const QString &text) {
     }
 }
 
-void BoxListForm::centre() {
+void BoxListForm::centre()
+{
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -221,7 +237,8 @@ void BoxListForm::centre() {
     }
 }
 
-void BoxListForm::warn(const QString &text, QWidget *focus) {
+void BoxListForm::warn(const QString &text, QWidget *focus)
+{
     if (m_member.scan()) {
         // A scanner keeps typing: a message box would swallow the next label, so the scan forms say
         // it on the form itself.
@@ -234,13 +251,15 @@ void BoxListForm::warn(const QString &text, QWidget *focus) {
         focus->setFocus();
 }
 
-void BoxListForm::inform(const QString &text) {
+void BoxListForm::inform(const QString &text)
+{
     MessageLayer::show(this, KCaption, text, MessageLayer::Icon::Information, QMessageBox::Yes);
 }
 
 // --- creating and showing ---
 
-void BoxListForm::setUpList() {
+void BoxListForm::setUpList()
+{
     SharedState &s = Shared();
     s.CurTableName = m_member.table;
     s.CurKeyColumn = m_member.keyColumn;
@@ -269,7 +288,8 @@ void BoxListForm::setUpList() {
         relist();
 }
 
-void BoxListForm::prepareOnShow() {
+void BoxListForm::prepareOnShow()
+{
     restoreListState();
     showSwitch();
     if (!m_member.showFocus.isEmpty())
@@ -278,18 +298,21 @@ void BoxListForm::prepareOnShow() {
         ui->Label_status->setText(BoxLabel::notConfiguredMessage());
 }
 
-void BoxListForm::showEvent(QShowEvent *event) {
+void BoxListForm::showEvent(QShowEvent *event)
+{
     QDialog::showEvent(event);
     if (!event->spontaneous())
         prepareOnShow();
 }
 
-void BoxListForm::resizeEvent(QResizeEvent *event) {
+void BoxListForm::resizeEvent(QResizeEvent *event)
+{
     QDialog::resizeEvent(event);
     centre();
 }
 
-void BoxListForm::showSwitch() {
+void BoxListForm::showSwitch()
+{
     if (m_member.switchCode.isEmpty())
         return;
     QSqlQuery *q =
@@ -305,7 +328,8 @@ void BoxListForm::showSwitch() {
     ui->Cbqy->setText(ui->Cbqy->isChecked() ? QStringLiteral("启用") : QStringLiteral("暂停"));
 }
 
-void BoxListForm::storeSwitch() {
+void BoxListForm::storeSwitch()
+{
     if (!m_member.switchEditable)
         return;
     restoreListState();
@@ -326,12 +350,14 @@ void BoxListForm::storeSwitch() {
 
 // --- the list ---
 
-void BoxListForm::takeListColumns() {
+void BoxListForm::takeListColumns()
+{
     m_columnNames = Shared().ListColumnNames;
     m_columnCaptions = Shared().ListColumnCaptions;
 }
 
-void BoxListForm::restoreListState() {
+void BoxListForm::restoreListState()
+{
     SharedState &s = Shared();
     s.CurTableName = m_member.table;
     s.CurKeyColumn = m_member.keyColumn;
@@ -342,14 +368,16 @@ void BoxListForm::restoreListState() {
     s.ListColumnCaptions = m_columnCaptions;
 }
 
-void BoxListForm::relist() {
+void BoxListForm::relist()
+{
     restoreListState();
     OpenCaptionedSelectWhere(DM().qryOpenDs());
 }
 
 // A stored scan joins the list where the newest rows are; a list that shows another selection (the
 // empty one the form opens with, a search's) is opened again on the whole table.
-void BoxListForm::listStoredScan(bool inserted) {
+void BoxListForm::listStoredScan(bool inserted)
+{
     WindowedListModel *list = DM().qryOpenDs();
     if (m_wholeList.isEmpty() || list->statement() != m_wholeList) {
         relistWindow();
@@ -363,7 +391,8 @@ void BoxListForm::listStoredScan(bool inserted) {
     showCount();
 }
 
-void BoxListForm::relistWindow() {
+void BoxListForm::relistWindow()
+{
     if (m_member.period) {
         const BoundStatement window =
             periodWindow(ui->dtpDateFr->date().toString(QStringLiteral("yyyy-MM-dd")),
@@ -381,7 +410,8 @@ void BoxListForm::relistWindow() {
 
 // The scan just stored is the newest row: at the end of the list, or at its top once 刷新 has
 // turned the order round.
-void BoxListForm::showNewest() {
+void BoxListForm::showNewest()
+{
     WindowedListModel *list = DM().qryOpenDs();
     if (list->rowCount() == 0)
         return;
@@ -394,13 +424,14 @@ void BoxListForm::showNewest() {
 
 // The table is counted when the form lists it anew (opening, 刷新, a deletion); the scans made here are
 // added to that count as they are stored.
-void BoxListForm::showCount() {
+void BoxListForm::showCount()
+{
     if (m_member.kind != Kind::Sweep)
         return;
     if (!m_tableCount) {
         try {
-            m_tableCount =
-                GetFirstFieldText(QStringLiteral(" SELECT count(*) as 合计  FROM t_boxsweep_t  ")).toLongLong();
+            m_tableCount = GetFirstFieldText(QStringLiteral(" SELECT count(*) as 合计  FROM t_boxsweep_t  "))
+                               .toLongLong();
         } catch (const DbError &) {
             return;
         }
@@ -408,7 +439,8 @@ void BoxListForm::showCount() {
     ui->suiPanel1->setText(QStringLiteral("合计:") + QString::number(*m_tableCount) + QStringLiteral("  条"));
 }
 
-void BoxListForm::refreshList() {
+void BoxListForm::refreshList()
+{
     if (m_member.scan())
         m_where.clear();
     if (m_member.kind == Kind::Sweep)
@@ -416,7 +448,8 @@ void BoxListForm::refreshList() {
     relistWindow();
 }
 
-void BoxListForm::findRecords() {
+void BoxListForm::findRecords()
+{
     restoreListState();
     if (m_member.find == Find::ConditionGrid)
         ShowConditionGrid(this);
@@ -424,7 +457,8 @@ void BoxListForm::findRecords() {
         ShowFindDialog(this);
 }
 
-void BoxListForm::chooseColumns() {
+void BoxListForm::chooseColumns()
+{
     restoreListState();
     ShowColumnChooser(this);
     // The chosen columns are this form's from now on; its own selection stays.
@@ -432,14 +466,16 @@ void BoxListForm::chooseColumns() {
         takeListColumns();
 }
 
-void BoxListForm::importFile() {
+void BoxListForm::importFile()
+{
     if (!m_member.import)
         return;
     ShowBoxImport(*m_member.import, this);
     relistWindow();
 }
 
-int ShowBoxListForm(QWidget *parent, const QString &formClass) {
+int ShowBoxListForm(QWidget *parent, const QString &formClass)
+{
     const Member *member = memberOf(formClass);
     if (!member)
         return QDialog::Rejected;

@@ -30,7 +30,8 @@ class BoxListForm;
 //
 // The condition grid and the column chooser leave the process-wide list state on other tables, so
 // every handler first puts back this form's own table, key, selection, order and columns.
-class BoxListForm : public QDialog, public RecordToolBar {
+class BoxListForm : public QDialog, public RecordToolBar
+{
     Q_OBJECT
 public:
     explicit BoxListForm(const BoxList::Member &member, QWidget *parent = nullptr);
@@ -41,13 +42,13 @@ public:
     void setUpList();
     void prepareOnShow();
     void loadClickedRow(int row);
-    void importFile();  // 导入
-    void refreshList(); // 刷新
-    void findRecords(); // 查找
+    void importFile();    // 导入
+    void refreshList();   // 刷新
+    void findRecords();   // 查找
     void chooseColumns(); // 刷选
-    void addRecord();  // 添加
+    void addRecord();     // 添加
     void deleteRecord();  // 删除
-    void save();  // 保存
+    void save();          // 保存
     void storeSwitch();
     // Enter in the control of that object name (an edit or a date picker).
     void enterIn(const QString &name);

@@ -1,11 +1,12 @@
-#include "frame/settingcodes.h"
 #include "masterdata/boxlistmembers.h"
+#include "frame/settingcodes.h"
 
 namespace BoxList {
 
 namespace {
 
-Edit text(const char *name, const char *column, const char *label, int maxLength, const char *required = "") {
+Edit text(const char *name, const char *column, const char *label, int maxLength, const char *required = "")
+{
     return {QString::fromUtf8(name),
             QString::fromUtf8(column),
             QString::fromUtf8(column),
@@ -15,7 +16,8 @@ Edit text(const char *name, const char *column, const char *label, int maxLength
             QString::fromUtf8(required)};
 }
 
-Edit number(const char *name, const char *column, const char *label, const char *required) {
+Edit number(const char *name, const char *column, const char *label, const char *required)
+{
     return {QString::fromUtf8(name),
             QString::fromUtf8(column),
             QString::fromUtf8(column),
@@ -25,7 +27,8 @@ Edit number(const char *name, const char *column, const char *label, const char 
             QString::fromUtf8(required)};
 }
 
-Edit shown(const char *name, const char *column, const char *label) {
+Edit shown(const char *name, const char *column, const char *label)
+{
     return {QString::fromUtf8(name),
             QString::fromUtf8(column),
             QString(),
@@ -35,7 +38,8 @@ Edit shown(const char *name, const char *column, const char *label) {
             QString()};
 }
 
-QStringList names(std::initializer_list<const char *> list) {
+QStringList names(std::initializer_list<const char *> list)
+{
     QStringList out;
     for (const char *n : list)
         out << QString::fromUtf8(n);
@@ -45,7 +49,8 @@ QStringList names(std::initializer_list<const char *> list) {
 const QString KFrom = QStringLiteral("dtpDateFr");
 const QString KTo = QStringLiteral("dtpDateTo");
 
-QList<Member> build() {
+QList<Member> build()
+{
     QList<Member> list;
 
     Member m;
@@ -296,24 +301,28 @@ QList<Member> build() {
 
 } // namespace
 
-int Member::editIndex(const QString &name) const {
+int Member::editIndex(const QString &name) const
+{
     for (int i = 0; i < edits.size(); ++i)
         if (edits.at(i).name == name)
             return i;
     return -1;
 }
 
-const Edit *Member::edit(const QString &name) const {
+const Edit *Member::edit(const QString &name) const
+{
     const int i = editIndex(name);
     return i < 0 ? nullptr : &edits.at(i);
 }
 
-const QList<Member> &members() {
+const QList<Member> &members()
+{
     static const QList<Member> list = build();
     return list;
 }
 
-const Member *memberOf(const QString &formClass) {
+const Member *memberOf(const QString &formClass)
+{
     for (const Member &m : members())
         if (m.formClass == formClass)
             return &m;

@@ -21,7 +21,8 @@ enum class EditKind {
     Radio    // 误差类型: 'W' or 'P'
 };
 
-struct Edit {
+struct Edit
+{
     QString name;   // object name: suiEdit2
     QString column; // the listed column a click fills it from
     QString store;  // the stored column; empty: never written
@@ -44,13 +45,15 @@ enum class Kind {
 enum class Find { Dialog, ConditionGrid };
 
 // Fills `target` whenever `source` changes: a product's or an employee's name.
-struct NameFill {
+struct NameFill
+{
     QString source;
     QString target;
     bool employee = false;
 };
 
-struct Member {
+struct Member
+{
     QString formClass; // Tfmbzszlsz
     QString caption;
     QString table;      // listed

@@ -6,7 +6,8 @@ namespace BoxList {
 
 namespace {
 
-QString markers(int count) {
+QString markers(int count)
+{
     QStringList list;
     for (int i = 0; i < count; ++i)
         list << QStringLiteral("?");
@@ -17,7 +18,8 @@ const QString KSecondKey = QStringLiteral("产品编号");
 
 } // namespace
 
-QVariant keyValue(const Member &member, const QString &text) {
+QVariant keyValue(const Member &member, const QString &text)
+{
     if (member.textKey)
         return text.trimmed();
     bool ok = false;
@@ -25,7 +27,8 @@ QVariant keyValue(const Member &member, const QString &text) {
     return ok ? QVariant(n) : QVariant(text.trimmed());
 }
 
-BoundStatement rowStatement(const Member &member, const QVariant &key, const QVariant &secondKey) {
+BoundStatement rowStatement(const Member &member, const QVariant &key, const QVariant &secondKey)
+{
     BoundStatement s{QStringLiteral("select * from ") + member.table + QStringLiteral("  where  ") +
                          member.keyColumn + QStringLiteral("=?"),
                      {key}};
@@ -37,7 +40,8 @@ BoundStatement rowStatement(const Member &member, const QVariant &key, const QVa
 }
 
 BoundStatement updateStatement(const Member &member, const Values &values, const QVariant &key,
-                               const QVariant &secondKey) {
+                               const QVariant &secondKey)
+{
     QStringList sets;
     BoundStatement s;
     for (const auto &[column, value] : values) {
@@ -54,7 +58,8 @@ BoundStatement updateStatement(const Member &member, const Values &values, const
     return s;
 }
 
-BoundStatement insertStatement(const Member &member, const Values &values) {
+BoundStatement insertStatement(const Member &member, const Values &values)
+{
     QStringList columns;
     BoundStatement s;
     for (const auto &[column, value] : values) {
@@ -67,17 +72,20 @@ BoundStatement insertStatement(const Member &member, const Values &values) {
     return s;
 }
 
-BoundStatement deleteStatement(const Member &member, const QVariant &key) {
+BoundStatement deleteStatement(const Member &member, const QVariant &key)
+{
     return {QStringLiteral("delete from ") + member.storeTable + QStringLiteral(" where ") + member.storeKey +
                 QStringLiteral("=?"),
             {key}};
 }
 
-BoundStatement periodWindow(const QString &from, const QString &to) {
+BoundStatement periodWindow(const QString &from, const QString &to)
+{
     return {QStringLiteral("where 起始时间>=? and 结束时间<=?"), {from, to}};
 }
 
-std::optional<QString> unitWeightText(const QString &totalWeight, const QString &quantity, bool changing) {
+std::optional<QString> unitWeightText(const QString &totalWeight, const QString &quantity, bool changing)
+{
     bool weightOk = false;
     bool quantityOk = false;
     const double weight = totalWeight.trimmed().toDouble(&weightOk);
@@ -90,19 +98,22 @@ std::optional<QString> unitWeightText(const QString &totalWeight, const QString 
     return BoxCheckTables::plainDecimalText(unit);
 }
 
-BoundStatement openPairingCount(const QString &turnoverBox) {
+BoundStatement openPairingCount(const QString &turnoverBox)
+{
     return {QStringLiteral("select count(*) from t_boxsweep_t where 周转箱箱号=? and 标志=?"),
             {turnoverBox, QStringLiteral("0")}};
 }
 
 BoundStatement replaceOpenPairing(const QString &turnoverBox, const QString &standardBox, const QString &opNo,
-                                  const QString &date) {
+                                  const QString &date)
+{
     return {QStringLiteral(
                 "update t_boxsweep_t set 标准箱箱号=?,扫描人员=?,扫描时间=? where 周转箱箱号=? and 标志=?"),
             {standardBox, opNo, date, turnoverBox, QStringLiteral("0")}};
 }
 
-BoundStatement standardBoxWeight(const QString &boxType) {
+BoundStatement standardBoxWeight(const QString &boxType)
+{
     return {QStringLiteral("select 重量 from t_standard_set_t where 空箱型号=?"), {boxType}};
 }
 

@@ -14,8 +14,8 @@
 #include "frame/sharedstate.h"
 #include "masterdata/dictionarystatements.h"
 #include "masterdata/entrylimits.h"
-#include "masterdata/goodsspecpanel.h"
 #include "masterdata/formstatements.h"
+#include "masterdata/goodsspecpanel.h"
 #include "platform/apperror.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
@@ -54,10 +54,10 @@ DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
     buildEntryPanel();
 
     bindRecordToolBar<DictionaryForm>(this, ui->suiDBGrid1,
-                                      {&QDialog::accept, &DictionaryForm::refreshList, &DictionaryForm::findRecords,
-                                       &DictionaryForm::chooseColumns, &DictionaryForm::addRecord,
-                                       &DictionaryForm::editRecord, &DictionaryForm::deleteRecord,
-                                       &DictionaryForm::save});
+                                      {&QDialog::accept, &DictionaryForm::refreshList,
+                                       &DictionaryForm::findRecords, &DictionaryForm::chooseColumns,
+                                       &DictionaryForm::addRecord, &DictionaryForm::editRecord,
+                                       &DictionaryForm::deleteRecord, &DictionaryForm::save});
     bindHandlers<DictionaryForm>(this, {{"ToolButton3", &DictionaryForm::exportList}});
     connect(ui->suiDBGrid1, &QTableView::clicked, this,
             [this](const QModelIndex &index) { loadClickedRow(index.row()); });
@@ -98,7 +98,8 @@ void DictionaryForm::buildEntryPanel()
     if (m_member.kind != Kind::GoodsName)
         return;
     const int name = m_member.fieldIndex(QStringLiteral("品名"));
-    m_specs = new GoodsSpecPanel(m_fields.at(name), m_fields.at(m_member.fieldIndex(QStringLiteral("助记符"))), this);
+    m_specs = new GoodsSpecPanel(m_fields.at(name),
+                                 m_fields.at(m_member.fieldIndex(QStringLiteral("助记符"))), this);
     auto *toggle = new QPushButton(QStringLiteral("规格---"), this);
     toggle->setObjectName(QStringLiteral("Button1"));
     toggle->setAutoDefault(false);
@@ -176,7 +177,8 @@ void DictionaryForm::relabel()
 {
     QSqlQuery &query = DM().adqRead();
     for (int i = 0; i < m_member.fields.size(); ++i) {
-        const BoundStatement statement = ListStatements::caption(m_member.table, m_member.fields.at(i).column);
+        const BoundStatement statement =
+            ListStatements::caption(m_member.table, m_member.fields.at(i).column);
         if (!FormStatements::open(query, statement, this))
             return;
         QStringList captions;
@@ -235,15 +237,16 @@ void DictionaryForm::chooseColumns()
 void DictionaryForm::exportList()
 {
     QString filter;
-    const QString chosen = MessageLayer::getSaveFileName(this, QStringLiteral("导出"), {}, GridExport::filterString(), &filter);
+    const QString chosen =
+        MessageLayer::getSaveFileName(this, QStringLiteral("导出"), {}, GridExport::filterString(), &filter);
     if (chosen.isEmpty())
         return;
     const GridExport::Format format = GridExport::formatForFilter(filter).value_or(GridExport::Format::Xls);
     QString error;
     bool cancelled = false;
-    if (!ExportListWithProgress(this, *DM().qryOpenDs(), GridExport::fileNameFor(chosen, format), format, &error,
-                                &cancelled)
-        && !cancelled)
+    if (!ExportListWithProgress(this, *DM().qryOpenDs(), GridExport::fileNameFor(chosen, format), format,
+                                &error, &cancelled) &&
+        !cancelled)
         warn(QStringLiteral("导出失败：") + error, nullptr);
 }
 
@@ -258,7 +261,8 @@ QString DictionaryForm::listedKey(int row, bool *found)
         // This member's key column may be captioned otherwise: its caption names the list column.
         QSqlQuery &query = DM().adqRead();
         const BoundStatement keyCaption{
-            QStringLiteral("select jdzwmc,xh from dict_sz  where bz='√' and jdywmc=?   and  bm=? order by xh"),
+            QStringLiteral(
+                "select jdzwmc,xh from dict_sz  where bz='√' and jdywmc=?   and  bm=? order by xh"),
             {m_member.keyColumn, m_member.table}};
         if (!FormStatements::open(query, keyCaption, this))
             return {};
@@ -271,7 +275,9 @@ QString DictionaryForm::listedKey(int row, bool *found)
     const int index = list->record().indexOf(column);
     if (index < 0) {
         if (!m_member.keyFromCaption)
-            MessageLayer::error(this, KCaption, QStringLiteral("qryOpenDs: Field '") + column + QStringLiteral("' not found"));
+            MessageLayer::error(this, KCaption,
+                                QStringLiteral("qryOpenDs: Field '") + column +
+                                    QStringLiteral("' not found"));
         return {};
     }
     *found = true;
@@ -297,7 +303,8 @@ bool DictionaryForm::loadRow(const QString &key)
         return false;
     const bool hasRow = query.next();
     for (int i = 0; i < m_fields.size(); ++i)
-        EntryLimits::showWhole(m_fields.at(i), hasRow ? query.value(m_member.fields.at(i).column).toString() : QString(),
+        EntryLimits::showWhole(m_fields.at(i),
+                               hasRow ? query.value(m_member.fields.at(i).column).toString() : QString(),
                                m_member.fields.at(i).maxLength);
     ui->Edit_key->setText(hasRow ? key : QString());
     m_loadedAsk = hasRow ? query.value(m_member.deleteAskColumn).toString() : QString();
@@ -428,12 +435,13 @@ bool DictionaryForm::overwriteAllowed()
 {
     const QString loaded = ui->Edit_key->text();
     const QString typed = m_fields.first()->text();
-    if (m_member.changeBy != ChangeBy::KeyField || loaded.trimmed().isEmpty()
-        || typed.compare(loaded, Qt::CaseInsensitive) == 0)
+    if (m_member.changeBy != ChangeBy::KeyField || loaded.trimmed().isEmpty() ||
+        typed.compare(loaded, Qt::CaseInsensitive) == 0)
         return true;
     const QString nameColumn = m_member.fields.value(1).column;
     // A row named as stored: its key and its name.
-    struct Named {
+    struct Named
+    {
         bool exists = false;
         QString key, name;
     };
@@ -472,8 +480,9 @@ void DictionaryForm::saveStandard()
     if (!passesChecks() || !overwriteAllowed())
         return;
     const bool inserting = ui->Edit_key->text().trimmed().isEmpty();
-    const BoundStatement statement = inserting ? insertStatement(m_member, fieldTexts())
-                                               : updateStatement(m_member, fieldTexts(), ui->Edit_key->text());
+    const BoundStatement statement = inserting
+                                         ? insertStatement(m_member, fieldTexts())
+                                         : updateStatement(m_member, fieldTexts(), ui->Edit_key->text());
     saved(FormStatements::exec(statement), inserting);
     refreshList();
 }
@@ -503,8 +512,9 @@ void DictionaryForm::saveReason()
         warn(QStringLiteral("编码不能重复录入，请查对!"), code);
         return;
     }
-    const BoundStatement statement = inserting ? insertStatement(m_member, fieldTexts())
-                                               : updateStatement(m_member, fieldTexts(), ui->Edit_key->text());
+    const BoundStatement statement = inserting
+                                         ? insertStatement(m_member, fieldTexts())
+                                         : updateStatement(m_member, fieldTexts(), ui->Edit_key->text());
     saved(FormStatements::exec(statement), inserting);
     refreshList();
 }
@@ -531,9 +541,10 @@ void DictionaryForm::deleteRecord()
 {
     const QString loaded = ui->Edit_key->text();
     if (loaded.trimmed().isEmpty()) {
-        inform(m_member.kind == Kind::Reason
-                   ? QStringLiteral("对不起，请您先选中要删除的记录！")
-                   : QStringLiteral("对不起，请您先查找并选中要删除的数据记录，然后点删除按钮进行删除数据！"));
+        inform(
+            m_member.kind == Kind::Reason
+                ? QStringLiteral("对不起，请您先选中要删除的记录！")
+                : QStringLiteral("对不起，请您先查找并选中要删除的数据记录，然后点删除按钮进行删除数据！"));
         return;
     }
     if (!MessageLayer::question(this, KCaption, deleteQuestion(m_member, m_loadedAsk)))

@@ -33,14 +33,14 @@ public:
     void setUpList();
     void applyRights();
     void loadClickedRow(int row);
-    void exportList();  // 导出
-    void refreshList(); // 刷新
-    void findRecords(); // 查找
+    void exportList();    // 导出
+    void refreshList();   // 刷新
+    void findRecords();   // 查找
     void chooseColumns(); // 筛选 (刷选)
-    void addRecord();  // 添加
+    void addRecord();     // 添加
     void deleteRecord();  // 删除
-    void editRecord();  // 修改
-    void save();  // 保存
+    void editRecord();    // 修改
+    void save();          // 保存
     // Enter in the field at `index` of the member's Enter order.
     void advanceFromField(int index);
 

@@ -18,9 +18,11 @@ Field text(const QString &column, int maxLength = 0)
 // 助记符, 地址, 联系人, then 电话 to 备注; the members that limit their entries limit these six to 10.
 QList<Field> contactBlock(int limit)
 {
-    return {text(QStringLiteral("助记符")), text(QStringLiteral("地址")),      text(QStringLiteral("联系人")),
-            text(QStringLiteral("电话"), limit), text(QStringLiteral("Email"), limit), text(QStringLiteral("开户行"), limit),
-            text(QStringLiteral("帐号"), limit), text(QStringLiteral("税号"), limit),  text(QStringLiteral("备注"), limit)};
+    return {text(QStringLiteral("助记符")),       text(QStringLiteral("地址")),
+            text(QStringLiteral("联系人")),       text(QStringLiteral("电话"), limit),
+            text(QStringLiteral("Email"), limit), text(QStringLiteral("开户行"), limit),
+            text(QStringLiteral("帐号"), limit),  text(QStringLiteral("税号"), limit),
+            text(QStringLiteral("备注"), limit)};
 }
 
 Check field(const QString &column)
@@ -129,8 +131,12 @@ QList<Member> build()
     m.table = QStringLiteral("Dict_Car");
     m.keyColumn = plate;
     m.rightCode = FunctionRight::DriversAndVehicles;
-    m.fields = {text(plate, 10),        text(QStringLiteral("执行标准")), text(mnemonic),
-                text(QStringLiteral("身份证")), text(QStringLiteral("电话"), 10), text(QStringLiteral("备注"), 10)};
+    m.fields = {text(plate, 10),
+                text(QStringLiteral("执行标准")),
+                text(mnemonic),
+                text(QStringLiteral("身份证")),
+                text(QStringLiteral("电话"), 10),
+                text(QStringLiteral("备注"), 10)};
     m.checks = {field(plate), KDup, field(QStringLiteral("执行标准")), field(mnemonic)};
     m.deleteAskColumn = plate;
     m.deleteAskSuffix = record;
@@ -143,8 +149,8 @@ QList<Member> build()
     m.table = QStringLiteral("Dict_FHRY");
     m.keyColumn = plate;
     m.rightCode = FunctionRight::Dispatchers;
-    m.fields = {text(plate, 10), text(QStringLiteral("发货人")), text(mnemonic), text(QStringLiteral("电话"), 10),
-                text(QStringLiteral("备注"), 10)};
+    m.fields = {text(plate, 10), text(QStringLiteral("发货人")), text(mnemonic),
+                text(QStringLiteral("电话"), 10), text(QStringLiteral("备注"), 10)};
     m.checks = {field(plate), KDup, field(QStringLiteral("发货人")), field(mnemonic)};
     m.deleteAskColumn = plate;
     m.deleteAskSuffix = record;
@@ -158,8 +164,8 @@ QList<Member> build()
     m.table = QStringLiteral("Dict_shry");
     m.keyColumn = code;
     m.rightCode = FunctionRight::Receivers;
-    m.fields = {text(code, 10), text(QStringLiteral("执行标准")), text(mnemonic), text(QStringLiteral("电话"), 10),
-                text(QStringLiteral("备注"), 10)};
+    m.fields = {text(code, 10), text(QStringLiteral("执行标准")), text(mnemonic),
+                text(QStringLiteral("电话"), 10), text(QStringLiteral("备注"), 10)};
     m.checks = {field(code), KDup, field(QStringLiteral("执行标准")), field(mnemonic)};
     m.deleteAskColumn = code;
     m.deleteAskSuffix = record;
@@ -186,7 +192,9 @@ QList<Member> build()
     m.table = QStringLiteral("Dict_HWName");
     m.keyColumn = code;
     m.rightCode = FunctionRight::Goods;
-    m.fields = {text(code, 10), text(QStringLiteral("品名")), text(mnemonic),
+    m.fields = {text(code, 10),
+                text(QStringLiteral("品名")),
+                text(mnemonic),
                 {QStringLiteral("单件重量"), QStringLiteral("单件重量"), 0, ValueKind::NumberOrZero},
                 text(QStringLiteral("备注"), 10)};
     m.checks = {field(code), field(QStringLiteral("品名")), field(mnemonic), KDup};
@@ -209,7 +217,10 @@ QList<Member> build()
                 {QStringLiteral("金额"), QStringLiteral("金额"), 0, ValueKind::Number, true},
                 text(mnemonic),
                 text(QStringLiteral("备注"), 10)};
-    m.checks = {{code, QStringLiteral("卡号")}, {QStringLiteral("货位"), QStringLiteral("姓名")}, field(mnemonic), KDup};
+    m.checks = {{code, QStringLiteral("卡号")},
+                {QStringLiteral("货位"), QStringLiteral("姓名")},
+                field(mnemonic),
+                KDup};
     m.deleteAskColumn = code;
     m.deleteAskSuffix = record;
     m.ignoreEmptyKeyClick = true;

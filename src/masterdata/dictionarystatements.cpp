@@ -58,8 +58,9 @@ BoundStatement insertStatement(const Member &member, const QStringList &texts)
         markers << QStringLiteral("?");
         binds << storedValue(member.fields.at(i), texts.value(i)).value_or(QVariant());
     }
-    return {QStringLiteral("insert into ") + member.table + QStringLiteral(" (") + member.columns().join(QLatin1Char(',')) +
-                QStringLiteral(") values (") + markers.join(QLatin1Char(',')) + QLatin1Char(')'),
+    return {QStringLiteral("insert into ") + member.table + QStringLiteral(" (") +
+                member.columns().join(QLatin1Char(',')) + QStringLiteral(") values (") +
+                markers.join(QLatin1Char(',')) + QLatin1Char(')'),
             binds};
 }
 
@@ -89,7 +90,8 @@ QString missingMessage(const Check &check)
 
 QString duplicateMessage(const QString &trimmedKey)
 {
-    return QStringLiteral("对不起，您新增的记录:") + trimmedKey + QStringLiteral("数据库中已经存在，请重新输入！");
+    return QStringLiteral("对不起，您新增的记录:") + trimmedKey +
+           QStringLiteral("数据库中已经存在，请重新输入！");
 }
 
 QString deleteQuestion(const Member &member, const QString &askedText)

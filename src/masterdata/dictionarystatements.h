@@ -27,8 +27,8 @@ BoundStatement insertStatement(const Member &member, const QStringList &texts);
 BoundStatement updateStatement(const Member &member, const QStringList &texts, const QString &loadedKey);
 BoundStatement deleteStatement(const Member &member, const QString &loadedKey);
 
-QString missingMessage(const Check &check);            // "供货单位不能为空，请输入!"
-QString duplicateMessage(const QString &trimmedKey);   // the new row's key is taken
+QString missingMessage(const Check &check);          // "供货单位不能为空，请输入!"
+QString duplicateMessage(const QString &trimmedKey); // the new row's key is taken
 QString deleteQuestion(const Member &member, const QString &askedText);
 // A reason of the box check is a number other than 0.
 enum class ReasonValue { Valid, Zero, NotNumber };

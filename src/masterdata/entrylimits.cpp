@@ -11,13 +11,15 @@
 
 namespace EntryLimits {
 
-void showWhole(QLineEdit *edit, const QString &text, int designed) {
+void showWhole(QLineEdit *edit, const QString &text, int designed)
+{
     const int typing = designed > 0 ? designed : 32767;
     edit->setMaxLength(qMax(typing, int(text.size())));
     edit->setText(text);
 }
 
-ColumnLengths columnLengths(const QSqlDatabase &db, const QString &table) {
+ColumnLengths columnLengths(const QSqlDatabase &db, const QString &table)
+{
     ColumnLengths out;
     if (db.driverName() == QLatin1String("QSQLITE")) {
         // The embedded file keeps the declared type as written: "VARCHAR(50)".
@@ -47,12 +49,14 @@ ColumnLengths columnLengths(const QSqlDatabase &db, const QString &table) {
     return out;
 }
 
-int storedLength(const QString &text, bool countsBytes) {
+int storedLength(const QString &text, bool countsBytes)
+{
     return countsBytes ? int(TextCodec::toGbk(text).size()) : int(text.size());
 }
 
 std::optional<int> firstTooLong(const ColumnLengths &limits, const QStringList &columns,
-                                const QStringList &values) {
+                                const QStringList &values)
+{
     for (int i = 0; i < columns.size() && i < values.size(); ++i) {
         const auto it = limits.lengths.constFind(columns.at(i));
         if (it != limits.lengths.constEnd() && storedLength(values.at(i), limits.countsBytes) > it.value())
@@ -61,7 +65,8 @@ std::optional<int> firstTooLong(const ColumnLengths &limits, const QStringList &
     return std::nullopt;
 }
 
-QString tooLongMessage(const QString &fieldName, int length, bool countsBytes) {
+QString tooLongMessage(const QString &fieldName, int length, bool countsBytes)
+{
     return QStringLiteral("%1的内容超过%2个%3，请改短后再保存!")
         .arg(fieldName)
         .arg(length)

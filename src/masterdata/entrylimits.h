@@ -20,7 +20,8 @@ void showWhole(QLineEdit *edit, const QString &text, int designed);
 
 // The declared length of each text column of `table` (columns without one are absent), and whether
 // the lengths count bytes of the code page (SQL Server's varchar) rather than characters.
-struct ColumnLengths {
+struct ColumnLengths
+{
     QHash<QString, int> lengths;
     bool countsBytes = false;
 };

@@ -11,7 +11,8 @@ namespace {
 
 void warn(QWidget *parent, const QString &text)
 {
-    MessageLayer::show(parent, QStringLiteral("信息提示"), text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+    MessageLayer::show(parent, QStringLiteral("信息提示"), text, MessageLayer::Icon::Warning,
+                       QMessageBox::Yes);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include "frame/enterkeynavigate.h"
 #include "frame/handlertable.h"
 #include "frame/listbuilders.h"
-#include "masterdata/goodsspecs.h"
 #include "masterdata/formstatements.h"
+#include "masterdata/goodsspecs.h"
 #include "platform/messagelayer.h"
 
 #include <QKeyEvent>
@@ -16,7 +16,8 @@
 #include <QSqlRecord>
 
 GoodsSpecPanel::GoodsSpecPanel(QLineEdit *goodsName, QLineEdit *nextField, QWidget *parent)
-    : QGroupBox(parent), ui(std::make_unique<Ui::GoodsSpecPanel>()), m_goodsName(goodsName), m_nextField(nextField)
+    : QGroupBox(parent), ui(std::make_unique<Ui::GoodsSpecPanel>()), m_goodsName(goodsName),
+      m_nextField(nextField)
 {
     ui->setupUi(this);
     ui->Edit_ggxh->hide();
@@ -29,7 +30,8 @@ GoodsSpecPanel::GoodsSpecPanel(QLineEdit *goodsName, QLineEdit *nextField, QWidg
     bindHandlers<GoodsSpecPanel>(this, {{"suiButton1", &GoodsSpecPanel::addSpec},
                                         {"suiButton2", &GoodsSpecPanel::deleteSpec},
                                         {"suiButton3", &GoodsSpecPanel::saveSpec}});
-    connect(ui->DBGrid1, &QTableView::clicked, this, [this](const QModelIndex &index) { loadClickedSpec(index.row()); });
+    connect(ui->DBGrid1, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { loadClickedSpec(index.row()); });
     hide();
 }
 
@@ -133,9 +135,9 @@ void GoodsSpecPanel::saveSpec()
         return;
     }
     const QString serial = ui->Edit_ggxh->text().trimmed();
-    const BoundStatement statement = serial.isEmpty()
-                                         ? GoodsSpecs::insert(name, ui->Edit_gg->text())
-                                         : GoodsSpecs::change(serial.toLongLong(), name, ui->Edit_gg->text().trimmed());
+    const BoundStatement statement =
+        serial.isEmpty() ? GoodsSpecs::insert(name, ui->Edit_gg->text())
+                         : GoodsSpecs::change(serial.toLongLong(), name, ui->Edit_gg->text().trimmed());
     const int changed = FormStatements::exec(statement);
     listSpecs(name);
     if (changed > 0)
@@ -152,7 +154,8 @@ void GoodsSpecPanel::deleteSpec()
         return;
     const QString serial = ui->Edit_ggxh->text().trimmed();
     if (serial.isEmpty()) {
-        MessageLayer::show(this, QStringLiteral("信息提示"), QStringLiteral("对不起，请您先选中要删除的记录！"),
+        MessageLayer::show(this, QStringLiteral("信息提示"),
+                           QStringLiteral("对不起，请您先选中要删除的记录！"),
                            MessageLayer::Icon::Information, QMessageBox::Yes);
         return;
     }

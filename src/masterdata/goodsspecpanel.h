@@ -21,11 +21,11 @@ public:
     GoodsSpecPanel(QLineEdit *goodsName, QLineEdit *nextField, QWidget *parent = nullptr);
     ~GoodsSpecPanel() override;
 
-    void toggleSpecPanel();         // 规格---: shows or hides the panel
+    void toggleSpecPanel(); // 规格---: shows or hides the panel
     void loadClickedSpec(int row);
-    void addSpec();      // 添加
-    void saveSpec();      // 保存
-    void deleteSpec();      // 删除
+    void addSpec();    // 添加
+    void saveSpec();   // 保存
+    void deleteSpec(); // 删除
 
     // Without the goods form's right the panel only lists: 添加, 删除 and 保存 are hidden and do nothing.
     void setEditable(bool editable);

@@ -36,7 +36,8 @@ constexpr int GoodsField = 6;
 constexpr int RemarkField = 12;
 
 // The look-up behind each "---" button: the table and its code, name (the result) and mnemonic columns.
-struct LookupSource {
+struct LookupSource
+{
     const char *column;
     const char *table;
     const char *code;
@@ -52,13 +53,15 @@ const LookupSource LookupSources[] = {
     {"收货单位", "Dict_THName", "单位编码", "提货单位", "助记符"},
 };
 
-void warn(QWidget *parent, const QString &text) {
+void warn(QWidget *parent, const QString &text)
+{
     MessageLayer::show(parent, Caption, text, MessageLayer::Icon::Warning, QMessageBox::Yes);
 }
 
 } // namespace
 
-PlanOrderForm::PlanOrderForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitjhgl>()) {
+PlanOrderForm::PlanOrderForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitjhgl>())
+{
     ui->setupUi(this);
     ui->suiDBGrid1->setModel(DM().qryOpenDs());
 
@@ -87,36 +90,42 @@ PlanOrderForm::PlanOrderForm(QWidget *parent) : QDialog(parent), ui(std::make_un
 
 PlanOrderForm::~PlanOrderForm() = default;
 
-QTableView *PlanOrderForm::grid() const {
+QTableView *PlanOrderForm::grid() const
+{
     return ui->suiDBGrid1;
 }
 
-QWidget *PlanOrderForm::fieldWidget(int index) const {
+QWidget *PlanOrderForm::fieldWidget(int index) const
+{
     QWidget *const widgets[] = {ui->db_jhdh, ui->db_rwh,  ui->db_sfwc, ui->db_ywlb, ui->db_jhsl,
                                 ui->db_wcsl, ui->db_hwmc, ui->db_hzmc, ui->db_gg,   ui->db_jhjg,
                                 ui->db_ghdw, ui->db_shdw, ui->db_bz};
     return widgets[index];
 }
 
-QLineEdit *PlanOrderForm::field(int index) const {
+QLineEdit *PlanOrderForm::field(int index) const
+{
     if (index == FinishedField)
         return ui->db_sfwc->lineEdit();
     return static_cast<QLineEdit *>(fieldWidget(index));
 }
 
-PlanOrders::Fields PlanOrderForm::fields() const {
+PlanOrders::Fields PlanOrderForm::fields() const
+{
     PlanOrders::Fields values;
     for (int i = 0; i < PlanOrders::columns().size(); ++i)
         values << field(i)->text();
     return values;
 }
 
-void PlanOrderForm::setFields(const PlanOrders::Fields &values) {
+void PlanOrderForm::setFields(const PlanOrders::Fields &values)
+{
     for (int i = 0; i < PlanOrders::columns().size(); ++i)
         EntryLimits::showWhole(field(i), values.value(i), m_designedLimits.value(i));
 }
 
-void PlanOrderForm::setUpList() {
+void PlanOrderForm::setUpList()
+{
     SharedState &s = Shared();
     s.CurKeyColumn = KeyColumn;
     s.CurTableName = Table;
@@ -129,7 +138,8 @@ void PlanOrderForm::setUpList() {
     relabel();
 }
 
-void PlanOrderForm::relabel() {
+void PlanOrderForm::relabel()
+{
     QLabel *const labels[] = {ui->lb_jhdh, ui->lb_rwh,  ui->lb_sfwc, ui->lb_ywlb, ui->lb_jhsl,
                               ui->lb_wcsl, ui->lb_hwmc, ui->lb_hzmc, ui->lb_gg,   ui->lb_jhjg,
                               ui->lb_ghdw, ui->lb_shdw, ui->lb_bz};
@@ -151,7 +161,8 @@ void PlanOrderForm::relabel() {
     }
 }
 
-void PlanOrderForm::loadClickedRow(const QModelIndex &index) {
+void PlanOrderForm::loadClickedRow(const QModelIndex &index)
+{
     if (!index.isValid())
         return;
     const WindowedListModel *model = DM().qryOpenDs();
@@ -174,24 +185,29 @@ void PlanOrderForm::loadClickedRow(const QModelIndex &index) {
     m_shownTaskNo.clear();
 }
 
-void PlanOrderForm::exitForm() {
+void PlanOrderForm::exitForm()
+{
     close();
 }
 
-void PlanOrderForm::refreshList() {
+void PlanOrderForm::refreshList()
+{
     OpenCaptionedSelect(DM().qryOpenDs());
 }
 
-void PlanOrderForm::findRecords() {
+void PlanOrderForm::findRecords()
+{
     if (HasFunctionRight(FunctionRight::FindPlan))
         ShowFindDialog(this);
 }
 
-void PlanOrderForm::chooseColumns() {
+void PlanOrderForm::chooseColumns()
+{
     ShowColumnChooser(this);
 }
 
-void PlanOrderForm::addRecord() {
+void PlanOrderForm::addRecord()
+{
     if (!HasFunctionRight(FunctionRight::AddPlan))
         return;
     const PlanNumberPreview preview = PreviewPlanNumber();
@@ -208,7 +224,8 @@ void PlanOrderForm::addRecord() {
     ui->db_sfwc->setFocus();
 }
 
-bool PlanOrderForm::save() {
+bool PlanOrderForm::save()
+{
     const auto refuse = [this](const PlanOrders::Refusal &refusal) {
         warn(this, refusal.message);
         fieldWidget(refusal.field)->setFocus();
@@ -228,9 +245,11 @@ bool PlanOrderForm::save() {
         return false;
     }
     const EntryLimits::ColumnLengths limits = EntryLimits::columnLengths(DM().mainConnect(), Table);
-    if (const std::optional<int> tooLong = EntryLimits::firstTooLong(limits, PlanOrders::columns(), fields())) {
+    if (const std::optional<int> tooLong =
+            EntryLimits::firstTooLong(limits, PlanOrders::columns(), fields())) {
         const QString column = PlanOrders::columns().at(*tooLong);
-        return refuse({EntryLimits::tooLongMessage(column, limits.lengths.value(column), limits.countsBytes), *tooLong});
+        return refuse({EntryLimits::tooLongMessage(column, limits.lengths.value(column), limits.countsBytes),
+                       *tooLong});
     }
 
     const PlanOrders::Fields entered = fields();
@@ -263,7 +282,8 @@ bool PlanOrderForm::save() {
     return stored;
 }
 
-void PlanOrderForm::deleteRecord() {
+void PlanOrderForm::deleteRecord()
+{
     const QString key = ui->db_lsh->text().trimmed();
     if (key.isEmpty()) {
         MessageLayer::show(this, Caption, QStringLiteral("对不起，请您先选中要删除的数据！"),
@@ -290,14 +310,18 @@ void PlanOrderForm::deleteRecord() {
     addRecord();
 }
 
-void PlanOrderForm::lookUp(const QString &column) {
+void PlanOrderForm::lookUp(const QString &column)
+{
     const int index = PlanOrders::columns().indexOf(column);
     for (const LookupSource &source : LookupSources) {
         if (column != QString::fromUtf8(source.column))
             continue;
-        const LookupList::Request request = LookupList::captioned(
-            {QString::fromUtf8(source.table), QString::fromUtf8(source.code), QString::fromUtf8(source.name),
-             QString::fromUtf8(source.mnemonic), {}, {}});
+        const LookupList::Request request = LookupList::captioned({QString::fromUtf8(source.table),
+                                                                   QString::fromUtf8(source.code),
+                                                                   QString::fromUtf8(source.name),
+                                                                   QString::fromUtf8(source.mnemonic),
+                                                                   {},
+                                                                   {}});
         // Closing the list without a choice leaves the field as it was.
         std::optional<QString> chosen;
         {
@@ -314,7 +338,8 @@ void PlanOrderForm::lookUp(const QString &column) {
     }
 }
 
-void PlanOrderForm::advanceFromField(int index) {
+void PlanOrderForm::advanceFromField(int index)
+{
     if (index == FinishedField)
         return;
     if (index == RemarkField) {
@@ -326,7 +351,8 @@ void PlanOrderForm::advanceFromField(int index) {
     fieldWidget(index + 1)->setFocus();
 }
 
-bool PlanOrderForm::eventFilter(QObject *watched, QEvent *event) {
+bool PlanOrderForm::eventFilter(QObject *watched, QEvent *event)
+{
     if (IsEnterKeyPress(event)) {
         for (int i = 0; i < PlanOrders::columns().size(); ++i) {
             if (watched == fieldWidget(i) || watched == field(i)) {
@@ -338,12 +364,14 @@ bool PlanOrderForm::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void PlanOrderForm::keyPressEvent(QKeyEvent *event) {
+void PlanOrderForm::keyPressEvent(QKeyEvent *event)
+{
     if (!PassFormKeyToEnterKeyNavigate(this, event))
         QDialog::keyPressEvent(event);
 }
 
-int ShowPlanOrderForm(QWidget *parent) {
+int ShowPlanOrderForm(QWidget *parent)
+{
     PlanOrderForm form(parent);
     return ModalRunner::run(form);
 }

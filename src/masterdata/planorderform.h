@@ -19,7 +19,8 @@ class Tfmunitjhgl;
 // The plan orders (dict_jhgl): the list on the left, the entry panel on the right. The four function
 // rights 111 to 114 are read each time their command runs; nothing is hidden. A new plan's number is
 // shown by 添加 and reserved by 保存, in the transaction that inserts the plan.
-class PlanOrderForm : public QDialog, public RecordToolBar {
+class PlanOrderForm : public QDialog, public RecordToolBar
+{
     Q_OBJECT
 public:
     explicit PlanOrderForm(QWidget *parent = nullptr);
@@ -27,11 +28,11 @@ public:
 
     void setUpList();
     void loadClickedRow(const QModelIndex &index);
-    void exitForm();  // 退出
-    void refreshList(); // 刷新
-    void findRecords(); // 查找
+    void exitForm();      // 退出
+    void refreshList();   // 刷新
+    void findRecords();   // 查找
     void chooseColumns(); // 刷选
-    void addRecord();  // 添加
+    void addRecord();     // 添加
     void deleteRecord();  // 删除
     // 保存; true when the plan was stored.
     bool save();

@@ -14,7 +14,8 @@ constexpr int DateLength = 8;
 constexpr int NumberLength = 3;
 } // namespace
 
-std::optional<QString> next(const QString &stored, const QDate &today) {
+std::optional<QString> next(const QString &stored, const QDate &today)
+{
     const QString day = today.toString(QStringLiteral("yyyyMMdd"));
     // A day's plans begin at 002: 001 was never handed out.
     if (stored.left(DateLength) != day)
@@ -28,15 +29,18 @@ std::optional<QString> next(const QString &stored, const QDate &today) {
     return stored.left(DateLength) + digits;
 }
 
-QString planNumber(const QString &serial) {
+QString planNumber(const QString &serial)
+{
     return QStringLiteral("JH") + serial;
 }
 
-QString taskNumber(const QString &planNumber) {
+QString taskNumber(const QString &planNumber)
+{
     return planNumber + QStringLiteral("-01");
 }
 
-QString fixedPlanNumber() {
+QString fixedPlanNumber()
+{
     return QStringLiteral("JH1001");
 }
 
@@ -46,16 +50,19 @@ namespace {
 
 const QString CounterKey = QStringLiteral("3");
 
-QSqlDatabase orMain(QSqlDatabase db) {
+QSqlDatabase orMain(QSqlDatabase db)
+{
     return db.isValid() ? db : DM().mainConnect();
 }
 
-QString badCounterMessage(const QString &stored) {
+QString badCounterMessage(const QString &stored)
+{
     return QStringLiteral("计划单号计数器的值“%1”不正确，无法产生新的计划单号！").arg(stored);
 }
 
 // The counter's value; nullopt without a row. False when the read failed.
-bool readCounter(QSqlQuery &q, std::optional<QString> *value, QString *error) {
+bool readCounter(QSqlQuery &q, std::optional<QString> *value, QString *error)
+{
     if (!execBound(q, QStringLiteral("SELECT KEYVALUES FROM ZY_SYSINFO WHERE VIEWKEY = ?"), {CounterKey},
                    error))
         return false;
@@ -67,7 +74,8 @@ bool readCounter(QSqlQuery &q, std::optional<QString> *value, QString *error) {
 
 } // namespace
 
-PlanNumberPreview PreviewPlanNumber(const QDate &today, QSqlDatabase db) {
+PlanNumberPreview PreviewPlanNumber(const QDate &today, QSqlDatabase db)
+{
     PlanNumberPreview out;
     QSqlQuery q(orMain(db));
     // Only whether the row exists counts, whatever its value.
@@ -95,7 +103,8 @@ PlanNumberPreview PreviewPlanNumber(const QDate &today, QSqlDatabase db) {
     return out;
 }
 
-PlanSerialReservation NextPlanSerial(QSqlDatabase db, const QDate &today) {
+PlanSerialReservation NextPlanSerial(QSqlDatabase db, const QDate &today)
+{
     PlanSerialReservation out;
     QSqlQuery q(orMain(db));
     std::optional<QString> stored;

@@ -25,7 +25,8 @@ QString fixedPlanNumber();
 
 // What 添加 shows. `fromCounter` is false for the fixed number (no "0417" row); `error` is set when the
 // counter holds a value no serial can follow, or the database could not be read.
-struct PlanNumberPreview {
+struct PlanNumberPreview
+{
     bool ok = false;
     bool fromCounter = false;
     QString planNo;
@@ -37,7 +38,8 @@ PlanNumberPreview PreviewPlanNumber(const QDate &today = QDate::currentDate(),
 // Advances the plan counter and returns the serial it now holds. Runs inside the caller's transaction;
 // Conflict when another station moved the counter between the read and the write. A missing counter
 // row is created, so that numbering goes on instead of repeating the day's first number.
-struct PlanSerialReservation {
+struct PlanSerialReservation
+{
     enum class Status { Reserved, Conflict, Failed };
     Status status = Status::Failed;
     QString serial;

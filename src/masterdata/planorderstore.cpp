@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-
 namespace PlanOrders {
 
 namespace {
@@ -24,14 +23,16 @@ constexpr int ReserveAttempts = 3;
 
 const QString SaveLabel = QStringLiteral("Tfmunitjhgl.ToolButton8Click");
 
-std::optional<double> numberOf(const QString &text) {
+std::optional<double> numberOf(const QString &text)
+{
     const NumberText::Reading r = NumberText::read(text);
     if (!r.acceptable())
         return std::nullopt;
     return r.value;
 }
 
-QString numberText(const QVariant &value) {
+QString numberText(const QVariant &value)
+{
     if (value.isNull())
         return {};
     bool ok = false;
@@ -40,7 +41,8 @@ QString numberText(const QVariant &value) {
     return ok ? QString::number(d, 'g', 15) : value.toString();
 }
 
-QVariantList boundValues(const Fields &fields) {
+QVariantList boundValues(const Fields &fields)
+{
     QVariantList values;
     for (int i = 0; i < columns().size(); ++i)
         values << (isNumberColumn(i) ? QVariant(numberOf(fields.value(i)).value_or(0.0))
@@ -48,7 +50,8 @@ QVariantList boundValues(const Fields &fields) {
     return values;
 }
 
-Fields zeroFilled(Fields fields) {
+Fields zeroFilled(Fields fields)
+{
     while (fields.size() < columns().size())
         fields << QString();
     for (int i = 0; i < fields.size(); ++i)
@@ -57,20 +60,23 @@ Fields zeroFilled(Fields fields) {
     return fields;
 }
 
-bool runLogged(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error) {
+bool runLogged(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error)
+{
     if (execBound(q, sql, binds, error))
         return true;
     WriteErrorLog(*error, SaveLabel, QStringLiteral("计划单保存语句执行异常：") + sql);
     return false;
 }
 
-SaveOutcome failed(const QString &error) {
+SaveOutcome failed(const QString &error)
+{
     SaveOutcome out;
     out.message = QStringLiteral("计划单保存失败：") + error;
     return out;
 }
 
-SaveOutcome update(const Fields &stored, qlonglong serial) {
+SaveOutcome update(const Fields &stored, qlonglong serial)
+{
     QStringList sets;
     for (const QString &column : columns())
         sets << column + QStringLiteral("=?");
@@ -95,7 +101,8 @@ SaveOutcome update(const Fields &stored, qlonglong serial) {
 }
 
 // 流水号 of the row just inserted, read inside the inserting transaction.
-std::optional<qlonglong> insertedSerial(QSqlQuery &q, const Fields &stored, QString *error) {
+std::optional<qlonglong> insertedSerial(QSqlQuery &q, const Fields &stored, QString *error)
+{
     if (q.driver()->hasFeature(QSqlDriver::LastInsertId)) {
         const QVariant id = q.lastInsertId();
         if (id.isValid())
@@ -110,7 +117,8 @@ std::optional<qlonglong> insertedSerial(QSqlQuery &q, const Fields &stored, QStr
     return serial;
 }
 
-SaveOutcome insert(Fields stored, const Numbering &numbering, const QDate &today) {
+SaveOutcome insert(Fields stored, const Numbering &numbering, const QDate &today)
+{
     const QSqlDatabase db = DM().mainConnect();
     const QString sql = QStringLiteral("insert into dict_jhgl (") + columns().join(QLatin1Char(',')) +
                         QStringLiteral(") values (?,?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -151,7 +159,8 @@ SaveOutcome insert(Fields stored, const Numbering &numbering, const QDate &today
 
 } // namespace
 
-const QStringList &columns() {
+const QStringList &columns()
+{
     static const QStringList names = {
         QStringLiteral("计划单号"), QStringLiteral("任务号"),   QStringLiteral("是否完成"),
         QStringLiteral("业务类别"), QStringLiteral("计划数量"), QStringLiteral("完成数量"),
@@ -161,11 +170,13 @@ const QStringList &columns() {
     return names;
 }
 
-bool isNumberColumn(int index) {
+bool isNumberColumn(int index)
+{
     return index == 4 || index == 5 || index == 9;
 }
 
-std::optional<Fields> load(qlonglong serial) {
+std::optional<Fields> load(qlonglong serial)
+{
     QSqlQuery &q = DM().adqbrush();
     try {
         if (OpenQueryShowError(q, QStringLiteral("select * from dict_jhgl where 流水号=?"), {serial}))
@@ -186,20 +197,22 @@ std::optional<Fields> load(qlonglong serial) {
     return fields;
 }
 
-std::optional<Refusal> check(const Fields &fields) {
+std::optional<Refusal> check(const Fields &fields)
+{
     if (fields.value(PlanNoField).trimmed().isEmpty())
         return Refusal{QStringLiteral("计划单号不能为空，请输入!"), PlanNoField};
     if (fields.value(TaskNoField).trimmed().isEmpty())
         return Refusal{QStringLiteral("任务号不能为空，请输入!"), TaskNoField};
     for (int i = 0; i < columns().size(); ++i)
         if (isNumberColumn(i) && !numberOf(fields.value(i)))
-            return Refusal{NumberText::message(NumberText::read(fields.value(i)), columns().at(i), fields.value(i)),
-                           i};
+            return Refusal{
+                NumberText::message(NumberText::read(fields.value(i)), columns().at(i), fields.value(i)), i};
     return std::nullopt;
 }
 
 SaveOutcome save(const Fields &fields, const QString &loadedKey, const Numbering &numbering,
-                 const QDate &today) {
+                 const QDate &today)
+{
     const Fields stored = zeroFilled(fields);
     if (loadedKey.trimmed().isEmpty())
         return insert(stored, numbering, today);
@@ -209,7 +222,8 @@ SaveOutcome save(const Fields &fields, const QString &loadedKey, const Numbering
     return update(stored, *serial);
 }
 
-bool remove(qlonglong serial, QString *error) {
+bool remove(qlonglong serial, QString *error)
+{
     QSqlQuery q(DM().mainConnect());
     const QString sql = QStringLiteral("delete from dict_jhgl where 流水号=?");
     if (execBound(q, sql, {serial}, error))
@@ -219,7 +233,8 @@ bool remove(qlonglong serial, QString *error) {
     return false;
 }
 
-std::optional<qlonglong> serialOf(const QString &key) {
+std::optional<qlonglong> serialOf(const QString &key)
+{
     bool ok = false;
     const qlonglong serial = key.trimmed().toLongLong(&ok);
     return ok ? std::optional<qlonglong>(serial) : std::nullopt;

@@ -22,14 +22,16 @@ using Fields = QStringList;
 std::optional<Fields> load(qlonglong serial);
 
 // A refusal before anything is written: the message to show and the field (index in columns()) to focus.
-struct Refusal {
+struct Refusal
+{
     QString message;
     int field = -1;
 };
 // The plan and task numbers are required; a number field must be empty (stored as 0) or a number.
 std::optional<Refusal> check(const Fields &fields);
 
-struct SaveOutcome {
+struct SaveOutcome
+{
     enum class Status { Inserted, Updated, Missing, Failed };
     Status status = Status::Failed;
     qlonglong serial = 0; // 流水号 of the row written
@@ -41,7 +43,8 @@ struct SaveOutcome {
 // the counter is then advanced in the same transaction as the insert, and the number stored is the
 // one drawn there (another station may have taken the one shown). `taskFollows` when the task number
 // is still the one 添加 derived from the plan number.
-struct Numbering {
+struct Numbering
+{
     bool reserve = false;
     bool taskFollows = false;
 };

@@ -23,7 +23,8 @@ constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
 const char kPrefix[] = "v1:";
 
-struct CtxFree {
+struct CtxFree
+{
     void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
 };
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
@@ -49,12 +50,15 @@ QByteArray installationKey(bool create, QString *error)
             }
             // Whoever can read the key can read every password sealed with it.
             if (statted && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-                *error = QStringLiteral("密钥文件 %1 可被其他用户读取，拒绝使用；请将其权限改为仅所有者可读写（chmod 600）")
-                             .arg(path);
+                *error =
+                    QStringLiteral(
+                        "密钥文件 %1 可被其他用户读取，拒绝使用；请将其权限改为仅所有者可读写（chmod 600）")
+                        .arg(path);
                 return {};
             }
             if (got < 0) {
-                *error = QStringLiteral("密钥文件 %1 无法读取（%2）").arg(path, QString::fromLocal8Bit(strerror(errno)));
+                *error = QStringLiteral("密钥文件 %1 无法读取（%2）")
+                             .arg(path, QString::fromLocal8Bit(strerror(errno)));
                 return {};
             }
             if (got != kKeyBytes) {
@@ -68,7 +72,8 @@ QByteArray installationKey(bool create, QString *error)
             return key;
         }
         if (errno != ENOENT) {
-            *error = QStringLiteral("密钥文件 %1 无法读取（%2）").arg(path, QString::fromLocal8Bit(strerror(errno)));
+            *error = QStringLiteral("密钥文件 %1 无法读取（%2）")
+                         .arg(path, QString::fromLocal8Bit(strerror(errno)));
             return {};
         }
         if (!create) {
@@ -85,12 +90,13 @@ QByteArray installationKey(bool create, QString *error)
         const QByteArray temp = native + ".tmp" + QByteArray::number(qint64(::getpid()));
         ::unlink(temp.constData());
         const int out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        bool written = out >= 0 && ::fchmod(out, S_IRUSR | S_IWUSR) == 0
-                       && ::write(out, key.constData(), size_t(kKeyBytes)) == kKeyBytes && ::fsync(out) == 0;
+        bool written = out >= 0 && ::fchmod(out, S_IRUSR | S_IWUSR) == 0 &&
+                       ::write(out, key.constData(), size_t(kKeyBytes)) == kKeyBytes && ::fsync(out) == 0;
         if (out >= 0)
             written = ::close(out) == 0 && written;
         if (!written) {
-            *error = QStringLiteral("密钥文件 %1 无法写入（%2）").arg(path, QString::fromLocal8Bit(strerror(errno)));
+            *error = QStringLiteral("密钥文件 %1 无法写入（%2）")
+                         .arg(path, QString::fromLocal8Bit(strerror(errno)));
             ::unlink(temp.constData());
             return {};
         }
@@ -100,7 +106,8 @@ QByteArray installationKey(bool create, QString *error)
         if (linked)
             return key;
         if (linkErrno != EEXIST) {
-            *error = QStringLiteral("密钥文件 %1 无法写入（%2）").arg(path, QString::fromLocal8Bit(strerror(linkErrno)));
+            *error = QStringLiteral("密钥文件 %1 无法写入（%2）")
+                         .arg(path, QString::fromLocal8Bit(strerror(linkErrno)));
             return {};
         }
     }
@@ -135,14 +142,13 @@ QString sealText(const QString &plain, QString *error)
     int len = 0;
     int total = 0;
     auto *o = reinterpret_cast<unsigned char *>(out.data());
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                              reinterpret_cast<const unsigned char *>(nonce.constData()))
-               != 1
-        || EVP_EncryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char *>(data.constData()),
-                             data.size())
-               != 1)
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr,
+                           reinterpret_cast<const unsigned char *>(key.constData()),
+                           reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char *>(data.constData()),
+                          data.size()) != 1)
         return {};
     total = len;
     if (EVP_EncryptFinal_ex(ctx.get(), o + total, &len) != 1)
@@ -175,14 +181,13 @@ QString openText(const QString &sealed, QString *error)
     int len = 0;
     int total = 0;
     auto *o = reinterpret_cast<unsigned char *>(out.data());
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                              reinterpret_cast<const unsigned char *>(nonce.constData()))
-               != 1
-        || EVP_DecryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char *>(body.constData()),
-                             body.size())
-               != 1)
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr,
+                           reinterpret_cast<const unsigned char *>(key.constData()),
+                           reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char *>(body.constData()),
+                          body.size()) != 1)
         return {};
     total = len;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1)

@@ -23,7 +23,8 @@ constexpr quint32 kNoStream = 0xFFFFFFFF;
 using LittleEndian::u16;
 using LittleEndian::u32;
 
-QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint32 start, quint32 size) {
+QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint32 start, quint32 size)
+{
     QByteArray e;
     QByteArray utf16;
     for (QChar ch : name)
@@ -45,14 +46,16 @@ QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint
 
 } // namespace
 
-bool write(QIODevice &device, const QString &streamName, const QByteArray &stream, QString *error) {
+bool write(QIODevice &device, const QString &streamName, const QByteArray &stream, QString *error)
+{
     return write(
         device, streamName, stream.size(),
         [&stream](QIODevice &out) { return out.write(stream) == stream.size(); }, error);
 }
 
 bool write(QIODevice &device, const QString &streamName, qint64 dataSize,
-           const std::function<bool(QIODevice &device)> &writeStream, QString *error) {
+           const std::function<bool(QIODevice &device)> &writeStream, QString *error)
+{
     const qint64 streamSize = std::max<qint64>(dataSize, kMiniStreamCutoff);
     const quint32 streamSectors = quint32((streamSize + kSector - 1) / kSector);
     const quint32 dirSector = streamSectors;
@@ -128,7 +131,8 @@ bool write(QIODevice &device, const QString &streamName, qint64 dataSize,
     for (const QByteArray *part : std::initializer_list<const QByteArray *>{&padding, &dir, &fat, &difat})
         ok = ok && device.write(*part) == part->size();
     if (!ok && error)
-        *error = device.errorString().isEmpty() ? QStringLiteral("写入的数据与预计的长度不符") : device.errorString();
+        *error = device.errorString().isEmpty() ? QStringLiteral("写入的数据与预计的长度不符")
+                                                : device.errorString();
     return ok;
 }
 

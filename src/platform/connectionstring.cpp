@@ -11,8 +11,8 @@ namespace {
 
 QString unquote(QString v)
 {
-    if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-                          || (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\''))))) {
+    if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
+                          (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\''))))) {
         const QChar q = v.at(0);
         v = v.mid(1, v.size() - 2);
         v.replace(QString(2, q), QString(q));
@@ -23,8 +23,8 @@ QString unquote(QString v)
 // ODBC attribute values with separators go between braces, with "}" doubled.
 QString odbcValue(const QString &v)
 {
-    if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}'))
-        && !v.contains(QLatin1Char('=')) && v.trimmed() == v)
+    if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}')) &&
+        !v.contains(QLatin1Char('=')) && v.trimmed() == v)
         return v;
     QString escaped = v;
     escaped.replace(QLatin1String("}"), QLatin1String("}}"));
@@ -44,8 +44,8 @@ namespace ConnectionString {
 
 QString quoteValue(const QString &value)
 {
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('='))
-        && !value.startsWith(QLatin1Char('"')) && !value.startsWith(QLatin1Char('\'')))
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('=')) &&
+        !value.startsWith(QLatin1Char('"')) && !value.startsWith(QLatin1Char('\'')))
         return value;
     QString v = value;
     v.replace(QLatin1String("\""), QLatin1String("\"\""));

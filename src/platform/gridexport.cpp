@@ -15,7 +15,8 @@ namespace {
 
 const Format kFormats[] = {Format::Xls, Format::Txt, Format::Csv, Format::Htm, Format::Rtf};
 
-QStringList shownOf(const QVector<QVariant> &values) {
+QStringList shownOf(const QVector<QVariant> &values)
+{
     QStringList shown;
     shown.reserve(values.size());
     for (const QVariant &v : values)
@@ -24,7 +25,8 @@ QStringList shownOf(const QVector<QVariant> &values) {
 }
 
 // One file format, written piece by piece: the head with the titles, each row, the tail.
-class Writer {
+class Writer
+{
 public:
     virtual ~Writer() = default;
     // A format whose layout depends on every row (the RTF column widths) is shown them all first.
@@ -35,7 +37,8 @@ public:
     virtual QByteArray tail() { return {}; }
     // Writes the tail; a format that writes much at the end reports its share of the work through
     // `progress` (0 to 1; false cancels).
-    virtual bool finish(QIODevice &out, const std::function<bool(double)> &) {
+    virtual bool finish(QIODevice &out, const std::function<bool(double)> &)
+    {
         const QByteArray bytes = tail();
         return out.write(bytes) == bytes.size();
     }
@@ -46,15 +49,18 @@ public:
 };
 
 // Rows are gathered as text and encoded a batch at a time: one conversion per batch, not per cell.
-class DelimitedWriter : public Writer {
+class DelimitedWriter : public Writer
+{
 public:
     explicit DelimitedWriter(bool csv) : m_csv(csv) {}
-    QByteArray head(const QStringList &titles) override {
+    QByteArray head(const QStringList &titles) override
+    {
         for (int c = 0; c < titles.size(); ++c)
             cell(titles[c], c);
         return endLine();
     }
-    QByteArray row(const QVector<QVariant> &values) override {
+    QByteArray row(const QVector<QVariant> &values) override
+    {
         for (int c = 0; c < values.size(); ++c)
             cell(values[c].toString(), c);
         return endLine();
@@ -64,13 +70,15 @@ public:
 private:
     // csv quotes every cell; txt only a cell holding a tab, a line break or a quote, as spreadsheets and
     // tab-separated readers expect, so a value never shifts the columns after it.
-    void cell(const QString &text, int column) {
+    void cell(const QString &text, int column)
+    {
         if (column > 0)
             m_text += m_csv ? QLatin1Char(';') : QLatin1Char('\t');
         bool quote = m_csv;
         for (int i = 0; i < text.size() && !quote; ++i) {
             const QChar ch = text[i];
-            quote = ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QLatin1Char('"');
+            quote = ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r') ||
+                    ch == QLatin1Char('"');
         }
         if (!quote) {
             m_text += text;
@@ -84,11 +92,13 @@ private:
         }
         m_text += QLatin1Char('"');
     }
-    QByteArray endLine() {
+    QByteArray endLine()
+    {
         m_text += QLatin1String("\r\n");
         return m_text.size() >= kBatchChars ? flush() : QByteArray();
     }
-    QByteArray flush() {
+    QByteArray flush()
+    {
         const QByteArray bytes = TextCodec::toGbk(m_text);
         m_text.clear();
         return bytes;
@@ -98,9 +108,11 @@ private:
     QString m_text;
 };
 
-class HtmlWriter : public Writer {
+class HtmlWriter : public Writer
+{
 public:
-    QByteArray head(const QStringList &titles) override {
+    QByteArray head(const QStringList &titles) override
+    {
         return QStringLiteral(
                    "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
                    "</head>\r\n<body>\r\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n")
@@ -111,7 +123,8 @@ public:
     QByteArray tail() override { return QByteArrayLiteral("</table>\r\n</body>\r\n</html>\r\n"); }
 
 private:
-    static QByteArray line(const QStringList &cells, const char *tag) {
+    static QByteArray line(const QStringList &cells, const char *tag)
+    {
         QString out = QStringLiteral("<tr>");
         for (const QString &c : cells)
             out += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), c.toHtmlEscaped());
@@ -120,7 +133,8 @@ private:
     }
 };
 
-QString rtfEscaped(const QString &text) {
+QString rtfEscaped(const QString &text)
+{
     QString out;
     for (QChar ch : text) {
         const ushort u = ch.unicode();
@@ -138,15 +152,18 @@ QString rtfEscaped(const QString &text) {
     return out;
 }
 
-class RtfWriter : public Writer {
+class RtfWriter : public Writer
+{
 public:
     bool measures() const override { return true; }
-    void measure(const QStringList &cells) override {
+    void measure(const QStringList &cells) override
+    {
         m_chars.resize(qMax(m_chars.size(), cells.size()));
         for (int c = 0; c < cells.size(); ++c)
             m_chars[c] = qMax(m_chars[c], int(cells[c].size()));
     }
-    QByteArray head(const QStringList &titles) override {
+    QByteArray head(const QStringList &titles) override
+    {
         m_columns = titles.size();
         for (int c = 0; c < m_columns; ++c) // twips; a Chinese character is about two Latin ones wide
             m_widths << qBound(800, m_chars.value(c) * 240, 4800);
@@ -159,7 +176,8 @@ public:
     QByteArray tail() override { return QByteArrayLiteral("\\pard\r\n}\r\n"); }
 
 private:
-    QByteArray line(const QStringList &cells, bool bold) const {
+    QByteArray line(const QStringList &cells, bool bold) const
+    {
         QString out = QStringLiteral("\\trowd\\trgaph60");
         int x = 0;
         for (int w : m_widths) {
@@ -181,20 +199,24 @@ private:
 };
 
 // The workbook spools its cells while the rows come in and is written to the file at the end.
-class XlsSheetWriter : public Writer {
+class XlsSheetWriter : public Writer
+{
 public:
-    QByteArray head(const QStringList &titles) override {
+    QByteArray head(const QStringList &titles) override
+    {
         QVector<QVariant> row;
         for (const QString &s : titles)
             row << s;
         m_book = std::make_unique<XlsWriter::Workbook>(row);
         return {};
     }
-    QByteArray row(const QVector<QVariant> &values) override {
+    QByteArray row(const QVector<QVariant> &values) override
+    {
         m_book->addRow(values);
         return {};
     }
-    bool finish(QIODevice &out, const std::function<bool(double)> &progress) override {
+    bool finish(QIODevice &out, const std::function<bool(double)> &progress) override
+    {
         return m_book->write(out, &m_problem, progress);
     }
     qint64 finishWeight(qint64 rows) const override { return rows / 5; }
@@ -205,7 +227,8 @@ private:
     QString m_problem;
 };
 
-std::unique_ptr<Writer> writerFor(Format format) {
+std::unique_ptr<Writer> writerFor(Format format)
+{
     switch (format) {
     case Format::Xls:
         return std::make_unique<XlsSheetWriter>();
@@ -221,7 +244,8 @@ std::unique_ptr<Writer> writerFor(Format format) {
     return std::make_unique<DelimitedWriter>(false);
 }
 
-QVector<int> chosenColumns(const QAbstractItemModel &model, const QVector<int> &wanted) {
+QVector<int> chosenColumns(const QAbstractItemModel &model, const QVector<int> &wanted)
+{
     QVector<int> columns = wanted;
     if (columns.isEmpty())
         for (int c = 0; c < model.columnCount(); ++c)
@@ -229,19 +253,23 @@ QVector<int> chosenColumns(const QAbstractItemModel &model, const QVector<int> &
     return columns;
 }
 
-class ModelRows : public ExportRows {
+class ModelRows : public ExportRows
+{
 public:
     ModelRows(const QAbstractItemModel &model, const QVector<int> &columns)
         : m_model(model), m_list(qobject_cast<const WindowedListModel *>(&model)),
-          m_columns(chosenColumns(model, columns)) {}
-    QStringList titles() const override {
+          m_columns(chosenColumns(model, columns))
+    {}
+    QStringList titles() const override
+    {
         QStringList t;
         for (int c : m_columns)
             t << m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         return t;
     }
     qint64 total() const override { return m_model.rowCount(); }
-    bool read(const std::function<bool(const QVector<QVariant> &)> &row, QString *error) override {
+    bool read(const std::function<bool(const QVector<QVariant> &)> &row, QString *error) override
+    {
         QVector<QVariant> values(m_columns.size());
         if (m_list) {
             // From the database, past the grid's own windows, which stay as the grid left them.
@@ -270,28 +298,33 @@ private:
 
 } // namespace
 
-QStringList filters() {
+QStringList filters()
+{
     return {QStringLiteral("Excel 文档 (*.xls *.XLS)"), QStringLiteral("Text files (*.txt *.TXT)"),
             QStringLiteral("Comma separated values (*.csv *.CSV)"), QStringLiteral("HTML file (*.htm *.HTM)"),
             QStringLiteral("Rich Text Format (*.rtf *.RTF)")};
 }
 
-QString filterString() {
+QString filterString()
+{
     return filters().join(QStringLiteral(";;"));
 }
 
-std::optional<Format> formatForFilter(const QString &selectedFilter) {
+std::optional<Format> formatForFilter(const QString &selectedFilter)
+{
     const int i = filters().indexOf(selectedFilter);
     return formatForFilterIndex(i + 1);
 }
 
-std::optional<Format> formatForFilterIndex(int index) {
+std::optional<Format> formatForFilterIndex(int index)
+{
     if (index < 1 || index > 5)
         return std::nullopt;
     return kFormats[index - 1];
 }
 
-QString extension(Format format) {
+QString extension(Format format)
+{
     switch (format) {
     case Format::Xls:
         return QStringLiteral("xls");
@@ -307,19 +340,22 @@ QString extension(Format format) {
     return {};
 }
 
-QString fileNameFor(const QString &chosen, Format format) {
+QString fileNameFor(const QString &chosen, Format format)
+{
     const QString ext = extension(format);
     if (chosen.right(3).toUpper() != ext.toUpper())
         return chosen + QLatin1Char('.') + ext;
     return chosen;
 }
 
-std::unique_ptr<ExportRows> rowsOf(const QAbstractItemModel &model, const QVector<int> &columns) {
+std::unique_ptr<ExportRows> rowsOf(const QAbstractItemModel &model, const QVector<int> &columns)
+{
     return std::make_unique<ModelRows>(model, columns);
 }
 
 bool writeRows(ExportRows &rows, QIODevice &out, Format format, QString *error, const Progress &progress,
-               bool *cancelled) {
+               bool *cancelled)
+{
     if (cancelled)
         *cancelled = false;
     const std::unique_ptr<Writer> writer = writerFor(format);
@@ -383,7 +419,8 @@ bool writeRows(ExportRows &rows, QIODevice &out, Format format, QString *error, 
 }
 
 bool exportRows(ExportRows &rows, const QString &path, Format format, QString *error,
-                const Progress &progress, bool *cancelled) {
+                const Progress &progress, bool *cancelled)
+{
     QSaveFile f(path);
     QString reason;
     bool stopped = false;
@@ -402,11 +439,13 @@ bool exportRows(ExportRows &rows, const QString &path, Format format, QString *e
 }
 
 bool exportModel(const QAbstractItemModel &model, const QString &path, Format format, QString *error,
-                 const QVector<int> &columns, const Progress &progress, bool *cancelled) {
+                 const QVector<int> &columns, const Progress &progress, bool *cancelled)
+{
     return exportRows(*rowsOf(model, columns), path, format, error, progress, cancelled);
 }
 
-QByteArray render(const QAbstractItemModel &model, Format format, const QVector<int> &columns) {
+QByteArray render(const QAbstractItemModel &model, Format format, const QVector<int> &columns)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -58,8 +58,8 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 // Writes the file only when every row was written (nothing of an earlier file is lost otherwise).
 // A cancelled export returns false with `*cancelled` true.
-bool exportRows(ExportRows &rows, const QString &path, Format format, QString *error, const Progress &progress = {},
-                bool *cancelled = nullptr);
+bool exportRows(ExportRows &rows, const QString &path, Format format, QString *error,
+                const Progress &progress = {}, bool *cancelled = nullptr);
 bool writeRows(ExportRows &rows, QIODevice &out, Format format, QString *error, const Progress &progress = {},
                bool *cancelled = nullptr);
 

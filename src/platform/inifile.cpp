@@ -55,8 +55,8 @@ bool isAscii(const QByteArray &bytes)
 bool isHanText(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF)
-           || (u >= 0x2000 && u <= 0x206F) || c.isSurrogate();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF) ||
+           (u >= 0x2000 && u <= 0x206F) || c.isSurrogate();
 }
 
 int hanCount(const QString &text)
@@ -115,8 +115,8 @@ bool IniFile::load(const QString &path)
         // GBK and as scattered Latin, Greek or Cyrillic letters in UTF-8.
         QString asGbk;
         text = QString::fromUtf8(bytes);
-        if (hanCount(text) == 0 && !hasLatinLetters(text) && TextCodec::decodeGb18030(bytes, &asGbk)
-            && hanCount(asGbk) > 0)
+        if (hanCount(text) == 0 && !hasLatinLetters(text) && TextCodec::decodeGb18030(bytes, &asGbk) &&
+            hanCount(asGbk) > 0)
             text = asGbk;
         else
             m_gbk = false;
@@ -125,7 +125,8 @@ bool IniFile::load(const QString &path)
     }
     if (!readable) {
         m_unreadable = true;
-        m_error = QStringLiteral("文件“%1”的编码无法识别（既不是 UTF-8 也不是 GBK），未读取，也不会改写").arg(path);
+        m_error =
+            QStringLiteral("文件“%1”的编码无法识别（既不是 UTF-8 也不是 GBK），未读取，也不会改写").arg(path);
         return false;
     }
 
@@ -279,7 +280,8 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     const QString problem = valueProblem(section + key + value, m_gbk);
-    if (!problem.isEmpty() || key.isEmpty() || key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']'))) {
+    if (!problem.isEmpty() || key.isEmpty() || key.contains(QLatin1Char('=')) ||
+        section.contains(QLatin1Char(']'))) {
         m_refused = true;
         m_error = QStringLiteral("文件“%1”未写入：[%2] %3 的值%4")
                       .arg(m_path, section, key, problem.isEmpty() ? QStringLiteral("无法保存") : problem);
@@ -358,7 +360,8 @@ QStringList IniFile::keys(const QString &section) const
     return result;
 }
 
-bool IniFile::writeValue(const QString &path, const QString &section, const QString &key, const QString &value)
+bool IniFile::writeValue(const QString &path, const QString &section, const QString &key,
+                         const QString &value)
 {
     IniFile ini(path);
     ini.writeString(section, key, value);

@@ -56,11 +56,13 @@ public:
     QStringList keys(const QString &section) const;
 
     // Shorthand for one value: load, write, save. False when the file cannot be written.
-    static bool writeValue(const QString &path, const QString &section, const QString &key, const QString &value);
+    static bool writeValue(const QString &path, const QString &section, const QString &key,
+                           const QString &value);
 
 private:
-    struct Line {
-        QByteArray raw;   // the bytes as read, with their line end; empty for changed and new lines
+    struct Line
+    {
+        QByteArray raw;    // the bytes as read, with their line end; empty for changed and new lines
         QByteArray keyRaw; // for key lines read from the file: the bytes up to and including "="
         QString text;
         QString section; // for key lines: the section the key belongs to; for section lines: its name

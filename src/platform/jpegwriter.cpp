@@ -13,7 +13,8 @@ namespace JpegCodec {
 
 namespace {
 
-struct ErrorManager {
+struct ErrorManager
+{
     jpeg_error_mgr base;
     std::jmp_buf jump;
     int code;
@@ -29,7 +30,10 @@ void errorExit(j_common_ptr cinfo)
 
 void quietMessage(j_common_ptr) {}
 
-QString jpegError(int code) { return QString::asprintf("JPEG error #%d", code); }
+QString jpegError(int code)
+{
+    return QString::asprintf("JPEG error #%d", code);
+}
 
 // Only plain data lives in the frames between setjmp and longjmp.
 int compress(std::FILE *out, const uchar *pixels, int width, int height, int stride, int quality)
@@ -62,7 +66,8 @@ int compress(std::FILE *out, const uchar *pixels, int width, int height, int str
     return 0;
 }
 
-struct Decoded {
+struct Decoded
+{
     int width = 0;
     int height = 0;
     int components = 0;

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct LayerState {
+struct LayerState
+{
     bool testMode = false;
     QQueue<MessageLayer::Button> answers;
     QQueue<QPair<QString, QString>> fileNames;
@@ -111,7 +112,8 @@ void error(QWidget *parent, const QString &caption, const QString &text)
 
 bool question(QWidget *parent, const QString &caption, const QString &text)
 {
-    return show(parent, caption, text, Icon::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return show(parent, caption, text, Icon::Question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)

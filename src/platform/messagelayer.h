@@ -15,7 +15,8 @@ enum class Icon { None, Information, Warning, Critical, Question };
 using Button = QMessageBox::StandardButton;
 using Buttons = QMessageBox::StandardButtons;
 
-struct Shown {
+struct Shown
+{
     QString caption;
     QString text;
     Icon icon = Icon::None;

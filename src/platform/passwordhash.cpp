@@ -20,14 +20,15 @@ QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterat
 {
     QByteArray out(length, '\0');
     if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
-                          EVP_sha256(), length, reinterpret_cast<unsigned char *>(out.data()))
-        != 1)
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                          iterations, EVP_sha256(), length,
+                          reinterpret_cast<unsigned char *>(out.data())) != 1)
         return {};
     return out;
 }
 
-struct Parsed {
+struct Parsed
+{
     int iterations = 0;
     QByteArray salt;
     QByteArray hash;
@@ -43,7 +44,8 @@ bool parse(const QString &stored, Parsed *p)
     if (!ok || p->iterations < 1 || p->iterations > kMaxIterations)
         return false;
     const auto decode = [](const QString &text, QByteArray *out) {
-        const auto r = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto r =
+            QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         *out = r.decoded;
         return bool(r) && !out->isEmpty();
     };
@@ -85,8 +87,8 @@ QString make(const QString &plain, QString *error)
             *error = QStringLiteral("口令散列失败，口令未保存");
         return {};
     }
-    return Scheme + QLatin1Char('$') + QString::number(kIterations) + QLatin1Char('$')
-           + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
+    return Scheme + QLatin1Char('$') + QString::number(kIterations) + QLatin1Char('$') +
+           QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
 }
 
 bool isHash(const QString &stored)
@@ -101,7 +103,8 @@ bool verify(const QString &stored, const QString &typed)
     if (!parse(stored, &p))
         return false;
     const QByteArray got = derive(typed.toUtf8(), p.salt, p.iterations, int(p.hash.size()));
-    return got.size() == p.hash.size() && CRYPTO_memcmp(got.constData(), p.hash.constData(), size_t(got.size())) == 0;
+    return got.size() == p.hash.size() &&
+           CRYPTO_memcmp(got.constData(), p.hash.constData(), size_t(got.size())) == 0;
 }
 
 } // namespace PasswordHash

@@ -37,7 +37,8 @@ QString plainFileNameProblem(const QString &name)
 {
     if (name.trimmed().isEmpty())
         return QStringLiteral("文件名不能为空");
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':')))
         return QStringLiteral("文件名“%1”不能含有路径（/、\\ 或 :）").arg(name);
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("文件名“%1”不能是目录").arg(name);

@@ -7,7 +7,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-bool LoadQtTranslations(QCoreApplication &app) {
+bool LoadQtTranslations(QCoreApplication &app)
+{
     const QStringList folders = {QDir(ProgramFolder::path()).filePath(QStringLiteral("translations")),
                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
     // qt_zh_CN gathers the module catalogues (qtbase_zh_CN and the rest) that lie beside it.

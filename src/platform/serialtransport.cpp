@@ -21,7 +21,8 @@ QString SerialTransport::devicePath(const QString &portName)
     QString name = portName.trimmed();
     if (name.startsWith(QLatin1String("\\\\.\\")))
         name = name.mid(4);
-    static const QRegularExpression com(QStringLiteral("^COM([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression com(QStringLiteral("^COM([0-9]+)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = com.match(name);
     if (!m.hasMatch())
         return name;
@@ -72,7 +73,8 @@ bool SerialTransport::open()
         return false;
     }
     if (m_line.stopBits == SerialLineSettings::StopBits::OneAndHalf) {
-        fail(tr("%1: 1.5 stop bits cannot be set on this system (Linux offers 1 or 2 stop bits).").arg(device));
+        fail(tr("%1: 1.5 stop bits cannot be set on this system (Linux offers 1 or 2 stop bits).")
+                 .arg(device));
         return false;
     }
 
@@ -90,7 +92,7 @@ bool SerialTransport::open()
         if (ok || !refused.isEmpty())
             return;
         const QString reason = m_port->error() == QSerialPort::NoError ? tr("not supported by the device")
-                                                                        : m_port->errorString();
+                                                                       : m_port->errorString();
         refused = tr("%1 (%2)").arg(setting, reason);
     };
     apply(m_port->setBaudRate(m_line.baudRate), tr("baud rate %1").arg(m_line.baudRate));
@@ -99,8 +101,9 @@ bool SerialTransport::open()
     if (m_line.dataBits)
         apply(m_port->setDataBits(*m_line.dataBits), tr("%1 data bits").arg(int(*m_line.dataBits)));
     if (m_line.stopBits)
-        apply(m_port->setStopBits(*m_line.stopBits == SerialLineSettings::StopBits::Two ? QSerialPort::TwoStop
-                                                                                        : QSerialPort::OneStop),
+        apply(m_port->setStopBits(*m_line.stopBits == SerialLineSettings::StopBits::Two
+                                      ? QSerialPort::TwoStop
+                                      : QSerialPort::OneStop),
               tr("stop bits"));
     apply(m_port->setFlowControl(m_flow), tr("flow control"));
     if (!refused.isEmpty()) {
@@ -173,8 +176,8 @@ void SerialTransport::onError(QSerialPort::SerialPortError error)
     const QString text = tr("%1: %2").arg(m_port->portName(), m_port->errorString());
     m_port->clearError();
     fail(text);
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError
-        || error == QSerialPort::PermissionError) {
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+        error == QSerialPort::PermissionError) {
         close();
         emit dropped(text);
     }

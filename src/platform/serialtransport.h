@@ -9,7 +9,8 @@
 #include <optional>
 
 // Line settings of a serial port. A field left empty keeps the value the port had before.
-struct SerialLineSettings {
+struct SerialLineSettings
+{
     qint32 baudRate = 57600;
     std::optional<QSerialPort::Parity> parity;
     std::optional<QSerialPort::DataBits> dataBits;

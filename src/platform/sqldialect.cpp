@@ -29,19 +29,21 @@ QString selectTop(const QSqlDatabase &db, int n, const QString &selectWithoutKey
     return QStringLiteral("select ") + topPrefix(db, n) + selectWithoutKeyword + limitSuffix(db, n);
 }
 
-QString windowSelect(Kind kind, const QString &selectList, const QString &rest, bool ordered, qint64 offset, int rows)
+QString windowSelect(Kind kind, const QString &selectList, const QString &rest, bool ordered, qint64 offset,
+                     int rows)
 {
     if (kind == Kind::Sqlite) {
-        QString sql = QStringLiteral("select ") + selectList + QLatin1Char(' ') + rest + QStringLiteral(" LIMIT %1").arg(rows);
+        QString sql = QStringLiteral("select ") + selectList + QLatin1Char(' ') + rest +
+                      QStringLiteral(" LIMIT %1").arg(rows);
         if (offset > 0)
             sql += QStringLiteral(" OFFSET %1").arg(offset);
         return sql;
     }
     if (offset <= 0)
         return QStringLiteral("select TOP %1 ").arg(rows) + selectList + QLatin1Char(' ') + rest;
-    return QStringLiteral("select ") + selectList + QLatin1Char(' ') + rest
-           + (ordered ? QString() : QStringLiteral(" order by (select null)"))
-           + QStringLiteral(" OFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(rows);
+    return QStringLiteral("select ") + selectList + QLatin1Char(' ') + rest +
+           (ordered ? QString() : QStringLiteral(" order by (select null)")) +
+           QStringLiteral(" OFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(rows);
 }
 
 QString windowSelect(const QSqlDatabase &db, const QString &selectList, const QString &rest, bool ordered,
@@ -54,20 +56,21 @@ QString windowOfStatement(Kind kind, const QString &statement, bool ordered, qin
 {
     if (kind == Kind::Sqlite)
         return statement + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(offset);
-    return statement + (ordered ? QString() : QStringLiteral(" order by (select null)"))
-           + QStringLiteral(" OFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(rows);
+    return statement + (ordered ? QString() : QStringLiteral(" order by (select null)")) +
+           QStringLiteral(" OFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(rows);
 }
 
 QString derivedTable(Kind kind, const QString &statement, bool ordered, const QString &alias)
 {
     const bool skip = kind == Kind::SqlServer && ordered;
-    return QLatin1Char('(') + statement + (skip ? QStringLiteral(" OFFSET 0 ROWS") : QString()) + QStringLiteral(") ")
-           + alias;
+    return QLatin1Char('(') + statement + (skip ? QStringLiteral(" OFFSET 0 ROWS") : QString()) +
+           QStringLiteral(") ") + alias;
 }
 
 QString countOfStatement(Kind kind, const QString &statement, bool ordered)
 {
-    return QStringLiteral("select count(*) from ") + derivedTable(kind, statement, ordered, QStringLiteral("lw_count"));
+    return QStringLiteral("select count(*) from ") +
+           derivedTable(kind, statement, ordered, QStringLiteral("lw_count"));
 }
 
 QString nowTextExpression(const QSqlDatabase &db)
@@ -90,9 +93,10 @@ QString nextCycleValue(Kind kind, const QString &column, int last)
     if (kind == Kind::SqlServer) {
         const QString t = QStringLiteral("ltrim(rtrim(coalesce(%1, '')))").arg(column);
         const QString n = QStringLiteral("try_cast(%1 as bigint)").arg(t);
-        return QStringLiteral("case when %1 <> '' and len(%1) <= 11 and %1 not like '%[^0-9+-]%' "
-                              "and substring(%1, 2, 11) not like '%[^0-9]%' and %2 between -2147483648 and 2147483647 "
-                              "then case when %2 + 1 > %3 then '1' else cast(%2 + 1 as varchar(12)) end else '1' end")
+        return QStringLiteral(
+                   "case when %1 <> '' and len(%1) <= 11 and %1 not like '%[^0-9+-]%' "
+                   "and substring(%1, 2, 11) not like '%[^0-9]%' and %2 between -2147483648 and 2147483647 "
+                   "then case when %2 + 1 > %3 then '1' else cast(%2 + 1 as varchar(12)) end else '1' end")
             .arg(t, n)
             .arg(last);
     }
@@ -113,7 +117,8 @@ QString expandSchema(Kind kind, const QString &text)
         out.replace(QLatin1String("@IDENTITY@"), QLatin1String("INT IDENTITY(1,1) PRIMARY KEY"));
         out.replace(QLatin1String("@CI@"), QString());
         // Chinese texts need the server's Unicode character types.
-        static const QRegularExpression varchar(QStringLiteral("\\bVARCHAR\\("), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression varchar(QStringLiteral("\\bVARCHAR\\("),
+                                                QRegularExpression::CaseInsensitiveOption);
         out.replace(varchar, QStringLiteral("NVARCHAR("));
     } else {
         out.replace(QLatin1String("@IDENTITY@"), QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
@@ -127,13 +132,14 @@ QString temporaryTable(const QSqlDatabase &db, const QString &name)
     return (kindOf(db) == Kind::SqlServer ? QStringLiteral("#") : QStringLiteral("temp.")) + name;
 }
 
-QString temporaryIndex(const QSqlDatabase &db, const QString &index, const QString &table, const QString &columns)
+QString temporaryIndex(const QSqlDatabase &db, const QString &index, const QString &table,
+                       const QString &columns)
 {
     if (kindOf(db) == Kind::SqlServer)
-        return QStringLiteral("create index ") + index + QStringLiteral(" on #") + table + QStringLiteral(" (") + columns
-               + QLatin1Char(')');
-    return QStringLiteral("create index temp.") + index + QStringLiteral(" on ") + table + QStringLiteral(" (") + columns
-           + QLatin1Char(')');
+        return QStringLiteral("create index ") + index + QStringLiteral(" on #") + table +
+               QStringLiteral(" (") + columns + QLatin1Char(')');
+    return QStringLiteral("create index temp.") + index + QStringLiteral(" on ") + table +
+           QStringLiteral(" (") + columns + QLatin1Char(')');
 }
 
 sqlite3 *embeddedHandle(const QSqlDatabase &db)
@@ -151,16 +157,19 @@ QString quoteIdentifier(const QSqlDatabase &db, const QString &name)
     // Quoted by hand rather than by the driver: Qt's SQLite driver splits names at "." (schema.table),
     // which would break a caption such as "No." used as an alias.
     if (kindOf(db) == Kind::SqlServer)
-        return QLatin1Char('[') + QString(name).replace(QLatin1String("]"), QLatin1String("]]")) + QLatin1Char(']');
-    return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+        return QLatin1Char('[') + QString(name).replace(QLatin1String("]"), QLatin1String("]]")) +
+               QLatin1Char(']');
+    return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 QHash<QString, int> textColumnWidths(const QSqlDatabase &db, const QString &table)
 {
     QHash<QString, int> widths;
     if (kindOf(db) == Kind::Sqlite) {
-        static const QRegularExpression declared(QStringLiteral("^\\s*(?:n?var)?n?char\\s*\\(\\s*(\\d+)\\s*\\)"),
-                                                 QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression declared(
+            QStringLiteral("^\\s*(?:n?var)?n?char\\s*\\(\\s*(\\d+)\\s*\\)"),
+            QRegularExpression::CaseInsensitiveOption);
         QSqlQuery q(db);
         q.prepare(QStringLiteral("select name, type from pragma_table_info(?)"));
         q.addBindValue(table);

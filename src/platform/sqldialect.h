@@ -23,7 +23,8 @@ QString selectTop(const QSqlDatabase &db, int n, const QString &selectWithoutKey
 // One window of a list: "select <selectList> <rest>" with at most `rows` rows after the first `offset`.
 // `rest` is the from, where and order by part; `ordered` says whether it ends with an order by
 // (SQL Server can skip rows only in an ordered select and is given the neutral "order by (select null)").
-QString windowSelect(Kind kind, const QString &selectList, const QString &rest, bool ordered, qint64 offset, int rows);
+QString windowSelect(Kind kind, const QString &selectList, const QString &rest, bool ordered, qint64 offset,
+                     int rows);
 QString windowSelect(const QSqlDatabase &db, const QString &selectList, const QString &rest, bool ordered,
                      qint64 offset, int rows);
 // The same for a whole select statement given as it stands.
@@ -49,7 +50,8 @@ QString expandSchema(Kind kind, const QString &text);
 // A table of this connection only, gone when it closes: "temp.name" in SQLite, "#name" in SQL Server.
 QString temporaryTable(const QSqlDatabase &db, const QString &name);
 // The statement that indexes such a table.
-QString temporaryIndex(const QSqlDatabase &db, const QString &index, const QString &table, const QString &columns);
+QString temporaryIndex(const QSqlDatabase &db, const QString &index, const QString &table,
+                       const QString &columns);
 
 // The engine's own handle of an embedded connection, for the few paths that step statements on it
 // directly; null for other drivers and for a closed connection.

@@ -12,7 +12,8 @@ namespace {
 
 // QtSql binds NULL for a null variant and for a variant holding a null string, byte array, date, time,
 // date-time or UUID; an empty but not null string is ''.
-bool boundAsNull(const QVariant &value) {
+bool boundAsNull(const QVariant &value)
+{
     if (value.isNull())
         return true;
     switch (value.typeId()) {
@@ -33,12 +34,14 @@ bool boundAsNull(const QVariant &value) {
     }
 }
 
-int bindText(sqlite3_stmt *statement, int place, const QString &text, sqlite3_destructor_type keep) {
+int bindText(sqlite3_stmt *statement, int place, const QString &text, sqlite3_destructor_type keep)
+{
     return sqlite3_bind_text16(statement, place, text.constData(), int(text.size() * sizeof(QChar)), keep);
 }
 
 // The binding QtSql's SQLite driver gives each kind of value.
-int bindValue(sqlite3_stmt *statement, int place, const QVariant &value) {
+int bindValue(sqlite3_stmt *statement, int place, const QVariant &value)
+{
     if (boundAsNull(value))
         return sqlite3_bind_null(statement, place);
     switch (value.userType()) {
@@ -68,7 +71,8 @@ int bindValue(sqlite3_stmt *statement, int place, const QVariant &value) {
 
 } // namespace
 
-sqlite3_stmt *SqliteStatement::handleOf(const QSqlQuery &query) {
+sqlite3_stmt *SqliteStatement::handleOf(const QSqlQuery &query)
+{
     const QSqlDriver *driver = query.driver();
     if (!driver || !driver->isOpen() || driver->dbmsType() != QSqlDriver::SQLite || !query.result())
         return nullptr;
@@ -78,17 +82,20 @@ sqlite3_stmt *SqliteStatement::handleOf(const QSqlQuery &query) {
     return *static_cast<sqlite3_stmt *const *>(handle.constData());
 }
 
-SqliteStatement::~SqliteStatement() {
+SqliteStatement::~SqliteStatement()
+{
     finish();
 }
 
-QString SqliteStatement::errorText(const char *what) const {
+QString SqliteStatement::errorText(const char *what) const
+{
     // As QSqlError::text() words the driver's errors: the engine's message, then what failed.
     sqlite3 *db = sqlite3_db_handle(m_statement);
     return QString::fromUtf8(sqlite3_errmsg(db)) + QLatin1Char(' ') + QLatin1String(what);
 }
 
-bool SqliteStatement::exec(const QVariantList &binds, QString *error) {
+bool SqliteStatement::exec(const QVariantList &binds, QString *error)
+{
     finish();
     // QtSql may have left the statement on a row of its own.
     sqlite3_reset(m_statement);
@@ -122,7 +129,8 @@ bool SqliteStatement::exec(const QVariantList &binds, QString *error) {
     }
 }
 
-bool SqliteStatement::next(QString *error) {
+bool SqliteStatement::next(QString *error)
+{
     switch (m_state) {
     case State::FirstRow:
         m_state = State::OnRow;
@@ -145,11 +153,13 @@ bool SqliteStatement::next(QString *error) {
     return false;
 }
 
-int SqliteStatement::columnCount() const {
+int SqliteStatement::columnCount() const
+{
     return sqlite3_column_count(m_statement);
 }
 
-QVariant SqliteStatement::value(int column) const {
+QVariant SqliteStatement::value(int column) const
+{
     if (m_state != State::OnRow)
         return {};
     switch (sqlite3_column_type(m_statement, column)) {
@@ -168,11 +178,13 @@ QVariant SqliteStatement::value(int column) const {
     }
 }
 
-int SqliteStatement::numRowsAffected() const {
+int SqliteStatement::numRowsAffected() const
+{
     return sqlite3_changes(sqlite3_db_handle(m_statement));
 }
 
-void SqliteStatement::finish() {
+void SqliteStatement::finish()
+{
     if (m_state == State::Idle && m_binds.isEmpty())
         return;
     sqlite3_reset(m_statement);

@@ -13,7 +13,8 @@ struct sqlite3_stmt;
 // work. Values go in and come back exactly as QSqlQuery binds and returns them: a null string binds
 // NULL and an empty one '', whole numbers come back as qlonglong, reals as double, NULL as a null
 // QString variant. The query keeps owning the statement, so closing the connection finalizes it.
-class SqliteStatement {
+class SqliteStatement
+{
 public:
     // The engine's statement that `query` holds prepared, or null when its connection is not SQLite's
     // or nothing is prepared; the caller then runs the query through QtSql.

@@ -25,15 +25,18 @@ constexpr int KKeysPerStatement = 500;
 constexpr int KShortSkip = 10;
 
 // A statement that takes longer than a moment shows the busy cursor while the window waits for it.
-class BusyCursor {
+class BusyCursor
+{
 public:
     BusyCursor()
         : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-                  QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                  QGuiApplication::platformName() != QLatin1String("offscreen"))
+    {
         if (m_shown)
             QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     }
-    ~BusyCursor() {
+    ~BusyCursor()
+    {
         if (m_shown)
             QGuiApplication::restoreOverrideCursor();
     }
@@ -45,7 +48,8 @@ private:
 };
 
 // "where ..." without its keyword; an empty text when there is no selection.
-bool selectionOf(const QString &where, QString *condition) {
+bool selectionOf(const QString &where, QString *condition)
+{
     const QString w = where.trimmed();
     if (w.isEmpty()) {
         condition->clear();
@@ -60,7 +64,8 @@ bool selectionOf(const QString &where, QString *condition) {
 }
 
 // A statement counts as ordered when its last "order by" is not inside a derived table.
-bool endsOrdered(const QString &sql) {
+bool endsOrdered(const QString &sql)
+{
     static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
     qsizetype last = -1;
@@ -71,7 +76,8 @@ bool endsOrdered(const QString &sql) {
 
 // A second connection to the same database sees the same rows: a file or a server, not a database that
 // lives in one connection's memory.
-bool reachableFromAnotherThread(const QSqlDatabase &db) {
+bool reachableFromAnotherThread(const QSqlDatabase &db)
+{
     if (!db.isValid() || db.connectionName().isEmpty())
         return false;
     if (db.driverName() == QLatin1String("QODBC"))
@@ -81,7 +87,8 @@ bool reachableFromAnotherThread(const QSqlDatabase &db) {
            file != QLatin1String(":memory:") && !file.contains(QLatin1String("mode=memory"));
 }
 
-bool execForwardOnly(QSqlQuery &q, const QString &sql, const QVariantList &binds) {
+bool execForwardOnly(QSqlQuery &q, const QString &sql, const QVariantList &binds)
+{
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         return false;
@@ -90,7 +97,8 @@ bool execForwardOnly(QSqlQuery &q, const QString &sql, const QVariantList &binds
     return q.exec();
 }
 
-struct CountResult {
+struct CountResult
+{
     bool ok = false;
     qint64 rows = 0;
     QString error;
@@ -98,7 +106,8 @@ struct CountResult {
 
 // Runs in a worker thread: the connection is made, used and removed there, as a connection must stay in
 // the thread that opened it.
-CountResult countOnOwnConnection(const QString &connection, const QString &sql, const QVariantList &binds) {
+CountResult countOnOwnConnection(const QString &connection, const QString &sql, const QVariantList &binds)
+{
     static QAtomicInt serial;
     const QString name = QStringLiteral("lw_count_%1").arg(serial.fetchAndAddRelaxed(1));
     CountResult result;
@@ -125,21 +134,25 @@ CountResult countOnOwnConnection(const QString &connection, const QString &sql, 
 
 WindowedListModel::WindowedListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-WindowedListModel::~WindowedListModel() {
+WindowedListModel::~WindowedListModel()
+{
     for (const QPointer<QThread> &thread : std::as_const(m_countThreads))
         if (thread)
             thread->wait();
 }
 
-void WindowedListModel::setWindowRows(int rows) {
+void WindowedListModel::setWindowRows(int rows)
+{
     m_windowRows = qMax(1, rows);
 }
 
-void WindowedListModel::setMaxWindows(int windows) {
+void WindowedListModel::setMaxWindows(int windows)
+{
     m_maxWindows = qMax(2, windows);
 }
 
-bool WindowedListModel::open(const QSqlDatabase &db, const ListSource &source, QString *error) {
+bool WindowedListModel::open(const QSqlDatabase &db, const ListSource &source, QString *error)
+{
     m_db = db;
     m_isStatement = false;
     m_source = source;
@@ -149,7 +162,8 @@ bool WindowedListModel::open(const QSqlDatabase &db, const ListSource &source, Q
 }
 
 bool WindowedListModel::openStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
-                                      QString *error) {
+                                      QString *error)
+{
     m_db = db;
     m_isStatement = true;
     m_source = ListSource();
@@ -161,7 +175,8 @@ bool WindowedListModel::openStatement(const QSqlDatabase &db, const QString &sql
     return openCurrent(error);
 }
 
-void WindowedListModel::clear() {
+void WindowedListModel::clear()
+{
     beginResetModel();
     m_open = false;
     m_counting = false;
@@ -179,11 +194,13 @@ void WindowedListModel::clear() {
     endResetModel();
 }
 
-bool WindowedListModel::refresh(QString *error) {
+bool WindowedListModel::refresh(QString *error)
+{
     return openCurrent(error);
 }
 
-void WindowedListModel::storedRows(int first, int count) {
+void WindowedListModel::storedRows(int first, int count)
+{
     if (!m_open)
         return;
     if (count > 0) {
@@ -199,21 +216,25 @@ void WindowedListModel::storedRows(int first, int count) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, qMax(0, columnCount() - 1)));
 }
 
-bool WindowedListModel::keyset() const {
+bool WindowedListModel::keyset() const
+{
     return !m_isStatement && !m_source.keyColumn.isEmpty() &&
            (m_source.orderColumn.isEmpty() || m_source.orderColumn == m_source.keyColumn);
 }
 
-bool WindowedListModel::sortedKeyset() const {
+bool WindowedListModel::sortedKeyset() const
+{
     return !m_isStatement && !m_source.keyColumn.isEmpty() && !m_source.orderColumn.isEmpty() &&
            m_source.orderColumn != m_source.keyColumn;
 }
 
-int WindowedListModel::hiddenColumns() const {
+int WindowedListModel::hiddenColumns() const
+{
     return keyset() ? 1 : (sortedKeyset() ? 2 : 0);
 }
 
-QVector<WindowedListModel::OrderTerm> WindowedListModel::orderTerms() const {
+QVector<WindowedListModel::OrderTerm> WindowedListModel::orderTerms() const
+{
     QVector<OrderTerm> terms;
     if (!m_source.orderColumn.isEmpty())
         terms.append({m_source.orderColumn, m_source.descending});
@@ -222,7 +243,8 @@ QVector<WindowedListModel::OrderTerm> WindowedListModel::orderTerms() const {
     return terms;
 }
 
-QString WindowedListModel::visibleList() const {
+QString WindowedListModel::visibleList() const
+{
     QStringList items;
     for (int i = 0; i < m_source.columns.size(); ++i) {
         QString item = m_source.columns.at(i);
@@ -233,7 +255,8 @@ QString WindowedListModel::visibleList() const {
     return items.join(QLatin1Char(','));
 }
 
-QString WindowedListModel::selectList() const {
+QString WindowedListModel::selectList() const
+{
     QString items = visibleList();
     if (sortedKeyset())
         items += QLatin1Char(',') + m_source.orderColumn + QStringLiteral(" as ") + KOrderAlias;
@@ -242,14 +265,16 @@ QString WindowedListModel::selectList() const {
     return items;
 }
 
-QString WindowedListModel::keysetCondition(bool after) const {
+QString WindowedListModel::keysetCondition(bool after) const
+{
     // Ascending, the rows after a row have greater keys; descending, smaller ones.
     const bool greater = after != m_source.descending;
     return m_source.keyColumn + (greater ? QStringLiteral(">?") : QStringLiteral("<?"));
 }
 
 QString WindowedListModel::sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds,
-                                           bool inclusive) const {
+                                           bool inclusive) const
+{
     // The rows after (value, key) in ascending order, NULL lowest as both databases sort it; descending
     // and backwards the comparisons turn round. The leading comparison of the value alone lets an index
     // on the sorted column start at the row and stop after one window.
@@ -276,7 +301,8 @@ QString WindowedListModel::sortedCondition(const QVector<QVariant> &row, bool af
                : QStringLiteral("((") + range + QStringLiteral(") or ") + col + QStringLiteral(" is null)");
 }
 
-QString WindowedListModel::restOf(const QString &extraCondition, bool reverse) const {
+QString WindowedListModel::restOf(const QString &extraCondition, bool reverse) const
+{
     QString condition;
     selectionOf(m_source.where, &condition);
     QString rest = QStringLiteral("from ") + m_source.table;
@@ -293,7 +319,8 @@ QString WindowedListModel::restOf(const QString &extraCondition, bool reverse) c
     return rest;
 }
 
-QString WindowedListModel::countStatement() const {
+QString WindowedListModel::countStatement() const
+{
     if (m_isStatement)
         return SqlDialect::countOfStatement(SqlDialect::kindOf(m_db), m_statement, m_statementOrdered);
     QString condition;
@@ -302,7 +329,8 @@ QString WindowedListModel::countStatement() const {
            (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition);
 }
 
-bool WindowedListModel::start(QSqlQuery &q, const QString &sql, const QVariantList &binds) const {
+bool WindowedListModel::start(QSqlQuery &q, const QString &sql, const QVariantList &binds) const
+{
     ++m_statementsRun;
     const bool ok = execForwardOnly(q, sql, binds);
     if (!ok) {
@@ -312,7 +340,8 @@ bool WindowedListModel::start(QSqlQuery &q, const QString &sql, const QVariantLi
     return ok;
 }
 
-WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVariantList &binds) const {
+WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVariantList &binds) const
+{
     Fetched f;
     QSqlQuery q(m_db);
     if (!start(q, sql, binds))
@@ -331,7 +360,8 @@ WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVar
     return f;
 }
 
-WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int count, bool eitherEnd) const {
+WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int count, bool eitherEnd) const
+{
     const SqlDialect::Kind kind = SqlDialect::kindOf(m_db);
     if (m_isStatement) {
         const bool sorted = !m_sortTitle.isEmpty();
@@ -358,7 +388,8 @@ WindowedListModel::Fetched WindowedListModel::readByOffset(qint64 first, int cou
 
 WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
                                                         const QVector<QVariant> *afterRow,
-                                                        const QVector<QVariant> *beforeRow) const {
+                                                        const QVector<QVariant> *beforeRow) const
+{
     if ((keyset() || sortedKeyset()) && (afterRow || beforeRow)) {
         const bool after = afterRow != nullptr;
         QVariantList binds = m_source.binds;
@@ -383,7 +414,8 @@ WindowedListModel::Fetched WindowedListModel::readRange(qint64 first, int count,
     return readByOffset(first, count, true);
 }
 
-WindowedListModel::Fetched WindowedListModel::readFromAnchor(qint64 first, int count) const {
+WindowedListModel::Fetched WindowedListModel::readFromAnchor(qint64 first, int count) const
+{
     // From the nearer end: below the middle the window's last row is found counting from the end, and
     // the window read backwards from it.
     const qint64 fromEnd = m_rowCount - (first + count);
@@ -413,13 +445,15 @@ WindowedListModel::Fetched WindowedListModel::readFromAnchor(qint64 first, int c
     return f;
 }
 
-void WindowedListModel::dropOrderedKeys() const {
+void WindowedListModel::dropOrderedKeys() const
+{
     m_orderedKeys.clear();
     m_orderedKeys.squeeze();
     m_orderedKeysRead = false;
 }
 
-WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count) const {
+WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count) const
+{
     Fetched out;
     if (!m_orderedKeysRead) {
         // Straight into the list of keys: a million of them are held once.
@@ -477,7 +511,8 @@ WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count
     return out;
 }
 
-bool WindowedListModel::openCurrent(QString *error, bool countLater) {
+bool WindowedListModel::openCurrent(QString *error, bool countLater)
+{
     BusyCursor busy;
     beginResetModel();
     m_open = false;
@@ -523,7 +558,8 @@ bool WindowedListModel::openCurrent(QString *error, bool countLater) {
     return true;
 }
 
-void WindowedListModel::startCount(quint64 opened) {
+void WindowedListModel::startCount(quint64 opened)
+{
     if (!reachableFromAnotherThread(m_db)) {
         QMetaObject::invokeMethod(
             this, [this, opened] { finishCount(opened); }, Qt::QueuedConnection);
@@ -545,7 +581,8 @@ void WindowedListModel::startCount(quint64 opened) {
     thread->start();
 }
 
-void WindowedListModel::finishCount(quint64 opened) {
+void WindowedListModel::finishCount(quint64 opened)
+{
     if (opened != m_opened || !m_counting)
         return;
     BusyCursor busy;
@@ -554,7 +591,8 @@ void WindowedListModel::finishCount(quint64 opened) {
     applyCount(opened, ok, ok ? count.rows.first().value(0).toLongLong() : 0, m_lastError);
 }
 
-void WindowedListModel::applyCount(quint64 opened, bool ok, qint64 rows, const QString &error) {
+void WindowedListModel::applyCount(quint64 opened, bool ok, qint64 rows, const QString &error)
+{
     if (opened != m_opened || !m_counting)
         return;
     m_counting = false;
@@ -575,7 +613,8 @@ void WindowedListModel::applyCount(quint64 opened, bool ok, qint64 rows, const Q
     emit rowCountKnown(m_rowCount);
 }
 
-const WindowedListModel::Window *WindowedListModel::window(int index) const {
+const WindowedListModel::Window *WindowedListModel::window(int index) const
+{
     auto it = m_windows.find(index);
     if (it != m_windows.end()) {
         it->second.used = ++m_useClock;
@@ -615,7 +654,8 @@ const WindowedListModel::Window *WindowedListModel::window(int index) const {
     return &w;
 }
 
-void WindowedListModel::evict() const {
+void WindowedListModel::evict() const
+{
     while (int(m_windows.size()) > m_maxWindows) {
         auto oldest = std::min_element(m_windows.begin(), m_windows.end(), [](const auto &a, const auto &b) {
             return a.second.used < b.second.used;
@@ -624,7 +664,8 @@ void WindowedListModel::evict() const {
     }
 }
 
-void WindowedListModel::followEnd(quint64 opened, qint64 end) {
+void WindowedListModel::followEnd(quint64 opened, qint64 end)
+{
     if (opened != m_opened || end == m_rowCount)
         return;
     if (end > m_rowCount) {
@@ -638,15 +679,18 @@ void WindowedListModel::followEnd(quint64 opened, qint64 end) {
     }
 }
 
-int WindowedListModel::rowCount(const QModelIndex &parent) const {
+int WindowedListModel::rowCount(const QModelIndex &parent) const
+{
     return parent.isValid() ? 0 : int(qMin<qint64>(m_rowCount, std::numeric_limits<int>::max()));
 }
 
-int WindowedListModel::columnCount(const QModelIndex &parent) const {
+int WindowedListModel::columnCount(const QModelIndex &parent) const
+{
     return parent.isValid() ? 0 : m_record.count();
 }
 
-QVariant WindowedListModel::data(const QModelIndex &index, int role) const {
+QVariant WindowedListModel::data(const QModelIndex &index, int role) const
+{
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= m_rowCount ||
         index.column() >= m_record.count())
         return {};
@@ -659,7 +703,8 @@ QVariant WindowedListModel::data(const QModelIndex &index, int role) const {
     return w->rows.at(r).value(index.column());
 }
 
-QVariant WindowedListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant WindowedListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
@@ -667,14 +712,16 @@ QVariant WindowedListModel::headerData(int section, Qt::Orientation orientation,
     return section + 1;
 }
 
-QSqlRecord WindowedListModel::record(int row) const {
+QSqlRecord WindowedListModel::record(int row) const
+{
     QSqlRecord r = m_record;
     for (int c = 0; c < r.count(); ++c)
         r.setValue(c, data(index(row, c)));
     return r;
 }
 
-void WindowedListModel::sort(int column, Qt::SortOrder order) {
+void WindowedListModel::sort(int column, Qt::SortOrder order)
+{
     if (!m_open || column < 0 || column >= m_record.count())
         return;
     const bool descending = order == Qt::DescendingOrder;
@@ -695,7 +742,8 @@ void WindowedListModel::sort(int column, Qt::SortOrder order) {
 
 bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVariant> &)> &row,
                                    const std::function<bool(qint64, qint64)> &progress, QString *error,
-                                   bool *cancelled, int rows) const {
+                                   bool *cancelled, int rows) const
+{
     BusyCursor busy;
     if (cancelled)
         *cancelled = false;

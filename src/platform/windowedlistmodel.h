@@ -57,7 +57,8 @@
 //     s.orderColumn = s.keyColumn = "流水号";
 //     s.descending = true;
 //     model.open(db, s, &error);
-struct ListSource {
+struct ListSource
+{
     QString table;       // a table or view
     QStringList columns; // the listed columns, in order
     QStringList titles;  // the title of each column (an alias); empty: the columns' own names
@@ -76,7 +77,8 @@ struct ListSource {
     QString text;
 };
 
-class WindowedListModel : public QAbstractTableModel {
+class WindowedListModel : public QAbstractTableModel
+{
     Q_OBJECT
 
 public:
@@ -137,16 +139,19 @@ signals:
     void rowCountKnown(qint64 rows);
 
 private:
-    struct Window {
+    struct Window
+    {
         QVector<QVector<QVariant>> rows; // visible columns, then the order and key values
         quint64 used = 0;
     };
-    struct Fetched {
+    struct Fetched
+    {
         bool ok = false;
         QVector<QVector<QVariant>> rows;
         QSqlRecord record;
     };
-    struct OrderTerm {
+    struct OrderTerm
+    {
         QString column;
         bool descending = false;
     };

@@ -35,14 +35,16 @@ enum Record : quint16 {
 constexpr int kMaxRecordBody = 8224;
 constexpr quint16 kCellXf = 15; // the cell format, after the fifteen style formats
 
-void u8(QByteArray &b, quint8 v) {
+void u8(QByteArray &b, quint8 v)
+{
     b.append(char(v));
 }
 
 using LittleEndian::u16;
 using LittleEndian::u32;
 
-void f64(QByteArray &b, double v) {
+void f64(QByteArray &b, double v)
+{
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
     char buf[8];
@@ -50,13 +52,15 @@ void f64(QByteArray &b, double v) {
     b.append(buf, 8);
 }
 
-void record(QByteArray &out, quint16 type, const QByteArray &body) {
+void record(QByteArray &out, quint16 type, const QByteArray &body)
+{
     u16(out, type);
     u16(out, quint16(body.size()));
     out += body;
 }
 
-QByteArray bof(quint16 kind) {
+QByteArray bof(quint16 kind)
+{
     QByteArray b;
     u16(b, 0x0600); // BIFF8
     u16(b, kind);
@@ -67,7 +71,8 @@ QByteArray bof(quint16 kind) {
     return b;
 }
 
-bool isInteger(const QVariant &v) {
+bool isInteger(const QVariant &v)
+{
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -84,18 +89,21 @@ bool isInteger(const QVariant &v) {
     }
 }
 
-bool isFloating(const QVariant &v) {
+bool isFloating(const QVariant &v)
+{
     return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
-bool needsWideChars(const QString &s) {
+bool needsWideChars(const QString &s)
+{
     for (QChar ch : s)
         if (ch.unicode() > 0xFF)
             return true;
     return false;
 }
 
-void appendChars(QByteArray &b, const QString &s, int from, int count, bool wide) {
+void appendChars(QByteArray &b, const QString &s, int from, int count, bool wide)
+{
     for (int i = from; i < from + count; ++i) {
         if (wide)
             u16(b, s[i].unicode());
@@ -106,7 +114,8 @@ void appendChars(QByteArray &b, const QString &s, int from, int count, bool wide
 
 // The string table in one SST record and as many CONTINUE records as it needs. A string's length and
 // flags never split; its characters may, and each continuation of them begins with the flags again.
-QByteArray stringTable(const QVector<QString> &strings, quint32 uses) {
+QByteArray stringTable(const QVector<QString> &strings, quint32 uses)
+{
     QByteArray out;
     QByteArray body;
     u32(body, uses);
@@ -158,7 +167,8 @@ Workbook::Workbook(const QVector<QVariant> &titles) : m_titles(titles) {}
 
 Workbook::~Workbook() = default;
 
-bool Workbook::flushCells() {
+bool Workbook::flushCells()
+{
     if (m_cells.isEmpty())
         return true;
     if (!m_spool) {
@@ -177,7 +187,8 @@ bool Workbook::flushCells() {
     return ok;
 }
 
-quint32 Workbook::stringIndex(const QString &text) {
+quint32 Workbook::stringIndex(const QString &text)
+{
     ++m_stringUses;
     auto it = m_stringIndex.constFind(text);
     if (it != m_stringIndex.constEnd())
@@ -188,7 +199,8 @@ quint32 Workbook::stringIndex(const QString &text) {
     return index;
 }
 
-void Workbook::startSheet() {
+void Workbook::startSheet()
+{
     flushCells();
     Sheet sheet;
     sheet.spoolOffset = m_spool ? m_spool->pos() : 0;
@@ -197,7 +209,8 @@ void Workbook::startSheet() {
         addRow(m_titles);
 }
 
-void Workbook::addRow(const QVector<QVariant> &cells) {
+void Workbook::addRow(const QVector<QVariant> &cells)
+{
     if (m_sheets.isEmpty() || m_sheets.last().rows == kRowsPerSheet)
         startSheet();
     Sheet &sheet = m_sheets.last();
@@ -247,7 +260,8 @@ void Workbook::addRow(const QVector<QVariant> &cells) {
         flushCells();
 }
 
-QByteArray Workbook::globals(const QVector<quint32> &sheetOffsets) const {
+QByteArray Workbook::globals(const QVector<quint32> &sheetOffsets) const
+{
     QByteArray g;
     record(g, Bof, bof(0x0005));
     QByteArray cp;
@@ -314,7 +328,8 @@ QByteArray Workbook::globals(const QVector<quint32> &sheetOffsets) const {
     return g;
 }
 
-QByteArray Workbook::sheetHead(int index) const {
+QByteArray Workbook::sheetHead(int index) const
+{
     const Sheet &sheet = m_sheets[index];
     QByteArray s;
     record(s, Bof, bof(0x0010));
@@ -328,7 +343,8 @@ QByteArray Workbook::sheetHead(int index) const {
     return s;
 }
 
-QByteArray Workbook::sheetTail(int index) const {
+QByteArray Workbook::sheetTail(int index) const
+{
     QByteArray s;
     QByteArray window;
     u16(window, index == 0 ? 0x06B6 : 0x04B6); // grid, headers, zeros; the first sheet selected
@@ -344,7 +360,8 @@ QByteArray Workbook::sheetTail(int index) const {
 }
 
 bool Workbook::writeStream(QIODevice &device, const QByteArray &globals,
-                           const std::function<bool(double)> &progress) {
+                           const std::function<bool(double)> &progress)
+{
     if (device.write(globals) != globals.size())
         return false;
     qint64 all = 0, written = 0;
@@ -373,7 +390,8 @@ bool Workbook::writeStream(QIODevice &device, const QByteArray &globals,
     return true;
 }
 
-bool Workbook::write(QIODevice &device, QString *error, const std::function<bool(double)> &progress) {
+bool Workbook::write(QIODevice &device, QString *error, const std::function<bool(double)> &progress)
+{
     if (m_sheets.isEmpty())
         startSheet(); // a workbook has at least one sheet
     flushCells();
@@ -391,10 +409,12 @@ bool Workbook::write(QIODevice &device, QString *error, const std::function<bool
     }
     const QByteArray head = globals(offsets);
     return CompoundDocument::write(
-        device, QStringLiteral("Workbook"), at, [&](QIODevice &out) { return writeStream(out, head, progress); }, error);
+        device, QStringLiteral("Workbook"), at,
+        [&](QIODevice &out) { return writeStream(out, head, progress); }, error);
 }
 
-QByteArray Workbook::bytes() {
+QByteArray Workbook::bytes()
+{
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
@@ -402,7 +422,8 @@ QByteArray Workbook::bytes() {
     return out;
 }
 
-QByteArray workbook(const QVector<QVector<QVariant>> &rows) {
+QByteArray workbook(const QVector<QVector<QVariant>> &rows)
+{
     Workbook book(rows.value(0));
     for (int r = 1; r < rows.size(); ++r)
         book.addRow(rows[r]);

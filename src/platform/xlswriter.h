@@ -24,7 +24,8 @@ constexpr int kMaxTextChars = 32767; // the most a cell holds
 
 // The cell records are spooled to a temporary file as rows come in; only the string table stays in
 // memory, so a workbook of a million rows is written in one pass and one copy.
-class Workbook {
+class Workbook
+{
 public:
     explicit Workbook(const QVector<QVariant> &titles = {});
     ~Workbook();
@@ -45,7 +46,8 @@ public:
     QByteArray bytes();
 
 private:
-    struct Sheet {
+    struct Sheet
+    {
         qint64 spoolOffset = 0; // where its cell records start in the spool
         qint64 cellBytes = 0;
         int rows = 0;
@@ -57,7 +59,8 @@ private:
     QByteArray globals(const QVector<quint32> &sheetOffsets) const;
     QByteArray sheetHead(int index) const;
     QByteArray sheetTail(int index) const;
-    bool writeStream(QIODevice &device, const QByteArray &globals, const std::function<bool(double)> &progress);
+    bool writeStream(QIODevice &device, const QByteArray &globals,
+                     const std::function<bool(double)> &progress);
 
     QVector<QVariant> m_titles;
     QVector<Sheet> m_sheets;

@@ -32,11 +32,13 @@ const QString TwoBlanks = QStringLiteral("  ");
 //   cx_c  wrong products of the check results; cx_e their sum per note; cx_b product names
 //   cx_d  the check dates of a daily statistic
 
-QString trimmed(const char *column) {
+QString trimmed(const char *column)
+{
     return QStringLiteral("LTRIM(RTRIM(") + QString::fromUtf8(column) + QStringLiteral("))");
 }
 
-class WorkTables {
+class WorkTables
+{
 public:
     explicit WorkTables(Reader &reader) : m_reader(reader) {}
     ~WorkTables() { drop(); }
@@ -44,13 +46,15 @@ public:
     WorkTables &operator=(const WorkTables &) = delete;
 
     // The name under which a work table is read.
-    QString operator()(const char *name) const {
+    QString operator()(const char *name) const
+    {
         return SqlDialect::temporaryTable(m_reader.database(), QString::fromLatin1(name));
     }
 
     // What a statistic needs of the work tables: each restriction only leaves out rows that none of its
     // figures can reach.
-    struct Scope {
+    struct Scope
+    {
         QString checkedFrom, checkedTo; // check results of these dates (both included) only
         QString wrongFrom, wrongTo;     // check results of boxes with a wrong product of these dates only
         QString importedFrom, importedUntil; // lines imported from .. up to but excluding .. only
@@ -61,7 +65,8 @@ public:
         bool assignments = true;             // cx_a
     };
 
-    bool build(const Scope &scope) {
+    bool build(const Scope &scope)
+    {
         drop();
         const QString passed = QStringLiteral("case when 合格标志='1' then 1 else 0 end");
         const QString failed = QStringLiteral("case when 判断结果='不合格' then 1 else 0 end");
@@ -79,12 +84,12 @@ public:
         }
         // Without matched lines only the keys, the order number and the import date are read.
         const bool figures = scope.matchedLines;
-        QString lines = QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") +
-                        trimmed("库位") +
-                        (figures ? QStringLiteral(", 产品数量, ") + passed : QStringLiteral(", null, null")) +
-                        QStringLiteral(", coalesce(") + trimmed("订单号") + QStringLiteral(", ''), 导入时间, ") +
-                        (figures ? trimmed("产品编号") : QStringLiteral("null")) +
-                        QStringLiteral(" from t_pd_packing_check_t");
+        QString lines =
+            QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") + trimmed("库位") +
+            (figures ? QStringLiteral(", 产品数量, ") + passed : QStringLiteral(", null, null")) +
+            QStringLiteral(", coalesce(") + trimmed("订单号") + QStringLiteral(", ''), 导入时间, ") +
+            (figures ? trimmed("产品编号") : QStringLiteral("null")) +
+            QStringLiteral(" from t_pd_packing_check_t");
         QVariantList lineBinds;
         if (!scope.importedFrom.isEmpty()) {
             lines += QStringLiteral(" where 导入时间>=? and 导入时间<?");
@@ -97,10 +102,11 @@ public:
                      QStringLiteral(" @CI@ in (select note from %1)").arg((*this)("cx_r"));
         const bool wrong = scope.wrongProducts || !scope.wrongFrom.isEmpty();
         return (!wrong ||
-                (create("cx_c", "note VARCHAR(60) @CI@, code VARCHAR(60) @CI@, wdate VARCHAR(20), qty INTEGER") &&
-                 fill("cx_c", QStringLiteral("select ") + trimmed("发货单号") +
-                                            QStringLiteral(", ") + trimmed("产品编码") +
-                                            QStringLiteral(", 验货日期, 出错数量 from t_weght_check_t")) &&
+                (create("cx_c",
+                        "note VARCHAR(60) @CI@, code VARCHAR(60) @CI@, wdate VARCHAR(20), qty INTEGER") &&
+                 fill("cx_c", QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") +
+                                  trimmed("产品编码") +
+                                  QStringLiteral(", 验货日期, 出错数量 from t_weght_check_t")) &&
                  index("cx_c_note", "cx_c", "note, code") &&
                  create("cx_e", "note VARCHAR(60) @CI@, total INTEGER") &&
                  fill("cx_e",
@@ -114,9 +120,10 @@ public:
                index("cx_s_turnover", "cx_s", "turnover") &&
                (!scope.linesOfCheckedBoxes ||
                 (create("cx_r", "note VARCHAR(60) @CI@") &&
-                 fill("cx_r", QStringLiteral("select note from %1 union select s.standard from %2 s join %1 w on "
-                                             "w.note=s.turnover")
-                                  .arg((*this)("cx_w"), (*this)("cx_s"))) &&
+                 fill("cx_r",
+                      QStringLiteral("select note from %1 union select s.standard from %2 s join %1 w on "
+                                     "w.note=s.turnover")
+                          .arg((*this)("cx_w"), (*this)("cx_s"))) &&
                  index("cx_w_note", "cx_w", "note"))) &&
                create("cx_p", "note VARCHAR(60) @CI@, place VARCHAR(60) @CI@, qty INTEGER, passed INTEGER, "
                               "orderno VARCHAR(60) @CI@, imported VARCHAR(20), product VARCHAR(60) @CI@") &&
@@ -133,15 +140,15 @@ public:
                // The product figures find the matched lines of a wrong product by note and product.
                (!scope.matchedLines || scope.wrongFrom.isEmpty() ||
                 index("cx_m_note", "cx_m", "wnote, product")) &&
-               (!scope.productNames ||
-                (create("cx_b", "code VARCHAR(60) @CI@, name VARCHAR(255)") &&
-                 fill("cx_b", QStringLiteral("select ") + trimmed("产品编号") +
-                                  QStringLiteral(", 产品名称 from t_base_pd_t")) &&
-                 index("cx_b_code", "cx_b", "code")));
+               (!scope.productNames || (create("cx_b", "code VARCHAR(60) @CI@, name VARCHAR(255)") &&
+                                        fill("cx_b", QStringLiteral("select ") + trimmed("产品编号") +
+                                                         QStringLiteral(", 产品名称 from t_base_pd_t")) &&
+                                        index("cx_b_code", "cx_b", "code")));
     }
 
     // The dates of a daily statistic, kept for the statements that join them, in one statement.
-    bool days(const QStringList &dates) {
+    bool days(const QStringList &dates)
+    {
         if (!create("cx_d", "day VARCHAR(20)"))
             return false;
         if (dates.isEmpty())
@@ -149,13 +156,15 @@ public:
         QVariantList binds;
         for (const QString &d : dates)
             binds << d;
-        return m_reader.run(QStringLiteral("insert into ") + (*this)("cx_d") + QStringLiteral(" (day) values ") +
+        return m_reader.run(QStringLiteral("insert into ") + (*this)("cx_d") +
+                                QStringLiteral(" (day) values ") +
                                 QStringList(dates.size(), QStringLiteral("(?)")).join(QLatin1Char(',')),
                             binds);
     }
 
     // How many assignments of pickers within the range each place has, whatever their dates: cx_n.
-    bool placeCounts(const Range &range) {
+    bool placeCounts(const Range &range)
+    {
         const Fragment bounds = PickerBounds(trimmed("摆货人编号") + QStringLiteral(" @CI@"), range);
         return create("cx_n", "place VARCHAR(60) @CI@, n INTEGER") &&
                fill("cx_n",
@@ -167,12 +176,14 @@ public:
     }
 
 private:
-    QString dialect(const QString &sql) const {
+    QString dialect(const QString &sql) const
+    {
         return SqlDialect::expandSchema(SqlDialect::kindOf(m_reader.database()), sql);
     }
 
     // The lines matched to check results on both paths.
-    bool buildMatched() {
+    bool buildMatched()
+    {
         return create("cx_m",
                       "path INTEGER, wnote VARCHAR(60) @CI@, wdate VARCHAR(20), failed INTEGER, "
                       "place VARCHAR(60) @CI@, qty INTEGER, passed INTEGER, orderno VARCHAR(60) @CI@, "
@@ -187,23 +198,27 @@ private:
                                 "join %3 p on p.note=s.standard")
                                 .arg((*this)("cx_w"), (*this)("cx_s"), (*this)("cx_p")));
     }
-    bool create(const char *name, const char *columns) {
+    bool create(const char *name, const char *columns)
+    {
         if (!m_reader.run(dialect(QStringLiteral("create table ") + (*this)(name) + QStringLiteral(" (") +
                                   QString::fromUtf8(columns) + QLatin1Char(')'))))
             return false;
         m_created << QString::fromLatin1(name);
         return true;
     }
-    bool fill(const char *name, const QString &select, const QVariantList &binds = {}) {
+    bool fill(const char *name, const QString &select, const QVariantList &binds = {})
+    {
         return m_reader.run(QStringLiteral("insert into ") + (*this)(name) + QLatin1Char(' ') + select,
                             binds);
     }
-    bool index(const char *index, const char *table, const char *columns) {
+    bool index(const char *index, const char *table, const char *columns)
+    {
         return m_reader.run(SqlDialect::temporaryIndex(m_reader.database(), QString::fromLatin1(index),
                                                        QString::fromLatin1(table),
                                                        QString::fromLatin1(columns)));
     }
-    void drop() {
+    void drop()
+    {
         for (const char *name :
              {"cx_w", "cx_p", "cx_s", "cx_a", "cx_m", "cx_c", "cx_e", "cx_b", "cx_d", "cx_n", "cx_r"})
             m_reader.run(QStringLiteral("drop table if exists ") + (*this)(name));
@@ -215,7 +230,8 @@ private:
 };
 
 // The work tables of a statistic over the check results of its range.
-WorkTables::Scope checkedWithin(const Range &range, bool wrongProducts = false) {
+WorkTables::Scope checkedWithin(const Range &range, bool wrongProducts = false)
+{
     WorkTables::Scope scope;
     scope.checkedFrom = range.dateFrom;
     scope.checkedTo = range.dateTo;
@@ -223,7 +239,8 @@ WorkTables::Scope checkedWithin(const Range &range, bool wrongProducts = false) 
     return scope;
 }
 
-WorkTables::Scope importedWithin(const Range &range) {
+WorkTables::Scope importedWithin(const Range &range)
+{
     WorkTables::Scope scope;
     scope.importedFrom = range.dateFrom;
     scope.importedUntil = range.dateTo;
@@ -232,7 +249,8 @@ WorkTables::Scope importedWithin(const Range &range) {
     return scope;
 }
 
-WorkTables::Scope wrongWithin(const Range &range) {
+WorkTables::Scope wrongWithin(const Range &range)
+{
     WorkTables::Scope scope;
     scope.wrongFrom = range.dateFrom;
     scope.wrongTo = range.dateTo;
@@ -243,7 +261,8 @@ WorkTables::Scope wrongWithin(const Range &range) {
 }
 
 // Keys as the work tables compare them: Latin letters without regard to case.
-QString fold(const QString &key) {
+QString fold(const QString &key)
+{
     QString k = key;
     for (QChar &c : k)
         if (c.unicode() >= 'A' && c.unicode() <= 'Z')
@@ -251,13 +270,15 @@ QString fold(const QString &key) {
     return k;
 }
 
-QString dialect(const Reader &reader, const QString &sql) {
+QString dialect(const Reader &reader, const QString &sql)
+{
     return SqlDialect::expandSchema(SqlDialect::kindOf(reader.database()), sql);
 }
 
 template <int N> using Figures = std::array<qint64, N>;
 
-template <int N> void addTo(Figures<N> &sum, const Figures<N> &values) {
+template <int N> void addTo(Figures<N> &sum, const Figures<N> &values)
+{
     for (int i = 0; i < N; ++i)
         sum[i] += values[i];
 }
@@ -265,7 +286,8 @@ template <int N> void addTo(Figures<N> &sum, const Figures<N> &values) {
 // Rows of (key columns..., figures...) summed into `out` by their folded keys; `keys` columns lead.
 template <int N>
 bool sumInto(Reader &reader, const QString &sql, const QVariantList &binds, int keys,
-             QHash<QString, Figures<N>> *out, const std::array<int, N> &columns) {
+             QHash<QString, Figures<N>> *out, const std::array<int, N> &columns)
+{
     QVector<QVariantList> rows;
     if (!reader.rows(sql, binds, &rows))
         return false;
@@ -280,21 +302,24 @@ bool sumInto(Reader &reader, const QString &sql, const QVariantList &binds, int 
     return true;
 }
 
-QString keyOf(const QStringList &parts) {
+QString keyOf(const QStringList &parts)
+{
     QStringList folded;
     for (const QString &p : parts)
         folded << fold(p);
     return folded.join(QChar(0x1F));
 }
 
-struct Picker {
+struct Picker
+{
     QString day; // of the view row (daily statistics)
     QString number;
     QString name;
 };
 
 // The check dates of the daily statistics: from the start date up to but excluding the end date.
-bool checkDates(Reader &reader, const Range &range, QStringList *dates) {
+bool checkDates(Reader &reader, const Range &range, QStringList *dates)
+{
     QVariantList values;
     if (!reader.column(
             QStringLiteral("select distinct 验货日期 from t_weght_list_t where 验货日期>=? and 验货日期<? "
@@ -310,7 +335,8 @@ bool checkDates(Reader &reader, const Range &range, QStringList *dates) {
 // The pickers of the view within the picker range, by number: for a daily statistic one row per check
 // date from the start date up to but excluding the end date, for a period statistic one row per picker
 // over the whole range. A number is the same picker with or without blanks.
-bool pickers(Reader &reader, const Range &range, bool daily, QVector<Picker> *out) {
+bool pickers(Reader &reader, const Range &range, bool daily, QVector<Picker> *out)
+{
     const QString number = trimmed("摆货人编号") + QStringLiteral(" @CI@");
     const Fragment bounds = PickerBounds(number, range);
     QVector<QVariantList> rows;
@@ -329,14 +355,16 @@ bool pickers(Reader &reader, const Range &range, bool daily, QVector<Picker> *ou
     return true;
 }
 
-QVariantList row(const QVariantList &head, const qint64 *numbers, int count, const QVariantList &tail = {}) {
+QVariantList row(const QVariantList &head, const qint64 *numbers, int count, const QVariantList &tail = {})
+{
     QVariantList r = head;
     for (int i = 0; i < count; ++i)
         r << numbers[i];
     return r + tail;
 }
 
-void startResult(ResultRows *out, const QString &table, const QStringList &columns) {
+void startResult(ResultRows *out, const QString &table, const QStringList &columns)
+{
     out->table = table;
     out->columns = columns;
     out->rows.clear();
@@ -349,13 +377,15 @@ const QStringList WorkloadColumns{QStringLiteral("验货日期"),       QStringL
 
 // A picker is responsible for a matched line through an assignment of the line's place that lies inside
 // the range: for a daily figure the range is the check date itself.
-QString dailyResponsibility(const WorkTables &t) {
+QString dailyResponsibility(const WorkTables &t)
+{
     return QStringLiteral(
                " from %1 m join %2 a on a.place=m.place and a.fromdate>=m.wdate and a.todate<=m.wdate "
                "where m.wdate>=? and m.wdate<?")
         .arg(t("cx_m"), t("cx_a"));
 }
-QString periodResponsibility(const WorkTables &t) {
+QString periodResponsibility(const WorkTables &t)
+{
     return QStringLiteral(" from %1 m join %2 a on a.place=m.place and a.fromdate>=? and a.todate<=? "
                           "where m.wdate>=? and m.wdate<=?")
         .arg(t("cx_m"), t("cx_a"));
@@ -364,7 +394,8 @@ QString periodResponsibility(const WorkTables &t) {
 // 负责库位数量, 实出货库位数量, 应拣货物数量, 实际拣货数量 keyed by (day, picker) or by picker. The distinct
 // places are counted on each path apart and added.
 bool workloadFigures(Reader &reader, const WorkTables &t, const Range &range, bool daily,
-                     QHash<QString, Figures<4>> *out) {
+                     QHash<QString, Figures<4>> *out)
+{
     const QString head =
         daily ? QStringLiteral("select m.wdate, a.picker, ") : QStringLiteral("select a.picker, ");
     const QString group = daily ? QStringLiteral(" group by m.wdate, a.picker, m.path")
@@ -399,7 +430,8 @@ bool workloadFigures(Reader &reader, const WorkTables &t, const Range &range, bo
 
 } // namespace
 
-bool WorkloadDaily(Reader &reader, const Range &range, ResultRows *out) {
+bool WorkloadDaily(Reader &reader, const Range &range, ResultRows *out)
+{
     startResult(out, QStringLiteral("t_lhrybb_t"), WorkloadColumns);
     QStringList dates;
     QVector<Picker> people;
@@ -428,7 +460,8 @@ bool WorkloadDaily(Reader &reader, const Range &range, ResultRows *out) {
     return true;
 }
 
-bool WorkloadPeriod(Reader &reader, const Range &range, ResultRows *out) {
+bool WorkloadPeriod(Reader &reader, const Range &range, ResultRows *out)
+{
     startResult(out, QStringLiteral("t_lhrybb_t"), WorkloadColumns);
     QVector<Picker> people;
     WorkTables t(reader);
@@ -446,7 +479,8 @@ bool WorkloadPeriod(Reader &reader, const Range &range, ResultRows *out) {
     return true;
 }
 
-bool ErrorRatesByPicker(Reader &reader, const Range &range, ResultRows *out) {
+bool ErrorRatesByPicker(Reader &reader, const Range &range, ResultRows *out)
+{
     startResult(out, QStringLiteral("t_lhccbb_t"),
                 {QStringLiteral("验货日期"), QStringLiteral("拣货员工工号"), QStringLiteral("姓名"),
                  QStringLiteral("数量出错率"), QStringLiteral("出错货物数量"),
@@ -492,7 +526,8 @@ bool ErrorRatesByPicker(Reader &reader, const Range &range, ResultRows *out) {
     return true;
 }
 
-bool ErrorRatesByBox(Reader &reader, const Range &range, ResultRows *out) {
+bool ErrorRatesByBox(Reader &reader, const Range &range, ResultRows *out)
+{
     startResult(out, QStringLiteral("t_lhcc_zxd_t"),
                 {QStringLiteral("验货日期"), QStringLiteral("总出货单数"), QStringLiteral("总出货箱数"),
                  QStringLiteral("实际验货箱数"), QStringLiteral("出错箱数"), QStringLiteral("出错率")});
@@ -507,12 +542,13 @@ bool ErrorRatesByBox(Reader &reader, const Range &range, ResultRows *out) {
     if (!t.placeCounts(range) ||
         // The lines are read in their order and each finds its place's count (the engine keeps the order
         // of a cross join).
-        !sumInto<4>(reader,
-                    QStringLiteral("select p.imported, count(distinct p.orderno), sum(a.n) from %1 p cross join "
-                                   "%2 a where a.place=p.place and p.imported>=? and p.imported<? group by "
-                                   "p.imported")
-                        .arg(t("cx_p"), t("cx_n")),
-                    days, 1, &figures, {1, 2, -1, -1}))
+        !sumInto<4>(
+            reader,
+            QStringLiteral("select p.imported, count(distinct p.orderno), sum(a.n) from %1 p cross join "
+                           "%2 a where a.place=p.place and p.imported>=? and p.imported<? group by "
+                           "p.imported")
+                .arg(t("cx_p"), t("cx_n")),
+            days, 1, &figures, {1, 2, -1, -1}))
         return false;
     // The checked boxes on each path apart: directly by the note, or through a turnover box.
     const QString checked = QStringLiteral(
@@ -520,8 +556,9 @@ bool ErrorRatesByBox(Reader &reader, const Range &range, ResultRows *out) {
         "end) from %1 where p.imported>=? and p.imported<? and exists (select 1 from %2 a where "
         "a.place=p.place) group by p.imported");
     const QString direct = QStringLiteral("%1 p join %2 w on w.note=p.note").arg(t("cx_p"), t("cx_w"));
-    const QString turnover = QStringLiteral("%1 p join %2 s on s.standard=p.note join %3 w on w.note=s.turnover")
-                                 .arg(t("cx_p"), t("cx_s"), t("cx_w"));
+    const QString turnover =
+        QStringLiteral("%1 p join %2 s on s.standard=p.note join %3 w on w.note=s.turnover")
+            .arg(t("cx_p"), t("cx_s"), t("cx_w"));
     for (const QString &path : {direct, turnover})
         if (!sumInto<4>(reader, checked.arg(path, t("cx_n")), days, 1, &figures, {-1, -1, 1, 2}))
             return false;
@@ -535,7 +572,8 @@ bool ErrorRatesByBox(Reader &reader, const Range &range, ResultRows *out) {
     return true;
 }
 
-bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out) {
+bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out)
+{
     startResult(out, QStringLiteral("t_lhcpccl_t"),
                 {QStringLiteral("产品编码"), QStringLiteral("产品名称"), QStringLiteral("所在库位"),
                  QStringLiteral("负责人姓名"), QStringLiteral("总出货数量"), QStringLiteral("出错数量"),
@@ -565,13 +603,13 @@ bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out) {
                 .arg(t("cx_m"), t("cx_c")),
             dates + dates, &places) ||
         // The pickers of the places listed only, read from the assignments as they stand.
-        !reader.rows(dialect(reader, QStringLiteral("select distinct place, name from (select ") +
-                                         trimmed("库位") +
-                                         QStringLiteral(" @CI@ place, 摆货人姓名 name from t_agein_emp_t where "
-                                                        "起始时间>=? and 结束时间<=?) x where place in (select "
-                                                        "m.place from %1 m where m.path=0) order by place, name")
-                                             .arg(t("cx_m"))),
-                     dates, &pickerNames))
+        !reader.rows(
+            dialect(reader, QStringLiteral("select distinct place, name from (select ") + trimmed("库位") +
+                                QStringLiteral(" @CI@ place, 摆货人姓名 name from t_agein_emp_t where "
+                                               "起始时间>=? and 结束时间<=?) x where place in (select "
+                                               "m.place from %1 m where m.path=0) order by place, name")
+                                    .arg(t("cx_m"))),
+            dates, &pickerNames))
         return false;
     QHash<QString, QString> nameOf;
     for (const QVariantList &n : names)
@@ -607,7 +645,8 @@ bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out) {
     return true;
 }
 
-bool CheckWeighingCounts(Reader &reader, const Range &range, CheckCounts *out) {
+bool CheckWeighingCounts(Reader &reader, const Range &range, CheckCounts *out)
+{
     const QString count = QStringLiteral(
         "(select count(*) from t_weght_list_t where 判断结果=? and 验货日期>=? and 验货日期<=?)");
     QVector<qint64> f;
@@ -621,7 +660,8 @@ bool CheckWeighingCounts(Reader &reader, const Range &range, CheckCounts *out) {
     return true;
 }
 
-QString CheckCountsLabel(const CheckCounts &counts) {
+QString CheckCountsLabel(const CheckCounts &counts)
+{
     return QStringLiteral("合格数") + QString::number(counts.passed) + QStringLiteral(" ,不合格数:") +
            QString::number(counts.failed);
 }

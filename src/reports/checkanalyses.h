@@ -24,7 +24,8 @@ bool ErrorRatesByBox(Reader &reader, const Range &range, ResultRows *out);
 bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out);
 
 // The check-weighing list's passed and failed boxes within the dates of the range.
-struct CheckCounts {
+struct CheckCounts
+{
     qint64 passed = 0;
     qint64 failed = 0;
 };

@@ -20,7 +20,8 @@ namespace {
 const QString StationMark = QStringLiteral("cx_soft");
 const QString RunMark = QStringLiteral("cx_run");
 
-bool prepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error) {
+bool prepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error)
+{
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         *error = q.lastError().text();
@@ -37,7 +38,8 @@ bool prepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, QStri
 
 } // namespace
 
-Fragment PickerBounds(const QString &column, const Range &range) {
+Fragment PickerBounds(const QString &column, const Range &range)
+{
     Fragment f;
     const QString from = range.pickerFrom.trimmed();
     const QString to = range.pickerTo.trimmed();
@@ -52,7 +54,8 @@ Fragment PickerBounds(const QString &column, const Range &range) {
     return f;
 }
 
-QString RateText(qint64 dividend, qint64 divisor) {
+QString RateText(qint64 dividend, qint64 divisor)
+{
     if (divisor == 0)
         return QStringLiteral("0");
     // Whole numbers in, so the hundredths are rounded exactly: a tie such as 1/8 goes away from zero.
@@ -66,7 +69,8 @@ QString RateText(qint64 dividend, qint64 divisor) {
     return QString::asprintf("%8.2f", value);
 }
 
-bool Reader::rows(const QString &sql, const QVariantList &binds, QVector<QVariantList> *out) {
+bool Reader::rows(const QString &sql, const QVariantList &binds, QVector<QVariantList> *out)
+{
     if (refusedAsStopped())
         return false;
     if (m_tracer)
@@ -90,7 +94,8 @@ bool Reader::rows(const QString &sql, const QVariantList &binds, QVector<QVarian
     return ok;
 }
 
-bool Reader::run(const QString &sql, const QVariantList &binds) {
+bool Reader::run(const QString &sql, const QVariantList &binds)
+{
     if (refusedAsStopped())
         return false;
     if (m_tracer)
@@ -101,14 +106,16 @@ bool Reader::run(const QString &sql, const QVariantList &binds) {
     return ok;
 }
 
-bool Reader::refusedAsStopped() {
+bool Reader::refusedAsStopped()
+{
     if (!stopped())
         return false;
     m_error = QStringLiteral("已取消");
     return true;
 }
 
-bool Reader::column(const QString &sql, const QVariantList &binds, QVariantList *out) {
+bool Reader::column(const QString &sql, const QVariantList &binds, QVariantList *out)
+{
     QVector<QVariantList> all;
     if (!rows(sql, binds, &all))
         return false;
@@ -118,7 +125,8 @@ bool Reader::column(const QString &sql, const QVariantList &binds, QVariantList 
     return true;
 }
 
-bool Reader::numbers(const QString &sql, const QVariantList &binds, QVector<qint64> *out) {
+bool Reader::numbers(const QString &sql, const QVariantList &binds, QVector<qint64> *out)
+{
     QVector<QVariantList> all;
     if (!rows(sql, binds, &all))
         return false;
@@ -128,7 +136,8 @@ bool Reader::numbers(const QString &sql, const QVariantList &binds, QVector<qint
     return true;
 }
 
-bool Reader::number(const QString &sql, const QVariantList &binds, qint64 *out) {
+bool Reader::number(const QString &sql, const QVariantList &binds, qint64 *out)
+{
     QVector<qint64> values;
     if (!numbers(sql, binds, &values))
         return false;
@@ -137,7 +146,8 @@ bool Reader::number(const QString &sql, const QVariantList &binds, qint64 *out) 
 }
 
 bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
-              const std::function<void(int)> &progress, QString *error, const std::atomic<bool> *stop) {
+              const std::function<void(int)> &progress, QString *error, const std::atomic<bool> *stop)
+{
     std::atomic<int> statements{0};
     const auto count = [&statements](const QString &, const QVariantList &) { ++statements; };
     const QString name = QStringLiteral("analysis-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -205,7 +215,8 @@ bool RunApart(const QSqlDatabase &db, const std::function<bool(Reader &)> &job,
 }
 
 bool StoreRun(const QSqlDatabase &db, const ResultRows &result, const QString &station, QString *runKey,
-              QString *error) {
+              QString *error)
+{
     const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QStringList targets, markers;
     for (const QString &c : result.columns) {
@@ -254,11 +265,13 @@ bool StoreRun(const QSqlDatabase &db, const ResultRows &result, const QString &s
     return true;
 }
 
-QString StationCondition() {
+QString StationCondition()
+{
     return QStringLiteral("where ") + StationMark + QStringLiteral("=?");
 }
 
-QString RunCondition() {
+QString RunCondition()
+{
     return QStringLiteral("where ") + RunMark + QStringLiteral("=?");
 }
 

@@ -14,7 +14,8 @@
 namespace CheckAnalysis {
 
 // The form's bounds: dates as "yyyy-mm-dd" texts, picker numbers trimmed (empty: no bound).
-struct Range {
+struct Range
+{
     QString dateFrom;
     QString dateTo;
     QString pickerFrom;
@@ -22,7 +23,8 @@ struct Range {
 };
 
 // A piece of statement text with the values bound to its markers, in marker order.
-struct Fragment {
+struct Fragment
+{
     QString sql;
     QVariantList binds;
 };
@@ -34,7 +36,8 @@ Fragment PickerBounds(const QString &column, const Range &range);
 QString RateText(qint64 dividend, qint64 divisor);
 
 // The rows of a result table as the analysis computed them, in the order they are listed.
-struct ResultRows {
+struct ResultRows
+{
     QString table;
     QStringList columns;
     QVector<QVariantList> rows;
@@ -42,7 +45,8 @@ struct ResultRows {
 
 // Runs the statements of an analysis. Every statement passes through here, so that a failure stops the
 // run with the database's message and a benchmark can replay the same statements elsewhere.
-class Reader {
+class Reader
+{
 public:
     using Tracer = std::function<void(const QString &sql, const QVariantList &binds)>;
 

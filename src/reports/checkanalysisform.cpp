@@ -31,14 +31,16 @@ namespace {
 const QString Caption = QStringLiteral("提示");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
-QString missingTemplateQuestion() {
+QString missingTemplateQuestion()
+{
     return QStringLiteral("打印文件未找到或已被损坏 ！\r是否重新创建?");
 }
 
 } // namespace
 
 CheckAnalysisForm::CheckAnalysisForm(AnalysisKind kind, QWidget *parent)
-    : QDialog(parent), m_kind(AnalysisFormKindOf(kind)) {
+    : QDialog(parent), m_kind(AnalysisFormKindOf(kind))
+{
     setObjectName(m_kind.className);
     setWindowTitle(m_kind.caption);
     buildControls();
@@ -47,7 +49,8 @@ CheckAnalysisForm::CheckAnalysisForm(AnalysisKind kind, QWidget *parent)
 
 CheckAnalysisForm::~CheckAnalysisForm() = default;
 
-void CheckAnalysisForm::buildControls() {
+void CheckAnalysisForm::buildControls()
+{
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     auto button = [this, bar](const char *name, const QString &text) {
@@ -147,7 +150,8 @@ void CheckAnalysisForm::buildControls() {
     resize(900, 560);
 }
 
-void CheckAnalysisForm::setRunning(bool running) {
+void CheckAnalysisForm::setRunning(bool running)
+{
     m_running = running;
     m_progress->setFormat(QStringLiteral("正在统计……"));
     m_progress->setVisible(running);
@@ -157,19 +161,22 @@ void CheckAnalysisForm::setRunning(bool running) {
         w->setEnabled(!running);
 }
 
-void CheckAnalysisForm::reject() {
+void CheckAnalysisForm::reject()
+{
     if (!m_running)
         QDialog::reject();
 }
 
-void CheckAnalysisForm::closeEvent(QCloseEvent *event) {
+void CheckAnalysisForm::closeEvent(QCloseEvent *event)
+{
     if (m_running)
         event->ignore();
     else
         QDialog::closeEvent(event);
 }
 
-void CheckAnalysisForm::openFirstList() {
+void CheckAnalysisForm::openFirstList()
+{
     m_dateFr->setDate(QDate::currentDate());
     m_dateTo->setDate(QDate::currentDate());
     if (m_kind.listTodayAtStart) {
@@ -184,13 +191,15 @@ void CheckAnalysisForm::openFirstList() {
         m_pickerFr->setFocus();
 }
 
-CheckAnalyses::Range CheckAnalysisForm::range() const {
+CheckAnalyses::Range CheckAnalysisForm::range() const
+{
     return {m_dateFr->date().toString(DateFormat), m_dateTo->date().toString(DateFormat),
             m_pickerFr->text().trimmed(), m_pickerTo->text().trimmed()};
 }
 
 void CheckAnalysisForm::list(const QString &table, const QString &key, const QString &condition,
-                         const QVariantList &binds) {
+                             const QVariantList &binds)
+{
     m_currentTable = table;
     m_currentKey = key;
     m_currentCondition = condition;
@@ -211,7 +220,8 @@ void CheckAnalysisForm::list(const QString &table, const QString &key, const QSt
     shapeColumns();
 }
 
-void CheckAnalysisForm::shapeColumns() {
+void CheckAnalysisForm::shapeColumns()
+{
     const int hidden = m_kind.statistics.value(m_lastStatistic).hiddenColumn;
     for (int c = 0; c < DM().qryOpenDs()->columnCount(); ++c)
         m_grid->setColumnHidden(c, c == hidden);
@@ -219,7 +229,8 @@ void CheckAnalysisForm::shapeColumns() {
         m_grid->setColumnWidth(c, 80);
 }
 
-void CheckAnalysisForm::runStatistic(int index) {
+void CheckAnalysisForm::runStatistic(int index)
+{
     m_lastStatistic = index;
     const AnalysisStatistic &statistic = m_kind.statistics.at(index);
     const QSqlDatabase db = DM().mainConnect();
@@ -247,23 +258,27 @@ void CheckAnalysisForm::runStatistic(int index) {
     list(statistic.table, QStringLiteral("序号"), CheckAnalysis::RunCondition(), {runKey});
 }
 
-void CheckAnalysisForm::exitForm() {
+void CheckAnalysisForm::exitForm()
+{
     close();
 }
 
-void CheckAnalysisForm::runFirstStatistic() {
+void CheckAnalysisForm::runFirstStatistic()
+{
     if (m_kind.statistics.value(0).run)
         runStatistic(0);
     else
         refreshList();
 }
 
-void CheckAnalysisForm::runSecondStatistic() {
+void CheckAnalysisForm::runSecondStatistic()
+{
     if (m_kind.statistics.size() > 1)
         runStatistic(1);
 }
 
-void CheckAnalysisForm::refreshList() {
+void CheckAnalysisForm::refreshList()
+{
     if (m_kind.countsLabel) {
         const CheckAnalyses::Range r = range();
         list(m_kind.listTable, m_kind.listKey, QStringLiteral("where 验货日期>=? and 验货日期<=?"),
@@ -273,7 +288,8 @@ void CheckAnalysisForm::refreshList() {
     list(m_currentTable, m_currentKey, CheckAnalysis::StationCondition(), {Shared().CurSoftNo});
 }
 
-void CheckAnalysisForm::findRecords() {
+void CheckAnalysisForm::findRecords()
+{
     // The condition grid leaves the current list on the weighing records; this form's own list state is
     // put back, so that its later listings show its own table again.
     const SharedState saved = Shared();
@@ -288,7 +304,8 @@ void CheckAnalysisForm::findRecords() {
     s.ListColumnCaptions = saved.ListColumnCaptions;
 }
 
-void CheckAnalysisForm::UpdateCounts() {
+void CheckAnalysisForm::UpdateCounts()
+{
     if (!m_counts)
         return;
     CheckAnalyses::Reader reader(DM().mainConnect());
@@ -300,7 +317,8 @@ void CheckAnalysisForm::UpdateCounts() {
     m_counts->setText(CheckAnalyses::CheckCountsLabel(counts));
 }
 
-void CheckAnalysisForm::printStatistic() {
+void CheckAnalysisForm::printStatistic()
+{
     const AnalysisStatistic &statistic = m_kind.statistics.value(m_lastStatistic);
     const QString path = ReportTemplatePathFor(statistic.templateFile);
     if (m_runner.loadOrCreate(this, path, missingTemplateQuestion()) ==
@@ -324,7 +342,8 @@ void CheckAnalysisForm::printStatistic() {
         refreshList();
 }
 
-bool CheckAnalysisForm::eventFilter(QObject *watched, QEvent *event) {
+bool CheckAnalysisForm::eventFilter(QObject *watched, QEvent *event)
+{
     if (IsEnterKeyPress(event) && (watched == m_pickerFr || watched == m_pickerTo)) {
         (watched == m_pickerFr ? m_pickerTo : m_pickerFr)->setFocus();
         return true;
@@ -332,18 +351,21 @@ bool CheckAnalysisForm::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CheckAnalysisForm::keyPressEvent(QKeyEvent *event) {
+void CheckAnalysisForm::keyPressEvent(QKeyEvent *event)
+{
     if (!PassFormKeyToEnterKeyNavigate(this, event))
         QDialog::keyPressEvent(event);
 }
 
-void CheckAnalysisForm::resizeEvent(QResizeEvent *event) {
+void CheckAnalysisForm::resizeEvent(QResizeEvent *event)
+{
     QDialog::resizeEvent(event);
     if (const QScreen *shownOn = screen())
         move(shownOn->availableGeometry().center() - rect().center());
 }
 
-int ShowAnalysisForm(QWidget *parent, AnalysisKind kind) {
+int ShowAnalysisForm(QWidget *parent, AnalysisKind kind)
+{
     CheckAnalysisForm form(kind, parent);
     return ModalRunner::run(form);
 }

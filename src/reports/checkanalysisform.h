@@ -25,7 +25,8 @@ enum class AnalysisKind {
 };
 
 // One statistic of a form: its button, the table it fills and lists, its statement set, and its print.
-struct AnalysisStatistic {
+struct AnalysisStatistic
+{
     QString button;
     QString table;
     bool (*run)(CheckAnalyses::Reader &, const CheckAnalyses::Range &, CheckAnalyses::ResultRows *) = nullptr;
@@ -34,7 +35,8 @@ struct AnalysisStatistic {
     int hiddenColumn = -1;
 };
 
-struct AnalysisFormKind {
+struct AnalysisFormKind
+{
     QString className;
     QString caption;
     bool pickerGroup = true;
@@ -49,19 +51,20 @@ struct AnalysisFormKind {
 
 const AnalysisFormKind &AnalysisFormKindOf(AnalysisKind kind);
 
-class CheckAnalysisForm : public QDialog, public RecordToolBar {
+class CheckAnalysisForm : public QDialog, public RecordToolBar
+{
     Q_OBJECT
 public:
     explicit CheckAnalysisForm(AnalysisKind kind, QWidget *parent = nullptr);
     ~CheckAnalysisForm() override;
 
     void openFirstList();
-    void exitForm();  // 退出
+    void exitForm();           // 退出
     void runFirstStatistic();  // the first statistic (开始查询 of the check-weighing list: as 刷新)
-    void runSecondStatistic();  // the second statistic
-    void printStatistic();  // 打印
-    void findRecords(); // 查找: the condition grid
-    void refreshList(); // 刷新
+    void runSecondStatistic(); // the second statistic
+    void printStatistic();     // 打印
+    void findRecords();        // 查找: the condition grid
+    void refreshList();        // 刷新
     // The check-weighing counts, read again whenever the list's data or current row changes.
     void UpdateCounts();
 

@@ -5,7 +5,8 @@ namespace {
 
 const QString Key = QStringLiteral("序号");
 
-QVector<AnalysisFormKind> makeKinds() {
+QVector<AnalysisFormKind> makeKinds()
+{
     using namespace CheckAnalyses;
     QVector<AnalysisFormKind> kinds(4);
 
@@ -61,7 +62,8 @@ QVector<AnalysisFormKind> makeKinds() {
 
 } // namespace
 
-const AnalysisFormKind &AnalysisFormKindOf(AnalysisKind kind) {
+const AnalysisFormKind &AnalysisFormKindOf(AnalysisKind kind)
+{
     static const QVector<AnalysisFormKind> kinds = makeKinds();
     return kinds.at(int(kind));
 }

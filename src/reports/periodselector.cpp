@@ -33,8 +33,8 @@ PeriodCondition MakePeriodCondition(const QSqlDatabase &db, const ReportPeriod &
         break;
     case ReportPeriod::Kind::Quarter: {
         const QString month = SqlDialect::leftExpression(db, DateColumn, 7) + QStringLiteral("=?");
-        c.text = QStringLiteral("(") + month + QStringLiteral(" or ") + month + QStringLiteral(" or ") + month
-                 + QStringLiteral(")");
+        c.text = QStringLiteral("(") + month + QStringLiteral(" or ") + month + QStringLiteral(" or ") +
+                 month + QStringLiteral(")");
         const int first = (period.part - 1) * 3 + 1;
         for (int m = first; m < first + 3; ++m)
             c.binds << yearText(period.year) + QLatin1Char('-') + twoDigits(m);

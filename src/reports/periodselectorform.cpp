@@ -49,11 +49,26 @@ PeriodSelectorForm::PeriodSelectorForm(ReportPeriod::Kind kind, Report::ReportRu
 
 PeriodSelectorForm::~PeriodSelectorForm() = default;
 
-QDateEdit *PeriodSelectorForm::dateEdit() const { return ui->dtpDateFr; }
-QSpinBox *PeriodSelectorForm::yearEdit() const { return ui->sp_n; }
-QSpinBox *PeriodSelectorForm::partEdit() const { return ui->sp_y; }
-QPushButton *PeriodSelectorForm::runButton() const { return ui->suitempBitBtn1; }
-QPushButton *PeriodSelectorForm::closeButton() const { return ui->suitempBitBtn2; }
+QDateEdit *PeriodSelectorForm::dateEdit() const
+{
+    return ui->dtpDateFr;
+}
+QSpinBox *PeriodSelectorForm::yearEdit() const
+{
+    return ui->sp_n;
+}
+QSpinBox *PeriodSelectorForm::partEdit() const
+{
+    return ui->sp_y;
+}
+QPushButton *PeriodSelectorForm::runButton() const
+{
+    return ui->suitempBitBtn1;
+}
+QPushButton *PeriodSelectorForm::closeButton() const
+{
+    return ui->suitempBitBtn2;
+}
 
 void PeriodSelectorForm::showEvent(QShowEvent *event)
 {
@@ -97,8 +112,8 @@ ReportPeriod PeriodSelectorForm::period() const
 ReportRuns::Outcome PeriodSelectorForm::runQuery()
 {
     // The preview belongs to the report manager, so that it outlives this selector.
-    const ReportRuns::Outcome outcome = ReportRuns::RunPeriodReport(this, parentWidget() ? parentWidget() : this,
-                                                                   m_report, period());
+    const ReportRuns::Outcome outcome =
+        ReportRuns::RunPeriodReport(this, parentWidget() ? parentWidget() : this, m_report, period());
     if (outcome == ReportRuns::Outcome::Previewed)
         accept();
     return outcome;
@@ -106,20 +121,16 @@ ReportRuns::Outcome PeriodSelectorForm::runQuery()
 
 DayPeriodForm::DayPeriodForm(Report::ReportRunner &report, QWidget *parent)
     : PeriodSelectorForm(ReportPeriod::Kind::Day, report, parent)
-{
-}
+{}
 
 MonthPeriodForm::MonthPeriodForm(Report::ReportRunner &report, QWidget *parent)
     : PeriodSelectorForm(ReportPeriod::Kind::Month, report, parent)
-{
-}
+{}
 
 QuarterPeriodForm::QuarterPeriodForm(Report::ReportRunner &report, QWidget *parent)
     : PeriodSelectorForm(ReportPeriod::Kind::Quarter, report, parent)
-{
-}
+{}
 
 YearPeriodForm::YearPeriodForm(Report::ReportRunner &report, QWidget *parent)
     : PeriodSelectorForm(ReportPeriod::Kind::Year, report, parent)
-{
-}
+{}

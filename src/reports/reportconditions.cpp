@@ -13,8 +13,8 @@
 
 namespace ReportConditions {
 
-BoundStatement statement(const QString &stored, const QueryConditions::Conditions &conditions,
-                         QString *error) {
+BoundStatement statement(const QString &stored, const QueryConditions::Conditions &conditions, QString *error)
+{
     if (!IsSingleSelect(stored)) {
         if (error)
             *error = QStringLiteral("报表语句不是单条查询语句");
@@ -28,13 +28,16 @@ BoundStatement statement(const QString &stored, const QueryConditions::Condition
 
 } // namespace ReportConditions
 
-ReportConditionsForm::ReportConditionsForm(Report::ReportRunner &report, QWidget *parent) : QueryConditionsForm(parent), m_report(report) {
+ReportConditionsForm::ReportConditionsForm(Report::ReportRunner &report, QWidget *parent)
+    : QueryConditionsForm(parent), m_report(report)
+{
     setObjectName(QStringLiteral("fmzhacx_fz"));
     if (auto *finished = findChild<QRadioButton *>(QStringLiteral("spt_wc")))
         finished->setChecked(true);
 }
 
-void ReportConditionsForm::runReportWithConditions() {
+void ReportConditionsForm::runReportWithConditions()
+{
     const ReportRunState &state = ReportRun();
     QString reason;
     const BoundStatement s = ReportConditions::statement(state.ReportStatement, conditions(), &reason);

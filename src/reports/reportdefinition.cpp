@@ -7,7 +7,8 @@
 
 namespace ReportColumns {
 
-const QVector<Column> &all() {
+const QVector<Column> &all()
+{
     using K = Kind;
     static const QVector<Column> columns = [] {
         QVector<Column> c{
@@ -67,7 +68,8 @@ const QVector<Column> &all() {
     return columns;
 }
 
-QString countColumn() {
+QString countColumn()
+{
     return QStringLiteral("车数");
 }
 
@@ -75,14 +77,16 @@ QString countColumn() {
 
 namespace {
 
-bool isRealColumn(const QStringList &realColumns, const QString &name) {
+bool isRealColumn(const QStringList &realColumns, const QString &name)
+{
     return realColumns.contains(name, Qt::CaseInsensitive);
 }
 
 } // namespace
 
 bool ComposeReportDefinition(const QSet<QString> &ticked, bool summaryChosen, const QStringList &realColumns,
-                             const IdentifierQuoter &quote, ComposedDefinition *out, QString *error) {
+                             const IdentifierQuoter &quote, ComposedDefinition *out, QString *error)
+{
     using ReportColumns::Kind;
     const QString plate = QStringLiteral("车号");
     const bool summing = summaryChosen || ticked.contains(ReportColumns::countColumn());
@@ -130,7 +134,8 @@ bool ComposeReportDefinition(const QSet<QString> &ticked, bool summaryChosen, co
     return true;
 }
 
-QStringList TableColumns(const QSqlDatabase &db, const QString &table) {
+QStringList TableColumns(const QSqlDatabase &db, const QString &table)
+{
     QStringList names;
     const QSqlRecord record = db.record(table);
     for (int i = 0; i < record.count(); ++i)
@@ -140,7 +145,8 @@ QStringList TableColumns(const QSqlDatabase &db, const QString &table) {
 
 namespace {
 
-bool isWordChar(QChar ch) {
+bool isWordChar(QChar ch)
+{
     return ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('@') ||
            ch == QLatin1Char('#');
 }
@@ -148,7 +154,8 @@ bool isWordChar(QChar ch) {
 // Walks the statement outside quoted text ('…', "…", […]); `onWord` gets each word with its position,
 // `onChar` each other character. Either returns false to stop. False when a quote is left open.
 bool walkOutsideQuotes(const QString &text, const std::function<bool(const QString &, int)> &onWord,
-                       const std::function<bool(QChar, int)> &onChar) {
+                       const std::function<bool(QChar, int)> &onChar)
+{
     QChar closing;
     for (int i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
@@ -179,7 +186,8 @@ bool walkOutsideQuotes(const QString &text, const std::function<bool(const QStri
 
 } // namespace
 
-int FindKeyword(const QString &statement, const QString &keyword) {
+int FindKeyword(const QString &statement, const QString &keyword)
+{
     int found = -1;
     walkOutsideQuotes(
         statement,
@@ -193,7 +201,8 @@ int FindKeyword(const QString &statement, const QString &keyword) {
     return found;
 }
 
-bool IsSingleSelect(const QString &statement) {
+bool IsSingleSelect(const QString &statement)
+{
     const QString text = statement.trimmed();
     if (!text.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
         return false;
@@ -223,7 +232,8 @@ bool IsSingleSelect(const QString &statement) {
     return closed && !refused;
 }
 
-bool StatementRuns(const QSqlDatabase &db, const QString &statement, QString *error) {
+bool StatementRuns(const QSqlDatabase &db, const QString &statement, QString *error)
+{
     if (!IsSingleSelect(statement)) {
         if (error)
             *error = QStringLiteral("报表语句只能是一条查询语句");

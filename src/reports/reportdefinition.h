@@ -11,7 +11,8 @@
 class QSqlDatabase;
 
 // One row of jl_bbgl: a user report over the finished weighing records.
-struct ReportDefinition {
+struct ReportDefinition
+{
     QVariant bbbh;   // assigned by the database; null until the row is stored
     QVariant bblxbh; // the report type's id; null when no type was chosen
     QString bbmc;
@@ -27,7 +28,8 @@ namespace ReportColumns {
 // How a column is written when the report sums: summed, averaged, grouped, or the record count.
 enum class Kind { Sum, Average, Group, Count };
 
-struct Column {
+struct Column
+{
     const char *checkBox; // the check box of the definition form
     QString column;       // the column of DICT_CZJL (车数 is the count of records)
     Kind kind;
@@ -41,7 +43,8 @@ QString countColumn();
 
 } // namespace ReportColumns
 
-struct ComposedDefinition {
+struct ComposedDefinition
+{
     QString jdm;
     QString bbsql;
 };

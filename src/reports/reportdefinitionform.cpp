@@ -20,7 +20,8 @@ namespace {
 
 const QString KCaption = QStringLiteral("提示");
 
-struct ColumnCaption {
+struct ColumnCaption
+{
     QString caption;
     bool shown = false;
 };
@@ -47,7 +48,8 @@ QHash<QString, ColumnCaption> readCaptions()
 // A report name becomes a file of the Report folder: it must not lead out of it.
 bool isFileName(const QString &name)
 {
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String("..");
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String("..");
 }
 
 } // namespace
@@ -134,17 +136,20 @@ void ReportDefinitionForm::storeDefinition()
     const QSqlDatabase db = DM().mainConnect();
     ComposedDefinition composed;
     QString missing;
-    if (!ComposeReportDefinition(ticked, ui->rdb_hz->isChecked(), TableColumns(db, QStringLiteral("DICT_CZJL")),
-                                 [&db](const QString &name) { return SqlDialect::quoteIdentifier(db, name); },
-                                 &composed, &missing)) {
-        MessageLayer::warning(this, KCaption, QStringLiteral("称重记录中没有字段“%1”，无法生成报表！").arg(missing));
+    if (!ComposeReportDefinition(
+            ticked, ui->rdb_hz->isChecked(), TableColumns(db, QStringLiteral("DICT_CZJL")),
+            [&db](const QString &name) { return SqlDialect::quoteIdentifier(db, name); }, &composed,
+            &missing)) {
+        MessageLayer::warning(this, KCaption,
+                              QStringLiteral("称重记录中没有字段“%1”，无法生成报表！").arg(missing));
         return;
     }
 
     // A definition is stored only when its statement can run, so that no report fails later for it.
     QString cannotRun;
     if (!StatementRuns(db, composed.bbsql, &cannotRun)) {
-        MessageLayer::warning(this, KCaption, QStringLiteral("报表语句无法执行，报表定义没有保存：") + cannotRun);
+        MessageLayer::warning(this, KCaption,
+                              QStringLiteral("报表语句无法执行，报表定义没有保存：") + cannotRun);
         return;
     }
     ReportDefinition &row = m_definitions.buffer();

@@ -22,7 +22,7 @@ public:
     ~ReportDefinitionForm() override;
 
     void labelColumnBoxes();
-    void storeDefinition(); // 确  定
+    void storeDefinition();  // 确  定
     void cancelDefinition(); // 取  消
 
     QCheckBox *columnBox(const QString &column) const;

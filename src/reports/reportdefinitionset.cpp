@@ -120,13 +120,19 @@ bool ReportDefinitionSet::post(QString *error)
     QSqlDatabase db = DM().mainConnect();
     QSqlQuery q(db);
     QString reason;
-    const QVariantList values{typeValue(m_buffer.bblxbh), m_buffer.bbmc, m_buffer.bbms, m_buffer.bbsql,
-                              m_buffer.bblj,              m_buffer.bbdx, m_buffer.jdm};
+    const QVariantList values{typeValue(m_buffer.bblxbh),
+                              m_buffer.bbmc,
+                              m_buffer.bbms,
+                              m_buffer.bbsql,
+                              m_buffer.bblj,
+                              m_buffer.bbdx,
+                              m_buffer.jdm};
     if (m_state == State::Edit) {
         QVariantList binds = values;
         binds << m_buffer.bbbh;
-        if (!execBound(q, QStringLiteral("update jl_bbgl set bblxbh=?, bbmc=?, bbms=?, bbsql=?, bblj=?, bbdx=?, "
-                                         "jdm=? where bbbh=?"),
+        if (!execBound(q,
+                       QStringLiteral("update jl_bbgl set bblxbh=?, bbmc=?, bbms=?, bbsql=?, bblj=?, bbdx=?, "
+                                      "jdm=? where bbbh=?"),
                        binds, &reason))
             return fail(error, reason);
         if (q.numRowsAffected() == 0)
@@ -135,8 +141,9 @@ bool ReportDefinitionSet::post(QString *error)
     } else {
         if (!db.transaction())
             return fail(error, db.lastError().text());
-        bool ok = execBound(q, QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, bbms, bbsql, bblj, bbdx, jdm) "
-                                              "values (?, ?, ?, ?, ?, ?, ?)"),
+        bool ok = execBound(q,
+                            QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, bbms, bbsql, bblj, bbdx, jdm) "
+                                           "values (?, ?, ?, ?, ?, ?, ?)"),
                             values, &reason);
         QVariant key = ok ? q.lastInsertId() : QVariant();
         if (ok && !key.isValid()) {
@@ -187,7 +194,8 @@ bool ReportDefinitionSet::deleteCurrent(QString *error)
         return fail(error, QStringLiteral("当前没有报表记录，无法删除。"));
     QSqlQuery q(DM().mainConnect());
     QString reason;
-    if (!execBound(q, QStringLiteral("delete from jl_bbgl where bbbh=?"), {m_rows.at(m_current).bbbh}, &reason))
+    if (!execBound(q, QStringLiteral("delete from jl_bbgl where bbbh=?"), {m_rows.at(m_current).bbbh},
+                   &reason))
         return fail(error, reason);
     // Views move their current row while the row goes; the row removed is the one deleted.
     const int removed = m_current;
@@ -223,15 +231,24 @@ QVariant ReportDefinitionSet::data(const QModelIndex &index, int role) const
     const bool editing = m_state == State::Edit && index.row() == m_current;
     const ReportDefinition &d = editing ? m_buffer : shown(index.row());
     switch (index.column()) {
-    case Bbbh: return d.bbbh;
-    case Bblxbh: return d.bblxbh;
-    case Bbmc: return d.bbmc;
-    case Bbms: return d.bbms;
-    case Bbsql: return d.bbsql;
-    case Bblj: return d.bblj;
-    case Bbdx: return d.bbdx;
-    case Jdm: return d.jdm;
-    default: return {};
+    case Bbbh:
+        return d.bbbh;
+    case Bblxbh:
+        return d.bblxbh;
+    case Bbmc:
+        return d.bbmc;
+    case Bbms:
+        return d.bbms;
+    case Bbsql:
+        return d.bbsql;
+    case Bblj:
+        return d.bblj;
+    case Bbdx:
+        return d.bbdx;
+    case Jdm:
+        return d.jdm;
+    default:
+        return {};
     }
 }
 
@@ -239,7 +256,8 @@ QVariant ReportDefinitionSet::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const titles[] = {"bbbh", "bblxbh", "报表名称", "报表说明", "bbsql", "报表位置", "bbdx", "jdm"};
+    static const char *const titles[] = {"bbbh",  "bblxbh",   "报表名称", "报表说明",
+                                         "bbsql", "报表位置", "bbdx",     "jdm"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }
 

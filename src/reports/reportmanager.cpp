@@ -16,10 +16,10 @@
 #include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
 #include "reports/periodselectorform.h"
+#include "reports/reportconditions.h"
 #include "reports/reportdefinition.h"
 #include "reports/reportdefinitionform.h"
 #include "reports/reportdefinitionset.h"
-#include "reports/reportconditions.h"
 #include "reports/reportrunstate.h"
 
 #include <QCoreApplication>
@@ -41,7 +41,8 @@ std::function<void()> &programEnd()
 }
 
 // The commands: tool button, main-menu item, pop-up item, and whether only design mode offers it.
-struct Command {
+struct Command
+{
     const char *button;
     const char *menuItem;
     const char *popupItem;
@@ -65,8 +66,9 @@ ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_un
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     using Handler = void (ReportManager::*)();
-    const Handler handlers[] = {&ReportManager::addReport, &ReportManager::chooseReportColumns, &ReportManager::designReport,
-                                &ReportManager::runReport, &ReportManager::deleteReport};
+    const Handler handlers[] = {&ReportManager::addReport, &ReportManager::chooseReportColumns,
+                                &ReportManager::designReport, &ReportManager::runReport,
+                                &ReportManager::deleteReport};
 
     m_mainMenu = new QMenuBar(this);
     m_mainMenu->setObjectName(QStringLiteral("MainMenu1"));
@@ -90,8 +92,8 @@ ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_un
     QAction *helpItem = help->addAction(QStringLiteral("帮助文件"), this, &ReportManager::openHelp);
     helpItem->setObjectName(QStringLiteral("N9"));
 
-    bindHandlers<ReportManager>(this, {{"ToolButton2", &ReportManager::openHelp},
-                                       {"ToolButton1", &ReportManager::exitForm}});
+    bindHandlers<ReportManager>(
+        this, {{"ToolButton2", &ReportManager::openHelp}, {"ToolButton1", &ReportManager::exitForm}});
     connect(m_popup, &QMenu::aboutToShow, this, &ReportManager::enablePopupCommands);
     connect(ui->DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_popup->popup(ui->DBGrid1->viewport()->mapToGlobal(pos)); });
@@ -101,8 +103,9 @@ ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_un
     ReportDefinitionSet &definitions = reportDefinitions();
     ui->DBGrid1->setModel(&definitions);
     for (int column = 0; column < ReportDefinitionSet::ColumnCount; ++column)
-        ui->DBGrid1->setColumnHidden(column, column != ReportDefinitionSet::Bbmc && column != ReportDefinitionSet::Bbms
-                                                 && column != ReportDefinitionSet::Bblj);
+        ui->DBGrid1->setColumnHidden(column, column != ReportDefinitionSet::Bbmc &&
+                                                 column != ReportDefinitionSet::Bbms &&
+                                                 column != ReportDefinitionSet::Bblj);
     ui->DBGrid1->setColumnWidth(ReportDefinitionSet::Bbmc, 220);
     ui->DBGrid1->setColumnWidth(ReportDefinitionSet::Bbms, 240);
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
@@ -180,21 +183,21 @@ bool ReportManager::connectCentralDatabase()
             s.IsCenterConnected = true;
         } else if (MessageLayer::show(this, QStringLiteral("询问"),
                                       QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"),
-                                      MessageLayer::Icon::Question, QMessageBox::Yes | QMessageBox::No)
-                   == QMessageBox::Yes) {
+                                      MessageLayer::Icon::Question,
+                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
             ShowConnectForm(this);
         }
-        if (!s.IsCenterConnected
-            && MessageLayer::show(this, QStringLiteral("确认"), QStringLiteral("无法连接中心服务器，您确定脱机运行吗？"),
-                                  MessageLayer::Icon::Question, QMessageBox::Yes | QMessageBox::No)
-                   != QMessageBox::Yes) {
+        if (!s.IsCenterConnected &&
+            MessageLayer::show(
+                this, QStringLiteral("确认"), QStringLiteral("无法连接中心服务器，您确定脱机运行吗？"),
+                MessageLayer::Icon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
             endProgram();
             return false;
         }
     } catch (const std::exception &e) {
         const auto *app = dynamic_cast<const AppError *>(&e);
-        WriteErrorLog(app ? app->message() : QString::fromLocal8Bit(e.what()), QStringLiteral("mdPublic->PubInit"),
-                      QStringLiteral("系统初始化数据库连接异常"));
+        WriteErrorLog(app ? app->message() : QString::fromLocal8Bit(e.what()),
+                      QStringLiteral("mdPublic->PubInit"), QStringLiteral("系统初始化数据库连接异常"));
         endProgram();
         return false;
     }
@@ -249,7 +252,8 @@ void ReportManager::listReportsOfType()
                            "order by bblxbh,bbbh"),
             {node->text(0)}, &error);
     else
-        ok = reportDefinitions().open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, &error);
+        ok = reportDefinitions().open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {},
+                                      &error);
     if (!ok)
         MessageLayer::warning(this, KCaption, error);
 }
@@ -371,8 +375,8 @@ void ReportManager::designReport()
     Report::ReportData fields;
     if (!openStoredStatement(this, row.bbsql.trimmed(), &fields))
         return;
-    if (m_report.loadOrCreate(this, ReportTemplatePathFor(row.bbmc), MissingTemplateQuestion())
-        == Report::ReportRunner::LoadResult::Cancelled)
+    if (m_report.loadOrCreate(this, ReportTemplatePathFor(row.bbmc), MissingTemplateQuestion()) ==
+        Report::ReportRunner::LoadResult::Cancelled)
         return;
     m_report.setData(fields);
     QVector<Report::ReportVariable> variables;

@@ -32,13 +32,13 @@ public:
     void listReportsOfType();
     void enablePopupCommands();
 
-    void addReport();  // No1：增加报表
-    void deleteReport(); // No5：删除报表
-    void chooseReportColumns();  // No2：选择报表显示字段
-    void designReport();  // No3：设计报表字段排放
-    void runReport();  // No4：报表执行查询 (also a double-click on the list)
-    void openHelp();  // 帮助
-    void exitForm();  // 退出
+    void addReport();           // No1：增加报表
+    void deleteReport();        // No5：删除报表
+    void chooseReportColumns(); // No2：选择报表显示字段
+    void designReport();        // No3：设计报表字段排放
+    void runReport();           // No4：报表执行查询 (also a double-click on the list)
+    void openHelp();            // 帮助
+    void exitForm();            // 退出
 
     // The grid report that the design command and the report runs print through.
     Report::ReportRunner &reportRunner() { return m_report; }

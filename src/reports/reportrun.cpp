@@ -62,7 +62,8 @@ namespace {
 // The fill and read-back of one run over `reader`'s connection. The rows are read back before the commit,
 // so a run stopped at any step is rolled back whole and the station's earlier rows stay as they were.
 FillResult fillJob(CheckAnalysis::Reader &reader, const PeriodStatement &statement, const QString &columnList,
-                   const QString &station, Report::ReportData *rows, std::atomic<int> *rowsRead, QString *error)
+                   const QString &station, Report::ReportData *rows, std::atomic<int> *rowsRead,
+                   QString *error)
 {
     const QSqlDatabase &db = reader.database();
     const QStringList available = reportColumns(TableColumns(db, ScratchTable));
@@ -90,22 +91,22 @@ FillResult fillJob(CheckAnalysis::Reader &reader, const PeriodStatement &stateme
     fillBinds += statement.binds;
     // The stored statement is read as a derived table, so that the run's marks join its columns whatever
     // shape its select list has.
-    const QString fill = QStringLiteral("insert into ") + ScratchTable + QStringLiteral("(") + targets
-                         + QStringLiteral(",") + StationMark + QStringLiteral(",") + RunMark
-                         + QStringLiteral(") select ") + targets + QStringLiteral(", ?, ? from (") + statement.sql
-                         + QStringLiteral(") cx_rows");
-    if (!reader.run(QStringLiteral("delete from ") + ScratchTable + QStringLiteral(" where ") + StationMark
-                        + QStringLiteral("=?"),
-                    {station})
-        || !reader.run(fill, fillBinds)) {
+    const QString fill = QStringLiteral("insert into ") + ScratchTable + QStringLiteral("(") + targets +
+                         QStringLiteral(",") + StationMark + QStringLiteral(",") + RunMark +
+                         QStringLiteral(") select ") + targets + QStringLiteral(", ?, ? from (") +
+                         statement.sql + QStringLiteral(") cx_rows");
+    if (!reader.run(QStringLiteral("delete from ") + ScratchTable + QStringLiteral(" where ") + StationMark +
+                        QStringLiteral("=?"),
+                    {station}) ||
+        !reader.run(fill, fillBinds)) {
         if (reader.stopped())
             return undo(FillResult::Stopped);
         return undo(failed(error, reader.error()));
     }
 
     // Only the definition's columns come back: the others of the scratch table are empty in this run.
-    QString read = QStringLiteral("select ") + targets + QStringLiteral(" from ") + ScratchTable
-                   + QStringLiteral(" where ") + RunMark + QStringLiteral("=?");
+    QString read = QStringLiteral("select ") + targets + QStringLiteral(" from ") + ScratchTable +
+                   QStringLiteral(" where ") + RunMark + QStringLiteral("=?");
     if (statement.orderByTime)
         read += QStringLiteral(" order by 称重时间1 ");
     {
@@ -142,9 +143,10 @@ bool FillScratchTable(const QSqlDatabase &db, const PeriodStatement &statement, 
     return fillJob(reader, statement, columnList, station, rows, &rowsRead, error) == FillResult::Filled;
 }
 
-FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &statement, const QString &columnList,
-                                 const QString &station, Report::ReportData *rows, QString *error,
-                                 const std::function<void(int rowsRead)> &progress, const std::atomic<bool> *stop)
+FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &statement,
+                                 const QString &columnList, const QString &station, Report::ReportData *rows,
+                                 QString *error, const std::function<void(int rowsRead)> &progress,
+                                 const std::atomic<bool> *stop)
 {
     FillResult result = FillResult::Failed;
     std::atomic<int> rowsRead{0};
@@ -194,7 +196,8 @@ Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, Report::ReportR
     if (!IsSingleSelect(state.ReportStatement)) {
         reason = QStringLiteral("报表语句不是单条查询语句");
     } else {
-        const PeriodStatement statement = RestrictToPeriod(state.ReportStatement, MakePeriodCondition(db, period));
+        const PeriodStatement statement =
+            RestrictToPeriod(state.ReportStatement, MakePeriodCondition(db, period));
         Report::ReportData rows;
         FillResult filled = FillResult::Failed;
         {
@@ -216,8 +219,8 @@ Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, Report::ReportR
             return Outcome::Cancelled;
         }
         if (filled == FillResult::Filled) {
-            if (runner.loadOrCreate(parent, state.ReportTemplatePath, MissingTemplateQuestion())
-                == Report::ReportRunner::LoadResult::Cancelled)
+            if (runner.loadOrCreate(parent, state.ReportTemplatePath, MissingTemplateQuestion()) ==
+                Report::ReportRunner::LoadResult::Cancelled)
                 return Outcome::Cancelled;
             runner.setData(rows);
             runner.preview(previewParent);

@@ -30,9 +30,10 @@ enum class FillResult { Filled, Stopped, Failed };
 // (user input too: the caller shows a modal progress window). `progress` is called there now and then
 // with the rows read back so far (0 while the table is filled). Once `stop` is set the run ends at its
 // next step and is rolled back whole: Stopped, and the scratch table is as it was.
-FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &statement, const QString &columnList,
-                                 const QString &station, Report::ReportData *rows, QString *error,
-                                 const std::function<void(int rowsRead)> &progress, const std::atomic<bool> *stop);
+FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &statement,
+                                 const QString &columnList, const QString &station, Report::ReportData *rows,
+                                 QString *error, const std::function<void(int rowsRead)> &progress,
+                                 const std::atomic<bool> *stop);
 
 // The message shown when a report cannot run, and when its run was stopped.
 QString RunFailedText(const QString &reason);

@@ -58,8 +58,8 @@ QString RestrictReportStatement(const QString &statement, const QString &conditi
         sql = parts.head + QStringLiteral(" where ") + condition;
     } else {
         const int after = parts.wherePos + 5;
-        sql = parts.head.left(after) + QStringLiteral(" (") + parts.head.mid(after).trimmed() + QStringLiteral(") and ")
-              + condition;
+        sql = parts.head.left(after) + QStringLiteral(" (") + parts.head.mid(after).trimmed() +
+              QStringLiteral(") and ") + condition;
     }
     if (!parts.group.isEmpty())
         sql += QLatin1Char(' ') + parts.group;

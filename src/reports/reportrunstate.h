@@ -5,7 +5,8 @@
 struct ReportDefinition;
 
 // What the report manager's run command hands to the period selectors and the query conditions.
-struct ReportRunState {
+struct ReportRunState
+{
     QString ReportSql;          // the stored statement, trimmed, ASCII letters in capitals
     QString ReportStatement;    // the same statement as stored (trimmed): the text that is run
     QString ReportColumnList;   // the definition's jdm
@@ -25,7 +26,8 @@ QString MissingTemplateQuestion();
 
 // A stored statement cut where the restriction of a run goes: the head up to the group part, whether the
 // head has a where part of its own (`wherePos`, -1 when none) and the group part from "GROUP" on.
-struct ReportStatementParts {
+struct ReportStatementParts
+{
     QString head;
     QString group;
     int wherePos = -1;

@@ -2,26 +2,30 @@
 
 BrowserEditModel::BrowserEditModel(QObject *parent) : QIdentityProxyModel(parent) {}
 
-void BrowserEditModel::setEditing(bool on) {
+void BrowserEditModel::setEditing(bool on)
+{
     beginResetModel();
     m_editing = on;
     endResetModel();
 }
 
-QVariant BrowserEditModel::keyOf(int row) const {
+QVariant BrowserEditModel::keyOf(int row) const
+{
     if (row < 0 || row >= rowCount() || m_names.isEmpty())
         return {};
     return QIdentityProxyModel::data(index(row, int(m_names.size()) - 1), Qt::EditRole);
 }
 
-QString BrowserEditModel::value(int row, const QString &column) const {
+QString BrowserEditModel::value(int row, const QString &column) const
+{
     const int c = columnOf(column);
     if (c < 0 || row < 0 || row >= rowCount())
         return {};
     return data(index(row, c), Qt::EditRole).toString();
 }
 
-void BrowserEditModel::setPending(int row, const QString &column, const QString &value) {
+void BrowserEditModel::setPending(int row, const QString &column, const QString &value)
+{
     const QVariant key = keyOf(row);
     if (!key.isValid())
         return;
@@ -35,12 +39,14 @@ void BrowserEditModel::setPending(int row, const QString &column, const QString 
         emit dataChanged(index(row, c), index(row, c));
 }
 
-void BrowserEditModel::dropPending() {
+void BrowserEditModel::dropPending()
+{
     m_pending.clear();
     m_pendingKey = QVariant();
 }
 
-QVariant BrowserEditModel::data(const QModelIndex &index, int role) const {
+QVariant BrowserEditModel::data(const QModelIndex &index, int role) const
+{
     if ((role == Qt::DisplayRole || role == Qt::EditRole) && !m_pending.isEmpty() && index.isValid()) {
         const QString name = m_names.value(index.column());
         if (m_pending.contains(name) && keyOf(index.row()) == m_pendingKey)
@@ -49,14 +55,16 @@ QVariant BrowserEditModel::data(const QModelIndex &index, int role) const {
     return QIdentityProxyModel::data(index, role);
 }
 
-bool BrowserEditModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+bool BrowserEditModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     setPending(index.row(), m_names.value(index.column()), value.toString());
     return true;
 }
 
-Qt::ItemFlags BrowserEditModel::flags(const QModelIndex &index) const {
+Qt::ItemFlags BrowserEditModel::flags(const QModelIndex &index) const
+{
     Qt::ItemFlags f = QIdentityProxyModel::flags(index);
     const QString name = m_names.value(index.column());
     if (m_editing && index.isValid() && index.column() < int(m_names.size()) - 1 && !m_locked.contains(name))

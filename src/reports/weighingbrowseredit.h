@@ -8,7 +8,8 @@
 // The browser's grid over its read-only list: while editing, typed values of one row are held here
 // (known by the row's key) until they are stored; locked columns take no typing. After a store the
 // list is read again, so the grid shows what the database holds.
-class BrowserEditModel : public QIdentityProxyModel {
+class BrowserEditModel : public QIdentityProxyModel
+{
     Q_OBJECT
 public:
     explicit BrowserEditModel(QObject *parent = nullptr);

@@ -39,10 +39,12 @@ const QStringList WeightColumns = {QStringLiteral("毛重"),     QStringLiteral(
 // The query-conditions dialog of a browser: "确定" records the condition as the dialog always does, and
 // the browser itself lists the rows, with the key that names each row, so a list of a million records
 // is opened (and counted) once.
-class BrowserConditions : public QueryConditionsForm {
+class BrowserConditions : public QueryConditionsForm
+{
 public:
     using QueryConditionsForm::QueryConditionsForm;
-    void applyConditions() override {
+    void applyConditions() override
+    {
         const SharedState &s = Shared();
         setCondition({QueryConditions::statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames,
                                                  s.ListColumnCaptions, conditions()),
@@ -53,31 +55,36 @@ public:
 
 } // namespace
 
-const BrowserTraits &UnfinishedBrowser() {
+const BrowserTraits &UnfinishedBrowser()
+{
     static const BrowserTraits t{QStringLiteral("Tfmunitfhdxxbf"), QStringLiteral("未完成称重记录查询"),
                                  QStringLiteral("DICT_CZJL_first"), false};
     return t;
 }
 
-const BrowserTraits &FinishedBrowser() {
+const BrowserTraits &FinishedBrowser()
+{
     static const BrowserTraits t{QStringLiteral("Tfmunitfhdxxbf_wc"), QStringLiteral("已完成称重记录查询"),
                                  QStringLiteral("DICT_CZJL"), true};
     return t;
 }
 
 namespace WeighingBrowser {
-QString &BrowserStartFlag() {
+QString &BrowserStartFlag()
+{
     static QString flag;
     return flag;
 }
-QString &BrowserEditFlag() {
+QString &BrowserEditFlag()
+{
     static QString flag;
     return flag;
 }
 } // namespace WeighingBrowser
 
 WeighingBrowserForm::WeighingBrowserForm(const BrowserTraits &traits, QWidget *parent)
-    : QDialog(parent), m_traits(traits), ui(std::make_unique<Ui::WeighingBrowserForm>()) {
+    : QDialog(parent), m_traits(traits), ui(std::make_unique<Ui::WeighingBrowserForm>())
+{
     ui->setupUi(this);
     setObjectName(traits.className.mid(1));
     setWindowTitle(traits.caption);
@@ -88,18 +95,20 @@ WeighingBrowserForm::WeighingBrowserForm(const BrowserTraits &traits, QWidget *p
     m_printMenu = new QMenu(this);
     m_printMenu->addAction(QStringLiteral("按屏幕显示格式打印"), this, &WeighingBrowserForm::previewList)
         ->setObjectName(QStringLiteral("N1"));
-    m_printMenu->addAction(QStringLiteral("屏幕显示格式打印单据设置"), this, &WeighingBrowserForm::designListPrint)
+    m_printMenu
+        ->addAction(QStringLiteral("屏幕显示格式打印单据设置"), this, &WeighingBrowserForm::designListPrint)
         ->setObjectName(QStringLiteral("N2"));
-    m_printMenu->addAction(QStringLiteral("预览及打印当前所选记录磅单"), this, &WeighingBrowserForm::previewTicket)
+    m_printMenu
+        ->addAction(QStringLiteral("预览及打印当前所选记录磅单"), this, &WeighingBrowserForm::previewTicket)
         ->setObjectName(QStringLiteral("N5"));
     ui->ToolButton9->setMenu(m_printMenu);
     ui->ToolButton9->setPopupMode(QToolButton::InstantPopup);
 
     bindRecordToolBar<WeighingBrowserForm>(this, ui->suiDBGrid1,
                                            {&WeighingBrowserForm::exitForm, &WeighingBrowserForm::refreshList,
-                                            &WeighingBrowserForm::findRecords, &WeighingBrowserForm::chooseColumns,
-                                            nullptr, nullptr, &WeighingBrowserForm::deleteSelected,
-                                            &WeighingBrowserForm::save},
+                                            &WeighingBrowserForm::findRecords,
+                                            &WeighingBrowserForm::chooseColumns, nullptr, nullptr,
+                                            &WeighingBrowserForm::deleteSelected, &WeighingBrowserForm::save},
                                            Marking::WholeRow);
     bindHandlers<WeighingBrowserForm>(this, {{"ToolButton7", &WeighingBrowserForm::exportList},
                                              {"ToolButton4", &WeighingBrowserForm::explainSorting},
@@ -163,19 +172,23 @@ WeighingBrowserForm::WeighingBrowserForm(const BrowserTraits &traits, QWidget *p
 
 WeighingBrowserForm::~WeighingBrowserForm() = default;
 
-QTableView *WeighingBrowserForm::grid() const {
+QTableView *WeighingBrowserForm::grid() const
+{
     return ui->suiDBGrid1;
 }
 
-WindowedListModel *WeighingBrowserForm::list() const {
+WindowedListModel *WeighingBrowserForm::list() const
+{
     return DM().qryOpenDs();
 }
 
-QToolButton *WeighingBrowserForm::button(const char *name) const {
+QToolButton *WeighingBrowserForm::button(const char *name) const
+{
     return findChild<QToolButton *>(QString::fromLatin1(name));
 }
 
-void WeighingBrowserForm::openEmptyList() {
+void WeighingBrowserForm::openEmptyList()
+{
     m_lastSortColumn.clear();
     SharedState &s = Shared();
     s.CurTableName = m_traits.table;
@@ -192,30 +205,34 @@ void WeighingBrowserForm::openEmptyList() {
     BrowserStartFlag() = QStringLiteral("1");
 }
 
-void WeighingBrowserForm::showEvent(QShowEvent *event) {
+void WeighingBrowserForm::showEvent(QShowEvent *event)
+{
     QDialog::showEvent(event);
     if (!m_shown)
         applyRights();
 }
 
-void WeighingBrowserForm::applyRights() {
+void WeighingBrowserForm::applyRights()
+{
     m_shown = true;
     const bool r105 = HasFunctionRight(FunctionRight::EditRecordWeights);
-    const bool editable =
-        r105 || (editionTraits().guardedRecordEditing && m_traits.finished && HasFunctionRight(FunctionRight::EditRecordOthers));
+    const bool editable = r105 || (editionTraits().guardedRecordEditing && m_traits.finished &&
+                                   HasFunctionRight(FunctionRight::EditRecordOthers));
     ui->ToolButton19->setVisible(editable);
     ui->ToolButton8->setVisible(editable);
     ui->ToolButton6->setVisible(HasFunctionRight(FunctionRight::DeleteRecord));
 }
 
-void WeighingBrowserForm::askConditionsOnStart() {
+void WeighingBrowserForm::askConditionsOnStart()
+{
     if (BrowserStartFlag() != QLatin1String("1"))
         return;
     BrowserStartFlag() = QStringLiteral("2");
     findRecords();
 }
 
-bool WeighingBrowserForm::openList(const QString &where, const QVariantList &binds) {
+bool WeighingBrowserForm::openList(const QString &where, const QVariantList &binds)
+{
     endEditing();
     m_edit->clearLocks();
     m_lastSortColumn.clear();
@@ -236,11 +253,13 @@ bool WeighingBrowserForm::openList(const QString &where, const QVariantList &bin
     return true;
 }
 
-QVariant WeighingBrowserForm::keyOfRow(int row) const {
+QVariant WeighingBrowserForm::keyOfRow(int row) const
+{
     return m_edit->keyOf(row);
 }
 
-QVector<int> WeighingBrowserForm::visibleColumns() const {
+QVector<int> WeighingBrowserForm::visibleColumns() const
+{
     QVector<int> columns;
     for (int c = 0; c + 1 < list()->columnCount(); ++c)
         if (!ui->suiDBGrid1->isColumnHidden(c))
@@ -248,18 +267,21 @@ QVector<int> WeighingBrowserForm::visibleColumns() const {
     return columns;
 }
 
-void WeighingBrowserForm::exitForm() {
+void WeighingBrowserForm::exitForm()
+{
     close();
 }
 
-void WeighingBrowserForm::explainSorting() {
+void WeighingBrowserForm::explainSorting()
+{
     MessageLayer::show(
         this, Caption,
         QStringLiteral("  点击每一列的字段的汉字标题可以进行排序 ！\r点一下为正序，再点一下为反序."),
         MessageLayer::Icon::Information, QMessageBox::Ok);
 }
 
-void WeighingBrowserForm::refreshList() {
+void WeighingBrowserForm::refreshList()
+{
     try {
         if (!LoadFieldCaptions(m_traits.table))
             return;
@@ -271,7 +293,8 @@ void WeighingBrowserForm::refreshList() {
     m_rerunCondition = false;
 }
 
-void WeighingBrowserForm::findRecords() {
+void WeighingBrowserForm::findRecords()
+{
     SharedState &s = Shared();
     s.CurTableName = m_traits.table;
     s.CurKeyColumn = keyColumn();
@@ -286,14 +309,16 @@ void WeighingBrowserForm::findRecords() {
     openList(m_lastWhere, m_lastBinds);
 }
 
-void WeighingBrowserForm::chooseColumns() {
+void WeighingBrowserForm::chooseColumns()
+{
     const QString before = list()->statement();
     ShowColumnChooser(this);
     if (list()->statement() != before)
         openList(QStringLiteral("where 1=2"), {});
 }
 
-void WeighingBrowserForm::sortByTitle(int section) {
+void WeighingBrowserForm::sortByTitle(int section)
+{
     if (section < 0 || section + 1 >= list()->columnCount())
         return;
     endEditing();
@@ -313,14 +338,16 @@ void WeighingBrowserForm::sortByTitle(int section) {
     moveTo(0);
 }
 
-void WeighingBrowserForm::relistAfterDelete() {
+void WeighingBrowserForm::relistAfterDelete()
+{
     if (m_rerunCondition && !m_lastWhere.isEmpty())
         openList(m_lastWhere, m_lastBinds);
     else
         openList({}, {});
 }
 
-void WeighingBrowserForm::deleteSelected() {
+void WeighingBrowserForm::deleteSelected()
+{
     BrowserEditFlag() = QStringLiteral("2");
     QVariantList keys;
     QList<int> rows;
@@ -346,7 +373,8 @@ void WeighingBrowserForm::deleteSelected() {
         MessageLayer::warning(this, Caption, deleteMessage(outcome));
 }
 
-void WeighingBrowserForm::startEditing() {
+void WeighingBrowserForm::startEditing()
+{
     const bool guarded = editionTraits().guardedRecordEditing;
     const int row = currentRow();
     if (guarded && (row < 0 || !keyOfRow(row).isValid())) {
@@ -380,7 +408,8 @@ void WeighingBrowserForm::startEditing() {
     }
 }
 
-bool WeighingBrowserForm::post(bool recalculateAlways) {
+bool WeighingBrowserForm::post(bool recalculateAlways)
+{
     QVariant key = m_edit->pendingKey();
     if (m_edit->pending().isEmpty()) {
         if (!recalculateAlways)
@@ -404,14 +433,16 @@ bool WeighingBrowserForm::post(bool recalculateAlways) {
     return true;
 }
 
-void WeighingBrowserForm::endEditing() {
+void WeighingBrowserForm::endEditing()
+{
     m_edit->dropPending();
     m_edit->setEditing(false);
     ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
-void WeighingBrowserForm::save() {
+void WeighingBrowserForm::save()
+{
     // What is still typed in an open cell editor belongs to the row being stored.
     if (QWidget *editor = QApplication::focusWidget();
         editor && editor->parentWidget() == ui->suiDBGrid1->viewport())
@@ -423,7 +454,8 @@ void WeighingBrowserForm::save() {
     ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
-void WeighingBrowserForm::recalculateRow() {
+void WeighingBrowserForm::recalculateRow()
+{
     if (BrowserEditFlag() != QLatin1String("1") || !m_edit->editing())
         return;
     const int row = currentRow();
@@ -432,7 +464,8 @@ void WeighingBrowserForm::recalculateRow() {
     post(true);
 }
 
-bool WeighingBrowserForm::eventFilter(QObject *watched, QEvent *event) {
+bool WeighingBrowserForm::eventFilter(QObject *watched, QEvent *event)
+{
     // Only a key meant for the grid itself: Enter in a cell editor reaches the grid too, before the editor
     // has handed its text over, and is answered when the editor closes.
     if (watched == ui->suiDBGrid1 && event->type() == QEvent::KeyPress &&
@@ -447,7 +480,8 @@ bool WeighingBrowserForm::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void WeighingBrowserForm::moveFinishedRecords() {
+void WeighingBrowserForm::moveFinishedRecords()
+{
     QProgressDialog progress(QStringLiteral("正在提取已完成的数据…"), QStringLiteral("取消"), 0, 100, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
@@ -465,7 +499,8 @@ void WeighingBrowserForm::moveFinishedRecords() {
                               QStringLiteral("提取已完成的数据失败，两个数据表都没有改动：") + outcome.error);
 }
 
-int ShowWeighingBrowser(QWidget *parent, const BrowserTraits &traits) {
+int ShowWeighingBrowser(QWidget *parent, const BrowserTraits &traits)
+{
     WeighingBrowserForm form(traits, parent);
     return ModalRunner::run(form);
 }

@@ -23,7 +23,8 @@ class WeighingBrowserForm;
 }
 
 // What sets the two record browsers apart.
-struct BrowserTraits {
+struct BrowserTraits
+{
     QString className;
     QString caption;
     QString table;
@@ -43,7 +44,8 @@ QString listTemplatePath(); // Report\车号--毛皮净称重记录明细报表.
 // A weighing-records browser: lists the records the query-conditions dialog selects, in windows read
 // as the grid scrolls; edits with recalculation, deletes, exports, prints the list or a row's ticket and
 // sorts by a title click in the database. The finished twin also moves complete records.
-class WeighingBrowserForm : public QDialog, public RecordToolBar {
+class WeighingBrowserForm : public QDialog, public RecordToolBar
+{
     Q_OBJECT
 public:
     explicit WeighingBrowserForm(const BrowserTraits &traits, QWidget *parent = nullptr);
@@ -54,19 +56,19 @@ public:
     void openEmptyList();
     void applyRights();
     void askConditionsOnStart();
-    void exitForm();  // 退出
-    void exportList();  // 导出
-    void previewList();           // 按屏幕显示格式打印
-    void designListPrint();           // 屏幕显示格式打印单据设置
-    void previewTicket();           // 预览及打印当前所选记录磅单
-    void explainSorting();  // 排序
-    void refreshList(); // 刷新
-    void findRecords(); // 查找
-    void chooseColumns(); // 筛选
-    void deleteSelected();  // 删除
-    void startEditing(); // 修改
-    void save();  // 保存
-    void moveFinishedRecords();  // 提取已完成的数据
+    void exitForm();            // 退出
+    void exportList();          // 导出
+    void previewList();         // 按屏幕显示格式打印
+    void designListPrint();     // 屏幕显示格式打印单据设置
+    void previewTicket();       // 预览及打印当前所选记录磅单
+    void explainSorting();      // 排序
+    void refreshList();         // 刷新
+    void findRecords();         // 查找
+    void chooseColumns();       // 筛选
+    void deleteSelected();      // 删除
+    void startEditing();        // 修改
+    void save();                // 保存
+    void moveFinishedRecords(); // 提取已完成的数据
     // A click on a column title: ascending, then descending, by the database.
     void sortByTitle(int section);
     // Enter in the grid while editing: net and settlement weight of the current row.

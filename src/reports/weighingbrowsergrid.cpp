@@ -13,7 +13,8 @@ namespace {
 // A text the delegate lays out on one line from its first character to its last: its width is the font's
 // advance of the text plus the cell's fixed margins. A line break, a tab or trailing white space is
 // measured by the delegate itself, as the text layout treats those apart.
-bool isPlainLine(const QString &text) {
+bool isPlainLine(const QString &text)
+{
     if (text.isEmpty() || text.back().isSpace())
         return false;
     for (const QChar c : text) {
@@ -28,7 +29,8 @@ bool isPlainLine(const QString &text) {
 
 WeighingBrowserGrid::WeighingBrowserGrid(QWidget *parent) : QTableView(parent) {}
 
-int WeighingBrowserGrid::sizeHintForColumn(int column) const {
+int WeighingBrowserGrid::sizeHintForColumn(int column) const
+{
     const QAbstractItemModel *m = model();
     auto *delegate = qobject_cast<QStyledItemDelegate *>(itemDelegate());
     const QHeaderView *rows = verticalHeader();
@@ -76,7 +78,8 @@ int WeighingBrowserGrid::sizeHintForColumn(int column) const {
     return showGrid() ? hint + 1 : hint;
 }
 
-void WeighingBrowserGrid::changeEvent(QEvent *event) {
+void WeighingBrowserGrid::changeEvent(QEvent *event)
+{
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         m_textMargin = -1;
     QTableView::changeEvent(event);

@@ -6,7 +6,8 @@
 // the grid's font directly, once for each distinct text, where QTableView styles and lays out every
 // cell; the widths come out as Qt's own. Cells that are not plain one-line text are measured by the
 // delegate as before.
-class WeighingBrowserGrid : public QTableView {
+class WeighingBrowserGrid : public QTableView
+{
     Q_OBJECT
 public:
     explicit WeighingBrowserGrid(QWidget *parent = nullptr);

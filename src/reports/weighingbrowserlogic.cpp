@@ -16,11 +16,13 @@ const QString FinishedTable = QStringLiteral("DICT_CZJL");
 const QString WorkingTable = QStringLiteral("DICT_CZJL_first");
 constexpr int MoveBatch = 500;
 
-double roundedWeight(double value) {
+double roundedWeight(double value)
+{
     return QString::asprintf("%8.3f", value).trimmed().toDouble();
 }
 
-QString markers(int count) {
+QString markers(int count)
+{
     QStringList m;
     for (int i = 0; i < count; ++i)
         m << QStringLiteral("?");
@@ -29,16 +31,19 @@ QString markers(int count) {
 
 } // namespace
 
-QString keyTitle() {
+QString keyTitle()
+{
     return QStringLiteral("RowKey_流水号");
 }
 
-QString keyColumn() {
+QString keyColumn()
+{
     return QStringLiteral("流水号");
 }
 
 ListSource listSource(const QSqlDatabase &db, const QString &table, const QStringList &names,
-                      const QStringList &captions, const QString &where, const QVariantList &binds) {
+                      const QStringList &captions, const QString &where, const QVariantList &binds)
+{
     const QSqlRecord real = db.record(table);
     ListSource s;
     s.table = table;
@@ -65,7 +70,8 @@ ListSource listSource(const QSqlDatabase &db, const QString &table, const QStrin
     return s;
 }
 
-bool isNumberColumn(const QString &column) {
+bool isNumberColumn(const QString &column)
+{
     static const QStringList numbers = {
         QStringLiteral("毛重"),     QStringLiteral("净重"),     QStringLiteral("包装物重量"),
         QStringLiteral("另扣量"),   QStringLiteral("结算重量"), QStringLiteral("件数"),
@@ -78,7 +84,8 @@ bool isNumberColumn(const QString &column) {
     return numbers.contains(column);
 }
 
-QString numberRefusal(const QString &column, const QString &text, double *value) {
+QString numberRefusal(const QString &column, const QString &text, double *value)
+{
     // DECIMAL(18,6): twelve digits before the point.
     const NumberText::Reading r = NumberText::read(text);
     if (value)
@@ -86,14 +93,16 @@ QString numberRefusal(const QString &column, const QString &text, double *value)
     return NumberText::message(r, column, text);
 }
 
-bool isWeightColumn(const QString &column) {
+bool isWeightColumn(const QString &column)
+{
     static const QStringList weights = {QStringLiteral("毛重"),   QStringLiteral("皮重"),
                                         QStringLiteral("净重"),   QStringLiteral("包装物重量"),
                                         QStringLiteral("另扣量"), QStringLiteral("结算重量")};
     return weights.contains(column);
 }
 
-EditColumns editColumns(const QSqlDatabase &db) {
+EditColumns editColumns(const QSqlDatabase &db)
+{
     EditColumns shown;
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("select jdywmc, bz from dict_sz where bm='DICT_CZJL' and jdywmc in "
@@ -117,7 +126,8 @@ namespace {
 
 // The row's stored weights, the typed ones over them; net and settlement written into `values`.
 QString recalculateInto(QSqlQuery &q, const QString &table, const QVariant &key, const EditColumns &shown,
-                        QMap<QString, QString> *values) {
+                        QMap<QString, QString> *values)
+{
     QString error;
     if (!execBound(q,
                    QStringLiteral("select 毛重, 皮重, 包装物重量, 另扣量 from ") + table +
@@ -154,7 +164,8 @@ QString recalculateInto(QSqlQuery &q, const QString &table, const QVariant &key,
 } // namespace
 
 QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &key,
-                  const QMap<QString, QString> &typed, bool recalculateAlways, const EditColumns &columns) {
+                  const QMap<QString, QString> &typed, bool recalculateAlways, const EditColumns &columns)
+{
     if (!key.isValid() || key.toString().trimmed().isEmpty())
         return QStringLiteral("请选择修改记录数据!！");
     const QSqlRecord real = db.record(table);
@@ -185,8 +196,8 @@ QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &
     };
     // The row is claimed first, so the weights read below are the ones the update overwrites, whatever
     // another station does meanwhile.
-    if (!execBound(q, QStringLiteral("update ") + table + QStringLiteral(" set 流水号=流水号 where 流水号=?"), {key},
-                   &error))
+    if (!execBound(q, QStringLiteral("update ") + table + QStringLiteral(" set 流水号=流水号 where 流水号=?"),
+                   {key}, &error))
         return fail(QStringLiteral("保存失败：") + error);
     if (q.numRowsAffected() < 1)
         return fail(QStringLiteral("流水号为 %1 的记录已不存在，未保存。").arg(key.toString()));
@@ -213,8 +224,8 @@ QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &
     if (!sets.isEmpty()) {
         binds << key;
         if (!execBound(q,
-                       QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
-                           QStringLiteral(" where 流水号=?"),
+                       QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                           sets.join(QLatin1Char(',')) + QStringLiteral(" where 流水号=?"),
                        binds, &error))
             return fail(QStringLiteral("保存失败：") + error);
     }
@@ -224,13 +235,15 @@ QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &
     return {};
 }
 
-QString generalDecimal(double value) {
+QString generalDecimal(double value)
+{
     if (value == 0)
         return QStringLiteral("0");
     return QString::number(value, 'g', 15);
 }
 
-RecalcResult recalculate(const RecalcInput &in) {
+RecalcResult recalculate(const RecalcInput &in)
+{
     RecalcResult r;
     double gross = 0, tare = 0, packaging = 0, deduction = 0;
     const auto check = [&](const QString &text, const char *name, double *value) {
@@ -258,7 +271,8 @@ RecalcResult recalculate(const RecalcInput &in) {
 }
 
 DeleteOutcome deleteRows(const QSqlDatabase &db, const QString &table, const QVariantList &keys,
-                         bool right107, bool right108) {
+                         bool right107, bool right108)
+{
     DeleteOutcome out;
     if (!right107 && !right108) {
         out.kept = keys;
@@ -302,7 +316,8 @@ DeleteOutcome deleteRows(const QSqlDatabase &db, const QString &table, const QVa
     return out;
 }
 
-QString deleteMessage(const DeleteOutcome &o) {
+QString deleteMessage(const DeleteOutcome &o)
+{
     if (!o.error.isEmpty())
         return QStringLiteral("数据删除失败，没有删除任何记录：") + o.error;
     if (o.kept.isEmpty())
@@ -315,7 +330,8 @@ QString deleteMessage(const DeleteOutcome &o) {
         .arg(kept.join(QStringLiteral("、")));
 }
 
-const QStringList &movedColumns() {
+const QStringList &movedColumns()
+{
     static const QStringList columns = [] {
         QStringList c =
             QStringLiteral(
@@ -333,7 +349,8 @@ const QStringList &movedColumns() {
     return columns;
 }
 
-MoveOutcome moveFinished(const QSqlDatabase &db, const std::function<bool(int, int)> &progress) {
+MoveOutcome moveFinished(const QSqlDatabase &db, const std::function<bool(int, int)> &progress)
+{
     MoveOutcome out;
     QSqlQuery q(db);
     // The keys are pinned first: the copy and the delete both name exactly these rows.

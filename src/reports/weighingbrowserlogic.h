@@ -35,12 +35,14 @@ QString numberRefusal(const QString &column, const QString &text, double *value 
 
 // The recalculation on Enter while editing: weights rounded to three decimals before subtracting,
 // results written as general decimal text.
-struct RecalcInput {
+struct RecalcInput
+{
     QString gross, tare, packaging, deduction;
     bool packagingShown = false; // a deduction counts only when its column is shown
     bool deductionShown = false;
 };
-struct RecalcResult {
+struct RecalcResult
+{
     QString error; // a value that is no number, or a negative net: nothing is to be stored
     QString net;
     QString settlement; // "0" when negative
@@ -49,7 +51,8 @@ RecalcResult recalculate(const RecalcInput &input);
 
 // Which of the deduction and settlement columns take part in the recalculation: those shown in the
 // column dictionary of the finished records (bz '√'), whether or not the grid lists them now.
-struct EditColumns {
+struct EditColumns
+{
     bool packagingShown = false;
     bool deductionShown = false;
     bool settlementShown = false;
@@ -73,7 +76,8 @@ QString generalDecimal(double value);
 
 // Deleting the selected rows by their keys. With right 107 every selected row goes; with only right 108
 // a row goes when dict_czjl holds an unfinished row (是否完成 '否') of that 流水号. One transaction.
-struct DeleteOutcome {
+struct DeleteOutcome
+{
     QVariantList deleted;
     QVariantList kept; // asked for and not deleted (gone meanwhile, or not allowed)
     QString error;     // the database's message; nothing was deleted then
@@ -87,7 +91,8 @@ QString deleteMessage(const DeleteOutcome &outcome);
 // DICT_CZJL in the order of their keys (new 流水号 there) and exactly those rows deleted, in one
 // transaction. A record completed meanwhile at another station is not among the pinned keys and stays
 // for the next move. Any failure rolls everything back.
-struct MoveOutcome {
+struct MoveOutcome
+{
     bool ok = false;
     int moved = 0;
     QString error;

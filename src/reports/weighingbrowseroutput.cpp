@@ -25,7 +25,8 @@ namespace {
 const QString Caption = QStringLiteral("信息提示");
 
 // The shown columns of the list under their titles, every row of it read window by window.
-Report::ReportData listRows(const WindowedListModel &list, const QVector<int> &columns) {
+Report::ReportData listRows(const WindowedListModel &list, const QVector<int> &columns)
+{
     Report::ReportData data;
     for (int c : columns)
         data.fields << list.headerData(c, Qt::Horizontal).toString();
@@ -42,11 +43,13 @@ Report::ReportData listRows(const WindowedListModel &list, const QVector<int> &c
 
 } // namespace
 
-QString WeighingBrowser::listTemplatePath() {
+QString WeighingBrowser::listTemplatePath()
+{
     return ProgramFolder::filePath(QStringLiteral("Report\\车号--毛皮净称重记录明细报表.rls"));
 }
 
-void WeighingBrowserForm::exportList() {
+void WeighingBrowserForm::exportList()
+{
     QString filter;
     const QString chosen =
         MessageLayer::getSaveFileName(this, QStringLiteral("导出"), {}, GridExport::filterString(), &filter);
@@ -74,7 +77,8 @@ void WeighingBrowserForm::exportList() {
         MessageLayer::warning(this, Caption, error);
 }
 
-bool WeighingBrowserForm::loadListReport() {
+bool WeighingBrowserForm::loadListReport()
+{
     if (m_report.loadOrCreate(this, WeighingBrowser::listTemplatePath(), MissingTemplateQuestion()) ==
         Report::ReportRunner::LoadResult::Cancelled)
         return false;
@@ -82,14 +86,17 @@ bool WeighingBrowserForm::loadListReport() {
     return true;
 }
 
-void WeighingBrowserForm::previewList() {
+void WeighingBrowserForm::previewList()
+{
     if (loadListReport())
         m_report.preview(this);
 }
 
-void WeighingBrowserForm::designListPrint() {
+void WeighingBrowserForm::designListPrint()
+{
     // Designing a print format is the template right of the weighing screen, or the report-design menu.
-    if (!HasFunctionRight(FunctionRight::TicketFormat) && !MenuCodeGranted(Shared().CurRights, MenuRight::ReportSettings)) {
+    if (!HasFunctionRight(FunctionRight::TicketFormat) &&
+        !MenuCodeGranted(Shared().CurRights, MenuRight::ReportSettings)) {
         MessageLayer::warning(this, Caption, QStringLiteral("没有修改打印格式的权限！"));
         return;
     }
@@ -97,7 +104,8 @@ void WeighingBrowserForm::designListPrint() {
         m_report.design(this);
 }
 
-void WeighingBrowserForm::previewTicket() {
+void WeighingBrowserForm::previewTicket()
+{
     const int row = currentRow();
     const QVariant key = keyOfRow(row);
     if (!key.isValid()) {
@@ -107,10 +115,11 @@ void WeighingBrowserForm::previewTicket() {
     QString templatePath;
     {
         QSqlQuery q(DM().mainConnect());
-        if (execBound(q, QStringLiteral("select Infor from InforCode where code=?"), {SettingCode::TicketTemplate}, nullptr) &&
+        if (execBound(q, QStringLiteral("select Infor from InforCode where code=?"),
+                      {SettingCode::TicketTemplate}, nullptr) &&
             q.next())
-            templatePath = ProgramFolder::fileInFolder(QStringLiteral("Report"), q.value(0).toString().trimmed(),
-                                                       QStringLiteral(".rmf"));
+            templatePath = ProgramFolder::fileInFolder(
+                QStringLiteral("Report"), q.value(0).toString().trimmed(), QStringLiteral(".rmf"));
         q.finish();
     }
     SharedState &s = Shared();

@@ -6,15 +6,16 @@
 #include "frame/handlertable.h"
 #include "frame/mdpublic.h"
 #include "frame/settingcodes.h"
-#include "shell/backgroundwindow.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "shell/backgroundwindow.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 BackgroundSetupForm::BackgroundSetupForm(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui(std::make_unique<Ui::Tfmdesk>())
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::Tfmdesk>())
 {
     ui->setupUi(this);
     if (parent)
@@ -22,9 +23,9 @@ BackgroundSetupForm::BackgroundSetupForm(QWidget *parent)
     connect(ui->FileListBox1, &QListWidget::currentRowChanged, this, &BackgroundSetupForm::previewPicture);
     bindHandlers(this, {{"Button1", &BackgroundSetupForm::applyBackground},
                         {"BitBtn1", &BackgroundSetupForm::exitForm}});
-    const QStringList entries = QDir(BackgroundFolder())
-                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                               QDir::Unsorted);
+    const QStringList entries =
+        QDir(BackgroundFolder())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
     QSignalBlocker quiet(ui->FileListBox1);
     ui->FileListBox1->addItems(entries);
 }
@@ -63,7 +64,8 @@ void BackgroundSetupForm::applyBackground()
     const QFileInfo chosen(path);
     const QString folder = QFileInfo(BackgroundFolder()).canonicalFilePath();
     if (folder.isEmpty() || chosen.canonicalPath() != folder) {
-        MessageLayer::show(this, QStringLiteral("提示"), QStringLiteral("该图片不在Imagesbf文件夹中，只在本次运行中显示。"),
+        MessageLayer::show(this, QStringLiteral("提示"),
+                           QStringLiteral("该图片不在Imagesbf文件夹中，只在本次运行中显示。"),
                            MessageLayer::Icon::Information, QMessageBox::Ok);
         return;
     }

@@ -18,7 +18,7 @@ public:
 
     void previewPicture(int row);
     void applyBackground(); // 确 定
-    void exitForm(); // 关闭
+    void exitForm();        // 关闭
 
 private:
     std::unique_ptr<Ui::Tfmdesk> ui;

@@ -1,13 +1,13 @@
 #include "shell/backgroundwindow.h"
 
 #include "frame/datamodule.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/settingcodes.h"
 #include "platform/apperror.h"
 #include "platform/jpegwriter.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
+#include "shell/mainwindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -74,7 +74,9 @@ void BackgroundWindow::loadBackgroundPicture()
     bool hasRow = false;
     QSqlQuery &q = DM().adqRead();
     try {
-        if (!OpenQueryShowError(q, QStringLiteral("select Infor from InforCode where code=?"), {SettingCode::BackgroundPicture}) && q.next()) {
+        if (!OpenQueryShowError(q, QStringLiteral("select Infor from InforCode where code=?"),
+                                {SettingCode::BackgroundPicture}) &&
+            q.next()) {
             hasRow = true;
             name = q.value(0).toString();
         }

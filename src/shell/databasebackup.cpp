@@ -1,9 +1,9 @@
 #include "shell/databasebackup.h"
 
 #include "frame/databaserestore.h"
-#include "frame/locpara.h"
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
+#include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/sqldialect.h"
@@ -87,7 +87,8 @@ bool backupCentral(const QString &databaseName, const QString &backupFile, QStri
 
     const QString source = QFileInfo(DM().mainConnect().databaseName()).absoluteFilePath();
     const QString target = QFileInfo(backupFile).absoluteFilePath();
-    if (QFileInfo(target).exists() && QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath())
+    if (QFileInfo(target).exists() &&
+        QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath())
         return fail(error, QStringLiteral("备份文件不能是数据库文件本身"), analysis);
     // The copy must go to a file that does not exist yet; an older backup is replaced only by a complete one.
     const QString partial = target + QStringLiteral(".partial");

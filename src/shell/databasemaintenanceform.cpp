@@ -2,17 +2,18 @@
 
 #include "ui_databasemaintenanceform.h"
 
-#include "shell/databasebackup.h"
 #include "frame/databaserestore.h"
 #include "frame/handlertable.h"
 #include "frame/modalrunner.h"
 #include "platform/messagelayer.h"
+#include "shell/databasebackup.h"
 
 namespace {
 const QString Filter = QStringLiteral("备份文件(*.bak);;全部文件(*.*)");
 } // namespace
 
-DatabaseMaintenanceForm::DatabaseMaintenanceForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfmSysDataBase>())
+DatabaseMaintenanceForm::DatabaseMaintenanceForm(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfmSysDataBase>())
 {
     ui->setupUi(this);
     setFixedSize(size());
@@ -46,7 +47,8 @@ void DatabaseMaintenanceForm::error(const QString &text)
 
 void DatabaseMaintenanceForm::runStep(const Step &step)
 {
-    for (const auto &[field, missing] : {std::pair{step.first, step.firstMissing}, std::pair{step.second, step.secondMissing}}) {
+    for (const auto &[field, missing] :
+         {std::pair{step.first, step.firstMissing}, std::pair{step.second, step.secondMissing}}) {
         if (field->text().isEmpty()) {
             error(missing);
             return;
@@ -63,31 +65,39 @@ void DatabaseMaintenanceForm::runStep(const Step &step)
 
 void DatabaseMaintenanceForm::backUpDatabase()
 {
-    runStep({ui->Edit1, QStringLiteral("请输入备份的数据库名！"), ui->Edit2, QStringLiteral("请输入备份路径和文件名！"),
-             ui->Label3, QStringLiteral("正在备份数据库，请稍候..."),
-             [this](QString *why) { return DatabaseBackup::backupCentral(ui->Edit1->text(), ui->Edit2->text(), why); },
+    runStep({ui->Edit1, QStringLiteral("请输入备份的数据库名！"), ui->Edit2,
+             QStringLiteral("请输入备份路径和文件名！"), ui->Label3,
+             QStringLiteral("正在备份数据库，请稍候..."),
+             [this](QString *why) {
+                 return DatabaseBackup::backupCentral(ui->Edit1->text(), ui->Edit2->text(), why);
+             },
              QStringLiteral("数据库备份成功！"), QStringLiteral("数据库备份失败！")});
 }
 
 void DatabaseMaintenanceForm::restoreDatabase()
 {
-    if (!ui->Edit3->text().isEmpty() && !ui->Edit4->text().isEmpty()
-        && !DatabaseRestore::confirmReplacing(this, ui->Edit3->text(), ui->Edit4->text()))
+    if (!ui->Edit3->text().isEmpty() && !ui->Edit4->text().isEmpty() &&
+        !DatabaseRestore::confirmReplacing(this, ui->Edit3->text(), ui->Edit4->text()))
         return;
-    runStep({ui->Edit3, QStringLiteral("请输入已经备份的文件名！"), ui->Edit4, QStringLiteral("请输入将要恢复的数据库名！"),
-             ui->Label6, QStringLiteral("正在恢复数据库，请稍候..."),
-             [this](QString *why) { return DatabaseBackup::restoreCentral(ui->Edit3->text(), ui->Edit4->text(), why); },
+    runStep({ui->Edit3, QStringLiteral("请输入已经备份的文件名！"), ui->Edit4,
+             QStringLiteral("请输入将要恢复的数据库名！"), ui->Label6,
+             QStringLiteral("正在恢复数据库，请稍候..."),
+             [this](QString *why) {
+                 return DatabaseBackup::restoreCentral(ui->Edit3->text(), ui->Edit4->text(), why);
+             },
              QStringLiteral("数据库恢复成功！"), QStringLiteral("数据库恢复失败！")});
 }
 
 void DatabaseMaintenanceForm::chooseBackupDestination()
 {
-    ui->Edit2->setText(MessageLayer::getSaveFileName(this, QStringLiteral("请输入备份路径和文件名"), QString(), Filter));
+    ui->Edit2->setText(
+        MessageLayer::getSaveFileName(this, QStringLiteral("请输入备份路径和文件名"), QString(), Filter));
 }
 
 void DatabaseMaintenanceForm::chooseBackupToRestore()
 {
-    ui->Edit3->setText(MessageLayer::getOpenFileName(this, QStringLiteral("请选择备份文件"), QString(), Filter));
+    ui->Edit3->setText(
+        MessageLayer::getOpenFileName(this, QStringLiteral("请选择备份文件"), QString(), Filter));
 }
 
 void DatabaseMaintenanceForm::exitForm()

@@ -20,16 +20,17 @@ public:
     explicit DatabaseMaintenanceForm(QWidget *parent = nullptr);
     ~DatabaseMaintenanceForm() override;
 
-    void backUpDatabase(); // 确 定 of 数据库备份
-    void restoreDatabase(); // 确 定 of 数据库恢复
+    void backUpDatabase();          // 确 定 of 数据库备份
+    void restoreDatabase();         // 确 定 of 数据库恢复
     void chooseBackupDestination(); // ... of the backup file
-    void chooseBackupToRestore(); // ... of the file to restore
-    void exitForm(); // 关闭
+    void chooseBackupToRestore();   // ... of the file to restore
+    void exitForm();                // 关闭
 
 private:
     // Backup and restore run the same way: two fields that must be filled, a status text while the
     // server works, and one message for the outcome.
-    struct Step {
+    struct Step
+    {
         QLineEdit *first;
         QString firstMissing;
         QLineEdit *second;

@@ -8,16 +8,16 @@
 #include "frame/errorlog.h"
 #include "frame/handlertable.h"
 #include "frame/localaddress.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "shell/passwordcheck.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
-#include "shell/superuser.h"
-#include "shell/ownpasswordform.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
+#include "shell/mainwindow.h"
+#include "shell/ownpasswordform.h"
+#include "shell/passwordcheck.h"
+#include "shell/superuser.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -36,8 +36,8 @@ void hint(QWidget *parent, const QString &text)
 } // namespace
 
 LoginForm::LoginForm(MainWindow *mainWindow, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(std::make_unique<Ui::TFrmLogin>()),
-      m_main(mainWindow)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui(std::make_unique<Ui::TFrmLogin>()), m_main(mainWindow)
 {
     ui->setupUi(this);
     // Every password that can be set can be typed here.
@@ -55,8 +55,7 @@ LoginForm::LoginForm(MainWindow *mainWindow, QWidget *parent)
 
     installEnterNavigation(this);
     ui->edtCode->installEventFilter(this);
-    bindHandlers(this, {{"BitBtn1", &LoginForm::logIn},
-                        {"BitBtn2", &LoginForm::cancelLogin}});
+    bindHandlers(this, {{"BitBtn1", &LoginForm::logIn}, {"BitBtn2", &LoginForm::cancelLogin}});
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -89,9 +88,9 @@ bool LoginForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->edtCode && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool leftField = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-                               || reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason
-                               || reason == Qt::ShortcutFocusReason;
+        const bool leftField = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                               reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason ||
+                               reason == Qt::ShortcutFocusReason;
         if (leftField && QApplication::focusWidget() != ui->BitBtn2)
             lookUpOperator();
     }
@@ -112,7 +111,8 @@ void LoginForm::lookUpOperator()
             ui->edtName->setText(code);
             return;
         }
-        QSqlQuery *q = SelectInfo(QStringLiteral("select OpNo, OpName, OpPwd from Operator where OpNo=?"), {code});
+        QSqlQuery *q =
+            SelectInfo(QStringLiteral("select OpNo, OpName, OpPwd from Operator where OpNo=?"), {code});
         if (q && q->next()) {
             s.CurOpNo = q->value(0).toString();
             s.CurOpName = q->value(1).toString();
@@ -168,7 +168,8 @@ void LoginForm::logIn()
     if (s.CurOpPwd.isEmpty()) {
         if (!setFirstPassword())
             return;
-    } else if (const PasswordMatch match = CheckStoredPassword(s.CurOpPwd, typed); match == PasswordMatch::No) {
+    } else if (const PasswordMatch match = CheckStoredPassword(s.CurOpPwd, typed);
+               match == PasswordMatch::No) {
         ++s.LoginFailureCount;
         if (s.LoginFailureCount < 3) {
             hint(this, QStringLiteral("操作员口令输入错误，请重新输入！"));
@@ -210,7 +211,8 @@ bool LoginForm::setFirstPassword()
     // ponderix-mkdb, or from the super user in user management, never from the first comer.
     const QString opNo = Shared().CurOpNo;
     if (opNo == TemplateOperator || MenuCodeGranted(ReadOperatorRights(opNo), MenuRight::UserManagement)) {
-        hint(this, QStringLiteral("管理员尚未设置口令，不能在此设置：请由超级用户在用户管理中为其设置口令！"));
+        hint(this,
+             QStringLiteral("管理员尚未设置口令，不能在此设置：请由超级用户在用户管理中为其设置口令！"));
         ui->edtPass->setFocus();
         return false;
     }
@@ -227,9 +229,8 @@ void LoginForm::storeAsHash(const QString &typed)
     SharedState &s = Shared();
     const QString hash = StoredPasswordText(typed);
     // Only the text that was checked is replaced; a password changed meanwhile elsewhere stays.
-    if (hash.isEmpty()
-        || !ExecSQLStr(QStringLiteral("update Operator set OpPwd=? where OpNo=? and OpPwd=?"),
-                       {hash, s.CurOpNo, s.CurOpPwd}))
+    if (hash.isEmpty() || !ExecSQLStr(QStringLiteral("update Operator set OpPwd=? where OpNo=? and OpPwd=?"),
+                                      {hash, s.CurOpNo, s.CurOpPwd}))
         return;
     if (DM().qryExec().numRowsAffected() == 1)
         s.CurOpPwd = hash;

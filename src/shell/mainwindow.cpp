@@ -4,39 +4,39 @@
 #include "frame/settingcodes.h"
 #include "ui_mainwindow.h"
 
-#include "shell/aboutform.h"
-#include "shell/databasemaintenanceform.h"
 #include "frame/datamodule.h"
-#include "shell/backgroundsetupform.h"
 #include "frame/edition.h"
-#include "shell/loginform.h"
 #include "frame/errorlog.h"
 #include "frame/handlertable.h"
 #include "frame/mdpublic.h"
-#include "shell/usermanagementform.h"
-#include "shell/pagesetupform.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
-#include "shell/systemsettingsform.h"
-#include "shell/ownpasswordform.h"
-#include "shell/backgroundwindow.h"
 #include "masterdata/boxchecktables.h"
 #include "masterdata/boximportform.h"
 #include "masterdata/boxlistform.h"
 #include "masterdata/dictionaryform.h"
 #include "masterdata/planorderform.h"
+#include "platform/apperror.h"
+#include "platform/messagelayer.h"
 #include "reports/checkanalysisform.h"
 #include "reports/reportmanager.h"
 #include "reports/weighingbrowserform.h"
-#include "weighing/portsetup/portsetupform.h"
-#include "weighing/portsetup/simpleportsetupform.h"
+#include "shell/aboutform.h"
+#include "shell/backgroundsetupform.h"
+#include "shell/backgroundwindow.h"
+#include "shell/databasemaintenanceform.h"
+#include "shell/loginform.h"
+#include "shell/ownpasswordform.h"
+#include "shell/pagesetupform.h"
+#include "shell/systemsettingsform.h"
+#include "shell/usermanagementform.h"
 #include "weighing/layout/layoutdesigner.h"
+#include "weighing/portsetup/portsetupform.h"
 #include "weighing/portsetup/protocolanalyserform.h"
+#include "weighing/portsetup/simpleportsetupform.h"
 #include "weighing/screen/storedtareform.h"
 #include "weighing/screen/weighingscreen.h"
-#include "platform/apperror.h"
-#include "platform/messagelayer.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -57,7 +57,8 @@ const char *const MenuCodeProperty = "menuCode";
 // The menu as one table: each item or tool button, the menu code whose right enables it (none: always
 // enabled) and what it opens (none: a sub-menu). A tool button repeats an item's opener and, where it
 // follows a right, that item's code.
-struct MenuRow {
+struct MenuRow
+{
     const char *item;
     const char *right;
     void (MainWindow::*opener)();
@@ -113,7 +114,8 @@ const MenuRow MenuTable[] = {
     {"ToolButton14", nullptr, &MainWindow::openManual},
 };
 // Items whose caption the template operator's rows may rename, in the order they are read.
-const char *const RenamedItems[] = {"B", "C1", "C2", "C3", "C4", "C6", "C7", "C9", "C10", "C12", "C13", "C14", "D8", "B7"};
+const char *const RenamedItems[] = {"B",  "C1",  "C2",  "C3",  "C4",  "C6", "C7",
+                                    "C9", "C10", "C12", "C13", "C14", "D8", "B7"};
 
 QString weekdayName(const QDate &date)
 {
@@ -191,14 +193,20 @@ void MainWindow::wireActions()
         if (row.opener)
             bindHandler(this, row.item, row.opener);
 
-    const struct {
+    const struct
+    {
         const char *name;
         QStyle::StandardPixmap icon;
-    } icons[] = {{"ToolButton17", QStyle::SP_DialogApplyButton}, {"ToolButton1", QStyle::SP_DialogCloseButton},
-                 {"ToolButton8", QStyle::SP_BrowserStop},        {"ToolButton15", QStyle::SP_DialogCancelButton},
-                 {"ToolButton9", QStyle::SP_ComputerIcon},       {"ToolButton11", QStyle::SP_FileDialogContentsView},
-                 {"ToolButton12", QStyle::SP_FileDialogDetailedView}, {"ToolButton18", QStyle::SP_DriveNetIcon},
-                 {"ToolButton13", QStyle::SP_FileDialogListView}, {"ToolButton10", QStyle::SP_DesktopIcon},
+    } icons[] = {{"ToolButton17", QStyle::SP_DialogApplyButton},
+                 {"ToolButton1", QStyle::SP_DialogCloseButton},
+                 {"ToolButton8", QStyle::SP_BrowserStop},
+                 {"ToolButton15", QStyle::SP_DialogCancelButton},
+                 {"ToolButton9", QStyle::SP_ComputerIcon},
+                 {"ToolButton11", QStyle::SP_FileDialogContentsView},
+                 {"ToolButton12", QStyle::SP_FileDialogDetailedView},
+                 {"ToolButton18", QStyle::SP_DriveNetIcon},
+                 {"ToolButton13", QStyle::SP_FileDialogListView},
+                 {"ToolButton10", QStyle::SP_DesktopIcon},
                  {"ToolButton14", QStyle::SP_DialogHelpButton}};
     for (const auto &i : icons)
         item(QLatin1String(i.name))->setIcon(style()->standardIcon(i.icon));
@@ -270,7 +278,8 @@ void MainWindow::readCompanyName()
     bool readFailed = true;
     QSqlQuery &q = DM().adqRead();
     try {
-        readFailed = OpenQueryShowError(q, QStringLiteral("select * from InforCode where Code=?"), {SettingCode::CompanyName});
+        readFailed = OpenQueryShowError(q, QStringLiteral("select * from InforCode where Code=?"),
+                                        {SettingCode::CompanyName});
         if (!readFailed && q.next()) {
             s.CompanyName = q.value(QStringLiteral("Infor")).toString();
             hasRow = true;
@@ -284,10 +293,12 @@ void MainWindow::readCompanyName()
     s.CompanyName = QStringLiteral("Ponderix");
     if (readFailed)
         return;
-    MessageLayer::show(this, QString(), QStringLiteral("用户名称尚未录入！"), MessageLayer::Icon::Critical, QMessageBox::Ok);
+    MessageLayer::show(this, QString(), QStringLiteral("用户名称尚未录入！"), MessageLayer::Icon::Critical,
+                       QMessageBox::Ok);
     try {
-        ExecQueryShowError(DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
-                           {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
+        ExecQueryShowError(
+            DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+            {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
     } catch (const DbError &) {
     }
 }
@@ -297,7 +308,8 @@ void MainWindow::setStatusPanels(bool afterResize)
     const SharedState &s = Shared();
     const QDate today = QDate::currentDate();
     m_panels[0]->setText(afterResize ? s.CompanyName : QStringLiteral("用户:") + s.CompanyName);
-    m_panels[1]->setText((afterResize ? QStringLiteral("工作人员：") : QStringLiteral("操作人员：")) + s.CurOpName);
+    m_panels[1]->setText((afterResize ? QStringLiteral("工作人员：") : QStringLiteral("操作人员：")) +
+                         s.CurOpName);
     m_panels[2]->setText(QStringLiteral("日期：") + today.toString(QStringLiteral("yyyy-MM-dd")));
     m_panels[3]->setText(s.VersionText);
     m_panels[4]->clear();
@@ -308,8 +320,8 @@ void MainWindow::setStatusPanels(bool afterResize)
     };
     m_panels[2]->setMinimumWidth(fit(m_panels[2]));
     if (afterResize)
-        m_panels[5]->setText(today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('(') + weekdayName(today)
-                             + QLatin1Char(')'));
+        m_panels[5]->setText(today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('(') +
+                             weekdayName(today) + QLatin1Char(')'));
     else
         m_panels[5]->clear();
     m_panels[5]->setFixedWidth(qMax(50, fit(m_panels[5])));
@@ -353,7 +365,8 @@ bool MainWindow::refuseWhileChildrenOpen(const QString &message)
     // The background window is always one of the children.
     if (childWindowCount() <= 1)
         return false;
-    MessageLayer::show(this, QStringLiteral("提示"), message, MessageLayer::Icon::Information, QMessageBox::Yes);
+    MessageLayer::show(this, QStringLiteral("提示"), message, MessageLayer::Icon::Information,
+                       QMessageBox::Yes);
     return true;
 }
 
@@ -429,7 +442,8 @@ bool MainWindow::confirmClose()
 {
     closeRemoteClient();
     if (childWindowCount() > 1) {
-        MessageLayer::show(this, QStringLiteral("提示"), QStringLiteral("还有子窗口没有关闭，请关闭所有子窗口!"),
+        MessageLayer::show(this, QStringLiteral("提示"),
+                           QStringLiteral("还有子窗口没有关闭，请关闭所有子窗口!"),
                            MessageLayer::Icon::Information, QMessageBox::Ok);
         return false;
     }
@@ -463,8 +477,9 @@ void MainWindow::moveToHistory(const QString &table, const QString &historyTable
     QString error;
     if (!BoxCheckTables::moveToHistory(table, historyTable, &error))
         WriteErrorLog(error, QStringLiteral("mdPublic=>ExecSQLStr"),
-                      QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") + QStringLiteral("insert into ") + historyTable
-                          + QStringLiteral(" select * from ") + table);
+                      QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") +
+                          QStringLiteral("insert into ") + historyTable + QStringLiteral(" select * from ") +
+                          table);
 }
 
 // --- login, lock, log off, exit ---
@@ -487,7 +502,8 @@ void MainWindow::logOff()
         return;
     // After logging off only logging in (again) and leaving are offered; a shortcut such as F6 stays
     // with its item, so every item is switched off, not only the menus that hold them.
-    const QStringList kept{QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A5")};
+    const QStringList kept{QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("A2"),
+                           QStringLiteral("A5")};
     for (const MenuRow &row : MenuTable)
         if (row.right && !kept.contains(QLatin1String(row.right)))
             if (QAction *action = item(QLatin1String(row.item)))
@@ -503,9 +519,18 @@ void MainWindow::exitProgram()
 
 // --- weighing and queries ---
 
-void MainWindow::openWeighing() { ShowWeighingScreen(this); }
-void MainWindow::openUnfinishedRecords() { ShowWeighingBrowser(this, UnfinishedBrowser()); }
-void MainWindow::openFinishedRecords() { ShowWeighingBrowser(this, FinishedBrowser()); }
+void MainWindow::openWeighing()
+{
+    ShowWeighingScreen(this);
+}
+void MainWindow::openUnfinishedRecords()
+{
+    ShowWeighingBrowser(this, UnfinishedBrowser());
+}
+void MainWindow::openFinishedRecords()
+{
+    ShowWeighingBrowser(this, FinishedBrowser());
+}
 
 void MainWindow::openReportQueries()
 {
@@ -513,44 +538,101 @@ void MainWindow::openReportQueries()
     ShowReportManager(this);
 }
 
-void MainWindow::openPlanOrders() { ShowPlanOrderForm(this); }
+void MainWindow::openPlanOrders()
+{
+    ShowPlanOrderForm(this);
+}
 
 // --- master data ---
 
-void MainWindow::openProvinceAbbreviations() { ShowDictionaryForm(this, QStringLiteral("Tssjcsz")); }
-void MainWindow::openSuppliers() { ShowDictionaryForm(this, QStringLiteral("Tfmghdw")); }
-void MainWindow::openCarriers() { ShowDictionaryForm(this, QStringLiteral("Tfmhwdw")); }
-void MainWindow::openAgents() { ShowDictionaryForm(this, QStringLiteral("Tfmunithydw")); }
-void MainWindow::openConsignees() { ShowDictionaryForm(this, QStringLiteral("Tfmunitthdw")); }
-void MainWindow::openGoodsNames() { ShowDictionaryForm(this, QStringLiteral("Tfmunitywlx")); }
-void MainWindow::openBusinessTypes() { ShowDictionaryForm(this, QStringLiteral("Tfmunithwmc")); }
-void MainWindow::openStorageLocations() { ShowDictionaryForm(this, QStringLiteral("Tfmunithwxx")); }
-void MainWindow::openShipNames() { ShowDictionaryForm(this, QStringLiteral("Tfmunitcmxx")); }
-void MainWindow::openDrivers() { ShowDictionaryForm(this, QStringLiteral("Tfmunitjsy")); }
-void MainWindow::openDispatchers() { ShowDictionaryForm(this, QStringLiteral("Tfmunitfhry")); }
-void MainWindow::openReceivers() { ShowDictionaryForm(this, QStringLiteral("Tfmunitshry")); }
-void MainWindow::openStoredTares() { ShowStoredTareForm(this); }
+void MainWindow::openProvinceAbbreviations()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tssjcsz"));
+}
+void MainWindow::openSuppliers()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmghdw"));
+}
+void MainWindow::openCarriers()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmhwdw"));
+}
+void MainWindow::openAgents()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmunithydw"));
+}
+void MainWindow::openConsignees()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmunitthdw"));
+}
+void MainWindow::openGoodsNames()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmunitywlx"));
+}
+void MainWindow::openBusinessTypes()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmunithwmc"));
+}
+void MainWindow::openStorageLocations()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmunithwxx"));
+}
+void MainWindow::openShipNames()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmunitcmxx"));
+}
+void MainWindow::openDrivers()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmunitjsy"));
+}
+void MainWindow::openDispatchers()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmunitfhry"));
+}
+void MainWindow::openReceivers()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmunitshry"));
+}
+void MainWindow::openStoredTares()
+{
+    ShowStoredTareForm(this);
+}
 
 // --- maintenance ---
 
 // User management is the one child window of the menu (menu code "D1").
-void MainWindow::openUserManagement() { ShowOperatorForm(this); }
+void MainWindow::openUserManagement()
+{
+    ShowOperatorForm(this);
+}
 
 void MainWindow::openSimplePortSetup()
 {
     editionTraits().portSetupsOneStepDeeper ? ShowPortSetup(this) : ShowSimplePortSetup(this);
 }
 
-void MainWindow::openProtocolAnalyser() { ShowProtocolAnalyser(this); }
+void MainWindow::openProtocolAnalyser()
+{
+    ShowProtocolAnalyser(this);
+}
 
 void MainWindow::openDetailedPortSetup()
 {
     editionTraits().portSetupsOneStepDeeper ? ShowProtocolAnalyser(this) : ShowPortSetup(this);
 }
 
-void MainWindow::openSystemSettings() { ShowSystemSetForm(this); }
-void MainWindow::openPageSetup() { ShowPageSetup(this); }
-void MainWindow::openLayoutDesigner() { ShowLayoutDesigner(this); }
+void MainWindow::openSystemSettings()
+{
+    ShowSystemSetForm(this);
+}
+void MainWindow::openPageSetup()
+{
+    ShowPageSetup(this);
+}
+void MainWindow::openLayoutDesigner()
+{
+    ShowLayoutDesigner(this);
+}
 
 void MainWindow::openReportSettings()
 {
@@ -558,7 +640,10 @@ void MainWindow::openReportSettings()
     ShowReportManager(this);
 }
 
-void MainWindow::openBackgroundSetup() { openModalForm<BackgroundSetupForm>(); }
+void MainWindow::openBackgroundSetup()
+{
+    openModalForm<BackgroundSetupForm>();
+}
 
 // --- help ---
 
@@ -567,7 +652,10 @@ void MainWindow::openManual()
     SiblingPrograms::openDocument(QStringLiteral("操作手册.chm"));
 }
 
-void MainWindow::openAbout() { openModalForm<AboutForm>(); }
+void MainWindow::openAbout()
+{
+    openModalForm<AboutForm>();
+}
 
 void MainWindow::startRemoteMonitorServer()
 {
@@ -577,32 +665,119 @@ void MainWindow::startRemoteMonitorServer()
 
 // --- handlers that nothing binds ---
 
-void MainWindow::openOwnPasswordForm() { openModalForm<OwnPasswordForm>(); }
-void MainWindow::openPortSetup() { ShowPortSetup(this); }
-void MainWindow::openDatabaseMaintenance() { openModalForm<DatabaseMaintenanceForm>(); }
-void MainWindow::openSpecialProductTolerances() { ShowBoxListForm(this, QStringLiteral("Tfmtscpwcsz")); }
-void MainWindow::openPlacesAndPickers() { ShowBoxListForm(this, QStringLiteral("Tfmbhrysz")); }
-void MainWindow::openProductImport() { openModalForm<ProductImportForm>(); }
-void MainWindow::openBlacklist() { ShowBoxListForm(this, QStringLiteral("Tfmblackname")); }
-void MainWindow::openSpecialProducts() { ShowBoxListForm(this, QStringLiteral("Tfmunittscpsz")); }
-void MainWindow::openBlacklistedSpecialProducts() { ShowBoxListForm(this, QStringLiteral("Tfmunittscphmdsz")); }
-void MainWindow::openTurnoverBoxScan() { ShowBoxListForm(this, QStringLiteral("Tfmunitsweep")); }
-void MainWindow::openShippingLines() { ShowBoxListForm(this, QStringLiteral("Tfmfhdxx")); }
-void MainWindow::openProducts() { ShowBoxListForm(this, QStringLiteral("Tfmunitcpxx")); }
-void MainWindow::openPassReasons() { ShowDictionaryForm(this, QStringLiteral("Tfmhgyy")); }
-void MainWindow::openFailReasons() { ShowDictionaryForm(this, QStringLiteral("Tfmbhgyy")); }
-void MainWindow::openStandardBoxWeights() { ShowBoxListForm(this, QStringLiteral("Tfmbzszlsz")); }
-void MainWindow::openTurnoverBoxes() { ShowBoxListForm(this, QStringLiteral("Tfmunitboxreturn")); }
-void MainWindow::openPickersPerNote() { ShowBoxListForm(this, QStringLiteral("Tfmunitjhryyfhdgx")); }
-void MainWindow::openRecheckScan() { ShowBoxListForm(this, QStringLiteral("Tfmunitboxcheck")); }
-void MainWindow::openWorkloadAnalysis() { ShowAnalysisForm(this, AnalysisKind::Workload); }
-void MainWindow::openErrorRateAnalysis() { ShowAnalysisForm(this, AnalysisKind::ErrorRates); }
-void MainWindow::openProductErrorAnalysis() { ShowAnalysisForm(this, AnalysisKind::ProductErrors); }
-void MainWindow::openCheckWeighingAnalysis() { ShowAnalysisForm(this, AnalysisKind::CheckWeighing); }
-void MainWindow::startReportProgram() { SiblingPrograms::startDetached(QStringLiteral("Morvane.exe")); }
-void MainWindow::moveShippingLinesToHistory() { moveToHistory(QStringLiteral("t_pd_packing_check_t"), QStringLiteral("t_pd_packing_check_t_HIS")); }
-void MainWindow::moveProductsToHistory() { moveToHistory(QStringLiteral("t_base_pd_t"), QStringLiteral("t_base_pd_t_his")); }
-void MainWindow::moveBoxScansToHistory() { moveToHistory(QStringLiteral("t_boxsweep_t"), QStringLiteral("t_boxsweep_t_his")); }
-void MainWindow::moveBoxTableToHistory() { moveToHistory(QStringLiteral("t_box_fbzx_t"), QStringLiteral("t_box_fbzx_t_his")); }
-void MainWindow::deleteMarkedShippingLines() { ExecSQLStr(QStringLiteral("delete from t_pd_packing_check_t where 标志=?"), {QStringLiteral("1")}); }
-void MainWindow::deleteAllShippingLines() { ExecSQLStr(QStringLiteral("delete from t_pd_packing_check_t")); }
+void MainWindow::openOwnPasswordForm()
+{
+    openModalForm<OwnPasswordForm>();
+}
+void MainWindow::openPortSetup()
+{
+    ShowPortSetup(this);
+}
+void MainWindow::openDatabaseMaintenance()
+{
+    openModalForm<DatabaseMaintenanceForm>();
+}
+void MainWindow::openSpecialProductTolerances()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmtscpwcsz"));
+}
+void MainWindow::openPlacesAndPickers()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmbhrysz"));
+}
+void MainWindow::openProductImport()
+{
+    openModalForm<ProductImportForm>();
+}
+void MainWindow::openBlacklist()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmblackname"));
+}
+void MainWindow::openSpecialProducts()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmunittscpsz"));
+}
+void MainWindow::openBlacklistedSpecialProducts()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmunittscphmdsz"));
+}
+void MainWindow::openTurnoverBoxScan()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmunitsweep"));
+}
+void MainWindow::openShippingLines()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmfhdxx"));
+}
+void MainWindow::openProducts()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmunitcpxx"));
+}
+void MainWindow::openPassReasons()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmhgyy"));
+}
+void MainWindow::openFailReasons()
+{
+    ShowDictionaryForm(this, QStringLiteral("Tfmbhgyy"));
+}
+void MainWindow::openStandardBoxWeights()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmbzszlsz"));
+}
+void MainWindow::openTurnoverBoxes()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmunitboxreturn"));
+}
+void MainWindow::openPickersPerNote()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmunitjhryyfhdgx"));
+}
+void MainWindow::openRecheckScan()
+{
+    ShowBoxListForm(this, QStringLiteral("Tfmunitboxcheck"));
+}
+void MainWindow::openWorkloadAnalysis()
+{
+    ShowAnalysisForm(this, AnalysisKind::Workload);
+}
+void MainWindow::openErrorRateAnalysis()
+{
+    ShowAnalysisForm(this, AnalysisKind::ErrorRates);
+}
+void MainWindow::openProductErrorAnalysis()
+{
+    ShowAnalysisForm(this, AnalysisKind::ProductErrors);
+}
+void MainWindow::openCheckWeighingAnalysis()
+{
+    ShowAnalysisForm(this, AnalysisKind::CheckWeighing);
+}
+void MainWindow::startReportProgram()
+{
+    SiblingPrograms::startDetached(QStringLiteral("Morvane.exe"));
+}
+void MainWindow::moveShippingLinesToHistory()
+{
+    moveToHistory(QStringLiteral("t_pd_packing_check_t"), QStringLiteral("t_pd_packing_check_t_HIS"));
+}
+void MainWindow::moveProductsToHistory()
+{
+    moveToHistory(QStringLiteral("t_base_pd_t"), QStringLiteral("t_base_pd_t_his"));
+}
+void MainWindow::moveBoxScansToHistory()
+{
+    moveToHistory(QStringLiteral("t_boxsweep_t"), QStringLiteral("t_boxsweep_t_his"));
+}
+void MainWindow::moveBoxTableToHistory()
+{
+    moveToHistory(QStringLiteral("t_box_fbzx_t"), QStringLiteral("t_box_fbzx_t_his"));
+}
+void MainWindow::deleteMarkedShippingLines()
+{
+    ExecSQLStr(QStringLiteral("delete from t_pd_packing_check_t where 标志=?"), {QStringLiteral("1")});
+}
+void MainWindow::deleteAllShippingLines()
+{
+    ExecSQLStr(QStringLiteral("delete from t_pd_packing_check_t"));
+}

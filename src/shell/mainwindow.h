@@ -41,8 +41,7 @@ public:
     QMenu *subMenu(const QString &code) const;
 
     // Runs a form modally and discards it: Form(QWidget *parent) must be a QDialog.
-    template <class Form, class... Args>
-    int openModalForm(Args &&...args)
+    template <class Form, class... Args> int openModalForm(Args &&...args)
     {
         Form form(std::forward<Args>(args)..., this);
         return ModalRunner::run(form);

@@ -6,17 +6,16 @@
 #include "frame/enterkeynavigate.h"
 #include "frame/handlertable.h"
 #include "frame/mdpublic.h"
-#include "shell/passwordcheck.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
+#include "shell/passwordcheck.h"
 
 #include <QSqlQuery>
 
 OwnPasswordForm::OwnPasswordForm(QWidget *parent, Mode mode)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , ui(std::make_unique<Ui::TfrmThisOperator>())
-    , m_mode(mode)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TfrmThisOperator>()), m_mode(mode)
 {
     ui->setupUi(this);
     for (QLineEdit *edit : {ui->edtOldPwd, ui->edtPwd, ui->edtPwdAgain})
@@ -81,8 +80,8 @@ void OwnPasswordForm::saveNameAndPassword()
                                   : QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?");
     bool updated = false;
     try {
-        updated = ExecSQLStr(statement, {ui->edtName->text(), sealed, ui->edtNo->text()})
-                  && DM().qryExec().numRowsAffected() == 1;
+        updated = ExecSQLStr(statement, {ui->edtName->text(), sealed, ui->edtNo->text()}) &&
+                  DM().qryExec().numRowsAffected() == 1;
         DM().qryExec().finish();
     } catch (const std::exception &) {
         updated = false;

@@ -15,21 +15,25 @@ namespace {
 
 const QString KRecords = QStringLiteral("DICT_CZJL");
 
-QString spareColumn(int n) {
+QString spareColumn(int n)
+{
     return QStringLiteral("备用字段%1").arg(n);
 }
 
-QString spareLabel(int n) {
+QString spareLabel(int n)
+{
     return QStringLiteral("lb_by%1").arg(n);
 }
 
 Group group(const char *showBox, const char *caption, const char *focusBox, const char *label,
-            const char *field, const char *third = "") {
+            const char *field, const char *third = "")
+{
     return {QString::fromUtf8(showBox), QString::fromUtf8(caption), QString::fromUtf8(focusBox),
             QString::fromUtf8(label),   QString::fromUtf8(field),   QString::fromUtf8(third)};
 }
 
-void showRows(const Group &g, const QString &fontSize, Changes *changes) {
+void showRows(const Group &g, const QString &fontSize, Changes *changes)
+{
     for (const QString &control : g.controls()) {
         const LayoutStore::Row visible{control, LayoutStore::Visible, LayoutStore::boolText(true)};
         const LayoutStore::Row size{control, LayoutStore::FontSize, fontSize};
@@ -38,7 +42,8 @@ void showRows(const Group &g, const QString &fontSize, Changes *changes) {
     }
 }
 
-void hideRows(const Group &g, Changes *changes) {
+void hideRows(const Group &g, Changes *changes)
+{
     for (const QString &control : g.controls()) {
         const LayoutStore::Row visible{control, LayoutStore::Visible, LayoutStore::boolText(false)};
         changes->table << visible;
@@ -47,7 +52,8 @@ void hideRows(const Group &g, Changes *changes) {
 }
 
 // The jdzwmc of the finished records' column, and how many rows said so.
-QString captionOf(QSqlQuery &query, const QString &column, int *rows) {
+QString captionOf(QSqlQuery &query, const QString &column, int *rows)
+{
     *rows = 0;
     if (OpenQueryShowError(query, QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"),
                            {KRecords, column}))
@@ -63,14 +69,16 @@ QString captionOf(QSqlQuery &query, const QString &column, int *rows) {
 
 } // namespace
 
-QStringList Group::controls() const {
+QStringList Group::controls() const
+{
     QStringList names{label, field};
     if (!third.isEmpty())
         names << third;
     return names;
 }
 
-const QList<Group> &groups() {
+const QList<Group> &groups()
+{
     static const QList<Group> list{
         group("chk_mz", "毛重", "chk_mzzd", "lb_maozhong", "db_maozhong", "lbdw_maozhong"),
         group("chk_pz", "皮重", "chk_pzzd", "lb_pizhong", "db_pizhong", "bt_pizhong"),
@@ -94,11 +102,13 @@ const QList<Group> &groups() {
     return list;
 }
 
-QString startingSpareName(int n) {
+QString startingSpareName(int n)
+{
     return QStringLiteral("备用%1").arg(n);
 }
 
-Opening load() {
+Opening load()
+{
     Opening opening;
     for (int n = 1; n <= SpareCount; ++n)
         opening.spareNames << startingSpareName(n);
@@ -135,7 +145,8 @@ Opening load() {
     return opening;
 }
 
-Changes compose(const QList<Choice> &choices, const QString &fontSize, const QStringList &spareNames) {
+Changes compose(const QList<Choice> &choices, const QString &fontSize, const QStringList &spareNames)
+{
     Changes changes;
     for (int i = 0; i < groups().size(); ++i) {
         const Choice choice = choices.value(i);
@@ -156,7 +167,8 @@ Changes compose(const QList<Choice> &choices, const QString &fontSize, const QSt
     return changes;
 }
 
-SaveOutcome save(const Changes &changes, const QString &iniPath) {
+SaveOutcome save(const Changes &changes, const QString &iniPath)
+{
     for (int n = 1; n <= changes.spareCaptions.size(); ++n) {
         // The name becomes the column's caption in every list of weighing records, where a blank one
         // cannot stand as a column title.
@@ -178,7 +190,8 @@ SaveOutcome save(const Changes &changes, const QString &iniPath) {
     if (!DM().isMainConnected()) {
         if (!ini.save(&error))
             return {false, error};
-        return {true, QStringLiteral("中心数据库没有连接：页面设置已写入kjsz.ini，dict_sx和列标题没有写入。")};
+        return {true,
+                QStringLiteral("中心数据库没有连接：页面设置已写入kjsz.ini，dict_sx和列标题没有写入。")};
     }
     QSqlDatabase db = DM().mainConnect();
     if (!db.transaction())

@@ -11,7 +11,8 @@
 // fields' captions in the column dictionary.
 namespace PageSetup {
 
-struct Group {
+struct Group
+{
     QString showBox;  // 显示 tick box
     QString caption;  // its designed caption
     QString focusBox; // its "重点" box
@@ -27,7 +28,8 @@ constexpr int SpareCount = 6;
 // "备用1" ... "备用6": the edits' starting texts.
 QString startingSpareName(int n);
 
-struct Opening {
+struct Opening
+{
     QList<bool> shown;       // per group: the field's 可视 row in dict_sx is exactly "true"
     QStringList spareNames;  // ed1..ed6
     QString goodsCaption;    // for chk_wz; empty keeps the designed caption
@@ -36,20 +38,23 @@ struct Opening {
 };
 Opening load();
 
-struct Choice {
+struct Choice
+{
     bool shown = false;
     bool focus = false; // "重点": shown with the page font size, whatever the show box says
 };
 
 // Everything "确认" writes, in order.
-struct Changes {
+struct Changes
+{
     QList<LayoutStore::Row> table; // dict_sx rows to update (existing rows only)
     QList<LayoutStore::Row> ini;   // kjsz.ini sections, keys and values
     QStringList spareCaptions;     // dict_sz jdzwmc of 备用字段1..6 of the finished records
 };
 Changes compose(const QList<Choice> &choices, const QString &fontSize, const QStringList &spareNames);
 
-struct SaveOutcome {
+struct SaveOutcome
+{
     bool saved = false;
     QString message; // why nothing was saved; when saved, what was not (offline: dict_sx)
 };

@@ -11,28 +11,32 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-PageSetupForm::PageSetupForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmpage_setup>()) {
+PageSetupForm::PageSetupForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmpage_setup>())
+{
     ui->setupUi(this);
-    bindHandlers(this, {{"sb_save", &PageSetupForm::savePageSetup},
-                        {"suiButton2", &PageSetupForm::cancel}});
+    bindHandlers(this, {{"sb_save", &PageSetupForm::savePageSetup}, {"suiButton2", &PageSetupForm::cancel}});
     loadPageSetup();
 }
 
 PageSetupForm::~PageSetupForm() = default;
 
-QCheckBox *PageSetupForm::showBox(int group) const {
+QCheckBox *PageSetupForm::showBox(int group) const
+{
     return findChild<QCheckBox *>(PageSetup::groups().at(group).showBox);
 }
 
-QCheckBox *PageSetupForm::focusBox(int group) const {
+QCheckBox *PageSetupForm::focusBox(int group) const
+{
     return findChild<QCheckBox *>(PageSetup::groups().at(group).focusBox);
 }
 
-QLineEdit *PageSetupForm::spareEdit(int n) const {
+QLineEdit *PageSetupForm::spareEdit(int n) const
+{
     return findChild<QLineEdit *>(QStringLiteral("ed%1").arg(n));
 }
 
-void PageSetupForm::loadPageSetup() {
+void PageSetupForm::loadPageSetup()
+{
     const PageSetup::Opening opening = PageSetup::load();
     for (int i = 0; i < PageSetup::groups().size(); ++i)
         showBox(i)->setChecked(opening.shown.value(i));
@@ -47,7 +51,8 @@ void PageSetupForm::loadPageSetup() {
                            QMessageBox::Yes);
 }
 
-void PageSetupForm::savePageSetup() {
+void PageSetupForm::savePageSetup()
+{
     QList<PageSetup::Choice> choices;
     for (int i = 0; i < PageSetup::groups().size(); ++i)
         choices.append({showBox(i)->isChecked(), focusBox(i)->isChecked()});
@@ -63,11 +68,13 @@ void PageSetupForm::savePageSetup() {
                            QMessageBox::Yes);
 }
 
-void PageSetupForm::cancel() {
+void PageSetupForm::cancel()
+{
     reject();
 }
 
-void PageSetupForm::keyPressEvent(QKeyEvent *event) {
+void PageSetupForm::keyPressEvent(QKeyEvent *event)
+{
     // Only the keys no control took arrive here; the edits move on by themselves.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     int key = enter ? KeyCode::Enter : event->key() == Qt::Key_Tab ? KeyCode::Tab : 0;
@@ -86,7 +93,8 @@ void PageSetupForm::keyPressEvent(QKeyEvent *event) {
     QDialog::keyPressEvent(event);
 }
 
-int ShowPageSetup(QWidget *parent) {
+int ShowPageSetup(QWidget *parent)
+{
     PageSetupForm form(parent);
     return ModalRunner::run(form);
 }

@@ -15,15 +15,16 @@ class Tfmpage_setup;
 
 // The page set-up form: shows or hides the main fields of the weighing screen in both layout stores,
 // sets their font size and names the six spare fields. Changes show when the screen is next opened.
-class PageSetupForm : public QDialog {
+class PageSetupForm : public QDialog
+{
     Q_OBJECT
 public:
     explicit PageSetupForm(QWidget *parent = nullptr);
     ~PageSetupForm() override;
 
     void loadPageSetup();
-    void savePageSetup();    // 确认
-    void cancel(); // 取消
+    void savePageSetup(); // 确认
+    void cancel();        // 取消
 
     QCheckBox *showBox(int group) const;
     QCheckBox *focusBox(int group) const;

@@ -2,10 +2,10 @@
 
 #include "frame/datamodule.h"
 #include "frame/indicatorsettingsmodule.h"
+#include "platform/qttranslations.h"
+#include "shell/backgroundwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/splashform.h"
-#include "shell/backgroundwindow.h"
-#include "platform/qttranslations.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,8 +1,8 @@
 #include "shell/superuser.h"
 
 #include "frame/locpara.h"
-#include "shell/passwordcheck.h"
 #include "platform/inifile.h"
+#include "shell/passwordcheck.h"
 
 namespace {
 const QString Section = QStringLiteral("Login");

@@ -5,7 +5,8 @@
 // The built-in super user: a login name and a password that belong to the installation, kept in
 // LocPara.ini [Login] SuperUserName (default "super") and SuperUserPassword (a salted hash, as operator
 // passwords are). Without a password setting the super user cannot log in at all.
-struct SuperUser {
+struct SuperUser
+{
     QString loginName;
     QString storedPassword; // the hash text (or, written before hashing, the enciphered text)
 };

@@ -1,17 +1,15 @@
+#include "shell/systemsettingsform.h"
 #include "frame/listbuilders.h"
 #include "frame/rightcodes.h"
 #include "frame/settingcodes.h"
-#include "shell/systemsettingsform.h"
 
 #include "ui_systemsettingsform.h"
 
-#include "shell/databasemaintenanceform.h"
 #include "frame/connectform.h"
 #include "frame/datamodule.h"
 #include "frame/edition.h"
 #include "frame/handlertable.h"
 #include "frame/locpara.h"
-#include "shell/mainwindow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -21,6 +19,8 @@
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
 #include "platform/sqldialect.h"
+#include "shell/databasemaintenanceform.h"
+#include "shell/mainwindow.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -70,10 +70,10 @@ SystemSettingsForm::SystemSettingsForm(QWidget *parent, SystemSetHooks hooks)
 
     // On the form but never shown; their settings are still loaded and written back.
     static const char *const hidden[] = {
-        "ed_jld",     "lbl_ed_jld", "ed_ph",      "lbl_ed_ph",        "sd_cs",   "lbl_sd_cs",  "gb_ck",
-        "gb_djzldw",  "rb_wdh",     "srb_zlms",   "sp_ykz",           "lbl_sp_ykz", "sp_ykl", "lbl_sp_ykl",
-        "lbl_sp_ykl_unit", "gb_kz", "ck_xllb",    "gb_jhx",           "gb_yhms", "gb_gdzl",    "gb_czfs",
-        "gb_dhxh",    "cmb2",       "gb_dblb"};
+        "ed_jld",  "lbl_ed_jld", "ed_ph",           "lbl_ed_ph", "sd_cs",   "lbl_sd_cs",
+        "gb_ck",   "gb_djzldw",  "rb_wdh",          "srb_zlms",  "sp_ykz",  "lbl_sp_ykz",
+        "sp_ykl",  "lbl_sp_ykl", "lbl_sp_ykl_unit", "gb_kz",     "ck_xllb", "gb_jhx",
+        "gb_yhms", "gb_gdzl",    "gb_czfs",         "gb_dhxh",   "cmb2",    "gb_dblb"};
     for (const char *name : hidden) {
         if (QWidget *w = findChild<QWidget *>(QString::fromLatin1(name)))
             w->hide();
@@ -107,8 +107,7 @@ SystemSettingsForm::SystemSettingsForm(QWidget *parent, SystemSetHooks hooks)
 
 SystemSettingsForm::~SystemSettingsForm() = default;
 
-template <typename T>
-T *SystemSettingsForm::control(const QString &name) const
+template <typename T> T *SystemSettingsForm::control(const QString &name) const
 {
     return findChild<T *>(name);
 }
@@ -132,8 +131,8 @@ void SystemSettingsForm::placeAutoTakeFieldsForPlainEdition()
     // The second build shows the start weight and the stable time inside "自动取重设置", for reading
     // only: they cannot be edited whatever mode is chosen, and saving writes back what was loaded.
     auto *row = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->lbl_sp_qbd, ui->sp_qbd, ui->lbl_sp_wdsj, ui->sp_wdsj,
-                                                       ui->lbl_sp_wdsj_unit})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->lbl_sp_qbd, ui->sp_qbd, ui->lbl_sp_wdsj,
+                                                       ui->sp_wdsj, ui->lbl_sp_wdsj_unit})
         row->addWidget(w);
     row->addStretch();
     ui->vl_43->addLayout(row);
@@ -195,9 +194,11 @@ std::optional<QString> SystemSettingsForm::valueOf(const SettingControl &c) cons
     case Kind::Text:
         return controlText(c.controls.first());
     case Kind::Tick12:
-        return control<QCheckBox>(c.controls.first())->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
+        return control<QCheckBox>(c.controls.first())->isChecked() ? QStringLiteral("1")
+                                                                   : QStringLiteral("2");
     case Kind::Tick10:
-        return control<QCheckBox>(c.controls.first())->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        return control<QCheckBox>(c.controls.first())->isChecked() ? QStringLiteral("1")
+                                                                   : QStringLiteral("0");
     case Kind::Choice:
         for (int i = 0; i < c.controls.size(); ++i) {
             if (control<QAbstractButton>(c.controls.at(i))->isChecked())
@@ -239,9 +240,12 @@ void SystemSettingsForm::load(const SettingControl &c, const QString &value)
 void SystemSettingsForm::runClickRule(const QString &controlName)
 {
     const std::pair<QString, void (SystemSettingsForm::*)()> rules[] = {
-        {QStringLiteral("rb_zdcs"), &SystemSettingsForm::chooseAutomaticNumbers},   {QStringLiteral("rb_sglr"), &SystemSettingsForm::chooseManualNumbers},
-        {QStringLiteral("rb_wdh"), &SystemSettingsForm::chooseNoNumbers},     {QStringLiteral("ck_sswr"), &SystemSettingsForm::toggleRounding},
-        {QStringLiteral("srb_zdms"), &SystemSettingsForm::chooseAutomaticMode}, {QStringLiteral("srb_ptms"), &SystemSettingsForm::chooseNormalMode},
+        {QStringLiteral("rb_zdcs"), &SystemSettingsForm::chooseAutomaticNumbers},
+        {QStringLiteral("rb_sglr"), &SystemSettingsForm::chooseManualNumbers},
+        {QStringLiteral("rb_wdh"), &SystemSettingsForm::chooseNoNumbers},
+        {QStringLiteral("ck_sswr"), &SystemSettingsForm::toggleRounding},
+        {QStringLiteral("srb_zdms"), &SystemSettingsForm::chooseAutomaticMode},
+        {QStringLiteral("srb_ptms"), &SystemSettingsForm::chooseNormalMode},
         {QStringLiteral("srb_zlms"), &SystemSettingsForm::chooseCommandMode},
     };
     for (const auto &rule : rules) {
@@ -264,40 +268,43 @@ void SystemSettingsForm::loadSettings()
     // Offline every read would fail on its own; one message says it for all, and nothing counts as
     // loaded, so "确定" cannot overwrite settings it never read.
     if (!DM().isMainConnected())
-        MessageLayer::show(this, QStringLiteral("提示"), QStringLiteral("中心数据库没有连接，系统参数无法读取和保存。"),
+        MessageLayer::show(this, QStringLiteral("提示"),
+                           QStringLiteral("中心数据库没有连接，系统参数无法读取和保存。"),
                            MessageLayer::Icon::Warning, QMessageBox::Ok);
-    else try {
-        if (const auto company = readCode(KCompanyCode)) {
-            ui->edtUser->setText(*company);
-        } else {
-            MessageLayer::show(this, QString(), QStringLiteral("用户名称尚未录入！"), MessageLayer::Icon::Critical,
-                               QMessageBox::Ok);
-            ui->edtUser->clear();
-            insertCompanyRow();
-        }
-        m_loaded.companyName = ui->edtUser->text();
-
-        for (const SettingControl &c : controls()) {
-            if (const auto value = readCode(c.code)) {
-                m_loaded.codes.insert(c.code, *value);
-                load(c, *value);
+    else
+        try {
+            if (const auto company = readCode(KCompanyCode)) {
+                ui->edtUser->setText(*company);
+            } else {
+                MessageLayer::show(this, QString(), QStringLiteral("用户名称尚未录入！"),
+                                   MessageLayer::Icon::Critical, QMessageBox::Ok);
+                ui->edtUser->clear();
+                insertCompanyRow();
             }
-        }
-        if (ui->ed_bdlj->currentText().isEmpty())
-            ui->ed_bdlj->setCurrentText(QStringLiteral("过称单"));
+            m_loaded.companyName = ui->edtUser->text();
 
-        m_loaded.cycle = readCycle();
-        if (m_loaded.cycle) {
-            ui->edi_beg->setText(m_loaded.cycle->beg);
-            ui->edi_end->setText(m_loaded.cycle->en);
-            ui->edi_now->setText(m_loaded.cycle->now);
-        }
-    } catch (const DbError &e) {
-        // Codes not read stay out of the loaded values, so "确定" cannot overwrite them.
-        MessageLayer::showMessage(this, e.message());
-    }
+            for (const SettingControl &c : controls()) {
+                if (const auto value = readCode(c.code)) {
+                    m_loaded.codes.insert(c.code, *value);
+                    load(c, *value);
+                }
+            }
+            if (ui->ed_bdlj->currentText().isEmpty())
+                ui->ed_bdlj->setCurrentText(QStringLiteral("过称单"));
 
-    openRecordTable(m_shifts, ui->DBGrid_BanCi, QStringLiteral("Dict_BanCi"), {QStringLiteral("编码"), QStringLiteral("班次")});
+            m_loaded.cycle = readCycle();
+            if (m_loaded.cycle) {
+                ui->edi_beg->setText(m_loaded.cycle->beg);
+                ui->edi_end->setText(m_loaded.cycle->en);
+                ui->edi_now->setText(m_loaded.cycle->now);
+            }
+        } catch (const DbError &e) {
+            // Codes not read stay out of the loaded values, so "确定" cannot overwrite them.
+            MessageLayer::showMessage(this, e.message());
+        }
+
+    openRecordTable(m_shifts, ui->DBGrid_BanCi, QStringLiteral("Dict_BanCi"),
+                    {QStringLiteral("编码"), QStringLiteral("班次")});
     openRecordTable(m_marks, ui->DBGrid_Flag, QStringLiteral("Dict_Flag"),
                     {QStringLiteral("编码"), QStringLiteral("记录标记"), QStringLiteral("说明")});
     loadFieldTables();
@@ -356,14 +363,16 @@ bool SystemSettingsForm::refuseUnwritableValues(const Values &now)
     QStringList refused;
     // The template name becomes a file in the Report folder and must not lead out of it.
     if (changedCodes(m_loaded, now).contains(SettingCode::TicketTemplate))
-        if (const QString why = ProgramFolder::plainFileNameProblem(now.codes.value(SettingCode::TicketTemplate));
+        if (const QString why =
+                ProgramFolder::plainFileNameProblem(now.codes.value(SettingCode::TicketTemplate));
             !why.isEmpty())
             refused << QStringLiteral("“磅单类型及名称”：") + why + QStringLiteral("。");
     if (const QString why = IniFile::valueProblem(ui->cm_xs->currentText()); !why.isEmpty())
         refused << QStringLiteral("“小数位数”") + why + QStringLiteral("。");
     if (refused.isEmpty())
         return false;
-    MessageLayer::show(this, QStringLiteral("提示"), refused.join(QLatin1Char('\n')) + QStringLiteral("\n设置未保存。"),
+    MessageLayer::show(this, QStringLiteral("提示"),
+                       refused.join(QLatin1Char('\n')) + QStringLiteral("\n设置未保存。"),
                        MessageLayer::Icon::Warning, QMessageBox::Ok);
     return true;
 }
@@ -376,7 +385,8 @@ void SystemSettingsForm::saveSettings()
     // Nothing is written, INI files included, while a number field that changed holds no number.
     const QStringList invalid = invalidNumbers(changedCodes(m_loaded, now));
     if (!invalid.isEmpty()) {
-        MessageLayer::show(this, QStringLiteral("提示"), invalid.join(QLatin1Char('\n')) + QStringLiteral("\n设置未保存。"),
+        MessageLayer::show(this, QStringLiteral("提示"),
+                           invalid.join(QLatin1Char('\n')) + QStringLiteral("\n设置未保存。"),
                            MessageLayer::Icon::Warning, QMessageBox::Ok);
         return;
     }
@@ -400,7 +410,8 @@ void SystemSettingsForm::saveSettings()
         m_loaded = loaded;
         for (auto it = now.codes.cbegin(); it != now.codes.cend(); ++it) {
             // A prefix row inserted by this save is loaded from now on.
-            if (m_loaded.codes.contains(it.key()) || (it.key() == SettingCode::BoxLabelPrefix && !it.value().trimmed().isEmpty()))
+            if (m_loaded.codes.contains(it.key()) ||
+                (it.key() == SettingCode::BoxLabelPrefix && !it.value().trimmed().isEmpty()))
                 m_loaded.codes.insert(it.key(), it.value());
         }
         m_loaded.companyName = company;
@@ -408,8 +419,10 @@ void SystemSettingsForm::saveSettings()
             m_loaded.cycle = now.cycle;
         m_asShown = currentValues();
         s.TicketTemplatePath = ticketTemplatePath(ui->ed_bdlj->currentText());
-        s.StartWeightThreshold = now.codes.value(SettingCode::StartWeight, controlText(QStringLiteral("sp_qbd")));
-        s.AutoStableSeconds = now.codes.value(SettingCode::AutoStableSeconds, controlText(QStringLiteral("sp_wdsj")));
+        s.StartWeightThreshold =
+            now.codes.value(SettingCode::StartWeight, controlText(QStringLiteral("sp_qbd")));
+        s.AutoStableSeconds =
+            now.codes.value(SettingCode::AutoStableSeconds, controlText(QStringLiteral("sp_wdsj")));
         if (ui->srb_ptms->isChecked())
             s.WeighingMode = QStringLiteral("1");
         else if (ui->srb_zdms->isChecked())
@@ -417,9 +430,11 @@ void SystemSettingsForm::saveSettings()
     }
 
     if (failures.isEmpty())
-        MessageLayer::show(this, QString(), QStringLiteral("保存完毕！"), MessageLayer::Icon::Information, QMessageBox::Ok);
+        MessageLayer::show(this, QString(), QStringLiteral("保存完毕！"), MessageLayer::Icon::Information,
+                           QMessageBox::Ok);
     else
-        MessageLayer::show(this, QStringLiteral("提示"), QStringLiteral("保存失败！\n") + failures.join(QLatin1Char('\n')),
+        MessageLayer::show(this, QStringLiteral("提示"),
+                           QStringLiteral("保存失败！\n") + failures.join(QLatin1Char('\n')),
                            MessageLayer::Icon::Critical, QMessageBox::Ok);
 }
 
@@ -489,7 +504,7 @@ void SystemSettingsForm::chooseCommandMode()
 // --- shifts and record marks -----------------------------------------------------------------------
 
 void SystemSettingsForm::openRecordTable(QSqlTableModel *&model, QTableView *view, const QString &table,
-                                   const QStringList &titles)
+                                         const QStringList &titles)
 {
     delete model;
     model = new QSqlTableModel(this, DM().mainConnect());
@@ -551,7 +566,8 @@ void SystemSettingsForm::loadFieldTables()
     ui->cmb2->clear();
     QSqlQuery q(DM().mainConnect());
     QString error;
-    if (DM().isMainConnected() && execBound(q, QStringLiteral("select zwm, bm from dict_sz where zwm<>''"), {}, &error)) {
+    if (DM().isMainConnected() &&
+        execBound(q, QStringLiteral("select zwm, bm from dict_sz where zwm<>''"), {}, &error)) {
         while (q.next()) {
             ui->cmbbm->addItem(q.value(0).toString());
             ui->cmb2->addItem(q.value(1).toString());
@@ -567,10 +583,11 @@ void SystemSettingsForm::listFieldCaptions()
 {
     const QSqlDatabase db = DM().mainConnect();
     auto alias = [&](const char *name) { return SqlDialect::quoteIdentifier(db, QString::fromUtf8(name)); };
-    listInto(m_fieldModel,
-             QStringLiteral("select jdywmc as %1, jdzwmc as %2, tzm as %3 from dict_sz where bm=? order by xh")
-                 .arg(alias("项目名称"), alias("现用名称"), alias("跳转名称")),
-             {m_fieldTable});
+    listInto(
+        m_fieldModel,
+        QStringLiteral("select jdywmc as %1, jdzwmc as %2, tzm as %3 from dict_sz where bm=? order by xh")
+            .arg(alias("项目名称"), alias("现用名称"), alias("跳转名称")),
+        {m_fieldTable});
 }
 
 void SystemSettingsForm::selectFieldTable(int index)
@@ -594,7 +611,8 @@ void SystemSettingsForm::pickFieldCaption(const QModelIndex &index)
 void SystemSettingsForm::saveFieldCaption()
 {
     QString error;
-    switch (renameFieldCaption(m_fieldTable, ui->edit4->text(), ui->Edit3->text(), ui->Edit7->text(), &error)) {
+    switch (
+        renameFieldCaption(m_fieldTable, ui->edit4->text(), ui->Edit3->text(), ui->Edit7->text(), &error)) {
     case RenameResult::Ignored:
         return;
     case RenameResult::Failed:
@@ -683,13 +701,14 @@ void SystemSettingsForm::saveDatabasePaths()
     IniFile locPara(LocPara::filePath());
     // A pasted line break would put lines of its own into the file: the path is refused and stays in its
     // field to be mended.
-    const std::pair<QLineEdit *, QString> paths[] = {{ui->Edit8, QStringLiteral("数据库联结路径")},
-                                                      {ui->Edt_tblj, QStringLiteral("大屏同步显示数据库联结路径")}};
+    const std::pair<QLineEdit *, QString> paths[] = {
+        {ui->Edit8, QStringLiteral("数据库联结路径")},
+        {ui->Edt_tblj, QStringLiteral("大屏同步显示数据库联结路径")}};
     for (const auto &[edit, caption] : paths) {
         if (const QString why = IniFile::valueProblem(edit->text(), locPara.isGbk()); !why.isEmpty()) {
             MessageLayer::show(this, QStringLiteral("提示"),
-                               QStringLiteral("“%1”%2，未保存！").arg(caption, why), MessageLayer::Icon::Warning,
-                               QMessageBox::Ok);
+                               QStringLiteral("“%1”%2，未保存！").arg(caption, why),
+                               MessageLayer::Icon::Warning, QMessageBox::Ok);
             edit->setFocus();
             return;
         }
@@ -707,13 +726,15 @@ void SystemSettingsForm::saveDatabasePaths()
     s.SyncDbPath = ui->Edt_tblj->text();
     if (s.SqlServerCentral)
         return;
-    const QString cs = LocPara::accessConnectionString(centralAccessFile(m_accessPath), LocPara::accessDatabasePassword());
+    const QString cs =
+        LocPara::accessConnectionString(centralAccessFile(m_accessPath), LocPara::accessDatabasePassword());
     if (ConnectDB(cs)) {
         s.IsCenterConnected = true;
         return;
     }
-    if (MessageLayer::question(this, QStringLiteral("询问"), QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"))
-        && m_hooks.showConnectForm)
+    if (MessageLayer::question(this, QStringLiteral("询问"),
+                               QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？")) &&
+        m_hooks.showConnectForm)
         m_hooks.showConnectForm(this);
 }
 

@@ -18,11 +18,12 @@ class TfmSystemSet;
 }
 
 // What the settings form asks of the windows around it.
-struct SystemSetHooks {
+struct SystemSetHooks
+{
     std::function<void(const QString &)> showCompanyName; // main window caption and first status panel
     std::function<void()> relabelMenu;                    // the main menu takes the renamed captions
     std::function<void(QWidget *)> showConnectForm;
-    std::function<void(QWidget *)> showDatabaseForm;      // backup and restore
+    std::function<void(QWidget *)> showDatabaseForm; // backup and restore
 };
 
 // The system settings form: the settings table, the shifts and record marks, the field and menu
@@ -36,7 +37,7 @@ public:
 
     void loadSettings();
     void saveSettings(); // 确定
-    void cancel(); // 取消
+    void cancel();       // 取消
 
     // 单号处理, 计价处理 and 称重模式 rules.
     void chooseAutomaticNumbers();
@@ -71,8 +72,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    template <typename T>
-    T *control(const QString &name) const;
+    template <typename T> T *control(const QString &name) const;
     QString controlText(const QString &name) const;
     void setControlText(const QString &name, const QString &text);
     std::optional<QString> valueOf(const SystemSettings::SettingControl &c) const;
@@ -86,7 +86,8 @@ private:
     void loadFieldTables();
     void listFieldCaptions();
     void listMenuCaptions();
-    void openRecordTable(QSqlTableModel *&model, QTableView *view, const QString &table, const QStringList &titles);
+    void openRecordTable(QSqlTableModel *&model, QTableView *view, const QString &table,
+                         const QStringList &titles);
     void wireNavigator(int number, QSqlTableModel *const &model, QTableView *view);
     QString chooseFile();
     bool writeIniValues(QStringList *failures);

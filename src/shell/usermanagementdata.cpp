@@ -4,11 +4,11 @@
 #include "frame/errorlog.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
-#include "shell/passwordcheck.h"
 #include "platform/cipher.h"
 #include "platform/inifile.h"
 #include "platform/passwordhash.h"
 #include "platform/sqldialect.h"
+#include "shell/passwordcheck.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -41,8 +41,7 @@ public:
     // `reserving`: the transaction reads before it writes (a new number), so on SQLite it takes the write
     // lock at its start; two deferred transactions that both read would deadlock at their first write
     // and one would fail at once instead of waiting its turn.
-    explicit Transaction(bool reserving = false)
-        : m_db(DM().mainConnect())
+    explicit Transaction(bool reserving = false) : m_db(DM().mainConnect())
     {
         if (!m_db.isOpen())
             return;
@@ -64,7 +63,8 @@ public:
         m_open = false;
         if (m_db.commit())
             return true;
-        WriteErrorLog(m_db.lastError().text(), QStringLiteral("TFrmOperator"), QStringLiteral("操作员信息提交失败"));
+        WriteErrorLog(m_db.lastError().text(), QStringLiteral("TFrmOperator"),
+                      QStringLiteral("操作员信息提交失败"));
         m_db.rollback();
         return false;
     }
@@ -86,9 +86,9 @@ bool execAffecting(const QString &sql, const QVariantList &binds, int expected)
 
 bool insertRights(Rights table, const QString &opNo, const QList<RightRow> &rows)
 {
-    const QString sql = QStringLiteral("insert into ") + rightsTable(table) + QStringLiteral(" (允许, ")
-                        + nameColumn(table)
-                        + QStringLiteral(", 代码, 操作员代码, 现用名称, 序号) values (?, ?, ?, ?, ?, ?)");
+    const QString sql = QStringLiteral("insert into ") + rightsTable(table) + QStringLiteral(" (允许, ") +
+                        nameColumn(table) +
+                        QStringLiteral(", 代码, 操作员代码, 现用名称, 序号) values (?, ?, ?, ?, ?, ?)");
     for (const RightRow &r : rows) {
         if (!ExecSQLStr(sql, {r.allowed, r.name, r.code, opNo, r.currentName, r.order}))
             return false;
@@ -98,8 +98,8 @@ bool insertRights(Rights table, const QString &opNo, const QList<RightRow> &rows
 
 bool updateRights(Rights table, const QString &opNo, const QList<RightRow> &rows)
 {
-    const QString sql =
-        QStringLiteral("update ") + rightsTable(table) + QStringLiteral(" set 允许=? where 操作员代码=? and 代码=?");
+    const QString sql = QStringLiteral("update ") + rightsTable(table) +
+                        QStringLiteral(" set 允许=? where 操作员代码=? and 代码=?");
     for (const RightRow &r : rows) {
         if (!ExecSQLStr(sql, {r.allowed, opNo, r.code}))
             return false;
@@ -126,18 +126,18 @@ QList<OperatorRow> readOperators(bool *ok)
 QList<RightRow> readRights(Rights table, const QString &opNo, bool orderByCode, bool *ok)
 {
     QList<RightRow> rows;
-    QSqlQuery *q =
-        SelectInfo(QStringLiteral("select 允许, ") + nameColumn(table) + QStringLiteral(", 代码, 现用名称, 序号 from ")
-                       + rightsTable(table) + QStringLiteral(" where 操作员代码=? order by ")
-                       + (orderByCode ? QStringLiteral("代码") : QStringLiteral("序号")),
-                   {opNo});
+    QSqlQuery *q = SelectInfo(QStringLiteral("select 允许, ") + nameColumn(table) +
+                                  QStringLiteral(", 代码, 现用名称, 序号 from ") + rightsTable(table) +
+                                  QStringLiteral(" where 操作员代码=? order by ") +
+                                  (orderByCode ? QStringLiteral("代码") : QStringLiteral("序号")),
+                              {opNo});
     if (ok)
         *ok = q != nullptr;
     if (!q)
         return rows;
     while (q->next())
-        rows.append({q->value(0).toString(), q->value(1).toString(), q->value(2).toString(), q->value(3).toString(),
-                     q->value(4)});
+        rows.append({q->value(0).toString(), q->value(1).toString(), q->value(2).toString(),
+                     q->value(3).toString(), q->value(4)});
     q->finish();
     return rows;
 }
@@ -180,11 +180,14 @@ QString addOperator(const QString &name, const QString &password, const QList<Ri
             opNo = nextOperatorNumber();
             if (opNo.isEmpty())
                 return {};
-            if (!ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd, CreateTime) values (?, ?, ?, ?)"),
-                            {opNo, name, stored, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))})) {
+            if (!ExecSQLStr(
+                    QStringLiteral(
+                        "insert into Operator (OpNo, OpName, OpPwd, CreateTime) values (?, ?, ?, ?)"),
+                    {opNo, name, stored, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))})) {
                 taken = true;
             } else {
-                if (!insertRights(Rights::Menu, opNo, menu) || !insertRights(Rights::Function, opNo, functions))
+                if (!insertRights(Rights::Menu, opNo, menu) ||
+                    !insertRights(Rights::Function, opNo, functions))
                     return {};
                 if (!tx.commit())
                     return {};
@@ -198,8 +201,8 @@ QString addOperator(const QString &name, const QString &password, const QList<Ri
     return {};
 }
 
-bool updateOperator(const QString &opNo, const QString &name, const QString &password, const QList<RightRow> &menu,
-                    const QList<RightRow> &functions, const QString &remark)
+bool updateOperator(const QString &opNo, const QString &name, const QString &password,
+                    const QList<RightRow> &menu, const QList<RightRow> &functions, const QString &remark)
 {
     const QString stored = password.isEmpty() ? QString() : StoredPasswordText(password);
     if (!password.isEmpty() && stored.isEmpty())
@@ -213,7 +216,7 @@ bool updateOperator(const QString &opNo, const QString &name, const QString &pas
                 return false;
         } else {
             if (!execAffecting(QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?"),
-                                  {name, stored, opNo}, 1))
+                               {name, stored, opNo}, 1))
                 return false;
         }
         if (!updateRights(Rights::Menu, opNo, menu) || !updateRights(Rights::Function, opNo, functions))
@@ -231,14 +234,15 @@ bool deleteOperator(const QString &opNo, const QString &name)
         Transaction tx;
         if (!tx.isOpen())
             return false;
-        if (!ExecSQLStr(QStringLiteral("delete from t_meun_t where 操作员代码=?"), {opNo})
-            || !ExecSQLStr(QStringLiteral("delete from t_meun_gn_t where 操作员代码=?"), {opNo})
-            || !execAffecting(QStringLiteral("delete from Operator where OpNo=?"), {opNo}, 1))
+        if (!ExecSQLStr(QStringLiteral("delete from t_meun_t where 操作员代码=?"), {opNo}) ||
+            !ExecSQLStr(QStringLiteral("delete from t_meun_gn_t where 操作员代码=?"), {opNo}) ||
+            !execAffecting(QStringLiteral("delete from Operator where OpNo=?"), {opNo}, 1))
             return false;
         if (!tx.commit())
             return false;
     }
-    WriteOperateLog(QStringLiteral("0411"), QStringLiteral("编号：") + opNo + QStringLiteral("；姓名：") + name);
+    WriteOperateLog(QStringLiteral("0411"),
+                    QStringLiteral("编号：") + opNo + QStringLiteral("；姓名：") + name);
     return true;
 }
 

@@ -13,7 +13,8 @@ namespace OperatorStore {
 enum class Rights { Menu, Function };
 
 // One rights row as the form's grids show it. `name` is 菜单名称 or 功能名称.
-struct RightRow {
+struct RightRow
+{
     QString allowed; // "√" or "×"
     QString name;
     QString code;
@@ -21,7 +22,8 @@ struct RightRow {
     QVariant order; // 序号, copied with the row so that a new operator's rights keep the template's order
 };
 
-struct OperatorRow {
+struct OperatorRow
+{
     QString opNo;
     QString opName;
     QString storedPassword; // as stored: a salted hash (older rows: enciphered)
@@ -45,8 +47,8 @@ QString nextOperatorNumber();
 QString addOperator(const QString &name, const QString &password, const QList<RightRow> &menu,
                     const QList<RightRow> &functions, const QString &remark);
 // Name, password and the 允许 of every rights row by code, in one transaction; then the log row "0410".
-bool updateOperator(const QString &opNo, const QString &name, const QString &password, const QList<RightRow> &menu,
-                    const QList<RightRow> &functions, const QString &remark);
+bool updateOperator(const QString &opNo, const QString &name, const QString &password,
+                    const QList<RightRow> &menu, const QList<RightRow> &functions, const QString &remark);
 // The operator with its rights rows, in one transaction; then the log row "0411".
 bool deleteOperator(const QString &opNo, const QString &name);
 

@@ -5,11 +5,11 @@
 
 #include "frame/enterkeynavigate.h"
 #include "frame/handlertable.h"
-#include "shell/mainwindow.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
+#include "shell/mainwindow.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -44,8 +44,7 @@ void setUpGrid(QTableView *view, QStandardItemModel *model)
 } // namespace
 
 UserManagementForm::UserManagementForm(QWidget *parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TFrmOperator>())
+    : QWidget(parent), ui(std::make_unique<Ui::TFrmOperator>())
 {
     ui->setupUi(this);
     ui->edtPassword->setMaxLength(PasswordHash::MaxLength);
@@ -56,7 +55,8 @@ UserManagementForm::UserManagementForm(QWidget *parent)
     setUpGrid(ui->DBGrid3, m_functions);
     EnterKeyNavigator::install(this);
 
-    connect(ui->treeUser, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { showSelectedUser(item); });
+    connect(ui->treeUser, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { showSelectedUser(item); });
     bindHandlers(this, {{"suiButton3", &UserManagementForm::addUser},
                         {"suiButton4", &UserManagementForm::saveUser},
                         {"suiButton1", &UserManagementForm::deleteUser},
@@ -77,9 +77,10 @@ void UserManagementForm::loadUsers()
     if (!MenuCodeGranted(Shared().CurRights, MenuRight::UserManagement))
         ui->cbinit->setText(QStringLiteral("口令初始化"));
     else
-        ui->cbinit->setText(QStringLiteral("口令初始化(")
-                            + (m_initialPasswordError.isEmpty() ? m_initialPassword : QStringLiteral("初始口令无法读取"))
-                            + QLatin1Char(')'));
+        ui->cbinit->setText(
+            QStringLiteral("口令初始化(") +
+            (m_initialPasswordError.isEmpty() ? m_initialPassword : QStringLiteral("初始口令无法读取")) +
+            QLatin1Char(')'));
     fillTree();
     ui->PageControl1->setCurrentWidget(ui->TabSheet1);
 }
@@ -89,8 +90,8 @@ void UserManagementForm::fillTree()
     ui->treeUser->clear();
     m_operators = OperatorStore::readOperators();
     for (const OperatorStore::OperatorRow &op : std::as_const(m_operators)) {
-        auto *node =
-            new QTreeWidgetItem(ui->treeUser, {QStringLiteral("[ ") + op.opNo + QStringLiteral(" ] ") + op.opName});
+        auto *node = new QTreeWidgetItem(
+            ui->treeUser, {QStringLiteral("[ ") + op.opNo + QStringLiteral(" ] ") + op.opName});
         node->setData(0, OpNoRole, op.opNo);
     }
 }
@@ -99,8 +100,8 @@ void UserManagementForm::showRights(QStandardItemModel *model, const QList<Right
 {
     model->removeRows(0, model->rowCount());
     for (const RightRow &r : rows) {
-        QList<QStandardItem *> items{new QStandardItem(r.allowed), new QStandardItem(r.code), new QStandardItem(r.name),
-                                     new QStandardItem(r.currentName)};
+        QList<QStandardItem *> items{new QStandardItem(r.allowed), new QStandardItem(r.code),
+                                     new QStandardItem(r.name), new QStandardItem(r.currentName)};
         items[AllowedColumn]->setTextAlignment(Qt::AlignCenter);
         items[AllowedColumn]->setData(r.order, OrderRole);
         model->appendRow(items);
@@ -210,10 +211,11 @@ void UserManagementForm::saveUser()
     bool saved = false;
     try {
         if (existing) {
-            saved =
-                OperatorStore::updateOperator(ui->edtNo->text(), name, password, menuRows(), functionRows(), remark);
+            saved = OperatorStore::updateOperator(ui->edtNo->text(), name, password, menuRows(),
+                                                  functionRows(), remark);
         } else {
-            const QString opNo = OperatorStore::addOperator(name, password, menuRows(), functionRows(), remark);
+            const QString opNo =
+                OperatorStore::addOperator(name, password, menuRows(), functionRows(), remark);
             saved = !opNo.isEmpty();
             if (saved)
                 ui->edtNo->setText(opNo);

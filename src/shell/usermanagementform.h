@@ -27,11 +27,11 @@ public:
 
     void loadUsers();
     void showSelectedUser(QTreeWidgetItem *item);
-    void addUser(); // 添加
-    void saveUser(); // 保存
-    void deleteUser(); // 删除
+    void addUser();        // 添加
+    void saveUser();       // 保存
+    void deleteUser();     // 删除
     void explainEditing(); // 修改
-    void exitForm();   // 结束
+    void exitForm();       // 结束
     void toggleInitialPassword();
     void switchMenuRight(const QModelIndex &index);
     void switchFunctionRight(const QModelIndex &index);

@@ -4,7 +4,8 @@
 
 namespace {
 
-bool insertAll(const QString &sql, const QVector<QVariantList> &rows) {
+bool insertAll(const QString &sql, const QVector<QVariantList> &rows)
+{
     for (const QVariantList &r : rows)
         if (!ExecSQLStr(sql, r))
             return false;
@@ -13,7 +14,8 @@ bool insertAll(const QString &sql, const QVector<QVariantList> &rows) {
 
 } // namespace
 
-bool FillCheckResults() {
+bool FillCheckResults()
+{
     const QString m1 = QStringLiteral("2007-03-01"), m2 = QStringLiteral("2007-03-02"),
                   m3 = QStringLiteral("2007-03-03");
     return insertAll(QStringLiteral("insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, 起始时间, "

@@ -8,14 +8,17 @@
 // A port for the analyser without a line: it remembers what it was asked to open; ports listed as
 // absent, and combinations with 1.5 stop bits when `refuseOneAndHalf` is set (as Linux refuses them),
 // fail to open.
-class FakeAnalyserPort : public AnalyserPort {
+class FakeAnalyserPort : public AnalyserPort
+{
 public:
-    struct Opening {
+    struct Opening
+    {
         int port;
         ProtocolAnalysis::Combination combination;
     };
 
-    bool open(int portNumber, const ProtocolAnalysis::Combination &combination) override {
+    bool open(int portNumber, const ProtocolAnalysis::Combination &combination) override
+    {
         m_open = false;
         if (absent.contains(portNumber)) {
             m_error =
@@ -36,7 +39,8 @@ public:
     void setReadInterval(int ms) override { readInterval = ms; }
 
     // The combination the line is set to now (the last one opened).
-    ProtocolAnalysis::Combination current() const {
+    ProtocolAnalysis::Combination current() const
+    {
         return openings.isEmpty() ? ProtocolAnalysis::Combination() : openings.last().combination;
     }
 

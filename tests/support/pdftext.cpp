@@ -5,7 +5,8 @@
 QString PdfFileText(const QString &path, bool withoutBlanks)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!p.waitForFinished(30000))
         return {};
     QString text = QString::fromUtf8(p.readAllStandardOutput());

@@ -40,8 +40,8 @@ ProgramFolderFixture::ProgramFolderFixture(const Options &options)
         ini.writeString(QStringLiteral("ThisSoft"), QStringLiteral("SoftComm"), QStringLiteral("1"));
         ini.save();
     }
-    if (options.shipLayout &&
-        !QFile::copy(QStringLiteral(PONDERIX_SOURCE_DIR "/data/kjsz.ini"), filePath(QStringLiteral("kjsz.ini"))))
+    if (options.shipLayout && !QFile::copy(QStringLiteral(PONDERIX_SOURCE_DIR "/data/kjsz.ini"),
+                                           filePath(QStringLiteral("kjsz.ini"))))
         qFatal("cannot copy data/kjsz.ini into the test folder");
     if (options.createDatabase) {
         QString error;
@@ -102,7 +102,8 @@ bool ProgramFolderFixture::connect()
 void ProgramFolderFixture::setSetting(const QString &code, const QString &value) const
 {
     QVERIFY2(ExecSQLStr(QStringLiteral("delete from InforCode where Code=?"), {code}), qPrintable(code));
-    QVERIFY2(ExecSQLStr(QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, '', ?)"), {code, value}),
+    QVERIFY2(ExecSQLStr(QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, '', ?)"),
+                        {code, value}),
              qPrintable(code));
 }
 

@@ -5,13 +5,15 @@
 
 class QProcess;
 
-// A temporary program folder for one test: LocPara.ini (station 1, the embedded database), the shipped kjsz.ini,
-// a fresh database from the project's schema at LocDB/LocDB.mdb, message boxes answered by the test.
-// The current directory is moved into the folder, so the local database's relative default resolves there.
+// A temporary program folder for one test: LocPara.ini (station 1, the embedded database), the shipped
+// kjsz.ini, a fresh database from the project's schema at LocDB/LocDB.mdb, message boxes answered by the
+// test. The current directory is moved into the folder, so the local database's relative default resolves
+// there.
 class ProgramFolderFixture
 {
 public:
-    struct Options {
+    struct Options
+    {
         bool writeLocPara = true;
         bool createDatabase = true;
         // kjsz.ini as a new installation ships it (data/kjsz.ini), so the weighing screen opens complete.

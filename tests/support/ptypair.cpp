@@ -27,9 +27,8 @@ bool PtyPair::start()
     kill();
     QFile::remove(m_programEnd);
     QFile::remove(m_peerEnd);
-    m_socat.start(QStringLiteral("socat"),
-                  {QStringLiteral("pty,raw,echo=0,link=%1").arg(m_programEnd),
-                   QStringLiteral("pty,raw,echo=0,link=%1").arg(m_peerEnd)});
+    m_socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(m_programEnd),
+                                            QStringLiteral("pty,raw,echo=0,link=%1").arg(m_peerEnd)});
     if (!m_socat.waitForStarted(5000))
         return false;
     return QTest::qWaitFor([this] { return QFileInfo::exists(m_programEnd) && QFileInfo::exists(m_peerEnd); },

@@ -12,7 +12,8 @@
 
 // The statements the main connection runs while `action` does its work, as the engine expanded them
 // (bound values in place).
-inline QStringList statementsOf(const std::function<void()> &action) {
+inline QStringList statementsOf(const std::function<void()> &action)
+{
     QStringList statements;
     sqlite3 *handle = *static_cast<sqlite3 *const *>(DM().mainConnect().driver()->handle().data());
     const auto trace = [](unsigned, void *context, void *statement, void *) {

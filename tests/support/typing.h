@@ -7,7 +7,8 @@
 // Types `text` into the control that has the focus, one key press and release per character, as a
 // keyboard (or an input method committing one character at a time) does. QTest::keyClicks takes
 // Latin-1 only; a plate starts with a Chinese character.
-inline void typeIntoFocus(const QString &text) {
+inline void typeIntoFocus(const QString &text)
+{
     for (const QChar c : text) {
         QWidget *target = QApplication::focusWidget();
         if (!target)
@@ -20,7 +21,8 @@ inline void typeIntoFocus(const QString &text) {
 }
 
 // Presses a key in the control that has the focus.
-inline void pressInFocus(Qt::Key key) {
+inline void pressInFocus(Qt::Key key)
+{
     if (QWidget *target = QApplication::focusWidget())
         QTest::keyClick(target, key);
 }

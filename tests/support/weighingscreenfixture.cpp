@@ -12,7 +12,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-std::unique_ptr<ProgramFolderFixture> prepareWeighingStation() {
+std::unique_ptr<ProgramFolderFixture> prepareWeighingStation()
+{
     resetSharedState();
     resetScreenSettings();
     resetReadingStates();
@@ -28,12 +29,14 @@ std::unique_ptr<ProgramFolderFixture> prepareWeighingStation() {
     return folder;
 }
 
-void releaseWeighingStation(std::unique_ptr<ProgramFolderFixture> &folder) {
+void releaseWeighingStation(std::unique_ptr<ProgramFolderFixture> &folder)
+{
     destroySecondDataModule();
     folder.reset();
 }
 
-std::unique_ptr<WeighingScreen> openWeighingScreen() {
+std::unique_ptr<WeighingScreen> openWeighingScreen()
+{
     auto form = std::make_unique<WeighingScreen>();
     form->show();
     form->activateWindow();
@@ -43,7 +46,8 @@ std::unique_ptr<WeighingScreen> openWeighingScreen() {
     return form;
 }
 
-QString fieldText(const QWidget &form, const QString &name) {
+QString fieldText(const QWidget &form, const QString &name)
+{
     if (const auto *box = form.findChild<QComboBox *>(name))
         return box->currentText();
     if (const auto *edit = form.findChild<QLineEdit *>(name))
@@ -51,7 +55,8 @@ QString fieldText(const QWidget &form, const QString &name) {
     qFatal("no entry field %s", qPrintable(name));
 }
 
-QStringList comboItems(const QWidget &form, const QString &name) {
+QStringList comboItems(const QWidget &form, const QString &name)
+{
     QStringList items;
     if (const auto *box = form.findChild<QComboBox *>(name)) {
         // A drop-down list is read at its first use; the items asked for here are those it then offers.

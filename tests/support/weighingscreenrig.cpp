@@ -16,7 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
-WeighingScreenRig::WeighingScreenRig() {
+WeighingScreenRig::WeighingScreenRig()
+{
     resetSharedState();
     resetScreenSettings();
     resetReadingStates();
@@ -44,26 +45,31 @@ WeighingScreenRig::WeighingScreenRig() {
     MessageLayer::clearShown();
 }
 
-WeighingScreenRig::~WeighingScreenRig() {
+WeighingScreenRig::~WeighingScreenRig()
+{
     destroySecondDataModule();
     m_folder.reset();
 }
 
-void WeighingScreenRig::exec(const QString &sql, const QVariantList &binds) {
+void WeighingScreenRig::exec(const QString &sql, const QVariantList &binds)
+{
     if (!ExecSQLStr(sql, binds))
         QTest::qFail(qPrintable(sql), __FILE__, __LINE__);
 }
 
-QString WeighingScreenRig::first(const QString &sql, const QVariantList &binds) {
+QString WeighingScreenRig::first(const QString &sql, const QVariantList &binds)
+{
     return GetFirstFieldText(sql, binds);
 }
 
-void WeighingScreenRig::grant(const QString &right) {
+void WeighingScreenRig::grant(const QString &right)
+{
     exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"),
          {right, Shared().CurOpNo});
 }
 
-std::unique_ptr<WeighingScreen> WeighingScreenRig::openScreen() {
+std::unique_ptr<WeighingScreen> WeighingScreenRig::openScreen()
+{
     auto form = std::make_unique<WeighingScreen>();
     form->show();
     form->activateWindow();
@@ -73,27 +79,32 @@ std::unique_ptr<WeighingScreen> WeighingScreenRig::openScreen() {
     return form;
 }
 
-QLineEdit *WeighingScreenRig::edit(WeighingScreen &f, const char *name) {
+QLineEdit *WeighingScreenRig::edit(WeighingScreen &f, const char *name)
+{
     return f.findChild<QLineEdit *>(QLatin1String(name));
 }
 
-QComboBox *WeighingScreenRig::plate(WeighingScreen &f) {
+QComboBox *WeighingScreenRig::plate(WeighingScreen &f)
+{
     return f.findChild<QComboBox *>(QStringLiteral("db_biahao"));
 }
 
-void WeighingScreenRig::enterPlate(WeighingScreen &f, const QString &text) {
+void WeighingScreenRig::enterPlate(WeighingScreen &f, const QString &text)
+{
     plate(f)->setEditText(text);
     f.lookUpPlateOnEnter(Qt::Key_Return);
 }
 
-void WeighingScreenRig::click(WeighingScreen &f, const char *button) {
+void WeighingScreenRig::click(WeighingScreen &f, const char *button)
+{
     if (auto *b = f.findChild<QAbstractButton *>(QLatin1String(button)))
         QTest::mouseClick(b, Qt::LeftButton);
     else
         qFatal("no button %s", button);
 }
 
-void WeighingScreenRig::weigh(WeighingScreen &f, const QString &plateText, const QString &reading) {
+void WeighingScreenRig::weigh(WeighingScreen &f, const QString &plateText, const QString &reading)
+{
     enterPlate(f, plateText);
     edit(f, "Edit14")->setText(reading);
     click(f, "rb_qzl");

@@ -15,7 +15,8 @@ class WeighingScreen;
 // modules, one indicator without a port, operator 0042 张三 with right 105 (the weights editable),
 // base-number tickets from 10057 and the two-pass mode. The ticket templates of data/Report are
 // copied into the folder's Report.
-class WeighingScreenRig {
+class WeighingScreenRig
+{
 public:
     WeighingScreenRig();
     ~WeighingScreenRig();

@@ -8,7 +8,8 @@
 
 #include <QTest>
 
-std::unique_ptr<ProgramFolderFixture> openWeighingStation() {
+std::unique_ptr<ProgramFolderFixture> openWeighingStation()
+{
     resetSharedState();
     resetScreenSettings();
     resetReadingStates();
@@ -22,13 +23,15 @@ std::unique_ptr<ProgramFolderFixture> openWeighingStation() {
     destroySecondDataModule();
     createSecondDataModule();
     // The screen reads the frame settings from the file when it is created.
-    IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign).applyTo(indicatorSettingsModule().ScalePort1);
+    IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign)
+        .applyTo(indicatorSettingsModule().ScalePort1);
     indicatorSettingsModule().WritePortSettings();
     Shared().ScaleCount = QStringLiteral("1");
     return folder;
 }
 
-QByteArray stxFrames(double weight) {
+QByteArray stxFrames(double weight)
+{
     QByteArray chunk;
     for (int i = 0; i < 3; ++i)
         chunk += IndicatorFrames::encode(IndicatorFrames::Format::StxSign, weight, 0);

@@ -113,14 +113,16 @@ bool isNumberPattern(const QString &f)
     if (f.isEmpty())
         return false;
     for (QChar ch : f)
-        if (ch != QLatin1Char('0') && ch != QLatin1Char('#') && ch != QLatin1Char('.') && ch != QLatin1Char(','))
+        if (ch != QLatin1Char('0') && ch != QLatin1Char('#') && ch != QLatin1Char('.') &&
+            ch != QLatin1Char(','))
             return false;
     return f.contains(QLatin1Char('0'));
 }
 
 // A printf-style format taken apart; the conversion is rebuilt from these checked pieces, so the
 // template's own text never reaches the C library.
-struct PrintfFormat {
+struct PrintfFormat
+{
     QString prefix, suffix;
     QByteArray flags;
     int width = -1;
@@ -294,9 +296,11 @@ QStringList expressionFormats(const QString &text)
             break;
         const QString expr = text.mid(i + 1, close - i - 1);
         const int bar = expr.indexOf(QLatin1Char('|'));
-        const QString head = expr.left(bar < 0 ? expr.size() : bar).section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+        const QString head =
+            expr.left(bar < 0 ? expr.size() : bar).section(QLatin1Char(':'), 0, 0).trimmed().toLower();
         // Date and time expressions take a date format, which never reaches printf.
-        if (bar >= 0 && head != QLatin1String("date") && head != QLatin1String("time") && head != QLatin1String("now"))
+        if (bar >= 0 && head != QLatin1String("date") && head != QLatin1String("time") &&
+            head != QLatin1String("now"))
             out << expr.mid(bar + 1);
         i = close;
     }

@@ -137,8 +137,9 @@ int ReportDesignCanvas::bandTop(int band) const
 
 QRectF ReportDesignCanvas::itemRect(const Strip &strip, const ReportItem &item) const
 {
-    return QRectF(kMargin + (m_tpl->margins.left() + item.rect.x()) * m_scale, strip.top + item.rect.y() * m_scale,
-                  qMax(2.0, item.rect.width() * m_scale), qMax(2.0, item.rect.height() * m_scale));
+    return QRectF(kMargin + (m_tpl->margins.left() + item.rect.x()) * m_scale,
+                  strip.top + item.rect.y() * m_scale, qMax(2.0, item.rect.width() * m_scale),
+                  qMax(2.0, item.rect.height() * m_scale));
 }
 
 void ReportDesignCanvas::paintEvent(QPaintEvent *)
@@ -148,7 +149,8 @@ void ReportDesignCanvas::paintEvent(QPaintEvent *)
     const double pageWidth = m_tpl->pageSize().width() * m_scale;
     const double left = kMargin + m_tpl->margins.left() * m_scale;
     const double printable = m_tpl->printableRect().width() * m_scale;
-    const ReportTemplate grid = m_tpl->kind == TemplateKind::Grid ? ReportEngine::expandGrid(*m_tpl) : ReportTemplate();
+    const ReportTemplate grid =
+        m_tpl->kind == TemplateKind::Grid ? ReportEngine::expandGrid(*m_tpl) : ReportTemplate();
     for (const Strip &s : strips()) {
         const QRectF caption(kMargin, s.top - kCaptionHeight, pageWidth, kCaptionHeight);
         p.fillRect(caption, QColor(0xd8, 0xe4, 0xf0));
@@ -206,7 +208,8 @@ void ReportDesignCanvas::mousePressEvent(QMouseEvent *event)
             m_pressPos = pos;
             m_pressRect = items[i].rect;
             const QPointF corner = itemRect(s, items[i]).bottomRight();
-            m_drag = (qAbs(pos.x() - corner.x()) <= 5 && qAbs(pos.y() - corner.y()) <= 5) ? Drag::Resize : Drag::Move;
+            m_drag = (qAbs(pos.x() - corner.x()) <= 5 && qAbs(pos.y() - corner.y()) <= 5) ? Drag::Resize
+                                                                                          : Drag::Move;
             return;
         }
         select(s.band, -1);

@@ -37,10 +37,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    struct Strip {
-        int band = -1;        // -1: the grid's column strip
-        double top = 0;       // pixels, start of the band's area (below its caption)
-        double height = 0;    // pixels
+    struct Strip
+    {
+        int band = -1;     // -1: the grid's column strip
+        double top = 0;    // pixels, start of the band's area (below its caption)
+        double height = 0; // pixels
     };
     QVector<Strip> strips() const;
     QRectF itemRect(const Strip &strip, const ReportItem &item) const;

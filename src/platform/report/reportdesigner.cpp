@@ -47,18 +47,22 @@ QComboBox *alignBox(const QString &name, QWidget *parent)
     return box;
 }
 
-int alignIndex(Qt::Alignment a) { return a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0; }
+int alignIndex(Qt::Alignment a)
+{
+    return a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0;
+}
 
 Qt::Alignment withHorizontal(Qt::Alignment a, const QComboBox *box)
 {
     return (a & Qt::AlignVertical_Mask) | Qt::Alignment(box->currentData().toInt());
 }
 
-const BandKind kAllBands[] = {BandKind::Title,       BandKind::PageHeader,  BandKind::ColumnHeader,
-                              BandKind::Detail,      BandKind::GroupHeader, BandKind::GroupFooter,
-                              BandKind::Summary,     BandKind::PageFooter};
+const BandKind kAllBands[] = {BandKind::Title,   BandKind::PageHeader,  BandKind::ColumnHeader,
+                              BandKind::Detail,  BandKind::GroupHeader, BandKind::GroupFooter,
+                              BandKind::Summary, BandKind::PageFooter};
 
-const char *const kBandNames[] = {"报表标题", "页眉", "列标题", "主数据", "分组头", "分组尾", "报表合计", "页脚"};
+const char *const kBandNames[] = {"报表标题", "页眉",   "列标题",   "主数据",
+                                  "分组头",   "分组尾", "报表合计", "页脚"};
 
 } // namespace
 
@@ -191,7 +195,8 @@ QWidget *ReportDesigner::buildItemPage()
     form->addRow(frames);
     form->addRow(QStringLiteral("对齐"), m_align);
     form->addRow(QStringLiteral("格式"), m_format);
-    form->addRow(new QLabel(QStringLiteral("文本中可写 [field:字段] [var:变量] [page] [pages] [sum:字段] [date]"), page));
+    form->addRow(new QLabel(
+        QStringLiteral("文本中可写 [field:字段] [var:变量] [page] [pages] [sum:字段] [date]"), page));
 
     connect(m_itemText, &QLineEdit::textEdited, this, &ReportDesigner::storeItem);
     connect(m_fontFamily, &QLineEdit::textEdited, this, &ReportDesigner::storeItem);
@@ -226,7 +231,8 @@ QWidget *ReportDesigner::buildBandPage()
     form->addRow(QStringLiteral("所选栏高度"), m_bandHeight);
     form->addRow(QStringLiteral("分组字段"), m_groupField);
     form->addRow(remove);
-    connect(add, &QPushButton::clicked, this, [this] { addBand(BandKind(m_bandKind->currentData().toInt())); });
+    connect(add, &QPushButton::clicked, this,
+            [this] { addBand(BandKind(m_bandKind->currentData().toInt())); });
     connect(remove, &QPushButton::clicked, this, [this] {
         const int b = selectedBand();
         if (b < 0)
@@ -270,7 +276,8 @@ QWidget *ReportDesigner::buildColumnPage()
         if (available->currentItem())
             addColumn(available->currentItem()->text());
     });
-    button(QStringLiteral("removeColumn"), QStringLiteral("移除"), [this] { removeColumn(m_columns->currentRow()); });
+    button(QStringLiteral("removeColumn"), QStringLiteral("移除"),
+           [this] { removeColumn(m_columns->currentRow()); });
     button(QStringLiteral("columnUp"), QStringLiteral("上移"), [this] {
         const int r = m_columns->currentRow();
         moveColumn(r, r - 1);
@@ -356,10 +363,19 @@ void ReportDesigner::changed()
     m_modified = true;
 }
 
-int ReportDesigner::selectedBand() const { return m_canvas->selectedBand(); }
-int ReportDesigner::selectedItem() const { return m_canvas->selectedItem(); }
+int ReportDesigner::selectedBand() const
+{
+    return m_canvas->selectedBand();
+}
+int ReportDesigner::selectedItem() const
+{
+    return m_canvas->selectedItem();
+}
 
-void ReportDesigner::selectItem(int band, int item) { m_canvas->select(band, item); }
+void ReportDesigner::selectItem(int band, int item)
+{
+    m_canvas->select(band, item);
+}
 
 ReportItem *ReportDesigner::currentItem()
 {
@@ -498,9 +514,9 @@ void ReportDesigner::loadSelection()
     m_loading = true;
     const ReportItem *item = currentItem();
     const bool has = item != nullptr;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_itemText, m_x, m_y, m_w, m_h, m_fontFamily, m_fontSize,
-                                                       m_bold, m_italic, m_underline, m_frame, m_wrap, m_align,
-                                                       m_format})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_itemText, m_x, m_y, m_w, m_h, m_fontFamily, m_fontSize, m_bold,
+                                          m_italic, m_underline, m_frame, m_wrap, m_align, m_format})
         w->setEnabled(has);
     if (item) {
         m_itemText->setText(item->text);

@@ -97,12 +97,14 @@ ReportTemplate fitGridColumns(const ReportTemplate &tpl, const ReportData &data,
 // Stands for the number of pages until the last page is known.
 const QString kPagesMark = QString(QChar(0xE000));
 
-struct Scope {
+struct Scope
+{
     int first = 0;
     int last = -1; // inclusive
 };
 
-struct Context {
+struct Context
+{
     const ReportData *data = nullptr;
     const std::function<bool(int, int)> *progress = nullptr;
     const ReportEngine *engine = nullptr;
@@ -232,8 +234,8 @@ public:
 
         int groupStart = 0;
         for (int r = 0; r < data.rowCount(); ++r) {
-            const bool newGroup =
-                groupColumn >= 0 && (r == 0 || data.rows[r].value(groupColumn) != data.rows[r - 1].value(groupColumn));
+            const bool newGroup = groupColumn >= 0 && (r == 0 || data.rows[r].value(groupColumn) !=
+                                                                     data.rows[r - 1].value(groupColumn));
             if (newGroup && r > 0 && groupFooter) {
                 m_ctx.row = r - 1;
                 place(*groupFooter, {groupStart, r - 1});
@@ -241,7 +243,8 @@ public:
             if (newGroup) {
                 groupStart = r;
                 int end = r;
-                while (end + 1 < data.rowCount() && data.rows[end + 1].value(groupColumn) == data.rows[r].value(groupColumn))
+                while (end + 1 < data.rowCount() &&
+                       data.rows[end + 1].value(groupColumn) == data.rows[r].value(groupColumn))
                     ++end;
                 m_ctx.row = r;
                 if (groupHeader)

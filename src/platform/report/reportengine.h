@@ -12,7 +12,8 @@
 namespace Report {
 
 // One thing to draw on a laid-out page; positions are millimetres from the page's top-left corner.
-struct DrawItem {
+struct DrawItem
+{
     enum Type { Text, Line, Rect, Picture };
     Type type = Text;
     BandKind band = BandKind::Detail;
@@ -32,13 +33,15 @@ struct DrawItem {
 // from the data (the engine) or shows the expressions themselves (the designer).
 DrawItem styledDrawItem(const ReportItem &item, const QRectF &rect);
 
-struct ReportPage {
+struct ReportPage
+{
     QVector<DrawItem> items;
     QStringList texts() const;
 };
 
 // The prepared report: what preview, printer and the export filters draw.
-struct ReportDocument {
+struct ReportDocument
+{
     QString name;
     QSizeF pageSize{210, 297}; // mm
     bool landscape = false;

@@ -29,7 +29,8 @@ QString resolvedFamily(const QString &family)
     QString chosen = family;
     if (family.isEmpty() || !QFontDatabase::hasFamily(family)) {
         chosen.clear();
-        for (const char *cjk : {"WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "Noto Sans CJK SC", "AR PL UMing CN"})
+        for (const char *cjk :
+             {"WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "Noto Sans CJK SC", "AR PL UMing CN"})
             if (QFontDatabase::hasFamily(QString::fromLatin1(cjk))) {
                 chosen = QString::fromLatin1(cjk);
                 break;
@@ -72,7 +73,8 @@ class FontCache
 {
 public:
     FontCache(QPaintDevice *device, double dotsPerMm) : m_device(device), m_dotsPerMm(dotsPerMm) {}
-    struct Entry {
+    struct Entry
+    {
         ReportFont key;
         QFont font;
         QFontMetricsF metrics;
@@ -94,7 +96,8 @@ private:
 };
 
 // Frame lines gathered by pen, so that each page draws its borders in one call per pen.
-struct BorderBatch {
+struct BorderBatch
+{
     QPen pen;
     QVector<QLineF> lines;
 };
@@ -112,8 +115,8 @@ bool hasBreak(const QString &text)
 void paintPage(QPainter &painter, const ReportPage &page, double dotsPerMm, const QPointF &origin)
 {
     auto toDevice = [&](const QRectF &mm) {
-        return QRectF(origin.x() + mm.x() * dotsPerMm, origin.y() + mm.y() * dotsPerMm, mm.width() * dotsPerMm,
-                      mm.height() * dotsPerMm);
+        return QRectF(origin.x() + mm.x() * dotsPerMm, origin.y() + mm.y() * dotsPerMm,
+                      mm.width() * dotsPerMm, mm.height() * dotsPerMm);
     };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -146,8 +149,8 @@ void paintPage(QPainter &painter, const ReportPage &page, double dotsPerMm, cons
             if (!d.image.isNull()) {
                 QSizeF s = d.image.size();
                 s.scale(r.size(), Qt::KeepAspectRatio);
-                const QRectF target(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2,
-                                    s.width(), s.height());
+                const QRectF target(r.x() + (r.width() - s.width()) / 2,
+                                    r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
                 painter.drawImage(target, d.image);
             }
             break;
@@ -204,8 +207,8 @@ void paintPage(QPainter &painter, const ReportPage &page, double dotsPerMm, cons
 QImage pageImage(const ReportDocument &doc, int pageIndex, double dpi)
 {
     const double dotsPerMm = dpi / 25.4;
-    QImage image(qMax(1, qRound(doc.pageSize.width() * dotsPerMm)), qMax(1, qRound(doc.pageSize.height() * dotsPerMm)),
-                 QImage::Format_RGB32);
+    QImage image(qMax(1, qRound(doc.pageSize.width() * dotsPerMm)),
+                 qMax(1, qRound(doc.pageSize.height() * dotsPerMm)), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
     image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
     image.fill(Qt::white);
@@ -274,8 +277,9 @@ bool exportPdf(const ReportDocument &doc, const QString &path, QString *error,
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Ponderix"));
         writer.setTitle(doc.name);
-        writer.setPageLayout(QPageLayout(QPageSize(doc.pageSize, QPageSize::Millimeter, doc.name, QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(doc.pageSize, QPageSize::Millimeter, doc.name, QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         if (ReportPainter::paintDocument(doc, &writer, writer.resolution() / 25.4, progress))
             return true;
     }
@@ -298,7 +302,10 @@ bool exportImages(const ReportDocument &doc, const QString &path, double dpi, Wr
     return true;
 }
 
-QString cssColor(const QColor &c) { return c.name(); }
+QString cssColor(const QColor &c)
+{
+    return c.name();
+}
 
 QString pageHtml(const ReportDocument &doc, int index, const QStringList &names, const QString &pictureBase,
                  QString *error, bool *ok)
@@ -311,11 +318,13 @@ QString pageHtml(const ReportDocument &doc, int index, const QStringList &names,
             .arg(QFileInfo(names[target]).fileName().toHtmlEscaped(), caption.toHtmlEscaped());
     };
     QString html;
-    html += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n</head>\n")
+    html += QStringLiteral(
+                "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n</head>\n")
                 .arg(doc.name.toHtmlEscaped());
     html += QStringLiteral("<body>\n<p>%1 %2 %3 %4</p>\n")
                 .arg(link(QStringLiteral("第一页"), 0), link(QStringLiteral("上一页"), index - 1),
-                     link(QStringLiteral("下一页"), index + 1), link(QStringLiteral("最后一页"), names.size() - 1));
+                     link(QStringLiteral("下一页"), index + 1),
+                     link(QStringLiteral("最后一页"), names.size() - 1));
     html += QStringLiteral("<div style=\"position:relative;width:%1mm;height:%2mm;border:1px solid #ccc\">\n")
                 .arg(doc.pageSize.width())
                 .arg(doc.pageSize.height());
@@ -326,7 +335,8 @@ QString pageHtml(const ReportDocument &doc, int index, const QStringList &names,
                                 .arg(d.rect.y(), 0, 'f', 2)
                                 .arg(d.rect.width(), 0, 'f', 2)
                                 .arg(d.rect.height(), 0, 'f', 2);
-        const QString border = QStringLiteral("%1mm solid %2").arg(d.lineWidth, 0, 'f', 2).arg(cssColor(d.color));
+        const QString border =
+            QStringLiteral("%1mm solid %2").arg(d.lineWidth, 0, 'f', 2).arg(cssColor(d.color));
         switch (d.type) {
         case DrawItem::Text: {
             QString style = box;
@@ -338,10 +348,12 @@ QString pageHtml(const ReportDocument &doc, int index, const QStringList &names,
                 style += QStringLiteral("font-style:italic;");
             if (d.font.underline)
                 style += QStringLiteral("text-decoration:underline;");
-            style += QStringLiteral("text-align:%1;").arg(d.alignment & Qt::AlignHCenter ? QStringLiteral("center")
-                                                          : d.alignment & Qt::AlignRight ? QStringLiteral("right")
-                                                                                         : QStringLiteral("left"));
-            style += QStringLiteral("line-height:%1mm;").arg(d.wordWrap ? d.font.pointSize * 0.42 : d.rect.height(), 0, 'f', 2);
+            style += QStringLiteral("text-align:%1;")
+                         .arg(d.alignment & Qt::AlignHCenter ? QStringLiteral("center")
+                              : d.alignment & Qt::AlignRight ? QStringLiteral("right")
+                                                             : QStringLiteral("left"));
+            style += QStringLiteral("line-height:%1mm;")
+                         .arg(d.wordWrap ? d.font.pointSize * 0.42 : d.rect.height(), 0, 'f', 2);
             if (!d.wordWrap)
                 style += QStringLiteral("white-space:nowrap;");
             if (d.fill.isValid())
@@ -363,13 +375,15 @@ QString pageHtml(const ReportDocument &doc, int index, const QStringList &names,
         }
         case DrawItem::Rect:
             html += QStringLiteral("<div style=\"%1border:%2;box-sizing:border-box;%3\"></div>\n")
-                        .arg(box, border, d.fill.isValid() ? QStringLiteral("background:%1;").arg(cssColor(d.fill))
-                                                           : QString());
+                        .arg(box, border,
+                             d.fill.isValid() ? QStringLiteral("background:%1;").arg(cssColor(d.fill))
+                                              : QString());
             break;
         case DrawItem::Picture: {
             if (d.image.isNull())
                 break;
-            const QString file = QStringLiteral("%1_p%2_%3.jpg").arg(pictureBase).arg(index + 1).arg(++picture);
+            const QString file =
+                QStringLiteral("%1_p%2_%3.jpg").arg(pictureBase).arg(index + 1).arg(++picture);
             if (!JpegCodec::write(d.image, file, 90, error)) {
                 *ok = false;
                 return {};

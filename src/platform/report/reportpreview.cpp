@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QProgressDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -165,7 +165,8 @@ void ReportPreview::showPage(int index)
 
 void ReportPreview::updatePageLabel()
 {
-    m_pageLabel->setText(QStringLiteral(" 第%1页 共%2页 ").arg(m_doc.pageCount() ? m_page + 1 : 0).arg(m_doc.pageCount()));
+    m_pageLabel->setText(
+        QStringLiteral(" 第%1页 共%2页 ").arg(m_doc.pageCount() ? m_page + 1 : 0).arg(m_doc.pageCount()));
 }
 
 namespace {

@@ -21,12 +21,14 @@ bool ReportRunner::load(const QString &filePath, QString *error)
     return true;
 }
 
-ReportRunner::LoadResult ReportRunner::loadOrCreate(QWidget *parent, const QString &filePath, const QString &question)
+ReportRunner::LoadResult ReportRunner::loadOrCreate(QWidget *parent, const QString &filePath,
+                                                    const QString &question)
 {
     if (load(filePath))
         return LoadResult::Loaded;
-    const auto answer = MessageLayer::show(parent, QStringLiteral("信息提示"), question, MessageLayer::Icon::Question,
-                                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    const auto answer =
+        MessageLayer::show(parent, QStringLiteral("信息提示"), question, MessageLayer::Icon::Question,
+                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)
         return LoadResult::Cancelled;
     m_template = ReportTemplate::emptyFor(filePath);
@@ -51,8 +53,8 @@ ReportDocument ReportRunner::prepareWith(std::function<bool(int, int)> progress)
 ReportDocument ReportRunner::prepareShowingProgress(QWidget *parent, bool *stopped) const
 {
     // A long report is laid out under a progress window, so the screen keeps painting and can stop it.
-    QProgressDialog progress(QStringLiteral("正在准备报表…"), QStringLiteral("取消"), 0, qMax(1, m_data.rowCount()),
-                             parent);
+    QProgressDialog progress(QStringLiteral("正在准备报表…"), QStringLiteral("取消"), 0,
+                             qMax(1, m_data.rowCount()), parent);
     progress.setWindowTitle(QStringLiteral("报表"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);

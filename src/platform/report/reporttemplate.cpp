@@ -15,7 +15,8 @@ namespace {
 const char *const kRootName = "ponderix-report";
 const int kFormatVersion = 1;
 
-struct NamedValue {
+struct NamedValue
+{
     const char *name;
     int value;
 };
@@ -32,8 +33,8 @@ const NamedValue kBandKinds[] = {
 };
 
 const NamedValue kItemKinds[] = {
-    {"text", int(ItemKind::Text)},   {"field", int(ItemKind::Field)}, {"variable", int(ItemKind::Variable)},
-    {"line", int(ItemKind::Line)},   {"rect", int(ItemKind::Rect)},   {"picture", int(ItemKind::Picture)},
+    {"text", int(ItemKind::Text)}, {"field", int(ItemKind::Field)}, {"variable", int(ItemKind::Variable)},
+    {"line", int(ItemKind::Line)}, {"rect", int(ItemKind::Rect)},   {"picture", int(ItemKind::Picture)},
 };
 
 template <size_t N> QString nameOf(const NamedValue (&table)[N], int value)
@@ -57,10 +58,12 @@ template <size_t N> int valueOf(const NamedValue (&table)[N], QStringView name, 
 
 QString alignmentName(Qt::Alignment a)
 {
-    QString h = a & Qt::AlignHCenter ? QStringLiteral("center") : a & Qt::AlignRight ? QStringLiteral("right")
-                                                                                      : QStringLiteral("left");
-    QString v = a & Qt::AlignTop ? QStringLiteral("top") : a & Qt::AlignBottom ? QStringLiteral("bottom")
-                                                                                : QStringLiteral("middle");
+    QString h = a & Qt::AlignHCenter ? QStringLiteral("center")
+                : a & Qt::AlignRight ? QStringLiteral("right")
+                                     : QStringLiteral("left");
+    QString v = a & Qt::AlignTop      ? QStringLiteral("top")
+                : a & Qt::AlignBottom ? QStringLiteral("bottom")
+                                      : QStringLiteral("middle");
     return h + QLatin1Char(' ') + v;
 }
 
@@ -109,7 +112,10 @@ int frameFrom(const QString &s)
     return f;
 }
 
-QString number(double v) { return QString::number(v, 'g', 10); }
+QString number(double v)
+{
+    return QString::number(v, 'g', 10);
+}
 
 void writeFont(QXmlStreamWriter &w, const ReportFont &f, const QString &prefix = {})
 {
@@ -252,9 +258,18 @@ bool ReportItem::operator==(const ReportItem &o) const
            wordWrap == o.wordWrap && picture == o.picture;
 }
 
-QString bandKindName(BandKind kind) { return nameOf(kBandKinds, int(kind)); }
-QString itemKindName(ItemKind kind) { return nameOf(kItemKinds, int(kind)); }
-QString backupPathFor(const QString &filePath) { return filePath + QStringLiteral(".bak"); }
+QString bandKindName(BandKind kind)
+{
+    return nameOf(kBandKinds, int(kind));
+}
+QString itemKindName(ItemKind kind)
+{
+    return nameOf(kItemKinds, int(kind));
+}
+QString backupPathFor(const QString &filePath)
+{
+    return filePath + QStringLiteral(".bak");
+}
 
 ReportTemplate ReportTemplate::emptyFor(const QString &filePath)
 {
@@ -286,7 +301,10 @@ ReportTemplate ReportTemplate::emptyFor(const QString &filePath)
     return t;
 }
 
-QSizeF ReportTemplate::pageSize() const { return landscape ? paperSize.transposed() : paperSize; }
+QSizeF ReportTemplate::pageSize() const
+{
+    return landscape ? paperSize.transposed() : paperSize;
+}
 
 QRectF ReportTemplate::printableRect() const
 {
@@ -349,15 +367,15 @@ QByteArray ReportTemplate::toXml() const
     w.writeStartDocument();
     w.writeStartElement(QString::fromLatin1(kRootName));
     w.writeAttribute(QStringLiteral("version"), QString::number(kFormatVersion));
-    w.writeAttribute(QStringLiteral("kind"), kind == TemplateKind::Grid ? QStringLiteral("grid")
-                                                                         : QStringLiteral("ticket"));
+    w.writeAttribute(QStringLiteral("kind"),
+                     kind == TemplateKind::Grid ? QStringLiteral("grid") : QStringLiteral("ticket"));
     w.writeAttribute(QStringLiteral("name"), name);
 
     w.writeStartElement(QStringLiteral("page"));
     w.writeAttribute(QStringLiteral("width"), number(paperSize.width()));
     w.writeAttribute(QStringLiteral("height"), number(paperSize.height()));
-    w.writeAttribute(QStringLiteral("orientation"), landscape ? QStringLiteral("landscape")
-                                                              : QStringLiteral("portrait"));
+    w.writeAttribute(QStringLiteral("orientation"),
+                     landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
     w.writeAttribute(QStringLiteral("left"), number(margins.left()));
     w.writeAttribute(QStringLiteral("top"), number(margins.top()));
     w.writeAttribute(QStringLiteral("right"), number(margins.right()));
@@ -426,17 +444,18 @@ bool ReportTemplate::fromXml(const QByteArray &xml, QString *error)
             return false;
         }
         t.kind = a.text(QStringLiteral("kind")) == QLatin1String("grid") ? TemplateKind::Grid
-                                                                          : TemplateKind::Ticket;
+                                                                         : TemplateKind::Ticket;
         t.name = a.text(QStringLiteral("name"));
     }
     while (r.readNextStartElement()) {
         const Attrs a(r.attributes());
         if (r.name() == QLatin1String("page")) {
-            t.paperSize = QSizeF(a.num(QStringLiteral("width"), 210, &ok), a.num(QStringLiteral("height"), 297, &ok));
+            t.paperSize =
+                QSizeF(a.num(QStringLiteral("width"), 210, &ok), a.num(QStringLiteral("height"), 297, &ok));
             t.landscape = a.text(QStringLiteral("orientation")) == QLatin1String("landscape");
-            t.margins = QMarginsF(a.num(QStringLiteral("left"), 10, &ok), a.num(QStringLiteral("top"), 10, &ok),
-                                  a.num(QStringLiteral("right"), 10, &ok),
-                                  a.num(QStringLiteral("bottom"), 10, &ok));
+            t.margins =
+                QMarginsF(a.num(QStringLiteral("left"), 10, &ok), a.num(QStringLiteral("top"), 10, &ok),
+                          a.num(QStringLiteral("right"), 10, &ok), a.num(QStringLiteral("bottom"), 10, &ok));
             r.skipCurrentElement();
         } else if (r.name() == QLatin1String("variable")) {
             t.variables.append({a.text(QStringLiteral("name")), a.text(QStringLiteral("value"))});
@@ -562,7 +581,8 @@ QString ReportTemplate::formatProblem() const
             if (message.isEmpty() && item.kind == ItemKind::Text)
                 message = textFormatMessage(item.text);
             if (!message.isEmpty())
-                return QStringLiteral("项目“%1”的").arg(item.name.isEmpty() ? item.text : item.name) + message;
+                return QStringLiteral("项目“%1”的").arg(item.name.isEmpty() ? item.text : item.name) +
+                       message;
         }
     return {};
 }

@@ -22,14 +22,24 @@
 // "[[" stands for a literal "[".
 namespace Report {
 
-enum class BandKind { Title, PageHeader, ColumnHeader, Detail, GroupHeader, GroupFooter, Summary, PageFooter };
+enum class BandKind {
+    Title,
+    PageHeader,
+    ColumnHeader,
+    Detail,
+    GroupHeader,
+    GroupFooter,
+    Summary,
+    PageFooter
+};
 enum class ItemKind { Text, Field, Variable, Line, Rect, Picture };
 enum class TemplateKind { Ticket, Grid };
 
 // Frame sides of an item.
 enum FrameSide { FrameNone = 0, FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
 
-struct ReportFont {
+struct ReportFont
+{
     QString family = QStringLiteral("SimSun");
     double pointSize = 10.0;
     bool bold = false;
@@ -42,24 +52,26 @@ struct ReportFont {
     }
 };
 
-struct ReportItem {
+struct ReportItem
+{
     ItemKind kind = ItemKind::Text;
     QString name;
-    QRectF rect;      // mm, relative to the band
-    QString text;     // Text: the text with expressions; Field: the field's caption; Variable: its name
-    QString format;   // number/date format of a value (see Report::formatValue)
+    QRectF rect;    // mm, relative to the band
+    QString text;   // Text: the text with expressions; Field: the field's caption; Variable: its name
+    QString format; // number/date format of a value (see Report::formatValue)
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int frame = FrameNone;
     double frameWidth = 0.2; // mm; also the width of lines and rectangles
     QColor color = Qt::black;
-    QColor fill;             // invalid: no fill
+    QColor fill; // invalid: no fill
     ReportFont font;
     bool wordWrap = false;
-    QByteArray picture;      // PNG/JPEG bytes of a picture item, kept inside the template
+    QByteArray picture; // PNG/JPEG bytes of a picture item, kept inside the template
     bool operator==(const ReportItem &o) const;
 };
 
-struct ReportBand {
+struct ReportBand
+{
     BandKind kind = BandKind::Detail;
     double height = 8.0;
     QString groupField; // group header/footer: the field whose change starts a new group
@@ -72,7 +84,8 @@ struct ReportBand {
 };
 
 // One column of a grid report.
-struct GridColumn {
+struct GridColumn
+{
     QString field;
     QString title;
     double width = 25.0;
@@ -86,7 +99,8 @@ struct GridColumn {
     }
 };
 
-struct GridLayout {
+struct GridLayout
+{
     QVector<GridColumn> columns;
     double headerHeight = 8.0;
     double rowHeight = 6.0;
@@ -96,12 +110,13 @@ struct GridLayout {
     bool operator==(const GridLayout &o) const
     {
         return columns == o.columns && qFuzzyCompare(headerHeight, o.headerHeight) &&
-               qFuzzyCompare(rowHeight, o.rowHeight) && headerFont == o.headerFont && cellFont == o.cellFont &&
-               totalsCaption == o.totalsCaption;
+               qFuzzyCompare(rowHeight, o.rowHeight) && headerFont == o.headerFont &&
+               cellFont == o.cellFont && totalsCaption == o.totalsCaption;
     }
 };
 
-struct ReportVariable {
+struct ReportVariable
+{
     QString name;
     QString value;
     bool operator==(const ReportVariable &o) const { return name == o.name && value == o.value; }

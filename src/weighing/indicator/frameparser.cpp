@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-FrameFormat FrameFormat::fromSettings(const ScalePortSettings &settings) {
+FrameFormat FrameFormat::fromSettings(const ScalePortSettings &settings)
+{
     FrameFormat f;
     f.ReceiveNumber = settings.ReceiveNumber;
     f.StartTag = settings.StartTag;
@@ -16,7 +17,8 @@ FrameFormat FrameFormat::fromSettings(const ScalePortSettings &settings) {
     return f.withKnownTrailer();
 }
 
-void FrameFormat::applyTo(ScalePortSettings &settings) const {
+void FrameFormat::applyTo(ScalePortSettings &settings) const
+{
     settings.ReceiveNumber = ReceiveNumber;
     settings.StartTag = StartTag;
     settings.SpaceNumber = SpaceNumber;
@@ -29,7 +31,8 @@ namespace {
 
 using Check = FrameFormat::Check;
 
-struct KnownTrailer {
+struct KnownTrailer
+{
     uint8_t receiveNumber, startTag, spaceNumber, validNumber, storeFormat;
     bool serial;
     uint8_t endOffset, endByte;
@@ -58,7 +61,8 @@ constexpr KnownTrailer kKnownTrailers[] = {
 
 } // namespace
 
-FrameFormat FrameFormat::withKnownTrailer() const {
+FrameFormat FrameFormat::withKnownTrailer() const
+{
     FrameFormat f = *this;
     f.EndOffset = 0;
     f.EndByte = 0;
@@ -82,7 +86,8 @@ FrameFormat FrameFormat::withKnownTrailer() const {
     return f;
 }
 
-bool FrameFormat::operator==(const FrameFormat &o) const {
+bool FrameFormat::operator==(const FrameFormat &o) const
+{
     return ReceiveNumber == o.ReceiveNumber && StartTag == o.StartTag && SpaceNumber == o.SpaceNumber &&
            ValidNumber == o.ValidNumber && StoreFormat == o.StoreFormat && Serial == o.Serial &&
            EndOffset == o.EndOffset && EndByte == o.EndByte && FrameCheck == o.FrameCheck &&
@@ -90,7 +95,8 @@ bool FrameFormat::operator==(const FrameFormat &o) const {
            StatusAt == o.StatusAt && SignMask == o.SignMask && OverMask == o.OverMask;
 }
 
-std::optional<double> Reading::value() const {
+std::optional<double> Reading::value() const
+{
     double v = 0;
     const char *begin = text + (size > 0 && text[0] == '+' ? 1 : 0);
     const auto [end, ec] = std::from_chars(begin, text + size, v);
@@ -109,7 +115,8 @@ constexpr int kMaxText = 2 * 255;
 
 // The frame's value text in reading order: characters trimmed of blanks and control bytes around them
 // (reversed when the value arrives lowest digit first), or the packed bytes as hex digits.
-int gatherText(const uchar *frame, const FrameFormat &f, char *out) {
+int gatherText(const uchar *frame, const FrameFormat &f, char *out)
+{
     const uchar *v = frame + 1 + f.SpaceNumber;
     const int n = f.ValidNumber;
     if (f.StoreFormat == 0) {
@@ -142,7 +149,8 @@ int gatherText(const uchar *frame, const FrameFormat &f, char *out) {
 // Room behind the digits for copies of a fixed length, which compile to a few moves.
 constexpr int kCopy = 32;
 
-struct Number {
+struct Number
+{
     bool negative = false;
     bool point = false;
     int fraction = 0; // digits after the point
@@ -153,7 +161,8 @@ struct Number {
 };
 
 // Optional sign, digits, at most one point, once blanks and NULs are out; at least one digit.
-bool readNumber(const char *text, int size, Number &n, bool keepText = true) {
+bool readNumber(const char *text, int size, Number &n, bool keepText = true)
+{
     int kept = 0;
     for (int i = 0; i < size; ++i) {
         const char c = text[i];
@@ -184,7 +193,8 @@ bool readNumber(const char *text, int size, Number &n, bool keepText = true) {
 // readNumber without keeping the text, straight from the frame's value bytes (`step` -1 when they arrive
 // lowest digit first). The counters stay in locals: every store of a digit could otherwise alias them.
 // At most 30 digits, a sign and a point pass, so the text's capacity is never the limit here.
-bool readValueBytes(const uchar *p, int step, int size, Number &n) {
+bool readValueBytes(const uchar *p, int step, int size, Number &n)
+{
     char *digits = n.digits;
     int count = 0;
     int pointAt = -1;
@@ -215,33 +225,39 @@ bool readValueBytes(const uchar *p, int step, int size, Number &n) {
     return count > 0;
 }
 
-template <typename Word> Word loadWord(const uchar *p) {
+template <typename Word> Word loadWord(const uchar *p)
+{
     Word v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <typename Word> void storeWord(char *p, Word v) {
+template <typename Word> void storeWord(char *p, Word v)
+{
     std::memcpy(p, &v, sizeof v);
 }
 
 // Whether every byte of the word is a decimal digit: its high nibble is 3, and stays 3 with 6 added.
-template <typename Word> bool allDigits(Word x) {
+template <typename Word> bool allDigits(Word x)
+{
     constexpr Word highs = Word(0xF0F0F0F0F0F0F0F0ULL);
     constexpr Word threes = Word(0x3030303030303030ULL);
     constexpr Word sixes = Word(0x0606060606060606ULL);
     return (x & highs) == threes && ((x + sixes) & highs) == threes;
 }
 
-inline uint32_t reversed(uint32_t x) {
+inline uint32_t reversed(uint32_t x)
+{
     return __builtin_bswap32(x);
 }
-inline uint64_t reversed(uint64_t x) {
+inline uint64_t reversed(uint64_t x)
+{
     return __builtin_bswap64(x);
 }
 
 // The digits of bytes s…t-1 (4 to 16 of them, all digits) in reading order, two words that may overlap.
-template <typename Word> bool copyDigits(const uchar *s, int m, bool forward, char *digits) {
+template <typename Word> bool copyDigits(const uchar *s, int m, bool forward, char *digits)
+{
     const Word head = loadWord<Word>(s);
     const Word tail = loadWord<Word>(s + m - int(sizeof(Word)));
     if (!allDigits(head) || !allDigits(tail))
@@ -258,7 +274,8 @@ template <typename Word> bool copyDigits(const uchar *s, int m, bool forward, ch
 
 // The value as nearly every indicator sends it, digits after an optional sign, read a word at a time;
 // false for anything else, which the byte-by-byte reading then decides.
-bool readPlainDigits(const uchar *v, int b, int e, bool forward, Number &n) {
+bool readPlainDigits(const uchar *v, int b, int e, bool forward, Number &n)
+{
     const uchar first = forward ? v[b] : v[e - 1];
     if (first == '+' || first == '-') {
         if (forward)
@@ -281,7 +298,8 @@ bool readPlainDigits(const uchar *v, int b, int e, bool forward, Number &n) {
 }
 
 // The character value of a frame as readNumber reads its gathered text, without gathering it.
-bool readCharacterValue(const uchar *frame, const FrameFormat &f, Number &n) {
+bool readCharacterValue(const uchar *frame, const FrameFormat &f, Number &n)
+{
     const uchar *v = frame + 1 + f.SpaceNumber;
     int b = 0;
     int e = f.ValidNumber;
@@ -294,7 +312,8 @@ bool readCharacterValue(const uchar *frame, const FrameFormat &f, Number &n) {
     return f.Serial ? readValueBytes(v + b, 1, e - b, n) : readValueBytes(v + e - 1, -1, e - b, n);
 }
 
-bool allZero(const char *digits, int count) {
+bool allZero(const char *digits, int count)
+{
     for (int i = 0; i < count; ++i) {
         if (digits[i] != '0')
             return false;
@@ -303,7 +322,8 @@ bool allZero(const char *digits, int count) {
 }
 
 // More decimals in the text than shown: rounded as "%.*f" rounds the nearest double.
-bool formatRounded(const Number &n, int decimals, Reading &out) {
+bool formatRounded(const Number &n, int decimals, Reading &out)
+{
     char text[kMaxDigits + 4];
     int size = 0;
     const int whole = n.count - n.fraction;
@@ -337,7 +357,8 @@ bool formatRounded(const Number &n, int decimals, Reading &out) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool formatNumber(const Number &n, int decimals, Reading &out) {
+[[gnu::always_inline]] inline bool formatNumber(const Number &n, int decimals, Reading &out)
+{
     if (decimals < 0 || decimals > 5) {
         std::memcpy(out.text, n.cleaned, size_t(n.cleanedSize));
         out.size = uint8_t(n.cleanedSize);
@@ -382,9 +403,11 @@ bool formatRounded(const Number &n, int decimals, Reading &out) {
 
 // The two digit characters of every packed byte as they lie in memory (the high digit first), 0 where
 // a nibble is above 9.
-struct PackedTable {
+struct PackedTable
+{
     uint16_t pairs[256];
-    constexpr PackedTable() : pairs() {
+    constexpr PackedTable() : pairs()
+    {
         for (int i = 0; i < 256; ++i) {
             if ((i >> 4) <= 9 && (i & 0x0F) <= 9)
                 pairs[i] = uint16_t((('0' + (i & 0x0F)) << 8) | ('0' + (i >> 4)));
@@ -396,7 +419,8 @@ constexpr PackedTable kPacked;
 
 // formatNumber for up to eight digits without a point, held in a word (the first digit in its lowest
 // byte) with at least one whole digit: the parts are shifted out of the word instead of copied.
-bool formatDigitWord(uint64_t word, int count, int decimals, bool negative, Reading &out) {
+bool formatDigitWord(uint64_t word, int count, int decimals, bool negative, Reading &out)
+{
     const int whole = count - decimals;
     const uint64_t mask = count == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * count)) - 1;
     const uint64_t nonZero = (word ^ 0x3030303030303030ULL) & mask;
@@ -417,18 +441,20 @@ bool formatDigitWord(uint64_t word, int count, int decimals, bool negative, Read
     return true;
 }
 
-bool outOfRange(const uchar *frame, const FrameFormat &f) {
+bool outOfRange(const uchar *frame, const FrameFormat &f)
+{
     return f.StatusAt > 0 && (frame[f.StatusAt] & f.OverMask);
 }
 
-bool negativeByStatus(const uchar *frame, const FrameFormat &f) {
+bool negativeByStatus(const uchar *frame, const FrameFormat &f)
+{
     return f.StatusAt > 0 && (frame[f.StatusAt] & f.SignMask);
 }
 
 // The value text gathered first, as shown above five decimals or in the rarer layouts; apart from the
 // common reading so that its buffer and registers stay out of it.
-[[gnu::noinline]] bool readGatheredText(const uchar *frame, const FrameFormat &format, bool asText,
-                                        Number &n) {
+[[gnu::noinline]] bool readGatheredText(const uchar *frame, const FrameFormat &format, bool asText, Number &n)
+{
     char text[kMaxText];
     return readNumber(text, gatherText(frame, format, text), n, asText);
 }
@@ -437,7 +463,8 @@ bool negativeByStatus(const uchar *frame, const FrameFormat &f) {
 
 namespace FrameParser {
 
-bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Reading &out) {
+bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Reading &out)
+{
     Number n;
     if (outOfRange(frame, format))
         return false;
@@ -509,7 +536,8 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
     return formatNumber(n, decimals, out);
 }
 
-bool frameHoldsNumber(const uchar *frame, const FrameFormat &format) {
+bool frameHoldsNumber(const uchar *frame, const FrameFormat &format)
+{
     if (outOfRange(frame, format))
         return false;
     if (format.StoreFormat == 1) {
@@ -527,7 +555,8 @@ bool frameHoldsNumber(const uchar *frame, const FrameFormat &format) {
     return readNumber(text, gatherText(frame, format, text), n);
 }
 
-QString noWeightText(const uchar *frame, const FrameFormat &format) {
+QString noWeightText(const uchar *frame, const FrameFormat &format)
+{
     if (outOfRange(frame, format))
         return kOverloadText;
     char text[kMaxText];
@@ -540,7 +569,8 @@ QString noWeightText(const uchar *frame, const FrameFormat &format) {
     return kNoNumberText;
 }
 
-QString trimBlanks(const QString &text) {
+QString trimBlanks(const QString &text)
+{
     int begin = 0;
     int end = text.size();
     while (begin < end && text.at(begin).unicode() <= 0x20)
@@ -550,7 +580,8 @@ QString trimBlanks(const QString &text) {
     return text.mid(begin, end - begin);
 }
 
-std::optional<QString> valueText(const QByteArray &chunk, int start, const FrameFormat &format) {
+std::optional<QString> valueText(const QByteArray &chunk, int start, const FrameFormat &format)
+{
     if (start < 0 || start + format.minimalLength() > chunk.size())
         return std::nullopt;
     char text[kMaxText];
@@ -558,7 +589,8 @@ std::optional<QString> valueText(const QByteArray &chunk, int start, const Frame
     return QString::fromLatin1(text, size);
 }
 
-std::optional<QString> convertReading(const QString &text, int decimals) {
+std::optional<QString> convertReading(const QString &text, int decimals)
+{
     const QByteArray latin = text.toLatin1();
     if (latin.size() > kMaxText || QString::fromLatin1(latin) != text)
         return std::nullopt;
@@ -573,7 +605,8 @@ namespace {
 
 // Every frame of one chunk seen alone: what the stream takes at once, then what waited for a successor.
 template <typename OnFrame>
-void eachFrameOf(const QByteArray &chunk, const FrameFormat &format, OnFrame &&onFrame) {
+void eachFrameOf(const QByteArray &chunk, const FrameFormat &format, OnFrame &&onFrame)
+{
     FrameStream stream(format);
     for (const uchar *frame : stream.feed(chunk))
         onFrame(frame);
@@ -583,7 +616,8 @@ void eachFrameOf(const QByteArray &chunk, const FrameFormat &format, OnFrame &&o
 
 } // namespace
 
-QStringList valueTexts(const QByteArray &chunk, const FrameFormat &format) {
+QStringList valueTexts(const QByteArray &chunk, const FrameFormat &format)
+{
     QStringList texts;
     eachFrameOf(chunk, format, [&](const uchar *frame) {
         char text[kMaxText];
@@ -592,7 +626,8 @@ QStringList valueTexts(const QByteArray &chunk, const FrameFormat &format) {
     return texts;
 }
 
-QStringList parseChunk(const QByteArray &chunk, const FrameFormat &format, int decimals) {
+QStringList parseChunk(const QByteArray &chunk, const FrameFormat &format, int decimals)
+{
     QStringList readings;
     eachFrameOf(chunk, format, [&](const uchar *frame) {
         Reading r;
@@ -606,14 +641,16 @@ QStringList parseChunk(const QByteArray &chunk, const FrameFormat &format, int d
 
 // --- the stream ---------------------------------------------------------------------------------
 
-void FrameStream::setFormat(const FrameFormat &format) {
+void FrameStream::setFormat(const FrameFormat &format)
+{
     if (format == m_format)
         return;
     m_format = format;
     reset();
 }
 
-void FrameStream::reset() {
+void FrameStream::reset()
+{
     m_buf.clear();
     m_consumed = 0;
     m_inStep = false;
@@ -626,9 +663,11 @@ void FrameStream::reset() {
 namespace {
 
 // Hex digit values by byte, -1 for anything else: one look-up per check character.
-struct HexTable {
+struct HexTable
+{
     int8_t value[256];
-    constexpr HexTable() : value() {
+    constexpr HexTable() : value()
+    {
         for (int i = 0; i < 256; ++i)
             value[i] = -1;
         for (int i = 0; i < 10; ++i)
@@ -641,19 +680,22 @@ struct HexTable {
 };
 constexpr HexTable kHex;
 
-bool hexByteIs(const uchar *at, unsigned value) {
+bool hexByteIs(const uchar *at, unsigned value)
+{
     const int high = kHex.value[at[0]];
     const int low = kHex.value[at[1]];
     return (high | low) >= 0 && unsigned(high * 16 + low) == (value & 0xFF);
 }
 
-uint64_t load8(const uchar *p) {
+uint64_t load8(const uchar *p)
+{
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <typename Word> bool wordHolds(Word x, uchar c) {
+template <typename Word> bool wordHolds(Word x, uchar c)
+{
     constexpr Word ones = Word(0x0101010101010101ULL);
     constexpr Word highs = Word(0x8080808080808080ULL);
     x ^= ones * c;
@@ -662,7 +704,8 @@ template <typename Word> bool wordHolds(Word x, uchar c) {
 
 // Whether byte `c` occurs among the `n` bytes at `p`, a word at a time (the last word overlapping the
 // one before), as every frame in step is looked through.
-bool containsByte(const uchar *p, int n, uchar c) {
+bool containsByte(const uchar *p, int n, uchar c)
+{
     if (n >= 8) {
         for (int i = 0; i + 8 <= n; i += 8) {
             if (wordHolds(load8(p + i), c))
@@ -684,7 +727,8 @@ bool containsByte(const uchar *p, int n, uchar c) {
     return false;
 }
 
-unsigned sumOf(const uchar *p, int n) {
+unsigned sumOf(const uchar *p, int n)
+{
     constexpr uint64_t lanes = 0x00FF00FF00FF00FFULL;
     unsigned sum = 0;
     int i = 0;
@@ -700,7 +744,8 @@ unsigned sumOf(const uchar *p, int n) {
     return sum;
 }
 
-unsigned xorOf(const uchar *p, int n) {
+unsigned xorOf(const uchar *p, int n)
+{
     uint64_t acc = 0;
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -715,7 +760,8 @@ unsigned xorOf(const uchar *p, int n) {
 }
 
 // Inline in the scan: a call for every frame costs more than the check.
-[[gnu::always_inline]] inline bool trailerOk(const FrameFormat &m_format, const uchar *frame) {
+[[gnu::always_inline]] inline bool trailerOk(const FrameFormat &m_format, const uchar *frame)
+{
     const int length = m_format.frameLength();
     if (m_format.EndOffset > 0 &&
         (m_format.EndOffset >= length || frame[m_format.EndOffset] != m_format.EndByte))
@@ -742,11 +788,13 @@ unsigned xorOf(const uchar *p, int n) {
 
 } // namespace
 
-bool FrameStream::trailerChecks(const uchar *frame) const {
+bool FrameStream::trailerChecks(const uchar *frame) const
+{
     return trailerOk(m_format, frame);
 }
 
-FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype size, bool atEnd) const {
+FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype size, bool atEnd) const
+{
     const qsizetype length = m_format.frameLength();
     const bool checked = m_format.hasTrailerCheck();
     int fitted = 0;
@@ -769,7 +817,8 @@ FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype 
 }
 
 FrameStream::Chain FrameStream::otherPositionFits(const uchar *b, qsizetype pos, qsizetype size,
-                                                  bool atEnd) const {
+                                                  bool atEnd) const
+{
     const qsizetype length = m_format.frameLength();
     bool undecided = false;
     for (qsizetype r = pos + 1; r < pos + length && r < size; ++r) {
@@ -783,7 +832,8 @@ FrameStream::Chain FrameStream::otherPositionFits(const uchar *b, qsizetype pos,
     return undecided ? Chain::Undecided : Chain::Fails;
 }
 
-qsizetype FrameStream::decide(const qsizetype *fitting, int count, qsizetype size, bool atEnd) {
+qsizetype FrameStream::decide(const qsizetype *fitting, int count, qsizetype size, bool atEnd)
+{
     const qsizetype length = m_format.frameLength();
     // The positions whose frame ends where the bytes end.
     int ending = -1;
@@ -821,7 +871,8 @@ qsizetype FrameStream::decide(const qsizetype *fitting, int count, qsizetype siz
     return -1;
 }
 
-qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
+qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd)
+{
     const qsizetype length = m_format.frameLength();
     const uchar tag = m_format.StartTag;
     const bool checked = m_format.hasTrailerCheck();
@@ -913,7 +964,8 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd) {
     return pos;
 }
 
-qsizetype FrameStream::scanLoose(const uchar *b, qsizetype size) {
+qsizetype FrameStream::scanLoose(const uchar *b, qsizetype size)
+{
     const qsizetype length = m_format.frameLength();
     qsizetype pos = 0;
     while (pos < size) {
@@ -929,7 +981,8 @@ qsizetype FrameStream::scanLoose(const uchar *b, qsizetype size) {
     return pos;
 }
 
-const std::vector<const uchar *> &FrameStream::feed(const char *data, qsizetype size) {
+const std::vector<const uchar *> &FrameStream::feed(const char *data, qsizetype size)
+{
     m_frames.clear();
     if (m_consumed > 0) {
         m_buf.erase(0, size_t(m_consumed));
@@ -950,7 +1003,8 @@ const std::vector<const uchar *> &FrameStream::feed(const char *data, qsizetype 
     return m_frames;
 }
 
-const std::vector<const uchar *> &FrameStream::finish() {
+const std::vector<const uchar *> &FrameStream::finish()
+{
     m_frames.clear();
     if (m_consumed > 0) {
         m_buf.erase(0, size_t(m_consumed));
@@ -963,7 +1017,8 @@ const std::vector<const uchar *> &FrameStream::finish() {
     return m_frames;
 }
 
-int HexTextToInt(const QString &text) {
+int HexTextToInt(const QString &text)
+{
     bool ok = false;
     const int value = FrameParser::trimBlanks(text).toInt(&ok, 16);
     return ok ? value : 0;

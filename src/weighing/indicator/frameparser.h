@@ -14,7 +14,8 @@
 
 // How one indicator's frames are laid out: a start byte, SpaceNumber bytes of any value, then
 // ValidNumber value bytes, the whole frame ReceiveNumber bytes from one start byte to the next.
-struct FrameFormat {
+struct FrameFormat
+{
     uint8_t ReceiveNumber = 8; // the frame's length: the next start byte stands this far on
     uint8_t StartTag = 27;
     uint8_t SpaceNumber = 0;
@@ -62,7 +63,8 @@ struct FrameFormat {
 };
 
 // One reading as the screen shows it ("12.345", "-560"), kept without allocating.
-struct Reading {
+struct Reading
+{
     static constexpr int Capacity = 40;
     char text[Capacity];
     uint8_t size = 0;
@@ -85,7 +87,8 @@ struct Reading {
 // anywhere else; the position whose frames the reads keep ending on is taken. In step, a frame that
 // holds no number while another position holds numbers puts the stream out of step again: a start byte
 // that also occurs inside the frame never keeps it on the wrong one.
-class FrameStream {
+class FrameStream
+{
 public:
     // Frames looked at ahead when getting into step; while two positions both fit, the stream waits
     // for bytes that tell them apart, dropping whole frames beyond this window.
@@ -110,7 +113,8 @@ public:
     // Takes the bytes of one read and returns the start of every complete frame that checks, oldest
     // first. The pointers stay valid until the next call and as long as `data` does.
     const std::vector<const uchar *> &feed(const char *data, qsizetype size);
-    const std::vector<const uchar *> &feed(const QByteArray &bytes) {
+    const std::vector<const uchar *> &feed(const QByteArray &bytes)
+    {
         return feed(bytes.constData(), bytes.size());
     }
     // The stream ends here (a single chunk seen alone, or the line fell silent): a newest frame in step

@@ -7,16 +7,14 @@ namespace IndicatorFrames {
 
 namespace {
 
-struct Entry {
+struct Entry
+{
     Format format;
     const char *name;
 };
-constexpr Entry kFormats[] = {{Format::StxSign, "stx"},
-                              {Format::EqualsReversed, "equals"},
-                              {Format::Packed, "packed"},
-                              {Format::WeighGross, "wg"},
-                              {Format::Toledo, "toledo"},
-                              {Format::PackedForward, "packed-forward"}};
+constexpr Entry kFormats[] = {{Format::StxSign, "stx"},   {Format::EqualsReversed, "equals"},
+                              {Format::Packed, "packed"}, {Format::WeighGross, "wg"},
+                              {Format::Toledo, "toledo"}, {Format::PackedForward, "packed-forward"}};
 
 constexpr char STX = '\x02';
 constexpr char ETX = '\x03';
@@ -194,7 +192,8 @@ QByteArray encodeNoWeight(Format format, NoWeight kind)
     case Format::WeighGross:
         return weighGrossFrame(over ? QByteArray("   OL  ") : QByteArray("-------"));
     case Format::Toledo:
-        return over ? toledoFrame(char(0x22), char(0x24), "999999") : toledoFrame(char(0x22), char(0x20), "------");
+        return over ? toledoFrame(char(0x22), char(0x24), "999999")
+                    : toledoFrame(char(0x22), char(0x20), "------");
     }
     return {};
 }

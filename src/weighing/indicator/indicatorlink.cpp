@@ -1,18 +1,21 @@
 #include "weighing/indicator/indicatorlink.h"
 
-#include "frame/indicatorsettingsmodule.h"
 #include "frame/errorlog.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "platform/messagelayer.h"
-#include "weighing/portsetup/portparameters.h"
 #include "weighing/indicator/readingstate.h"
+#include "weighing/portsetup/portparameters.h"
 
 #include <QDateTime>
 
-IndicatorLink::IndicatorLink(QObject *parent) : QObject(parent) {
+IndicatorLink::IndicatorLink(QObject *parent) : QObject(parent)
+{
     connect(&transport1(), &SerialTransport::chunkReceived, this, &IndicatorLink::receivePort1Data);
     connect(&transport2(), &SerialTransport::chunkReceived, this, &IndicatorLink::receivePort2Data);
-    connect(&transport1(), &SerialTransport::dropped, this, [this](const QString &why) { portDropped(1, why); });
-    connect(&transport2(), &SerialTransport::dropped, this, [this](const QString &why) { portDropped(2, why); });
+    connect(&transport1(), &SerialTransport::dropped, this,
+            [this](const QString &why) { portDropped(1, why); });
+    connect(&transport2(), &SerialTransport::dropped, this,
+            [this](const QString &why) { portDropped(2, why); });
     connect(&m_liveWeight, &LiveWeightWriter::writeFailed, this, [](const QString &error) {
         WriteErrorLog(error, QStringLiteral("IndicatorLink=>temp_weight"),
                       QStringLiteral("实时重量写入本地数据库失败（重试中，恢复前不再记录）"));
@@ -23,14 +26,16 @@ IndicatorLink::IndicatorLink(QObject *parent) : QObject(parent) {
 
 IndicatorLink::~IndicatorLink() = default;
 
-QString IndicatorLink::togglePort(int indicator, const QString &caption, QWidget *parent) {
+QString IndicatorLink::togglePort(int indicator, const QString &caption, QWidget *parent)
+{
     Channel &c = channel(indicator);
     if (caption != kCaptionReceive) {
         closePort(indicator);
         return kCaptionReceive;
     }
 
-    const ScalePortSettings &s = indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1;
+    const ScalePortSettings &s =
+        indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1;
     if (s.Port.isEmpty()) {
         if (indicator == 2)
             MessageLayer::error(parent, QStringLiteral("Error"),
@@ -62,7 +67,8 @@ QString IndicatorLink::togglePort(int indicator, const QString &caption, QWidget
     return kCaptionStop;
 }
 
-void IndicatorLink::closePort(int indicator) {
+void IndicatorLink::closePort(int indicator)
+{
     Channel &c = channel(indicator);
     c.wanted = false;
     c.port.close();
@@ -72,31 +78,37 @@ void IndicatorLink::closePort(int indicator) {
         setLost(indicator, false);
 }
 
-void IndicatorLink::wakeUp() {
+void IndicatorLink::wakeUp()
+{
     if (transport1().isOpen() && indicatorSettingsModule().UserLoginInfo.cmmtype == QLatin1String("1"))
         SendStrCmm(PortParameters::wakeUpCommand());
 }
 
-void IndicatorLink::SendStrCmm(const QByteArray &bytes) {
+void IndicatorLink::SendStrCmm(const QByteArray &bytes)
+{
     if (!transport1().sendBytes(bytes) && transport1().isOpen())
         reportProblem(1, transport1().errorText());
 }
 
-void IndicatorLink::receivePort1Data(const QByteArray &chunk) {
+void IndicatorLink::receivePort1Data(const QByteArray &chunk)
+{
     receive(1, chunk);
 }
 
-void IndicatorLink::receivePort2Data(const QByteArray &chunk) {
+void IndicatorLink::receivePort2Data(const QByteArray &chunk)
+{
     receive(2, chunk);
 }
 
-void IndicatorLink::receive(int indicator, const QByteArray &chunk) {
+void IndicatorLink::receive(int indicator, const QByteArray &chunk)
+{
     Channel &c = channel(indicator);
     if (!chunk.isEmpty()) {
         c.sinceBytes.start();
         c.bytesWhileLost = c.lost;
     }
-    const ScalePortSettings &s = indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1;
+    const ScalePortSettings &s =
+        indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1;
     c.stream.setFormat(FrameFormat::fromSettings(s));
     const FrameFormat &format = c.stream.format();
     const std::vector<const uchar *> &frames = c.stream.feed(chunk);
@@ -183,16 +195,18 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk) {
         emit autoTakeRequested(indicator, pressTakeWeight, taken);
 }
 
-void IndicatorLink::noteDroppedFrames(int indicator, bool framesCame) {
+void IndicatorLink::noteDroppedFrames(int indicator, bool framesCame)
+{
     Channel &c = channel(indicator);
     const quint64 dropped = c.stream.droppedFrames();
     if (dropped < c.droppedSeen)
         c.droppedSeen = 0; // the stream started afresh
     if (dropped > c.droppedSeen) {
         if (!c.dropBurst)
-            WriteErrorLog(std::nullopt, QStringLiteral("IndicatorLink %1#").arg(indicator),
-                          QStringLiteral("仪表数据校验不符，已丢弃 %1 帧（线路干扰或数据格式不符；恢复前不再记录）")
-                              .arg(dropped - c.droppedSeen));
+            WriteErrorLog(
+                std::nullopt, QStringLiteral("IndicatorLink %1#").arg(indicator),
+                QStringLiteral("仪表数据校验不符，已丢弃 %1 帧（线路干扰或数据格式不符；恢复前不再记录）")
+                    .arg(dropped - c.droppedSeen));
         c.dropBurst = true;
         c.droppedSeen = dropped;
     } else if (framesCame) {
@@ -200,7 +214,8 @@ void IndicatorLink::noteDroppedFrames(int indicator, bool framesCame) {
     }
 }
 
-void IndicatorLink::postLiveWeight(std::optional<double> weight) {
+void IndicatorLink::postLiveWeight(std::optional<double> weight)
+{
     // Written only when it changed: a standing vehicle costs the database nothing.
     if (m_livePosted && m_lastLive == weight)
         return;
@@ -209,15 +224,18 @@ void IndicatorLink::postLiveWeight(std::optional<double> weight) {
     m_liveWeight.post(weight);
 }
 
-int IndicatorLink::lostAfterMs(int indicator) const {
+int IndicatorLink::lostAfterMs(int indicator) const
+{
     return qMax(LostAfterMs, LostAfterReads * channel(indicator).port.pollInterval());
 }
 
-bool IndicatorLink::bytesArriving(const Channel &c) const {
+bool IndicatorLink::bytesArriving(const Channel &c) const
+{
     return c.lost && c.bytesWhileLost && c.sinceBytes.isValid() && c.sinceBytes.elapsed() < LostAfterMs;
 }
 
-QString IndicatorLink::refusal(int indicator) const {
+QString IndicatorLink::refusal(int indicator) const
+{
     if (!isLost(indicator) && channel(indicator).noWeight)
         return QStringLiteral("%1#仪表显示超载或没有重量（不是数字），不能取重量，请待仪表显示重量后再取!")
             .arg(indicator == 2 ? 2 : 1);
@@ -229,7 +247,8 @@ QString IndicatorLink::refusal(int indicator) const {
     return QStringLiteral("%1#仪表通讯中断，没有收到称重数据，请检查仪表和串口!").arg(indicator == 2 ? 2 : 1);
 }
 
-void IndicatorLink::watch() {
+void IndicatorLink::watch()
+{
     for (const int indicator : {1, 2}) {
         Channel &c = channel(indicator);
         if (!c.wanted)
@@ -242,7 +261,8 @@ void IndicatorLink::watch() {
     }
 }
 
-void IndicatorLink::reopen(int indicator) {
+void IndicatorLink::reopen(int indicator)
+{
     Channel &c = channel(indicator);
     c.sinceReopen.start();
     // A port that is still open but silent is opened afresh too: the device may have been made anew
@@ -252,7 +272,8 @@ void IndicatorLink::reopen(int indicator) {
         wakeUp();
 }
 
-void IndicatorLink::setLost(int indicator, bool lost) {
+void IndicatorLink::setLost(int indicator, bool lost)
+{
     Channel &c = channel(indicator);
     if (c.lost == lost)
         return;
@@ -275,7 +296,8 @@ void IndicatorLink::setLost(int indicator, bool lost) {
     emit linkLostChanged(indicator, lost);
 }
 
-void IndicatorLink::portDropped(int indicator, const QString &text) {
+void IndicatorLink::portDropped(int indicator, const QString &text)
+{
     reportProblem(indicator, text);
     Channel &c = channel(indicator);
     // A port that went away has lost its peer at once; no need to wait out the silence.
@@ -285,12 +307,14 @@ void IndicatorLink::portDropped(int indicator, const QString &text) {
     }
 }
 
-void IndicatorLink::reportProblem(int indicator, const QString &text) {
+void IndicatorLink::reportProblem(int indicator, const QString &text)
+{
     WriteErrorLog(std::nullopt, QStringLiteral("IndicatorLink %1#").arg(indicator), text);
     emit portProblem(indicator, text);
 }
 
-QColor IndicatorLink::colourOf(LightColour colour) {
+QColor IndicatorLink::colourOf(LightColour colour)
+{
     switch (colour) {
     case LightColour::Yellow:
         return QColor(Qt::yellow);

@@ -18,9 +18,10 @@ class QWidget;
 // until its frames are complete, turns the frames of every read into readings, keeps the reading state
 // and tells the screen what to show and when to take a weight. A port that delivers no frame for a while
 // counts as lost until frames come again; while lost the link tries to reopen it by itself.
-// The screen only connects to the signals; the settings come from indicatorSettingsModule() and Shared() as they stand
-// when a port opens (port) or a chunk arrives (frame, weighing settings).
-class IndicatorLink : public QObject {
+// The screen only connects to the signals; the settings come from indicatorSettingsModule() and Shared() as
+// they stand when a port opens (port) or a chunk arrives (frame, weighing settings).
+class IndicatorLink : public QObject
+{
     Q_OBJECT
 public:
     static inline const QString kCaptionReceive = QStringLiteral("接收");
@@ -89,7 +90,8 @@ signals:
     void autoTakeWaitingChanged(int indicator, bool waiting);
 
 private:
-    struct Channel {
+    struct Channel
+    {
         SerialTransport port;
         FrameStream stream;
         bool wanted = false; // the port is meant to be open
@@ -98,7 +100,7 @@ private:
         QElapsedTimer sinceBytes;
         bool bytesWhileLost = false;
         QElapsedTimer sinceReopen;
-        bool noWeight = false; // the newest frame holds no number
+        bool noWeight = false;   // the newest frame holds no number
         quint64 droppedSeen = 0; // the stream's dropped frames already told
         bool dropBurst = false;  // frames are being dropped; logged once until good frames come again
         bool waitingForEmpty = false;

@@ -10,13 +10,15 @@
 #include <chrono>
 
 LiveWeightWriter::LiveWeightWriter(QObject *parent)
-    : QObject(parent), m_connection(QStringLiteral("LiveWeight-%1").arg(quintptr(this), 0, 16)) {
+    : QObject(parent), m_connection(QStringLiteral("LiveWeight-%1").arg(quintptr(this), 0, 16))
+{
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("LiveWeightWriter"));
     m_thread->start();
 }
 
-LiveWeightWriter::~LiveWeightWriter() {
+LiveWeightWriter::~LiveWeightWriter()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
@@ -26,7 +28,8 @@ LiveWeightWriter::~LiveWeightWriter() {
     delete m_thread;
 }
 
-void LiveWeightWriter::post(std::optional<double> weight) {
+void LiveWeightWriter::post(std::optional<double> weight)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_value = weight;
@@ -35,18 +38,21 @@ void LiveWeightWriter::post(std::optional<double> weight) {
     m_wake.notify_one();
 }
 
-bool LiveWeightWriter::waitIdle(int timeoutMs) {
+bool LiveWeightWriter::waitIdle(int timeoutMs)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                            [this] { return !m_fresh && !m_busy; });
 }
 
-quint64 LiveWeightWriter::writes() const {
+quint64 LiveWeightWriter::writes() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_writes;
 }
 
-void LiveWeightWriter::run() {
+void LiveWeightWriter::run()
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         if (m_failing)
@@ -80,7 +86,8 @@ void LiveWeightWriter::run() {
     dropConnection();
 }
 
-bool LiveWeightWriter::write(std::optional<double> weight, QString &error) {
+bool LiveWeightWriter::write(std::optional<double> weight, QString &error)
+{
     const QString local = QLatin1String(DataModule::LocalConnectionName);
     if (!QSqlDatabase::contains(m_connection)) {
         // No local database: there is nobody to share the weight with.
@@ -111,7 +118,8 @@ bool LiveWeightWriter::write(std::optional<double> weight, QString &error) {
     return ok;
 }
 
-void LiveWeightWriter::dropConnection() {
+void LiveWeightWriter::dropConnection()
+{
     if (!QSqlDatabase::contains(m_connection))
         return;
     {

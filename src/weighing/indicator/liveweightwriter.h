@@ -14,7 +14,8 @@ class QThread;
 // holds up the next read or the screen. Only the newest value is written: values handed over while a
 // write waits replace each other. A failing write is retried with the newest value and reported once
 // until a write succeeds again.
-class LiveWeightWriter : public QObject {
+class LiveWeightWriter : public QObject
+{
     Q_OBJECT
 public:
     // How long one write waits for a lock before it counts as failed and is retried.

@@ -7,7 +7,8 @@
 
 // What the link remembers of one indicator between frames. It lives from the first frame to the end
 // of the program: opening the weighing screen again does not reset it.
-struct ScaleReadingState {
+struct ScaleReadingState
+{
     QString LastReading;
     int StableCount = 0;   // equal readings in a row; 1 for a reading that differs from the one before
     QDateTime StableSince; // when the run last reached 3 or 4 equal readings

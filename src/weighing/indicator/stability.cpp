@@ -78,12 +78,12 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
     if (automatic && count > 6) {
         out.stabilityText = kStableAuto;
         const std::optional<double> dwell = dwellMs(settings.AutoStableSeconds);
-        const bool dwelt = comparable && *weight > *start && dwell && *dwell > 0 && state.StableSince.isValid()
-                           && double(state.StableSince.msecsTo(now)) > *dwell;
+        const bool dwelt = comparable && *weight > *start && dwell && *dwell > 0 &&
+                           state.StableSince.isValid() && double(state.StableSince.msecsTo(now)) > *dwell;
         // After an outage a standing weight that differs from the one taken by more than the start
         // weight is another vehicle; one within it is the same vehicle still standing.
-        if (dwelt && state.LostSinceAutoTake && state.AutoTakenWeight
-            && std::abs(*weight - *state.AutoTakenWeight) > std::max(*start, 1.0)) {
+        if (dwelt && state.LostSinceAutoTake && state.AutoTakenWeight &&
+            std::abs(*weight - *state.AutoTakenWeight) > std::max(*start, 1.0)) {
             state.AutoTakeFlag = QStringLiteral("0");
             state.LostSinceAutoTake = false;
         }
@@ -92,7 +92,8 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
         if (dwelt && armed) {
             out.autoTake = true;
             state.AutoTakenWeight = weight;
-            out.pressTakeWeight = settings.ScaleCount == (indicator == 2 ? QLatin1String("2") : QLatin1String("1"));
+            out.pressTakeWeight =
+                settings.ScaleCount == (indicator == 2 ? QLatin1String("2") : QLatin1String("1"));
             // Disarmed before the screen saves: a dialog during the save lets further frames in,
             // and they must not take the same vehicle again.
             state.AutoTakeFlag = QStringLiteral("2");

@@ -9,7 +9,8 @@
 
 // The weighing settings the link reads for every frame (settings codes 5105, 5101, 5102 and the
 // station's number of indicators), as text the way they are stored.
-struct WeighingSettings {
+struct WeighingSettings
+{
     QString WeighingMode;         // "1" 普通模式, "2" 自动模式, "3" 指令模式
     QString StartWeightThreshold; // a weight
     QString AutoStableSeconds;    // seconds; a value above 60 counts as milliseconds
@@ -21,7 +22,8 @@ struct WeighingSettings {
 enum class LightColour { Unchanged, Yellow, Red, Green };
 
 // What one frame's reading means for the screen.
-struct ReadingOutcome {
+struct ReadingOutcome
+{
     QString stabilityText;
     LightColour largeLights = LightColour::Unchanged;
     bool sourceLightsOff = false;

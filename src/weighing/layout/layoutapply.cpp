@@ -26,17 +26,21 @@ const char *const kFontStyle = "storedFontStyle";
 
 constexpr qint32 kWindowText = qint32(0x80000008u);
 
-bool isPosition(const QString &p) {
+bool isPosition(const QString &p)
+{
     return p == Left || p == Top || p == Height || p == Width || p == FontSize || p == FontStyle;
 }
-bool isColour(const QString &p) {
+bool isColour(const QString &p)
+{
     return p == FontColour || p == FillColour;
 }
-bool isFont(const QString &p) {
+bool isFont(const QString &p)
+{
     return p == FontName || p == FontSize || p == FontColour || p == FontStyle;
 }
 
-void assignFont(const LayoutTarget &t, const WorkingFont &f) {
+void assignFont(const LayoutTarget &t, const WorkingFont &f)
+{
     if (!ControlKinds::has(t.kind, FontName))
         return;
     QFont font = f.font;
@@ -49,7 +53,8 @@ void assignFont(const LayoutTarget &t, const WorkingFont &f) {
     t.widget->setProperty(kFontStyle, f.styleBits);
 }
 
-void setFlag(const LayoutTarget &t, const char *setterName, const QString &property, bool on) {
+void setFlag(const LayoutTarget &t, const char *setterName, const QString &property, bool on)
+{
     if (ControlKinds::has(t.kind, property))
         SetEnumPropByName(t.widget, QLatin1String(setterName), on ? 1 : 0);
 }
@@ -58,14 +63,16 @@ void setFlag(const LayoutTarget &t, const char *setterName, const QString &prope
 
 WorkingFont::WorkingFont() : font(QStringLiteral("MS Sans Serif"), 11), colour(kWindowText) {}
 
-QString conversionError(const QString &property, const QString &value) {
+QString conversionError(const QString &property, const QString &value)
+{
     const bool bad =
         (isPosition(property) && !parseInteger(value)) || (isColour(property) && !parseColour(value));
     return bad ? QStringLiteral("'%1' 不是有效的整数值").arg(value) : QString();
 }
 
 void applyValue(const LayoutTarget &t, const QString &property, const QString &value, WorkingFont &font,
-                const Options &options) {
+                const Options &options)
+{
     QWidget *w = t.widget;
     if (property == Left) {
         w->move(*parseInteger(value), w->y());
@@ -110,7 +117,8 @@ void applyValue(const LayoutTarget &t, const QString &property, const QString &v
 }
 
 QString applyRows(const LayoutTarget &target, const QList<Row> &rows, WorkingFont &font,
-                  const Options &options) {
+                  const Options &options)
+{
     for (const Row &row : rows) {
         if (const QString error = conversionError(row.property, row.value); !error.isEmpty())
             return error;
@@ -121,7 +129,8 @@ QString applyRows(const LayoutTarget &target, const QList<Row> &rows, WorkingFon
 }
 
 Outcome applyIni(const QList<LayoutTarget> &targets, const IniLayout &ini, const Considered &considered,
-                 const Options &options) {
+                 const Options &options)
+{
     // Every key is read with its default, in this order; the height is set last, as the screen always did.
     static const QStringList kKeys{Caption,    Left,      Top,        Height,  Width,    FontName,   FontSize,
                                    FontColour, FontStyle, FillColour, Enabled, ReadOnly, Transparent};
@@ -153,7 +162,8 @@ Outcome applyIni(const QList<LayoutTarget> &targets, const IniLayout &ini, const
 }
 
 Outcome applyTable(const QList<LayoutTarget> &targets, QSqlQuery &visibleQuery, QSqlQuery &rowsQuery,
-                   QProgressBar *progress, const Considered &considered, const Options &options) {
+                   QProgressBar *progress, const Considered &considered, const Options &options)
+{
     Outcome outcome;
     if (progress)
         progress->setMaximum(int(targets.size()));
@@ -193,12 +203,14 @@ Outcome applyTable(const QList<LayoutTarget> &targets, QSqlQuery &visibleQuery, 
 
 namespace {
 
-qint32 designedColour(const LayoutTarget &t, const char *key, qint32 designed) {
+qint32 designedColour(const LayoutTarget &t, const char *key, qint32 designed)
+{
     const QVariant stored = t.widget->property(key);
     return stored.isValid() ? stored.toInt() : designed;
 }
 
-QString captionOf(const QWidget *w) {
+QString captionOf(const QWidget *w)
+{
     if (auto *label = qobject_cast<const QLabel *>(w))
         return label->text();
     if (auto *button = qobject_cast<const QAbstractButton *>(w))
@@ -208,7 +220,8 @@ QString captionOf(const QWidget *w) {
     return {};
 }
 
-bool readOnlyOf(const QWidget *w) {
+bool readOnlyOf(const QWidget *w)
+{
     if (auto *edit = qobject_cast<const QLineEdit *>(w))
         return edit->isReadOnly();
     if (auto *text = qobject_cast<const QTextEdit *>(w))
@@ -218,7 +231,8 @@ bool readOnlyOf(const QWidget *w) {
 
 } // namespace
 
-Snapshot snapshot(const LayoutTarget &t) {
+Snapshot snapshot(const LayoutTarget &t)
+{
     const QWidget *w = t.widget;
     const QFont font = w->font();
     const int designedStyle = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |

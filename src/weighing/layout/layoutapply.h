@@ -19,7 +19,8 @@ namespace LayoutApply {
 // What one call works with across its controls. The INI layout starts it afresh for every control (each
 // key is read with its default); the table layout keeps it, so a font name one control's rows set reaches
 // the next control that has font rows of its own.
-struct WorkingFont {
+struct WorkingFont
+{
     WorkingFont();
     QFont font;
     qint32 colour;
@@ -27,7 +28,8 @@ struct WorkingFont {
 };
 
 // How a twin of the routines differs.
-struct Options {
+struct Options
+{
     // 透明 "false" clears transparency (the screen's table layout); otherwise only "true" acts.
     bool transparentFalseClears = true;
     // 可视 rows show and hide (the designer's synchronisation); otherwise 可视 is read before the rows.
@@ -45,7 +47,8 @@ QString conversionError(const QString &property, const QString &value);
 void applyValue(const LayoutTarget &target, const QString &property, const QString &value, WorkingFont &font,
                 const Options &options);
 
-struct Outcome {
+struct Outcome
+{
     // One conversion error per control that was passed by for a value that is no integer.
     QStringList conversionErrors;
     // dict_sx could not be read: the controls from there on keep their state. A failure of the data-set
@@ -69,7 +72,8 @@ QString applyRows(const LayoutTarget &target, const QList<LayoutStore::Row> &row
 
 // The control's present layout as stored values (left, top, height, width, font, colours, flags), with the
 // colours and font style kept as they were last applied, so a writer stores back what it read.
-struct Snapshot {
+struct Snapshot
+{
     QString left, top, height, width;
     QString fontName, fontSize, fontColour, fontStyle;
     QString fillColour;

@@ -8,7 +8,8 @@ namespace {
 using K = ControlKind;
 } // namespace
 
-const QList<LayoutControl> &weighingScreenControls() {
+const QList<LayoutControl> &weighingScreenControls()
+{
     static const QList<LayoutControl> list{
         {"suiToolBar1", K::SkinnedToolBar},
         {"ToolButton5", K::ToolButton},
@@ -329,7 +330,8 @@ const QList<LayoutControl> &weighingScreenControls() {
     return list;
 }
 
-QList<LayoutTarget> findLayoutTargets(QWidget *form, const QList<LayoutControl> &list) {
+QList<LayoutTarget> findLayoutTargets(QWidget *form, const QList<LayoutControl> &list)
+{
     QList<LayoutTarget> targets;
     for (const LayoutControl &c : list) {
         if (QWidget *w = form->objectName() == c.name ? form : form->findChild<QWidget *>(c.name))
@@ -340,11 +342,13 @@ QList<LayoutTarget> findLayoutTargets(QWidget *form, const QList<LayoutControl> 
 
 namespace ControlKinds {
 
-bool keepsDesign(ControlKind kind) {
+bool keepsDesign(ControlKind kind)
+{
     return kind == K::SpeedButton || kind == K::ToolButton || kind == K::SkinnedToolBar;
 }
 
-bool readsTable(ControlKind kind) {
+bool readsTable(ControlKind kind)
+{
     switch (kind) {
     case K::ToolButton:
     case K::SkinnedGrid:
@@ -365,7 +369,8 @@ bool readsTable(ControlKind kind) {
     }
 }
 
-bool has(ControlKind kind, const QString &property) {
+bool has(ControlKind kind, const QString &property)
+{
     using namespace LayoutStore;
     if (property == Visible || property == Left || property == Top || property == Height ||
         property == Width || property == Enabled)
@@ -387,7 +392,8 @@ bool has(ControlKind kind, const QString &property) {
     return false;
 }
 
-qint32 designedFill(ControlKind kind) {
+qint32 designedFill(ControlKind kind)
+{
     // clWindow for what one types into or lists, clBtnFace for the rest.
     switch (kind) {
     case K::Edit:
@@ -404,7 +410,8 @@ qint32 designedFill(ControlKind kind) {
     }
 }
 
-QString category(ControlKind kind) {
+QString category(ControlKind kind)
+{
     switch (kind) {
     case K::Label:
         return QStringLiteral("标签");

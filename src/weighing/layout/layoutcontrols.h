@@ -32,7 +32,8 @@ enum class ControlKind {
     ListBox,
 };
 
-struct LayoutControl {
+struct LayoutControl
+{
     QString name;
     ControlKind kind;
 };
@@ -43,7 +44,8 @@ struct LayoutControl {
 const QList<LayoutControl> &weighingScreenControls();
 
 // A control of the list found on a form.
-struct LayoutTarget {
+struct LayoutTarget
+{
     QString name;
     ControlKind kind;
     QWidget *widget;

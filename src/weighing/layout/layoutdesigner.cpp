@@ -39,7 +39,8 @@ const QList<LayoutControl> kOwnControls = {{QStringLiteral("suiPanel6"), Control
                                            {kButton1, ControlKind::Button},
                                            {kButton2, ControlKind::Button}};
 
-bool hooked(const LayoutTarget &t) {
+bool hooked(const LayoutTarget &t)
+{
     using K = ControlKind;
     if (t.name == kButton1 || t.name == kButton2)
         return false;
@@ -65,7 +66,8 @@ bool hooked(const LayoutTarget &t) {
 } // namespace
 
 LayoutDesigner::LayoutDesigner(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmweight_check_bf>()) {
+    : QDialog(parent), ui(std::make_unique<Ui::Tfmweight_check_bf>())
+{
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmweight_check_des"));
     setWindowTitle(QStringLiteral("Ponderix"));
@@ -161,7 +163,8 @@ LayoutDesigner::LayoutDesigner(QWidget *parent)
 
 LayoutDesigner::~LayoutDesigner() = default;
 
-void LayoutDesigner::setUpDesigner() {
+void LayoutDesigner::setUpDesigner()
+{
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (Shared().ScaleCount == QLatin1String("1"))
         ui->suiPanel13->hide();
@@ -180,7 +183,8 @@ void LayoutDesigner::setUpDesigner() {
     QGuiApplication::restoreOverrideCursor();
 }
 
-void LayoutDesigner::hookControls() {
+void LayoutDesigner::hookControls()
+{
     for (const LayoutTarget &t : std::as_const(m_targets)) {
         if (!hooked(t))
             continue;
@@ -196,7 +200,8 @@ void LayoutDesigner::hookControls() {
     }
 }
 
-bool LayoutDesigner::eventFilter(QObject *watched, QEvent *event) {
+bool LayoutDesigner::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -228,7 +233,8 @@ bool LayoutDesigner::eventFilter(QObject *watched, QEvent *event) {
     }
 }
 
-const LayoutTarget *LayoutDesigner::target(const QString &name) const {
+const LayoutTarget *LayoutDesigner::target(const QString &name) const
+{
     for (const LayoutTarget &t : m_targets) {
         if (t.name == name)
             return &t;
@@ -236,22 +242,26 @@ const LayoutTarget *LayoutDesigner::target(const QString &name) const {
     return nullptr;
 }
 
-QString LayoutDesigner::selectedName() const {
+QString LayoutDesigner::selectedName() const
+{
     return m_lb_bc->text();
 }
 
-const LayoutTarget *LayoutDesigner::selected() const {
+const LayoutTarget *LayoutDesigner::selected() const
+{
     const QString name = selectedName();
     return name == kButton1 || name == kButton2 ? nullptr : target(name);
 }
 
-void LayoutDesigner::showIniError(const QString &error) {
+void LayoutDesigner::showIniError(const QString &error)
+{
     if (!error.isEmpty())
         MessageLayer::show(this, QStringLiteral("信息提示"), error, MessageLayer::Icon::Warning,
                            QMessageBox::Yes);
 }
 
-void LayoutDesigner::SelectDesignControl(QWidget *control, const QPoint &pos) {
+void LayoutDesigner::SelectDesignControl(QWidget *control, const QPoint &pos)
+{
     m_pressed = pos;
     m_dragging = true;
     m_lb_bc->setText(control->objectName());
@@ -283,18 +293,21 @@ void LayoutDesigner::SelectDesignControl(QWidget *control, const QPoint &pos) {
     listRows();
 }
 
-void LayoutDesigner::DragDesignControl(QWidget *control, const QPoint &pos) {
+void LayoutDesigner::DragDesignControl(QWidget *control, const QPoint &pos)
+{
     if (m_dragging)
         control->move(control->x() + pos.x() - m_pressed.x(), control->y() + pos.y() - m_pressed.y());
 }
 
-void LayoutDesigner::DropDesignControl(QWidget *control) {
+void LayoutDesigner::DropDesignControl(QWidget *control)
+{
     m_dragging = false;
     storeRows({{Left, QString::number(control->x())}, {Top, QString::number(control->y())}});
     listRows();
 }
 
-void LayoutDesigner::storeRows(const QList<QPair<QString, QString>> &values) {
+void LayoutDesigner::storeRows(const QList<QPair<QString, QString>> &values)
+{
     const LayoutTarget *t = selected();
     if (!t)
         return;
@@ -306,7 +319,8 @@ void LayoutDesigner::storeRows(const QList<QPair<QString, QString>> &values) {
     showIniError(error);
 }
 
-void LayoutDesigner::listRows() {
+void LayoutDesigner::listRows()
+{
     m_grid->setRowCount(0);
     const LayoutTarget *t = selected();
     if (!t)
@@ -321,12 +335,14 @@ void LayoutDesigner::listRows() {
     }
 }
 
-void LayoutDesigner::editPropertyValue() {
+void LayoutDesigner::editPropertyValue()
+{
     if (QTableWidgetItem *value = m_grid->item(m_grid->currentRow(), 1))
         m_grid->editItem(value);
 }
 
-void LayoutDesigner::storePropertyOnEnter(int key) {
+void LayoutDesigner::storePropertyOnEnter(int key)
+{
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
     const int row = m_grid->currentRow();
@@ -345,7 +361,8 @@ void LayoutDesigner::storePropertyOnEnter(int key) {
     SyncControlLayout();
 }
 
-void LayoutDesigner::SyncControlLayout() {
+void LayoutDesigner::SyncControlLayout()
+{
     const LayoutTarget *t = selected();
     if (!t)
         return;
@@ -370,7 +387,8 @@ void LayoutDesigner::SyncControlLayout() {
         showIniError(error);
 }
 
-void LayoutDesigner::hide(const QString &name) {
+void LayoutDesigner::hide(const QString &name)
+{
     DesignerStore::updateRow({name, Visible, boolText(false)});
     QString error;
     if (!DesignerStore::writeIni({{name, Visible, boolText(false)}}, &error))
@@ -378,7 +396,8 @@ void LayoutDesigner::hide(const QString &name) {
     SyncControlLayout();
 }
 
-void LayoutDesigner::hideSelectedControl() {
+void LayoutDesigner::hideSelectedControl()
+{
     const QString name = selectedName();
     // The weight panels and the 1# display stay: without them the screen cannot weigh.
     if (name == QLatin1String("suiPanel3") ||
@@ -386,12 +405,14 @@ void LayoutDesigner::hideSelectedControl() {
         hide(name);
 }
 
-void LayoutDesigner::togglePropertyPanel() {
+void LayoutDesigner::togglePropertyPanel()
+{
     ui->suiPanel4->setVisible(!ui->suiPanel4->isVisible());
     ui->suiPanel4->raise();
 }
 
-void LayoutDesigner::toggleHiddenControls() {
+void LayoutDesigner::toggleHiddenControls()
+{
     m_hiddenList->clear();
     m_hiddenPanel->setVisible(!m_hiddenPanel->isVisible());
     m_hiddenPanel->raise();
@@ -402,7 +423,8 @@ void LayoutDesigner::toggleHiddenControls() {
     }
 }
 
-void LayoutDesigner::restoreChosenControls() {
+void LayoutDesigner::restoreChosenControls()
+{
     const QList<QListWidgetItem *> chosen = m_hiddenList->selectedItems();
     if (chosen.isEmpty()) {
         MessageLayer::show(this, QStringLiteral("信息提示"), QStringLiteral("请选择控件名称!"),
@@ -429,7 +451,8 @@ void LayoutDesigner::restoreChosenControls() {
     showIniError(error);
 }
 
-void LayoutDesigner::setSelectedFont() {
+void LayoutDesigner::setSelectedFont()
+{
     const std::optional<QFont> font = chooseFont(m_lastFont);
     const LayoutTarget *t = selected();
     if (!font || !t)
@@ -445,7 +468,8 @@ void LayoutDesigner::setSelectedFont() {
     listRows();
 }
 
-void LayoutDesigner::setSelectedFillColour() {
+void LayoutDesigner::setSelectedFillColour()
+{
     const LayoutTarget *t = selected();
     if (!t)
         return;
@@ -458,15 +482,18 @@ void LayoutDesigner::setSelectedFillColour() {
     listRows();
 }
 
-void LayoutDesigner::bringListToFront() {
+void LayoutDesigner::bringListToFront()
+{
     ui->suiDBGrid21->raise();
 }
 
-void LayoutDesigner::sendListToBack() {
+void LayoutDesigner::sendListToBack()
+{
     ui->suiDBGrid21->lower();
 }
 
-void LayoutDesigner::ApplyIniLayout() {
+void LayoutDesigner::ApplyIniLayout()
+{
     LayoutStore::IniLayout ini;
     QString error;
     if (!ini.load(&error)) {
@@ -483,7 +510,8 @@ void LayoutDesigner::ApplyIniLayout() {
         MessageLayer::showMessage(this, e);
 }
 
-void LayoutDesigner::ApplyTableLayout() {
+void LayoutDesigner::ApplyTableLayout()
+{
     LayoutApply::Options options;
     options.transparentFalseClears = false;
     const LayoutApply::Outcome outcome = LayoutApply::applyTable(
@@ -495,7 +523,8 @@ void LayoutDesigner::ApplyTableLayout() {
         MessageLayer::showMessage(this, outcome.databaseError);
 }
 
-int ShowLayoutDesigner(QWidget *parent) {
+int ShowLayoutDesigner(QWidget *parent)
+{
     LayoutDesigner form(parent);
     return ModalRunner::run(form);
 }

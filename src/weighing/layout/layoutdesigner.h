@@ -25,7 +25,8 @@ class Tfmweight_check_bf;
 // The layout designer: its own copy of the weighing screen's controls under the same names, which the
 // supervisor drags, hides, brings back and gives fonts, fill colours and any stored property. Every change
 // goes at once into dict_sx and the station's kjsz.ini; the screen shows it when it is next opened.
-class LayoutDesigner : public QDialog {
+class LayoutDesigner : public QDialog
+{
     Q_OBJECT
 public:
     explicit LayoutDesigner(QWidget *parent = nullptr);
@@ -43,17 +44,17 @@ public:
     void ApplyIniLayout();
     void ApplyTableLayout();
 
-    void toggleHiddenControls(); // 新增控件: the list of hidden controls
-    void hideSelectedControl(); // 删除控件
-    void togglePropertyPanel(); // 属性设置: the property panel
-    void setSelectedFont();     // 设置字体
-    void setSelectedFillColour();     // 设置底色
+    void toggleHiddenControls();  // 新增控件: the list of hidden controls
+    void hideSelectedControl();   // 删除控件
+    void togglePropertyPanel();   // 属性设置: the property panel
+    void setSelectedFont();       // 设置字体
+    void setSelectedFillColour(); // 设置底色
     void editPropertyValue();
     // Enter in the property grid stores the current row.
     void storePropertyOnEnter(int key);
     void restoreChosenControls();
     void bringListToFront(); // 最前面
-    void sendListToBack(); // 最后面
+    void sendListToBack();   // 最后面
 
     QString selectedName() const;
     QList<LayoutTarget> targets() const { return m_targets; }

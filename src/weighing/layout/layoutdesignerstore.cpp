@@ -10,7 +10,8 @@ namespace DesignerStore {
 
 using LayoutStore::Row;
 
-std::optional<bool> hasRow(const QString &control, const QString &property) {
+std::optional<bool> hasRow(const QString &control, const QString &property)
+{
     bool failed = false;
     const std::optional<QString> value = LayoutStore::tableValue(DM().adqRead(), control, property, &failed);
     if (failed)
@@ -18,17 +19,20 @@ std::optional<bool> hasRow(const QString &control, const QString &property) {
     return value.has_value();
 }
 
-bool insertRow(const Row &row) {
+bool insertRow(const Row &row)
+{
     const BoundStatement s = LayoutStore::Statements::insert(row);
     return ExecSQLStr(s.sql, s.binds);
 }
 
-bool updateRow(const Row &row) {
+bool updateRow(const Row &row)
+{
     const BoundStatement s = LayoutStore::Statements::update(row);
     return ExecSQLStr(s.sql, s.binds);
 }
 
-bool updateOrInsert(const Row &row, QString *error) {
+bool updateOrInsert(const Row &row, QString *error)
+{
     const std::optional<bool> exists = hasRow(row.control, row.property);
     if (!exists)
         return false;
@@ -37,7 +41,8 @@ bool updateOrInsert(const Row &row, QString *error) {
     return updateRow(row) && writeIni({row}, error);
 }
 
-bool writeIni(const QList<Row> &rows, QString *error) {
+bool writeIni(const QList<Row> &rows, QString *error)
+{
     LayoutStore::IniLayout ini;
     if (!ini.load(error))
         return false;
@@ -46,7 +51,8 @@ bool writeIni(const QList<Row> &rows, QString *error) {
     return ini.save(error);
 }
 
-std::optional<QList<HiddenControl>> hiddenControls() {
+std::optional<QList<HiddenControl>> hiddenControls()
+{
     QSqlQuery &query = DM().adqRead();
     const BoundStatement s = LayoutStore::Statements::hiddenControls();
     if (OpenQueryShowError(query, s.sql, s.binds))
@@ -61,7 +67,8 @@ std::optional<QList<HiddenControl>> hiddenControls() {
     return list;
 }
 
-QString fitToPlaces(const QString &text, int places) {
+QString fitToPlaces(const QString &text, int places)
+{
     QString fitted;
     int used = 0;
     for (int i = 0; i < text.size(); ++i) {
@@ -77,7 +84,8 @@ QString fitToPlaces(const QString &text, int places) {
     return fitted + QString(places - used, QLatin1Char(' '));
 }
 
-QString hiddenLine(const HiddenControl &c) {
+QString hiddenLine(const HiddenControl &c)
+{
     return fitToPlaces(c.name, 26) + QLatin1Char('|') + fitToPlaces(c.mc, 15) + QLatin1Char('|') +
            fitToPlaces(c.lb, 8);
 }

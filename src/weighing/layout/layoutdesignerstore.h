@@ -23,7 +23,8 @@ bool updateOrInsert(const LayoutStore::Row &row, QString *error);
 // written over; false with the message then, and when it cannot be written.
 bool writeIni(const QList<LayoutStore::Row> &rows, QString *error);
 
-struct HiddenControl {
+struct HiddenControl
+{
     QString name; // 控件名称
     QString mc;
     QString lb;

@@ -19,13 +19,15 @@ const QString kFace = QStringLiteral("宋体");
 constexpr int kDesignedPoints = 9;
 
 // The two live weights are red on black in the design (a style sheet the stores cannot read back).
-bool isWeightDisplay(const QString &name) {
+bool isWeightDisplay(const QString &name)
+{
     return name == QLatin1String("Edit14") || name == QLatin1String("Edit17");
 }
 
 } // namespace
 
-QList<Row> designedRows(bool forTable) {
+QList<Row> designedRows(bool forTable)
+{
     QDialog form;
     Ui::Tfmweight_check_bf ui;
     ui.setupUi(&form);
@@ -60,7 +62,8 @@ QList<Row> designedRows(bool forTable) {
     return rows;
 }
 
-QByteArray designedIni() {
+QByteArray designedIni()
+{
     QString text;
     QString section;
     for (const Row &row : designedRows(false)) {

@@ -38,7 +38,8 @@ std::optional<SerialLineSettings> parseProtocl(const QString &protocl)
 
     SerialLineSettings s;
     s.baudRate = baud;
-    static const struct {
+    static const struct
+    {
         const char *name;
         QSerialPort::Parity parity;
     } parities[] = {{"None", QSerialPort::NoParity},
@@ -122,15 +123,17 @@ bool byteField(QWidget *parent, const QString &text, uint8_t &out)
 } // namespace
 
 bool savePortFields(QWidget *parent, const PortParameterFields &fields, ScalePortSettings &port1,
-                  const std::function<bool()> &writePortSettings)
+                    const std::function<bool()> &writePortSettings)
 {
     ScalePortSettings s = port1;
     s.Port = fields.Port.trimmed();
     s.Protocl = ProtoclText{fields.Baud, fields.Parity, fields.DataBits, fields.StopBits}.join();
     s.TimeOut = fields.TimeOut;
-    if (!byteField(parent, fields.ReadNum, s.ReadNum) || !byteField(parent, fields.ReceiveNumber, s.ReceiveNumber)
-        || !byteField(parent, fields.StartTag, s.StartTag) || !byteField(parent, fields.SpaceNumber, s.SpaceNumber)
-        || !byteField(parent, fields.ValidNumber, s.ValidNumber))
+    if (!byteField(parent, fields.ReadNum, s.ReadNum) ||
+        !byteField(parent, fields.ReceiveNumber, s.ReceiveNumber) ||
+        !byteField(parent, fields.StartTag, s.StartTag) ||
+        !byteField(parent, fields.SpaceNumber, s.SpaceNumber) ||
+        !byteField(parent, fields.ValidNumber, s.ValidNumber))
         return false;
     s.Serial = fields.normalOrder;
     s.StoreFormat = fields.ascii ? 0 : 1;

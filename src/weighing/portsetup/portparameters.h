@@ -12,7 +12,8 @@
 class QWidget;
 
 // "baud,parity,data bits,stop bits" as the indicator settings keep it.
-struct ProtoclText {
+struct ProtoclText
+{
     QString baud;
     QString parity;
     QString dataBits;
@@ -40,7 +41,8 @@ bool openPort(SerialTransport &port, const ScalePortSettings &settings, const Se
 QByteArray wakeUpCommand();
 
 // The screen's hidden port controls for one indicator, as the screen shows them.
-struct PortParameterFields {
+struct PortParameterFields
+{
     QString Port;
     QString Baud;
     QString Parity;
@@ -61,7 +63,7 @@ struct PortParameterFields {
 // 保存参数: the 1# fields into `port1`, then `writePortSettings` (the data module's). A field that holds
 // no integer is shown as an error and nothing is changed or written. False when nothing was written.
 bool savePortFields(QWidget *parent, const PortParameterFields &fields, ScalePortSettings &port1,
-                  const std::function<bool()> &writePortSettings);
+                    const std::function<bool()> &writePortSettings);
 
 // Reads [PortParams] of an indicator parameter file into `port1`; missing keys (or a missing file) get
 // the defaults of an unknown indicator. False when the file does not exist.

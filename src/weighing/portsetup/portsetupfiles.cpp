@@ -9,7 +9,8 @@
 
 namespace CommSetupFiles {
 
-QStringList detailedModelFiles() {
+QStringList detailedModelFiles()
+{
     return {QStringLiteral("耀华3190A1A9D9.Pam"),
             QStringLiteral("耀华3190D2+.Pam"),
             QStringLiteral("耀华3190A9（D9）.Pam"),
@@ -29,7 +30,8 @@ QStringList detailedModelFiles() {
             QStringLiteral("托利多8142.Pam")};
 }
 
-QStringList simpleModels() {
+QStringList simpleModels()
+{
     return {QStringLiteral("耀华3YH-T3（DB2，1（T），2（G））"),
             QStringLiteral("耀华3190"),
             QStringLiteral("耀华3190A1A9D9"),
@@ -38,7 +40,8 @@ QStringList simpleModels() {
             QStringLiteral("耀华3190D6（DB15，7（T），8（G））")};
 }
 
-QString parameterFilePath(const QString &fileName) {
+QString parameterFilePath(const QString &fileName)
+{
     return ProgramFolder::filePath(QStringLiteral("PortParams\\") + fileName);
 }
 
@@ -48,7 +51,8 @@ const QString kSection = QStringLiteral("PortParams");
 
 // A key that is present but reads as no integer: the profile routines would quietly use the default,
 // which turns a typing slip in a model file into a wrong frame format.
-bool isBrokenNumber(const IniFile &ini, const QString &key) {
+bool isBrokenNumber(const IniFile &ini, const QString &key)
+{
     if (!ini.valueExists(kSection, key))
         return false;
     return ini.readInteger(kSection, key, INT_MIN) == INT_MIN &&
@@ -58,7 +62,8 @@ bool isBrokenNumber(const IniFile &ini, const QString &key) {
 } // namespace
 
 bool loadParameterFile(QWidget *parent, const QString &path, ScalePortSettings &port,
-                       const QString &protoclDefault) {
+                       const QString &protoclDefault)
+{
     // No file at all reads as an empty one: every key gets its default.
     const QString source = path.isEmpty() ? QStringLiteral("/dev/null") : path;
     const IniFile ini(source);

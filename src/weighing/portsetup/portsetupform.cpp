@@ -13,7 +13,8 @@
 
 PortSetupForm::PortSetupForm(QWidget *parent) : PortSetupForm(parent, true) {}
 
-PortSetupForm::PortSetupForm(QWidget *parent, bool runFormCreate) : QDialog(parent), ui(new Ui::Tcomsetupfrm) {
+PortSetupForm::PortSetupForm(QWidget *parent, bool runFormCreate) : QDialog(parent), ui(new Ui::Tcomsetupfrm)
+{
     ui->setupUi(this);
     connect(ui->ForwardBtn, &QToolButton::clicked, this, [this] { importParameters(); });
     connect(ui->StopBtn, &QToolButton::clicked, this, [this] { saveParameters(); });
@@ -25,17 +26,21 @@ PortSetupForm::PortSetupForm(QWidget *parent, bool runFormCreate) : QDialog(pare
     connect(ui->cb_ybbh2, &QComboBox::activated, this, &PortSetupForm::rematchMeterNumber1);
     connect(&m_transport1, &SerialTransport::chunkReceived, this, &PortSetupForm::receivePort1Data);
     connect(&m_transport2, &SerialTransport::chunkReceived, this, &PortSetupForm::receivePort2Data);
-    connect(&m_transport1, &SerialTransport::dropped, this, [this](const QString &why) { portDropped(1, why); });
-    connect(&m_transport2, &SerialTransport::dropped, this, [this](const QString &why) { portDropped(2, why); });
+    connect(&m_transport1, &SerialTransport::dropped, this,
+            [this](const QString &why) { portDropped(1, why); });
+    connect(&m_transport2, &SerialTransport::dropped, this,
+            [this](const QString &why) { portDropped(2, why); });
     if (runFormCreate)
         loadSettings();
 }
 
-PortSetupForm::~PortSetupForm() {
+PortSetupForm::~PortSetupForm()
+{
     delete ui;
 }
 
-PortSetupForm::Tab PortSetupForm::tab(int indicator) const {
+PortSetupForm::Tab PortSetupForm::tab(int indicator) const
+{
     if (indicator == 2)
         return {ui->PortComboBox2,
                 ui->BaudRateComboBox2,
@@ -83,14 +88,16 @@ PortSetupForm::Tab PortSetupForm::tab(int indicator) const {
             ui->IncomingRichEdit};
 }
 
-ScalePortSettings &PortSetupForm::settings(int indicator) {
+ScalePortSettings &PortSetupForm::settings(int indicator)
+{
     return indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1;
 }
 
 namespace {
 
 // A list box shows a text only when it is one of its items; otherwise nothing is selected.
-void selectItem(QComboBox *box, const QString &text) {
+void selectItem(QComboBox *box, const QString &text)
+{
     if (box->isEditable())
         box->setCurrentText(text);
     else
@@ -99,23 +106,27 @@ void selectItem(QComboBox *box, const QString &text) {
 
 } // namespace
 
-void PortSetupForm::loadSettings() {
+void PortSetupForm::loadSettings()
+{
     indicatorSettingsModule().ReadPortSettings();
     showPortSettings();
     matchTabsToScaleCount();
 }
 
-void PortSetupForm::matchTabsToScaleCount() {
+void PortSetupForm::matchTabsToScaleCount()
+{
     ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheet2),
                                     Shared().ScaleCount != QLatin1String("1"));
 }
 
-void PortSetupForm::showEvent(QShowEvent *event) {
+void PortSetupForm::showEvent(QShowEvent *event)
+{
     QDialog::showEvent(event);
     matchTabsToScaleCount();
 }
 
-void PortSetupForm::showPortSettings() {
+void PortSetupForm::showPortSettings()
+{
     // The meter lists are empty, so the boxes end up empty whatever the file holds.
     const int meter1 = ui->cb_ybbh->findText(indicatorSettingsModule().ScalePort1.gybbh);
     ui->cb_ybbh->setCurrentIndex(meter1);
@@ -137,7 +148,8 @@ void PortSetupForm::showPortSettings() {
     }
 }
 
-void PortSetupForm::showFrameFields(int indicator, const PortParameters::PortParameterFields &fields) {
+void PortSetupForm::showFrameFields(int indicator, const PortParameters::PortParameterFields &fields)
+{
     const Tab t = tab(indicator);
     selectItem(t.baud, fields.Baud);
     selectItem(t.parity, fields.Parity);
@@ -152,7 +164,8 @@ void PortSetupForm::showFrameFields(int indicator, const PortParameters::PortPar
     (fields.normalOrder ? t.normalOrder : t.reverseOrder)->setChecked(true);
 }
 
-PortParameters::PortParameterFields PortSetupForm::fieldsOf(int indicator) const {
+PortParameters::PortParameterFields PortSetupForm::fieldsOf(int indicator) const
+{
     const Tab t = tab(indicator);
     PortParameters::PortParameterFields f;
     f.Port = t.port->currentText();
@@ -171,7 +184,8 @@ PortParameters::PortParameterFields PortSetupForm::fieldsOf(int indicator) const
     return f;
 }
 
-bool PortSetupForm::importParameters() {
+bool PortSetupForm::importParameters()
+{
     ScalePortSettings port1 = indicatorSettingsModule().ScalePort1;
     if (!CommSetupFiles::loadParameterFile(
             this, CommSetupFiles::parameterFilePath(ui->ComboBox1->currentText()), port1))
@@ -181,7 +195,8 @@ bool PortSetupForm::importParameters() {
     return true;
 }
 
-bool PortSetupForm::writeSettings(const ScalePortSettings &port1, const ScalePortSettings &port2) {
+bool PortSetupForm::writeSettings(const ScalePortSettings &port1, const ScalePortSettings &port2)
+{
     IndicatorSettingsModule &dm = indicatorSettingsModule();
     const ScalePortSettings before1 = dm.ScalePort1;
     const ScalePortSettings before2 = dm.ScalePort2;
@@ -197,7 +212,8 @@ bool PortSetupForm::writeSettings(const ScalePortSettings &port1, const ScalePor
     return true;
 }
 
-bool PortSetupForm::saveParameters() {
+bool PortSetupForm::saveParameters()
+{
     ScalePortSettings port1 = indicatorSettingsModule().ScalePort1;
     ScalePortSettings port2 = indicatorSettingsModule().ScalePort2;
     port1.gybbh = ui->cb_ybbh->currentText();
@@ -209,19 +225,23 @@ bool PortSetupForm::saveParameters() {
     return writeSettings(port1, port2);
 }
 
-void PortSetupForm::closeForm() {
+void PortSetupForm::closeForm()
+{
     close();
 }
 
-void PortSetupForm::toggleReceive1() {
+void PortSetupForm::toggleReceive1()
+{
     toggleReceive(1);
 }
 
-void PortSetupForm::toggleReceive2() {
+void PortSetupForm::toggleReceive2()
+{
     toggleReceive(2);
 }
 
-void PortSetupForm::toggleReceive(int indicator) {
+void PortSetupForm::toggleReceive(int indicator)
+{
     const Tab t = tab(indicator);
     ScalePortSettings &s = settings(indicator);
     const ScalePortSettings before = s;
@@ -264,20 +284,24 @@ void PortSetupForm::toggleReceive(int indicator) {
         port.sendBytes(PortParameters::wakeUpCommand());
 }
 
-void PortSetupForm::portDropped(int indicator, const QString &reason) {
+void PortSetupForm::portDropped(int indicator, const QString &reason)
+{
     tab(indicator).receive->setText(kCaptionReceive);
     MessageLayer::error(this, QStringLiteral("错误信息"), QStringLiteral("串口连接中断\n") + reason);
 }
 
-void PortSetupForm::receivePort1Data(const QByteArray &chunk) {
+void PortSetupForm::receivePort1Data(const QByteArray &chunk)
+{
     receive(1, chunk);
 }
 
-void PortSetupForm::receivePort2Data(const QByteArray &chunk) {
+void PortSetupForm::receivePort2Data(const QByteArray &chunk)
+{
     receive(2, chunk);
 }
 
-void PortSetupForm::receive(int indicator, const QByteArray &chunk) {
+void PortSetupForm::receive(int indicator, const QByteArray &chunk)
+{
     const Tab t = tab(indicator);
     ReceiveMonitor &monitor = indicator == 2 ? m_monitor2 : m_monitor1;
     const qsizetype linesBefore = monitor.lines().size();
@@ -294,19 +318,23 @@ void PortSetupForm::receive(int indicator, const QByteArray &chunk) {
         t.value->setText(*result.value);
 }
 
-void PortSetupForm::matchMeterNumber1() {
+void PortSetupForm::matchMeterNumber1()
+{
     ui->cb_ybbh->setCurrentIndex(ui->cb_ybmc->currentIndex());
 }
 
-void PortSetupForm::matchMeterNumber2() {
+void PortSetupForm::matchMeterNumber2()
+{
     ui->cb_ybbh2->setCurrentIndex(ui->cb_ybmc2->currentIndex());
 }
 
-void PortSetupForm::rematchMeterNumber1() {
+void PortSetupForm::rematchMeterNumber1()
+{
     ui->cb_ybbh->setCurrentIndex(ui->cb_ybmc->currentIndex());
 }
 
-void ShowPortSetup(QWidget *parent) {
+void ShowPortSetup(QWidget *parent)
+{
     PortSetupForm form(parent);
     ModalRunner::run(form);
 }

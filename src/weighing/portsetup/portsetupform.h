@@ -2,8 +2,8 @@
 
 #include "frame/scaleportsettings.h"
 #include "platform/serialtransport.h"
-#include "weighing/portsetup/portsetupmonitor.h"
 #include "weighing/portsetup/portparameters.h"
+#include "weighing/portsetup/portsetupmonitor.h"
 
 #include <QDialog>
 
@@ -20,7 +20,8 @@ class QRadioButton;
 
 // 通迅端口设置（详细）: the port and frame settings of indicators 1# and 2#, a model's parameter file
 // for 1#, and a receive test per indicator that shows the bytes received and the value read from them.
-class PortSetupForm : public QDialog {
+class PortSetupForm : public QDialog
+{
     Q_OBJECT
 public:
     explicit PortSetupForm(QWidget *parent = nullptr);
@@ -62,7 +63,8 @@ protected:
     Ui::Tcomsetupfrm *ui;
 
 private:
-    struct Tab {
+    struct Tab
+    {
         QComboBox *port, *baud, *parity, *dataBits, *stopBits;
         QLineEdit *receiveNumber, *startTag, *spaceNumber, *validNumber, *timeOut, *inTime, *outTime,
             *readNum;

@@ -9,7 +9,8 @@ constexpr int kCharacterLineLength = 128;
 
 } // namespace
 
-bool ReceiveMonitor::overflowed() {
+bool ReceiveMonitor::overflowed()
+{
     if (m_lines.size() <= MaximumLines)
         return false;
     m_lines.clear();
@@ -17,7 +18,8 @@ bool ReceiveMonitor::overflowed() {
 }
 
 ReceiveMonitor::Result ReceiveMonitor::receive(const QByteArray &chunk, const FrameFormat &format,
-                                               bool hexadecimal, int decimals) {
+                                               bool hexadecimal, int decimals)
+{
     Result result;
     if (chunk.size() < format.ReceiveNumber)
         return result;

@@ -10,11 +10,13 @@
 
 // The receive test of the port set-up forms: what a received chunk adds to the received-data box and
 // the value parsed from it. Nothing is stored and no stability is counted here.
-class ReceiveMonitor {
+class ReceiveMonitor
+{
 public:
     static constexpr int MaximumLines = 100;
 
-    struct Result {
+    struct Result
+    {
         bool cleared = false;         // the box ran full and was emptied (the form focuses it)
         std::optional<QString> value; // the last value parsed from the chunk, for the "数值：" field
     };

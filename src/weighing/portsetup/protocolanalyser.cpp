@@ -4,7 +4,8 @@ using namespace ProtocolAnalysis;
 
 namespace {
 
-struct Encoding {
+struct Encoding
+{
     const char *hint;
     int order;
     int code;
@@ -19,7 +20,8 @@ constexpr Encoding kEncodings[] = {
     {"串口参数分析成功，BCD 码. 逆序", 1, 1},
 };
 
-QString notPlainNumber(const QString &weight) {
+QString notPlainNumber(const QString &weight)
+{
     return QStringLiteral(
                "输入的仪表重量“%1”不是一个数：请只输入数字和小数点（如 70.15），不要输入正负号、逗号或字母。")
         .arg(weight);
@@ -29,18 +31,21 @@ QString notPlainNumber(const QString &weight) {
 
 ProtocolAnalyser::ProtocolAnalyser(AnalyserPort &port, QObject *parent) : QObject(parent), m_port(port) {}
 
-void ProtocolAnalyser::setHint(const QString &text, bool blink) {
+void ProtocolAnalyser::setHint(const QString &text, bool blink)
+{
     m_hint = text;
     emit hintChanged(text, blink);
 }
 
-void ProtocolAnalyser::clearAccumulations() {
+void ProtocolAnalyser::clearAccumulations()
+{
     m_raw.clear();
     m_hex.clear();
     emit accumulationsChanged();
 }
 
-bool ProtocolAnalyser::ComInit() {
+bool ProtocolAnalyser::ComInit()
+{
     m_port.close();
     m_current = combination(m_comboIndex);
     setHint(QStringLiteral("baudrate:%1,parity:%2,stopbits:%3,Bytesize:%4")
@@ -54,7 +59,8 @@ bool ProtocolAnalyser::ComInit() {
     return false;
 }
 
-void ProtocolAnalyser::startPortTest() {
+void ProtocolAnalyser::startPortTest()
+{
     m_analysing = false;
     m_testDisplay = false;
     m_dataReceived = false;
@@ -65,7 +71,8 @@ void ProtocolAnalyser::startPortTest() {
         setHint(QStringLiteral("COM%1:测试中").arg(m_portUnderTest));
 }
 
-void ProtocolAnalyser::listenTick() {
+void ProtocolAnalyser::listenTick()
+{
     if (!m_listening)
         return;
     if (m_dataReceived) {
@@ -88,7 +95,8 @@ void ProtocolAnalyser::listenTick() {
     setHint(QStringLiteral("没有接受到数据，请检查串口连线再试"), true);
 }
 
-bool ProtocolAnalyser::startParameterSearch(const QString &weight) {
+bool ProtocolAnalyser::startParameterSearch(const QString &weight)
+{
     clearAccumulations();
     if (!m_portFound) {
         emit notice(QStringLiteral("请先点击[测试端口号]按钮,端口检测成功后再检测通讯参数"));
@@ -111,7 +119,8 @@ bool ProtocolAnalyser::startParameterSearch(const QString &weight) {
     return true;
 }
 
-void ProtocolAnalyser::nextCombination() {
+void ProtocolAnalyser::nextCombination()
+{
     m_stallTicks = 0;
     for (;;) {
         ++m_comboIndex;
@@ -125,7 +134,8 @@ void ProtocolAnalyser::nextCombination() {
     }
 }
 
-void ProtocolAnalyser::searchFailed() {
+void ProtocolAnalyser::searchFailed()
+{
     m_comboIndex = 0;
     ComInit();
     m_analysing = false;
@@ -134,7 +144,8 @@ void ProtocolAnalyser::searchFailed() {
     setHint(QStringLiteral("分析失败，请确定输入的重量是否与仪表的显示值完全一致"), true);
 }
 
-void ProtocolAnalyser::parameterStep() {
+void ProtocolAnalyser::parameterStep()
+{
     const QStringList candidates = candidateTexts(m_weight);
     int found = -1;
     for (int i = 0; i < candidates.size() && found < 0; ++i) {
@@ -161,7 +172,8 @@ void ProtocolAnalyser::parameterStep() {
     emit parametersChanged();
 }
 
-void ProtocolAnalyser::monitorTick() {
+void ProtocolAnalyser::monitorTick()
+{
     // The search is watched from its first combination on: a line that stays silent must not hold it.
     if (!m_analysing || m_paramsFound || !m_portFound)
         return;
@@ -179,7 +191,8 @@ void ProtocolAnalyser::monitorTick() {
     emit parametersChanged();
 }
 
-bool ProtocolAnalyser::startFormatAnalysis(const QString &weight) {
+bool ProtocolAnalyser::startFormatAnalysis(const QString &weight)
+{
     if (!m_paramsFound) {
         emit notice(QStringLiteral("请先点击[通讯参数分析]按钮,通讯参数检测成功后再检测数据格式"));
         return false;
@@ -197,20 +210,23 @@ bool ProtocolAnalyser::startFormatAnalysis(const QString &weight) {
     return true;
 }
 
-void ProtocolAnalyser::formatStep() {
+void ProtocolAnalyser::formatStep()
+{
     const QString candidate = candidateTexts(m_weight).value(m_encodingIndex);
     // The analysis reads the start byte at the front: the bytes before the first frame's start go.
-    const int first = m_encodingIndex < 4 ? int(m_raw.indexOf(candidate.toLatin1()))
-                                          : int(m_hex.indexOf(candidate)) / 3;
+    const int first =
+        m_encodingIndex < 4 ? int(m_raw.indexOf(candidate.toLatin1())) : int(m_hex.indexOf(candidate)) / 3;
     const int second = m_encodingIndex < 4 ? int(m_raw.indexOf(candidate.toLatin1(), first + 1))
                                            : int(m_hex.indexOf(candidate, 3 * first + 4)) / 3;
     const int from = first >= 0 && second > first ? frameStartOffset(m_raw, second - first) : 0;
     const QByteArray raw = m_raw.mid(from);
-    const FrameAnalysis result = m_encodingIndex < 4 ? analyseAscii(candidate.toLatin1(), m_encodingIndex, raw)
-                                                     : analysePacked(candidate, hexText(raw));
+    const FrameAnalysis result = m_encodingIndex < 4
+                                     ? analyseAscii(candidate.toLatin1(), m_encodingIndex, raw)
+                                     : analysePacked(candidate, hexText(raw));
     // Reads come as the bytes arrive, a few bytes each on a fast poll: where the weight shows up twice
     // but the bytes around it are not all in yet, the analysis waits a few more reads.
-    const int sightings = m_encodingIndex < 4 ? int(m_raw.count(candidate.toLatin1())) : int(m_hex.count(candidate));
+    const int sightings =
+        m_encodingIndex < 4 ? int(m_raw.count(candidate.toLatin1())) : int(m_hex.count(candidate));
     if (!result.ok && sightings >= 2 && m_chunkCount < MaxFormatChunks)
         return;
     m_frame = result;
@@ -228,7 +244,8 @@ void ProtocolAnalyser::formatStep() {
     m_chunkCount = 1;
 }
 
-void ProtocolAnalyser::receive(const QByteArray &chunk) {
+void ProtocolAnalyser::receive(const QByteArray &chunk)
+{
     if (chunk.isEmpty())
         return;
     m_dataReceived = true;
@@ -263,7 +280,8 @@ void ProtocolAnalyser::receive(const QByteArray &chunk) {
     }
 }
 
-void ProtocolAnalyser::startLiveTest(int readIntervalMs, int decimals) {
+void ProtocolAnalyser::startLiveTest(int readIntervalMs, int decimals)
+{
     m_port.setReadInterval(readIntervalMs);
     m_port.close();
     if (!m_port.open(m_portUnderTest, m_current))
@@ -272,7 +290,8 @@ void ProtocolAnalyser::startLiveTest(int readIntervalMs, int decimals) {
     m_testDisplay = true;
 }
 
-void ProtocolAnalyser::stopTest() {
+void ProtocolAnalyser::stopTest()
+{
     const bool running = m_listening || m_analysing || m_testDisplay;
     m_testDisplay = false;
     m_listening = false;
@@ -283,13 +302,15 @@ void ProtocolAnalyser::stopTest() {
         setHint(QStringLiteral("分析测试已停止"));
 }
 
-void ProtocolAnalyser::stopDisplay() {
+void ProtocolAnalyser::stopDisplay()
+{
     m_port.close();
     m_comboIndex = 0;
     m_analysing = false;
 }
 
-void ProtocolAnalyser::restartAll() {
+void ProtocolAnalyser::restartAll()
+{
     m_foundPort = 1;
     m_portUnderTest = 1;
     m_dataReceived = false;

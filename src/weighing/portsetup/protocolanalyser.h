@@ -9,7 +9,8 @@
 // What the analyser needs of a serial port: opening port "Com<n>" with a combination, closing it, the
 // reason of a failed opening, and the silence that ends one read. Received chunks come back through
 // ProtocolAnalyser::receive.
-class AnalyserPort {
+class AnalyserPort
+{
 public:
     virtual ~AnalyserPort() = default;
     virtual bool open(int portNumber, const ProtocolAnalysis::Combination &combination) = 0;
@@ -23,7 +24,8 @@ public:
 // which the typed weight shows up, the frame format around it, and the live decoded weight. It is fed
 // the port's chunks and the ticks of the listen (1 s) and monitor (500 ms) timers, so every step runs
 // without a real port and no step ever waits.
-class ProtocolAnalyser : public QObject {
+class ProtocolAnalyser : public QObject
+{
     Q_OBJECT
 public:
     // Reads the format analysis waits at most while the weight is seen but its frame is not all in.

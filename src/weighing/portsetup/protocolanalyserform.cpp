@@ -25,27 +25,32 @@ namespace {
 
 constexpr int kMemoLines = 500;
 
-template <class W> W *named(W *widget, const char *name) {
+template <class W> W *named(W *widget, const char *name)
+{
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
 
-QLineEdit *edit(const char *name, const QString &text = {}) {
+QLineEdit *edit(const char *name, const QString &text = {})
+{
     return named(new QLineEdit(text), name);
 }
 
-QComboBox *list(const char *name, const QStringList &items) {
+QComboBox *list(const char *name, const QStringList &items)
+{
     auto *box = named(new QComboBox, name);
     box->addItems(items);
     return box;
 }
 
-QPushButton *button(const char *name, const QString &caption) {
+QPushButton *button(const char *name, const QString &caption)
+{
     return named(new QPushButton(caption), name);
 }
 
 // Bytes as characters; control bytes would break the lines of the memo, so they show as dots.
-QString printable(const QByteArray &bytes) {
+QString printable(const QByteArray &bytes)
+{
     QString s = QString::fromLatin1(bytes);
     for (QChar &c : s) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
@@ -54,7 +59,8 @@ QString printable(const QByteArray &bytes) {
     return s;
 }
 
-int numberOr(const QLineEdit *field, int fallback) {
+int numberOr(const QLineEdit *field, int fallback)
+{
     bool ok = false;
     const int v = field->text().trimmed().toInt(&ok);
     return ok ? v : fallback;
@@ -64,17 +70,20 @@ int numberOr(const QLineEdit *field, int fallback) {
 
 ProtocolAnalyserForm::ProtocolAnalyserForm(QWidget *parent, AnalyserPort *port)
     : QDialog(parent), m_ownPort(port ? nullptr : new SerialAnalyserPort), m_port(port ? *port : *m_ownPort),
-      m_analyser(m_port) {
+      m_analyser(m_port)
+{
     build();
     if (m_ownPort)
-        connect(m_ownPort.get(), &SerialAnalyserPort::chunkReceived, this, &ProtocolAnalyserForm::receiveData);
+        connect(m_ownPort.get(), &SerialAnalyserPort::chunkReceived, this,
+                &ProtocolAnalyserForm::receiveData);
     connect(&m_analyser, &ProtocolAnalyser::hintChanged, this, &ProtocolAnalyserForm::showHint);
     connect(&m_analyser, &ProtocolAnalyser::notice, this,
             [this](const QString &text) { MessageLayer::showMessage(this, text); });
     connect(&m_analyser, &ProtocolAnalyser::parametersChanged, this, &ProtocolAnalyserForm::SetPara);
     connect(&m_analyser, &ProtocolAnalyser::formatChanged, this, &ProtocolAnalyserForm::SetDataFormat);
     connect(&m_analyser, &ProtocolAnalyser::chunkShown, this, &ProtocolAnalyserForm::showChunk);
-    connect(&m_analyser, &ProtocolAnalyser::accumulationsChanged, this, &ProtocolAnalyserForm::showAccumulations);
+    connect(&m_analyser, &ProtocolAnalyser::accumulationsChanged, this,
+            &ProtocolAnalyserForm::showAccumulations);
     connect(&m_analyser, &ProtocolAnalyser::weightChanged, lblWeight, &QLabel::setText);
 
     m_listen.setInterval(1000);
@@ -86,11 +95,13 @@ ProtocolAnalyserForm::ProtocolAnalyserForm(QWidget *parent, AnalyserPort *port)
     setUpAnalyser();
 }
 
-ProtocolAnalyserForm::~ProtocolAnalyserForm() {
+ProtocolAnalyserForm::~ProtocolAnalyserForm()
+{
     m_port.close();
 }
 
-void ProtocolAnalyserForm::build() {
+void ProtocolAnalyserForm::build()
+{
     setObjectName(QStringLiteral("Form_Parser"));
     setWindowTitle(QStringLiteral("1."));
 
@@ -267,7 +278,8 @@ void ProtocolAnalyserForm::build() {
                                               {"BitBtn10", &ProtocolAnalyserForm::openInstructions}});
 }
 
-void ProtocolAnalyserForm::setUpAnalyser() {
+void ProtocolAnalyserForm::setUpAnalyser()
+{
     m_analyser.restartAll();
     SetPara();
     for (QLineEdit *f : {edtFrameLength, edtValidLength, edtInvalidLength, edtStartChar})
@@ -276,14 +288,16 @@ void ProtocolAnalyserForm::setUpAnalyser() {
     m_flash.start();
 }
 
-void ProtocolAnalyserForm::selectRadio(QButtonGroup *group, int id) {
+void ProtocolAnalyserForm::selectRadio(QButtonGroup *group, int id)
+{
     group->setExclusive(false);
     for (QAbstractButton *b : group->buttons())
         b->setChecked(group->id(b) == id);
     group->setExclusive(true);
 }
 
-void ProtocolAnalyserForm::SetPara() {
+void ProtocolAnalyserForm::SetPara()
+{
     const Combination c = m_analyser.current();
     cbBaudRate->setCurrentIndex(c.baudIndex);
     cbParitys->setCurrentIndex(c.parityIndex);
@@ -294,7 +308,8 @@ void ProtocolAnalyserForm::SetPara() {
     cbPort->setCurrentIndex(m_analyser.foundPort() - 1);
 }
 
-void ProtocolAnalyserForm::SetDataFormat() {
+void ProtocolAnalyserForm::SetDataFormat()
+{
     const FrameAnalysis &f = m_analyser.frame();
     edtFrameLength->setText(QString::number(f.FrameLength));
     edtValidLength->setText(QString::number(f.ValidLength));
@@ -302,7 +317,8 @@ void ProtocolAnalyserForm::SetDataFormat() {
     edtStartChar->setText(QString::number(f.StartChar));
 }
 
-void ProtocolAnalyserForm::showHint(const QString &text, bool blink) {
+void ProtocolAnalyserForm::showHint(const QString &text, bool blink)
+{
     Label_Hint->setText(text);
     if (blink) {
         m_flashOn = true;
@@ -310,45 +326,54 @@ void ProtocolAnalyserForm::showHint(const QString &text, bool blink) {
     }
 }
 
-void ProtocolAnalyserForm::showChunk(int size, const QString &hex, const QByteArray &bytes) {
+void ProtocolAnalyserForm::showChunk(int size, const QString &hex, const QByteArray &bytes)
+{
     Label_Length->setText(QStringLiteral(" 接受长度: %1").arg(size));
     Memo2->appendPlainText(hex);
     Memo1->appendPlainText(printable(bytes));
 }
 
-void ProtocolAnalyserForm::showAccumulations() {
+void ProtocolAnalyserForm::showAccumulations()
+{
     Label_ReceivedDataDEC->setText(printable(m_analyser.rawAccum()));
     Label_ReceivedDataHEX->setText(m_analyser.hexAccum());
 }
 
-void ProtocolAnalyserForm::receiveData(const QByteArray &chunk) {
+void ProtocolAnalyserForm::receiveData(const QByteArray &chunk)
+{
     m_analyser.receive(chunk);
 }
 
-void ProtocolAnalyserForm::testPorts() {
+void ProtocolAnalyserForm::testPorts()
+{
     m_analyser.startPortTest();
     m_listen.start();
 }
 
-void ProtocolAnalyserForm::analyseParameters() {
+void ProtocolAnalyserForm::analyseParameters()
+{
     m_analyser.startParameterSearch(edtWeightInput->text());
 }
 
-void ProtocolAnalyserForm::analyseFormat() {
+void ProtocolAnalyserForm::analyseFormat()
+{
     m_analyser.startFormatAnalysis(edtWeightInput->text());
 }
 
-void ProtocolAnalyserForm::testAnalysedSettings() {
+void ProtocolAnalyserForm::testAnalysedSettings()
+{
     const int interval = numberOr(edtReadInterval, SerialAnalyserPort::DefaultReadInterval);
     m_analyser.startLiveTest(interval, numberOr(edtDigits, 2));
 }
 
-void ProtocolAnalyserForm::stopTest() {
+void ProtocolAnalyserForm::stopTest()
+{
     m_listen.stop();
     m_analyser.stopTest();
 }
 
-AnalyserResultFields ProtocolAnalyserForm::resultFields() const {
+AnalyserResultFields ProtocolAnalyserForm::resultFields() const
+{
     AnalyserResultFields f;
     f.indicator = cbInsNo->currentText();
     f.port = cbPort->currentText();
@@ -368,7 +393,8 @@ AnalyserResultFields ProtocolAnalyserForm::resultFields() const {
     return f;
 }
 
-bool ProtocolAnalyserForm::saveSettings() {
+bool ProtocolAnalyserForm::saveSettings()
+{
     if (!m_analyser.formatFound()) {
         MessageLayer::information(this, QStringLiteral("提示"),
                                   QStringLiteral("请测试分析成功后再点击保存参数按钮!"));
@@ -389,11 +415,13 @@ bool ProtocolAnalyserForm::saveSettings() {
     return true;
 }
 
-void ProtocolAnalyserForm::stopDisplay() {
+void ProtocolAnalyserForm::stopDisplay()
+{
     m_analyser.stopDisplay();
 }
 
-void ProtocolAnalyserForm::clearDisplay() {
+void ProtocolAnalyserForm::clearDisplay()
+{
     Memo1->clear();
     Memo2->clear();
     Label_ReceivedDataDEC->clear();
@@ -401,27 +429,32 @@ void ProtocolAnalyserForm::clearDisplay() {
     Label_Hint->clear();
 }
 
-void ProtocolAnalyserForm::retestAll() {
+void ProtocolAnalyserForm::retestAll()
+{
     m_analyser.restartAll();
     for (QLineEdit *f : {edtFrameLength, edtValidLength, edtInvalidLength, edtStartChar})
         f->clear();
 }
 
-void ProtocolAnalyserForm::openInstructions() {
+void ProtocolAnalyserForm::openInstructions()
+{
     SiblingPrograms::openDocument(QStringLiteral("使用说明.doc"));
 }
 
-void ProtocolAnalyserForm::tryNextPort() {
+void ProtocolAnalyserForm::tryNextPort()
+{
     m_analyser.listenTick();
     if (!m_analyser.listening())
         m_listen.stop();
 }
 
-void ProtocolAnalyserForm::skipStalledCombination() {
+void ProtocolAnalyserForm::skipStalledCombination()
+{
     m_analyser.monitorTick();
 }
 
-void ProtocolAnalyserForm::blinkHint() {
+void ProtocolAnalyserForm::blinkHint()
+{
     if (!m_flashOn)
         return;
     Label_Hint->setHidden(!Label_Hint->isHidden());
@@ -432,13 +465,15 @@ void ProtocolAnalyserForm::blinkHint() {
     }
 }
 
-void ProtocolAnalyserForm::closeEvent(QCloseEvent *event) {
+void ProtocolAnalyserForm::closeEvent(QCloseEvent *event)
+{
     m_listen.stop();
     m_port.close();
     QDialog::closeEvent(event);
 }
 
-void ShowProtocolAnalyser(QWidget *parent) {
+void ShowProtocolAnalyser(QWidget *parent)
+{
     ProtocolAnalyserForm form(parent);
     ModalRunner::run(form);
 }

@@ -21,7 +21,8 @@ class QRadioButton;
 // 串口通迅设置（自动）: finds a new indicator's port, serial parameters and frame format from the weight
 // its display shows, shows the weight decoded live with them, and saves them for indicator 1 or 2.
 // The work itself is ProtocolAnalyser's; this form shows it and hands it the port's chunks and the ticks.
-class ProtocolAnalyserForm : public QDialog {
+class ProtocolAnalyserForm : public QDialog
+{
     Q_OBJECT
 public:
     // A test hands its own port; without one the form reads the serial port itself.
@@ -30,16 +31,16 @@ public:
 
     void setUpAnalyser();
     void receiveData(const QByteArray &chunk);
-    void testPorts();  // 测试端口号
-    void analyseParameters();  // 通讯参数分析
-    void analyseFormat();  // 数据格式分析
-    void testAnalysedSettings();  // 测试分析结果
-    void stopTest();  // 停止分析测试
-    bool saveSettings();  // 保存设置; true when the settings were written
-    void stopDisplay();  // 停止显示
-    void clearDisplay();  // 清除显示
-    void retestAll();  // 重测全部
-    void openInstructions(); // 操作说明
+    void testPorts();            // 测试端口号
+    void analyseParameters();    // 通讯参数分析
+    void analyseFormat();        // 数据格式分析
+    void testAnalysedSettings(); // 测试分析结果
+    void stopTest();             // 停止分析测试
+    bool saveSettings();         // 保存设置; true when the settings were written
+    void stopDisplay();          // 停止显示
+    void clearDisplay();         // 清除显示
+    void retestAll();            // 重测全部
+    void openInstructions();     // 操作说明
     void tryNextPort();
     void skipStalledCombination();
     void blinkHint();

@@ -1,16 +1,19 @@
 #include "weighing/portsetup/protocolanalyserport.h"
 
-SerialAnalyserPort::SerialAnalyserPort(QObject *parent) : QObject(parent) {
+SerialAnalyserPort::SerialAnalyserPort(QObject *parent) : QObject(parent)
+{
     m_transport.setFlowControl(QSerialPort::NoFlowControl);
     m_transport.setPollInterval(SerialTransport::MinimumPollMs);
     connect(&m_transport, &SerialTransport::chunkReceived, this, &SerialAnalyserPort::arrived);
 }
 
-SerialAnalyserPort::~SerialAnalyserPort() {
+SerialAnalyserPort::~SerialAnalyserPort()
+{
     close();
 }
 
-bool SerialAnalyserPort::open(int portNumber, const ProtocolAnalysis::Combination &combination) {
+bool SerialAnalyserPort::open(int portNumber, const ProtocolAnalysis::Combination &combination)
+{
     close();
     SerialLineSettings line;
     line.baudRate = combination.baudRate();
@@ -25,23 +28,28 @@ bool SerialAnalyserPort::open(int portNumber, const ProtocolAnalysis::Combinatio
     return m_transport.open();
 }
 
-void SerialAnalyserPort::close() {
+void SerialAnalyserPort::close()
+{
     m_transport.close();
 }
 
-bool SerialAnalyserPort::isOpen() const {
+bool SerialAnalyserPort::isOpen() const
+{
     return m_transport.isOpen();
 }
 
-QString SerialAnalyserPort::errorText() const {
+QString SerialAnalyserPort::errorText() const
+{
     return m_transport.errorText();
 }
 
-void SerialAnalyserPort::setReadInterval(int ms) {
+void SerialAnalyserPort::setReadInterval(int ms)
+{
     m_readInterval = qMax(1, ms);
 }
 
-void SerialAnalyserPort::arrived(const QByteArray &bytes) {
+void SerialAnalyserPort::arrived(const QByteArray &bytes)
+{
     // Every read goes to the steps as it comes: a line whose frames follow each other closely is never
     // silent for a whole read interval, and would otherwise hand over nothing until 4096 bytes.
     for (qsizetype at = 0; at < bytes.size(); at += MaximumChunk)

@@ -9,7 +9,8 @@
 // The analyser's serial port: "Com<n>" (mapped to a device as every port of the station is). What each
 // poll reads is handed over at once as one chunk (of at most 4096 bytes), whether the line fell silent
 // or not. The read interval is kept for the settings it is saved into.
-class SerialAnalyserPort : public QObject, public AnalyserPort {
+class SerialAnalyserPort : public QObject, public AnalyserPort
+{
     Q_OBJECT
 public:
     static constexpr int MaximumChunk = 4096;

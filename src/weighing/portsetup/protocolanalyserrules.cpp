@@ -11,31 +11,37 @@ constexpr const char *kParities[] = {"None", "Odd", "Even", "Mark", "Space"};
 constexpr const char *kStopBits[] = {"1", "1.5", "2"};
 constexpr int kDataBits[] = {8, 7, 6, 5};
 
-bool isDigit(char c) {
+bool isDigit(char c)
+{
     return c >= '0' && c <= '9';
 }
-bool isSign(char c) {
+bool isSign(char c)
+{
     return c == '+' || c == '-';
 }
 
 // A character of the text, or NUL (any other character) outside it.
-char at(const QByteArray &text, int i) {
+char at(const QByteArray &text, int i)
+{
     return i >= 0 && i < text.size() ? text.at(i) : '\0';
 }
 
-FrameAnalysis failed(std::optional<int> formatType = 3) {
+FrameAnalysis failed(std::optional<int> formatType = 3)
+{
     FrameAnalysis f;
     f.FormatType = formatType;
     return f;
 }
 
-QString reversedText(QString text) {
+QString reversedText(QString text)
+{
     std::reverse(text.begin(), text.end());
     return text;
 }
 
 // A point before the last `decimals` characters.
-QString withDecimals(QString text, int decimals) {
+QString withDecimals(QString text, int decimals)
+{
     if (decimals > 0)
         text.insert(qMax(0, int(text.size()) - decimals), QLatin1Char('.'));
     return text;
@@ -43,60 +49,71 @@ QString withDecimals(QString text, int decimals) {
 
 } // namespace
 
-int Combination::baudRate() const {
+int Combination::baudRate() const
+{
     return kBauds[baudIndex];
 }
-QString Combination::parityText() const {
+QString Combination::parityText() const
+{
     return QString::fromLatin1(kParities[parityIndex]);
 }
-QString Combination::stopBitsText() const {
+QString Combination::stopBitsText() const
+{
     return QString::fromLatin1(kStopBits[stopIndex]);
 }
-int Combination::dataBits() const {
+int Combination::dataBits() const
+{
     return kDataBits[dataIndex];
 }
 
-QSerialPort::Parity Combination::parity() const {
+QSerialPort::Parity Combination::parity() const
+{
     static constexpr QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                        QSerialPort::EvenParity, QSerialPort::MarkParity,
                                                        QSerialPort::SpaceParity};
     return parities[parityIndex];
 }
 
-Combination combination(int index) {
+Combination combination(int index)
+{
     index = ((index % ComboCount) + ComboCount) % ComboCount;
     return {index % 8, (index / 8) % 5, (index / 40) % 3, (index / 120) % 4};
 }
 
-QStringList baudTexts() {
+QStringList baudTexts()
+{
     QStringList l;
     for (const int b : kBauds)
         l << QString::number(b);
     return l;
 }
 
-QStringList parityTexts() {
+QStringList parityTexts()
+{
     QStringList l;
     for (const char *p : kParities)
         l << QString::fromLatin1(p);
     return l;
 }
 
-QStringList stopBitsTexts() {
+QStringList stopBitsTexts()
+{
     QStringList l;
     for (const char *s : kStopBits)
         l << QString::fromLatin1(s);
     return l;
 }
 
-QStringList dataBitsTexts() {
+QStringList dataBitsTexts()
+{
     QStringList l;
     for (const int d : kDataBits)
         l << QString::number(d);
     return l;
 }
 
-bool isPlainNumber(const QString &weight) {
+bool isPlainNumber(const QString &weight)
+{
     int digits = 0;
     int points = 0;
     for (const QChar c : weight) {
@@ -110,7 +127,8 @@ bool isPlainNumber(const QString &weight) {
     return digits > 0 && points <= 1;
 }
 
-QString packedText(const QString &weight, bool reversed) {
+QString packedText(const QString &weight, bool reversed)
+{
     QString digits = weight;
     digits.remove(QLatin1Char('.'));
     if (digits.size() > 6)
@@ -123,7 +141,8 @@ QString packedText(const QString &weight, bool reversed) {
     return pairs.join(QLatin1Char(' ')).toUpper();
 }
 
-QStringList candidateTexts(const QString &weight) {
+QStringList candidateTexts(const QString &weight)
+{
     QString noPoint = weight;
     noPoint.remove(QLatin1Char('.'));
     return {weight,
@@ -134,7 +153,8 @@ QStringList candidateTexts(const QString &weight) {
             packedText(weight, true)};
 }
 
-QString hexText(const QByteArray &bytes) {
+QString hexText(const QByteArray &bytes)
+{
     static const char digits[] = "0123456789ABCDEF";
     QString text;
     text.reserve(bytes.size() * 3);
@@ -147,7 +167,8 @@ QString hexText(const QByteArray &bytes) {
     return text;
 }
 
-int frameStartOffset(const QByteArray &raw, int frameLength) {
+int frameStartOffset(const QByteArray &raw, int frameLength)
+{
     if (frameLength <= 1 || raw.size() < 2 * frameLength)
         return 0;
     const int cycles = int(raw.size()) / frameLength;
@@ -181,7 +202,8 @@ int frameStartOffset(const QByteArray &raw, int frameLength) {
     return afterEnd >= 0 ? afterEnd : 0;
 }
 
-FrameAnalysis analyseAscii(const QByteArray &candidate, int encodingIndex, const QByteArray &raw) {
+FrameAnalysis analyseAscii(const QByteArray &candidate, int encodingIndex, const QByteArray &raw)
+{
     if (candidate.isEmpty())
         return failed();
     const int pos = int(raw.indexOf(candidate));
@@ -239,7 +261,8 @@ FrameAnalysis analyseAscii(const QByteArray &candidate, int encodingIndex, const
     return f;
 }
 
-FrameAnalysis analysePacked(const QString &candidate, const QString &hex) {
+FrameAnalysis analysePacked(const QString &candidate, const QString &hex)
+{
     if (candidate.isEmpty() || hex.size() < 2)
         return failed();
     const int pos = int(hex.indexOf(candidate));
@@ -271,7 +294,8 @@ FrameAnalysis analysePacked(const QString &candidate, const QString &hex) {
     return f;
 }
 
-QString stripLeadingZeros(const QString &text) {
+QString stripLeadingZeros(const QString &text)
+{
     QString out;
     bool leading = true;
     for (int i = 0; i < text.size(); ++i) {
@@ -293,7 +317,8 @@ QString stripLeadingZeros(const QString &text) {
     return out;
 }
 
-QString decodeLive(const QByteArray &raw, const QString &hex, const LiveFormat &format) {
+QString decodeLive(const QByteArray &raw, const QString &hex, const LiveFormat &format)
+{
     QString s;
     if (format.ValueCode == 0) {
         const int p = int(raw.indexOf(char(format.StartChar)));

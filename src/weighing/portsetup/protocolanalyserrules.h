@@ -15,7 +15,8 @@ inline constexpr int ComboCount = 480;
 inline constexpr int PortCount = 32;
 
 // One combination of serial parameters, as positions in the analyser's lists.
-struct Combination {
+struct Combination
+{
     int baudIndex = 0;   // 19200, 9600, 4800, 2400, 1200, 900, 600, 300
     int parityIndex = 0; // None, Odd, Even, Mark, Space
     int stopIndex = 0;   // 1, 1.5, 2
@@ -27,7 +28,8 @@ struct Combination {
     int dataBits() const;
     QSerialPort::Parity parity() const;
 
-    bool operator==(const Combination &o) const {
+    bool operator==(const Combination &o) const
+    {
         return baudIndex == o.baudIndex && parityIndex == o.parityIndex && stopIndex == o.stopIndex &&
                dataIndex == o.dataIndex;
     }
@@ -54,7 +56,8 @@ QString packedText(const QString &weight, bool reversed);
 QString hexText(const QByteArray &bytes);
 
 // The frame format found from the accumulated bytes.
-struct FrameAnalysis {
+struct FrameAnalysis
+{
     bool ok = false;
     int FrameLength = 0;
     int ValidLength = 0;
@@ -78,7 +81,8 @@ FrameAnalysis analyseAscii(const QByteArray &candidate, int encodingIndex, const
 FrameAnalysis analysePacked(const QString &candidate, const QString &hex);
 
 // The settings the live test decodes with.
-struct LiveFormat {
+struct LiveFormat
+{
     int ValueCode = 2;  // 0 ASCII, 1 packed decimal, 2 none
     int ValueOrder = 2; // 0 forward, 1 reverse, 2 none
     int ValidLength = 0;

@@ -12,7 +12,8 @@ namespace {
 const QString kSysPort = QStringLiteral("SysPort");
 const QString kDataFormat = QStringLiteral("DataFormat");
 
-std::optional<int> wholeNumber(const QString &text, int low, int high) {
+std::optional<int> wholeNumber(const QString &text, int low, int high)
+{
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok || v < low || v > high)
@@ -20,14 +21,16 @@ std::optional<int> wholeNumber(const QString &text, int low, int high) {
     return v;
 }
 
-QString refused(const QString &caption, const QString &text, int low, int high) {
+QString refused(const QString &caption, const QString &text, int low, int high)
+{
     return QStringLiteral("“%1”的值“%2”不是 %3 到 %4 之间的整数，设置没有保存。")
         .arg(caption, text)
         .arg(low)
         .arg(high);
 }
 
-struct ByteField {
+struct ByteField
+{
     const char *caption;
     const QString AnalyserResultFields::*text;
 };
@@ -42,7 +45,8 @@ const ByteField kByteFields[] = {
 
 } // namespace
 
-QString check(const AnalyserResultFields &fields) {
+QString check(const AnalyserResultFields &fields)
+{
     if (fields.port.trimmed().isEmpty())
         return QStringLiteral("没有选择端口号，设置没有保存。");
     if (fields.baud.isEmpty() || fields.parity.isEmpty() || fields.dataBits.isEmpty() ||
@@ -58,7 +62,8 @@ QString check(const AnalyserResultFields &fields) {
     return {};
 }
 
-QString save(const AnalyserResultFields &fields) {
+QString save(const AnalyserResultFields &fields)
+{
     const QString problem = check(fields);
     if (!problem.isEmpty())
         return problem;
@@ -89,7 +94,8 @@ QString save(const AnalyserResultFields &fields) {
     ini.writeInteger(kDataFormat, QStringLiteral("StoreFormat") + n, fields.packed ? 1 : 0);
     ini.writeBool(kDataFormat, QStringLiteral("Serial") + n, !fields.reversed);
     if (!ini.save())
-        return QStringLiteral("端口参数无法写入配置文件 %1，设置没有保存。").arg(IndicatorSettingsModule::configFilePath());
+        return QStringLiteral("端口参数无法写入配置文件 %1，设置没有保存。")
+            .arg(IndicatorSettingsModule::configFilePath());
     return {};
 }
 

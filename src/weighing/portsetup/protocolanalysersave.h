@@ -3,7 +3,8 @@
 #include <QString>
 
 // The analyser's result as its fields show it, for 保存设置.
-struct AnalyserResultFields {
+struct AnalyserResultFields
+{
     QString indicator; // cbInsNo: "仪表1" or "仪表2"
     QString port;      // cbPort
     QString baud, parity, dataBits, stopBits;

@@ -22,7 +22,8 @@ const QString kTwoBlanks = QStringLiteral("  ");
 } // namespace
 
 SimplePortSetupForm::SimplePortSetupForm(QWidget *parent)
-    : PortSetupForm(parent, false), panel(new Ui::Tcomsetupfrm_easy) {
+    : PortSetupForm(parent, false), panel(new Ui::Tcomsetupfrm_easy)
+{
     auto *area = new QWidget(this);
     panel->setupUi(area);
     ui->PagePanel->hide();
@@ -34,16 +35,19 @@ SimplePortSetupForm::SimplePortSetupForm(QWidget *parent)
     bindHandlers<SimplePortSetupForm>(area, this, {{"Button2", &SimplePortSetupForm::cancelSetup}});
 }
 
-SimplePortSetupForm::~SimplePortSetupForm() {
+SimplePortSetupForm::~SimplePortSetupForm()
+{
     delete panel;
 }
 
-void SimplePortSetupForm::showEvent(QShowEvent *event) {
+void SimplePortSetupForm::showEvent(QShowEvent *event)
+{
     QDialog::showEvent(event);
     loadSettings();
 }
 
-void SimplePortSetupForm::loadSettings() {
+void SimplePortSetupForm::loadSettings()
+{
     IndicatorSettingsModule &dm = indicatorSettingsModule();
     dm.ReadPortSettings();
     showPortSettings();
@@ -63,7 +67,8 @@ void SimplePortSetupForm::loadSettings() {
         panel->chk_fc->setChecked(true);
 }
 
-bool SimplePortSetupForm::importModels(ScalePortSettings &port1, ScalePortSettings &port2) {
+bool SimplePortSetupForm::importModels(ScalePortSettings &port1, ScalePortSettings &port2)
+{
     const QStringList models = CommSetupFiles::simpleModels();
     // A model outside the list names no file: the indicator gets the defaults of an unknown one.
     auto fileOf = [&models](const QString &model) {
@@ -81,7 +86,8 @@ bool SimplePortSetupForm::importModels(ScalePortSettings &port1, ScalePortSettin
     return true;
 }
 
-bool SimplePortSetupForm::importParameters() {
+bool SimplePortSetupForm::importParameters()
+{
     ScalePortSettings port1 = indicatorSettingsModule().ScalePort1;
     ScalePortSettings port2 = indicatorSettingsModule().ScalePort2;
     if (!importModels(port1, port2))
@@ -91,7 +97,8 @@ bool SimplePortSetupForm::importParameters() {
     return true;
 }
 
-bool SimplePortSetupForm::saveParameters() {
+bool SimplePortSetupForm::saveParameters()
+{
     ScalePortSettings port1 = indicatorSettingsModule().ScalePort1;
     ScalePortSettings port2 = indicatorSettingsModule().ScalePort2;
     port1.gybbh.clear();
@@ -101,9 +108,11 @@ bool SimplePortSetupForm::saveParameters() {
     return writeSettings(port1, port2);
 }
 
-bool SimplePortSetupForm::writeDbKeys(const QString &type, const QString &meter1, const QString &meter2) {
+bool SimplePortSetupForm::writeDbKeys(const QString &type, const QString &meter1, const QString &meter2)
+{
     IniFile config(IndicatorSettingsModule::configFilePath());
-    const struct {
+    const struct
+    {
         const char *key;
         const QString &value;
         QComboBox *field;
@@ -128,7 +137,8 @@ bool SimplePortSetupForm::writeDbKeys(const QString &type, const QString &meter1
     return false;
 }
 
-bool SimplePortSetupForm::confirmSetup() {
+bool SimplePortSetupForm::confirmSetup()
+{
     const QString port = panel->cmb_zsb->currentText().trimmed();
     if (port.isEmpty() || port == QLatin1String("####")) {
         MessageLayer::warning(this, QStringLiteral("提示"), QStringLiteral("请选择主设备的串口!"));
@@ -164,11 +174,13 @@ bool SimplePortSetupForm::confirmSetup() {
     return true;
 }
 
-void SimplePortSetupForm::cancelSetup() {
+void SimplePortSetupForm::cancelSetup()
+{
     close();
 }
 
-void ShowSimplePortSetup(QWidget *parent) {
+void ShowSimplePortSetup(QWidget *parent)
+{
     SimplePortSetupForm form(parent);
     ModalRunner::run(form);
 }

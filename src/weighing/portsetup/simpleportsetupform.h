@@ -8,7 +8,8 @@ class Tcomsetupfrm_easy;
 
 // 串口通迅设置（简单）: the main indicator's port and model; the model's parameter file supplies the serial
 // parameters and the frame format. The detailed page lies beneath the panel, out of reach.
-class SimplePortSetupForm : public PortSetupForm {
+class SimplePortSetupForm : public PortSetupForm
+{
     Q_OBJECT
 public:
     explicit SimplePortSetupForm(QWidget *parent = nullptr);

@@ -57,7 +57,8 @@ const QList<Field> &fields()
     static const QList<Field> table = [] {
         constexpr unsigned Descriptive = Stored | Loaded | Mirrored | Described;
         constexpr unsigned Weight = Stored | Loaded | Mirrored | Cleared;
-        const auto f = [](const char *control, const char *column, unsigned roles, const char *source = nullptr) {
+        const auto f = [](const char *control, const char *column, unsigned roles,
+                          const char *source = nullptr) {
             return Field{QString::fromLatin1(control), QString::fromUtf8(column),
                          QString::fromUtf8(source ? source : column), roles};
         };
@@ -133,8 +134,7 @@ QStringList controlsWith(Role role)
 namespace {
 
 // The (first, second) members of every field with `role`, in the table's order.
-template <typename List>
-List pairsOf(Role role, QString Field::*first, QString Field::*second)
+template <typename List> List pairsOf(Role role, QString Field::*first, QString Field::*second)
 {
     List l;
     for (const Field &f : fields()) {
@@ -154,13 +154,15 @@ const QList<QPair<QString, QString>> &storedFields()
 
 const QVector<QPair<QString, QString>> &loadedFields()
 {
-    static const auto list = pairsOf<QVector<QPair<QString, QString>>>(Loaded, &Field::control, &Field::source);
+    static const auto list =
+        pairsOf<QVector<QPair<QString, QString>>>(Loaded, &Field::control, &Field::source);
     return list;
 }
 
 const QList<QPair<QString, QString>> &mirroredFields()
 {
-    static const auto list = pairsOf<QList<QPair<QString, QString>>>(Mirrored, &Field::source, &Field::control);
+    static const auto list =
+        pairsOf<QList<QPair<QString, QString>>>(Mirrored, &Field::source, &Field::control);
     return list;
 }
 

@@ -5,8 +5,8 @@
 
 #include <QList>
 #include <QPair>
-#include <QVector>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <optional>
@@ -20,16 +20,17 @@ using Writer = std::function<void(const QString &control, const QString &text)>;
 
 // What the screen does with a field of the entry.
 enum Role : unsigned {
-    Stored = 1u << 0,     // the save stores it in `column`
-    Loaded = 1u << 1,     // a second pass loads it from `source`
-    Mirrored = 1u << 2,   // the mirror of another station's newest record shows it, from `source`
-    Cleared = 1u << 3,    // 新增 and 取消 empty it
-    Described = 1u << 4,  // a descriptive field: 新增 empties it unless 0409 keeps them; 取消 always
-    Zeroed = 1u << 5,     // 新增 and 取消 set it to "0"
-    Number = 1u << 6,     // the one number rule, for typing, pasting and at the save
+    Stored = 1u << 0,    // the save stores it in `column`
+    Loaded = 1u << 1,    // a second pass loads it from `source`
+    Mirrored = 1u << 2,  // the mirror of another station's newest record shows it, from `source`
+    Cleared = 1u << 3,   // 新增 and 取消 empty it
+    Described = 1u << 4, // a descriptive field: 新增 empties it unless 0409 keeps them; 取消 always
+    Zeroed = 1u << 5,    // 新增 and 取消 set it to "0"
+    Number = 1u << 6,    // the one number rule, for typing, pasting and at the save
 };
 
-struct Field {
+struct Field
+{
     QString control;
     QString column; // where the save stores it, or the column it stands for
     QString source; // the record column a second pass and the mirror read

@@ -9,17 +9,20 @@ namespace PickerRules {
 
 namespace {
 
-QString s(const char *text) {
+QString s(const char *text)
+{
     return QString::fromUtf8(text);
 }
 
-struct FigureText {
+struct FigureText
+{
     bool number = true;
     QString text;
     double value = 0;
 };
 
-FigureText figure(const QVariant &value) {
+FigureText figure(const QVariant &value)
+{
     FigureText f;
     f.text = value.isNull() ? QString() : value.toString().trimmed();
     if (f.text.isEmpty()) {
@@ -36,7 +39,8 @@ FigureText figure(const QVariant &value) {
 
 } // namespace
 
-const std::vector<Picker> &pickers() {
+const std::vector<Picker> &pickers()
+{
     static const std::vector<Picker> table = {
         {s("bt_pinming"), s("db_pinming"), s("Dict_HWName"), s("编码"), s("品名"), s("助记符"), s("品名"),
          ResultRule::GoodsName},
@@ -70,7 +74,8 @@ const std::vector<Picker> &pickers() {
     return table;
 }
 
-const Picker *pickerOf(const QString &button) {
+const Picker *pickerOf(const QString &button)
+{
     for (const Picker &p : pickers()) {
         if (p.button == button)
             return &p;
@@ -78,7 +83,8 @@ const Picker *pickerOf(const QString &button) {
     return nullptr;
 }
 
-QString applyResultRule(ResultRule rule, const QString &result) {
+QString applyResultRule(ResultRule rule, const QString &result)
+{
     const QString trimmed = result.trimmed();
     const int slash = trimmed.indexOf(QLatin1Char('/'));
     switch (rule) {
@@ -97,7 +103,8 @@ QString applyResultRule(ResultRule rule, const QString &result) {
     return result;
 }
 
-const std::vector<TypeAhead> &typeAheads() {
+const std::vector<TypeAhead> &typeAheads()
+{
     // db_thdw1 and db_pihao1 are not here: Enter in them runs the key-down variants of the entry.
     static const std::vector<TypeAhead> table = {
         {s("db_pinming"), s("db_pinming1"), s("Dict_HWName"), s("编码"), s("品名"), s("助记符"),
@@ -128,7 +135,8 @@ const std::vector<TypeAhead> &typeAheads() {
     return table;
 }
 
-const TypeAhead *typeAheadOf(const QString &control) {
+const TypeAhead *typeAheadOf(const QString &control)
+{
     if (control.isEmpty())
         return nullptr;
     for (const TypeAhead &t : typeAheads()) {
@@ -138,11 +146,13 @@ const TypeAhead *typeAheadOf(const QString &control) {
     return nullptr;
 }
 
-bool isSingleMatch(const QString &found) {
+bool isSingleMatch(const QString &found)
+{
     return found != QLatin1String("-1") && found != QLatin1String("0");
 }
 
-const std::vector<DropDownList> &dropDownLists() {
+const std::vector<DropDownList> &dropDownLists()
+{
     static const std::vector<DropDownList> table = {
         {s("db_fahoyuan"),
          s("select 车号,发货人 from Dict_FHRY where  车号 <>'' and 发货人<>'' order by 车号,发货人 "),
@@ -178,7 +188,8 @@ const std::vector<DropDownList> &dropDownLists() {
     return table;
 }
 
-QStringList itemsOf(const std::vector<QVariant> &values, bool trimmed) {
+QStringList itemsOf(const std::vector<QVariant> &values, bool trimmed)
+{
     QStringList items;
     for (const QVariant &value : values) {
         // A row without a name is no item; the rows after it still are.
@@ -189,7 +200,8 @@ QStringList itemsOf(const std::vector<QVariant> &values, bool trimmed) {
     return items;
 }
 
-const std::vector<DictionaryList> &dictionaryLists() {
+const std::vector<DictionaryList> &dictionaryLists()
+{
     static const std::vector<DictionaryList> table = {
         {s("db_pinming"), s("Dict_HWName"), s("编码"), s("编码"), s("品名"), s("助记符"), s("db_guige")},
         {s("db_guige"), s("Dict_gg"), s("品名"), s("品名"), s("规格"), s("规格"), s("db_ghdw")},
@@ -212,7 +224,8 @@ const std::vector<DictionaryList> &dictionaryLists() {
     return table;
 }
 
-const DictionaryList *dictionaryListOf(const QString &combo) {
+const DictionaryList *dictionaryListOf(const QString &combo)
+{
     for (const DictionaryList &l : dictionaryLists()) {
         if (l.combo == combo)
             return &l;
@@ -220,7 +233,8 @@ const DictionaryList *dictionaryListOf(const QString &combo) {
     return nullptr;
 }
 
-const DictionaryList *dictionaryListOfTable(const QString &table) {
+const DictionaryList *dictionaryListOfTable(const QString &table)
+{
     // The first list of the table: for "Dict_Car" the driver's, which comes before 执行标准's.
     for (const DictionaryList &l : dictionaryLists()) {
         if (l.table == table)
@@ -229,12 +243,14 @@ const DictionaryList *dictionaryListOfTable(const QString &table) {
     return nullptr;
 }
 
-QString notANumberMessage(const QString &plan, const QString &field, const QString &value) {
+QString notANumberMessage(const QString &plan, const QString &field, const QString &value)
+{
     return QStringLiteral("计划单“%1”的%2“%3”不是数字，计划信息未填入！").arg(plan, field, value);
 }
 
 PlanFiguresResult planFigures(const QString &plan, const QVariant &quantity, const QVariant &done,
-                              const QString &net) {
+                              const QString &net)
+{
     PlanFiguresResult out;
     const FigureText q = figure(quantity);
     const FigureText d = figure(done);
@@ -257,7 +273,8 @@ PlanFiguresResult planFigures(const QString &plan, const QVariant &quantity, con
     return out;
 }
 
-std::optional<QString> planRemaining(const QVariant &quantity, const QVariant &done) {
+std::optional<QString> planRemaining(const QVariant &quantity, const QVariant &done)
+{
     const FigureText q = figure(quantity);
     const FigureText d = figure(done);
     if (!q.number || !d.number)

@@ -19,7 +19,8 @@ enum class ResultRule {
     UnitWeight, // the part of the trimmed result after the first "/" (all of it without "/"), when a number
 };
 
-struct Picker {
+struct Picker
+{
     QString button;
     QString field;
     QString table; // spelled as the lookup list compares it
@@ -37,7 +38,8 @@ QString applyResultRule(ResultRule rule, const QString &result);
 
 // Enter in a descriptive field (or its companion edit) looks the text up among the dictionary's codes
 // and mnemonics.
-struct TypeAhead {
+struct TypeAhead
+{
     QString field;     // the combo box whose text is looked up and written
     QString companion; // the small edit beside it that acts on the combo box; may be empty
     QString table;
@@ -54,7 +56,8 @@ const TypeAhead *typeAheadOf(const QString &control);
 bool isSingleMatch(const QString &found);
 
 // The item list of a combo box: the rows of a fixed statement, in its order.
-struct DropDownList {
+struct DropDownList
+{
     QString combo;
     QString statement;
     QString itemColumn;
@@ -66,7 +69,8 @@ const std::vector<DropDownList> &dropDownLists();
 QStringList itemsOf(const std::vector<QVariant> &values, bool trimmed);
 
 // A field's dictionary as the list grid suiDBGrid21 shows it.
-struct DictionaryList {
+struct DictionaryList
+{
     QString combo;
     QString table;
     QString keyColumn;
@@ -84,13 +88,15 @@ const DictionaryList *dictionaryListOfTable(const QString &table);
 // The figures of a plan order as the plan panel shows them. Values are the plan row's, a blank one
 // counting as "0"; numbers are written in their shortest decimal form, computed to the decimals the
 // operands carry (100 - 70.15 - 20 is 9.85, not 9.849999...).
-struct PlanFigures {
+struct PlanFigures
+{
     QString quantity;  // 计划数量
     QString done;      // 完成数量
     QString willDone;  // 将完成: net + done when the net weight is above 0, else empty
     QString remaining; // 剩余: quantity - done - net
 };
-struct PlanFiguresResult {
+struct PlanFiguresResult
+{
     std::optional<PlanFigures> figures;
     QString refusal; // the message when a figure is no number
 };

@@ -63,8 +63,8 @@ BoundStatement newestRecordStatement(const QSqlDatabase &db, const QString &plat
     // the pass: the database driver's cost grows with every column a statement hands back.
     const auto make = [&db] {
         return SqlDialect::selectTop(db, 1,
-                                     QStringLiteral("流水号, 磅单号, 毛重, 皮重 from DICT_CZJL_first ") + plateCondition()
-                                         + QStringLiteral(" order by 流水号 desc"));
+                                     QStringLiteral("流水号, 磅单号, 毛重, 皮重 from DICT_CZJL_first ") +
+                                         plateCondition() + QStringLiteral(" order by 流水号 desc"));
     };
     if (SqlDialect::kindOf(db) == SqlDialect::Kind::SqlServer) {
         static const QString server = make();
@@ -76,8 +76,8 @@ BoundStatement newestRecordStatement(const QSqlDatabase &db, const QString &plat
 
 BoundStatement loadedRecordStatement(const QVariant &serial)
 {
-    static const QString sql = QStringLiteral("select ") + loadedColumns().join(QLatin1Char(','))
-                               + QStringLiteral(" from DICT_CZJL_first where 流水号=?");
+    static const QString sql = QStringLiteral("select ") + loadedColumns().join(QLatin1Char(',')) +
+                               QStringLiteral(" from DICT_CZJL_first where 流水号=?");
     return {sql, {serial}};
 }
 
@@ -149,7 +149,8 @@ NewestRecord readNewestRecord(const QString &plate)
 {
     NewestRecord newest;
     QVariantList row;
-    if (!readFirstRow("plateLookupNewest", newestRecordStatement(DM().mainConnect(), plate), row) || row.size() < 4)
+    if (!readFirstRow("plateLookupNewest", newestRecordStatement(DM().mainConnect(), plate), row) ||
+        row.size() < 4)
         return newest;
     const QVariant serial = row.at(0);
     newest.outcome = isComplete(row.at(2), row.at(3)) ? Outcome::Complete : Outcome::Incomplete;
@@ -177,11 +178,11 @@ const QVector<QPair<QString, QString>> &secondPassFields()
 const QStringList &loadedNumberControls()
 {
     static const QStringList controls = {
-        QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"), QStringLiteral("db_jinzhong"),
+        QStringLiteral("db_maozhong"),  QStringLiteral("db_pizhong"), QStringLiteral("db_jinzhong"),
         QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"), QStringLiteral("db_jgzl"),
-        QStringLiteral("db_jieshu"), QStringLiteral("db_danjia"), QStringLiteral("db_jine"),
-        QStringLiteral("db_yangben"), QStringLiteral("db_ybsl"), QStringLiteral("db_djzl"),
-        QStringLiteral("db_hwzl"), QStringLiteral("db_hwsl"),
+        QStringLiteral("db_jieshu"),    QStringLiteral("db_danjia"),  QStringLiteral("db_jine"),
+        QStringLiteral("db_yangben"),   QStringLiteral("db_ybsl"),    QStringLiteral("db_djzl"),
+        QStringLiteral("db_hwzl"),      QStringLiteral("db_hwsl"),
     };
     return controls;
 }

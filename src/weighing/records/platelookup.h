@@ -2,11 +2,11 @@
 
 #include "frame/listbuilders.h"
 
-#include <QPair>
 #include <QHash>
-#include <QVariant>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <optional>
@@ -21,8 +21,8 @@ namespace PlateLookup {
 // The selection part that the current list keeps for the plate (values in CurWhereParams).
 QString plateCondition();
 BoundStatement storedTareStatement(const QString &plate);
-// The newest record's 流水号, 磅单号, 毛重 and 皮重 by plate; then, for a second pass only, the columns the pass
-// loads by 流水号.
+// The newest record's 流水号, 磅单号, 毛重 and 皮重 by plate; then, for a second pass only, the columns the
+// pass loads by 流水号.
 BoundStatement newestRecordStatement(const QSqlDatabase &db, const QString &plate);
 BoundStatement loadedRecordStatement(const QVariant &serial);
 
@@ -35,7 +35,8 @@ enum class Outcome {
     Incomplete, // newest record waits for its second weight: load it
 };
 
-struct NewestRecord {
+struct NewestRecord
+{
     Outcome outcome = Outcome::NoRecord;
     QHash<QString, QVariant> record; // column -> value, for the columns a second pass loads
 };

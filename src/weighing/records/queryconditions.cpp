@@ -22,7 +22,8 @@ const QString KShown = QStringLiteral("√");
 
 FieldRow row(const char *column, const char *label, const char *toggle, const char *box, const char *listSql,
              const char *picker = "", const char *code = "", const char *name = "", const char *mnemonic = "",
-             const char *table = "", bool slashCut = false) {
+             const char *table = "", bool slashCut = false)
+{
     return {QString::fromUtf8(column),
             QString::fromUtf8(label),
             QString::fromUtf8(toggle),
@@ -38,7 +39,8 @@ FieldRow row(const char *column, const char *label, const char *toggle, const ch
 
 } // namespace
 
-const QList<FieldRow> &fieldRows() {
+const QList<FieldRow> &fieldRows()
+{
     static const QList<FieldRow> rows{
         row("车号", "sp_ch", "spt_ch", "db_biahao", "select 省市简称 from Dict_SSJC order by 省市名称"),
         row("供货单位", "sp_hydw", "spt_ghdw", "db_ghdw", "select 供货单位 from Dict_DWName order by 编码",
@@ -72,17 +74,20 @@ const QList<FieldRow> &fieldRows() {
     return rows;
 }
 
-const QString &andText() {
+const QString &andText()
+{
     static const QString text = QStringLiteral("且");
     return text;
 }
 
-const QString &orText() {
+const QString &orText()
+{
     static const QString text = QStringLiteral("或");
     return text;
 }
 
-QString pickedValue(const FieldRow &row, const QString &result) {
+QString pickedValue(const FieldRow &row, const QString &result)
+{
     if (!row.slashCut)
         return result;
     const QString trimmed = result.trimmed();
@@ -90,7 +95,8 @@ QString pickedValue(const FieldRow &row, const QString &result) {
     return slash < 0 ? trimmed : trimmed.left(slash);
 }
 
-QList<RowLabel> rowLabels(const QStringList &columns) {
+QList<RowLabel> rowLabels(const QStringList &columns)
+{
     QList<RowLabel> labels;
     QSqlQuery query(DM().mainConnect());
     query.setForwardOnly(true);
@@ -126,7 +132,8 @@ QList<RowLabel> rowLabels(const QStringList &columns) {
     return labels;
 }
 
-QStringList listValues(const QString &listSql) {
+QStringList listValues(const QString &listSql)
+{
     QStringList values;
     if (listSql.isEmpty())
         return values;
@@ -144,12 +151,14 @@ QStringList listValues(const QString &listSql) {
     return values;
 }
 
-QString timeText(const QDate &date, const QTime &time) {
+QString timeText(const QDate &date, const QTime &time)
+{
     return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
            time.toString(QStringLiteral("hh:mm:ss"));
 }
 
-BoundStatement conditionTerms(const Conditions &c) {
+BoundStatement conditionTerms(const Conditions &c)
+{
     BoundStatement terms;
     bool bounded = false;
     const auto joinBound = [&] {
@@ -202,7 +211,8 @@ BoundStatement conditionTerms(const Conditions &c) {
 }
 
 BoundStatement statement(const QSqlDatabase &db, const QString &table, const QStringList &names,
-                         const QStringList &captions, const Conditions &conditions) {
+                         const QStringList &captions, const Conditions &conditions)
+{
     const QSqlRecord columns = db.record(table);
     QStringList items;
     for (int i = 0; i < names.size(); ++i) {
@@ -216,7 +226,8 @@ BoundStatement statement(const QSqlDatabase &db, const QString &table, const QSt
             terms.binds};
 }
 
-RunOutcome run(const Conditions &conditions) {
+RunOutcome run(const Conditions &conditions)
+{
     const SharedState &s = Shared();
     const BoundStatement run =
         statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames, s.ListColumnCaptions, conditions);

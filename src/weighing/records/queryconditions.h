@@ -18,7 +18,8 @@ class QSqlDatabase;
 namespace QueryConditions {
 
 // One field row of the dialog: the record column it compares and its controls.
-struct FieldRow {
+struct FieldRow
+{
     QString column;
     QString label;   // label button: switches the value box on and off
     QString toggle;  // "且" / "或"
@@ -42,7 +43,8 @@ QString pickedValue(const FieldRow &row, const QString &result);
 
 // A row's label caption and whether the row is shown, from the dict_sz row of the finished records
 // for its column (whichever table is queried).
-struct RowLabel {
+struct RowLabel
+{
     QString caption;
     bool shown = false;
 };
@@ -53,7 +55,8 @@ QList<RowLabel> rowLabels(const QStringList &columns);
 QStringList listValues(const QString &listSql);
 
 // A weighing-time range as its four pickers show it.
-struct TimeRange {
+struct TimeRange
+{
     bool on = false; // the start-date picker's state decides; the other three are used as shown
     QDate fromDate;
     QTime fromTime;
@@ -61,7 +64,8 @@ struct TimeRange {
     QTime toTime;
 };
 
-struct FieldCondition {
+struct FieldCondition
+{
     QString column;
     bool shown = true;
     bool on = false;
@@ -71,7 +75,8 @@ struct FieldCondition {
 
 enum class RecordRange { All, Finished, Unfinished };
 
-struct Conditions {
+struct Conditions
+{
     TimeRange range1;
     TimeRange range2;
     bool lowerOn = false;
@@ -94,8 +99,9 @@ BoundStatement conditionTerms(const Conditions &conditions);
 BoundStatement statement(const QSqlDatabase &db, const QString &table, const QStringList &names,
                          const QStringList &captions, const Conditions &conditions);
 
-struct RunOutcome {
-    QString message; // the database's message when the statement failed; empty otherwise
+struct RunOutcome
+{
+    QString message;         // the database's message when the statement failed; empty otherwise
     LastCondition condition; // the statement with its values, whether or not it ran
 };
 // Composes the statement over the current list (CurTableName, ListColumnNames, ListColumnCaptions) and

@@ -19,7 +19,8 @@
 
 namespace RecordList {
 
-QString sortColumn(Sort sort) {
+QString sortColumn(Sort sort)
+{
     switch (sort) {
     case Sort::Time:
         return QStringLiteral("称重时间1");
@@ -31,11 +32,13 @@ QString sortColumn(Sort sort) {
     return QStringLiteral("流水号");
 }
 
-QString orderDirection(bool ascending) {
+QString orderDirection(bool ascending)
+{
     return ascending ? QStringLiteral("  ASC") : QStringLiteral("  DESC");
 }
 
-void applyChoice(const Choice &choice, const QString &today) {
+void applyChoice(const Choice &choice, const QString &today)
+{
     SharedState &s = Shared();
     s.CurTableName = QStringLiteral("DICT_CZJL_first");
     s.CurKeyColumn = sortColumn(choice.sort);
@@ -50,7 +53,8 @@ void applyChoice(const Choice &choice, const QString &today) {
 
 namespace {
 
-size_t valueDigest(const QVariant &value) {
+size_t valueDigest(const QVariant &value)
+{
     if (value.isNull())
         return 1;
     switch (value.typeId()) {
@@ -66,13 +70,15 @@ size_t valueDigest(const QVariant &value) {
     }
 }
 
-QByteArray fingerprintOf(size_t digest, int rows) {
+QByteArray fingerprintOf(size_t digest, int rows)
+{
     return QByteArray::number(qulonglong(digest)) + '/' + QByteArray::number(rows);
 }
 
 } // namespace
 
-bool Relister::relist(WindowedListModel *model) {
+bool Relister::relist(WindowedListModel *model)
+{
     const BoundStatement statement = ListStatements::captionedSelectWhere(DM().mainConnect());
     QSqlQuery query(DM().mainConnect());
     try {
@@ -106,7 +112,8 @@ bool Relister::relist(WindowedListModel *model) {
     return true;
 }
 
-void Relister::reopen(WindowedListModel *model) {
+void Relister::reopen(WindowedListModel *model)
+{
     m_fingerprint.clear();
     OpenCaptionedSelectWhere(model);
     // Only a list the opening read whole can give the digest; a longer one is read by the next relist.
@@ -124,11 +131,13 @@ void Relister::reopen(WindowedListModel *model) {
     m_fingerprint = fingerprintOf(digest, rows);
 }
 
-const QList<QPair<QString, QString>> &mirroredFields() {
+const QList<QPair<QString, QString>> &mirroredFields()
+{
     return EntryFields::mirroredFields();
 }
 
-std::optional<QStringList> newestRecord(const QString &today) {
+std::optional<QStringList> newestRecord(const QString &today)
+{
     QStringList columns;
     for (const auto &field : mirroredFields())
         columns << field.first;
@@ -158,13 +167,15 @@ std::optional<QStringList> newestRecord(const QString &today) {
     return values;
 }
 
-bool entryIdle(const EntryState &entry) {
+bool entryIdle(const EntryState &entry)
+{
     if (entry.ownIndicatorOpen || entry.typedByOperator)
         return false;
     return entry.loadedTicket.isEmpty() || entry.loadedTicket == entry.mirroredTicket;
 }
 
-std::optional<QString> sharedLiveWeight(int decimals) {
+std::optional<QString> sharedLiveWeight(int decimals)
+{
     QSqlDatabase local = DM().LocConnect();
     if (!local.isOpen())
         return std::nullopt;
@@ -188,13 +199,15 @@ std::optional<QString> sharedLiveWeight(int decimals) {
     return weight;
 }
 
-struct ShortLockWait::Saved {
+struct ShortLockWait::Saved
+{
     QSqlDatabase db;
     bool sqlite = true;
     QVariant before;
 };
 
-ShortLockWait::ShortLockWait(const QSqlDatabase &db) {
+ShortLockWait::ShortLockWait(const QSqlDatabase &db)
+{
     if (!db.isValid() || !db.isOpen())
         return;
     const bool sqlite = SqlDialect::kindOf(db) == SqlDialect::Kind::Sqlite;
@@ -211,7 +224,8 @@ ShortLockWait::ShortLockWait(const QSqlDatabase &db) {
     m_saved = new Saved{db, sqlite, before};
 }
 
-ShortLockWait::~ShortLockWait() {
+ShortLockWait::~ShortLockWait()
+{
     if (!m_saved)
         return;
     if (m_saved->db.isOpen()) {

@@ -21,7 +21,8 @@ enum class View { All, FirstPasses, Complete };
 enum class Sort { Serial, Time, Plate };
 
 // What the list shows: today's records of a view, in the order of a sort option.
-struct Choice {
+struct Choice
+{
     View view = View::All;
     Sort sort = Sort::Serial;
     bool ascending = false;
@@ -39,7 +40,8 @@ void applyChoice(const Choice &choice, const QString &today);
 // Lists the current-list state into a model unless it already shows exactly those rows, so that a
 // relist every two seconds keeps the operator's selection and scroll position while nothing changed.
 // The statement is read to the end either way, and run once.
-class Relister {
+class Relister
+{
 public:
     // True when the model was filled again.
     bool relist(WindowedListModel *model);
@@ -61,7 +63,8 @@ std::optional<QStringList> newestRecord(const QString &today);
 
 // Whether a station's entry may be overwritten by the mirror: never while its own 1# indicator is open,
 // nor once the operator typed into it or a record of its own (a plate look-up) is loaded.
-struct EntryState {
+struct EntryState
+{
     bool ownIndicatorOpen = false;
     bool typedByOperator = false;
     QString loadedTicket;   // Edit42
@@ -75,7 +78,8 @@ std::optional<QString> sharedLiveWeight(int decimals);
 
 // For its lifetime the connection waits only a few milliseconds for another station's lock instead of
 // the usual fifteen seconds: the screen's periodic reads skip a tick rather than hold up the window.
-class ShortLockWait {
+class ShortLockWait
+{
 public:
     static constexpr int WaitMs = 5;
     explicit ShortLockWait(const QSqlDatabase &db);

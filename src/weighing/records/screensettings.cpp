@@ -26,16 +26,18 @@ namespace ScreenSettingCodes {
 
 const QStringList &beforeRights()
 {
-    static const QStringList codes = {SettingCode::CompanyName, SettingCode::TicketTemplate, SettingCode::WeightUnit,
-                                      SettingCode::WeightDecimals, SettingCode::AmountBasis, SettingCode::AmountRounding,
+    static const QStringList codes = {SettingCode::CompanyName, SettingCode::TicketTemplate,
+                                      SettingCode::WeightUnit,  SettingCode::WeightDecimals,
+                                      SettingCode::AmountBasis, SettingCode::AmountRounding,
                                       SettingCode::PricePerTon, SettingCode::MinimumCharge};
     return codes;
 }
 
 const QStringList &afterRights()
 {
-    static const QStringList codes = {SettingCode::KeepScreenEntries, SettingCode::StartWeight, SettingCode::AutoStableSeconds,
-                                      SettingCode::WeighingMode, SettingCode::PrintTicket, SettingCode::TypeAheadCodes,
+    static const QStringList codes = {SettingCode::KeepScreenEntries, SettingCode::StartWeight,
+                                      SettingCode::AutoStableSeconds, SettingCode::WeighingMode,
+                                      SettingCode::PrintTicket,       SettingCode::TypeAheadCodes,
                                       SettingCode::PassCount};
     return codes;
 }
@@ -54,17 +56,20 @@ const std::map<QString, Apply> &appliers()
         return std::map<QString, Apply>{
             {SettingCode::CompanyName, [&w](const QString &v) { w.ticketCompanyName = v; }},
             {SettingCode::TicketTemplate,
-             [&s](const QString &v) {
-                 s.TicketTemplatePath = SystemSettings::ticketTemplatePath(v);
-             }},
+             [&s](const QString &v) { s.TicketTemplatePath = SystemSettings::ticketTemplatePath(v); }},
             {SettingCode::WeightUnit, [&w](const QString &v) { w.weightUnitKg = v == QLatin1String("1"); }},
-            {SettingCode::WeightDecimals, [&w](const QString &v) { w.weightDecimals = WeighingCalc::weightDecimalsFor(v); }},
+            {SettingCode::WeightDecimals,
+             [&w](const QString &v) { w.weightDecimals = WeighingCalc::weightDecimalsFor(v); }},
             {SettingCode::AmountBasis, [&w](const QString &v) { w.amountBasis = v.trimmed(); }},
-            {SettingCode::AmountRounding, [&w](const QString &v) { w.amountDecimals = WeighingCalc::amountDecimalsFor(v); }},
+            {SettingCode::AmountRounding,
+             [&w](const QString &v) { w.amountDecimals = WeighingCalc::amountDecimalsFor(v); }},
             {SettingCode::PricePerTon,
-             [&w](const QString &v) { w.unitPrice = v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed(); }},
+             [&w](const QString &v) {
+                 w.unitPrice = v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed();
+             }},
             {SettingCode::MinimumCharge, [&w](const QString &v) { w.minimumAmount = v; }},
-            {SettingCode::KeepScreenEntries, [&w](const QString &v) { w.keepDescriptions = v == QLatin1String("1"); }},
+            {SettingCode::KeepScreenEntries,
+             [&w](const QString &v) { w.keepDescriptions = v == QLatin1String("1"); }},
             {SettingCode::StartWeight, [&s](const QString &v) { s.StartWeightThreshold = v; }},
             {SettingCode::AutoStableSeconds, [&s](const QString &v) { s.AutoStableSeconds = v; }},
             {SettingCode::WeighingMode, [&s](const QString &v) { s.WeighingMode = v; }},

@@ -17,14 +17,16 @@ namespace {
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 bool runLogged(QSqlQuery &q, const QString &sql, const QVariantList &binds, const QString &label,
-               QString *error) {
+               QString *error)
+{
     if (execBound(q, sql, binds, error))
         return true;
     WriteErrorLog(*error, label, QStringLiteral("皮重信息语句执行异常：") + sql);
     return false;
 }
 
-SaveOutcome refused(const QString &message, const QString &focus, bool warning = true) {
+SaveOutcome refused(const QString &message, const QString &focus, bool warning = true)
+{
     SaveOutcome out;
     out.status = SaveOutcome::Status::Refused;
     out.message = message;
@@ -33,13 +35,15 @@ SaveOutcome refused(const QString &message, const QString &focus, bool warning =
     return out;
 }
 
-SaveOutcome failed(const QString &error) {
+SaveOutcome failed(const QString &error)
+{
     SaveOutcome out;
     out.message = QStringLiteral("皮重信息保存失败：") + error;
     return out;
 }
 
-bool isNumber(const QString &text) {
+bool isNumber(const QString &text)
+{
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok && std::isfinite(value);
@@ -51,11 +55,13 @@ const QString TareEdit = QStringLiteral("suiEdit2");
 
 } // namespace
 
-QString listStatement() {
+QString listStatement()
+{
     return QStringLiteral(" select * from dict_pz order by 编号");
 }
 
-std::optional<Row> read(const QString &plate, QString *error) {
+std::optional<Row> read(const QString &plate, QString *error)
+{
     QSqlQuery q(DM().mainConnect());
     QString message;
     if (!execBound(q, QStringLiteral("select 编号, 皮重, 记录时间 from dict_pz where LTRIM(RTRIM(编号))=?"),
@@ -69,12 +75,14 @@ std::optional<Row> read(const QString &plate, QString *error) {
     return Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
 }
 
-QDate recordDate(const QString &recordTime, const QDate &today) {
+QDate recordDate(const QString &recordTime, const QDate &today)
+{
     const QDate date = QDate::fromString(recordTime.left(10), DateFormat);
     return date.isValid() ? date : today;
 }
 
-SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, const QString &editKey) {
+SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, const QString &editKey)
+{
     const QString p = plate.trimmed();
     const QString t = tare.trimmed();
     if (p.isEmpty())
@@ -123,7 +131,8 @@ SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, c
     return out;
 }
 
-bool remove(const QString &editKey, QString *error) {
+bool remove(const QString &editKey, QString *error)
+{
     QSqlQuery q(DM().mainConnect());
     return runLogged(q, QStringLiteral("delete from dict_pz where 编号=?"), {editKey},
                      QStringLiteral("Tfmunitpizong.ToolButton6Click"), error);

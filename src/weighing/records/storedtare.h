@@ -11,7 +11,8 @@ namespace StoredTares {
 
 QString listStatement();
 
-struct Row {
+struct Row
+{
     QString plate; // 编号 as stored
     QString tare;
     QString recordTime;
@@ -24,7 +25,8 @@ std::optional<Row> read(const QString &plate, QString *error = nullptr);
 // or no such date.
 QDate recordDate(const QString &recordTime, const QDate &today = QDate::currentDate());
 
-struct SaveOutcome {
+struct SaveOutcome
+{
     enum class Status { Inserted, Updated, Refused, Missing, Failed };
     Status status = Status::Failed;
     QString message;

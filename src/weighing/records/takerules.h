@@ -14,12 +14,13 @@ enum class TakeKind {
 
 // What the take leaves for the entry to do.
 enum class TakeFollowUp {
-    Recalculate,      // RecalculateEntry
-    ClearDeductions,  // clear 包装物重, 另扣, 结果重量
-    ClearDerived,     // clear those and 净重
+    Recalculate,     // RecalculateEntry
+    ClearDeductions, // clear 包装物重, 另扣, 结果重量
+    ClearDerived,    // clear those and 净重
 };
 
-struct TakeResult {
+struct TakeResult
+{
     bool taken = false;
     QString refusal; // the warning for the operator when nothing was taken
     bool focusPlate = false;
@@ -29,7 +30,8 @@ struct TakeResult {
 // The checks and the rules of one take. `scale` is "1" or "2", `reading` that indicator's text.
 // On success the entry's 毛重 and 皮重 hold the result and the follow-up has been applied.
 TakeResult TakeWeight(TakeKind kind, const QString &scale, const QString &plate, const QString &reading,
-                      EntryNumbers &e, const CalcSettings &s, PlanProgress &plan, RecalcOutcome *recalc = nullptr);
+                      EntryNumbers &e, const CalcSettings &s, PlanProgress &plan,
+                      RecalcOutcome *recalc = nullptr);
 
 // The bare rules on two weights (texts) and the formatted reading; returns the follow-up.
 TakeFollowUp TakeAsGross(QString &gross, QString &tare, const QString &w, int decimals);
@@ -37,7 +39,8 @@ TakeFollowUp TakeAsTare(QString &gross, QString &tare, const QString &w, int dec
 TakeFollowUp TakeScaleWeight(QString &gross, QString &tare, const QString &w, int decimals);
 
 // The 1# reading for 样本重量 or 货物重量: the formatted reading, or the refusal text.
-struct SampleTake {
+struct SampleTake
+{
     QString value;
     QString refusal;
 };

@@ -32,7 +32,8 @@ std::optional<QString> nextDailyValue(const QString &ticket)
     if (!ok || serial < 0)
         return std::nullopt;
     // Only six digits are kept: 999999 is followed by 000000.
-    const QString next = QString::number(serial + 1).rightJustified(SerialLength, QLatin1Char('0')).right(SerialLength);
+    const QString next =
+        QString::number(serial + 1).rightJustified(SerialLength, QLatin1Char('0')).right(SerialLength);
     return ticket.left(DateLength) + next;
 }
 
@@ -86,7 +87,8 @@ std::optional<QString> readSysInfo(QSqlQuery &q, const QString &key)
 }
 
 // The numbering mode and the base number, read together: a save by base number needs both.
-struct NumberingSettings {
+struct NumberingSettings
+{
     std::optional<QString> mode;
     std::optional<QString> base;
 };
@@ -96,7 +98,8 @@ const QString DailyMode = QStringLiteral("1");
 
 // Rows a database may have lost. They are made again, inside the save's transaction, with the
 // values a new database brings (a missing base number stands for 10001, as it always has).
-struct MissingRow {
+struct MissingRow
+{
     const char *key;
     const char *caption; // InforCode's caption, or ZY_SYSINFO's beg
     const char *end;     // ZY_SYSINFO's en
@@ -118,20 +121,25 @@ TicketReservation::Status guardedUpdate(QSqlQuery &q, const QString &sql, const 
     const int changed = SaveStatements::write(q, sql, binds, error);
     if (changed < 0)
         return TicketReservation::Status::Failed;
-    return changed == expectedRows ? TicketReservation::Status::Reserved : TicketReservation::Status::Conflict;
+    return changed == expectedRows ? TicketReservation::Status::Reserved
+                                   : TicketReservation::Status::Conflict;
 }
 
 // Inserts a missing row holding `value`. When the insert fails because another station has just made
 // the row, that is a lost race, not a failure.
-TicketReservation::Status insertMissing(QSqlQuery &q, bool settingsRow, const MissingRow &row, const QString &value,
-                                        QString *error)
+TicketReservation::Status insertMissing(QSqlQuery &q, bool settingsRow, const MissingRow &row,
+                                        const QString &value, QString *error)
 {
     const QString key = QString::fromUtf8(row.key);
     const int inserted =
-        settingsRow ? SaveStatements::write(q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
-                                {key, QString::fromUtf8(row.caption), value}, error)
-                    : SaveStatements::write(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
-                                {key, QString::fromUtf8(row.caption), QString::fromUtf8(row.end), value}, error);
+        settingsRow
+            ? SaveStatements::write(
+                  q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+                  {key, QString::fromUtf8(row.caption), value}, error)
+            : SaveStatements::write(
+                  q,
+                  QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
+                  {key, QString::fromUtf8(row.caption), QString::fromUtf8(row.end), value}, error);
     if (inserted >= 0)
         return TicketReservation::Status::Reserved;
     const bool nowThere = settingsRow ? readInfor(q, key).has_value() : readSysInfo(q, key).has_value();
@@ -144,9 +152,11 @@ TicketReservation::Status advance(QSqlQuery &q, bool settingsRow, const MissingR
 {
     if (!stored)
         return insertMissing(q, settingsRow, row, next, error);
-    const QString sql = settingsRow
-                            ? QStringLiteral("update InforCode set Infor = ? where Code = ? and coalesce(Infor, '') = ?")
-                            : QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ? and coalesce(KEYVALUES, '') = ?");
+    const QString sql =
+        settingsRow
+            ? QStringLiteral("update InforCode set Infor = ? where Code = ? and coalesce(Infor, '') = ?")
+            : QStringLiteral(
+                  "update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ? and coalesce(KEYVALUES, '') = ?");
     return guardedUpdate(q, sql, {next, QString::fromUtf8(row.key), *stored}, 1, error);
 }
 
@@ -160,7 +170,8 @@ bool ticketHeld(QSqlQuery &q, const QString &ticket)
 }
 
 // The number a save gives when the counters start at `from`: past any number a record already holds.
-struct Planned {
+struct Planned
+{
     QString ticketNo;
     QString next;  // what the counters hold afterwards
     QString error; // why no number can be given
@@ -183,20 +194,23 @@ Planned plan(QSqlQuery &q, const QString &from, std::optional<QString> (*next)(c
         }
         candidate = *next(candidate);
     }
-    p.error = QStringLiteral("从磅单号“%1”起的磅单号都已被称重记录占用，请在系统参数设置中检查磅单号设置！").arg(from);
+    p.error = QStringLiteral("从磅单号“%1”起的磅单号都已被称重记录占用，请在系统参数设置中检查磅单号设置！")
+                  .arg(from);
     return p;
 }
 
 Planned planBase(QSqlQuery &q, const std::optional<QString> &stored)
 {
     const QString from = stored ? stored->trimmed() : QString::fromUtf8(BaseRow.value);
-    return plan(q, from, nextBaseValue, QStringLiteral("基号“%1”不是整数，请在系统参数设置中改正！").arg(from));
+    return plan(q, from, nextBaseValue,
+                QStringLiteral("基号“%1”不是整数，请在系统参数设置中改正！").arg(from));
 }
 
 Planned planDaily(QSqlQuery &q, const std::optional<QString> &stored, const QDate &today)
 {
     const QString from = dailyTicketFrom(stored.value_or(QString::fromUtf8(DailyRows[0].value)), today);
-    return plan(q, from, nextDailyValue, QStringLiteral("磅单流水号“%1”不正确，无法产生下一个磅单号！").arg(from));
+    return plan(q, from, nextDailyValue,
+                QStringLiteral("磅单流水号“%1”不正确，无法产生下一个磅单号！").arg(from));
 }
 
 NumberingSettings readNumberingSettings(QSqlQuery &q)
@@ -205,8 +219,8 @@ NumberingSettings readNumberingSettings(QSqlQuery &q)
     const QString base = QString::fromUtf8(BaseRow.key);
     QString error;
     QList<QVariantList> rows;
-    if (!SaveStatements::read(q, QStringLiteral("select Code, Infor from InforCode where Code in (?, ?)"), {mode, base},
-                              &error, rows))
+    if (!SaveStatements::read(q, QStringLiteral("select Code, Infor from InforCode where Code in (?, ?)"),
+                              {mode, base}, &error, rows))
         throw DbError(error);
     NumberingSettings s;
     for (const QVariantList &row : std::as_const(rows)) {
@@ -243,8 +257,9 @@ TicketReservation reserveDailyNumber(QSqlQuery &q, const QDate &today)
     r.status = advance(q, false, DailyRows[0], stored, p.next, &r.error);
     if (r.status != TicketReservation::Status::Reserved)
         return r;
-    const int followed = SaveStatements::write(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"),
-                                               {p.next, QString::fromUtf8(DailyRows[1].key)}, &r.error);
+    const int followed =
+        SaveStatements::write(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = ?"),
+                              {p.next, QString::fromUtf8(DailyRows[1].key)}, &r.error);
     if (followed < 0)
         r.status = TicketReservation::Status::Failed;
     else if (followed == 0)
@@ -267,7 +282,8 @@ QString NextTicketNumber(const QString &mode, const QDate &today, QSqlDatabase d
 QString TicketNumberPreview(const QDate &today, QSqlDatabase db)
 {
     QSqlQuery q(orMain(db));
-    const QString mode = readInfor(q, QString::fromUtf8(ModeRow.key)).value_or(QString::fromUtf8(ModeRow.value));
+    const QString mode =
+        readInfor(q, QString::fromUtf8(ModeRow.key)).value_or(QString::fromUtf8(ModeRow.value));
     return NextTicketNumber(mode.trimmed(), today, db);
 }
 
@@ -287,10 +303,11 @@ bool AdvanceSysInfoCounter(const QString &key, QSqlDatabase db, QString *error)
     if (changed != 0)
         return changed > 0;
     const bool cycle = key == QLatin1String(CycleRow.key);
-    return SaveStatements::write(q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
-                                 {key, cycle ? QString::fromUtf8(CycleRow.caption) : QString(),
-                                  cycle ? QString::fromUtf8(CycleRow.end) : QString(), nextCounterValue(QStringLiteral("1"))},
-                                 error) >= 0;
+    return SaveStatements::write(
+               q, QStringLiteral("insert into ZY_SYSINFO (VIEWKEY, beg, en, KEYVALUES) values (?, ?, ?, ?)"),
+               {key, cycle ? QString::fromUtf8(CycleRow.caption) : QString(),
+                cycle ? QString::fromUtf8(CycleRow.end) : QString(), nextCounterValue(QStringLiteral("1"))},
+               error) >= 0;
 }
 
 TicketReservation reserveTicketNumber(QSqlDatabase db, const QDate &today)

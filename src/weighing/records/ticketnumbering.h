@@ -38,7 +38,8 @@ bool AdvanceSysInfoCounter(const QString &key, QSqlDatabase db, QString *error);
 // number, so a rollback gives it back and a commit makes it this transaction's alone. Numbering rows
 // that are missing ("0415", "0416", ZY_SYSINFO "1" and "2") are made in the same transaction; a
 // numbering mode other than "1" or "2" is refused with a message that names the setting.
-struct TicketReservation {
+struct TicketReservation
+{
     enum class Status { Reserved, Conflict, Failed };
     Status status = Status::Failed;
     QString ticketNo;

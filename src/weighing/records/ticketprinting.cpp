@@ -20,27 +20,33 @@ namespace {
 
 const QString kCaption = QStringLiteral("提示");
 
-QString shownPath(const QString &path) {
+QString shownPath(const QString &path)
+{
     return QDir::toNativeSeparators(path);
 }
 
-bool isWeightColumn(const QString &column) {
-    static const QStringList weights = {QStringLiteral("毛重"),     QStringLiteral("皮重"),   QStringLiteral("净重"),
-                                        QStringLiteral("包装物重量"), QStringLiteral("另扣量"), QStringLiteral("结算重量")};
+bool isWeightColumn(const QString &column)
+{
+    static const QStringList weights = {QStringLiteral("毛重"),   QStringLiteral("皮重"),
+                                        QStringLiteral("净重"),   QStringLiteral("包装物重量"),
+                                        QStringLiteral("另扣量"), QStringLiteral("结算重量")};
     return weights.contains(column);
 }
 
 } // namespace
 
-const char *const NoPrinterMessage = "没有可用的打印机，磅单没有打印。请在系统的“打印机”设置中添加一台打印机并设为默认打印机。";
+const char *const NoPrinterMessage =
+    "没有可用的打印机，磅单没有打印。请在系统的“打印机”设置中添加一台打印机并设为默认打印机。";
 
 namespace TicketPrinting {
 
-QString fallbackTemplatePath() {
+QString fallbackTemplatePath()
+{
     return ProgramFolder::filePath(QStringLiteral("Report\\过称单.rmf"));
 }
 
-QString chooseTemplate(const QString &templatePath, QString *message) {
+QString chooseTemplate(const QString &templatePath, QString *message)
+{
     if (!templatePath.trimmed().isEmpty() && QFileInfo(templatePath).isFile())
         return templatePath;
     const QString fallback = fallbackTemplatePath();
@@ -55,7 +61,8 @@ QString chooseTemplate(const QString &templatePath, QString *message) {
     return {};
 }
 
-Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals) {
+Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals)
+{
     SharedState &s = Shared();
     s.CurTableName = QStringLiteral("DICT_CZJL_first");
     s.CurKeyColumn = QStringLiteral("流水号");
@@ -68,7 +75,8 @@ Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals) {
     QString error;
     // Every caption of the table, shown in today's list or not: a ticket prints fields the list hides.
     QHash<QString, QString> captions;
-    if (execBound(query, QStringLiteral("select jdywmc, jdzwmc from dict_sz where bm=?"), {s.CurTableName}, &error)) {
+    if (execBound(query, QStringLiteral("select jdywmc, jdzwmc from dict_sz where bm=?"), {s.CurTableName},
+                  &error)) {
         while (query.next()) {
             const QString caption = query.value(1).toString().trimmed();
             if (!caption.isEmpty())
@@ -76,8 +84,8 @@ Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals) {
         }
     }
     query.finish();
-    if (!execBound(query, QStringLiteral("select * from DICT_CZJL_first where 磅单号=? order by 流水号 desc"), {ticketNo},
-                   &error)) {
+    if (!execBound(query, QStringLiteral("select * from DICT_CZJL_first where 磅单号=? order by 流水号 desc"),
+                   {ticketNo}, &error)) {
         WriteErrorLog(error, QStringLiteral("Tfmweight_check_bf=>磅单"), QStringLiteral("磅单记录读取异常"));
         return data;
     }
@@ -112,17 +120,20 @@ Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals) {
 
 } // namespace TicketPrinting
 
-std::optional<QVariant> TicketPrinter::ticketFieldValue(const QString &name) const {
+std::optional<QVariant> TicketPrinter::ticketFieldValue(const QString &name) const
+{
     if (name.compare(QLatin1String("dwmc"), Qt::CaseInsensitive) == 0)
         return QVariant(m_companyName);
     return std::nullopt;
 }
 
-void TicketPrinter::prepareRunner() {
+void TicketPrinter::prepareRunner()
+{
     m_runner.setResolver([this](const QString &name) { return ticketFieldValue(name); });
 }
 
-bool TicketPrinter::loadTemplate(QWidget *parent, const QString &templatePath) {
+bool TicketPrinter::loadTemplate(QWidget *parent, const QString &templatePath)
+{
     prepareRunner();
     QString message;
     const QString path = TicketPrinting::chooseTemplate(templatePath, &message);
@@ -140,7 +151,8 @@ bool TicketPrinter::loadTemplate(QWidget *parent, const QString &templatePath) {
     return true;
 }
 
-bool TicketPrinter::loadTemplateForDesign(QWidget *parent, const QString &templatePath) {
+bool TicketPrinter::loadTemplateForDesign(QWidget *parent, const QString &templatePath)
+{
     prepareRunner();
     QString message;
     if (!TicketPrinting::chooseTemplate(templatePath, &message).isEmpty())
@@ -154,8 +166,10 @@ bool TicketPrinter::loadTemplateForDesign(QWidget *parent, const QString &templa
     return answer != Report::ReportRunner::LoadResult::Cancelled;
 }
 
-bool TicketPrinter::print(QWidget *parent) {
-    if (!m_print && QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+bool TicketPrinter::print(QWidget *parent)
+{
+    if (!m_print && QPrinterInfo::defaultPrinter().isNull() &&
+        QPrinterInfo::availablePrinterNames().isEmpty()) {
         MessageLayer::warning(parent, kCaption, QString::fromUtf8(NoPrinterMessage));
         return false;
     }
@@ -166,10 +180,12 @@ bool TicketPrinter::print(QWidget *parent) {
     return printed;
 }
 
-void TicketPrinter::preview(QWidget *parent) {
+void TicketPrinter::preview(QWidget *parent)
+{
     m_runner.preview(parent);
 }
 
-void TicketPrinter::design(QWidget *parent) {
+void TicketPrinter::design(QWidget *parent)
+{
     m_runner.design(parent);
 }

@@ -34,7 +34,8 @@ Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals);
 // The weighing screen's report component: the loaded ticket template with its data set and dwmc, and
 // the commands print, preview and design. Every failure is told to the operator; nothing prints from
 // a template that could not be loaded.
-class TicketPrinter {
+class TicketPrinter
+{
 public:
     using PrintFunction = std::function<bool(const Report::ReportDocument &doc, QString *error)>;
 

@@ -14,7 +14,8 @@ namespace {
 constexpr int SignificantDigits = 15;
 
 // The value's shortest decimal text as 15 significant digits d0 d1 ... with d0 standing for 10^exponent.
-struct DecimalDigits {
+struct DecimalDigits
+{
     QString digits;
     int exponent = 0;
     bool negative = false;
@@ -305,7 +306,8 @@ void CountGoods(EntryNumbers &e, const CalcSettings &s)
 {
     if (readNumber(e.goodsWeight) <= 0)
         return;
-    const double unit = fmtText(e.unitWeight.trimmed().isEmpty() ? QStringLiteral("1") : e.unitWeight, s.weightDecimals);
+    const double unit =
+        fmtText(e.unitWeight.trimmed().isEmpty() ? QStringLiteral("1") : e.unitWeight, s.weightDecimals);
     if (unit == 0)
         return;
     e.goodsCount = formatFixed(fmtText(e.goodsWeight, s.weightDecimals) / unit, 0);

@@ -38,39 +38,42 @@ QString storedNet(const QString &gross, const QString &tare, int decimals);
 } // namespace WeighingCalc
 
 // The number fields of the entry, as texts (the controls named in brackets).
-struct EntryNumbers {
-    QString gross;        // 毛重 db_maozhong
-    QString tare;         // 皮重 db_pizhong
-    QString net;          // 净重 db_jinzhong
-    QString packaging;    // 包装物重 db_baozhuang
-    QString deduction;    // 另扣 db_lingkou
-    QString result;       // 结果重量 db_jgzl
-    QString pieces;       // 件数 db_jieshu
-    QString amount;       // 金额 db_jine
-    QString sampleWeight; // 样本重量 db_yangben
-    QString sampleCount;  // 样本数量 db_ybsl
-    QString unitWeight;   // 单件重量 db_djzl
-    QString goodsWeight;  // 货物重量 db_hwzl
-    QString goodsCount;   // 货物数量 db_hwsl
-    QString planNo;       // 计划单号 db_jhdh
+struct EntryNumbers
+{
+    QString gross;         // 毛重 db_maozhong
+    QString tare;          // 皮重 db_pizhong
+    QString net;           // 净重 db_jinzhong
+    QString packaging;     // 包装物重 db_baozhuang
+    QString deduction;     // 另扣 db_lingkou
+    QString result;        // 结果重量 db_jgzl
+    QString pieces;        // 件数 db_jieshu
+    QString amount;        // 金额 db_jine
+    QString sampleWeight;  // 样本重量 db_yangben
+    QString sampleCount;   // 样本数量 db_ybsl
+    QString unitWeight;    // 单件重量 db_djzl
+    QString goodsWeight;   // 货物重量 db_hwzl
+    QString goodsCount;    // 货物数量 db_hwsl
+    QString planNo;        // 计划单号 db_jhdh
     QString resultInWords; // 备用字段7 db_by7
     QString planQuantity;  // 计划数量 ed_jhsl
     QString planWillDone;  // 将完成 ed_jwc
     QString planRemaining; // 剩余 ed_sy
 };
 
-struct CalcSettings {
-    int weightDecimals = 2;   // "0404"
-    QString amountBasis;      // "0410"
-    int amountDecimals = 0;   // "0413"
+struct CalcSettings
+{
+    int weightDecimals = 2;                  // "0404"
+    QString amountBasis;                     // "0410"
+    int amountDecimals = 0;                  // "0413"
     QString unitPrice = QStringLiteral("0"); // "6001", replaced by a typed 单价
-    QString minimumAmount;    // "6002"
-    bool weightUnitKg = false; // "0403" = "1"
+    QString minimumAmount;                   // "6002"
+    bool weightUnitKg = false;               // "0403" = "1"
     std::function<QString(double tonnes)> weightToCapitalTons;
 };
 
 // The chosen plan order's progress; it outlives one entry (the save moves PlanWillDone into PlanDone).
-struct PlanProgress {
+struct PlanProgress
+{
     QString PlanQuantity;
     QString PlanDone;
     QString PlanWillDone;
@@ -78,7 +81,8 @@ struct PlanProgress {
     QString PlanState; // "1" still open after this weighing, "2" completed or exceeded
 };
 
-struct RecalcOutcome {
+struct RecalcOutcome
+{
     bool planWarning = false; // show "注意：此单计划任务号即将完成或超额完成！"
 };
 
@@ -91,17 +95,23 @@ void CountPieceWeight(EntryNumbers &e, const CalcSettings &s); // 单件重量 f
 void CountGoods(EntryNumbers &e, const CalcSettings &s);       // 货物数量 from the goods weight
 
 // Clears what follows from the two weights when there is no net weight to work from.
-void clearDeductions(EntryNumbers &e);    // 包装物重, 另扣, 结果重量
+void clearDeductions(EntryNumbers &e);     // 包装物重, 另扣, 结果重量
 void clearDerivedWeights(EntryNumbers &e); // the same and 净重
 
 // Which field the operator changed (a key-up in it, or a reading written into it).
 enum class EntryChange {
-    Gross, PlanNo, Tare,
-    Packaging, Deduction,
+    Gross,
+    PlanNo,
+    Tare,
+    Packaging,
+    Deduction,
     UnitPrice,
     Pieces,
     GoodsCount,
-    SampleWeight, SampleCount, UnitWeight, GoodsWeight,
+    SampleWeight,
+    SampleCount,
+    UnitWeight,
+    GoodsWeight,
 };
 
 // Runs what a change of that field recomputes. `unitPriceText` is the 单价 field, read only for

@@ -23,19 +23,21 @@ using namespace WeighingCalc;
 namespace {
 
 const QStringList TextColumns = {
-    QStringLiteral("车号"),     QStringLiteral("业务类别"), QStringLiteral("品名"),     QStringLiteral("规格"),
-    QStringLiteral("供货单位"), QStringLiteral("运货单位"), QStringLiteral("提货单位"), QStringLiteral("计划单号"),
-    QStringLiteral("任务号"),   QStringLiteral("备注"),     QStringLiteral("执行标准"), QStringLiteral("货位"),
-    QStringLiteral("班次"),     QStringLiteral("钢号"),     QStringLiteral("监督人"),   QStringLiteral("收货员"),
-    QStringLiteral("驾驶员"),   QStringLiteral("发货员"),
+    QStringLiteral("车号"),     QStringLiteral("业务类别"), QStringLiteral("品名"),
+    QStringLiteral("规格"),     QStringLiteral("供货单位"), QStringLiteral("运货单位"),
+    QStringLiteral("提货单位"), QStringLiteral("计划单号"), QStringLiteral("任务号"),
+    QStringLiteral("备注"),     QStringLiteral("执行标准"), QStringLiteral("货位"),
+    QStringLiteral("班次"),     QStringLiteral("钢号"),     QStringLiteral("监督人"),
+    QStringLiteral("收货员"),   QStringLiteral("驾驶员"),   QStringLiteral("发货员"),
 };
 const QStringList WeightColumns = {
-    QStringLiteral("毛重"),     QStringLiteral("皮重"),     QStringLiteral("包装物重量"), QStringLiteral("另扣量"),
-    QStringLiteral("结算重量"), QStringLiteral("单件重量"), QStringLiteral("货物重量"),   QStringLiteral("货物数量"),
-    QStringLiteral("水份"),     QStringLiteral("含油"),     QStringLiteral("杂质"),       QStringLiteral("另增"),
+    QStringLiteral("毛重"),     QStringLiteral("皮重"),     QStringLiteral("包装物重量"),
+    QStringLiteral("另扣量"),   QStringLiteral("结算重量"), QStringLiteral("单件重量"),
+    QStringLiteral("货物重量"), QStringLiteral("货物数量"), QStringLiteral("水份"),
+    QStringLiteral("含油"),     QStringLiteral("杂质"),     QStringLiteral("另增"),
 };
 const QStringList PlainNumberColumns = {
-    QStringLiteral("件数"), QStringLiteral("计划数量"), QStringLiteral("已完成"),
+    QStringLiteral("件数"),   QStringLiteral("计划数量"), QStringLiteral("已完成"),
     QStringLiteral("将完成"), QStringLiteral("剩余"),
 };
 
@@ -55,19 +57,23 @@ const QStringList &secondPassColumns()
 {
     static const QStringList columns = [] {
         QStringList c = {
-            QStringLiteral("车号"),     QStringLiteral("业务类别"), QStringLiteral("品名"),       QStringLiteral("规格"),
-            QStringLiteral("供货单位"), QStringLiteral("运货单位"), QStringLiteral("秤号2"),      QStringLiteral("称重时间2"),
-            QStringLiteral("提货单位"), QStringLiteral("毛重"),     QStringLiteral("净重"),       QStringLiteral("包装物重量"),
-            QStringLiteral("另扣量"),   QStringLiteral("结算重量"), QStringLiteral("件数"),       QStringLiteral("单价"),
-            QStringLiteral("金额"),     QStringLiteral("司磅员2"),  QStringLiteral("备注"),       QStringLiteral("是否完成"),
-            QStringLiteral("执行标准"), QStringLiteral("单件重量"), QStringLiteral("货位"),       QStringLiteral("班次"),
-            QStringLiteral("钢号"),     QStringLiteral("批号"),     QStringLiteral("货物重量"),   QStringLiteral("皮重"),
-            QStringLiteral("货物数量"), QStringLiteral("监督人"),   QStringLiteral("收货员"),     QStringLiteral("计划单号"),
-            QStringLiteral("任务号"),   QStringLiteral("驾驶员"),   QStringLiteral("发货员"),     QStringLiteral("水份"),
-            QStringLiteral("含油"),     QStringLiteral("杂质"),     QStringLiteral("另增"),
+            QStringLiteral("车号"),     QStringLiteral("业务类别"),  QStringLiteral("品名"),
+            QStringLiteral("规格"),     QStringLiteral("供货单位"),  QStringLiteral("运货单位"),
+            QStringLiteral("秤号2"),    QStringLiteral("称重时间2"), QStringLiteral("提货单位"),
+            QStringLiteral("毛重"),     QStringLiteral("净重"),      QStringLiteral("包装物重量"),
+            QStringLiteral("另扣量"),   QStringLiteral("结算重量"),  QStringLiteral("件数"),
+            QStringLiteral("单价"),     QStringLiteral("金额"),      QStringLiteral("司磅员2"),
+            QStringLiteral("备注"),     QStringLiteral("是否完成"),  QStringLiteral("执行标准"),
+            QStringLiteral("单件重量"), QStringLiteral("货位"),      QStringLiteral("班次"),
+            QStringLiteral("钢号"),     QStringLiteral("批号"),      QStringLiteral("货物重量"),
+            QStringLiteral("皮重"),     QStringLiteral("货物数量"),  QStringLiteral("监督人"),
+            QStringLiteral("收货员"),   QStringLiteral("计划单号"),  QStringLiteral("任务号"),
+            QStringLiteral("驾驶员"),   QStringLiteral("发货员"),    QStringLiteral("水份"),
+            QStringLiteral("含油"),     QStringLiteral("杂质"),      QStringLiteral("另增"),
         };
         c << spareColumns();
-        c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成") << QStringLiteral("剩余");
+        c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成")
+          << QStringLiteral("剩余");
         return c;
     }();
     return columns;
@@ -85,7 +91,8 @@ const QStringList &fullFirstPassColumns();
 
 // A record's values are kept by their place in one list of every column a save writes: the columns are
 // looked up by name once, not at every save.
-struct RecordSlots {
+struct RecordSlots
+{
     QHash<QString, int> place;
     int count = 0;
     QList<int> text, spare, weight, plainNumber, planFigures, insertFull, insertPlain, update;
@@ -116,7 +123,8 @@ const RecordSlots &recordSlots()
         r.spare = r.of(spareColumns());
         r.weight = r.of(WeightColumns);
         r.plainNumber = r.of(PlainNumberColumns);
-        r.planFigures = r.of({QStringLiteral("计划数量"), QStringLiteral("已完成"), QStringLiteral("将完成"), QStringLiteral("剩余")});
+        r.planFigures = r.of({QStringLiteral("计划数量"), QStringLiteral("已完成"), QStringLiteral("将完成"),
+                              QStringLiteral("剩余")});
         QStringList plain = fullFirstPassColumns();
         plain.removeAll(QStringLiteral("司磅员2"));
         r.insertFull = r.of(fullFirstPassColumns());
@@ -156,7 +164,8 @@ QVariantList valuesOf(const QList<int> &places, const QVariantList &values)
 }
 
 // Every value of the record, by its place in recordSlots(), as the save stores it.
-QVariantList recordValues(const WeighingEntry &entry, const SaveContext &cx, const QString &ticketNo, const QString &net)
+QVariantList recordValues(const WeighingEntry &entry, const SaveContext &cx, const QString &ticketNo,
+                          const QString &net)
 {
     const RecordSlots &at = recordSlots();
     QVariantList v(at.count);
@@ -222,7 +231,8 @@ QList<int> checkedTextWidths(const QSqlDatabase &db)
 }
 
 // Why the entry cannot be saved as it stands, and the column of the field to correct; empty when it can.
-struct Refusal {
+struct Refusal
+{
     QString message;
     QString column;
 };
@@ -241,7 +251,8 @@ Refusal refusal(const WeighingEntry &entry, const SaveContext &cx, const QSqlDat
         if (!message.isEmpty())
             return {message, c};
     }
-    if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 && readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
+    if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 &&
+        readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
         return {QStringLiteral("毛重、皮重都没有重量，请先取重量!"), QStringLiteral("毛重")};
     // A text longer than its column would be cut (or refused) by the database; the operator shortens it.
     const QList<int> widths = cx.statements ? cx.statements->checkedTextWidths() : checkedTextWidths(db);
@@ -250,7 +261,11 @@ Refusal refusal(const WeighingEntry &entry, const SaveContext &cx, const QSqlDat
         const QString &c = textColumns.at(i);
         const int width = widths.at(i);
         if (width > 0 && entry.value(c).size() > width)
-            return {QStringLiteral("%1最多%2个字，现在有%3个字，请改短！").arg(c).arg(width).arg(entry.value(c).size()), c};
+            return {QStringLiteral("%1最多%2个字，现在有%3个字，请改短！")
+                        .arg(c)
+                        .arg(width)
+                        .arg(entry.value(c).size()),
+                    c};
     }
     return {};
 }
@@ -283,7 +298,8 @@ const QString &updateStatement()
 }
 
 // Runs the statement, kept prepared when the save keeps its statements; `changed` is the rows it changed.
-bool writeStatement(QSqlQuery &own, const QString &sql, const QVariantList &binds, QString *error, int *changed)
+bool writeStatement(QSqlQuery &own, const QString &sql, const QVariantList &binds, QString *error,
+                    int *changed)
 {
     *changed = SaveStatements::write(own, sql, binds, error);
     return *changed >= 0;
@@ -332,8 +348,9 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
         if (!writeStatement(own, updateStatement(), binds, &out.message, &updated))
             return Attempt::Failed;
         if (updated != 1) {
-            out.message = QStringLiteral("磅单号 %1 的称重记录已不存在或已被改动，本次称重没有保存，请重新输入车号！")
-                              .arg(out.ticketNo);
+            out.message =
+                QStringLiteral("磅单号 %1 的称重记录已不存在或已被改动，本次称重没有保存，请重新输入车号！")
+                    .arg(out.ticketNo);
             return Attempt::Failed;
         }
     }
@@ -351,8 +368,9 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
         if (!writeStatement(own, sql, {credit, credit, taskNo}, &out.message, &credited))
             return Attempt::Failed;
         QList<QVariantList> completed;
-        if (!SaveStatements::read(own, QStringLiteral("select count(*) from dict_jhgl where 任务号 = ? and 是否完成 = '是'"),
-                                  {taskNo}, &out.message, completed))
+        if (!SaveStatements::read(
+                own, QStringLiteral("select count(*) from dict_jhgl where 任务号 = ? and 是否完成 = '是'"),
+                {taskNo}, &out.message, completed))
             return Attempt::Failed;
         out.planCompleted = !completed.isEmpty() && completed.first().value(0).toInt() > 0;
     }
@@ -367,22 +385,25 @@ const QStringList &fullFirstPassColumns()
 {
     static const QStringList columns = [] {
         QStringList c = {
-            QStringLiteral("称重时间2"), QStringLiteral("称重时间1"), QStringLiteral("称重日期"), QStringLiteral("磅单号"),
-            QStringLiteral("车号"),      QStringLiteral("业务类别"),  QStringLiteral("品名"),     QStringLiteral("规格"),
-            QStringLiteral("供货单位"),  QStringLiteral("运货单位"),  QStringLiteral("提货单位"), QStringLiteral("重量单位"),
-            QStringLiteral("毛重"),      QStringLiteral("净重"),      QStringLiteral("包装物重量"), QStringLiteral("另扣量"),
-            QStringLiteral("结算重量"),  QStringLiteral("件数"),      QStringLiteral("单价"),     QStringLiteral("金额"),
-            QStringLiteral("司磅员1"),   QStringLiteral("司磅员2"),   QStringLiteral("秤号1"),    QStringLiteral("计划单号"),
-            QStringLiteral("任务号"),    QStringLiteral("备注"),      QStringLiteral("原皮重"),   QStringLiteral("发货人"),
-            QStringLiteral("执行标准"),  QStringLiteral("单件重量"),  QStringLiteral("货位"),     QStringLiteral("班次"),
-            QStringLiteral("钢号"),      QStringLiteral("批号"),      QStringLiteral("货物重量"), QStringLiteral("皮重"),
-            QStringLiteral("货物数量"),  QStringLiteral("监督人"),    QStringLiteral("收货员"),   QStringLiteral("驾驶员"),
-            QStringLiteral("发货员"),    QStringLiteral("水份"),      QStringLiteral("含油"),     QStringLiteral("杂质"),
-            QStringLiteral("另增"),
+            QStringLiteral("称重时间2"), QStringLiteral("称重时间1"), QStringLiteral("称重日期"),
+            QStringLiteral("磅单号"),    QStringLiteral("车号"),      QStringLiteral("业务类别"),
+            QStringLiteral("品名"),      QStringLiteral("规格"),      QStringLiteral("供货单位"),
+            QStringLiteral("运货单位"),  QStringLiteral("提货单位"),  QStringLiteral("重量单位"),
+            QStringLiteral("毛重"),      QStringLiteral("净重"),      QStringLiteral("包装物重量"),
+            QStringLiteral("另扣量"),    QStringLiteral("结算重量"),  QStringLiteral("件数"),
+            QStringLiteral("单价"),      QStringLiteral("金额"),      QStringLiteral("司磅员1"),
+            QStringLiteral("司磅员2"),   QStringLiteral("秤号1"),     QStringLiteral("计划单号"),
+            QStringLiteral("任务号"),    QStringLiteral("备注"),      QStringLiteral("原皮重"),
+            QStringLiteral("发货人"),    QStringLiteral("执行标准"),  QStringLiteral("单件重量"),
+            QStringLiteral("货位"),      QStringLiteral("班次"),      QStringLiteral("钢号"),
+            QStringLiteral("批号"),      QStringLiteral("货物重量"),  QStringLiteral("皮重"),
+            QStringLiteral("货物数量"),  QStringLiteral("监督人"),    QStringLiteral("收货员"),
+            QStringLiteral("驾驶员"),    QStringLiteral("发货员"),    QStringLiteral("水份"),
+            QStringLiteral("含油"),      QStringLiteral("杂质"),      QStringLiteral("另增"),
         };
         c << spareColumns();
-        c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成") << QStringLiteral("剩余")
-          << QStringLiteral("是否完成");
+        c << QStringLiteral("计划数量") << QStringLiteral("已完成") << QStringLiteral("将完成")
+          << QStringLiteral("剩余") << QStringLiteral("是否完成");
         return c;
     }();
     return columns;
@@ -413,7 +434,8 @@ SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)
         out.focusColumn = refused.column;
         return out;
     }
-    out.net = storedNet(entry.value(QStringLiteral("毛重")), entry.value(QStringLiteral("皮重")), cx.weightDecimals);
+    out.net = storedNet(entry.value(QStringLiteral("毛重")), entry.value(QStringLiteral("皮重")),
+                        cx.weightDecimals);
 
     // Only a server database can lose the race for a number (its guarded update reports it); a few
     // tries are plenty, since the winner holds the counters for one statement's time.
@@ -490,7 +512,8 @@ SaveStatements::Scope::~Scope()
     t_active = m_previous;
 }
 
-sqlite3_stmt *SaveStatements::keptHandle(const QSqlQuery &query, const QString &sql, QString *error, bool *failed)
+sqlite3_stmt *SaveStatements::keptHandle(const QSqlQuery &query, const QString &sql, QString *error,
+                                         bool *failed)
 {
     *failed = false;
     SaveStatements *kept = t_active;
@@ -556,7 +579,8 @@ bool SaveStatements::read(QSqlQuery &query, const QString &sql, const QVariantLi
     return true;
 }
 
-QSqlQuery *SaveStatements::run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error)
+QSqlQuery *SaveStatements::run(QSqlQuery &query, const QString &sql, const QVariantList &binds,
+                               QString *error)
 {
     SaveStatements *kept = t_active;
     if (!kept || !query.driver() || kept->m_db.driver() != query.driver())

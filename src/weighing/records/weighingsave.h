@@ -13,7 +13,8 @@
 
 // What the weighing screen hands to the save: the entry's texts keyed by the column each is stored
 // in (车号, 业务类别, 毛重, 皮重, 运货单位, 备用字段1, 计划数量, ...), and the record under edit.
-struct WeighingEntry {
+struct WeighingEntry
+{
     QMap<QString, QString> fields;
     QString ticketNo;     // Edit42: 磅单号 of the record of a second pass, empty for a first pass
     QString serialNo;     // Edit41: its 流水号
@@ -27,7 +28,8 @@ struct sqlite3_stmt;
 
 // Statements a save keeps prepared between saves on one connection, and the widths of the record's
 // text columns read once: whoever owns the connection owns these and drops them before it.
-class SaveStatements {
+class SaveStatements
+{
 public:
     explicit SaveStatements(QSqlDatabase db);
     ~SaveStatements();
@@ -52,7 +54,8 @@ public:
                      QList<QVariantList> &rows);
 
     // For its lifetime the save on this thread runs its statements on these.
-    class Scope {
+    class Scope
+    {
     public:
         explicit Scope(SaveStatements *statements);
         ~Scope();
@@ -76,7 +79,8 @@ private:
     std::optional<QList<int>> m_widths;
 };
 
-struct SaveContext {
+struct SaveContext
+{
     int weightDecimals = 2;
     int amountDecimals = 0;
     QString weightUnitText = QStringLiteral("吨");
@@ -84,18 +88,19 @@ struct SaveContext {
     QString planState;                       // "2" when the operator was told the plan is reached
     std::function<QString(double)> moneyToCapital;
     QDateTime now = QDateTime::currentDateTime();
-    QSqlDatabase db; // the central connection unless set
+    QSqlDatabase db;                      // the central connection unless set
     SaveStatements *statements = nullptr; // kept statements of `db`, when its owner keeps them
 };
 
-struct SaveOutcome {
+struct SaveOutcome
+{
     enum class Status { Saved, Refused, Failed };
     Status status = Status::Failed;
     bool firstPass = true;
     QString ticketNo;
-    QString net;         // the stored net weight
-    QString message;     // why it was refused, or the database's message
-    QString focusColumn; // the entry field to correct after a refusal
+    QString net;                // the stored net weight
+    QString message;            // why it was refused, or the database's message
+    QString focusColumn;        // the entry field to correct after a refusal
     bool planCompleted = false; // the credited plan order has now reached (or passed) its quantity
     bool ok() const { return status == Status::Saved; }
 };

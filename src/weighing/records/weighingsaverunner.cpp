@@ -21,25 +21,29 @@ namespace {
 std::atomic<int> g_lockWaitMs{WeighingSaveRunner::DefaultLockWaitMs};
 
 // A database a second connection cannot share: each connection to it is a database of its own.
-bool sharable(const QSqlDatabase &db) {
+bool sharable(const QSqlDatabase &db)
+{
     if (!db.isValid() || !db.isOpen())
         return false;
     if (SqlDialect::kindOf(db) != SqlDialect::Kind::Sqlite)
         return true;
     const QString name = db.databaseName();
-    return !name.isEmpty() && name != QLatin1String(":memory:") && !name.contains(QLatin1String("mode=memory"));
+    return !name.isEmpty() && name != QLatin1String(":memory:") &&
+           !name.contains(QLatin1String("mode=memory"));
 }
 
 } // namespace
 
 WeighingSaveRunner::WeighingSaveRunner()
-    : m_connection(QStringLiteral("WeighingSave-%1").arg(quintptr(this), 0, 16)) {
+    : m_connection(QStringLiteral("WeighingSave-%1").arg(quintptr(this), 0, 16))
+{
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("WeighingSaveRunner"));
     m_thread->start();
 }
 
-WeighingSaveRunner::~WeighingSaveRunner() {
+WeighingSaveRunner::~WeighingSaveRunner()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
@@ -49,22 +53,26 @@ WeighingSaveRunner::~WeighingSaveRunner() {
     delete m_thread;
 }
 
-void WeighingSaveRunner::setLockWaitMs(int ms) {
+void WeighingSaveRunner::setLockWaitMs(int ms)
+{
     g_lockWaitMs = ms;
 }
 
-int WeighingSaveRunner::lockWaitMs() {
+int WeighingSaveRunner::lockWaitMs()
+{
     return g_lockWaitMs;
 }
 
-QString WeighingSaveRunner::lockedMessage(int waitedMs) {
+QString WeighingSaveRunner::lockedMessage(int waitedMs)
+{
     return QStringLiteral("数据库正被其他磅站占用，等待 %1 秒后仍未能保存。本次称重没有保存，"
                           "数据仍在屏幕上，请稍后再按保存。")
         .arg((waitedMs + 500) / 1000);
 }
 
 SaveOutcome WeighingSaveRunner::save(const WeighingEntry &entry, const SaveContext &context,
-                                     const std::function<void(bool)> &waiting) {
+                                     const std::function<void(bool)> &waiting)
+{
     if (context.db.isValid() || !sharable(DM().mainConnect()))
         return SaveWeighing(entry, context);
 
@@ -111,7 +119,8 @@ SaveOutcome WeighingSaveRunner::save(const WeighingEntry &entry, const SaveConte
     return outcome;
 }
 
-void WeighingSaveRunner::run() {
+void WeighingSaveRunner::run()
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     while (true) {
         m_wake.wait(lock, [this] { return m_stop || m_job.has_value(); });
@@ -157,7 +166,8 @@ void WeighingSaveRunner::run() {
     dropConnection();
 }
 
-bool WeighingSaveRunner::ensureConnection(QString &error) {
+bool WeighingSaveRunner::ensureConnection(QString &error)
+{
     if (QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen())
         return true;
     dropConnection();
@@ -184,7 +194,8 @@ bool WeighingSaveRunner::ensureConnection(QString &error) {
     return true;
 }
 
-void WeighingSaveRunner::dropConnection() {
+void WeighingSaveRunner::dropConnection()
+{
     m_statements.reset();
     if (!QSqlDatabase::contains(m_connection))
         return;

@@ -18,7 +18,8 @@ class QThread;
 // save ends, so the entry cannot change under it). The wait is bounded by the connection's own lock
 // wait: a save that cannot get the database in that time fails, rolls back and says so, and the
 // entry stays on the screen.
-class WeighingSaveRunner {
+class WeighingSaveRunner
+{
 public:
     static constexpr int DefaultLockWaitMs = 20000;
     // A save that takes longer than this is shown as waiting.

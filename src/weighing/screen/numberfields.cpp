@@ -15,10 +15,12 @@ namespace NumberFields {
 
 namespace {
 
-class NumberValidator : public QValidator {
+class NumberValidator : public QValidator
+{
 public:
     using QValidator::QValidator;
-    State validate(QString &input, int &) const override {
+    State validate(QString &input, int &) const override
+    {
         if (!NumberText::isPrefix(input))
             return Invalid;
         return NumberText::read(input).isEmpty() || NumberText::read(input).isNumber() ? Acceptable
@@ -27,7 +29,8 @@ public:
 };
 
 // The field's text with `inserted` in place of its selection (or at the cursor).
-QString withInserted(const QLineEdit *field, const QString &inserted) {
+QString withInserted(const QLineEdit *field, const QString &inserted)
+{
     QString text = field->text();
     int at = field->cursorPosition();
     if (field->hasSelectedText()) {
@@ -59,11 +62,13 @@ QString fieldName(const QString &control)
     return control;
 }
 
-void guard(QLineEdit *field) {
+void guard(QLineEdit *field)
+{
     field->setValidator(new NumberValidator(field));
 }
 
-Entered enteredBy(const QLineEdit *field, QEvent *event) {
+Entered enteredBy(const QLineEdit *field, QEvent *event)
+{
     Entered e;
     if (!field)
         return e;
@@ -96,7 +101,8 @@ Entered enteredBy(const QLineEdit *field, QEvent *event) {
     return e;
 }
 
-QString refusal(const QString &control, const Entered &entered) {
+QString refusal(const QString &control, const Entered &entered)
+{
     if (!entered.entersText)
         return {};
     // A key types a digit or the point, nothing else ("+" may begin a number, but no key of a field does).
@@ -112,12 +118,14 @@ QString refusal(const QString &control, const Entered &entered) {
     return refusalOfText(control, entered.result);
 }
 
-QString refusalOfText(const QString &control, const QString &result) {
+QString refusalOfText(const QString &control, const QString &result)
+{
     const QString message = NumberText::message(NumberText::read(result), fieldName(control), result);
     return message.isEmpty() ? QStringLiteral("此处只能输入数字") : message;
 }
 
-QString checkComplete(const QString &control, const QString &text) {
+QString checkComplete(const QString &control, const QString &text)
+{
     return NumberText::message(NumberText::read(text), fieldName(control), text);
 }
 

@@ -22,7 +22,8 @@ void guard(QLineEdit *field);
 
 // What `event` would leave in `field` (a key press, Ctrl+V, an input method's commit); empty when the
 // event does not enter text.
-struct Entered {
+struct Entered
+{
     bool entersText = false;
     bool typedKey = false; // a key of the keyboard, as opposed to a paste or an input method
     QString typed;         // the key's text

@@ -4,7 +4,8 @@ namespace PlateKeyboard {
 
 namespace {
 
-const QStringList &captions() {
+const QStringList &captions()
+{
     static const QStringList all = [] {
         QStringList c = QString::fromUtf8("京津冀晋蒙黑吉辽沪鲁苏皖浙赣闽豫鄂湘粤桂川贵云藏陕宁甘青新琼渝"
                                           "甲乙丙丁戊已庚辛壬癸")
@@ -21,11 +22,13 @@ const QStringList &captions() {
 
 } // namespace
 
-QString caption(int key) {
+QString caption(int key)
+{
     return key >= 1 && key <= KeyCount ? captions().at(key - 1) : QString();
 }
 
-QList<QStringList> rows() {
+QList<QStringList> rows()
+{
     // Rows end after keys 14, 28, 41, 55, 67 and 78.
     static const int ends[] = {14, 28, 41, 55, 67, 78};
     QList<QStringList> out;
@@ -37,17 +40,20 @@ QList<QStringList> rows() {
     return out;
 }
 
-bool isStartKey(int key) {
+bool isStartKey(int key)
+{
     return key >= 1 && key <= StartKeyCount;
 }
 
-QString press(int key, const QString &plate) {
+QString press(int key, const QString &plate)
+{
     if (key < 1 || key > KeyCount)
         return plate;
     return isStartKey(key) ? caption(key) : plate + caption(key);
 }
 
-int keyOfName(const QString &objectName) {
+int keyOfName(const QString &objectName)
+{
     if (!objectName.startsWith(QLatin1String("spt_")))
         return 0;
     bool ok = false;

@@ -29,9 +29,11 @@ namespace {
 // box is first used (focused, clicked, scrolled or typed into): Qt's own way builds the popup's view and
 // a completion model for each box at once, and a dialog of thirteen boxes mostly never uses most of them.
 // Until then the line edit holds `placeholder`, a completer over nothing that keeps Qt from making its own.
-class DeferredCompleter : public QObject {
+class DeferredCompleter : public QObject
+{
 public:
-    static void makeEditable(QComboBox *box, QCompleter *placeholder) {
+    static void makeEditable(QComboBox *box, QCompleter *placeholder)
+    {
         auto *edit = new QLineEdit(box);
         edit->setPalette(box->palette());
         edit->setCompleter(placeholder);
@@ -42,7 +44,8 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::MouseButtonPress:
@@ -62,7 +65,8 @@ private:
     explicit DeferredCompleter(QComboBox *box) : QObject(box), m_box(box) {}
 
     // The completer QComboBox::setLineEdit makes for an editable box.
-    void install() {
+    void install()
+    {
         auto *completer = new QCompleter(m_box->model(), m_box->lineEdit());
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         completer->setCompletionMode(QCompleter::InlineCompletion);
@@ -78,7 +82,9 @@ private:
 
 } // namespace
 
-QueryConditionsForm::QueryConditionsForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhacx>()) {
+QueryConditionsForm::QueryConditionsForm(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tfmzhacx>())
+{
     ui->setupUi(this);
     for (int i = 0; i < fieldRows().size(); ++i) {
         const FieldRow &row = fieldRows().at(i);
@@ -112,7 +118,8 @@ QueryConditionsForm::QueryConditionsForm(QWidget *parent) : QDialog(parent), ui(
 
 QueryConditionsForm::~QueryConditionsForm() = default;
 
-void QueryConditionsForm::setUpConditionFields() {
+void QueryConditionsForm::setUpConditionFields()
+{
     const QDate today = QDate::currentDate();
     for (QDateEdit *date : {ui->dtpDateFr, ui->dtpDatestop, ui->dtpDateFr2, ui->dtpDatestop2})
         date->setDate(today);
@@ -149,7 +156,8 @@ void QueryConditionsForm::setUpConditionFields() {
     }
 }
 
-void QueryConditionsForm::setOn(QWidget *control, bool on) {
+void QueryConditionsForm::setOn(QWidget *control, bool on)
+{
     control->setEnabled(on);
     QPalette palette = control->palette();
     const QColor ground = on ? QGuiApplication::palette().color(QPalette::Base) : QColor(192, 192, 192);
@@ -158,46 +166,54 @@ void QueryConditionsForm::setOn(QWidget *control, bool on) {
     control->setPalette(palette);
 }
 
-QWidget *QueryConditionsForm::valueBox(int row) const {
+QWidget *QueryConditionsForm::valueBox(int row) const
+{
     return m_boxes.value(row);
 }
 
-QString QueryConditionsForm::boxText(int row) const {
+QString QueryConditionsForm::boxText(int row) const
+{
     if (const auto *combo = qobject_cast<const QComboBox *>(m_boxes.at(row)))
         return combo->currentText();
     return qobject_cast<const QLineEdit *>(m_boxes.at(row))->text();
 }
 
-void QueryConditionsForm::setBoxText(int row, const QString &text) {
+void QueryConditionsForm::setBoxText(int row, const QString &text)
+{
     if (auto *combo = qobject_cast<QComboBox *>(m_boxes.at(row)))
         combo->setEditText(text);
     else
         qobject_cast<QLineEdit *>(m_boxes.at(row))->setText(text);
 }
 
-void QueryConditionsForm::switchField(int row) {
+void QueryConditionsForm::switchField(int row)
+{
     QWidget *box = m_boxes.at(row);
     setOn(box, !box->isEnabled());
 }
 
-void QueryConditionsForm::switchAndOr(int row) {
+void QueryConditionsForm::switchAndOr(int row)
+{
     QPushButton *toggle = m_toggles.at(row);
     toggle->setText(toggle->text() == QueryConditions::andText() ? QueryConditions::orText()
                                                                  : QueryConditions::andText());
 }
 
-void QueryConditionsForm::pickFieldValue(int row) {
+void QueryConditionsForm::pickFieldValue(int row)
+{
     const FieldRow &field = fieldRows().at(row);
     if (field.table.isEmpty())
         return;
     LookupListForm lookup(
-        LookupList::captioned({field.table, field.codeField, field.nameField, field.mnemonicField, {}, {}}), this);
+        LookupList::captioned({field.table, field.codeField, field.nameField, field.mnemonicField, {}, {}}),
+        this);
     // Closing the list without a choice leaves the box as it was.
     if (ModalRunner::run(lookup) == QDialog::Accepted)
         setBoxText(row, QueryConditions::pickedValue(field, lookup.chosen().value_or(QString())));
 }
 
-void QueryConditionsForm::switchRangeEnd(QWidget *date, QWidget *time) {
+void QueryConditionsForm::switchRangeEnd(QWidget *date, QWidget *time)
+{
     const bool on = !date->isEnabled();
     date->setEnabled(on);
     time->setEnabled(on);
@@ -205,23 +221,28 @@ void QueryConditionsForm::switchRangeEnd(QWidget *date, QWidget *time) {
     ui->edt_zzdh->setEnabled(!on);
 }
 
-void QueryConditionsForm::switchTimeFrom1() {
+void QueryConditionsForm::switchTimeFrom1()
+{
     switchRangeEnd(ui->dtpDateFr, ui->dtptimeFr);
 }
 
-void QueryConditionsForm::switchTimeTo1() {
+void QueryConditionsForm::switchTimeTo1()
+{
     switchRangeEnd(ui->dtpDatestop, ui->dtptimestop);
 }
 
-void QueryConditionsForm::switchTimeFrom2() {
+void QueryConditionsForm::switchTimeFrom2()
+{
     switchRangeEnd(ui->dtpDateFr2, ui->dtptimeFr2);
 }
 
-void QueryConditionsForm::switchTimeTo2() {
+void QueryConditionsForm::switchTimeTo2()
+{
     switchRangeEnd(ui->dtpDatestop2, ui->dtptimestop2);
 }
 
-void QueryConditionsForm::switchBound(QLineEdit *edit) {
+void QueryConditionsForm::switchBound(QLineEdit *edit)
+{
     const bool on = !edit->isEnabled();
     setOn(edit, on);
     for (QWidget *picker :
@@ -232,15 +253,18 @@ void QueryConditionsForm::switchBound(QLineEdit *edit) {
         picker->setEnabled(!on);
 }
 
-void QueryConditionsForm::switchTicketFrom() {
+void QueryConditionsForm::switchTicketFrom()
+{
     switchBound(ui->edt_qzdh);
 }
 
-void QueryConditionsForm::switchTicketTo() {
+void QueryConditionsForm::switchTicketTo()
+{
     switchBound(ui->edt_zzdh);
 }
 
-QueryConditions::Conditions QueryConditionsForm::conditions() const {
+QueryConditions::Conditions QueryConditionsForm::conditions() const
+{
     QueryConditions::Conditions c;
     c.range1 = {ui->dtpDateFr->isEnabled(), ui->dtpDateFr->date(), ui->dtptimeFr->time(),
                 ui->dtpDatestop->date(), ui->dtptimestop->time()};
@@ -261,7 +285,8 @@ QueryConditions::Conditions QueryConditionsForm::conditions() const {
     return c;
 }
 
-void QueryConditionsForm::applyConditions() {
+void QueryConditionsForm::applyConditions()
+{
     const QueryConditions::RunOutcome outcome = QueryConditions::run(conditions());
     m_condition = outcome.condition;
     if (!outcome.message.isEmpty())
@@ -270,7 +295,8 @@ void QueryConditionsForm::applyConditions() {
     accept();
 }
 
-int ShowQueryConditions(QWidget *parent) {
+int ShowQueryConditions(QWidget *parent)
+{
     QueryConditionsForm form(parent);
     return ModalRunner::run(form);
 }

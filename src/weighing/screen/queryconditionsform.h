@@ -18,7 +18,8 @@ class Tfmzhacx;
 // The query-conditions dialog: narrows the current list of weighing records by weighing times, ticket
 // numbers, field values and completion, runs the statement into qryOpenDs and records it as the last
 // condition. Callers set the current list (table and loaded captions) first.
-class QueryConditionsForm : public QDialog {
+class QueryConditionsForm : public QDialog
+{
     Q_OBJECT
 public:
     explicit QueryConditionsForm(QWidget *parent = nullptr);

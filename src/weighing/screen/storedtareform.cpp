@@ -24,15 +24,16 @@ const QString PlateColumn = QStringLiteral("编号");
 
 } // namespace
 
-StoredTareForm::StoredTareForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitpizong>()) {
+StoredTareForm::StoredTareForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitpizong>())
+{
     ui->setupUi(this);
     m_list = new QSqlQueryModel(this);
     ui->suiDBGrid1->setModel(m_list);
 
     bindRecordToolBar<StoredTareForm>(this, ui->suiDBGrid1,
                                       {&StoredTareForm::closeForm, &StoredTareForm::refreshList,
-                                       &StoredTareForm::toggleFindPanel, nullptr, &StoredTareForm::addTare, nullptr,
-                                       &StoredTareForm::deleteTare, &StoredTareForm::saveTare});
+                                       &StoredTareForm::toggleFindPanel, nullptr, &StoredTareForm::addTare,
+                                       nullptr, &StoredTareForm::deleteTare, &StoredTareForm::saveTare});
     connect(ui->suiDBGrid1, &QTableView::clicked, this, &StoredTareForm::showChosenTare);
     // The edits handle their own Enter; the form sees only the keys that no control took.
     for (QWidget *edit : {static_cast<QWidget *>(ui->suiEdit1), static_cast<QWidget *>(ui->suiEdit2),
@@ -45,16 +46,19 @@ StoredTareForm::StoredTareForm(QWidget *parent) : QDialog(parent), ui(std::make_
 
 StoredTareForm::~StoredTareForm() = default;
 
-QTableView *StoredTareForm::grid() const {
+QTableView *StoredTareForm::grid() const
+{
     return ui->suiDBGrid1;
 }
 
-void StoredTareForm::setUpList() {
+void StoredTareForm::setUpList()
+{
     ui->dtpDateFr->setDate(QDate::currentDate());
     refreshList();
 }
 
-void StoredTareForm::refreshList() {
+void StoredTareForm::refreshList()
+{
     QSqlQuery query(DM().mainConnect());
     try {
         if (OpenQueryShowError(query, StoredTares::listStatement())) {
@@ -72,14 +76,16 @@ void StoredTareForm::refreshList() {
         m_list->fetchMore();
 }
 
-void StoredTareForm::clearEdits() {
+void StoredTareForm::clearEdits()
+{
     ui->suiEdit1->clear();
     ui->suiEdit2->clear();
     ui->suiEdit3->clear();
     ui->suiEdit4->clear();
 }
 
-void StoredTareForm::showChosenTare(const QModelIndex &index) {
+void StoredTareForm::showChosenTare(const QModelIndex &index)
+{
     if (!index.isValid())
         return;
     const int column = m_list->record().indexOf(PlateColumn);
@@ -100,23 +106,27 @@ void StoredTareForm::showChosenTare(const QModelIndex &index) {
     ui->dtpDateFr->setDate(StoredTares::recordDate(row->recordTime));
 }
 
-void StoredTareForm::closeForm() {
+void StoredTareForm::closeForm()
+{
     close();
 }
 
-void StoredTareForm::toggleFindPanel() {
+void StoredTareForm::toggleFindPanel()
+{
     ui->suiPanel7->setVisible(!ui->suiPanel7->isVisible());
     if (ui->suiPanel7->isVisible())
         ui->suiEdit5->setFocus();
 }
 
-void StoredTareForm::addTare() {
+void StoredTareForm::addTare()
+{
     clearEdits();
     ui->dtpDateFr->setDate(QDate::currentDate());
     ui->suiEdit1->setFocus();
 }
 
-void StoredTareForm::saveTare() {
+void StoredTareForm::saveTare()
+{
     const StoredTares::SaveOutcome outcome = StoredTares::save(ui->suiEdit1->text(), ui->suiEdit2->text(),
                                                                ui->dtpDateFr->date(), ui->suiEdit3->text());
     using Status = StoredTares::SaveOutcome::Status;
@@ -132,7 +142,8 @@ void StoredTareForm::saveTare() {
     refreshList();
 }
 
-void StoredTareForm::deleteTare() {
+void StoredTareForm::deleteTare()
+{
     const QString key = ui->suiEdit3->text();
     if (key.trimmed().isEmpty()) {
         MessageLayer::show(this, Caption, QStringLiteral("对不起，请您先选中要删除的记录！"),
@@ -153,13 +164,15 @@ void StoredTareForm::deleteTare() {
     clearEdits();
 }
 
-void StoredTareForm::findTypedPlate() {
+void StoredTareForm::findTypedPlate()
+{
     const int row = LookupList::findRow(*m_list, m_list->record().indexOf(PlateColumn), ui->suiEdit5->text());
     if (row >= 0)
         moveTo(row);
 }
 
-bool StoredTareForm::eventFilter(QObject *watched, QEvent *event) {
+bool StoredTareForm::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == ui->suiEdit5 && event->type() == QEvent::KeyRelease)
         findTypedPlate();
     if (IsEnterKeyPress(event)) {
@@ -180,18 +193,21 @@ bool StoredTareForm::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void StoredTareForm::keyPressEvent(QKeyEvent *event) {
+void StoredTareForm::keyPressEvent(QKeyEvent *event)
+{
     if (!PassFormKeyToEnterKeyNavigate(this, event))
         QDialog::keyPressEvent(event);
 }
 
-void StoredTareForm::resizeEvent(QResizeEvent *event) {
+void StoredTareForm::resizeEvent(QResizeEvent *event)
+{
     QDialog::resizeEvent(event);
     if (const QScreen *shownOn = screen())
         move(shownOn->availableGeometry().center() - rect().center());
 }
 
-int ShowStoredTareForm(QWidget *parent) {
+int ShowStoredTareForm(QWidget *parent)
+{
     StoredTareForm form(parent);
     return ModalRunner::run(form);
 }

@@ -16,7 +16,8 @@ class Tfmunitpizong;
 
 // The stored tares (dict_pz): list, add, change, delete and find by plate. The form tests no function
 // right; the weighing screen's 存皮 is the guarded way of storing a tare.
-class StoredTareForm : public QDialog, public RecordToolBar {
+class StoredTareForm : public QDialog, public RecordToolBar
+{
     Q_OBJECT
 public:
     explicit StoredTareForm(QWidget *parent = nullptr);
@@ -24,12 +25,12 @@ public:
 
     void setUpList();
     void showChosenTare(const QModelIndex &index);
-    void closeForm();  // 退出
-    void refreshList(); // 刷新
+    void closeForm();       // 退出
+    void refreshList();     // 刷新
     void toggleFindPanel(); // 查找: shows or hides the find panel
-    void addTare();  // 添加
-    void deleteTare();  // 删除
-    void saveTare();  // 保存
+    void addTare();         // 添加
+    void deleteTare();      // 删除
+    void saveTare();        // 保存
     // Moves the list to the row of the plate typed into the find edit.
     void findTypedPlate();
 

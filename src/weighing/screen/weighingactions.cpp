@@ -65,13 +65,15 @@ void WeighingActions::warnPlanReached(Mode mode)
 
 bool WeighingActions::take(TakeKind kind, const QString &scale, Mode mode, const QString &reading)
 {
-    const QString value = reading.isEmpty()
-                              ? m_hooks.read(scale == QLatin1String("2") ? QStringLiteral("Edit17") : QStringLiteral("Edit14"))
-                              : reading;
+    const QString value =
+        reading.isEmpty()
+            ? m_hooks.read(scale == QLatin1String("2") ? QStringLiteral("Edit17") : QStringLiteral("Edit14"))
+            : reading;
     const EntryNumbers before = EntryFields::readNumbers(m_hooks.read);
     EntryNumbers e = before;
     RecalcOutcome outcome;
-    const TakeResult r = TakeWeight(kind, scale, m_hooks.read(QStringLiteral("db_biahao")), value, e, calc, Plan, &outcome);
+    const TakeResult r =
+        TakeWeight(kind, scale, m_hooks.read(QStringLiteral("db_biahao")), value, e, calc, Plan, &outcome);
     if (!r.taken) {
         tell(r.refusal, mode, r.focusPlate ? QStringLiteral("db_biahao") : QString());
         return false;
@@ -102,7 +104,8 @@ void WeighingActions::keyUp(const QString &control)
         return;
     const EntryNumbers before = EntryFields::readNumbers(m_hooks.read);
     EntryNumbers e = before;
-    const RecalcOutcome outcome = ApplyEntryChange(*change, e, calc, Plan, m_hooks.read(QStringLiteral("db_danjia")));
+    const RecalcOutcome outcome =
+        ApplyEntryChange(*change, e, calc, Plan, m_hooks.read(QStringLiteral("db_danjia")));
     applyNumbers(before, e, outcome, Mode::Manual);
 }
 
@@ -201,9 +204,10 @@ namespace {
 
 const QStringList &planControls()
 {
-    static const QStringList controls = {
-        QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao"), QStringLiteral("ed_jhdh"), QStringLiteral("ed_rwh"),
-        QStringLiteral("ed_jhsl"), QStringLiteral("ed_ywc"),      QStringLiteral("ed_jwc"),  QStringLiteral("ed_sy")};
+    static const QStringList controls = {QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao"),
+                                         QStringLiteral("ed_jhdh"), QStringLiteral("ed_rwh"),
+                                         QStringLiteral("ed_jhsl"), QStringLiteral("ed_ywc"),
+                                         QStringLiteral("ed_jwc"),  QStringLiteral("ed_sy")};
     return controls;
 }
 
@@ -261,8 +265,8 @@ void WeighingActions::storeTare()
         m_hooks.prepareList();
     const bool right102 = m_hooks.hasRight && m_hooks.hasRight(FunctionRight::StoreNewTare);
     const bool right103 = m_hooks.hasRight && m_hooks.hasRight(FunctionRight::ChangeStoredTare);
-    const StoreTareOutcome r =
-        StoreTare(m_hooks.read(QStringLiteral("db_biahao")), m_hooks.read(QStringLiteral("db_pizhong")), right102, right103);
+    const StoreTareOutcome r = StoreTare(m_hooks.read(QStringLiteral("db_biahao")),
+                                         m_hooks.read(QStringLiteral("db_pizhong")), right102, right103);
     if (r.status == StoreTareOutcome::Status::Refused || r.status == StoreTareOutcome::Status::NotPermitted) {
         tell(r.message, Mode::Manual, r.focusControl);
         return;

@@ -24,18 +24,19 @@ class WeighingActions
 public:
     enum class Mode { Manual, Automatic };
 
-    struct Hooks {
+    struct Hooks
+    {
         EntryFields::Reader read;
         EntryFields::Writer write;
         std::function<void(const QString &control)> focus;
         std::function<void(const QString &state)> setTakeState; // "1" taken, "2" saved
         std::function<void(int scale)> showSource;              // the red source light of 1# or 2#
         std::function<void()> prepareList;                      // current list = the weighing records
-        std::function<void(const SaveOutcome &)> afterSave;     // print row, relist, 新增, lights, plate list
-        std::function<void()> newEntry;                         // 新增
-        std::function<void()> relist;                           // today's records again
+        std::function<void(const SaveOutcome &)> afterSave; // print row, relist, 新增, lights, plate list
+        std::function<void()> newEntry;                     // 新增
+        std::function<void()> relist;                       // today's records again
         std::function<bool(const QString &code)> hasRight;
-        std::function<void(const QString &text)> status;        // the status line
+        std::function<void(const QString &text)> status; // the status line
         std::function<QString(double)> moneyToCapital;
         QWidget *parent = nullptr;
     };
@@ -80,7 +81,8 @@ public:
 private:
     void tell(const QString &text, Mode mode, const QString &focusControl = {});
     void warnPlanReached(Mode mode);
-    void applyNumbers(const EntryNumbers &before, const EntryNumbers &after, const RecalcOutcome &outcome, Mode mode);
+    void applyNumbers(const EntryNumbers &before, const EntryNumbers &after, const RecalcOutcome &outcome,
+                      Mode mode);
 
     Hooks m_hooks;
     bool m_saving = false;

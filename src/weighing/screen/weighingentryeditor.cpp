@@ -15,14 +15,14 @@
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "weighing/records/entryfields.h"
-#include "weighing/screen/numberfields.h"
 #include "weighing/records/platelookup.h"
 #include "weighing/records/recordlist.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/records/ticketnumbering.h"
 #include "weighing/records/weighingcalc.h"
-#include "weighing/screen/weighingscreen.h"
+#include "weighing/screen/numberfields.h"
 #include "weighing/screen/weighingpickers.h"
+#include "weighing/screen/weighingscreen.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -75,7 +75,8 @@ const QMap<QString, QString> kFocusTargets = {{QStringLiteral("品名"), QString
                                               {QStringLiteral("备注"), QStringLiteral("db_beizu")}};
 
 // Enter in these fields first resolves what was typed among a dictionary's codes and mnemonics.
-struct TypeAheadField {
+struct TypeAheadField
+{
     const char *control; // where Enter is pressed
     const char *target;  // the field whose text is looked up and written
     const char *table;
@@ -98,10 +99,11 @@ const QString kPlateMissing = QStringLiteral("车号不能为空，请输入!");
 
 } // namespace
 
-WeighingEntryEditor::WeighingEntryEditor(WeighingScreen &form)
-    : QObject(&form), m_form(form), ui(form.form()) {}
+WeighingEntryEditor::WeighingEntryEditor(WeighingScreen &form) : QObject(&form), m_form(form), ui(form.form())
+{}
 
-void WeighingEntryEditor::newEntry(bool afterSave) {
+void WeighingEntryEditor::newEntry(bool afterSave)
+{
     m_form.setEntryListToWeighingRecords(afterSave);
     m_form.clearFields(EntryFields::controlsWith(EntryFields::Cleared));
     for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
@@ -131,7 +133,8 @@ void WeighingEntryEditor::newEntry(bool afterSave) {
     ui->db_biahao->setFocus();
 }
 
-void WeighingEntryEditor::cancel() {
+void WeighingEntryEditor::cancel()
+{
     m_form.clearFields(EntryFields::controlsWith(EntryFields::Cleared));
     m_form.clearFields(EntryFields::controlsWith(EntryFields::Described));
     for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
@@ -141,14 +144,16 @@ void WeighingEntryEditor::cancel() {
     m_storedTareShown.clear();
 }
 
-void WeighingEntryEditor::plateLeft() {
+void WeighingEntryEditor::plateLeft()
+{
     // Enter has looked this plate up already and moved the focus on: leaving the field then is no change.
     if (m_plateLookedUp && ui->db_biahao->currentText().trimmed() == m_lookedUpPlate)
         return;
     plateLookUp(false);
 }
 
-void WeighingEntryEditor::plateLookUp(bool fromEnter) {
+void WeighingEntryEditor::plateLookUp(bool fromEnter)
+{
     m_form.setEntryListToWeighingRecords();
     const QString plate = ui->db_biahao->currentText().trimmed();
     const WeighingScreenSettings &w = ScreenSettings();
@@ -226,7 +231,8 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter) {
     showTicketNumber();
 }
 
-QString WeighingEntryEditor::ticketNumberPreview() {
+QString WeighingEntryEditor::ticketNumberPreview()
+{
     try {
         return TicketNumberPreview();
     } catch (const DbError &e) {
@@ -235,7 +241,8 @@ QString WeighingEntryEditor::ticketNumberPreview() {
     }
 }
 
-void WeighingEntryEditor::showTicketNumber() {
+void WeighingEntryEditor::showTicketNumber()
+{
     const QString loaded = ui->Edit42->text();
     if (!loaded.isEmpty())
         m_form.CurTicketNo = loaded;
@@ -247,7 +254,8 @@ void WeighingEntryEditor::showTicketNumber() {
     m_form.LastSavedTicketNo = m_form.CurTicketNo;
 }
 
-void WeighingEntryEditor::focusNextField(const QString &name) {
+void WeighingEntryEditor::focusNextField(const QString &name)
+{
     QSqlQuery &query = DM().adqRead();
     QStringList next;
     try {
@@ -268,7 +276,8 @@ void WeighingEntryEditor::focusNextField(const QString &name) {
         target->setFocus();
 }
 
-void WeighingEntryEditor::advanceFromField(const QString &control) {
+void WeighingEntryEditor::advanceFromField(const QString &control)
+{
     if (control == QLatin1String("db_biahao")) {
         plateLookUp(true);
     } else if (control == QLatin1String("Edit301")) {
@@ -284,7 +293,8 @@ void WeighingEntryEditor::advanceFromField(const QString &control) {
     }
 }
 
-bool WeighingEntryEditor::ownsCompanionEnter(const QString &control) {
+bool WeighingEntryEditor::ownsCompanionEnter(const QString &control)
+{
     const QString companion = control + QLatin1Char('1');
     for (const TypeAheadField &f : kTypeAhead) {
         if (companion == QLatin1String(f.control))
@@ -293,7 +303,8 @@ bool WeighingEntryEditor::ownsCompanionEnter(const QString &control) {
     return false;
 }
 
-void WeighingEntryEditor::typeAhead(const QString &control) {
+void WeighingEntryEditor::typeAhead(const QString &control)
+{
     for (const TypeAheadField &f : kTypeAhead) {
         if (control != QLatin1String(f.control))
             continue;
@@ -323,7 +334,8 @@ void WeighingEntryEditor::typeAhead(const QString &control) {
     }
 }
 
-bool WeighingEntryEditor::guardEmptyPlate() {
+bool WeighingEntryEditor::guardEmptyPlate()
+{
     if (!ui->db_biahao->currentText().isEmpty())
         return false;
     MessageLayer::showMessage(&m_form, kPlateMissing);
@@ -331,7 +343,8 @@ bool WeighingEntryEditor::guardEmptyPlate() {
     return true;
 }
 
-bool WeighingEntryEditor::refuseNumberEntry(const QString &control, const QLineEdit *field, QEvent *event) {
+bool WeighingEntryEditor::refuseNumberEntry(const QString &control, const QLineEdit *field, QEvent *event)
+{
     if (!field || field->isReadOnly() || !NumberFields::isNumberField(control))
         return false;
     const QString refusal = NumberFields::refusal(control, NumberFields::enteredBy(field, event));
@@ -341,11 +354,13 @@ bool WeighingEntryEditor::refuseNumberEntry(const QString &control, const QLineE
     return true;
 }
 
-void WeighingEntryEditor::fieldFocused(const QString &control) {
+void WeighingEntryEditor::fieldFocused(const QString &control)
+{
     m_keyUpText = m_form.text(control);
 }
 
-bool WeighingEntryEditor::keyUpChangedText(const QString &control, const QWidget *field) {
+bool WeighingEntryEditor::keyUpChangedText(const QString &control, const QWidget *field)
+{
     const auto *edit = qobject_cast<const QLineEdit *>(field);
     if (edit && edit->isReadOnly())
         return false;
@@ -356,7 +371,8 @@ bool WeighingEntryEditor::keyUpChangedText(const QString &control, const QWidget
     return true;
 }
 
-bool WeighingEntryEditor::eventFilter(QObject *watched, QEvent *event) {
+bool WeighingEntryEditor::eventFilter(QObject *watched, QEvent *event)
+{
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget)
         return QObject::eventFilter(watched, event);

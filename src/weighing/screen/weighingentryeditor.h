@@ -15,13 +15,14 @@ class Tfmweight_check_bf;
 // The entry being weighed: what 新增, 取消, the plate look-up, Enter, type-ahead and the click guards do
 // to the entry's fields, and the entry's own state between them (the plate looked up, the stored tare
 // it brought, the text a key-up last recomputed from).
-class WeighingEntryEditor : public QObject {
+class WeighingEntryEditor : public QObject
+{
 public:
     explicit WeighingEntryEditor(WeighingScreen &form);
 
     // 新增; `afterSave`: the list's captions were just put in place and are not read again.
     void newEntry(bool afterSave = false);
-    void cancel();   // 取消
+    void cancel(); // 取消
     // Enter in the plate field (fromEnter) and leaving it; leaving looks the plate up only when it
     // changed since the last look-up.
     void plateLookUp(bool fromEnter);

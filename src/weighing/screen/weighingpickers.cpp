@@ -13,11 +13,11 @@
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/weighingscreen.h"
 
+#include "platform/windowedlistmodel.h"
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include "platform/windowedlistmodel.h"
 #include <QSqlRecord>
 #include <QTableView>
 
@@ -25,17 +25,20 @@ using namespace PickerRules;
 
 namespace {
 
-bool isEnter(int key) {
+bool isEnter(int key)
+{
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == 13;
 }
 
 // One plan row, read to the end before the handler goes on.
-struct PlanRow {
+struct PlanRow
+{
     bool found = false;
     QSqlRecord record;
 };
 
-PlanRow readPlan(const QString &column, const QString &value) {
+PlanRow readPlan(const QString &column, const QString &value)
+{
     PlanRow row;
     QSqlQuery &query = DM().adqbrush();
     // The column is one of the two this screen finds plans by; the value is what was typed or chosen.
@@ -57,10 +60,13 @@ PlanRow readPlan(const QString &column, const QString &value) {
 }
 
 // The weight of one piece stored for a goods name, when it is a number; empty otherwise.
-QString storedUnitWeight(const QString &goodsName) {
+QString storedUnitWeight(const QString &goodsName)
+{
     QString weight;
     try {
-        weight = GetFirstFieldText(QStringLiteral("select 单件重量 from Dict_HWName where 品名=?"), {goodsName}).trimmed();
+        weight =
+            GetFirstFieldText(QStringLiteral("select 单件重量 from Dict_HWName where 品名=?"), {goodsName})
+                .trimmed();
     } catch (const DbError &) {
         return {};
     }
@@ -69,7 +75,8 @@ QString storedUnitWeight(const QString &goodsName) {
 
 } // namespace
 
-WeighingPickers::WeighingPickers(WeighingScreen &form) : QObject(&form), m_form(form) {
+WeighingPickers::WeighingPickers(WeighingScreen &form) : QObject(&form), m_form(form)
+{
     m_listModel = new WindowedListModel(this);
     m_listModel->setObjectName(QStringLiteral("ADOQuery_cx"));
     Ui::Tfmweight_check_bf *ui = form.form();
@@ -93,11 +100,13 @@ WeighingPickers::WeighingPickers(WeighingScreen &form) : QObject(&form), m_form(
     }
 }
 
-void WeighingPickers::showError(const QString &message) {
+void WeighingPickers::showError(const QString &message)
+{
     MessageLayer::showMessage(&m_form, message);
 }
 
-void WeighingPickers::pickFieldValue(const QString &button) {
+void WeighingPickers::pickFieldValue(const QString &button)
+{
     const Picker *p = pickerOf(button);
     if (!p)
         return;
@@ -115,7 +124,8 @@ void WeighingPickers::pickFieldValue(const QString &button) {
     m_form.FocusNextField(p->nextColumn);
 }
 
-bool WeighingPickers::enter(const QString &control) {
+bool WeighingPickers::enter(const QString &control)
+{
     if (control == QLatin1String("db_jhdh")) {
         showPlanFiguresOnEnter(Qt::Key_Return);
         pickPlanOnEnter(Qt::Key_Return);
@@ -124,7 +134,8 @@ bool WeighingPickers::enter(const QString &control) {
     return typeAhead(control);
 }
 
-bool WeighingPickers::typeAhead(const QString &control) {
+bool WeighingPickers::typeAhead(const QString &control)
+{
     const TypeAhead *t = typeAheadOf(control);
     if (!t)
         return false;
@@ -150,7 +161,8 @@ bool WeighingPickers::typeAhead(const QString &control) {
     return true;
 }
 
-void WeighingPickers::pickPlan() {
+void WeighingPickers::pickPlan()
+{
     const QString chosen =
         m_form.runLookup(QStringLiteral("Dict_jhgl"), QStringLiteral("货物名称"), QStringLiteral("任务号"),
                          QStringLiteral("货主名称"), QString(), {});
@@ -201,7 +213,8 @@ void WeighingPickers::pickPlan() {
     m_form.setText(QStringLiteral("ed_sy"), figures.figures->remaining);
 }
 
-void WeighingPickers::showPlanFiguresOnEnter(int key) {
+void WeighingPickers::showPlanFiguresOnEnter(int key)
+{
     if (!isEnter(key))
         return;
     const QString planNo = m_form.text(QStringLiteral("db_jhdh"));
@@ -230,11 +243,13 @@ void WeighingPickers::showPlanFiguresOnEnter(int key) {
     m_form.weighing().Plan.PlanQuantity = figures.figures->quantity;
 }
 
-void WeighingPickers::pickPlanOnEnter(int key) {
+void WeighingPickers::pickPlanOnEnter(int key)
+{
     if (isEnter(key))
         m_form.form()->bt_jhdh->click();
 }
 
-WeighingPickers &WeighingScreen::pickers() {
+WeighingPickers &WeighingScreen::pickers()
+{
     return *m_pickers;
 }

@@ -9,7 +9,8 @@ class WeighingScreen;
 // The weighing screen's descriptive fields and their dictionaries: the picker buttons "---", type-ahead
 // on Enter, the combo boxes' item lists, the dictionary lists of the list grid suiDBGrid21 with the
 // double-click that takes a value and chains to the next field's list, and the plan-number entry.
-class WeighingPickers : public QObject {
+class WeighingPickers : public QObject
+{
     Q_OBJECT
 public:
     explicit WeighingPickers(WeighingScreen &form);

@@ -17,9 +17,10 @@ DeleteOutcome DeleteWeighingRecords(const QList<qlonglong> &serials, bool right1
     if (!tx.begin(&out.error))
         return out;
     // With 107 every selected record goes, so the narrower test of 108 has nothing left to add.
-    const QString sql = right107 ? QStringLiteral("delete from DICT_CZJL_first where 流水号 = ?")
-                                 : QStringLiteral("delete from DICT_CZJL_first where 流水号 = ? and exists "
-                                                  "(select 1 from DICT_CZJL where 是否完成 = '否' and 流水号 = ?)");
+    const QString sql =
+        right107 ? QStringLiteral("delete from DICT_CZJL_first where 流水号 = ?")
+                 : QStringLiteral("delete from DICT_CZJL_first where 流水号 = ? and exists "
+                                  "(select 1 from DICT_CZJL where 是否完成 = '否' and 流水号 = ?)");
     QSqlQuery q(db);
     int deleted = 0;
     for (qlonglong serial : serials) {
@@ -49,10 +50,12 @@ QString deleteQuestion(const QList<qlonglong> &serials)
     QSqlQuery q(DM().mainConnect());
     QString error;
     for (qlonglong serial : serials.mid(0, Named)) {
-        if (!execBound(q, QStringLiteral("select 磅单号, 车号 from DICT_CZJL_first where 流水号 = ?"), {serial}, &error))
+        if (!execBound(q, QStringLiteral("select 磅单号, 车号 from DICT_CZJL_first where 流水号 = ?"),
+                       {serial}, &error))
             break;
         if (q.next())
-            named << QStringLiteral("磅单号 %1（车号 %2）").arg(q.value(0).toString(), q.value(1).toString().trimmed());
+            named << QStringLiteral("磅单号 %1（车号 %2）")
+                         .arg(q.value(0).toString(), q.value(1).toString().trimmed());
         q.finish();
     }
     QString which = named.join(QStringLiteral("、"));
@@ -86,20 +89,21 @@ StoreTareOutcome StoreTare(const QString &plate, const QString &tareText, bool r
     q.finish();
     const QString time = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!exists && right102) {
-        if (!execBound(q, QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"), {p, tare, time},
-                       &out.message))
+        if (!execBound(q, QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
+                       {p, tare, time}, &out.message))
             return out;
         out.status = StoreTareOutcome::Status::Inserted;
     } else if (exists && right103) {
-        if (!execBound(q, QStringLiteral("update dict_pz set 皮重 = ?, 记录时间 = ? where 编号 = ?"), {tare, time, p},
-                       &out.message))
+        if (!execBound(q, QStringLiteral("update dict_pz set 皮重 = ?, 记录时间 = ? where 编号 = ?"),
+                       {tare, time, p}, &out.message))
             return out;
         out.status = StoreTareOutcome::Status::Updated;
     } else {
         // Nothing is stored; the operator learns which right is missing and the entry stays.
         out.status = StoreTareOutcome::Status::NotPermitted;
-        out.message = exists ? QStringLiteral("没有“存皮（修改皮重）”权限（103），车号 %1 的皮重没有修改！").arg(p)
-                             : QStringLiteral("没有“存皮（新车号）”权限（102），车号 %1 的皮重没有保存！").arg(p);
+        out.message =
+            exists ? QStringLiteral("没有“存皮（修改皮重）”权限（103），车号 %1 的皮重没有修改！").arg(p)
+                   : QStringLiteral("没有“存皮（新车号）”权限（102），车号 %1 的皮重没有保存！").arg(p);
     }
     return out;
 }
@@ -122,8 +126,8 @@ PieceWeightOutcome StorePieceWeight(const QString &goodsName, const QString &uni
         return out;
     }
     out.unitWeight = unitWeightText.trimmed().isEmpty() ? QStringLiteral("0") : unitWeightText.trimmed();
-    if (!execBound(q, QStringLiteral("update Dict_HWName set 单件重量 = ? where 品名 = ?"), {out.unitWeight, name},
-                   &out.message))
+    if (!execBound(q, QStringLiteral("update Dict_HWName set 单件重量 = ? where 品名 = ?"),
+                   {out.unitWeight, name}, &out.message))
         return out;
     out.stored = true;
     return out;

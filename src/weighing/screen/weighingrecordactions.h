@@ -7,7 +7,8 @@
 // The weighing screen's other writes: deleting selected records, storing a vehicle's tare and the
 // weight of one piece of a goods name. Rights are tested by the caller right before calling.
 
-struct DeleteOutcome {
+struct DeleteOutcome
+{
     int deleted = 0;
     QString error; // the database's message; nothing was deleted then
 };
@@ -18,18 +19,20 @@ QString deleteMessage(const DeleteOutcome &outcome);
 // The question 删除 asks before anything goes, naming the tickets and plates of the selected records.
 QString deleteQuestion(const QList<qlonglong> &serials);
 
-struct StoreTareOutcome {
+struct StoreTareOutcome
+{
     enum class Status { Inserted, Updated, NotPermitted, Refused, Failed };
     Status status = Status::Failed;
-    QString message;     // refusal or database message
+    QString message;      // refusal or database message
     QString focusControl; // db_biahao or db_pizhong after a refusal
 };
 StoreTareOutcome StoreTare(const QString &plate, const QString &tareText, bool right102, bool right103,
                            const QDateTime &now = QDateTime::currentDateTime());
 
-struct PieceWeightOutcome {
+struct PieceWeightOutcome
+{
     bool stored = false;
-    QString message; // refusal or database message
+    QString message;    // refusal or database message
     QString unitWeight; // the text stored ("0" for an empty field)
 };
 PieceWeightOutcome StorePieceWeight(const QString &goodsName, const QString &unitWeightText);

@@ -3,9 +3,9 @@
 #include "ui_weighingscreen.h"
 
 #include "frame/datamodule.h"
-#include "frame/indicatorsettingsmodule.h"
 #include "frame/edition.h"
 #include "frame/handlertable.h"
+#include "frame/indicatorsettingsmodule.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
@@ -16,13 +16,13 @@
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
-#include "weighing/screen/numberfields.h"
 #include "weighing/indicator/readingstate.h"
 #include "weighing/records/screensettings.h"
+#include "weighing/screen/numberfields.h"
 #include "weighing/screen/storedtareform.h"
 #include "weighing/screen/weighingentryeditor.h"
-#include "weighing/screen/weighingscreenkeyboard.h"
 #include "weighing/screen/weighingpickers.h"
+#include "weighing/screen/weighingscreenkeyboard.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -46,7 +46,8 @@ QString today()
 
 } // namespace
 
-WeighingScreen::WeighingScreen(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmweight_check_bf>())
+WeighingScreen::WeighingScreen(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tfmweight_check_bf>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmweight_check_bf"));
@@ -153,9 +154,6 @@ QMenu *WeighingScreen::popupMenu(const QString &name) const
     return nullptr;
 }
 
-
-
-
 // --- creation ---------------------------------------------------------------------------------
 
 void WeighingScreen::setUpScreen()
@@ -218,21 +216,21 @@ void WeighingScreen::buildPopupMenus()
     QMenu *empty = makeMenu(QStringLiteral("pm_k"), {});
     QMenu *gross = makeMenu(QStringLiteral("pm_mz"), {QStringLiteral("MenuItem11"), QStringLiteral("1#"),
                                                       QStringLiteral("MenuItem13"), QStringLiteral("2#")});
-    QMenu *tare = makeMenu(QStringLiteral("pm_pz"), {QStringLiteral("N11"), QStringLiteral("1#"), QStringLiteral("N21"),
-                                                     QStringLiteral("2#")});
+    QMenu *tare = makeMenu(QStringLiteral("pm_pz"), {QStringLiteral("N11"), QStringLiteral("1#"),
+                                                     QStringLiteral("N21"), QStringLiteral("2#")});
     QMenu *take = makeMenu(QStringLiteral("pm_qz"), {QStringLiteral("MenuItem14"), QStringLiteral("1#"),
                                                      QStringLiteral("MenuItem16"), QStringLiteral("2#")});
-    const QList<QPair<QWidget *, QMenu *>> assignments = {
-        {ui->lb_maozhong, twoScales ? gross : empty},
-        {ui->lb_pizhong, twoScales ? tare : empty},
-        {ui->rb_qzl, twoScales ? take : empty}};
+    const QList<QPair<QWidget *, QMenu *>> assignments = {{ui->lb_maozhong, twoScales ? gross : empty},
+                                                          {ui->lb_pizhong, twoScales ? tare : empty},
+                                                          {ui->rb_qzl, twoScales ? take : empty}};
     for (const auto &[control, menu] : assignments) {
         m_popupMenus.insert(control, menu);
         control->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(control, &QWidget::customContextMenuRequested, this, [control = control, menu = menu](const QPoint &pos) {
-            if (!menu->isEmpty())
-                menu->popup(control->mapToGlobal(pos));
-        });
+        connect(control, &QWidget::customContextMenuRequested, this,
+                [control = control, menu = menu](const QPoint &pos) {
+                    if (!menu->isEmpty())
+                        menu->popup(control->mapToGlobal(pos));
+                });
     }
 }
 
@@ -285,10 +283,6 @@ void WeighingScreen::openTodaysList(bool afterStore)
     ui->suiDBGrid2->setModel(DM().qryOpenDs());
 }
 
-
-
-
-
 void WeighingScreen::relistTodays(bool afterStore)
 {
     if (afterStore)
@@ -309,9 +303,11 @@ void WeighingScreen::FillPlateList()
             return;
         while (query.next())
             plates->addItem(query.value(0).toString());
-        if (OpenQueryShowError(query,
-                               QStringLiteral("select 车号 from Dict_CZJL_first where 是否完成=? and 称重日期=? order by 流水号"),
-                               {QStringLiteral("否"), today()}))
+        if (OpenQueryShowError(
+                query,
+                QStringLiteral(
+                    "select 车号 from Dict_CZJL_first where 是否完成=? and 称重日期=? order by 流水号"),
+                {QStringLiteral("否"), today()}))
             return;
         while (query.next())
             plates->addItem(query.value(0).toString());
@@ -338,8 +334,9 @@ void WeighingScreen::readShiftList()
 void WeighingScreen::applyUnitLabels()
 {
     const QString unit = ScreenSettings().weightUnitText();
-    for (QLabel *label : {ui->lbdw_maozhong, ui->lbdw_pizhong, ui->lbdw_jinzhong, ui->lbdw_baozhuang, ui->lbdw_lingkou,
-                          ui->lbdw_jgzl, ui->lbdw_yangben, ui->lbdw_djzl, ui->lbdw_hwzl, ui->lb_dw1, ui->lb_dw2})
+    for (QLabel *label :
+         {ui->lbdw_maozhong, ui->lbdw_pizhong, ui->lbdw_jinzhong, ui->lbdw_baozhuang, ui->lbdw_lingkou,
+          ui->lbdw_jgzl, ui->lbdw_yangben, ui->lbdw_djzl, ui->lbdw_hwzl, ui->lb_dw1, ui->lb_dw2})
         label->setText(unit);
 }
 
@@ -385,9 +382,6 @@ void WeighingScreen::lookUpPlateOnLeave()
     m_entry->plateLeft();
 }
 
-
-
-
 void WeighingScreen::FocusNextField(const QString &name)
 {
     m_entry->focusNextField(name);
@@ -397,9 +391,6 @@ void WeighingScreen::advanceFromField(const QString &control)
 {
     m_entry->advanceFromField(control);
 }
-
-
-
 
 void WeighingScreen::requirePlateForGross()
 {
@@ -415,7 +406,6 @@ void WeighingScreen::requirePlateForDeduction()
 {
     m_entry->guardEmptyPlate();
 }
-
 
 void WeighingScreen::handleFormKey(int key)
 {
@@ -441,7 +431,8 @@ bool WeighingScreen::confirmClose()
 {
     if (ui->db_biahao->currentText().isEmpty())
         return true;
-    return MessageLayer::question(this, QStringLiteral("提示"), QStringLiteral("当前有未保存记录，你确定退出吗？"));
+    return MessageLayer::question(this, QStringLiteral("提示"),
+                                  QStringLiteral("当前有未保存记录，你确定退出吗？"));
 }
 
 void WeighingScreen::keyPressEvent(QKeyEvent *event)

@@ -229,9 +229,9 @@ private:
     QMenu *m_listMenu = nullptr;
     RecordList::Choice m_listChoice;
     RecordList::Relister m_relister;
-    bool m_searchShown = false;    // 查找's result stays until another list is chosen
-    QString m_mirroredTicket;      // the 磅单号 the last mirror put into the entry
-    QString m_sharedWeight;        // what Timer4 last showed in the 1# display
+    bool m_searchShown = false;               // 查找's result stays until another list is chosen
+    QString m_mirroredTicket;                 // the 磅单号 the last mirror put into the entry
+    QString m_sharedWeight;                   // what Timer4 last showed in the 1# display
     QHash<QString, QString> m_recordCaptions; // column -> caption of today's list
     QStringList m_recordColumnNames, m_recordColumnCaptions; // as LoadFieldCaptions last gave them
     bool m_recordCaptionsLoaded = false;

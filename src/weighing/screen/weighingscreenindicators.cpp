@@ -14,7 +14,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-void WeighingScreen::setLight(QLabel *light, const QColor &colour, int diameter) {
+void WeighingScreen::setLight(QLabel *light, const QColor &colour, int diameter)
+{
     QPixmap pixmap(diameter, diameter);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -26,7 +27,8 @@ void WeighingScreen::setLight(QLabel *light, const QColor &colour, int diameter)
     light->setPixmap(pixmap);
 }
 
-void WeighingScreen::wireIndicatorLink() {
+void WeighingScreen::wireIndicatorLink()
+{
     connect(&m_link, &IndicatorLink::readingChanged, this, [this](int indicator, const QString &reading) {
         (indicator == 2 ? ui->Edit17 : ui->Edit14)->setText(reading);
     });
@@ -42,7 +44,8 @@ void WeighingScreen::wireIndicatorLink() {
         setLight(ui->Image5, palette().color(QPalette::HighlightedText), 15);
     });
     connect(&m_link, &IndicatorLink::autoTakeWaitingChanged, this, [this](int indicator, bool waiting) {
-        const QString text = QStringLiteral("%1#自动称重：本车已取重，等待重量低于起始重量后再自动取重").arg(indicator);
+        const QString text =
+            QStringLiteral("%1#自动称重：本车已取重，等待重量低于起始重量后再自动取重").arg(indicator);
         if (waiting)
             m_statusBar->showMessage(text);
         else if (m_statusBar->currentMessage() == text)
@@ -61,7 +64,8 @@ void WeighingScreen::wireIndicatorLink() {
     });
 }
 
-bool WeighingScreen::linkRefusesTake(const QString &scale) {
+bool WeighingScreen::linkRefusesTake(const QString &scale)
+{
     const QString refusal = m_link.refusal(scale == QLatin1String("2") ? 2 : 1);
     if (refusal.isEmpty())
         return false;
@@ -69,7 +73,8 @@ bool WeighingScreen::linkRefusesTake(const QString &scale) {
     return true;
 }
 
-void WeighingScreen::showPortSettings() {
+void WeighingScreen::showPortSettings()
+{
     for (int indicator : {1, 2}) {
         const PortParameters::PortParameterFields f = PortParameters::PortParameterFields::fromSettings(
             indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1);
@@ -92,7 +97,8 @@ void WeighingScreen::showPortSettings() {
     }
 }
 
-void WeighingScreen::togglePort(int indicator) {
+void WeighingScreen::togglePort(int indicator)
+{
     // The 1# parameters shown on the screen are stored back before a port opens, as 保存参数 does.
     PortParameters::PortParameterFields f;
     f.Port = ui->cb_port1->currentText();
@@ -108,15 +114,18 @@ void WeighingScreen::togglePort(int indicator) {
     f.ValidNumber = ui->ed_validnumber1->text();
     f.normalOrder = ui->rb_zx1->isChecked();
     f.ascii = ui->rb_ascii1->isChecked();
-    PortParameters::savePortFields(this, f, indicatorSettingsModule().ScalePort1, [] { return indicatorSettingsModule().WritePortSettings(); });
+    PortParameters::savePortFields(this, f, indicatorSettingsModule().ScalePort1,
+                                   [] { return indicatorSettingsModule().WritePortSettings(); });
     QPushButton *button = indicator == 2 ? ui->BitBtn2 : ui->BitBtn1;
     button->setText(m_link.togglePort(indicator, button->text(), this));
 }
 
-void WeighingScreen::togglePort1() {
+void WeighingScreen::togglePort1()
+{
     togglePort(1);
 }
 
-void WeighingScreen::togglePort2() {
+void WeighingScreen::togglePort2()
+{
     togglePort(2);
 }

@@ -9,7 +9,8 @@
 #include <QComboBox>
 #include <QToolButton>
 
-PlateKeyboardPanel::PlateKeyboardPanel(WeighingScreen &form) : QObject(&form), m_form(form) {
+PlateKeyboardPanel::PlateKeyboardPanel(WeighingScreen &form) : QObject(&form), m_form(form)
+{
     Ui::Tfmweight_check_bf *ui = form.form();
     // The operator types with the mouse into a field that keeps the focus.
     for (int key = 1; key <= PlateKeyboard::KeyCount; ++key) {
@@ -20,11 +21,13 @@ PlateKeyboardPanel::PlateKeyboardPanel(WeighingScreen &form) : QObject(&form), m
         connect(button, &QToolButton::clicked, this, [this, key] { pressKey(key); });
     }
     ui->SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    bindHandlers<PlateKeyboardPanel>(&form, this, {{"SpeedButton1", &PlateKeyboardPanel::closeKeyboard},
-                                                   {"bt_biahao", &PlateKeyboardPanel::togglePlateKeyboard}});
+    bindHandlers<PlateKeyboardPanel>(&form, this,
+                                     {{"SpeedButton1", &PlateKeyboardPanel::closeKeyboard},
+                                      {"bt_biahao", &PlateKeyboardPanel::togglePlateKeyboard}});
 }
 
-void PlateKeyboardPanel::togglePlateKeyboard() {
+void PlateKeyboardPanel::togglePlateKeyboard()
+{
     Ui::Tfmweight_check_bf *ui = m_form.form();
     QComboBox *plate = ui->db_biahao;
     QWidget *panel = ui->p_sscx;
@@ -35,18 +38,21 @@ void PlateKeyboardPanel::togglePlateKeyboard() {
         panel->raise();
 }
 
-void PlateKeyboardPanel::pressKey(int key) {
+void PlateKeyboardPanel::pressKey(int key)
+{
     QComboBox *plate = m_form.form()->db_biahao;
     plate->setEditText(PlateKeyboard::press(key, plate->currentText()));
 }
 
-void PlateKeyboardPanel::closeKeyboard() {
+void PlateKeyboardPanel::closeKeyboard()
+{
     Ui::Tfmweight_check_bf *ui = m_form.form();
     ui->p_sscx->hide();
     if (ui->db_biahao->isVisibleTo(&m_form))
         ui->db_biahao->setFocus();
 }
 
-PlateKeyboardPanel &WeighingScreen::plateKeyboard() {
+PlateKeyboardPanel &WeighingScreen::plateKeyboard()
+{
     return *m_plateKeyboard;
 }

@@ -6,7 +6,8 @@ class WeighingScreen;
 
 // The plate keyboard p_sscx of the weighing screen: opened and closed by the plate picker bt_biahao
 // below the plate field, its keys build the plate in db_biahao without taking the focus.
-class PlateKeyboardPanel : public QObject {
+class PlateKeyboardPanel : public QObject
+{
     Q_OBJECT
 public:
     explicit PlateKeyboardPanel(WeighingScreen &form);

@@ -17,7 +17,8 @@
 
 namespace {
 
-void showOutcome(QWidget *screen, const LayoutApply::Outcome &outcome) {
+void showOutcome(QWidget *screen, const LayoutApply::Outcome &outcome)
+{
     for (const QString &error : outcome.conversionErrors)
         MessageLayer::showMessage(screen, error);
     if (!outcome.databaseError.isEmpty())
@@ -26,7 +27,8 @@ void showOutcome(QWidget *screen, const LayoutApply::Outcome &outcome) {
 
 } // namespace
 
-QList<LayoutTarget> WeighingScreen::layoutTargets() {
+QList<LayoutTarget> WeighingScreen::layoutTargets()
+{
     QList<LayoutTarget> targets = findLayoutTargets(this, weighingScreenControls());
     // The second build's plain edits stand where drop-down boxes were designed and are laid out as edits.
     for (LayoutTarget &t : targets) {
@@ -36,7 +38,8 @@ QList<LayoutTarget> WeighingScreen::layoutTargets() {
     return targets;
 }
 
-void WeighingScreen::ApplyIniLayout() {
+void WeighingScreen::ApplyIniLayout()
+{
     LayoutStore::IniLayout ini;
     QString error;
     if (!ini.load(&error)) {
@@ -48,13 +51,15 @@ void WeighingScreen::ApplyIniLayout() {
     showOutcome(this, LayoutApply::applyIni(layoutTargets(), ini, considered));
 }
 
-void WeighingScreen::ApplyTableLayout() {
+void WeighingScreen::ApplyTableLayout()
+{
     const auto considered = [](const LayoutTarget &t) { return ControlKinds::readsTable(t.kind); };
     showOutcome(this, LayoutApply::applyTable(layoutTargets(), DM().adqedit(), DM().adqbrush(),
                                               ui->ProgressBar1, considered));
 }
 
-void WeighingScreen::applyStoredLayout() {
+void WeighingScreen::applyStoredLayout()
+{
     switch (LayoutStore::sourceFor(Shared().ScaleCount)) {
     case LayoutStore::Source::Ini:
         ApplyIniLayout();
@@ -69,7 +74,8 @@ void WeighingScreen::applyStoredLayout() {
     applyEntryRights();
 }
 
-void WeighingScreen::applyEntryRights() {
+void WeighingScreen::applyEntryRights()
+{
     if (!HasFunctionRight(FunctionRight::EnterWeights)) {
         ui->db_maozhong->setReadOnly(true);
         ui->db_pizhong->setReadOnly(true);
@@ -82,12 +88,14 @@ namespace {
 
 // The weight panels and the hint panel follow the mouse while a button is held on them. The place is not
 // stored: the next opening puts them where the layout says.
-class MovablePanels : public QObject {
+class MovablePanels : public QObject
+{
 public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         auto *panel = static_cast<QWidget *>(watched);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -114,7 +122,8 @@ private:
 
 } // namespace
 
-void WeighingScreen::makePanelsMovable() {
+void WeighingScreen::makePanelsMovable()
+{
     auto *mover = new MovablePanels(this);
     for (QWidget *panel : {static_cast<QWidget *>(ui->suiPanel7), static_cast<QWidget *>(ui->suiPanel13),
                            static_cast<QWidget *>(ui->suiPanel4)})

@@ -23,17 +23,22 @@
 
 namespace {
 
-QString today() {
+QString today()
+{
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // Calls `typed` before a key press reaches one of the watched entry controls.
-class KeyWatcher : public QObject {
+class KeyWatcher : public QObject
+{
 public:
-    KeyWatcher(QObject *parent, std::function<void(QObject *)> typed) : QObject(parent), m_typed(std::move(typed)) {}
+    KeyWatcher(QObject *parent, std::function<void(QObject *)> typed)
+        : QObject(parent), m_typed(std::move(typed))
+    {}
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->text().isEmpty())
             m_typed(watched);
         return QObject::eventFilter(watched, event);
@@ -45,7 +50,8 @@ private:
 
 } // namespace
 
-void WeighingScreen::wireRecordList() {
+void WeighingScreen::wireRecordList()
+{
     bindHandlers<WeighingScreen>(this, {{"rb_all", &WeighingScreen::listAll},
                                         {"rb_one", &WeighingScreen::listFirstPasses},
                                         {"rb_two2", &WeighingScreen::listCompleted},
@@ -86,7 +92,8 @@ void WeighingScreen::wireRecordList() {
 
 // --- view and sort options --------------------------------------------------------------------------
 
-void WeighingScreen::showList(const RecordList::Choice &choice) {
+void WeighingScreen::showList(const RecordList::Choice &choice)
+{
     setEntryListToWeighingRecords();
     m_listChoice = choice;
     m_searchShown = false;
@@ -94,7 +101,8 @@ void WeighingScreen::showList(const RecordList::Choice &choice) {
     m_relister.relist(DM().qryOpenDs());
 }
 
-void WeighingScreen::resetListChoice() {
+void WeighingScreen::resetListChoice()
+{
     m_listChoice = RecordList::Choice();
     m_searchShown = false;
     ui->rb_all->setChecked(true);
@@ -102,32 +110,39 @@ void WeighingScreen::resetListChoice() {
     ui->chk_px->setChecked(false);
 }
 
-void WeighingScreen::listAll() {
+void WeighingScreen::listAll()
+{
     showList({RecordList::View::All, RecordList::Sort::Serial, false});
 }
 
-void WeighingScreen::listFirstPasses() {
+void WeighingScreen::listFirstPasses()
+{
     showList({RecordList::View::FirstPasses, RecordList::Sort::Serial, false});
 }
 
-void WeighingScreen::listCompleted() {
+void WeighingScreen::listCompleted()
+{
     showList({RecordList::View::Complete, RecordList::Sort::Serial, false});
 }
 
 // A sort option lists all of today's records, whatever view was chosen.
-void WeighingScreen::sortBySerial() {
+void WeighingScreen::sortBySerial()
+{
     showList({RecordList::View::All, RecordList::Sort::Serial, ui->chk_px->isChecked()});
 }
 
-void WeighingScreen::sortByTime() {
+void WeighingScreen::sortByTime()
+{
     showList({RecordList::View::All, RecordList::Sort::Time, ui->chk_px->isChecked()});
 }
 
-void WeighingScreen::sortByPlate() {
+void WeighingScreen::sortByPlate()
+{
     showList({RecordList::View::All, RecordList::Sort::Plate, ui->chk_px->isChecked()});
 }
 
-void WeighingScreen::applySortOrder() {
+void WeighingScreen::applySortOrder()
+{
     if (ui->rb_sj->isChecked())
         sortByTime();
     else if (ui->rb_ch->isChecked())
@@ -136,7 +151,8 @@ void WeighingScreen::applySortOrder() {
         sortBySerial();
 }
 
-void WeighingScreen::selectListRow(const QModelIndex &index) {
+void WeighingScreen::selectListRow(const QModelIndex &index)
+{
     if (!index.isValid())
         return;
     ui->suiDBGrid2->setCurrentIndex(index);
@@ -147,16 +163,19 @@ void WeighingScreen::selectListRow(const QModelIndex &index) {
 
 // --- column chooser and query conditions ------------------------------------------------------------
 
-void WeighingScreen::openColumnChooser() {
+void WeighingScreen::openColumnChooser()
+{
     setEntryListToWeighingRecords();
     ShowColumnChooser(this);
 }
 
-void WeighingScreen::chooseColumnsFromMenu() {
+void WeighingScreen::chooseColumnsFromMenu()
+{
     ShowColumnChooser(this);
 }
 
-void WeighingScreen::openQueryConditions() {
+void WeighingScreen::openQueryConditions()
+{
     setEntryListToWeighingRecords();
     if (ShowQueryConditions(this) == QDialog::Accepted)
         m_searchShown = true;
@@ -164,7 +183,8 @@ void WeighingScreen::openQueryConditions() {
 
 // --- timers ---------------------------------------------------------------------------------------
 
-void WeighingScreen::showCurrentTime() {
+void WeighingScreen::showCurrentTime()
+{
     const QDateTime now = QDateTime::currentDateTime();
     for (const char *name : {"DateTimePicker1", "DateTimePicker2"}) {
         if (auto *picker = findChild<QDateTimeEdit *>(QString::fromLatin1(name)))
@@ -172,7 +192,8 @@ void WeighingScreen::showCurrentTime() {
     }
 }
 
-void WeighingScreen::watchMirroredFields() {
+void WeighingScreen::watchMirroredFields()
+{
     // The first key typed into a mirrored entry makes it this station's own: it no longer belongs to
     // the other station's record it showed. Called once the screen has its final fields (the second
     // build replaces drop-down boxes by plain edits).
@@ -193,15 +214,18 @@ void WeighingScreen::watchMirroredFields() {
     }
 }
 
-bool WeighingScreen::ownIndicatorConfigured() const {
+bool WeighingScreen::ownIndicatorConfigured() const
+{
     // A station with its own indicator shows its own line, lost or not; another station's record or
     // weight never stands in for it.
     const IndicatorSettingsModule &d = indicatorSettingsModule();
-    return const_cast<IndicatorLink &>(m_link).transport1().isOpen() || !d.ScalePort1.Port.trimmed().isEmpty()
-           || (Shared().ScaleCount == QLatin1String("2") && !d.ScalePort2.Port.trimmed().isEmpty());
+    return const_cast<IndicatorLink &>(m_link).transport1().isOpen() ||
+           !d.ScalePort1.Port.trimmed().isEmpty() ||
+           (Shared().ScaleCount == QLatin1String("2") && !d.ScalePort2.Port.trimmed().isEmpty());
 }
 
-bool WeighingScreen::entryTypedByOperator() const {
+bool WeighingScreen::entryTypedByOperator() const
+{
     for (const auto &field : RecordList::mirroredFields()) {
         const QWidget *control = findChild<QWidget *>(field.second);
         const QLineEdit *line = qobject_cast<const QLineEdit *>(control);
@@ -213,7 +237,8 @@ bool WeighingScreen::entryTypedByOperator() const {
     return false;
 }
 
-void WeighingScreen::releaseMirroredEntry(const QString &typedInto) {
+void WeighingScreen::releaseMirroredEntry(const QString &typedInto)
+{
     if (m_mirroredTicket.isEmpty())
         return;
     // Nothing the mirror showed stays in this station's entry but the field now typed into.
@@ -229,7 +254,8 @@ void WeighingScreen::releaseMirroredEntry(const QString &typedInto) {
     m_mirroredTicket.clear();
 }
 
-void WeighingScreen::mirrorNewestRecord() {
+void WeighingScreen::mirrorNewestRecord()
+{
     RecordList::EntryState entry;
     entry.ownIndicatorOpen = ownIndicatorConfigured();
     entry.typedByOperator = entryTypedByOperator();
@@ -249,7 +275,8 @@ void WeighingScreen::mirrorNewestRecord() {
     ui->Edit41->clear();
 }
 
-void WeighingScreen::refreshSharedList() {
+void WeighingScreen::refreshSharedList()
+{
     if (Shared().SyncDbPath.trimmed().isEmpty())
         return;
     // Not under a dialog of the screen (its handler owns the list state then), nor during a save.
@@ -272,11 +299,13 @@ void WeighingScreen::refreshSharedList() {
     mirrorNewestRecord();
 }
 
-void WeighingScreen::readSharedWeight() {
+void WeighingScreen::readSharedWeight()
+{
     if (Shared().SyncDbPath.trimmed().isEmpty() || ownIndicatorConfigured())
         return;
     const RecordList::ShortLockWait quick(DM().LocConnect());
-    const std::optional<QString> weight = RecordList::sharedLiveWeight(indicatorSettingsModule().SysSetDecimal);
+    const std::optional<QString> weight =
+        RecordList::sharedLiveWeight(indicatorSettingsModule().SysSetDecimal);
     if (!weight)
         return;
     if (ui->Edit14->text() != *weight)
@@ -284,7 +313,8 @@ void WeighingScreen::readSharedWeight() {
     m_sharedWeight = *weight;
 }
 
-QString WeighingScreen::entryText(const QString &control) const {
+QString WeighingScreen::entryText(const QString &control) const
+{
     if (control == QLatin1String("Edit14") && !m_sharedWeight.isEmpty() &&
         ui->Edit14->text() == m_sharedWeight)
         return {};

@@ -14,19 +14,20 @@
 #include "weighing/records/pickerrules.h"
 #include "weighing/screen/weighingscreen.h"
 
+#include "platform/windowedlistmodel.h"
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include "platform/windowedlistmodel.h"
 #include <QTableView>
 
 #include <vector>
 
 using namespace PickerRules;
 
-void WeighingPickers::FillDropDownLists() {
+void WeighingPickers::FillDropDownLists()
+{
     for (const DropDownList &list : dropDownLists()) {
         QComboBox *box = m_form.combo(list.combo);
         if (!box)
@@ -62,7 +63,8 @@ void WeighingPickers::FillDropDownLists() {
     }
 }
 
-void WeighingPickers::showDictionaryList(const QString &combo) {
+void WeighingPickers::showDictionaryList(const QString &combo)
+{
     const DictionaryList *list = dictionaryListOf(combo);
     QTableView *grid = m_form.form()->suiDBGrid21;
     // The second build has no list grid: a click into 班次 shows nothing and changes no list state.
@@ -72,7 +74,8 @@ void WeighingPickers::showDictionaryList(const QString &combo) {
     s.CurKeyColumn = list->keyColumn;
     m_listedTable = list->table;
     m_listedNameField =
-        LookupList::captioned({list->table, list->codeField, list->nameField, list->mnemonicField, {}, {}}).nameField;
+        LookupList::captioned({list->table, list->codeField, list->nameField, list->mnemonicField, {}, {}})
+            .nameField;
     s.CurTableName = list->table;
     try {
         LoadFieldCaptions(list->table);
@@ -87,7 +90,8 @@ void WeighingPickers::showDictionaryList(const QString &combo) {
         grid->setCurrentIndex(m_listModel->index(0, 0));
 }
 
-void WeighingPickers::takeListValue() {
+void WeighingPickers::takeListValue()
+{
     if (m_listModel->rowCount() == 0 || !m_form.form()->suiDBGrid21)
         return;
     const int row = std::max(0, m_form.form()->suiDBGrid21->currentIndex().row());
@@ -107,7 +111,8 @@ void WeighingPickers::takeListValue() {
         showDictionaryList(list->nextList);
 }
 
-bool WeighingPickers::eventFilter(QObject *watched, QEvent *event) {
+bool WeighingPickers::eventFilter(QObject *watched, QEvent *event)
+{
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
         return QObject::eventFilter(watched, event);

@@ -14,8 +14,8 @@
 namespace {
 
 // The descriptive fields that the full build gives a drop-down list (班次 keeps its shift list).
-const char *const kPlainFields[] = {"db_yiewulaibi", "db_pinming",   "db_guige",   "db_ghdw",
-                                    "db_thdw",       "db_pihao",     "db_ganghao", "db_howei",
+const char *const kPlainFields[] = {"db_yiewulaibi", "db_pinming",    "db_guige",    "db_ghdw",
+                                    "db_thdw",       "db_pihao",      "db_ganghao",  "db_howei",
                                     "db_zxbz",       "db_jiashiyuan", "db_fahoyuan", "db_sohuyuan"};
 
 } // namespace

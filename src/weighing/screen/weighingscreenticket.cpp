@@ -22,7 +22,8 @@ const QString kNothingToPreview = QStringLiteral("请先录入并保存磅单！
 
 } // namespace
 
-void WeighingScreen::wireTicketPrinting() {
+void WeighingScreen::wireTicketPrinting()
+{
     m_ticket.setCompanyName(ScreenSettings().ticketCompanyName);
     bindHandlers<WeighingScreen>(this, {{"ToolButton9", &WeighingScreen::saveAndPrint},
                                         {"rb_qr", &WeighingScreen::confirmEntry},
@@ -55,7 +56,8 @@ void WeighingScreen::wireTicketPrinting() {
     }
 }
 
-bool WeighingScreen::pressSave() {
+bool WeighingScreen::pressSave()
+{
     // A mirrored entry shows another station's record: saving it here would store that vehicle's
     // second pass again under this station's operator.
     if (!m_mirroredTicket.isEmpty() && ui->Edit42->text() == m_mirroredTicket) {
@@ -72,7 +74,8 @@ bool WeighingScreen::pressSave() {
 namespace {
 
 // The ticket's row. A list kept in the chosen order keeps its order column and condition across the look-up.
-Report::ReportData ticketRow(const QString &ticketNo) {
+Report::ReportData ticketRow(const QString &ticketNo)
+{
     const int decimals = ScreenSettings().weightDecimals;
     if (!editionTraits().listKeepsChosenOrder)
         return TicketPrinting::openTicketRow(ticketNo, decimals);
@@ -89,7 +92,8 @@ Report::ReportData ticketRow(const QString &ticketNo) {
 
 } // namespace
 
-void WeighingScreen::printTicket(const QString &ticketNo, bool previewOnly) {
+void WeighingScreen::printTicket(const QString &ticketNo, bool previewOnly)
+{
     const Report::ReportData data = ticketRow(ticketNo);
     if (data.rowCount() == 0) {
         MessageLayer::show(this, QStringLiteral("提示"), kNothingToPreview, MessageLayer::Icon::Information,
@@ -105,7 +109,8 @@ void WeighingScreen::printTicket(const QString &ticketNo, bool previewOnly) {
         m_ticket.print(this);
 }
 
-void WeighingScreen::designTicket(const QString &ticketNo) {
+void WeighingScreen::designTicket(const QString &ticketNo)
+{
     if (!HasFunctionRight(FunctionRight::TicketFormat))
         return;
     const Report::ReportData data = ticketRow(ticketNo);
@@ -115,7 +120,8 @@ void WeighingScreen::designTicket(const QString &ticketNo) {
     m_ticket.design(this);
 }
 
-int WeighingScreen::todaysListColumn(const QString &name) const {
+int WeighingScreen::todaysListColumn(const QString &name) const
+{
     const QAbstractItemModel *model = ui->suiDBGrid2->model();
     if (!model)
         return -1;
@@ -129,7 +135,8 @@ int WeighingScreen::todaysListColumn(const QString &name) const {
     return -1;
 }
 
-QString WeighingScreen::currentRowTicket() const {
+QString WeighingScreen::currentRowTicket() const
+{
     const QModelIndex current = ui->suiDBGrid2->currentIndex();
     const int column = todaysListColumn(QStringLiteral("磅单号"));
     if (!current.isValid() || column < 0)
@@ -137,7 +144,8 @@ QString WeighingScreen::currentRowTicket() const {
     return ui->suiDBGrid2->model()->index(current.row(), column).data().toString();
 }
 
-void WeighingScreen::saveAndPrint() {
+void WeighingScreen::saveAndPrint()
+{
     setEntryListToWeighingRecords();
     // A failed save prints nothing: the row opened before it belongs to another weighing.
     if (!pressSave())
@@ -146,32 +154,38 @@ void WeighingScreen::saveAndPrint() {
     printTicket(CurTicketNo, false);
 }
 
-void WeighingScreen::confirmEntry() {
+void WeighingScreen::confirmEntry()
+{
     if (!pressSave() || !ui->chk_print->isChecked())
         return;
     CurTicketNo = LastSavedTicketNo;
     printTicket(CurTicketNo, false);
 }
 
-void WeighingScreen::previewLastTicket() {
+void WeighingScreen::previewLastTicket()
+{
     CurTicketNo = LastSavedTicketNo;
     printTicket(CurTicketNo, true);
 }
 
-void WeighingScreen::openTicketDesigner() {
+void WeighingScreen::openTicketDesigner()
+{
     setEntryListToWeighingRecords();
     // A ticket number no record has: the designer sees the fields without data.
     designTicket(QStringLiteral("0o"));
 }
 
-void WeighingScreen::printSelectedTicket() {
+void WeighingScreen::printSelectedTicket()
+{
     printTicket(currentRowTicket(), false);
 }
 
-void WeighingScreen::previewSelectedTicket() {
+void WeighingScreen::previewSelectedTicket()
+{
     printTicket(currentRowTicket(), true);
 }
 
-void WeighingScreen::designSelectedTicket() {
+void WeighingScreen::designSelectedTicket()
+{
     designTicket(currentRowTicket());
 }

@@ -29,8 +29,7 @@
 namespace {
 
 // The capital-numeral texts refuse values no ticket shows (negative ones); the field stays empty then.
-template <QString (*Convert)(double)>
-QString wordsOrEmpty(double value)
+template <QString (*Convert)(double)> QString wordsOrEmpty(double value)
 {
     try {
         return Convert(value);
@@ -160,12 +159,30 @@ void WeighingScreen::takeTare()
         TakeAsTare(QStringLiteral("1"));
 }
 
-void WeighingScreen::takeWeightFrom1() { TakeScaleWeight(QStringLiteral("1")); }
-void WeighingScreen::takeWeightFrom2() { TakeScaleWeight(QStringLiteral("2")); }
-void WeighingScreen::takeGrossFrom1() { TakeAsGross(QStringLiteral("1")); }
-void WeighingScreen::takeGrossFrom2() { TakeAsGross(QStringLiteral("2")); }
-void WeighingScreen::takeTareFrom1() { TakeAsTare(QStringLiteral("1")); }
-void WeighingScreen::takeTareFrom2() { TakeAsTare(QStringLiteral("2")); }
+void WeighingScreen::takeWeightFrom1()
+{
+    TakeScaleWeight(QStringLiteral("1"));
+}
+void WeighingScreen::takeWeightFrom2()
+{
+    TakeScaleWeight(QStringLiteral("2"));
+}
+void WeighingScreen::takeGrossFrom1()
+{
+    TakeAsGross(QStringLiteral("1"));
+}
+void WeighingScreen::takeGrossFrom2()
+{
+    TakeAsGross(QStringLiteral("2"));
+}
+void WeighingScreen::takeTareFrom1()
+{
+    TakeAsTare(QStringLiteral("1"));
+}
+void WeighingScreen::takeTareFrom2()
+{
+    TakeAsTare(QStringLiteral("2"));
+}
 
 void WeighingScreen::TakeScaleWeight(const QString &scale)
 {
@@ -219,7 +236,7 @@ void WeighingScreen::fieldKeyUp(const QString &control)
 // --- look-ups ---------------------------------------------------------------------------------
 
 QString WeighingScreen::runLookup(const QString &table, const QString &code, const QString &name,
-                                      const QString &mnemonic, const QString &tail, const QVariantList &params)
+                                  const QString &mnemonic, const QString &tail, const QVariantList &params)
 {
     LookupList::Request request = LookupList::captioned({table, code, name, mnemonic, {}, {}});
     request.sqlTail = tail;
@@ -231,9 +248,9 @@ QString WeighingScreen::runLookup(const QString &table, const QString &code, con
 
 void WeighingScreen::pickTareFromRecords()
 {
-    const QString tare = runLookup(QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"), QStringLiteral("车号"),
-                                   QStringLiteral("品名"), QStringLiteral(" where 车号=? order by 流水号 desc"),
-                                   {text(QStringLiteral("db_biahao")).trimmed()});
+    const QString tare = runLookup(
+        QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"), QStringLiteral("车号"), QStringLiteral("品名"),
+        QStringLiteral(" where 车号=? order by 流水号 desc"), {text(QStringLiteral("db_biahao")).trimmed()});
     if (!tare.isEmpty())
         setText(QStringLiteral("db_pizhong"), tare);
 }
