@@ -240,6 +240,61 @@ private slots:
                  QStringLiteral("select * from Dict_Test  where 编码=?"));
     }
 
+    // A form's own source lists, reads its captions and checks keys without the current-list state,
+    // and a list opened in between from that state leaves it as it was.
+    void aSourceListsWithoutTheCurrentListState_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("first");
+        const QString columns = QStringLiteral(
+            "select 编码 as \"编码\",名称 as \"单位名称\",助记符 as \"助记码\" from Dict_Test");
+        QTest::newRow("whole table, newest first")
+            << QString() << QVariantList() << true << columns + QStringLiteral(" order by 编码  DESC")
+            << QStringLiteral("03");
+        QTest::newRow("whole table, oldest first")
+            << QString() << QVariantList() << false << columns + QStringLiteral(" order by 编码")
+            << QStringLiteral("01");
+        QTest::newRow("selection") << QStringLiteral("where 编码<>?") << QVariantList{QStringLiteral("01")}
+                                   << false << columns + QStringLiteral(" where 编码<>? order by 编码")
+                                   << QStringLiteral("02");
+    }
+    void aSourceListsWithoutTheCurrentListState()
+    {
+        QFETCH(QString, where);
+        QFETCH(QVariantList, binds);
+        QFETCH(bool, descending);
+        QFETCH(QString, sql);
+        QFETCH(QString, first);
+        setList(QStringLiteral("NoSuchTable"), QStringLiteral("无"), QStringLiteral("  ASC"));
+        Shared().ListColumnNames = {QStringLiteral("无")};
+        Shared().ListColumnCaptions = {QStringLiteral("无")};
+        ListSource source;
+        source.table = QStringLiteral("Dict_Test");
+        source.orderColumn = QStringLiteral("编码");
+        source.descending = descending;
+        source.where = where;
+        source.binds = binds;
+        QVERIFY(LoadFieldCaptions(source.table, &source));
+        QCOMPARE(source.titles,
+                 QStringList({QStringLiteral("编码"), QStringLiteral("单位名称"), QStringLiteral("助记码")}));
+        const BoundStatement statement = ListStatements::captionedSelect(DM().mainConnect(), source);
+        QCOMPARE(statement.sql, sql);
+        QCOMPARE(statement.binds, binds);
+        WindowedListModel *model = DM().qryOpenDs();
+        OpenCaptionedSelect(model, source);
+        QCOMPARE(model->data(model->index(0, 0)).toString(), first);
+        QCOMPARE(model->record().fieldName(1), QStringLiteral("单位名称"));
+        QVERIFY(KeyExists(source, QStringLiteral("02")));
+        QVERIFY(!KeyExists(source, QStringLiteral("0' or '1'='1")));
+        QCOMPARE(Shared().CurTableName, QStringLiteral("NoSuchTable"));
+        QCOMPARE(Shared().CurOrderDir, QStringLiteral("  ASC"));
+        QCOMPARE(Shared().ListColumnNames, QStringList{QStringLiteral("无")});
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
     void keyExistsFalseWhenReadFails()
     {
         setList(QStringLiteral("NoSuchTable"), QStringLiteral("编码"), QString());

@@ -25,38 +25,96 @@ BoundStatement fieldCaptions(const QString &table)
 
 namespace {
 
-// "name as alias,name as alias": captions are edited by supervisors, so each is quoted as an identifier.
-QString captionedColumns(const QSqlDatabase &db)
+// What a list statement is composed from; `orderDir` is appended to the key as it stands ("  DESC").
+struct ListParts
+{
+    QString table;
+    QString key;
+    QString where;
+    QVariantList binds;
+    QString orderDir;
+    QStringList names;
+    QStringList captions;
+};
+
+ListParts currentParts()
 {
     const SharedState &s = Shared();
+    return {s.CurTableName, s.CurKeyColumn,    s.CurWhere,          s.CurWhereParams,
+            s.CurOrderDir,  s.ListColumnNames, s.ListColumnCaptions};
+}
+
+ListParts partsOf(const ListSource &source)
+{
+    return {source.table,
+            source.orderColumn,
+            source.where,
+            source.binds,
+            source.descending ? QStringLiteral("  DESC") : QString(),
+            source.columns,
+            source.titles};
+}
+
+// "name as alias,name as alias": captions are edited by supervisors, so each is quoted as an identifier.
+QString captionedColumns(const QSqlDatabase &db, const ListParts &parts)
+{
     QStringList items;
-    for (int i = 0; i < s.ListColumnNames.size(); ++i)
-        items << s.ListColumnNames.at(i) + QStringLiteral(" as ") +
-                     SqlDialect::quoteIdentifier(db, s.ListColumnCaptions.value(i));
+    for (int i = 0; i < parts.names.size(); ++i)
+        items << parts.names.at(i) + QStringLiteral(" as ") +
+                     SqlDialect::quoteIdentifier(db, parts.captions.value(i));
     return items.join(QLatin1Char(','));
 }
 
-QString orderClause()
+BoundStatement captionedSelect(const QSqlDatabase &db, const ListParts &parts, bool withWhere)
 {
-    // CurOrderDir brings its own leading blanks ("  DESC").
-    return QStringLiteral(" order by ") + Shared().CurKeyColumn + Shared().CurOrderDir;
+    QString sql =
+        QStringLiteral("select ") + captionedColumns(db, parts) + QStringLiteral(" from ") + parts.table;
+    if (withWhere)
+        sql += QLatin1Char(' ') + parts.where;
+    sql += QStringLiteral(" order by ") + parts.key + parts.orderDir;
+    return {sql, withWhere ? parts.binds : QVariantList()};
+}
+
+ListSource captionedList(const QSqlDatabase &db, const ListParts &parts, bool withWhere)
+{
+    ListSource source;
+    source.table = parts.table;
+    source.columns = parts.names;
+    for (int i = 0; i < parts.names.size(); ++i)
+        source.titles << parts.captions.value(i);
+    if (withWhere) {
+        source.where = parts.where;
+        source.binds = parts.binds;
+    }
+    source.orderColumn = parts.key;
+    source.descending = parts.orderDir.trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    source.keyColumn = uniqueKeyOf(db, parts.table);
+    source.text = captionedSelect(db, parts, withWhere).sql;
+    return source;
+}
+
+BoundStatement keyExists(const QString &table, const QString &key, const QString &value)
+{
+    return {QStringLiteral("select * from ") + table + QStringLiteral("  where ") + key +
+                QStringLiteral("=?"),
+            {value}};
 }
 
 } // namespace
 
 BoundStatement captionedSelect(const QSqlDatabase &db)
 {
-    return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") +
-                Shared().CurTableName + orderClause(),
-            {}};
+    return captionedSelect(db, currentParts(), false);
 }
 
 BoundStatement captionedSelectWhere(const QSqlDatabase &db)
 {
-    const SharedState &s = Shared();
-    return {QStringLiteral("select ") + captionedColumns(db) + QStringLiteral(" from ") + s.CurTableName +
-                QLatin1Char(' ') + s.CurWhere + orderClause(),
-            s.CurWhereParams};
+    return captionedSelect(db, currentParts(), true);
+}
+
+BoundStatement captionedSelect(const QSqlDatabase &db, const ListSource &source)
+{
+    return captionedSelect(db, partsOf(source), !source.where.isEmpty());
 }
 
 QString uniqueKeyOf(const QSqlDatabase &db, const QString &table)
@@ -67,28 +125,22 @@ QString uniqueKeyOf(const QSqlDatabase &db, const QString &table)
 
 ListSource captionedList(const QSqlDatabase &db, bool withWhere)
 {
-    const SharedState &s = Shared();
-    ListSource source;
-    source.table = s.CurTableName;
-    source.columns = s.ListColumnNames;
-    for (int i = 0; i < s.ListColumnNames.size(); ++i)
-        source.titles << s.ListColumnCaptions.value(i);
-    if (withWhere) {
-        source.where = s.CurWhere;
-        source.binds = s.CurWhereParams;
-    }
-    source.orderColumn = s.CurKeyColumn;
-    source.descending = s.CurOrderDir.trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
-    source.keyColumn = uniqueKeyOf(db, s.CurTableName);
-    source.text = (withWhere ? captionedSelectWhere(db) : captionedSelect(db)).sql;
-    return source;
+    return captionedList(db, currentParts(), withWhere);
+}
+
+ListSource captionedList(const QSqlDatabase &db, const ListSource &source)
+{
+    return captionedList(db, partsOf(source), !source.where.isEmpty());
 }
 
 BoundStatement keyExists(const QString &value)
 {
-    return {QStringLiteral("select * from ") + Shared().CurTableName + QStringLiteral("  where ") +
-                Shared().CurKeyColumn + QStringLiteral("=?"),
-            {value}};
+    return keyExists(Shared().CurTableName, Shared().CurKeyColumn, value);
+}
+
+BoundStatement keyExists(const ListSource &source, const QString &value)
+{
+    return keyExists(source.table, source.orderColumn, value);
 }
 
 BoundStatement caption(const QString &table, const QString &column)
@@ -175,11 +227,10 @@ QString lookUpName(const BoundStatement &statement)
 
 } // namespace
 
-bool LoadFieldCaptions(const QString &table)
+bool LoadFieldCaptions(const QString &table, ListSource *source)
 {
-    SharedState &s = Shared();
-    s.ListColumnNames.clear();
-    s.ListColumnCaptions.clear();
+    source->columns.clear();
+    source->titles.clear();
     QSqlQuery &query = DM().adqRead();
     const BoundStatement statement = ListStatements::fieldCaptions(table);
     if (OpenQueryShowError(query, statement.sql, statement.binds))
@@ -190,11 +241,20 @@ bool LoadFieldCaptions(const QString &table)
         const QString name = query.value(0).toString().trimmed();
         if (columns.indexOf(name) < 0)
             continue;
-        s.ListColumnNames << name;
-        s.ListColumnCaptions << query.value(1).toString().trimmed();
+        source->columns << name;
+        source->titles << query.value(1).toString().trimmed();
     }
     query.finish();
     return true;
+}
+
+bool LoadFieldCaptions(const QString &table)
+{
+    ListSource source;
+    const bool read = LoadFieldCaptions(table, &source);
+    Shared().ListColumnNames = source.columns;
+    Shared().ListColumnCaptions = source.titles;
+    return read;
 }
 
 bool OpenListShowError(WindowedListModel *model, const ListSource &source)
@@ -243,10 +303,21 @@ void OpenCaptionedSelectWhere(QSqlQuery &query)
     openList(query, ListStatements::captionedSelectWhere(DM().mainConnect()));
 }
 
-bool KeyExists(const QString &value)
+void OpenCaptionedSelect(WindowedListModel *model, const ListSource &source)
+{
+    openListModel(model, ListStatements::captionedList(DM().mainConnect(), source));
+}
+
+void OpenCaptionedSelect(QSqlQuery &query, const ListSource &source)
+{
+    openList(query, ListStatements::captionedSelect(DM().mainConnect(), source));
+}
+
+namespace {
+
+bool keyExists(const BoundStatement &statement)
 {
     QSqlQuery &query = DM().adqRead();
-    const BoundStatement statement = ListStatements::keyExists(value);
     bool found = false;
     try {
         if (OpenQueryShowError(query, statement.sql, statement.binds))
@@ -257,6 +328,18 @@ bool KeyExists(const QString &value)
     }
     query.finish();
     return found;
+}
+
+} // namespace
+
+bool KeyExists(const QString &value)
+{
+    return keyExists(ListStatements::keyExists(value));
+}
+
+bool KeyExists(const ListSource &source, const QString &value)
+{
+    return keyExists(ListStatements::keyExists(source, value));
 }
 
 void TranslateThreeColumns(const QString &table, QString *codeField, QString *nameField,

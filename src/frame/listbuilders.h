@@ -24,6 +24,8 @@ struct BoundStatement
 // Rows naming a column the table does not have are left out. False when the read could not run
 // (the data-set message has been shown); an error of the database passes to the caller as DbError.
 bool LoadFieldCaptions(const QString &table);
+// The same columns into `source`'s columns and titles, leaving the current-list state alone.
+bool LoadFieldCaptions(const QString &table, ListSource *source);
 
 // Shows `query` in `model` with every row read. A list left half-read keeps its statement open, and on the
 // embedded database file an open statement holds a read lock that stalls every station's writes
@@ -44,9 +46,15 @@ void OpenCaptionedSelect(QSqlQuery &query);
 // As OpenCaptionedSelect, restricted by CurWhere with CurWhereParams bound.
 void OpenCaptionedSelectWhere(WindowedListModel *model);
 void OpenCaptionedSelectWhere(QSqlQuery &query);
+// The list a form owns: `source`'s columns under its titles, ordered by its orderColumn (descending or
+// not), restricted by its where with its binds when it has one. The model's window key is looked up here.
+void OpenCaptionedSelect(WindowedListModel *model, const ListSource &source);
+void OpenCaptionedSelect(QSqlQuery &query, const ListSource &source);
 
 // True when CurTableName holds a row whose CurKeyColumn equals `value`; false when none or the read fails.
 bool KeyExists(const QString &value);
+// True when `source`'s table holds a row whose orderColumn equals `value`.
+bool KeyExists(const ListSource &source, const QString &value);
 // Replaces the three field names by their dict_sz captions for `table`, where such a row exists.
 // Stops silently at the first error.
 void TranslateThreeColumns(const QString &table, QString *codeField, QString *nameField,
@@ -67,10 +75,14 @@ BoundStatement captionedSelect(const QSqlDatabase &db);
 BoundStatement captionedSelectWhere(const QSqlDatabase &db);
 // The same lists for a list model: the statement above as its text, the parts its windows are made of.
 ListSource captionedList(const QSqlDatabase &db, bool withWhere);
+// The same from a form's own source (with its where when it has one).
+BoundStatement captionedSelect(const QSqlDatabase &db, const ListSource &source);
+ListSource captionedList(const QSqlDatabase &db, const ListSource &source);
 // The one column of the table's primary key (empty when the key has none or several); a list's windows
 // break ties of the order with it.
 QString uniqueKeyOf(const QSqlDatabase &db, const QString &table);
 BoundStatement keyExists(const QString &value);
+BoundStatement keyExists(const ListSource &source, const QString &value);
 BoundStatement caption(const QString &table, const QString &column);
 BoundStatement twoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,
                         const QString &firstValue, const QString &secondColumn, const QString &secondValue);
