@@ -30,9 +30,9 @@ struct BenchDatabase
             qFatal("cannot open the database: %s", qPrintable(folder.error()));
         indicatorSettingsModule().SysSetDecimal = 0;
         IndicatorFrames::frameFormat(kFormat).applyTo(indicatorSettingsModule().ScalePort1);
-        Shared().WeighingMode = QStringLiteral("1");
-        Shared().StartWeightThreshold = QStringLiteral("500");
-        Shared().AutoStableSeconds = QStringLiteral("1000");
+        Shared().Weighing.mode = WeighingMode::Normal;
+        Shared().Weighing.startWeight = 500;
+        Shared().Weighing.dwellMs = WeighingSettings::dwellMsOf(QStringLiteral("1000"));
     }
 };
 

@@ -211,9 +211,9 @@ private slots:
     {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
-        Shared().WeighingMode = QStringLiteral("2");
-        Shared().StartWeightThreshold = QStringLiteral("500");
-        Shared().AutoStableSeconds = QStringLiteral("0.001"); // seconds
+        Shared().Weighing.mode = WeighingMode::Automatic;
+        Shared().Weighing.startWeight = 500;
+        Shared().Weighing.dwellMs = WeighingSettings::dwellMsOf(QStringLiteral("0.001")); // seconds
         Shared().ScaleCount = QStringLiteral("1");
         IndicatorLink link;
         QStringList takes;
@@ -263,9 +263,9 @@ private slots:
         QFETCH(QString, shown);
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
-        Shared().WeighingMode = QStringLiteral("2");
-        Shared().StartWeightThreshold = QStringLiteral("500");
-        Shared().AutoStableSeconds = QStringLiteral("0.001");
+        Shared().Weighing.mode = WeighingMode::Automatic;
+        Shared().Weighing.startWeight = 500;
+        Shared().Weighing.dwellMs = WeighingSettings::dwellMsOf(QStringLiteral("0.001"));
         IndicatorLink link;
         QString reading;
         QString text;

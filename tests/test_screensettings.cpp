@@ -19,12 +19,18 @@ class TestScreenSettings : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
+    static QString orNone(const std::optional<double> &v)
+    {
+        return v ? QString::number(*v) : QStringLiteral("none");
+    }
+
     // Every value the settings hold, as text, so that a case can name the one it expects and check that
     // the others stayed as they were.
     static QMap<QString, QString> values()
     {
         const WeighingScreenSettings &w = ScreenSettings();
         const char *const passes[] = {"unknown", "one", "two"};
+        const char *const modes[] = {"unknown", "normal", "automatic", "command"};
         return {
             {QStringLiteral("company"), w.ticketCompanyName},
             {QStringLiteral("unit"), w.weightUnitText()},
@@ -37,9 +43,9 @@ class TestScreenSettings : public QObject
             {QStringLiteral("print"), w.printTicket ? QStringLiteral("yes") : QStringLiteral("no")},
             {QStringLiteral("typeAhead"), w.typeAhead ? QStringLiteral("yes") : QStringLiteral("no")},
             {QStringLiteral("passes"), QLatin1String(passes[static_cast<int>(w.passes)])},
-            {QStringLiteral("start"), Shared().StartWeightThreshold},
-            {QStringLiteral("stable"), Shared().AutoStableSeconds},
-            {QStringLiteral("mode"), Shared().WeighingMode},
+            {QStringLiteral("start"), orNone(Shared().Weighing.startWeight)},
+            {QStringLiteral("stableMs"), orNone(Shared().Weighing.dwellMs)},
+            {QStringLiteral("mode"), QLatin1String(modes[static_cast<int>(Shared().Weighing.mode)])},
         };
     }
 
@@ -219,18 +225,80 @@ private slots:
                                            << ""
                                            << "company"
                                            << " Acme ";
-        QTest::newRow("start weight as stored") << SettingCode::StartWeight << true << "15"
+        const QString start = SettingCode::StartWeight;
+        QTest::newRow("start weight as stored") << start << true << "15"
                                                 << ""
                                                 << "start"
                                                 << "15";
-        QTest::newRow("stable seconds missing keeps") << SettingCode::AutoStableSeconds << false << ""
+        QTest::newRow("start weight padded") << start << true << " 500 "
+                                             << ""
+                                             << "start"
+                                             << "500";
+        QTest::newRow("start weight letters is none") << start << true << "abc"
+                                                      << "15"
+                                                      << "start"
+                                                      << "none";
+        QTest::newRow("start weight blank is none") << start << true << ""
+                                                    << "15"
+                                                    << "start"
+                                                    << "none";
+        QTest::newRow("start weight missing keeps") << start << false << ""
+                                                    << "15"
+                                                    << "start"
+                                                    << "15";
+
+        const QString stable = SettingCode::AutoStableSeconds;
+        QTest::newRow("stable seconds") << stable << true << "5"
+                                        << ""
+                                        << "stableMs"
+                                        << "5000";
+        QTest::newRow("stable fraction padded") << stable << true << " 1.5"
+                                                << ""
+                                                << "stableMs"
+                                                << "1500";
+        QTest::newRow("stable above a minute is ms") << stable << true << "4000"
+                                                     << ""
+                                                     << "stableMs"
+                                                     << "4000";
+        QTest::newRow("stable letters is none") << stable << true << "five"
+                                                << "5"
+                                                << "stableMs"
+                                                << "none";
+        QTest::newRow("stable blank is none") << stable << true << ""
+                                              << "5"
+                                              << "stableMs"
+                                              << "none";
+        QTest::newRow("stable seconds missing keeps") << stable << false << ""
                                                       << "5"
-                                                      << "stable"
-                                                      << "5";
-        QTest::newRow("mode as stored") << SettingCode::WeighingMode << true << "2"
+                                                      << "stableMs"
+                                                      << "5000";
+
+        const QString mode = SettingCode::WeighingMode;
+        QTest::newRow("mode 1 normal") << mode << true << "1"
+                                       << ""
+                                       << "mode"
+                                       << "normal";
+        QTest::newRow("mode as stored") << mode << true << "2"
                                         << ""
                                         << "mode"
-                                        << "2";
+                                        << "automatic";
+        QTest::newRow("mode 3 command") << mode << true << "3"
+                                        << ""
+                                        << "mode"
+                                        << "command";
+        // Only the exact texts have ever counted: a padded 2 weighs neither automatically nor by hand.
+        QTest::newRow("mode padded is unknown") << mode << true << " 2"
+                                                << "1"
+                                                << "mode"
+                                                << "unknown";
+        QTest::newRow("mode blank is unknown") << mode << true << ""
+                                               << "2"
+                                               << "mode"
+                                               << "unknown";
+        QTest::newRow("mode missing keeps") << mode << false << ""
+                                            << "2"
+                                            << "mode"
+                                            << "automatic";
     }
     void rowsReadIntoTheirTypes()
     {

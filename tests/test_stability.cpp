@@ -12,7 +12,7 @@ class TestStability : public QObject
 
     static WeighingSettings automatic(const QString &scaleCount = QStringLiteral("1"))
     {
-        return {QStringLiteral("2"), QStringLiteral("500"), QStringLiteral("1000"), scaleCount};
+        return {WeighingMode::Automatic, 500.0, 1000.0, scaleCount};
     }
 
     // Feeds `reading` `times` times, one every 500 ms from `at`; returns how often a take was asked for.
@@ -52,8 +52,8 @@ private slots:
         QFETCH(QString, text);
         ScaleReadingState state;
         WeighingSettings s = automatic();
-        s.WeighingMode = mode;
-        s.AutoStableSeconds = QStringLiteral("100000");
+        s.mode = WeighingSettings::modeOf(mode);
+        s.dwellMs = WeighingSettings::dwellMsOf(QStringLiteral("100000"));
         ReadingOutcome last;
         QDateTime at = m_t0;
         feed(1, state, "12000", count, s, at, &last);
@@ -95,7 +95,7 @@ private slots:
     {
         ScaleReadingState state;
         WeighingSettings s = automatic();
-        s.AutoStableSeconds = QStringLiteral("4000");
+        s.dwellMs = WeighingSettings::dwellMsOf(QStringLiteral("4000"));
         QDateTime at = m_t0;
         // StableSince is the fourth reading; at 500 ms apart the dwell is over after the twelfth.
         QCOMPARE(feed(1, state, "12000", 12, s, at), 0);
@@ -116,7 +116,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(double, ms);
-        QCOMPARE(Stability::dwellMs(stored).value_or(-1), ms);
+        QCOMPARE(WeighingSettings::dwellMsOf(stored).value_or(-1), ms);
     }
 
     // A vehicle pausing 1.5 s with its front axle on, dwell "5" seconds: the partial weight is not taken;
@@ -125,7 +125,7 @@ private slots:
     {
         ScaleReadingState state;
         WeighingSettings s = automatic();
-        s.AutoStableSeconds = QStringLiteral("5");
+        s.dwellMs = WeighingSettings::dwellMsOf(QStringLiteral("5"));
         QDateTime at = m_t0;
         QCOMPARE(feed(1, state, "9000", 3, s, at), 0); // 1.5 s at 500 ms a reading
         QCOMPARE(feed(1, state, "30000", 12, s, at), 0);
@@ -182,8 +182,8 @@ private slots:
         QFETCH(QString, dwell);
         ScaleReadingState state;
         WeighingSettings s = automatic();
-        s.StartWeightThreshold = start;
-        s.AutoStableSeconds = dwell;
+        s.startWeight = WeighingSettings::weightOf(start);
+        s.dwellMs = WeighingSettings::dwellMsOf(dwell);
         QDateTime at = m_t0;
         QCOMPARE(feed(1, state, "12000", 30, s, at), 0);
         QCOMPARE(state.StableCount, 30);
@@ -193,7 +193,7 @@ private slots:
     {
         ScaleReadingState state;
         WeighingSettings s = automatic();
-        s.WeighingMode = QStringLiteral("1");
+        s.mode = WeighingSettings::modeOf(QStringLiteral("1"));
         QDateTime at = m_t0;
         QCOMPARE(feed(1, state, "12000", 30, s, at), 0);
     }
@@ -286,7 +286,7 @@ private slots:
         QFETCH(bool, off);
         ScaleReadingState state;
         WeighingSettings s = automatic();
-        s.WeighingMode = mode;
+        s.mode = WeighingSettings::modeOf(mode);
         QCOMPARE(Stability::applyReading(indicator, state, "0", s, takeState, m_t0).sourceLightsOff, off);
     }
 };

@@ -315,7 +315,7 @@ private slots:
         QVERIFY(!child<QWidget>("gb_zdqz")->isEnabled());
         QVERIFY(child<QWidget>("sp_qbd")->isEnabled());
         ok();
-        QCOMPARE(Shared().WeighingMode, QStringLiteral("1"));
+        QCOMPARE(Shared().Weighing.mode, WeighingMode::Normal);
     }
 
     // A weighing saved at another station while the form is open is not rolled back.
@@ -466,8 +466,8 @@ private slots:
         const SharedState &s = Shared();
         QCOMPARE(s.Role, StationRole::Master);
         QCOMPARE(s.TicketTemplatePath, m_folder->filePath(QStringLiteral("Report/过称单(横条式).rmf")));
-        QCOMPARE(s.StartWeightThreshold, QStringLiteral("15"));
-        QCOMPARE(s.AutoStableSeconds, QStringLiteral("5"));
+        QCOMPARE(s.Weighing.startWeight, std::optional<double>(15));
+        QCOMPARE(s.Weighing.dwellMs, std::optional<double>(5000));
         QCOMPARE(m_shownCompany, QStringLiteral("Acme"));
         QCOMPARE(s.CompanyName, QStringLiteral("Acme"));
     }

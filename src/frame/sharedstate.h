@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "frame/weighingsettings.h"
+
 // What [DB] 主控机 of LocPara.ini makes of this station: "1" the master station (it starts the remote
 // monitor server), "2" another station (it starts the remote client); any other value starts neither.
 enum class StationRole { Unset, Master, Other };
@@ -53,9 +55,8 @@ struct SharedState
 
     // Weighing and report settings.
     QString TicketTemplatePath;
-    QString StartWeightThreshold;
-    QString AutoStableSeconds;
-    QString WeighingMode;
+    // Read once from the settings rows; ScaleCount stays in the station fields above.
+    WeighingSettings Weighing;
     QString ReportMode;
 };
 

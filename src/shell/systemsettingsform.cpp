@@ -419,14 +419,14 @@ void SystemSettingsForm::saveSettings()
             m_loaded.cycle = now.cycle;
         m_asShown = currentValues();
         s.TicketTemplatePath = ticketTemplatePath(ui->ed_bdlj->currentText());
-        s.StartWeightThreshold =
-            now.codes.value(SettingCode::StartWeight, controlText(QStringLiteral("sp_qbd")));
-        s.AutoStableSeconds =
-            now.codes.value(SettingCode::AutoStableSeconds, controlText(QStringLiteral("sp_wdsj")));
+        s.Weighing.startWeight = WeighingSettings::weightOf(
+            now.codes.value(SettingCode::StartWeight, controlText(QStringLiteral("sp_qbd"))));
+        s.Weighing.dwellMs = WeighingSettings::dwellMsOf(
+            now.codes.value(SettingCode::AutoStableSeconds, controlText(QStringLiteral("sp_wdsj"))));
         if (ui->srb_ptms->isChecked())
-            s.WeighingMode = QStringLiteral("1");
+            s.Weighing.mode = WeighingMode::Normal;
         else if (ui->srb_zdms->isChecked())
-            s.WeighingMode = QStringLiteral("2");
+            s.Weighing.mode = WeighingMode::Automatic;
     }
 
     if (failures.isEmpty())

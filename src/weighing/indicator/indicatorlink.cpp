@@ -120,7 +120,7 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
         setLost(indicator, false);
 
     const int decimals = indicatorSettingsModule().SysSetDecimal;
-    const WeighingSettings settings = WeighingSettings::fromShared();
+    const WeighingSettings settings = weighingSettingsFromShared();
     const QDateTime now = QDateTime::currentDateTime();
     ScaleReadingState &state = readingState(indicator);
     const size_t first =

@@ -6,36 +6,14 @@
 #include <cmath>
 #include <optional>
 
-WeighingSettings WeighingSettings::fromShared()
+WeighingSettings weighingSettingsFromShared()
 {
-    WeighingSettings s;
-    s.WeighingMode = Shared().WeighingMode;
-    s.StartWeightThreshold = Shared().StartWeightThreshold;
-    s.AutoStableSeconds = Shared().AutoStableSeconds;
+    WeighingSettings s = Shared().Weighing;
     s.ScaleCount = Shared().ScaleCount;
     return s;
 }
 
 namespace Stability {
-
-namespace {
-
-std::optional<double> number(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
-} // namespace
-
-std::optional<double> dwellMs(const QString &stored)
-{
-    const std::optional<double> v = number(stored);
-    if (!v)
-        return std::nullopt;
-    return *v > 60 ? *v : *v * 1000;
-}
 
 void linkLost(ScaleReadingState &state)
 {
@@ -53,13 +31,13 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
         state.StableCount = 1;
     state.LastReading = reading;
 
-    const bool automatic = settings.WeighingMode == QLatin1String("2");
-    const std::optional<double> weight = number(reading);
-    const std::optional<double> start = number(settings.StartWeightThreshold);
+    const bool automatic = settings.mode == WeighingMode::Automatic;
+    const std::optional<double> weight = WeighingSettings::weightOf(reading);
+    const std::optional<double> start = settings.startWeight;
     const bool comparable = weight && start;
     const int count = state.StableCount;
 
-    if (settings.WeighingMode == QLatin1String("1") && (indicator == 2 || takeState == QLatin1String("2")))
+    if (settings.mode == WeighingMode::Normal && (indicator == 2 || takeState == QLatin1String("2")))
         out.sourceLightsOff = true;
 
     out.stabilityText = count < 6 ? kUnstable : kStable;
@@ -77,7 +55,7 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
 
     if (automatic && count > 6) {
         out.stabilityText = kStableAuto;
-        const std::optional<double> dwell = dwellMs(settings.AutoStableSeconds);
+        const std::optional<double> dwell = settings.dwellMs;
         const bool dwelt = comparable && *weight > *start && dwell && *dwell > 0 &&
                            state.StableSince.isValid() && double(state.StableSince.msecsTo(now)) > *dwell;
         // After an outage a standing weight that differs from the one taken by more than the start

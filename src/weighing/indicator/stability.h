@@ -7,17 +7,10 @@
 
 #include <optional>
 
-// The weighing settings the link reads for every frame (settings codes 5105, 5101, 5102 and the
-// station's number of indicators), as text the way they are stored.
-struct WeighingSettings
-{
-    QString WeighingMode;         // "1" 普通模式, "2" 自动模式, "3" 指令模式
-    QString StartWeightThreshold; // a weight
-    QString AutoStableSeconds;    // seconds; a value above 60 counts as milliseconds
-    QString ScaleCount;           // "1" or "2"
+#include "frame/weighingsettings.h"
 
-    static WeighingSettings fromShared();
-};
+// The link's settings: the typed values read at start with the station's number of indicators.
+WeighingSettings weighingSettingsFromShared();
 
 enum class LightColour { Unchanged, Yellow, Red, Green };
 
@@ -46,11 +39,6 @@ inline const QString kStableAuto = QStringLiteral("稳定");
 // lights) rather than a guess; the readings still come in.
 ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QString &reading,
                             const WeighingSettings &settings, const QString &takeState, const QDateTime &now);
-
-// The dwell in milliseconds that the stored 自动稳定时间 stands for: seconds as the settings form and
-// the seed give it ("5"); a value above 60 is an older station's milliseconds, since nobody waits a
-// minute on a scale. Nothing for a text that is no number.
-std::optional<double> dwellMs(const QString &stored);
 
 // The link to the indicator was lost: whatever stands on the scale when frames come again may be another
 // vehicle than the one taken last.
