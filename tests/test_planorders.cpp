@@ -80,7 +80,7 @@ class TestPlanOrders : public QObject
     // Clicks the list row of the plan with `planNo`.
     static void clickPlan(PlanOrderForm &form, const QString &planNo)
     {
-        WindowedListModel *model = DM().qryOpenDs();
+        WindowedListModel *model = form.list();
         for (int r = 0; r < model->rowCount(); ++r)
             for (int c = 0; c < model->columnCount(); ++c)
                 if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("计划单号") &&
@@ -160,8 +160,9 @@ private slots:
         exec(QStringLiteral("update dict_sz set jdzwmc='供应商' where bm='dict_jhgl' and jdywmc='供货单位'"));
         PlanOrderForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("计划单设置"));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("dict_jhgl"));
-        QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
+        QCOMPARE(form.listSource().table, QStringLiteral("dict_jhgl"));
+        QCOMPARE(form.listSource().orderColumn, QStringLiteral("流水号"));
+        QCOMPARE(form.grid()->model(), form.list());
         QCOMPARE(form.grid()->model()->rowCount(), 1);
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lb_ghdw"))->text(), QStringLiteral("供应商:"));
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lb_jhdh"))->text(), QStringLiteral("计划单号:"));
