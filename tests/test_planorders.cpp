@@ -3,6 +3,7 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
+#include "masterdata/boxlistform.h"
 #include "masterdata/planorderform.h"
 #include "masterdata/planorderserial.h"
 #include "platform/messagelayer.h"
@@ -168,6 +169,26 @@ private slots:
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lb_jhdh"))->text(), QStringLiteral("计划单号:"));
         QCOMPARE(field(form, PlanNo)->maxLength(), 25);
         QCOMPARE(field(form, Remark)->maxLength(), 10);
+    }
+
+    // The scan list turned newest first by 刷新 leaves no order behind: the plans list by their serial.
+    void aNewestFirstListLeavesThePlansOrderAlone()
+    {
+        insertPlan(QStringLiteral("JH0001"));
+        insertPlan(QStringLiteral("JH0002"));
+        {
+            BoxListForm scans(*BoxList::memberOf(QStringLiteral("Tfmunitsweep")));
+            scans.refreshList();
+        }
+        PlanOrderForm form;
+        const WindowedListModel *list = form.list();
+        int planNo = -1;
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (list->headerData(c, Qt::Horizontal).toString() == QStringLiteral("计划单号"))
+                planNo = c;
+        QVERIFY(planNo >= 0);
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->index(0, planNo).data().toString(), QStringLiteral("JH0001"));
     }
 
     void addShowsTheNextNumberAndSaveReservesIt()
