@@ -1,4 +1,6 @@
+#include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
+#include "frame/finddialogform.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -17,6 +19,7 @@
 #include "typing.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -898,6 +901,47 @@ private slots:
         form.chooseColumns();
         QCOMPARE(opened, (QStringList{QStringLiteral("查询"), QStringLiteral("项目刷选")}));
         QCOMPARE(form.listSource().table, QStringLiteral("Dict_DWName"));
+    }
+
+    // A search typed into the find dialog lists into the form's own grid, and the columns chosen in the
+    // chooser stay the form's columns when it lists its table again.
+    void aSearchAndAColumnChoiceShowInTheFormsGrid()
+    {
+        supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
+        supplier(QStringLiteral("B"), QStringLiteral("乙公司"));
+        DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
+        ModalRunner::setRunner([](QDialog &d) {
+            d.show();
+            if (qobject_cast<FindDialogForm *>(&d)) {
+                auto *caption = d.findChild<QComboBox *>(QStringLiteral("sc_col"));
+                caption->setCurrentIndex(caption->findText(QStringLiteral("编码")));
+                auto *text = d.findChild<QLineEdit *>(QStringLiteral("sc_text"));
+                text->setFocus();
+                QTest::keyClicks(text, QStringLiteral("B"));
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("suiButton1")), Qt::LeftButton);
+            } else if (auto *chooser = qobject_cast<ColumnChooserForm *>(&d)) {
+                chooser->setCurrentRow(chooser->rowOf(QStringLiteral("地址")));
+                chooser->toggleColumnShown();
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BitBtn3")), Qt::LeftButton);
+            }
+            return int(QDialog::Accepted);
+        });
+        const int columns = form.list()->columnCount();
+        form.findRecords();
+        QCOMPARE(form.grid()->model(), form.list());
+        QCOMPARE(form.list()->rowCount(), 1);
+        QCOMPARE(form.list()->index(0, 0).data().toString(), QStringLiteral("B"));
+        QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
+
+        form.chooseColumns();
+        QCOMPARE(form.list()->rowCount(), 0);
+        QCOMPARE(form.list()->columnCount(), columns - 1);
+        QVERIFY(!form.listSource().columns.contains(QStringLiteral("地址")));
+        form.refreshList();
+        QCOMPARE(form.list()->rowCount(), 2);
+        QCOMPARE(form.list()->columnCount(), columns - 1);
+        QCOMPARE(form.list()->record().indexOf(QStringLiteral("地址")), -1);
+        QVERIFY(MessageLayer::shown().isEmpty());
     }
 
     // The scan list turned newest first by 刷新 leaves no order behind: a dictionary opened after it
