@@ -1,3 +1,4 @@
+#include "frame/columnchooserform.h"
 #include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
 #include "frame/finddialogform.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMultiHash>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -786,6 +788,38 @@ private slots:
     }
 
     // --- parameter forms ---
+
+    // The columns chosen by 刷选 become the form's, and its own period window stays its selection.
+    void chosenColumnsKeepTheFormsPeriodWindow()
+    {
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString insert = QStringLiteral("insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, "
+                                              "起始时间, 结束时间) values (?,?,?,?,?)");
+        exec(insert, {QStringLiteral("K1"), QStringLiteral("E1"), QStringLiteral("甲"), today(), today()});
+        exec(insert, {QStringLiteral("K2"), QStringLiteral("E2"), QStringLiteral("乙"), yesterday, today()});
+        BoxListForm &form = open(QStringLiteral("Tfmbhrysz"), true);
+        QCOMPARE(m_form->list()->rowCount(), 1);
+        const int columns = m_form->list()->columnCount();
+        ModalRunner::setRunner([](QDialog &d) {
+            if (auto *chooser = qobject_cast<ColumnChooserForm *>(&d)) {
+                d.show();
+                chooser->setCurrentRow(chooser->rowOf(QStringLiteral("摆货人姓名")));
+                chooser->toggleColumnShown();
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BitBtn3")), Qt::LeftButton);
+            }
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(form.button("ToolButton12"), Qt::LeftButton);
+        QCOMPARE(m_form->list()->rowCount(), 0);
+        QCOMPARE(m_form->list()->columnCount(), columns - 1);
+        QTest::mouseClick(form.button("ToolButton13"), Qt::LeftButton);
+        QCOMPARE(m_form->list()->rowCount(), 1);
+        QCOMPARE(listRow(QStringLiteral("库位"), QStringLiteral("K1")), 0);
+        QCOMPARE(m_form->list()->record().indexOf(QStringLiteral("摆货人姓名")), -1);
+        form.loadClickedRow(0);
+        QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("K1"));
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
 
     void periodWindowListsWholePeriodsOnly()
     {
