@@ -295,6 +295,41 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
+    // The old entry points hand the current-list state to the source forms: the same list either way.
+    void theCurrentListStateAsASource_data()
+    {
+        QTest::addColumn<QString>("orderDir");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("newest first") << QStringLiteral("  DESC") << true;
+        QTest::newRow("lower case") << QStringLiteral(" desc ") << true;
+        QTest::newRow("blanks") << QStringLiteral("  ") << false;
+        QTest::newRow("ascending") << QStringLiteral("  ASC") << false;
+        QTest::newRow("nothing") << QString() << false;
+    }
+    void theCurrentListStateAsASource()
+    {
+        QFETCH(QString, orderDir);
+        QFETCH(bool, descending);
+        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), orderDir);
+        QVERIFY(LoadFieldCaptions(QStringLiteral("Dict_Test")));
+        Shared().CurWhere = QStringLiteral("where 编码<>?");
+        Shared().CurWhereParams = {QStringLiteral("01")};
+        const ListSource source = CurrentListSource();
+        QCOMPARE(source.table, QStringLiteral("Dict_Test"));
+        QCOMPARE(source.orderColumn, QStringLiteral("编码"));
+        QCOMPARE(source.descending, descending);
+        QCOMPARE(source.columns, Shared().ListColumnNames);
+        QCOMPARE(source.titles, Shared().ListColumnCaptions);
+        QCOMPARE(source.where, Shared().CurWhere);
+        QCOMPARE(source.binds, Shared().CurWhereParams);
+        WindowedListModel own;
+        OpenCaptionedSelect(&own, source);
+        OpenCaptionedSelectWhere(DM().qryOpenDs());
+        QCOMPARE(own.rowCount(), 2);
+        QCOMPARE(own.index(0, 0).data(), DM().qryOpenDs()->index(0, 0).data());
+        QCOMPARE(own.record().fieldName(1), DM().qryOpenDs()->record().fieldName(1));
+    }
+
     void keyExistsFalseWhenReadFails()
     {
         setList(QStringLiteral("NoSuchTable"), QStringLiteral("编码"), QString());

@@ -5,6 +5,8 @@
 #include <memory>
 
 class QSqlQueryModel;
+class WindowedListModel;
+struct ListSource;
 
 namespace ColumnChooser {
 struct Outcome;
@@ -14,12 +16,15 @@ namespace Ui {
 class Tfmbrush;
 }
 
-// The column chooser: which columns of the current list are shown, and in which order. Each
-// double-click and move is stored in dict_sz at once; "确定" applies the choice to the caller's list.
+// The column chooser: which columns of the caller's list are shown, and in which order. Each
+// double-click and move is stored in dict_sz at once; "确定" hands the chosen columns back into the
+// caller's source and lists them in its list model.
 class ColumnChooserForm : public QDialog
 {
     Q_OBJECT
 public:
+    ColumnChooserForm(ListSource *source, WindowedListModel *list, QWidget *parent = nullptr);
+    // Old entry point, removed once no caller is left: the current-list state, listed in qryOpenDs.
     explicit ColumnChooserForm(QWidget *parent = nullptr);
     ~ColumnChooserForm() override;
 
@@ -41,10 +46,18 @@ private:
     void moveCurrent(bool up);
     void followOutcome(const ColumnChooser::Outcome &outcome, const QString &column);
     QString cell(int row, int column) const;
+    void setUp();
+    QString table() const;
+    QString keyColumn() const;
 
     std::unique_ptr<Ui::Tfmbrush> ui;
     QSqlQueryModel *m_rows = nullptr;
+    ListSource *m_source = nullptr; // none: the current-list state
+    WindowedListModel *m_list = nullptr;
 };
 
-// Creates the column chooser over the current list, shows it modally and frees it.
+// Creates the column chooser over the caller's list, shows it modally and frees it. `source` holds the
+// chosen columns and titles afterwards.
+int ShowColumnChooser(QWidget *parent, ListSource *source, WindowedListModel *list);
+// Old entry point, removed once no caller is left: the column chooser over the current list.
 int ShowColumnChooser(QWidget *parent);

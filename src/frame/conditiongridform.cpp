@@ -8,6 +8,7 @@
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -74,7 +75,18 @@ private:
 
 } // namespace
 
+ConditionGridForm::ConditionGridForm(ListSource *source, WindowedListModel *list, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tfmzhcx>()), m_source(source), m_list(list)
+{
+    setUp();
+}
+
 ConditionGridForm::ConditionGridForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhcx>())
+{
+    setUp();
+}
+
+void ConditionGridForm::setUp()
 {
     ui->setupUi(this);
     ui->tbSave->hide();
@@ -115,12 +127,20 @@ void ConditionGridForm::loadDefaultConditions()
     // As the other readers of the column dictionary: a failing read is shown and the grid opens with
     // what was read (the default rows then name the columns themselves).
     try {
-        ConditionGrid::setListState();
+        if (m_source)
+            ConditionGrid::setListState(m_source);
+        else
+            ConditionGrid::setListState();
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
-    m_items = Shared().ListColumnCaptions;
-    setRows(ConditionGrid::defaultConditions(QDate::currentDate()));
+    if (m_source) {
+        m_items = m_source->titles;
+        setRows(ConditionGrid::defaultConditions(QDate::currentDate(), *m_source));
+    } else {
+        m_items = Shared().ListColumnCaptions;
+        setRows(ConditionGrid::defaultConditions(QDate::currentDate()));
+    }
 }
 
 QString ConditionGridForm::cellText(int row, int column) const
@@ -254,7 +274,8 @@ void ConditionGridForm::deleteCondition()
 
 void ConditionGridForm::runQuery()
 {
-    const ConditionGrid::RunOutcome outcome = ConditionGrid::run(rows());
+    const ConditionGrid::RunOutcome outcome =
+        m_source ? ConditionGrid::run(rows(), *m_source, m_list) : ConditionGrid::run(rows());
     if (!outcome.message.isEmpty())
         warn(outcome.message);
     if (outcome.ran) {
@@ -297,6 +318,12 @@ void ConditionGridForm::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     if (const QScreen *shownOn = screen())
         move(shownOn->availableGeometry().center() - rect().center());
+}
+
+int ShowConditionGrid(QWidget *parent, ListSource *source, WindowedListModel *list)
+{
+    ConditionGridForm form(source, list, parent);
+    return ModalRunner::run(form);
 }
 
 int ShowConditionGrid(QWidget *parent)

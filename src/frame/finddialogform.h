@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/windowedlistmodel.h"
+
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -8,12 +11,14 @@ namespace Ui {
 class Tunit_find;
 }
 
-// The find dialog: lists the rows of the current table whose chosen column matches a text into
-// qryOpenDs, which the caller's grid shows. The current-list state is left as the caller set it.
+// The find dialog: lists the rows of the caller's table whose chosen column matches a text into the
+// caller's list model, which its grid shows. The caller's source is left as it was.
 class FindDialogForm : public QDialog
 {
     Q_OBJECT
 public:
+    FindDialogForm(const ListSource &source, WindowedListModel *list, QWidget *parent = nullptr);
+    // Old entry point, removed once no caller is left: the current-list state, listed into qryOpenDs.
     explicit FindDialogForm(QWidget *parent = nullptr);
     ~FindDialogForm() override;
 
@@ -26,7 +31,11 @@ private:
     void warn(const QString &text);
 
     std::unique_ptr<Ui::Tunit_find> ui;
+    ListSource m_source;
+    QPointer<WindowedListModel> m_list;
 };
 
-// Creates the find dialog over the current list, shows it modally and frees it.
+// Creates the find dialog over the caller's list, shows it modally and frees it.
+int ShowFindDialog(QWidget *parent, const ListSource &source, WindowedListModel *list);
+// Old entry point, removed once no caller is left: the find dialog over the current list.
 int ShowFindDialog(QWidget *parent);

@@ -257,6 +257,20 @@ bool LoadFieldCaptions(const QString &table)
     return read;
 }
 
+ListSource CurrentListSource()
+{
+    const SharedState &s = Shared();
+    ListSource source;
+    source.table = s.CurTableName;
+    source.columns = s.ListColumnNames;
+    source.titles = s.ListColumnCaptions;
+    source.where = s.CurWhere;
+    source.binds = s.CurWhereParams;
+    source.orderColumn = s.CurKeyColumn;
+    source.descending = s.CurOrderDir.trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    return source;
+}
+
 bool OpenListShowError(WindowedListModel *model, const ListSource &source)
 {
     if (!connectionShown()) {

@@ -27,6 +27,10 @@ bool LoadFieldCaptions(const QString &table);
 // The same columns into `source`'s columns and titles, leaving the current-list state alone.
 bool LoadFieldCaptions(const QString &table, ListSource *source);
 
+// The current-list state as a source: CurKeyColumn is its order column, "DESC" in CurOrderDir makes it
+// descending, CurWhere with CurWhereParams its selection. Old entry point, removed once no caller is left.
+ListSource CurrentListSource();
+
 // Shows `query` in `model` with every row read. A list left half-read keeps its statement open, and on the
 // embedded database file an open statement holds a read lock that stalls every station's writes
 // (the live weight is written several times a second), so lists are always read to the end.
