@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -335,6 +336,13 @@ private slots:
         QVERIFY2(previewed.contains(QStringLiteral("京A12345")), qPrintable(previewed));
         f->ticketPrinter().runner().lastPreview()->close();
         QCOMPARE(f->todaysList().orderColumn, plain ? QStringLiteral("车号") : QStringLiteral("流水号"));
+        // The full build's list is left set to the previewed ticket's row; the second build's keeps
+        // today's records.
+        QCOMPARE(f->todaysList().where,
+                 plain ? QStringLiteral("where 称重日期=?") : QStringLiteral("where 磅单号=?"));
+        QCOMPARE(f->todaysList().binds.value(0).toString(),
+                 plain ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                       : QStringLiteral("10057"));
     }
 
     // The layout designer's font and colour buttons: captioned "---" in the second build, the same in use.
