@@ -242,8 +242,9 @@ private slots:
         QCOMPARE(text(*f, "db_by10"), QStringLiteral("10057"));
         QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("db_maozhong"))->hasFocus());
-        QCOMPARE(Shared().CurOrderDir, QStringLiteral("  DESC"));
-        QCOMPARE(Shared().CurWhereParams, QVariantList{plate.trimmed()});
+        QVERIFY(f->todaysList().descending);
+        QCOMPARE(f->todaysList().where, QStringLiteral("where 车号=?"));
+        QCOMPARE(f->todaysList().binds, QVariantList{plate.trimmed()});
     }
 
     void twoPassCompleteRecordStartsAFreshEntry()

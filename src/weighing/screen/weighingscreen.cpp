@@ -37,7 +37,6 @@ namespace {
 
 const QString kWeighingRecords = QStringLiteral("DICT_CZJL_first");
 const QString kRecordKey = QStringLiteral("流水号");
-const QString kNewestFirst = RecordList::orderDirection(false);
 
 QString today()
 {
@@ -241,22 +240,20 @@ void WeighingScreen::setEntryListToWeighingRecords(bool keepCaptions)
     if (editionTraits().listKeepsChosenOrder && m_workingListSet)
         return;
     m_workingListSet = true;
-    Shared().CurTableName = kWeighingRecords;
-    Shared().CurKeyColumn = kRecordKey;
-    SharedState &s = Shared();
+    ListSource &list = m_todaysList;
+    list.table = kWeighingRecords;
+    list.orderColumn = kRecordKey;
     if (keepCaptions && m_recordCaptionsLoaded) {
-        s.ListColumnNames = m_recordColumnNames;
-        s.ListColumnCaptions = m_recordColumnCaptions;
+        list.columns = m_recordColumnNames;
+        list.titles = m_recordColumnCaptions;
         return;
     }
     try {
-        m_recordCaptionsLoaded = LoadFieldCaptions(kWeighingRecords);
-        // Today's list keeps its own captions: the small grid's dictionaries load theirs into the
-        // shared list state meanwhile.
-        for (int i = 0; i < s.ListColumnNames.size(); ++i)
-            m_recordCaptions.insert(s.ListColumnNames.at(i), s.ListColumnCaptions.value(i));
-        m_recordColumnNames = s.ListColumnNames;
-        m_recordColumnCaptions = s.ListColumnCaptions;
+        m_recordCaptionsLoaded = RecordList::loadCaptions(&list);
+        for (int i = 0; i < list.columns.size(); ++i)
+            m_recordCaptions.insert(list.columns.at(i), list.titles.value(i));
+        m_recordColumnNames = list.columns;
+        m_recordColumnCaptions = list.titles;
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
@@ -269,16 +266,15 @@ void WeighingScreen::openTodaysList(bool afterStore)
         ui->rb_all->setChecked(true);
         m_searchShown = false;
         m_listChoice.view = RecordList::View::All;
-        RecordList::applyChoice(m_listChoice, today());
+        RecordList::applyChoice(m_listChoice, today(), &m_todaysList);
         relistTodays(afterStore);
         return;
     }
     resetListChoice();
     setEntryListToWeighingRecords(afterStore);
-    SharedState &s = Shared();
-    s.CurOrderDir = kNewestFirst;
-    s.CurWhere = QStringLiteral("where 称重日期=?");
-    s.CurWhereParams = {today()};
+    m_todaysList.descending = true;
+    m_todaysList.where = QStringLiteral("where 称重日期=?");
+    m_todaysList.binds = {today()};
     relistTodays(afterStore);
     ui->suiDBGrid2->setModel(DM().qryOpenDs());
 }
@@ -286,9 +282,9 @@ void WeighingScreen::openTodaysList(bool afterStore)
 void WeighingScreen::relistTodays(bool afterStore)
 {
     if (afterStore)
-        m_relister.reopen(DM().qryOpenDs());
+        m_relister.reopen(DM().qryOpenDs(), m_todaysList);
     else
-        m_relister.relist(DM().qryOpenDs());
+        m_relister.relist(DM().qryOpenDs(), m_todaysList);
 }
 
 void WeighingScreen::FillPlateList()

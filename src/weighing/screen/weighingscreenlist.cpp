@@ -97,8 +97,8 @@ void WeighingScreen::showList(const RecordList::Choice &choice)
     setEntryListToWeighingRecords();
     m_listChoice = choice;
     m_searchShown = false;
-    RecordList::applyChoice(choice, today());
-    m_relister.relist(DM().qryOpenDs());
+    RecordList::applyChoice(choice, today(), &m_todaysList);
+    m_relister.relist(DM().qryOpenDs(), m_todaysList);
 }
 
 void WeighingScreen::resetListChoice()
@@ -166,18 +166,32 @@ void WeighingScreen::selectListRow(const QModelIndex &index)
 void WeighingScreen::openColumnChooser()
 {
     setEntryListToWeighingRecords();
-    ShowColumnChooser(this);
+    chooseColumnsFromMenu();
 }
 
 void WeighingScreen::chooseColumnsFromMenu()
 {
+    // until the dialog takes the source
+    SharedState &s = Shared();
+    s.CurTableName = m_todaysList.table;
+    s.CurKeyColumn = m_todaysList.orderColumn;
+    s.CurOrderDir = m_todaysList.descending ? QStringLiteral("  DESC") : QString();
+    s.CurWhere = m_todaysList.where;
+    s.CurWhereParams = m_todaysList.binds;
+    s.ListColumnNames = m_todaysList.columns;
+    s.ListColumnCaptions = m_todaysList.titles;
     ShowColumnChooser(this);
+    // 确定 lists the chosen columns with no rows: that is today's list now.
+    m_todaysList.columns = s.ListColumnNames;
+    m_todaysList.titles = s.ListColumnCaptions;
+    m_todaysList.where = s.CurWhere;
+    m_todaysList.binds = s.CurWhereParams;
 }
 
 void WeighingScreen::openQueryConditions()
 {
     setEntryListToWeighingRecords();
-    if (ShowQueryConditions(this) == QDialog::Accepted)
+    if (ShowQueryConditions(this, m_todaysList) == QDialog::Accepted)
         m_searchShown = true;
 }
 
@@ -287,13 +301,14 @@ void WeighingScreen::refreshSharedList()
     if (!m_searchShown) {
         // Quietly: a failing read would otherwise put up the same message every two seconds.
         bool captionsLoaded = false;
+        m_todaysList.table = QStringLiteral("DICT_CZJL_first");
         try {
-            captionsLoaded = LoadFieldCaptions(QStringLiteral("DICT_CZJL_first"));
+            captionsLoaded = RecordList::loadCaptions(&m_todaysList);
         } catch (const DbError &) {
         }
         if (captionsLoaded) {
-            RecordList::applyChoice(m_listChoice, today());
-            m_relister.relist(DM().qryOpenDs());
+            RecordList::applyChoice(m_listChoice, today(), &m_todaysList);
+            m_relister.relist(DM().qryOpenDs(), m_todaysList);
         }
     }
     mirrorNewestRecord();
