@@ -411,10 +411,8 @@ private slots:
         addDefinition(type, QStringLiteral("报"), QStringLiteral("车号"),
                       QStringLiteral("  select  车号  from dict_czjl "));
         ReportManager &form = openManager(QStringLiteral("2"));
-        Shared().CurTableName = QStringLiteral("Dict_DWName");
         form.runReport();
         QCOMPARE(m_opened, selector.isEmpty() ? QStringList() : QStringList{selector});
-        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
         QCOMPARE(ReportRun().ReportSql, QStringLiteral("SELECT  车号  FROM DICT_CZJL"));
         QCOMPARE(ReportRun().ReportColumnList, QStringLiteral("车号"));
         QCOMPARE(ReportRun().ReportTemplatePath, ReportTemplatePathFor(QStringLiteral("报")));

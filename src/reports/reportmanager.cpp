@@ -394,7 +394,6 @@ void ReportManager::runReport()
         return;
     const ReportDefinition row = definitions.current();
     SetReportRunState(row);
-    Shared().CurTableName = QStringLiteral("DICT_CZJL");
     if (!openStoredStatement(this, ReportRun().ReportStatement))
         return;
 
