@@ -932,8 +932,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("OperateLog")), 0);
     }
 
-    // The condition grid's list is the weighing records; the form's own list stays its own, whatever
-    // the current-list state says.
+    // The condition grid's list is the weighing records; the form's own list stays its own.
     void theConditionGridLeavesTheFormsListAlone()
     {
         exec(QStringLiteral("insert into t_agein_list_product_t (帐号, 产品编号, 起始时间, 结束时间) values "
@@ -945,11 +944,8 @@ private slots:
         QCOMPARE(form.listSource().table, QStringLiteral("t_view_hmdtscp_t"));
         form.refreshList();
         QCOMPARE(m_form->list()->rowCount(), 1);
-        Shared().CurTableName = QStringLiteral("DICT_CZJL");
-        Shared().CurKeyColumn = QStringLiteral("流水号");
         form.loadClickedRow(0);
         QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("AC1"));
-        Shared().CurTableName = QStringLiteral("DICT_CZJL");
         set("suiEdit4", QStringLiteral("P2"));
         form.save();
         QCOMPARE(value(QStringLiteral("select 产品编号 from t_agein_list_product_t")), QStringLiteral("P2"));

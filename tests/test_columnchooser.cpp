@@ -4,7 +4,6 @@
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
@@ -279,33 +278,12 @@ private slots:
         QVERIFY(m_source.binds.isEmpty());
         QCOMPARE(m_source.columns.size(), 10);
         QCOMPARE(m_source.titles.value(1), QStringLiteral("助记符"));
-        QVERIFY(Shared().ListColumnNames.isEmpty());
         QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
         // A listing without the selection fills the grid again.
         m_source.where.clear();
         OpenCaptionedSelect(list, m_source);
         QCOMPARE(list->rowCount(), 2);
         QVERIFY(MessageLayer::shown().isEmpty());
-    }
-
-    // Old entry point: the current-list state takes the chosen columns and the empty selection.
-    void applyThroughTheCurrentListState()
-    {
-        Shared().CurTableName = QStringLiteral("Dict_Test");
-        Shared().CurKeyColumn = QStringLiteral("编码");
-        Shared().CurOrderDir = QStringLiteral("  ");
-        m_form = std::make_unique<ColumnChooserForm>();
-        select(QStringLiteral("名称"));
-        m_form->toggleColumnShown();
-        QCOMPARE(shownFlag(QStringLiteral("名称")), QStringLiteral("×"));
-        m_form->applyColumns();
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 0);
-        QCOMPARE(DM().qryOpenDs()->record().count(), 10);
-        QCOMPARE(Shared().CurWhere, QStringLiteral("  where 1=2"));
-        QVERIFY(Shared().CurWhereParams.isEmpty());
-        QCOMPARE(Shared().ListColumnNames.size(), 10);
-        QCOMPARE(Shared().CurOrderDir, QStringLiteral("  "));
-        QCOMPARE(m_list->columnCount(), 0);
     }
 
     void cancelKeepsTheStoredChanges()
@@ -328,10 +306,6 @@ private slots:
             return int(QDialog::Rejected);
         });
         ShowColumnChooser(nullptr, &m_source, m_list.get());
-        QCOMPARE(seen, QStringLiteral("fmbrush|12"));
-        seen.clear();
-        Shared().CurTableName = QStringLiteral("Dict_Test");
-        ShowColumnChooser(nullptr);
         QCOMPARE(seen, QStringLiteral("fmbrush|12"));
     }
 };

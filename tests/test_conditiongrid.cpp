@@ -139,8 +139,6 @@ private slots:
         QVERIFY(m_source.binds.isEmpty());
         QCOMPARE(m_source.columns.size(), 64);
         QCOMPARE(m_source.titles.size(), 64);
-        QVERIFY(Shared().CurTableName.isEmpty());
-        QVERIFY(Shared().ListColumnNames.isEmpty());
         const Conditions expected{
             {KAnd, QStringLiteral("称重时间1"), QStringLiteral(">="), today() + QStringLiteral(" 00:00:00")},
             {KAnd, QStringLiteral("称重时间1"), QStringLiteral("<="), today() + QStringLiteral(" 23:59:59")},
@@ -191,27 +189,6 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from dict_szcx")), QStringLiteral("64"));
         QCOMPARE(value(QStringLiteral("select lb from dict_szcx where jdywmc='毛重'")), QStringLiteral("n"));
         QVERIFY(m_source.where.isEmpty());
-    }
-
-    // Old entry point: the grid over the current-list state, run into qryOpenDs.
-    void theCurrentListStateThroughTheOldEntryPoint()
-    {
-        Shared().CurTableName = QStringLiteral("Dict_DWName");
-        Shared().CurKeyColumn = QStringLiteral("编码");
-        Shared().CurOrderDir = QStringLiteral("  DESC");
-        m_form = std::make_unique<ConditionGridForm>();
-        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
-        QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
-        QCOMPARE(Shared().CurOrderDir, QStringLiteral("  "));
-        QCOMPARE(Shared().ListColumnNames.size(), 64);
-        QCOMPARE(m_form->rows().size(), 3);
-        m_form->runQuery();
-        QCOMPARE(m_form->result(), int(QDialog::Accepted));
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 3);
-        QVERIFY(m_form->condition().statement.sql.endsWith(
-            QStringLiteral(" where 称重时间1 >= ? and 称重时间1 <= ? and 是否完成 = ? order by 流水号  ")));
-        QVERIFY(Shared().CurWhere.isEmpty());
-        QCOMPARE(m_list->columnCount(), 0);
     }
 
     void renamedCaptionsStillFindTheirColumns()
@@ -506,10 +483,6 @@ private slots:
         QCOMPARE(ShowConditionGrid(nullptr, &m_source, m_list.get()), int(QDialog::Rejected));
         QCOMPARE(seen, QStringLiteral("fmzhcx|组合查询"));
         QCOMPARE(m_source.table, QStringLiteral("DICT_CZJL"));
-        seen.clear();
-        QCOMPARE(ShowConditionGrid(nullptr), int(QDialog::Rejected));
-        QCOMPARE(seen, QStringLiteral("fmzhcx|组合查询"));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
     }
 };
 

@@ -5,7 +5,6 @@
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
@@ -170,26 +169,6 @@ private slots:
         m_form->exitForm();
         QCOMPARE(m_list->rowCount(), 1); // the last result stays for the caller's grid
         QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
-        QVERIFY(Shared().CurTableName.isEmpty());
-        QVERIFY(Shared().ListColumnNames.isEmpty());
-    }
-
-    // Old entry point: the current-list state searched into qryOpenDs, the state left as it was.
-    void theCurrentListIsSearchedThroughTheOldEntryPoint()
-    {
-        QVERIFY(LoadFieldCaptions(QStringLiteral("Dict_Test")));
-        Shared().CurTableName = QStringLiteral("Dict_Test");
-        Shared().CurKeyColumn = QStringLiteral("编码");
-        Shared().CurOrderDir = QStringLiteral("  DESC");
-        Shared().CurWhere = QStringLiteral("where 数量>?");
-        const QStringList names = Shared().ListColumnNames;
-        m_form = std::make_unique<FindDialogForm>();
-        find(QStringLiteral("单位名称"), QStringLiteral("12"), QStringLiteral("从项目开始匹配"));
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 2);
-        QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_Test"));
-        QCOMPARE(Shared().CurOrderDir, QStringLiteral("  DESC"));
-        QCOMPARE(Shared().CurWhere, QStringLiteral("where 数量>?"));
-        QCOMPARE(Shared().ListColumnNames, names);
     }
 
     void refusals_data()
@@ -261,9 +240,6 @@ private slots:
             return int(QDialog::Accepted);
         });
         QCOMPARE(ShowFindDialog(nullptr, m_source, m_list.get()), int(QDialog::Accepted));
-        QCOMPARE(seen, QStringLiteral("unit_find|查询"));
-        seen.clear();
-        QCOMPARE(ShowFindDialog(nullptr), int(QDialog::Accepted));
         QCOMPARE(seen, QStringLiteral("unit_find|查询"));
     }
 };

@@ -386,8 +386,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, refused);
         setEdition(editionOf(plain));
-        Shared().CurKeyColumn = QStringLiteral("车号");
-        QCOMPARE(ColumnChooser::isReservedCaption(caption), refused);
+        QCOMPARE(ColumnChooser::isReservedCaption(caption, QStringLiteral("车号")), refused);
     }
 
     // The settings form: start weight and stable time, and the captions its 保存 stores.

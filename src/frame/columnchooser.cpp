@@ -4,7 +4,6 @@
 #include "frame/edition.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/windowedlistmodel.h"
 
@@ -58,11 +57,6 @@ bool isReservedCaption(const QString &caption, const QString &keyColumn)
     if (captionAmongTranslated(trimmed, "磅单号", "流水号", "备用字段9"))
         return true;
     return trimmed == keyColumn;
-}
-
-bool isReservedCaption(const QString &caption)
-{
-    return isReservedCaption(caption, Shared().CurKeyColumn);
 }
 
 Outcome toggleShown(const QString &table, const QString &column, const QString &caption, const QString &shown,
@@ -123,17 +117,6 @@ void applyToList(ListSource *source, WindowedListModel *list)
     source->where = QStringLiteral("  where 1=2");
     source->binds.clear();
     OpenCaptionedSelect(list, *source);
-}
-
-void applyToList()
-{
-    ListSource source = CurrentListSource();
-    applyToList(&source, DM().qryOpenDs());
-    SharedState &s = Shared();
-    s.ListColumnNames = source.columns;
-    s.ListColumnCaptions = source.titles;
-    s.CurWhere = source.where;
-    s.CurWhereParams = source.binds;
 }
 
 } // namespace ColumnChooser

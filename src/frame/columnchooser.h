@@ -17,8 +17,6 @@ QString listStatement();
 // Weighing columns no list may hide (their captions in the DICT_CZJL dictionary) and the list's key
 // column; in the second build the key column only.
 bool isReservedCaption(const QString &caption, const QString &keyColumn);
-// Old entry point, removed once no caller is left: with CurKeyColumn as the key.
-bool isReservedCaption(const QString &caption);
 
 struct Outcome
 {
@@ -39,7 +37,5 @@ Outcome move(const QString &table, const QString &column, const QVariant &positi
 // "确定": reloads the captions of the source's table into its columns and titles and lists it in `list`
 // with no rows, leaving the condition that selects none as the source's selection.
 void applyToList(ListSource *source, WindowedListModel *list);
-// Old entry point, removed once no caller is left: the current-list state, listed in qryOpenDs.
-void applyToList();
 
 } // namespace ColumnChooser

@@ -8,7 +8,6 @@
 #include "frame/handlertable.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
@@ -24,11 +23,6 @@ const QString KCaption = QStringLiteral("信息提示");
 
 ColumnChooserForm::ColumnChooserForm(ListSource *source, WindowedListModel *list, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Tfmbrush>()), m_source(source), m_list(list)
-{
-    setUp();
-}
-
-ColumnChooserForm::ColumnChooserForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmbrush>())
 {
     setUp();
 }
@@ -57,12 +51,12 @@ ColumnChooserForm::~ColumnChooserForm() = default;
 
 QString ColumnChooserForm::table() const
 {
-    return m_source ? m_source->table : Shared().CurTableName;
+    return m_source->table;
 }
 
 QString ColumnChooserForm::keyColumn() const
 {
-    return m_source ? m_source->orderColumn : Shared().CurKeyColumn;
+    return m_source->orderColumn;
 }
 
 bool ColumnChooserForm::listRows()
@@ -160,10 +154,7 @@ void ColumnChooserForm::moveColumnDown()
 void ColumnChooserForm::applyColumns()
 {
     try {
-        if (m_source)
-            ColumnChooser::applyToList(m_source, m_list);
-        else
-            ColumnChooser::applyToList();
+        ColumnChooser::applyToList(m_source, m_list);
     } catch (const DbError &e) {
         MessageLayer::warning(this, KCaption, e.message());
     }
@@ -177,11 +168,5 @@ void ColumnChooserForm::cancel()
 int ShowColumnChooser(QWidget *parent, ListSource *source, WindowedListModel *list)
 {
     ColumnChooserForm form(source, list, parent);
-    return ModalRunner::run(form);
-}
-
-int ShowColumnChooser(QWidget *parent)
-{
-    ColumnChooserForm form(parent);
     return ModalRunner::run(form);
 }

@@ -24,8 +24,6 @@ class ColumnChooserForm : public QDialog
     Q_OBJECT
 public:
     ColumnChooserForm(ListSource *source, WindowedListModel *list, QWidget *parent = nullptr);
-    // Old entry point, removed once no caller is left: the current-list state, listed in qryOpenDs.
-    explicit ColumnChooserForm(QWidget *parent = nullptr);
     ~ColumnChooserForm() override;
 
     void listColumns();
@@ -52,12 +50,10 @@ private:
 
     std::unique_ptr<Ui::Tfmbrush> ui;
     QSqlQueryModel *m_rows = nullptr;
-    ListSource *m_source = nullptr; // none: the current-list state
+    ListSource *m_source = nullptr;
     WindowedListModel *m_list = nullptr;
 };
 
 // Creates the column chooser over the caller's list, shows it modally and frees it. `source` holds the
 // chosen columns and titles afterwards.
 int ShowColumnChooser(QWidget *parent, ListSource *source, WindowedListModel *list);
-// Old entry point, removed once no caller is left: the column chooser over the current list.
-int ShowColumnChooser(QWidget *parent);

@@ -5,7 +5,6 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "frame/numbertext.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/windowedlistmodel.h"
 
@@ -140,18 +139,6 @@ void setListState(ListSource *source)
     LoadFieldCaptions(source->table, source);
 }
 
-void setListState()
-{
-    SharedState &s = Shared();
-    ListSource source = CurrentListSource();
-    s.CurKeyColumn = QStringLiteral("流水号");
-    s.CurOrderDir = QStringLiteral("  ");
-    s.CurTableName = QStringLiteral("DICT_CZJL");
-    setListState(&source);
-    s.ListColumnNames = source.columns;
-    s.ListColumnCaptions = source.titles;
-}
-
 QList<Condition> defaultConditions(const QDate &today, const ListSource &source)
 {
     // Under the captions the dictionary gives the two columns today, so that renamed captions still
@@ -161,11 +148,6 @@ QList<Condition> defaultConditions(const QDate &today, const ListSource &source)
     return {{KAnd, weighed, QStringLiteral(">="), day + QStringLiteral(" 00:00:00")},
             {KAnd, weighed, QStringLiteral("<="), day + QStringLiteral(" 23:59:59")},
             {KAnd, captionOf(QStringLiteral("是否完成"), source), QStringLiteral("="), QStringLiteral("是")}};
-}
-
-QList<Condition> defaultConditions(const QDate &today)
-{
-    return defaultConditions(today, CurrentListSource());
 }
 
 bool isDateItem(const QString &item)
@@ -255,19 +237,6 @@ BoundStatement conditionStatement(const Terms &terms, const ListSource &source)
     return ListStatements::captionedSelect(DM().mainConnect(), restricted);
 }
 
-BoundStatement conditionStatement(const Terms &terms)
-{
-    // The list builder composes the captioned columns and the order; the selection is the grid's own
-    // and must not stay behind in the list state.
-    SharedState &s = Shared();
-    const QString where = std::exchange(s.CurWhere, QStringLiteral("where ") + terms.sql);
-    const QVariantList params = std::exchange(s.CurWhereParams, terms.binds);
-    BoundStatement statement = ListStatements::captionedSelectWhere(DM().mainConnect());
-    s.CurWhere = where;
-    s.CurWhereParams = params;
-    return statement;
-}
-
 namespace {
 
 // The terms of the grid's rows over `table`, stored first; the outcome is set when they are refused.
@@ -305,16 +274,6 @@ RunOutcome run(const QList<Condition> &rows, const ListSource &source, WindowedL
         return refused;
     const BoundStatement statement = conditionStatement(*terms, source);
     return {true, RunConditionIntoList(statement, list), {statement, true}};
-}
-
-RunOutcome run(const QList<Condition> &rows)
-{
-    RunOutcome refused;
-    const std::optional<Terms> terms = storedTerms(rows, Shared().CurTableName, &refused);
-    if (!terms)
-        return refused;
-    const BoundStatement statement = conditionStatement(*terms);
-    return {true, RunConditionIntoList(statement), {statement, true}};
 }
 
 } // namespace ConditionGrid

@@ -39,14 +39,10 @@ const QStringList &doneChoices(); // "是", "否"
 
 // Fills `source` with the finished weighing records (by 流水号, oldest first) and their captions.
 void setListState(ListSource *source);
-// Old entry point, removed once no caller is left: the same into the current-list state.
-void setListState();
 
 // The three rows a new grid starts with: weighed today between 00:00:00 and 23:59:59, finished; under
 // the captions `source` lists the two columns with.
 QList<Condition> defaultConditions(const QDate &today, const ListSource &source);
-// Old entry point, removed once no caller is left: under the captions of the current-list state.
-QList<Condition> defaultConditions(const QDate &today);
 
 // Items whose 取值 is picked from a calendar, and items whose 取值 is "是" or "否".
 bool isDateItem(const QString &item);
@@ -69,8 +65,6 @@ Terms composeTerms(const QList<StoredCondition> &conditions, const QSqlRecord &c
 
 // The statement of `source` under its captions, restricted by `terms` in place of its own selection.
 BoundStatement conditionStatement(const Terms &terms, const ListSource &source);
-// Old entry point, removed once no caller is left: over the current-list state.
-BoundStatement conditionStatement(const Terms &terms);
 
 struct RunOutcome
 {
@@ -81,7 +75,5 @@ struct RunOutcome
 // "开始查询": stores the grid's rows in place of the stored conditions, composes the statement over
 // `source` and runs it into `list`.
 RunOutcome run(const QList<Condition> &rows, const ListSource &source, WindowedListModel *list);
-// Old entry point, removed once no caller is left: over the current-list state, into qryOpenDs.
-RunOutcome run(const QList<Condition> &rows);
 
 } // namespace ConditionGrid

@@ -5,7 +5,6 @@
 #include "frame/enterkeynavigate.h"
 #include "frame/handlertable.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
@@ -81,11 +80,6 @@ ConditionGridForm::ConditionGridForm(ListSource *source, WindowedListModel *list
     setUp();
 }
 
-ConditionGridForm::ConditionGridForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhcx>())
-{
-    setUp();
-}
-
 void ConditionGridForm::setUp()
 {
     ui->setupUi(this);
@@ -127,20 +121,12 @@ void ConditionGridForm::loadDefaultConditions()
     // As the other readers of the column dictionary: a failing read is shown and the grid opens with
     // what was read (the default rows then name the columns themselves).
     try {
-        if (m_source)
-            ConditionGrid::setListState(m_source);
-        else
-            ConditionGrid::setListState();
+        ConditionGrid::setListState(m_source);
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
-    if (m_source) {
-        m_items = m_source->titles;
-        setRows(ConditionGrid::defaultConditions(QDate::currentDate(), *m_source));
-    } else {
-        m_items = Shared().ListColumnCaptions;
-        setRows(ConditionGrid::defaultConditions(QDate::currentDate()));
-    }
+    m_items = m_source->titles;
+    setRows(ConditionGrid::defaultConditions(QDate::currentDate(), *m_source));
 }
 
 QString ConditionGridForm::cellText(int row, int column) const
@@ -274,8 +260,7 @@ void ConditionGridForm::deleteCondition()
 
 void ConditionGridForm::runQuery()
 {
-    const ConditionGrid::RunOutcome outcome =
-        m_source ? ConditionGrid::run(rows(), *m_source, m_list) : ConditionGrid::run(rows());
+    const ConditionGrid::RunOutcome outcome = ConditionGrid::run(rows(), *m_source, m_list);
     if (!outcome.message.isEmpty())
         warn(outcome.message);
     if (outcome.ran) {
@@ -323,11 +308,5 @@ void ConditionGridForm::resizeEvent(QResizeEvent *event)
 int ShowConditionGrid(QWidget *parent, ListSource *source, WindowedListModel *list)
 {
     ConditionGridForm form(source, list, parent);
-    return ModalRunner::run(form);
-}
-
-int ShowConditionGrid(QWidget *parent)
-{
-    ConditionGridForm form(parent);
     return ModalRunner::run(form);
 }

@@ -22,8 +22,6 @@ public:
     enum Column { Relation, Item, Operator, Value };
 
     ConditionGridForm(ListSource *source, WindowedListModel *list, QWidget *parent = nullptr);
-    // Old entry point, removed once no caller is left: the current-list state, run into qryOpenDs.
-    explicit ConditionGridForm(QWidget *parent = nullptr);
     ~ConditionGridForm() override;
 
     void loadDefaultConditions();
@@ -62,12 +60,10 @@ private:
     std::unique_ptr<Ui::Tfmzhcx> ui;
     QStringList m_items;
     LastCondition m_condition;
-    ListSource *m_source = nullptr; // none: the current-list state
+    ListSource *m_source = nullptr;
     WindowedListModel *m_list = nullptr;
 };
 
 // Creates the condition grid over the caller's source and list, shows it modally and frees it; Accepted
 // when a query ran.
 int ShowConditionGrid(QWidget *parent, ListSource *source, WindowedListModel *list);
-// Old entry point, removed once no caller is left: over the current-list state and qryOpenDs.
-int ShowConditionGrid(QWidget *parent);

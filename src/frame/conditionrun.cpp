@@ -17,8 +17,3 @@ QString RunConditionIntoList(const BoundStatement &statement, WindowedListModel 
     }
     return message;
 }
-
-QString RunConditionIntoList(const BoundStatement &statement)
-{
-    return RunConditionIntoList(statement, DM().qryOpenDs());
-}

@@ -19,5 +19,3 @@ class WindowedListModel;
 // Returns the database's message when it was rejected. The statement is the dialog's condition whether
 // or not it opened.
 QString RunConditionIntoList(const BoundStatement &statement, WindowedListModel *list);
-// Old entry point, removed once no caller is left: into qryOpenDs.
-QString RunConditionIntoList(const BoundStatement &statement);

@@ -24,10 +24,6 @@ FindDialogForm::FindDialogForm(const ListSource &source, WindowedListModel *list
     fillColumnChoices();
 }
 
-FindDialogForm::FindDialogForm(QWidget *parent)
-    : FindDialogForm(CurrentListSource(), DM().qryOpenDs(), parent)
-{}
-
 FindDialogForm::~FindDialogForm() = default;
 
 void FindDialogForm::fillColumnChoices()
@@ -95,9 +91,4 @@ int ShowFindDialog(QWidget *parent, const ListSource &source, WindowedListModel 
 {
     FindDialogForm form(source, list, parent);
     return ModalRunner::run(form);
-}
-
-int ShowFindDialog(QWidget *parent)
-{
-    return ShowFindDialog(parent, CurrentListSource(), DM().qryOpenDs());
 }

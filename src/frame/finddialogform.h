@@ -18,8 +18,6 @@ class FindDialogForm : public QDialog
     Q_OBJECT
 public:
     FindDialogForm(const ListSource &source, WindowedListModel *list, QWidget *parent = nullptr);
-    // Old entry point, removed once no caller is left: the current-list state, listed into qryOpenDs.
-    explicit FindDialogForm(QWidget *parent = nullptr);
     ~FindDialogForm() override;
 
     void fillColumnChoices();
@@ -37,5 +35,3 @@ private:
 
 // Creates the find dialog over the caller's list, shows it modally and frees it.
 int ShowFindDialog(QWidget *parent, const ListSource &source, WindowedListModel *list);
-// Old entry point, removed once no caller is left: the find dialog over the current list.
-int ShowFindDialog(QWidget *parent);

@@ -14,15 +14,6 @@ enum class StationRole { Unset, Master, Other };
 // One instance per process, touched only on the message thread; the last writer wins.
 struct SharedState
 {
-    // Current-list state: what the list builders compose their statements from.
-    QString CurTableName;
-    QString CurKeyColumn;
-    QString CurWhere;            // statement text made by the program, "where ..." or empty
-    QVariantList CurWhereParams; // the values bound to the markers of CurWhere, in marker order
-    QString CurOrderDir;
-    QStringList ListColumnNames;
-    QStringList ListColumnCaptions;
-
     // Login, station and connection.
     QString CurOpNo;
     QString CurOpName;

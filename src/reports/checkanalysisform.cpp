@@ -10,7 +10,6 @@
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "reports/reportrunstate.h"
-#include "reports/sharedlistsource.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -289,8 +288,8 @@ void CheckAnalysisForm::refreshList()
 void CheckAnalysisForm::findRecords()
 {
     // The condition grid lists the weighing records; this form's later listings are its own source's.
-    ShareListSource(m_source); // until the dialog takes the source
-    ShowConditionGrid(this);
+    ListSource records = m_source;
+    ShowConditionGrid(this, &records, DM().qryOpenDs());
 }
 
 void CheckAnalysisForm::UpdateCounts()

@@ -11,7 +11,6 @@
 #include "frame/rights.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
-#include "reports/sharedlistsource.h"
 #include "reports/weighingbrowseredit.h"
 #include "reports/weighingbrowserlogic.h"
 #include "weighing/screen/queryconditionsform.h"
@@ -320,17 +319,13 @@ void WeighingBrowserForm::findRecords()
 void WeighingBrowserForm::chooseColumns()
 {
     const QString before = list()->statement();
-    ShareListSource(m_source); // until the dialog takes the source
-    ShowColumnChooser(this);
+    ListSource chosen = m_source;
+    ShowColumnChooser(this, &chosen, list());
     if (list()->statement() == before)
         return;
-    // The chooser stored the columns in dict_sz; the browser lists them as they are now.
-    try {
-        loadCaptions();
-    } catch (const DbError &e) {
-        MessageLayer::warning(this, Caption, e.message());
-        return;
-    }
+    // The chooser stored the columns in dict_sz and hands them back; the browser lists them as they are.
+    m_source.columns = chosen.columns;
+    m_source.titles = chosen.titles;
     openList(QStringLiteral("where 1=2"), {});
 }
 

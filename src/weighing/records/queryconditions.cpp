@@ -230,7 +230,7 @@ RunOutcome run(const ListSource &list, const Conditions &conditions)
 {
     const BoundStatement run =
         statement(DM().mainConnect(), list.table, list.columns, list.titles, conditions);
-    return {RunConditionIntoList(run), {run, true}};
+    return {RunConditionIntoList(run, DM().qryOpenDs()), {run, true}};
 }
 
 } // namespace QueryConditions

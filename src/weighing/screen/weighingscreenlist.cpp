@@ -171,21 +171,8 @@ void WeighingScreen::openColumnChooser()
 
 void WeighingScreen::chooseColumnsFromMenu()
 {
-    // until the dialog takes the source
-    SharedState &s = Shared();
-    s.CurTableName = m_todaysList.table;
-    s.CurKeyColumn = m_todaysList.orderColumn;
-    s.CurOrderDir = m_todaysList.descending ? QStringLiteral("  DESC") : QString();
-    s.CurWhere = m_todaysList.where;
-    s.CurWhereParams = m_todaysList.binds;
-    s.ListColumnNames = m_todaysList.columns;
-    s.ListColumnCaptions = m_todaysList.titles;
-    ShowColumnChooser(this);
     // 确定 lists the chosen columns with no rows: that is today's list now.
-    m_todaysList.columns = s.ListColumnNames;
-    m_todaysList.titles = s.ListColumnCaptions;
-    m_todaysList.where = s.CurWhere;
-    m_todaysList.binds = s.CurWhereParams;
+    ShowColumnChooser(this, &m_todaysList, DM().qryOpenDs());
 }
 
 void WeighingScreen::openQueryConditions()
