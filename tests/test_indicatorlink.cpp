@@ -214,7 +214,7 @@ private slots:
         Shared().Weighing.mode = WeighingMode::Automatic;
         Shared().Weighing.startWeight = 500;
         Shared().Weighing.dwellMs = WeighingSettings::dwellMsOf(QStringLiteral("0.001")); // seconds
-        Shared().ScaleCount = QStringLiteral("1");
+        Shared().Weighing.scaleCount = IndicatorCount::One;
         IndicatorLink link;
         QStringList takes;
         QList<QColor> lights;
