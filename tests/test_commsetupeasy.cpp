@@ -112,6 +112,34 @@ private slots:
         QCOMPARE(models, CommSetupFiles::simpleModels());
     }
 
+    // The second indicator's box is ticked for a stored type of exactly "2", as the start-up reads it.
+    void storedTypeTicksTheSecondIndicator_data()
+    {
+        QTest::addColumn<QString>("type"); // "-" for no key
+        QTest::addColumn<bool>("second");
+        QTest::newRow("two") << "2" << true;
+        QTest::newRow("one") << "1" << false;
+        QTest::newRow("missing") << "-" << false;
+        QTest::newRow("blank") << "" << false;
+        QTest::newRow("padded") << " 2" << false;
+        QTest::newRow("letters") << "two" << false;
+        QTest::newRow("three") << "3" << false;
+    }
+    void storedTypeTicksTheSecondIndicator()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, second);
+        if (type != QLatin1String("-"))
+            IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"),
+                                QStringLiteral("type"), type);
+        Shared().Weighing.scaleCount = IndicatorCount::One;
+        SimplePortSetupForm form;
+        form.loadSettings();
+        QVERIFY(control<QCheckBox>(form, "chk_zc")->isChecked());
+        QCOMPARE(control<QCheckBox>(form, "chk_fc")->isChecked(), second);
+        QCOMPARE(Shared().Weighing.scaleCount, IndicatorCount::One); // only 确认 changes it
+    }
+
     // Showing reads the stored type for the boxes only; 取消 leaves the station as it was.
     void showingAndCancelChangeNothing()
     {

@@ -10,8 +10,8 @@
 // monitor server), "2" another station (it starts the remote client); any other value starts neither.
 enum class StationRole { Unset, Master, Other };
 
-// Whether the login form runs at the program's start or for a re-login from the main window: only a
-// first login that fails three times ends the program with its notice.
+// Whether the login form runs at the program's start or for a re-login from the main window: only at the
+// start does a third wrong password show the notice that the program closes.
 enum class LoginOccasion { Start, Again };
 
 // What the report manager allows: every command for report settings, only running and help for report
