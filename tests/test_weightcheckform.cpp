@@ -97,7 +97,7 @@ private slots:
                             "9600,None,8,1\r\nTimeOut2=50\r\n");
         destroySecondDataModule();
         createSecondDataModule();
-        Shared().ScaleCount = QStringLiteral("1");
+        Shared().Weighing.scaleCount = IndicatorCount::One;
         Shared().CurOpNo = QStringLiteral("0042"); // an operator with no rights of his own
         Shared().CurOpName = QStringLiteral("张三");
         grant(QStringLiteral("105"));
@@ -162,7 +162,7 @@ private slots:
     void unitTextIsTonnesOtherwiseAndTwoIndicatorsGetTheirMenus()
     {
         setCode(QStringLiteral("0403"), QStringLiteral("2"));
-        Shared().ScaleCount = QStringLiteral("2");
+        Shared().Weighing.scaleCount = IndicatorCount::Two;
         auto f = openScreen();
         QCOMPARE(f->findChild<QLabel *>(QStringLiteral("lbdw_jgzl"))->text(), QStringLiteral("吨"));
         QVERIFY(f->findChild<QWidget *>(QStringLiteral("suiPanel13"))->isVisible());

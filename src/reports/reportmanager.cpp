@@ -151,7 +151,7 @@ QTreeWidgetItem *ReportManager::treeRoot() const
 
 bool ReportManager::designMode() const
 {
-    return Shared().ReportMode == QLatin1String("1");
+    return Shared().ReportMode == ReportManagerMode::Design;
 }
 
 bool ReportManager::refuseInQueryMode() const

@@ -171,7 +171,7 @@ void WeighingScreen::setUpScreen()
     indicatorSettingsModule().ReadPortSettings();
     showPortSettings();
     togglePort1();
-    if (s.ScaleCount == QLatin1String("2"))
+    if (s.Weighing.scaleCount == IndicatorCount::Two)
         togglePort2();
 
     FillPlateList();
@@ -195,7 +195,7 @@ void WeighingScreen::setUpScreen()
     QGuiApplication::restoreOverrideCursor();
 
     applyUnitLabels();
-    if (s.ScaleCount == QLatin1String("1"))
+    if (s.Weighing.scaleCount == IndicatorCount::One)
         ui->suiPanel13->hide();
     ui->suiPanel4->hide();
     applyWeighingSettings();
@@ -211,7 +211,7 @@ void WeighingScreen::buildPopupMenus()
         m_menus << menu;
         return menu;
     };
-    const bool twoScales = Shared().ScaleCount == QLatin1String("2");
+    const bool twoScales = Shared().Weighing.scaleCount == IndicatorCount::Two;
     QMenu *empty = makeMenu(QStringLiteral("pm_k"), {});
     QMenu *gross = makeMenu(QStringLiteral("pm_mz"), {QStringLiteral("MenuItem11"), QStringLiteral("1#"),
                                                       QStringLiteral("MenuItem13"), QStringLiteral("2#")});
@@ -412,7 +412,7 @@ void WeighingScreen::handleFormKey(int key)
 void WeighingScreen::toggleLargeWeights()
 {
     ui->suiPanel7->setVisible(!ui->suiPanel7->isVisibleTo(this));
-    if (Shared().ScaleCount == QLatin1String("2"))
+    if (Shared().Weighing.scaleCount == IndicatorCount::Two)
         ui->suiPanel13->setVisible(!ui->suiPanel13->isVisibleTo(this));
     else
         ui->suiPanel13->hide();

@@ -222,7 +222,7 @@ bool WeighingScreen::ownIndicatorConfigured() const
     const IndicatorSettingsModule &d = indicatorSettingsModule();
     return const_cast<IndicatorLink &>(m_link).transport1().isOpen() ||
            !d.ScalePort1.Port.trimmed().isEmpty() ||
-           (Shared().ScaleCount == QLatin1String("2") && !d.ScalePort2.Port.trimmed().isEmpty());
+           (Shared().Weighing.scaleCount == IndicatorCount::Two && !d.ScalePort2.Port.trimmed().isEmpty());
 }
 
 bool WeighingScreen::entryTypedByOperator() const

@@ -136,7 +136,7 @@ QString WeighingScreen::statusText() const
 void WeighingScreen::takeWeight()
 {
     setEntryListToWeighingRecords();
-    if (Shared().ScaleCount == QLatin1String("2"))
+    if (Shared().Weighing.scaleCount == IndicatorCount::Two)
         popupMenu(QStringLiteral("pm_qz"))->popup(QCursor::pos());
     else
         TakeScaleWeight(QStringLiteral("1"));
@@ -144,7 +144,7 @@ void WeighingScreen::takeWeight()
 
 void WeighingScreen::takeGross()
 {
-    if (Shared().ScaleCount == QLatin1String("2"))
+    if (Shared().Weighing.scaleCount == IndicatorCount::Two)
         popupMenu(QStringLiteral("pm_mz"))->popup(QCursor::pos());
     else
         TakeAsGross(QStringLiteral("1"));
@@ -152,7 +152,7 @@ void WeighingScreen::takeGross()
 
 void WeighingScreen::takeTare()
 {
-    if (Shared().ScaleCount == QLatin1String("2"))
+    if (Shared().Weighing.scaleCount == IndicatorCount::Two)
         popupMenu(QStringLiteral("pm_pz"))->popup(QCursor::pos());
     else
         TakeAsTare(QStringLiteral("1"));
