@@ -142,7 +142,7 @@ private slots:
         form.saveStation();
         list(form, "cmbSoft")->setCurrentIndex(-1);
         list(form, "cmbComm")->setCurrentIndex(1);
-        form.saveStationSecondEntry();
+        form.saveStation();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList({QStringLiteral("端口号不能为空，请选择！"),
                               QStringLiteral("系统名称选择不正确，请重新选择！")}));

@@ -175,14 +175,14 @@ private slots:
         QVERIFY(!f->findChild<QWidget *>(QStringLiteral("suiPanel13"))->isVisible());
     }
 
-    void newEntryByClearMode_data()
+    void newEntryKeepsOrClearsDescriptions_data()
     {
         QTest::addColumn<QString>("code0409");
         QTest::addColumn<bool>("descriptiveKept");
         QTest::newRow("keep descriptions") << QStringLiteral("1") << true;
         QTest::newRow("clear all") << QStringLiteral("2") << false;
     }
-    void newEntryByClearMode()
+    void newEntryKeepsOrClearsDescriptions()
     {
         QFETCH(QString, code0409);
         QFETCH(bool, descriptiveKept);

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <QVariantList>
 
 #include "frame/weighingsettings.h"
 
@@ -27,8 +25,9 @@ struct StationContacts
     QString phone;
 };
 
-// The process-wide values through which forms hand arguments and results to one another.
-// One instance per process, touched only on the message thread; the last writer wins.
+// The process-wide values of this session: who is logged in, this station, the connection, and the
+// settings read once. Forms hand lists, conditions and choices to one another as arguments and results,
+// not through here. One instance per process, touched only on the message thread.
 struct SharedState
 {
     // Login, station and connection.

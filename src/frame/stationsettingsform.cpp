@@ -139,11 +139,6 @@ void StationSettingsForm::saveStation()
     accept();
 }
 
-void StationSettingsForm::saveStationSecondEntry()
-{
-    saveStation();
-}
-
 void ShowThisParaForm(QWidget *parent)
 {
     StationSettingsForm form(parent);
