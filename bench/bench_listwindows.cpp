@@ -13,7 +13,6 @@
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/gridexport.h"
 #include "platform/windowedlistmodel.h"
 
@@ -37,6 +36,7 @@ struct BenchDatabase
 {
     BenchFolder folder;
     QString path = folder.databasePath();
+    ListSource source; // the captioned list, in the database's order of its key
     QString statement; // the captioned list's own statement
     BenchDatabase()
     {
@@ -48,12 +48,10 @@ struct BenchDatabase
             qFatal("cannot fill the weighing records");
         if (!folder.openMain())
             qFatal("cannot open the database: %s", qPrintable(folder.error()));
-        SharedState &s = Shared();
-        s.CurTableName = QStringLiteral("DICT_CZJL");
-        s.CurKeyColumn = QStringLiteral("流水号");
-        s.CurOrderDir = QStringLiteral("  ");
-        LoadFieldCaptions(s.CurTableName);
-        statement = ListStatements::captionedSelect(DM().mainConnect()).sql;
+        source.table = QStringLiteral("DICT_CZJL");
+        source.orderColumn = QStringLiteral("流水号");
+        LoadFieldCaptions(source.table, &source);
+        statement = ListStatements::captionedSelect(DM().mainConnect(), source).sql;
     }
 };
 
@@ -88,7 +86,7 @@ void againstShellLimit100(benchmark::State &state, const std::function<void(Wind
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        OpenCaptionedSelect(DM().qryOpenDs());
+        OpenCaptionedSelect(DM().qryOpenDs(), db.source);
         step(*DM().qryOpenDs());
         ours += double(t.nsecsElapsed()) / 1e6;
         shell += sqlite3Milliseconds(db.path, shellSql);
@@ -130,7 +128,7 @@ void BM_ExportWholeListVsSqlite3(benchmark::State &state)
     double shell = 0;
     int rounds = 0;
     for (auto _ : state) {
-        OpenCaptionedSelect(DM().qryOpenDs());
+        OpenCaptionedSelect(DM().qryOpenDs(), db.source);
         QElapsedTimer t;
         t.start();
         QString error;
@@ -176,7 +174,7 @@ void BM_SortedWindowVsSqlite3(benchmark::State &state)
     double shell = 0;
     int rounds = 0;
     for (auto _ : state) {
-        OpenCaptionedSelect(DM().qryOpenDs());
+        OpenCaptionedSelect(DM().qryOpenDs(), db.source);
         WindowedListModel &list = *DM().qryOpenDs();
         QElapsedTimer t;
         t.start();
@@ -206,7 +204,7 @@ void BM_SortedNextWindowVsSqlite3(benchmark::State &state)
     const QString shellSql = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by"))) +
                              QStringLiteral(" order by ") + sorted +
                              QStringLiteral(", 流水号 limit 200 offset ") + QString::number(offset + 200);
-    OpenCaptionedSelect(DM().qryOpenDs());
+    OpenCaptionedSelect(DM().qryOpenDs(), db.source);
     WindowedListModel &list = *DM().qryOpenDs();
     list.sort(columnOf(list, sorted), Qt::AscendingOrder);
     readRow(list, offset);
@@ -240,10 +238,10 @@ void BM_SortedExportVsSqlite3(benchmark::State &state)
     double shell = 0;
     int rounds = 0;
     for (auto _ : state) {
-        SharedState &s = Shared();
-        s.CurWhere = QStringLiteral(" where 流水号<=?");
-        s.CurWhereParams = {rows};
-        OpenCaptionedSelectWhere(DM().qryOpenDs());
+        ListSource upTo = db.source;
+        upTo.where = QStringLiteral(" where 流水号<=?");
+        upTo.binds = {rows};
+        OpenCaptionedSelect(DM().qryOpenDs(), upTo);
         WindowedListModel &list = *DM().qryOpenDs();
         list.sort(columnOf(list, sorted), Qt::AscendingOrder);
         QElapsedTimer t;
@@ -262,8 +260,6 @@ void BM_SortedExportVsSqlite3(benchmark::State &state)
         shellRun.waitForFinished(-1);
         shell += double(sh.nsecsElapsed()) / 1e6;
         ++rounds;
-        s.CurWhere.clear();
-        s.CurWhereParams.clear();
     }
     report(state, ours, shell, rounds);
     state.counters["ours_us_per_row"] = ours * 1000.0 / double(rows) / rounds;

@@ -3,7 +3,6 @@
 // records, 2 000 of them today, against the same statement run by the sqlite3 shell on the same file.
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
-#include "frame/sharedstate.h"
 #include "weighing/records/recordlist.h"
 
 #include "benchfolder.h"
@@ -64,16 +63,17 @@ struct BenchStation
             qFatal("cannot fill the database: %s", qPrintable(error));
         if (!folder.openMain())
             qFatal("cannot open the database: %s", qPrintable(folder.error()));
-        listToday();
-        const BoundStatement s = ListStatements::captionedSelectWhere(DM().mainConnect());
+        const BoundStatement s = ListStatements::captionedSelect(DM().mainConnect(), listToday());
         statement = QString(s.sql).replace(QLatin1Char('?'), QLatin1Char('\'') + today() + QLatin1Char('\''));
     }
-    static void listToday()
+    // Today's list as the screen keeps it at each tick: its captions read again, then the choice.
+    static ListSource listToday()
     {
-        Shared().CurTableName = QStringLiteral("DICT_CZJL_first");
-        Shared().CurKeyColumn = QStringLiteral("流水号");
-        LoadFieldCaptions(QStringLiteral("DICT_CZJL_first"));
-        RecordList::applyChoice(RecordList::Choice(), today());
+        ListSource list;
+        list.table = QStringLiteral("DICT_CZJL_first");
+        RecordList::loadCaptions(&list);
+        RecordList::applyChoice(RecordList::Choice(), today(), &list);
+        return list;
     }
 };
 
@@ -89,11 +89,9 @@ void BM_Timer3Relist_Unchanged(benchmark::State &state)
     station();
     WindowedListModel model;
     RecordList::Relister relister;
-    BenchStation::listToday();
-    relister.relist(&model);
+    relister.relist(&model, BenchStation::listToday());
     for (auto _ : state) {
-        BenchStation::listToday();
-        relister.relist(&model);
+        relister.relist(&model, BenchStation::listToday());
         benchmark::DoNotOptimize(RecordList::newestRecord(today()));
     }
     state.counters["rows"] = model.rowCount();
@@ -110,8 +108,7 @@ void BM_Timer3Relist_Changed(benchmark::State &state)
         model.clear();
         RecordList::Relister relister;
         state.ResumeTiming();
-        BenchStation::listToday();
-        relister.relist(&model);
+        relister.relist(&model, BenchStation::listToday());
         benchmark::DoNotOptimize(RecordList::newestRecord(today()));
     }
     state.counters["rows"] = model.rowCount();

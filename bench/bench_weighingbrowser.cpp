@@ -15,7 +15,6 @@
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/report/reportdata.h"
 #include "platform/windowedlistmodel.h"
 #include "reports/periodselector.h"
@@ -63,14 +62,13 @@ BenchDatabase &database()
     return db;
 }
 
-// The list's shown columns as the shell selects them, under their captions.
-QString shellSelect()
+// The browser's shown columns as the shell selects them, under their captions.
+QString shellSelect(const WeighingBrowserForm &form)
 {
-    const SharedState &s = Shared();
+    const ListSource &s = form.listSource();
     QStringList items;
-    for (int i = 0; i < s.ListColumnNames.size(); ++i)
-        items << s.ListColumnNames.at(i) + QStringLiteral(" as \"") + s.ListColumnCaptions.at(i) +
-                     QLatin1Char('"');
+    for (int i = 0; i < s.columns.size(); ++i)
+        items << s.columns.at(i) + QStringLiteral(" as \"") + s.titles.at(i) + QLatin1Char('"');
     return QStringLiteral("select ") + items.join(QLatin1Char(',')) +
            QStringLiteral(",流水号 from DICT_CZJL ");
 }
@@ -131,8 +129,8 @@ void BM_BrowserFirstWindowVsSqlite3(benchmark::State &state)
     int rounds = 0;
     QString shellSql;
     for (auto _ : state) {
-        openTimed(state, &ours);
-        shellSql = shellSelect() + QStringLiteral("where 磅单号<>'' order by 流水号 desc limit 100");
+        const auto form = openTimed(state, &ours);
+        shellSql = shellSelect(*form) + QStringLiteral("where 磅单号<>'' order by 流水号 desc limit 100");
         shell += sqlite3Milliseconds(db.path, shellSql);
         ++rounds;
     }
@@ -155,6 +153,7 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state)
         relist += double(r.nsecsElapsed()) / 1e6;
         while (form->list()->counting())
             QCoreApplication::processEvents();
+        const QString select = shellSelect(*form);
         form.reset();
 
         // Its parts: the browser form alone, and the conditions dialog alone.
@@ -173,7 +172,7 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state)
         b.start();
         QSqlQuery q(DM().mainConnect());
         q.setForwardOnly(true);
-        q.prepare(shellSelect() + QStringLiteral("where 磅单号<>'' order by 流水号 desc limit 200"));
+        q.prepare(select + QStringLiteral("where 磅单号<>'' order by 流水号 desc limit 200"));
         q.exec();
         const int columns = q.record().count();
         while (q.next())
@@ -212,7 +211,7 @@ void BM_TitleClickSortVsSqlite3(benchmark::State &state)
         readRows(*form, 100);
         ours += double(t.nsecsElapsed()) / 1e6;
         shell += sqlite3Milliseconds(
-            db.path, shellSelect() + QStringLiteral("where 磅单号<>'' order by 车号 ") +
+            db.path, shellSelect(*form) + QStringLiteral("where 磅单号<>'' order by 车号 ") +
                          (rounds % 2 ? QStringLiteral("desc, 流水号 desc") : QStringLiteral(", 流水号")) +
                          QStringLiteral(" limit 100"));
         ++rounds;

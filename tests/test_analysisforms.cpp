@@ -198,7 +198,7 @@ private slots:
         QVERIFY(requireControl<QToolButton>(form, "ToolButton6")->isEnabled());
     }
 
-    // The condition grid leaves the current list on the weighing records; the form takes its own back.
+    // The condition grid lists the weighing records; the form's own list is still its table afterwards.
     void searchKeepsTheFormsOwnList()
     {
         CheckAnalysisForm form(AnalysisKind::Workload);
@@ -207,12 +207,17 @@ private slots:
         const QStringList rows = shownRows(form);
         bool gridOpened = false;
         ModalRunner::setRunner([&gridOpened](QDialog &d) {
-            gridOpened = qobject_cast<ConditionGridForm *>(&d) != nullptr;
-            return int(QDialog::Rejected);
+            auto *grid = qobject_cast<ConditionGridForm *>(&d);
+            gridOpened = grid != nullptr;
+            // Its default conditions run: the grid shows the weighing records in the form's place.
+            if (grid)
+                grid->runQuery();
+            return d.result();
         });
         click(form, "ToolButton11");
         QVERIFY(gridOpened);
-        QCOMPARE(Shared().CurTableName, QStringLiteral("t_lhrybb_t"));
+        QVERIFY(shownRows(form) != rows);
+        QCOMPARE(form.listSource().table, QStringLiteral("t_lhrybb_t"));
         click(form, "ToolButton13");
         QCOMPARE(shownRows(form), rows);
     }

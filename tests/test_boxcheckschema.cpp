@@ -8,6 +8,7 @@
 #include "frame/sharedstate.h"
 #include "masterdata/boxchecktables.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -177,13 +178,14 @@ private slots:
     {
         QFETCH(QString, table);
         QFETCH(QStringList, keys);
-        QVERIFY(LoadFieldCaptions(table));
+        ListSource source;
+        QVERIFY(LoadFieldCaptions(table, &source));
         // Every real column is listed, and a key is listed under its own name.
-        QCOMPARE(Shared().ListColumnNames, tableColumns(table));
+        QCOMPARE(source.columns, tableColumns(table));
         for (const QString &key : keys) {
-            const int at = int(Shared().ListColumnNames.indexOf(key));
+            const int at = int(source.columns.indexOf(key));
             QVERIFY2(at >= 0, qPrintable(key));
-            QCOMPARE(Shared().ListColumnCaptions.at(at), key);
+            QCOMPARE(source.titles.at(at), key);
         }
     }
 

@@ -1,3 +1,4 @@
+#include "frame/columnchooserform.h"
 #include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
 #include "frame/finddialogform.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMultiHash>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -153,7 +155,7 @@ class TestBoxListForms : public QObject
     // The list row whose `column` shows `text`.
     int listRow(const QString &column, const QString &text)
     {
-        WindowedListModel *list = DM().qryOpenDs();
+        WindowedListModel *list = m_form->list();
         const int c = list->record().indexOf(column);
         for (int row = 0; row < list->rowCount(); ++row)
             if (list->index(row, c).data().toString().trimmed() == text)
@@ -251,7 +253,7 @@ private slots:
     void sweepStoresTheConvertedLabel()
     {
         BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 0); // opens empty
+        QCOMPARE(m_form->list()->rowCount(), 0); // opens empty
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
         scan(QStringLiteral("Z001"), label(KPrefix));
         QCOMPARE(count(QStringLiteral("t_boxsweep_t")), 1);
@@ -339,7 +341,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=? and 标准箱箱号=?"),
                        {QStringLiteral("Z0199"), QStringLiteral("00000199-0001")}),
                  1);
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 200);
+        QCOMPARE(m_form->list()->rowCount(), 200);
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
@@ -421,7 +423,7 @@ private slots:
             statementsOf([&] { scan(QStringLiteral("Z002"), label(KPrefix, QStringLiteral("22222222"))); });
 
         QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:52  条"));
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 52);
+        QCOMPARE(m_form->list()->rowCount(), 52);
         QCOMPARE(listRow(QStringLiteral("标准箱箱号"), QStringLiteral("22222222-0001")), 51);
         QCOMPARE(statements.filter(QStringLiteral("BEGIN IMMEDIATE")).size(), 1);
         QCOMPARE(statements.filter(QRegularExpression(QStringLiteral("^COMMIT"))).size(), 1);
@@ -787,6 +789,38 @@ private slots:
 
     // --- parameter forms ---
 
+    // The columns chosen by 刷选 become the form's, and its own period window stays its selection.
+    void chosenColumnsKeepTheFormsPeriodWindow()
+    {
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString insert = QStringLiteral("insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, "
+                                              "起始时间, 结束时间) values (?,?,?,?,?)");
+        exec(insert, {QStringLiteral("K1"), QStringLiteral("E1"), QStringLiteral("甲"), today(), today()});
+        exec(insert, {QStringLiteral("K2"), QStringLiteral("E2"), QStringLiteral("乙"), yesterday, today()});
+        BoxListForm &form = open(QStringLiteral("Tfmbhrysz"), true);
+        QCOMPARE(m_form->list()->rowCount(), 1);
+        const int columns = m_form->list()->columnCount();
+        ModalRunner::setRunner([](QDialog &d) {
+            if (auto *chooser = qobject_cast<ColumnChooserForm *>(&d)) {
+                d.show();
+                chooser->setCurrentRow(chooser->rowOf(QStringLiteral("摆货人姓名")));
+                chooser->toggleColumnShown();
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BitBtn3")), Qt::LeftButton);
+            }
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(form.button("ToolButton12"), Qt::LeftButton);
+        QCOMPARE(m_form->list()->rowCount(), 0);
+        QCOMPARE(m_form->list()->columnCount(), columns - 1);
+        QTest::mouseClick(form.button("ToolButton13"), Qt::LeftButton);
+        QCOMPARE(m_form->list()->rowCount(), 1);
+        QCOMPARE(listRow(QStringLiteral("库位"), QStringLiteral("K1")), 0);
+        QCOMPARE(m_form->list()->record().indexOf(QStringLiteral("摆货人姓名")), -1);
+        form.loadClickedRow(0);
+        QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("K1"));
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
     void periodWindowListsWholePeriodsOnly()
     {
         const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
@@ -797,11 +831,11 @@ private slots:
                             "values (?,?,?,?,?)"),
              {QStringLiteral("K2"), QStringLiteral("E2"), QStringLiteral("乙"), yesterday, today()});
         BoxListForm &form = open(QStringLiteral("Tfmbhrysz"));
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 1);
+        QCOMPARE(m_form->list()->rowCount(), 1);
         QCOMPARE(listRow(QStringLiteral("库位"), QStringLiteral("K1")), 0);
         form.dateFrom()->setDate(QDate::currentDate().addDays(-1));
         form.refreshList();
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 2);
+        QCOMPARE(m_form->list()->rowCount(), 2);
 
         // A to-date before the from-date stores nothing.
         form.addRecord();
@@ -898,8 +932,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("OperateLog")), 0);
     }
 
-    // The condition grid leaves the list state on the weighing records; the form takes its own back.
-    void eachHandlerRestoresTheFormsListState()
+    // The condition grid's list is the weighing records; the form's own list stays its own.
+    void theConditionGridLeavesTheFormsListAlone()
     {
         exec(QStringLiteral("insert into t_agein_list_product_t (帐号, 产品编号, 起始时间, 结束时间) values "
                             "('AC1', 'P1', ?, ?)"),
@@ -907,15 +941,11 @@ private slots:
         BoxListForm &form = open(QStringLiteral("Tfmunittscphmdsz"));
         ModalRunner::setRunner([](QDialog &) { return int(QDialog::Rejected); });
         form.findRecords();
-        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
+        QCOMPARE(form.listSource().table, QStringLiteral("t_view_hmdtscp_t"));
         form.refreshList();
-        QCOMPARE(Shared().CurTableName, QStringLiteral("t_view_hmdtscp_t"));
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 1);
-        Shared().CurTableName = QStringLiteral("DICT_CZJL");
-        Shared().CurKeyColumn = QStringLiteral("流水号");
+        QCOMPARE(m_form->list()->rowCount(), 1);
         form.loadClickedRow(0);
         QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("AC1"));
-        Shared().CurTableName = QStringLiteral("DICT_CZJL");
         set("suiEdit4", QStringLiteral("P2"));
         form.save();
         QCOMPARE(value(QStringLiteral("select 产品编号 from t_agein_list_product_t")), QStringLiteral("P2"));
@@ -1120,7 +1150,8 @@ private slots:
                 return d.result();
             }
             opened << d.objectName();
-            listed = Shared().CurTableName;
+            if (const auto *form = qobject_cast<BoxListForm *>(&d))
+                listed = form->listSource().table;
             return int(QDialog::Accepted);
         });
         MainWindow main;

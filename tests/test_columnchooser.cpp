@@ -4,7 +4,6 @@
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
@@ -26,6 +25,9 @@ class TestColumnChooser : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<ColumnChooserForm> m_form;
+    // The caller's list of the table.
+    ListSource m_source;
+    std::unique_ptr<WindowedListModel> m_list;
 
     const QStringList m_columns{QStringLiteral("编码"),   QStringLiteral("名称"),   QStringLiteral("磅号"),
                                 QStringLiteral("助记符"), QStringLiteral("地址"),   QStringLiteral("电话"),
@@ -63,7 +65,7 @@ class TestColumnChooser : public QObject
     }
     ColumnChooserForm *openForm()
     {
-        m_form = std::make_unique<ColumnChooserForm>();
+        m_form = std::make_unique<ColumnChooserForm>(&m_source, m_list.get());
         return m_form.get();
     }
     void select(const QString &column)
@@ -95,14 +97,16 @@ private slots:
         }
         exec(QStringLiteral(
             "insert into Dict_Test (编码, 名称) values ('01', '东方钢铁'), ('02', '东海物流')"));
-        Shared().CurTableName = QStringLiteral("Dict_Test");
-        Shared().CurKeyColumn = QStringLiteral("编码");
-        Shared().CurOrderDir = QStringLiteral("  ");
+        m_source = {};
+        m_source.table = QStringLiteral("Dict_Test");
+        m_source.orderColumn = QStringLiteral("编码");
+        m_list = std::make_unique<WindowedListModel>();
         MessageLayer::clearShown();
     }
     void cleanup()
     {
         m_form.reset();
+        m_list.reset();
         ModalRunner::setRunner({});
         m_folder.reset();
     }
@@ -181,8 +185,9 @@ private slots:
         select(QStringLiteral("电话"));
         m_form->toggleColumnShown();
         QCOMPARE(shownFlag(QStringLiteral("电话")), QStringLiteral("×"));
-        QVERIFY(ColumnChooser::isReservedCaption(QStringLiteral(" 备用字段9 ")));
-        QVERIFY(!ColumnChooser::isReservedCaption(QStringLiteral("备用字段8")));
+        QVERIFY(ColumnChooser::isReservedCaption(QStringLiteral(" 备用字段9 "), QStringLiteral("编码")));
+        QVERIFY(!ColumnChooser::isReservedCaption(QStringLiteral("备用字段8"), QStringLiteral("编码")));
+        QVERIFY(ColumnChooser::isReservedCaption(QStringLiteral("编码"), QStringLiteral("编码")));
     }
 
     void moves_data()
@@ -262,18 +267,21 @@ private slots:
         m_form->toggleColumnShown();
         select(QStringLiteral("助记符"));
         m_form->moveColumnUp();
-        DM().qryOpenDs()->openStatement(DM().mainConnect(), QStringLiteral("select * from Dict_Test"));
+        m_list->openStatement(DM().mainConnect(), QStringLiteral("select * from Dict_Test"));
         m_form->applyColumns();
-        WindowedListModel *list = DM().qryOpenDs();
+        WindowedListModel *list = m_list.get();
         QCOMPARE(list->rowCount(), 0);
         QCOMPARE(list->record().count(), 10);
         QCOMPARE(list->record().fieldName(1), QStringLiteral("助记符"));
         QCOMPARE(list->record().indexOf(QStringLiteral("名称")), -1);
-        QCOMPARE(Shared().CurWhere, QStringLiteral("  where 1=2"));
-        QVERIFY(Shared().CurWhereParams.isEmpty());
-        QCOMPARE(Shared().ListColumnNames.size(), 10);
+        QCOMPARE(m_source.where, QStringLiteral("  where 1=2"));
+        QVERIFY(m_source.binds.isEmpty());
+        QCOMPARE(m_source.columns.size(), 10);
+        QCOMPARE(m_source.titles.value(1), QStringLiteral("助记符"));
+        QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
         // A listing without the selection fills the grid again.
-        OpenCaptionedSelect(list);
+        m_source.where.clear();
+        OpenCaptionedSelect(list, m_source);
         QCOMPARE(list->rowCount(), 2);
         QVERIFY(MessageLayer::shown().isEmpty());
     }
@@ -297,7 +305,7 @@ private slots:
                    QString::number(form ? form->rowsModel()->rowCount() : -1);
             return int(QDialog::Rejected);
         });
-        ShowColumnChooser(nullptr);
+        ShowColumnChooser(nullptr, &m_source, m_list.get());
         QCOMPARE(seen, QStringLiteral("fmbrush|12"));
     }
 };

@@ -140,7 +140,7 @@ private slots:
     {
         QFETCH(QString, count);
         QFETCH(bool, visible);
-        Shared().ScaleCount = count;
+        Shared().Weighing.scaleCount = WeighingSettings::scaleCountOf(count);
         PortSetupForm form;
         auto *tabs = control<QTabWidget>(form, "PageControl1");
         QCOMPARE(tabs->isTabVisible(tabs->indexOf(control<QWidget>(form, "TabSheet2"))), visible);

@@ -112,12 +112,40 @@ private slots:
         QCOMPARE(models, CommSetupFiles::simpleModels());
     }
 
+    // The second indicator's box is ticked for a stored type of exactly "2", as the start-up reads it.
+    void storedTypeTicksTheSecondIndicator_data()
+    {
+        QTest::addColumn<QString>("type"); // "-" for no key
+        QTest::addColumn<bool>("second");
+        QTest::newRow("two") << "2" << true;
+        QTest::newRow("one") << "1" << false;
+        QTest::newRow("missing") << "-" << false;
+        QTest::newRow("blank") << "" << false;
+        QTest::newRow("padded") << " 2" << false;
+        QTest::newRow("letters") << "two" << false;
+        QTest::newRow("three") << "3" << false;
+    }
+    void storedTypeTicksTheSecondIndicator()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, second);
+        if (type != QLatin1String("-"))
+            IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"),
+                                QStringLiteral("type"), type);
+        Shared().Weighing.scaleCount = IndicatorCount::One;
+        SimplePortSetupForm form;
+        form.loadSettings();
+        QVERIFY(control<QCheckBox>(form, "chk_zc")->isChecked());
+        QCOMPARE(control<QCheckBox>(form, "chk_fc")->isChecked(), second);
+        QCOMPARE(Shared().Weighing.scaleCount, IndicatorCount::One); // only 确认 changes it
+    }
+
     // Showing reads the stored type for the boxes only; 取消 leaves the station as it was.
     void showingAndCancelChangeNothing()
     {
         IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"),
                             QStringLiteral("type"), QStringLiteral("1"));
-        Shared().ScaleCount = QStringLiteral("2");
+        Shared().Weighing.scaleCount = IndicatorCount::Two;
         const QByteArray before = [] {
             QFile f(IndicatorSettingsModule::configFilePath());
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -125,11 +153,11 @@ private slots:
         SimplePortSetupForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
+        QCOMPARE(Shared().Weighing.scaleCount, IndicatorCount::Two);
         QVERIFY(!control<QCheckBox>(form, "chk_fc")->isChecked());
         QTest::mouseClick(control<QPushButton>(form, "Button2"), Qt::LeftButton);
         QVERIFY(!form.isVisible());
-        QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
+        QCOMPARE(Shared().Weighing.scaleCount, IndicatorCount::Two);
         QFile f(IndicatorSettingsModule::configFilePath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
@@ -147,7 +175,7 @@ private slots:
         QCOMPARE(config("DB", "type"), QStringLiteral("1"));
         QCOMPARE(config("DB", "meter1"), QStringLiteral("  "));
         QCOMPARE(config("DB", "meter2"), QString());
-        QCOMPARE(Shared().ScaleCount, QStringLiteral("1"));
+        QCOMPARE(Shared().Weighing.scaleCount, IndicatorCount::One);
         const ScalePortSettings &p1 = indicatorSettingsModule().ScalePort1;
         QCOMPARE(frameOf(p1), (QList<int>{4, 27, 3, 8, 0, 0}));
         QCOMPARE(p1.Protocl, QStringLiteral("4800,None,8,1"));
@@ -267,7 +295,7 @@ private slots:
         QCOMPARE(config("DB", "type"), savedType);
         QCOMPARE(config("DB", "meter1"), model1);
         QCOMPARE(config("DB", "meter2"), meter2);
-        QCOMPARE(Shared().ScaleCount, savedType);
+        QCOMPARE(Shared().Weighing.scaleCount, WeighingSettings::scaleCountOf(savedType));
         QCOMPARE(config("SysPort", "Protocl"), protocl1);
         QCOMPARE(config("SysPort", "Protocl2"), protocl2);
         QCOMPARE(frameOf(indicatorSettingsModule().ScalePort1), frame1);
@@ -309,7 +337,7 @@ private slots:
                  model2File.isEmpty() ? QByteArray("[PortParams]\r\n") : model2File);
         IniFile::writeValue(IndicatorSettingsModule::configFilePath(), QStringLiteral("DB"),
                             QStringLiteral("type"), QStringLiteral("2"));
-        Shared().ScaleCount = QStringLiteral("2");
+        Shared().Weighing.scaleCount = IndicatorCount::Two;
         SimplePortSetupForm form;
         form.loadSettings();
         const QString before = configText();
@@ -322,7 +350,7 @@ private slots:
                  qPrintable(MessageLayer::shownTexts().first()));
         QCOMPARE(configText(), before);
         QCOMPARE(indicatorSettingsModule().ScalePort1.Protocl, port1.Protocl);
-        QCOMPARE(Shared().ScaleCount, QStringLiteral("2"));
+        QCOMPARE(Shared().Weighing.scaleCount, IndicatorCount::Two);
     }
 
     // A model typed into the editable box that the configuration file cannot hold: the operator is

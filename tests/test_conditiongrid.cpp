@@ -45,6 +45,9 @@ class TestConditionGrid : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<ConditionGridForm> m_form;
+    // The caller's source, on another table until the grid fills it, and its list.
+    ListSource m_source;
+    std::unique_ptr<WindowedListModel> m_list;
 
     void exec(const QString &sql, const QVariantList &binds = {})
     {
@@ -60,13 +63,13 @@ class TestConditionGrid : public QObject
     }
     ConditionGridForm *openForm()
     {
-        m_form = std::make_unique<ConditionGridForm>();
+        m_form = std::make_unique<ConditionGridForm>(&m_source, m_list.get());
         return m_form.get();
     }
     QTableWidget *grid() { return m_form->findChild<QTableWidget *>(QStringLiteral("DBGrid1")); }
     QStringList listedSerials()
     {
-        WindowedListModel *list = DM().qryOpenDs();
+        WindowedListModel *list = m_list.get();
         QStringList serials;
         for (int row = 0; row < list->rowCount(); ++row)
             serials << list->index(row, 0).data().toString();
@@ -108,14 +111,19 @@ private slots:
                   QStringLiteral("石"));
         addRecord(today() + QStringLiteral(" 00:00:00"), QStringLiteral("是"), 10, QStringLiteral("O'Neil"),
                   QStringLiteral("煤"));
-        Shared().CurTableName = QStringLiteral("Dict_DWName");
-        Shared().CurKeyColumn = QStringLiteral("编码");
-        Shared().CurOrderDir = QStringLiteral("  DESC");
+        m_source = {};
+        m_source.table = QStringLiteral("Dict_DWName");
+        m_source.orderColumn = QStringLiteral("编码");
+        m_source.descending = true;
+        m_source.where = QStringLiteral("where 编码<>?");
+        m_source.binds = {QStringLiteral("01")};
+        m_list = std::make_unique<WindowedListModel>();
         MessageLayer::clearShown();
     }
     void cleanup()
     {
         m_form.reset();
+        m_list.reset();
         ModalRunner::setRunner({});
         m_folder.reset();
     }
@@ -124,10 +132,13 @@ private slots:
     {
         openForm();
         QCOMPARE(m_form->windowTitle(), QStringLiteral("组合查询"));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
-        QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
-        QCOMPARE(Shared().CurOrderDir, QStringLiteral("  "));
-        QCOMPARE(Shared().ListColumnNames.size(), 64);
+        QCOMPARE(m_source.table, QStringLiteral("DICT_CZJL"));
+        QCOMPARE(m_source.orderColumn, QStringLiteral("流水号"));
+        QVERIFY(!m_source.descending);
+        QVERIFY(m_source.where.isEmpty());
+        QVERIFY(m_source.binds.isEmpty());
+        QCOMPARE(m_source.columns.size(), 64);
+        QCOMPARE(m_source.titles.size(), 64);
         const Conditions expected{
             {KAnd, QStringLiteral("称重时间1"), QStringLiteral(">="), today() + QStringLiteral(" 00:00:00")},
             {KAnd, QStringLiteral("称重时间1"), QStringLiteral("<="), today() + QStringLiteral(" 23:59:59")},
@@ -165,9 +176,10 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
         QCOMPARE(listedSerials(),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
-        QCOMPARE(DM().qryOpenDs()->record().count(), 64);
+        QCOMPARE(m_list->record().count(), 64);
+        QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
         QVERIFY(m_form->condition().statement.sql.endsWith(
-            QStringLiteral(" where 称重时间1 >= ? and 称重时间1 <= ? and 是否完成 = ? order by 流水号  ")));
+            QStringLiteral(" where 称重时间1 >= ? and 称重时间1 <= ? and 是否完成 = ? order by 流水号")));
         QCOMPARE(m_form->condition().statement.binds,
                  (QVariantList{today() + QStringLiteral(" 00:00:00"), today() + QStringLiteral(" 23:59:59"),
                                QStringLiteral("是")}));
@@ -176,7 +188,7 @@ private slots:
         QCOMPARE(storedRows().at(2), QStringLiteral("并且|是否完成|=|是||是否完成"));
         QCOMPARE(value(QStringLiteral("select count(*) from dict_szcx")), QStringLiteral("64"));
         QCOMPARE(value(QStringLiteral("select lb from dict_szcx where jdywmc='毛重'")), QStringLiteral("n"));
-        QVERIFY(Shared().CurWhere.isEmpty());
+        QVERIFY(m_source.where.isEmpty());
     }
 
     void renamedCaptionsStillFindTheirColumns()
@@ -188,7 +200,7 @@ private slots:
         m_form->runQuery();
         QCOMPARE(listedSerials(),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
-        QCOMPARE(DM().qryOpenDs()->record().fieldName(2), QStringLiteral("过磅时间"));
+        QCOMPARE(m_list->record().fieldName(2), QStringLiteral("过磅时间"));
     }
 
     void runs_data()
@@ -245,7 +257,7 @@ private slots:
         QFETCH(QString, message);
         openForm();
         m_form->setRows(rows);
-        DM().qryOpenDs()->openStatement(DM().mainConnect(), QStringLiteral("select 1"));
+        m_list->openStatement(DM().mainConnect(), QStringLiteral("select 1"));
         m_form->runQuery();
         QCOMPARE(storedRows().size(), rows.size());
         if (!message.isEmpty()) {
@@ -253,7 +265,7 @@ private slots:
             QVERIFY(m_form->result() != QDialog::Accepted);
             QVERIFY(!m_form->condition().rerun);
             QVERIFY(m_form->condition().statement.sql.isEmpty());
-            QCOMPARE(DM().qryOpenDs()->rowCount(), 1); // nothing ran
+            QCOMPARE(m_list->rowCount(), 1); // nothing ran
             return;
         }
         QVERIFY(MessageLayer::shown().isEmpty());
@@ -371,7 +383,7 @@ private slots:
         QCOMPARE(grid()->currentRow(), 3);
         const Condition added = m_form->rows().last();
         QCOMPARE(added.relation, KAnd);
-        QCOMPARE(added.item, Shared().ListColumnCaptions.first());
+        QCOMPARE(added.item, m_source.titles.first());
         QCOMPARE(added.op, QStringLiteral("包含"));
         QVERIFY(added.value.isEmpty());
         m_form->goToFirst();
@@ -394,8 +406,8 @@ private slots:
         m_form->addCondition();
         m_form->exitForm();
         QCOMPARE(m_form->result(), int(QDialog::Rejected));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
-        QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
+        QCOMPARE(m_source.table, QStringLiteral("DICT_CZJL"));
+        QCOMPARE(m_source.orderColumn, QStringLiteral("流水号"));
         QVERIFY(storedRows().isEmpty());
         QVERIFY(!m_form->condition().rerun);
     }
@@ -404,7 +416,7 @@ private slots:
     {
         openForm();
         QCOMPARE(m_form->choicesFor(0, ConditionGridForm::Relation), (QStringList{KAnd, KOr}));
-        QCOMPARE(m_form->choicesFor(0, ConditionGridForm::Item), Shared().ListColumnCaptions);
+        QCOMPARE(m_form->choicesFor(0, ConditionGridForm::Item), m_source.titles);
         QCOMPARE(m_form->choicesFor(0, ConditionGridForm::Operator).size(), 8);
         QVERIFY(m_form->choicesFor(0, ConditionGridForm::Value).isEmpty());
         QCOMPARE(m_form->choicesFor(2, ConditionGridForm::Value),
@@ -468,9 +480,9 @@ private slots:
             seen = dialog.objectName() + QLatin1Char('|') + dialog.windowTitle();
             return int(QDialog::Rejected);
         });
-        QCOMPARE(ShowConditionGrid(nullptr), int(QDialog::Rejected));
+        QCOMPARE(ShowConditionGrid(nullptr, &m_source, m_list.get()), int(QDialog::Rejected));
         QCOMPARE(seen, QStringLiteral("fmzhcx|组合查询"));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
+        QCOMPARE(m_source.table, QStringLiteral("DICT_CZJL"));
     }
 };
 

@@ -121,8 +121,8 @@ private slots:
     {
         QFETCH(QString, command);
         {
-            Shared().ReportMode =
-                command == QLatin1String("ToolButton4") ? QStringLiteral("1") : QStringLiteral("2");
+            Shared().ReportMode = command == QLatin1String("ToolButton4") ? ReportManagerMode::Design
+                                                                          : ReportManagerMode::Query;
             ReportManager manager;
             manager.loadReportTypes();
             m_drive = [](QDialog &d) {

@@ -1,7 +1,10 @@
+#include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
+#include "frame/finddialogform.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
+#include "masterdata/boxlistform.h"
 #include "masterdata/dictionaryform.h"
 #include "masterdata/dictionarymembers.h"
 #include "masterdata/goodsspecpanel.h"
@@ -16,6 +19,7 @@
 #include "typing.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,7 +121,7 @@ class TestDictionaryForms : public QObject
     // The list row showing `key` in the key column.
     int listRow(const QString &key)
     {
-        WindowedListModel *list = DM().qryOpenDs();
+        WindowedListModel *list = m_form->list();
         const int column = list->record().indexOf(m_form->member().keyColumn);
         for (int row = 0; row < list->rowCount(); ++row)
             if (list->index(row, column).data().toString() == key)
@@ -165,14 +169,13 @@ private slots:
     void everyMemberListsItsTable()
     {
         QFETCH(QString, formClass);
-        Shared().CurOrderDir = QStringLiteral("  DESC"); // left by another form: the list keeps it
         DictionaryForm &form = open(formClass);
         const Member &m = form.member();
         QCOMPARE(form.objectName(), formClass.mid(1));
         QCOMPARE(form.windowTitle(), m.caption);
-        QCOMPARE(Shared().CurTableName, m.table);
-        QCOMPARE(Shared().CurKeyColumn, m.keyColumn);
-        QCOMPARE(DM().qryOpenDs()->record().fieldName(0), m.keyColumn);
+        QCOMPARE(form.listSource().table, m.table);
+        QCOMPARE(form.listSource().orderColumn, m.keyColumn);
+        QCOMPARE(m_form->list()->record().fieldName(0), m.keyColumn);
         QVERIFY(form.loadedKeyField()->isHidden());
         QCOMPARE(edit(m.keyColumn)->maxLength(), m.keyField().maxLength > 0 ? m.keyField().maxLength : 32767);
         QVERIFY(MessageLayer::shown().isEmpty());
@@ -182,8 +185,9 @@ private slots:
         exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
              QStringLiteral(") values ('B')"));
         form.refreshList();
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 2);
-        QCOMPARE(DM().qryOpenDs()->index(0, 0).data().toString(), QStringLiteral("B"));
+        QCOMPARE(m_form->list()->rowCount(), 2);
+        QCOMPARE(m_form->list()->index(0, 0).data().toString(), QStringLiteral("A")); // by its key
+
         form.goToLast();
         QCOMPARE(form.grid()->currentIndex().row(), 1);
         form.goToPrevious();
@@ -226,7 +230,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(),
                  reason ? QStringList{} : QStringList{QStringLiteral("保存成功!")});
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), m.log ? 1 : 0);
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 1);
+        QCOMPARE(m_form->list()->rowCount(), 1);
         for (const Field &f : m.fields) {
             const QString stored = value(m.table, f.column, m.keyColumn, QStringLiteral("K1"));
             QCOMPARE(f.kind == ValueKind::Text ? stored : QString::number(stored.toDouble()),
@@ -304,12 +308,12 @@ private slots:
             const QStringList parts = item.split(QLatin1Char(':'));
             edit(parts.first())->setText(parts.value(1));
         }
-        DM().qryOpenDs()->clear();
+        m_form->list()->clear();
         form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
         QCOMPARE(rowCount(m.table), before);
-        QCOMPARE(DM().qryOpenDs()->columnCount(), 0); // a refused 保存 does not relist
+        QCOMPARE(m_form->list()->columnCount(), 0); // a refused 保存 does not relist
     }
 
     void anEmptyUnitWeightIsStoredAsZero()
@@ -561,7 +565,7 @@ private slots:
             "insert into Dict_CWName (编码, 货位, 助记符, 金额) values ('C1', '一号', 'yh', 12.5)"));
         exec(QStringLiteral("update dict_sz set jdzwmc='卡号' where bm='Dict_CWName' and jdywmc='编码'"));
         DictionaryForm &form = open(QStringLiteral("Tfmunithwxx"));
-        QCOMPARE(DM().qryOpenDs()->record().fieldName(0), QStringLiteral("卡号"));
+        QCOMPARE(m_form->list()->record().fieldName(0), QStringLiteral("卡号"));
         form.loadClickedRow(0);
         QCOMPARE(edit(QStringLiteral("货位"))->text(), QStringLiteral("一号"));
         QCOMPARE(edit(QStringLiteral("金额"))->text(), QStringLiteral("12.5"));
@@ -664,7 +668,7 @@ private slots:
         form.deleteRecord();
         QCOMPARE(rowCount(m.table, QStringLiteral(" where ") + m.keyColumn + QStringLiteral("='A'")), 0);
         QCOMPARE(rowCount(m.table), 1);
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 1);
+        QCOMPARE(m_form->list()->rowCount(), 1);
         QVERIFY(form.loadedKeyField()->text().isEmpty());
         for (const Field &f : m.fields)
             QCOMPARE(edit(f.column)->text().isEmpty(), cleared.isEmpty() || cleared.contains(f.column));
@@ -680,7 +684,7 @@ private slots:
         form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts().last(),
                  QStringLiteral("对不起，要删除的记录在数据库中已经不存在！"));
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 0);
+        QCOMPARE(m_form->list()->rowCount(), 0);
     }
 
     void aFailedWriteIsReportedAndNotLogged()
@@ -896,7 +900,65 @@ private slots:
         form.findRecords();
         form.chooseColumns();
         QCOMPARE(opened, (QStringList{QStringLiteral("查询"), QStringLiteral("项目刷选")}));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_DWName"));
+        QCOMPARE(form.listSource().table, QStringLiteral("Dict_DWName"));
+    }
+
+    // A search typed into the find dialog lists into the form's own grid, and the columns chosen in the
+    // chooser stay the form's columns when it lists its table again.
+    void aSearchAndAColumnChoiceShowInTheFormsGrid()
+    {
+        supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
+        supplier(QStringLiteral("B"), QStringLiteral("乙公司"));
+        DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
+        ModalRunner::setRunner([](QDialog &d) {
+            d.show();
+            if (qobject_cast<FindDialogForm *>(&d)) {
+                auto *caption = d.findChild<QComboBox *>(QStringLiteral("sc_col"));
+                caption->setCurrentIndex(caption->findText(QStringLiteral("编码")));
+                auto *text = d.findChild<QLineEdit *>(QStringLiteral("sc_text"));
+                text->setFocus();
+                QTest::keyClicks(text, QStringLiteral("B"));
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("suiButton1")), Qt::LeftButton);
+            } else if (auto *chooser = qobject_cast<ColumnChooserForm *>(&d)) {
+                chooser->setCurrentRow(chooser->rowOf(QStringLiteral("地址")));
+                chooser->toggleColumnShown();
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BitBtn3")), Qt::LeftButton);
+            }
+            return int(QDialog::Accepted);
+        });
+        const int columns = form.list()->columnCount();
+        form.findRecords();
+        QCOMPARE(form.grid()->model(), form.list());
+        QCOMPARE(form.list()->rowCount(), 1);
+        QCOMPARE(form.list()->index(0, 0).data().toString(), QStringLiteral("B"));
+        QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
+
+        form.chooseColumns();
+        QCOMPARE(form.list()->rowCount(), 0);
+        QCOMPARE(form.list()->columnCount(), columns - 1);
+        QVERIFY(!form.listSource().columns.contains(QStringLiteral("地址")));
+        form.refreshList();
+        QCOMPARE(form.list()->rowCount(), 2);
+        QCOMPARE(form.list()->columnCount(), columns - 1);
+        QCOMPARE(form.list()->record().indexOf(QStringLiteral("地址")), -1);
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
+    // The scan list turned newest first by 刷新 leaves no order behind: a dictionary opened after it
+    // lists by its key, oldest first.
+    void aNewestFirstListLeavesTheDictionarysOrderAlone()
+    {
+        supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
+        supplier(QStringLiteral("B"), QStringLiteral("乙公司"));
+        {
+            BoxListForm scans(*BoxList::memberOf(QStringLiteral("Tfmunitsweep")));
+            scans.refreshList();
+        }
+        DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
+        QCOMPARE(form.list()->rowCount(), 2);
+        QCOMPARE(form.list()->index(0, 0).data().toString(), QStringLiteral("A"));
+        form.refreshList();
+        QCOMPARE(form.list()->index(0, 0).data().toString(), QStringLiteral("A"));
     }
 
     void mainWindowOpensEachForm_data()

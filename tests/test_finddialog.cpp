@@ -5,7 +5,6 @@
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
@@ -25,6 +24,9 @@ class TestFindDialog : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<FindDialogForm> m_form;
+    // The caller's list: newest first, with a selection of its own.
+    ListSource m_source;
+    std::unique_ptr<WindowedListModel> m_list;
 
     void exec(const QString &sql, const QVariantList &binds = {})
     {
@@ -41,7 +43,7 @@ class TestFindDialog : public QObject
     // The codes of the listed rows, sorted: the search has no order of its own.
     QStringList listedCodes()
     {
-        WindowedListModel *list = DM().qryOpenDs();
+        WindowedListModel *list = m_list.get();
         QStringList codes;
         for (int row = 0; row < list->rowCount(); ++row)
             codes << list->index(row, 0).data().toString();
@@ -70,19 +72,22 @@ private slots:
         exec(row, {QStringLiteral("03"), QStringLiteral("B12C"), 120});
         exec(row, {QStringLiteral("04"), QStringLiteral("12"), 7});
         exec(row, {QStringLiteral("05"), QStringLiteral("O'Brien"), 8});
-        QVERIFY(LoadFieldCaptions(QStringLiteral("Dict_Test")));
-        Shared().CurTableName = QStringLiteral("Dict_Test");
-        Shared().CurKeyColumn = QStringLiteral("编码");
-        Shared().CurOrderDir = QStringLiteral("  DESC");
-        Shared().CurWhere = QStringLiteral("where 数量>?");
-        Shared().CurWhereParams = {1};
-        OpenCaptionedSelect(DM().qryOpenDs());
+        m_source = {};
+        QVERIFY(LoadFieldCaptions(QStringLiteral("Dict_Test"), &m_source));
+        m_source.table = QStringLiteral("Dict_Test");
+        m_source.orderColumn = QStringLiteral("编码");
+        m_source.descending = true;
+        m_source.where = QStringLiteral("where 数量>?");
+        m_source.binds = {1};
+        m_list = std::make_unique<WindowedListModel>();
+        OpenCaptionedSelect(m_list.get(), m_source);
         MessageLayer::clearShown();
-        m_form = std::make_unique<FindDialogForm>();
+        m_form = std::make_unique<FindDialogForm>(m_source, m_list.get());
     }
     void cleanup()
     {
         m_form.reset();
+        m_list.reset();
         ModalRunner::setRunner({});
         m_folder.reset();
     }
@@ -152,23 +157,18 @@ private slots:
     void resultCarriesThePlainColumnNames()
     {
         find(QStringLiteral("单位名称"), QStringLiteral("12"), QStringLiteral("匹配整个项目"));
-        const QSqlRecord fields = DM().qryOpenDs()->record();
+        const QSqlRecord fields = m_list->record();
         QCOMPARE(fields.count(), 3);
         QCOMPARE(fields.fieldName(1), QStringLiteral("名称"));
         QCOMPARE(fields.fieldName(2), QStringLiteral("数量"));
     }
 
-    void listStateIsLeftAsTheCallerSetIt()
+    void theCallersListTakesTheResultAlone()
     {
-        const QStringList names = Shared().ListColumnNames;
         find(QStringLiteral("单位名称"), QStringLiteral("12"), QStringLiteral("匹配整个项目"));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_Test"));
-        QCOMPARE(Shared().CurKeyColumn, QStringLiteral("编码"));
-        QCOMPARE(Shared().CurOrderDir, QStringLiteral("  DESC"));
-        QCOMPARE(Shared().CurWhere, QStringLiteral("where 数量>?"));
-        QCOMPARE(Shared().ListColumnNames, names);
         m_form->exitForm();
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 1); // the last result stays for the caller's grid
+        QCOMPARE(m_list->rowCount(), 1); // the last result stays for the caller's grid
+        QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
     }
 
     void refusals_data()
@@ -193,12 +193,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         QFETCH(bool, listKept);
-        const int before = DM().qryOpenDs()->rowCount();
+        const int before = m_list->rowCount();
         find(caption, text, QStringLiteral("与项目内任何部分匹配"));
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Warning);
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
-        QCOMPARE(DM().qryOpenDs()->rowCount(), listKept ? before : 0);
+        QCOMPARE(m_list->rowCount(), listKept ? before : 0);
     }
 
     void statementTexts_data()
@@ -239,7 +239,7 @@ private slots:
             seen = dialog.objectName() + QLatin1Char('|') + dialog.windowTitle();
             return int(QDialog::Accepted);
         });
-        QCOMPARE(ShowFindDialog(nullptr), int(QDialog::Accepted));
+        QCOMPARE(ShowFindDialog(nullptr, m_source, m_list.get()), int(QDialog::Accepted));
         QCOMPARE(seen, QStringLiteral("unit_find|查询"));
     }
 };

@@ -1,6 +1,7 @@
 #include "frame/columnchooserform.h"
 #include "frame/conditiongridform.h"
 #include "frame/connectform.h"
+#include "frame/datamodule.h"
 #include "frame/edition.h"
 #include "frame/finddialogform.h"
 #include "frame/locpara.h"
@@ -10,6 +11,7 @@
 #include "frame/siblingprograms.h"
 #include "frame/stationsettingsform.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 #include "shell/aboutform.h"
 #include "shell/backgroundsetupform.h"
 #include "shell/databasemaintenanceform.h"
@@ -122,6 +124,11 @@ private slots:
         QFETCH(Edition, edition);
         QFETCH(QString, objectName);
         setEdition(edition);
+        // The list dialogs work on a list of the caller's.
+        ListSource list;
+        list.table = QStringLiteral("DICT_CZJL");
+        list.orderColumn = QStringLiteral("流水号");
+        WindowedListModel *model = DM().qryOpenDs();
         const std::map<QString, std::function<QWidget *()>> makers = {
             {QStringLiteral("MainWindow"), [] { return new MainWindow; }},
             {QStringLiteral("AboutForm"), [] { return new AboutForm; }},
@@ -131,10 +138,10 @@ private slots:
             {QStringLiteral("PageSetupForm"), [] { return new PageSetupForm; }},
             {QStringLiteral("SystemSettingsForm"), [] { return new SystemSettingsForm; }},
             {QStringLiteral("UserManagementForm"), [] { return new UserManagementForm; }},
-            {QStringLiteral("ColumnChooserForm"), [] { return new ColumnChooserForm; }},
-            {QStringLiteral("ConditionGridForm"), [] { return new ConditionGridForm; }},
+            {QStringLiteral("ColumnChooserForm"), [&] { return new ColumnChooserForm(&list, model); }},
+            {QStringLiteral("ConditionGridForm"), [&] { return new ConditionGridForm(&list, model); }},
             {QStringLiteral("ConnectForm"), [] { return new ConnectForm; }},
-            {QStringLiteral("FindDialogForm"), [] { return new FindDialogForm; }},
+            {QStringLiteral("FindDialogForm"), [&] { return new FindDialogForm(list, model); }},
             {QStringLiteral("LookupListForm"), [] { return new LookupListForm(LookupList::Request{}); }},
             {QStringLiteral("StationSettingsForm"), [] { return new StationSettingsForm; }},
         };

@@ -166,7 +166,7 @@ private slots:
         m_programEnd = m_folder->filePath(QStringLiteral("com1"));
         indicatorSettingsModule() = IndicatorSettingsModule();
         indicatorSettingsModule().SysSetDecimal = 0;
-        Shared().ScaleCount = QStringLiteral("1");
+        Shared().Weighing.scaleCount = IndicatorCount::One;
         Shared().CurOpNo = QStringLiteral("0042");
         Shared().CurOpName = QStringLiteral("张三");
         m_folder->setSetting(QStringLiteral("0404"), QStringLiteral("0"));

@@ -214,7 +214,7 @@ private slots:
         Shared().Weighing.mode = WeighingMode::Automatic;
         Shared().Weighing.startWeight = 500;
         Shared().Weighing.dwellMs = WeighingSettings::dwellMsOf(QStringLiteral("0.001")); // seconds
-        Shared().ScaleCount = QStringLiteral("1");
+        Shared().Weighing.scaleCount = IndicatorCount::One;
         IndicatorLink link;
         QStringList takes;
         QList<QColor> lights;
@@ -245,6 +245,16 @@ private slots:
         QThread::msleep(5);
         link.receivePort1Data(frames(12000, 3));
         QCOMPARE(takes.size(), 2);
+
+        // The port set-up makes this a station with two indicators while the link is open: the next
+        // vehicle on 1# follows at once, its reading written into the entry instead of pressing 取重量.
+        Shared().Weighing.scaleCount = IndicatorCount::Two;
+        link.receivePort1Data(frames(0, 1));
+        link.receivePort1Data(frames(12000, 4));
+        QThread::msleep(5);
+        link.receivePort1Data(frames(12000, 3));
+        QCOMPARE(takes.size(), 3);
+        QCOMPARE(takes.last(), QStringLiteral("1:0:12000"));
     }
 
     // Overload and dashes after a reading: the display says so, a take is refused, nothing counts as

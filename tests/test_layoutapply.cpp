@@ -50,7 +50,7 @@ class TestLayoutApply : public QObject
     }
     std::unique_ptr<WeighingScreen> open(const QString &scaleCount)
     {
-        Shared().ScaleCount = scaleCount;
+        Shared().Weighing.scaleCount = WeighingSettings::scaleCountOf(scaleCount);
         MessageLayer::clearShown();
         return std::make_unique<WeighingScreen>();
     }

@@ -252,7 +252,7 @@ private slots:
     // The designer shows the layout the screen would: two indicators, dict_sx.
     void opensWithTheTableLayout()
     {
-        Shared().ScaleCount = s("2");
+        Shared().Weighing.scaleCount = IndicatorCount::Two;
         QVERIFY(ExecSQLStr(
             s("insert into dict_sx (控件名称, 属性, 取值) values (?, ?, ?), (?, ?, ?)"),
             {s("lb_guige"), LayoutStore::Visible, s("true"), s("lb_guige"), LayoutStore::Left, s("7")}));

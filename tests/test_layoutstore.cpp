@@ -102,7 +102,7 @@ private slots:
     {
         QFETCH(QString, scaleCount);
         QFETCH(int, source);
-        QCOMPARE(int(LayoutStore::sourceFor(scaleCount)), source);
+        QCOMPARE(int(LayoutStore::sourceFor(WeighingSettings::scaleCountOf(scaleCount))), source);
     }
 
     void booleansAreExactTexts_data()

@@ -2,7 +2,6 @@
 #include "frame/errorlog.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
@@ -36,11 +35,15 @@ class TestListBuilders : public QObject
                             "?, ?, '', '', '')"),
              {table, column, caption, xh, shown});
     }
-    void setList(const QString &table, const QString &key, const QString &orderDir)
+    // The list of `table` by `key` under its captions, as a form owns it.
+    static ListSource list(const QString &table, const QString &key, bool descending = false)
     {
-        Shared().CurTableName = table;
-        Shared().CurKeyColumn = key;
-        Shared().CurOrderDir = orderDir;
+        ListSource source;
+        source.table = table;
+        source.orderColumn = key;
+        source.descending = descending;
+        LoadFieldCaptions(table, &source);
+        return source;
     }
 
 private slots:
@@ -54,9 +57,7 @@ private slots:
             exec(insert,
                  {QStringLiteral("x%1").arg(i), QStringLiteral("单位%1").arg(i), QString(), QString()});
         QVERIFY(DM().mainConnect().commit());
-        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QString());
-        QVERIFY(LoadFieldCaptions(QStringLiteral("Dict_Test")));
-        OpenCaptionedSelect(DM().qryOpenDs());
+        OpenCaptionedSelect(DM().qryOpenDs(), list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
         QCOMPARE(DM().qryOpenDs()->rowCount(), 603);
 
         {
@@ -99,60 +100,29 @@ private slots:
 
     void captionsInOrderOfShownColumnsOnly()
     {
-        QVERIFY(LoadFieldCaptions(QStringLiteral("dict_test")));
-        QCOMPARE(Shared().ListColumnNames,
+        ListSource source;
+        QVERIFY(LoadFieldCaptions(QStringLiteral("dict_test"), &source));
+        QCOMPARE(source.columns,
                  QStringList({QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("助记符")}));
-        QCOMPARE(Shared().ListColumnCaptions,
+        QCOMPARE(source.titles,
                  QStringList({QStringLiteral("编码"), QStringLiteral("单位名称"), QStringLiteral("助记码")}));
     }
 
     void captionsReplacedWhole()
     {
-        Shared().ListColumnNames =
+        ListSource source;
+        source.columns =
             QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
-        Shared().ListColumnCaptions = Shared().ListColumnNames;
-        QVERIFY(LoadFieldCaptions(QStringLiteral("OperateLog")));
-        QVERIFY(Shared().ListColumnNames.isEmpty());
-        QVERIFY(Shared().ListColumnCaptions.isEmpty());
-    }
-
-    void statementTexts_data()
-    {
-        QTest::addColumn<bool>("withWhere");
-        QTest::addColumn<QString>("where");
-        QTest::addColumn<QString>("orderDir");
-        QTest::addColumn<QString>("sql");
-        const QString columns = QStringLiteral(
-            "select 编码 as \"编码\",名称 as \"单位名称\",助记符 as \"助记码\" from Dict_Test");
-        QTest::newRow("whole table, newest first") << false << QString() << QStringLiteral("  DESC")
-                                                   << columns + QStringLiteral(" order by 编码  DESC");
-        QTest::newRow("whole table, no direction") << false << QStringLiteral("where 1=2") << QString()
-                                                   << columns + QStringLiteral(" order by 编码");
-        QTest::newRow("empty selection")
-            << true << QString() << QStringLiteral("  ") << columns + QStringLiteral("  order by 编码  ");
-        QTest::newRow("selection") << true << QStringLiteral("where 名称 like ?") << QStringLiteral(" DESC")
-                                   << columns + QStringLiteral(" where 名称 like ? order by 编码 DESC");
-    }
-    void statementTexts()
-    {
-        QFETCH(bool, withWhere);
-        QFETCH(QString, where);
-        QFETCH(QString, orderDir);
-        QFETCH(QString, sql);
-        LoadFieldCaptions(QStringLiteral("Dict_Test"));
-        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), orderDir);
-        Shared().CurWhere = where;
-        const BoundStatement statement = withWhere ? ListStatements::captionedSelectWhere(DM().mainConnect())
-                                                   : ListStatements::captionedSelect(DM().mainConnect());
-        QCOMPARE(statement.sql, sql);
+        source.titles = source.columns;
+        QVERIFY(LoadFieldCaptions(QStringLiteral("OperateLog"), &source));
+        QVERIFY(source.columns.isEmpty());
+        QVERIFY(source.titles.isEmpty());
     }
 
     void listsUnderCaptions()
     {
-        LoadFieldCaptions(QStringLiteral("Dict_Test"));
-        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  DESC"));
         WindowedListModel *model = DM().qryOpenDs();
-        OpenCaptionedSelect(model);
+        OpenCaptionedSelect(model, list(QStringLiteral("Dict_Test"), QStringLiteral("编码"), true));
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->record().fieldName(1), QStringLiteral("单位名称"));
         QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("03"));
@@ -174,10 +144,8 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, title);
         exec(QStringLiteral("update dict_sz set jdzwmc=? where bm='Dict_Test' and jdywmc='名称'"), {caption});
-        LoadFieldCaptions(QStringLiteral("Dict_Test"));
-        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
         WindowedListModel *model = DM().qryOpenDs();
-        OpenCaptionedSelect(model);
+        OpenCaptionedSelect(model, list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->record().fieldName(1), title);
         QCOMPARE(model->data(model->index(1, 1)).toString(), QStringLiteral("O'Brien 运输"));
@@ -185,12 +153,11 @@ private slots:
 
     void selectionValuesAreBound()
     {
-        LoadFieldCaptions(QStringLiteral("Dict_Test"));
-        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
-        Shared().CurWhere = QStringLiteral("  where  名称=? or 编码=?  ");
-        Shared().CurWhereParams = {QStringLiteral("O'Brien 运输"), QStringLiteral("03")};
+        ListSource source = list(QStringLiteral("Dict_Test"), QStringLiteral("编码"));
+        source.where = QStringLiteral("  where  名称=? or 编码=?  ");
+        source.binds = {QStringLiteral("O'Brien 运输"), QStringLiteral("03")};
         WindowedListModel *model = DM().qryOpenDs();
-        OpenCaptionedSelectWhere(model);
+        OpenCaptionedSelect(model, source);
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("02"));
         QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("03"));
@@ -199,10 +166,8 @@ private slots:
     void noShownColumnsFailsQuietly()
     {
         exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_Test'"));
-        LoadFieldCaptions(QStringLiteral("Dict_Test"));
-        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
         WindowedListModel *model = DM().qryOpenDs();
-        OpenCaptionedSelectWhere(model);
+        OpenCaptionedSelect(model, list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(model->columnCount(), 0);
         QVERIFY(MessageLayer::shown().isEmpty());
@@ -212,10 +177,8 @@ private slots:
 
     void cxListInItsOwnQuery()
     {
-        LoadFieldCaptions(QStringLiteral("Dict_Test"));
-        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QStringLiteral("  "));
         QSqlQuery cx(DM().mainConnect());
-        OpenCaptionedSelect(cx);
+        OpenCaptionedSelect(cx, list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
         QVERIFY(cx.isActive());
         QCOMPARE(cx.record().fieldName(2), QStringLiteral("助记码"));
         QVERIFY(cx.next());
@@ -234,15 +197,14 @@ private slots:
     {
         QFETCH(QString, value);
         QFETCH(bool, exists);
-        setList(QStringLiteral("Dict_Test"), QStringLiteral("编码"), QString());
-        QCOMPARE(KeyExists(value), exists);
-        QCOMPARE(ListStatements::keyExists(value).sql,
+        const ListSource source = list(QStringLiteral("Dict_Test"), QStringLiteral("编码"));
+        QCOMPARE(KeyExists(source, value), exists);
+        QCOMPARE(ListStatements::keyExists(source, value).sql,
                  QStringLiteral("select * from Dict_Test  where 编码=?"));
     }
 
-    // A form's own source lists, reads its captions and checks keys without the current-list state,
-    // and a list opened in between from that state leaves it as it was.
-    void aSourceListsWithoutTheCurrentListState_data()
+    // A form's own source lists under its captions, in its order, with its selection bound.
+    void aSourceListsInItsOwnOrder_data()
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QVariantList>("binds");
@@ -260,17 +222,17 @@ private slots:
         QTest::newRow("selection") << QStringLiteral("where 编码<>?") << QVariantList{QStringLiteral("01")}
                                    << false << columns + QStringLiteral(" where 编码<>? order by 编码")
                                    << QStringLiteral("02");
+        QTest::newRow("selection, newest first")
+            << QStringLiteral("where 名称 like ?") << QVariantList{QStringLiteral("东%")} << true
+            << columns + QStringLiteral(" where 名称 like ? order by 编码  DESC") << QStringLiteral("03");
     }
-    void aSourceListsWithoutTheCurrentListState()
+    void aSourceListsInItsOwnOrder()
     {
         QFETCH(QString, where);
         QFETCH(QVariantList, binds);
         QFETCH(bool, descending);
         QFETCH(QString, sql);
         QFETCH(QString, first);
-        setList(QStringLiteral("NoSuchTable"), QStringLiteral("无"), QStringLiteral("  ASC"));
-        Shared().ListColumnNames = {QStringLiteral("无")};
-        Shared().ListColumnCaptions = {QStringLiteral("无")};
         ListSource source;
         source.table = QStringLiteral("Dict_Test");
         source.orderColumn = QStringLiteral("编码");
@@ -289,16 +251,15 @@ private slots:
         QCOMPARE(model->record().fieldName(1), QStringLiteral("单位名称"));
         QVERIFY(KeyExists(source, QStringLiteral("02")));
         QVERIFY(!KeyExists(source, QStringLiteral("0' or '1'='1")));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("NoSuchTable"));
-        QCOMPARE(Shared().CurOrderDir, QStringLiteral("  ASC"));
-        QCOMPARE(Shared().ListColumnNames, QStringList{QStringLiteral("无")});
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
     void keyExistsFalseWhenReadFails()
     {
-        setList(QStringLiteral("NoSuchTable"), QStringLiteral("编码"), QString());
-        QVERIFY(!KeyExists(QStringLiteral("01")));
+        ListSource source;
+        source.table = QStringLiteral("NoSuchTable");
+        source.orderColumn = QStringLiteral("编码");
+        QVERIFY(!KeyExists(source, QStringLiteral("01")));
     }
 
     void translateThreeColumns()
@@ -380,9 +341,10 @@ private slots:
     void withoutConnectionNothingListed()
     {
         DM().closeMain();
-        QVERIFY(!LoadFieldCaptions(QStringLiteral("Dict_Test")));
+        ListSource source;
+        QVERIFY(!LoadFieldCaptions(QStringLiteral("Dict_Test"), &source));
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
-        QVERIFY(Shared().ListColumnNames.isEmpty());
+        QVERIFY(source.columns.isEmpty());
     }
 };
 

@@ -155,7 +155,7 @@ private slots:
             attempt(dlg, QStringLiteral("0002"), QStringLiteral("y"));
             attempt(dlg, QStringLiteral("0002"), QStringLiteral("abc"));
         }
-        Shared().LoginMode = QStringLiteral("2");
+        Shared().LoginMode = LoginOccasion::Again;
         MessageLayer::clearShown();
         LoginForm dlg(nullptr);
         Attempt a;

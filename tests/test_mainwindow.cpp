@@ -207,7 +207,7 @@ private slots:
         CreateWorkFlowWindow(&main);
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
         main.logIn();
-        QCOMPARE(Shared().LoginMode, QStringLiteral("2"));
+        QCOMPARE(Shared().LoginMode, LoginOccasion::Again);
         QCOMPARE(Shared().CurOpNo, QStringLiteral("0002"));
         QVERIFY(main.item(QStringLiteral("C10"))->isEnabled());
         QVERIFY(!main.item(QStringLiteral("B1"))->isEnabled());
@@ -364,12 +364,14 @@ private slots:
         MainWindow main;
         QStringList opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
-            opened << QString::fromLatin1(d.metaObject()->className()) + Shared().ReportMode;
+            opened << QString::fromLatin1(d.metaObject()->className()) +
+                          (Shared().ReportMode == ReportManagerMode::Design ? "Design" : "Query");
             return int(QDialog::Rejected);
         });
         main.openReportQueries();
         main.openReportSettings();
-        QCOMPARE(opened, QStringList({QStringLiteral("ReportManager2"), QStringLiteral("ReportManager1")}));
+        QCOMPARE(opened,
+                 QStringList({QStringLiteral("ReportManagerQuery"), QStringLiteral("ReportManagerDesign")}));
     }
 
     void protocolAnalyserFromItsMenuItem()

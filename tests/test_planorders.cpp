@@ -3,6 +3,7 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
+#include "masterdata/boxlistform.h"
 #include "masterdata/planorderform.h"
 #include "masterdata/planorderserial.h"
 #include "platform/messagelayer.h"
@@ -80,7 +81,7 @@ class TestPlanOrders : public QObject
     // Clicks the list row of the plan with `planNo`.
     static void clickPlan(PlanOrderForm &form, const QString &planNo)
     {
-        WindowedListModel *model = DM().qryOpenDs();
+        WindowedListModel *model = form.list();
         for (int r = 0; r < model->rowCount(); ++r)
             for (int c = 0; c < model->columnCount(); ++c)
                 if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("计划单号") &&
@@ -160,13 +161,34 @@ private slots:
         exec(QStringLiteral("update dict_sz set jdzwmc='供应商' where bm='dict_jhgl' and jdywmc='供货单位'"));
         PlanOrderForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("计划单设置"));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("dict_jhgl"));
-        QCOMPARE(Shared().CurKeyColumn, QStringLiteral("流水号"));
+        QCOMPARE(form.listSource().table, QStringLiteral("dict_jhgl"));
+        QCOMPARE(form.listSource().orderColumn, QStringLiteral("流水号"));
+        QCOMPARE(form.grid()->model(), form.list());
         QCOMPARE(form.grid()->model()->rowCount(), 1);
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lb_ghdw"))->text(), QStringLiteral("供应商:"));
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lb_jhdh"))->text(), QStringLiteral("计划单号:"));
         QCOMPARE(field(form, PlanNo)->maxLength(), 25);
         QCOMPARE(field(form, Remark)->maxLength(), 10);
+    }
+
+    // The scan list turned newest first by 刷新 leaves no order behind: the plans list by their serial.
+    void aNewestFirstListLeavesThePlansOrderAlone()
+    {
+        insertPlan(QStringLiteral("JH0001"));
+        insertPlan(QStringLiteral("JH0002"));
+        {
+            BoxListForm scans(*BoxList::memberOf(QStringLiteral("Tfmunitsweep")));
+            scans.refreshList();
+        }
+        PlanOrderForm form;
+        const WindowedListModel *list = form.list();
+        int planNo = -1;
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (list->headerData(c, Qt::Horizontal).toString() == QStringLiteral("计划单号"))
+                planNo = c;
+        QVERIFY(planNo >= 0);
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->index(0, planNo).data().toString(), QStringLiteral("JH0001"));
     }
 
     void addShowsTheNextNumberAndSaveReservesIt()

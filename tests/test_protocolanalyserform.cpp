@@ -101,7 +101,7 @@ private slots:
         options.createDatabase = false;
         m_folder = std::make_unique<ProgramFolderFixture>(options);
         destroySecondDataModule();
-        Shared().ScaleCount = QStringLiteral("1");
+        Shared().Weighing.scaleCount = IndicatorCount::One;
         MessageLayer::clearShown();
     }
     void cleanup()
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(ini.readString(df, QStringLiteral("ReceiveNumber")), QStringLiteral("12"));
         QCOMPARE(ini.readString(df, QStringLiteral("ValidNumber")), QStringLiteral("7"));
         // The station keeps its one indicator, and the form says so.
-        QCOMPARE(Shared().ScaleCount, QStringLiteral("1"));
+        QCOMPARE(Shared().Weighing.scaleCount, IndicatorCount::One);
         QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("LocPara.ini"))) ||
                 !IniFile(m_folder->filePath(QStringLiteral("LocPara.ini")))
                      .sectionExists(QStringLiteral("type")));

@@ -5,7 +5,6 @@
 #include "frame/lookuplistform.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
@@ -85,6 +84,7 @@ class TestQueryConditions : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<QueryConditionsForm> m_form;
+    ListSource m_list; // the list the dialog narrows, as its caller hands it in
 
     void exec(const QString &sql, const QVariantList &binds = {})
     {
@@ -100,7 +100,7 @@ class TestQueryConditions : public QObject
     }
     QueryConditionsForm *openForm()
     {
-        m_form = std::make_unique<QueryConditionsForm>();
+        m_form = std::make_unique<QueryConditionsForm>(m_list);
         return m_form.get();
     }
     template <typename T> T *control(const char *name) { return requireControl<T>(*m_form, name); }
@@ -150,10 +150,10 @@ private slots:
             "insert into Dict_SSJC (省市名称, 省市简称) values ('江苏', '苏'), ('浙江', '浙')"));
         exec(QStringLiteral(
             "insert into Dict_DWName (编码, 供货单位, 助记符) values ('01', '甲公司', 'JGS')"));
-        SharedState &s = Shared();
-        s.CurTableName = QStringLiteral("DICT_CZJL_first");
-        s.CurKeyColumn = QStringLiteral("流水号");
-        QVERIFY(LoadFieldCaptions(s.CurTableName));
+        m_list = ListSource();
+        m_list.table = QStringLiteral("DICT_CZJL_first");
+        m_list.orderColumn = QStringLiteral("流水号");
+        QVERIFY(LoadFieldCaptions(m_list.table, &m_list));
         MessageLayer::clearShown();
     }
     void cleanup()
@@ -402,7 +402,7 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
         QCOMPARE(listedTickets(),
                  (QStringList{QString(), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4")}));
-        QCOMPARE(DM().qryOpenDs()->record().count(), Shared().ListColumnNames.size());
+        QCOMPARE(DM().qryOpenDs()->record().count(), m_list.columns.size());
         QVERIFY(m_form->condition().statement.sql.endsWith(
             QStringLiteral(" from DICT_CZJL_first where 称重时间1 >= ? and 称重时间1 <= ?")));
         QCOMPARE(m_form->condition().statement.binds,
@@ -552,8 +552,8 @@ private slots:
 
     void rejectedStatementIsShownAndStillRecorded()
     {
-        Shared().ListColumnNames.clear();
-        Shared().ListColumnCaptions.clear();
+        m_list.columns.clear();
+        m_list.titles.clear();
         openForm();
         m_form->applyConditions();
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
@@ -576,7 +576,7 @@ private slots:
             condition = dynamic_cast<QueryConditionsForm &>(dialog).condition();
             return dialog.result();
         });
-        QCOMPARE(ShowQueryConditions(nullptr), int(QDialog::Rejected));
+        QCOMPARE(ShowQueryConditions(nullptr, m_list), int(QDialog::Rejected));
         QCOMPARE(listedTickets(), QStringList{QStringLiteral("T1")});
         QVERIFY(condition.statement.sql.isEmpty());
         QVERIFY(!condition.rerun);
@@ -586,13 +586,13 @@ private slots:
     {
         exec(QStringLiteral("insert into DICT_CZJL (磅单号, 称重时间1, 是否完成) values ('F1', ?, '是')"),
              {day() + QStringLiteral(" 10:00:00")});
-        Shared().CurTableName = QStringLiteral("DICT_CZJL");
-        QVERIFY(LoadFieldCaptions(Shared().CurTableName));
+        m_list.table = QStringLiteral("DICT_CZJL");
+        QVERIFY(LoadFieldCaptions(m_list.table, &m_list));
         ModalRunner::setRunner([](QDialog &dialog) {
             dialog.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
             return dialog.result();
         });
-        QCOMPARE(ShowQueryConditions(nullptr), int(QDialog::Accepted));
+        QCOMPARE(ShowQueryConditions(nullptr, m_list), int(QDialog::Accepted));
         QCOMPARE(listedTickets(), QStringList{QStringLiteral("F1")});
     }
 };

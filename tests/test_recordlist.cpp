@@ -6,6 +6,7 @@
 #include "platform/messagelayer.h"
 #include "ptypair.h"
 #include "weighing/screen/queryconditionsform.h"
+#include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighingscreenrig.h"
 
@@ -156,26 +157,37 @@ private slots:
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
     }
 
-    // 筛选, 展开列表 and the list menu's 刷选 open the column chooser over the weighing records; its 确定
-    // leaves the grid with the chosen columns and no rows, and the next relist fills it again.
+    // 筛选, 展开列表 and the list menu's 刷选 open the column chooser over the weighing records, also
+    // while the list grid shows a dictionary; its 确定 leaves the grid with the chosen columns and no
+    // rows, and the next relist fills it again.
     void columnChooser_data()
     {
         QTest::addColumn<QString>("opener");
-        QTest::newRow("筛选") << QStringLiteral("ToolButton12");
-        QTest::newRow("展开列表") << QStringLiteral("rb_zklb");
-        QTest::newRow("刷选") << QStringLiteral("N2");
+        QTest::addColumn<QString>("dictionaryShown");
+        QTest::newRow("筛选") << QStringLiteral("ToolButton12") << QString();
+        QTest::newRow("展开列表") << QStringLiteral("rb_zklb") << QString();
+        QTest::newRow("刷选") << QStringLiteral("N2") << QString();
+        QTest::newRow("刷选 with goods names listed") << QStringLiteral("N2") << QStringLiteral("db_pinming");
+        QTest::newRow("筛选 with goods names listed")
+            << QStringLiteral("ToolButton12") << QStringLiteral("db_pinming");
     }
     void columnChooser()
     {
         QFETCH(QString, opener);
+        QFETCH(QString, dictionaryShown);
         shareLocalDatabase();
         auto f = openScreen();
-        QString table;
-        ModalRunner::setRunner([&table](QDialog &d) {
+        if (!dictionaryShown.isEmpty()) {
+            f->pickers().showDictionaryList(dictionaryShown);
+            QCOMPARE(f->pickers().listSource().table, QStringLiteral("Dict_HWName"));
+        }
+        bool listsRecords = false;
+        ModalRunner::setRunner([&listsRecords](QDialog &d) {
             auto *chooser = qobject_cast<ColumnChooserForm *>(&d);
             if (!chooser)
                 return int(QDialog::Rejected);
-            table = Shared().CurTableName;
+            listsRecords = chooser->rowOf(QStringLiteral("磅单号")) >= 0 &&
+                           chooser->rowOf(QStringLiteral("称重日期")) >= 0;
             chooser->applyColumns();
             return int(QDialog::Accepted);
         });
@@ -183,8 +195,10 @@ private slots:
             f->listMenu()->findChild<QAction *>(opener)->trigger();
         else
             R::click(*f, qPrintable(opener));
-        QCOMPARE(table, QStringLiteral("DICT_CZJL_first"));
+        QVERIFY(listsRecords);
         QCOMPARE(grid(*f)->model()->rowCount(), 0);
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), QStringList());
+        QVERIFY(grid(*f)->model()->columnCount() > 0);
         f->refreshSharedList();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
     }

@@ -46,7 +46,7 @@ class TestReportManager : public QObject
     std::function<void(QDialog &)> m_drive;
     int m_ended = 0;
 
-    ReportManager &openManager(const QString &mode)
+    ReportManager &openManager(ReportManagerMode mode)
     {
         Shared().ReportMode = mode;
         m_form = std::make_unique<ReportManager>();
@@ -135,7 +135,7 @@ private slots:
 
     void showsTheTypesAsATree()
     {
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         QCOMPARE(form.windowTitle(), QStringLiteral("报表设计"));
         QTreeWidgetItem *root = form.treeRoot();
         QVERIFY(root);
@@ -159,18 +159,18 @@ private slots:
 
     void modeDecidesTheCommands_data()
     {
-        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("design");
-        QTest::newRow("design") << QStringLiteral("1") << true;
-        QTest::newRow("query") << QStringLiteral("2") << false;
-        QTest::newRow("unknown") << QString() << false;
+        QTest::newRow("design") << int(ReportManagerMode::Design) << true;
+        QTest::newRow("query") << int(ReportManagerMode::Query) << false;
+        QTest::newRow("not chosen") << int(SharedState().ReportMode) << false;
     }
 
     void modeDecidesTheCommands()
     {
-        QFETCH(QString, mode);
+        QFETCH(int, mode);
         QFETCH(bool, design);
-        ReportManager &form = openManager(mode);
+        ReportManager &form = openManager(ReportManagerMode(mode));
         form.enablePopupCommands();
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(form.findChild<QToolButton *>(QLatin1String(DesignButtons[i]))->isEnabled(), design);
@@ -190,7 +190,7 @@ private slots:
     {
         addDefinition(1, QStringLiteral("日"), QStringLiteral("车号"),
                       QStringLiteral("select 车号 from dict_czjl"));
-        ReportManager &form = openManager(QStringLiteral("2"));
+        ReportManager &form = openManager(ReportManagerMode::Query);
         selectNode(QStringLiteral("日报表"));
         form.menuItem(QStringLiteral("N1232"))->trigger();
         form.deleteReport();
@@ -210,7 +210,7 @@ private slots:
         addDefinition(1, QStringLiteral("日一"), QString(), QString());
         addDefinition(8, QStringLiteral("引号"), QString(), QString());
         addDefinition(1, QStringLiteral("日二"), QString(), QString());
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         QCOMPARE(listedNames().size(), 4);
         selectNode(QStringLiteral("日报表"));
         QCOMPARE(listedNames(), (QStringList{QStringLiteral("日一"), QStringLiteral("日二")}));
@@ -224,14 +224,14 @@ private slots:
         // The listing statement outlives the form.
         selectNode(QStringLiteral("日报表"));
         m_form.reset();
-        openManager(QStringLiteral("2"));
+        openManager(ReportManagerMode::Query);
         QCOMPARE(listedNames(), (QStringList{QStringLiteral("日一"), QStringLiteral("日二")}));
         Q_UNUSED(form);
     }
 
     void addNeedsAType()
     {
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         form.addReport();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请选择报表类型!")});
         QVERIFY(m_opened.isEmpty());
@@ -249,7 +249,7 @@ private slots:
     {
         QFETCH(QString, node);
         QFETCH(QString, type);
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         selectNode(node);
         m_drive = [](QDialog &d) {
             auto &def = dynamic_cast<ReportDefinitionForm &>(d);
@@ -266,7 +266,7 @@ private slots:
 
     void aDefinitionFormClosedWithoutConfirmingStoresNothing()
     {
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         selectNode(QStringLiteral("日报表"));
         form.addReport();
         QCOMPARE(m_opened, QStringList{QStringLiteral("ReportDefinitionForm")});
@@ -278,7 +278,7 @@ private slots:
     void chooseColumnsEditsTheCurrentRow()
     {
         addDefinition(1, QStringLiteral("日"), QStringLiteral("车号"), QStringLiteral("x"));
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         m_drive = [](QDialog &d) {
             auto &def = dynamic_cast<ReportDefinitionForm &>(d);
             QCOMPARE(def.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->text(), QStringLiteral("日"));
@@ -293,7 +293,7 @@ private slots:
 
     void emptyListCommands()
     {
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         form.chooseReportColumns();
         form.deleteReport();
         QCOMPARE(MessageLayer::shownTexts(), (QStringList{QStringLiteral("当前没有报表记录。"),
@@ -310,7 +310,7 @@ private slots:
         addDefinition(1, QStringLiteral("甲"), QString(), QString());
         addDefinition(1, QStringLiteral("乙"), QString(), QString());
         writeTemplate(QStringLiteral("甲"));
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         form.deleteReport();
         QCOMPARE(storedNames(), QStringList{QStringLiteral("乙:1")});
         QCOMPARE(listedNames(), QStringList{QStringLiteral("乙")});
@@ -331,7 +331,7 @@ private slots:
         addDefinition(1, QStringLiteral("新名"), QStringLiteral("车号,毛重"),
                       QStringLiteral("  select  \"车号\",\"毛重\"  from dict_czjl "));
         writeTemplate(QStringLiteral("旧名"));
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         MessageLayer::queueAnswer(create ? QMessageBox::Ok : QMessageBox::Cancel);
         form.designReport();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{KMissingTemplate});
@@ -356,7 +356,7 @@ private slots:
         addDefinition(1, QStringLiteral("有"), QStringLiteral("车号"),
                       QStringLiteral("select 车号 from dict_czjl"));
         writeTemplate(QStringLiteral("有"));
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         form.designReport();
         QVERIFY(MessageLayer::shown().isEmpty());
         QVERIFY(form.reportRunner().lastDesigner());
@@ -378,7 +378,7 @@ private slots:
         QFETCH(QString, message);
         addDefinition(1, QStringLiteral("坏"), QStringLiteral("车号"), sql);
         writeTemplate(QStringLiteral("坏"));
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         form.runReport();
         form.designReport();
         QCOMPARE(MessageLayer::shown().size(), 2);
@@ -410,11 +410,9 @@ private slots:
         QFETCH(QString, selector);
         addDefinition(type, QStringLiteral("报"), QStringLiteral("车号"),
                       QStringLiteral("  select  车号  from dict_czjl "));
-        ReportManager &form = openManager(QStringLiteral("2"));
-        Shared().CurTableName = QStringLiteral("Dict_DWName");
+        ReportManager &form = openManager(ReportManagerMode::Query);
         form.runReport();
         QCOMPARE(m_opened, selector.isEmpty() ? QStringList() : QStringList{selector});
-        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL"));
         QCOMPARE(ReportRun().ReportSql, QStringLiteral("SELECT  车号  FROM DICT_CZJL"));
         QCOMPARE(ReportRun().ReportColumnList, QStringLiteral("车号"));
         QCOMPARE(ReportRun().ReportTemplatePath, ReportTemplatePathFor(QStringLiteral("报")));
@@ -427,7 +425,7 @@ private slots:
         addDefinition(1, QStringLiteral("日报"), QStringLiteral("车号,毛重"),
                       QStringLiteral("  select  \"车号\",\"毛重\"  from dict_czjl "));
         writeTemplate(QStringLiteral("日报"));
-        ReportManager &form = openManager(QStringLiteral("2"));
+        ReportManager &form = openManager(ReportManagerMode::Query);
         m_drive = [](QDialog &d) {
             auto &day = dynamic_cast<DayPeriodForm &>(d);
             day.setPeriodToToday();
@@ -447,7 +445,7 @@ private slots:
 
     void activationRereadsTheStationFileAndKeepsTheConnection()
     {
-        ReportManager &form = openManager(QStringLiteral("1"));
+        ReportManager &form = openManager(ReportManagerMode::Design);
         const QString before = DM().mainConnect().databaseName();
         m_folder->setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), QStringLiteral("2号磅"));
         m_folder->setLocPara(QStringLiteral("DB"), QStringLiteral("dbtype"), QStringLiteral("1"));

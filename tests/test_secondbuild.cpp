@@ -10,6 +10,7 @@
 #include "shell/systemsettingsform.h"
 #include "weighing/layout/layoutdesigner.h"
 #include "weighing/records/weighingsave.h"
+#include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
 
 #include "controls.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -116,10 +118,9 @@ private slots:
         QFETCH(QString, pihaoLabel);
         QCOMPARE(requireControl<QLabel>(*f, "lb_pihao")->text(), pihaoLabel);
         // A click into 班次 shows its dictionary in the list grid of the full build only.
-        Shared().CurTableName = QStringLiteral("DICT_CZJL_first");
         QTest::mouseClick(requireControl<QComboBox>(*f, "db_banchi")->lineEdit(), Qt::LeftButton);
-        QCOMPARE(Shared().CurTableName,
-                 comboFields ? QStringLiteral("Dict_BanCi") : QStringLiteral("DICT_CZJL_first"));
+        QCOMPARE(f->pickers().listSource().table, comboFields ? QStringLiteral("Dict_BanCi") : QString());
+        QCOMPARE(f->todaysList().table, QStringLiteral("DICT_CZJL_first"));
         QFETCH(bool, by10ReadOnly);
         QCOMPARE(requireControl<QLineEdit>(*f, "db_by10")->isReadOnly(), by10ReadOnly);
     }
@@ -233,12 +234,12 @@ private slots:
             WeighingScreenRig::click(*f, "ToolButton8");
         }
         f->sortByTime();
-        QCOMPARE(Shared().CurKeyColumn, QStringLiteral("称重时间1"));
+        QCOMPARE(f->todaysList().orderColumn, QStringLiteral("称重时间1"));
         auto *grid = requireControl<QTableView>(*f, "suiDBGrid2");
         for (int row = 0; row < 3; ++row)
             grid->selectionModel()->select(grid->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        const int plateColumn = Shared().ListColumnNames.indexOf(QStringLiteral("车号"));
+        const int plateColumn = f->todaysList().columns.indexOf(QStringLiteral("车号"));
         QSet<QString> chosen;
         for (const QModelIndex &row : grid->selectionModel()->selectedRows(plateColumn))
             chosen << row.data().toString();
@@ -246,7 +247,7 @@ private slots:
         f->deleteSelected();
         const QString left = records(QStringLiteral("车号"));
         QVERIFY2(!chosen.contains(left) && !left.contains(QLatin1Char(',')), qPrintable(left));
-        QCOMPARE(Shared().CurKeyColumn, keyAfter);
+        QCOMPARE(f->todaysList().orderColumn, keyAfter);
     }
 
     // Sort option 车号, then a plate with an incomplete record and older complete ones: the incomplete
@@ -274,12 +275,12 @@ private slots:
         WeighingScreenRig::enterPlate(*f, plate);
         QCOMPARE(WeighingScreenRig::edit(*f, "Edit42")->text(),
                  rig->first(QStringLiteral("select 磅单号 from DICT_CZJL_first where 是否完成='否'")));
-        QCOMPARE(Shared().CurKeyColumn, plain ? QStringLiteral("车号") : QStringLiteral("流水号"));
+        QCOMPARE(f->todaysList().orderColumn, plain ? QStringLiteral("车号") : QStringLiteral("流水号"));
         WeighingScreenRig::edit(*f, "Edit14")->setText(QStringLiteral("11000"));
         WeighingScreenRig::click(*f, "rb_qzl");
         WeighingScreenRig::click(*f, "ToolButton8");
         QCOMPARE(records(QStringLiteral("是否完成")), QStringLiteral("是,是"));
-        QCOMPARE(Shared().CurKeyColumn, keyAfterSave);
+        QCOMPARE(f->todaysList().orderColumn, keyAfterSave);
     }
 
     // A first pass leaves 司磅员2 empty in the second build; the second pass names the operator in both.
@@ -334,7 +335,14 @@ private slots:
             previewed += page.texts().join(QLatin1Char('|'));
         QVERIFY2(previewed.contains(QStringLiteral("京A12345")), qPrintable(previewed));
         f->ticketPrinter().runner().lastPreview()->close();
-        QCOMPARE(Shared().CurKeyColumn, plain ? QStringLiteral("车号") : QStringLiteral("流水号"));
+        QCOMPARE(f->todaysList().orderColumn, plain ? QStringLiteral("车号") : QStringLiteral("流水号"));
+        // The full build's list is left set to the previewed ticket's row; the second build's keeps
+        // today's records.
+        QCOMPARE(f->todaysList().where,
+                 plain ? QStringLiteral("where 称重日期=?") : QStringLiteral("where 磅单号=?"));
+        QCOMPARE(f->todaysList().binds.value(0).toString(),
+                 plain ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                       : QStringLiteral("10057"));
     }
 
     // The layout designer's font and colour buttons: captioned "---" in the second build, the same in use.
@@ -378,8 +386,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, refused);
         setEdition(editionOf(plain));
-        Shared().CurKeyColumn = QStringLiteral("车号");
-        QCOMPARE(ColumnChooser::isReservedCaption(caption), refused);
+        QCOMPARE(ColumnChooser::isReservedCaption(caption, QStringLiteral("车号")), refused);
     }
 
     // The settings form: start weight and stable time, and the captions its 保存 stores.

@@ -10,13 +10,13 @@ private slots:
     void startsEmptyAndResets()
     {
         resetSharedState();
-        QVERIFY(Shared().CurTableName.isEmpty());
+        QVERIFY(Shared().CurOpNo.isEmpty());
         QVERIFY(!Shared().IsCenterConnected);
         QCOMPARE(Shared().CurSoftComm, 0);
-        Shared().CurTableName = QStringLiteral("DICT_CZJL");
+        Shared().CurOpNo = QStringLiteral("0001");
         Shared().CurSoftComm = 3;
         resetSharedState();
-        QVERIFY(Shared().CurTableName.isEmpty());
+        QVERIFY(Shared().CurOpNo.isEmpty());
         QCOMPARE(Shared().CurSoftComm, 0);
     }
 };

@@ -12,7 +12,7 @@ class TestStability : public QObject
 
     static WeighingSettings automatic(const QString &scaleCount = QStringLiteral("1"))
     {
-        return {WeighingMode::Automatic, 500.0, 1000.0, scaleCount};
+        return {WeighingMode::Automatic, 500.0, 1000.0, WeighingSettings::scaleCountOf(scaleCount)};
     }
 
     // Feeds `reading` `times` times, one every 500 ms from `at`; returns how often a take was asked for.

@@ -3,6 +3,7 @@
 #include "frame/locpara.h"
 #include "frame/sharedstate.h"
 #include "frame/startup.h"
+#include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
 #include "platform/textcodec.h"
@@ -49,7 +50,7 @@ private slots:
         QVERIFY(DM().LocConnect().isOpen());
         QCOMPARE(Shared().VersionText, QStringLiteral("版本号：V6.02 "));
         QCOMPARE(Shared().VersionTag, QStringLiteral("v6.02"));
-        QCOMPARE(Shared().ScaleCount, QStringLiteral("1"));
+        QCOMPARE(Shared().Weighing.scaleCount, IndicatorCount::One);
         QCOMPARE(Shared().Role, StationRole::Other);
         QCOMPARE(Shared().CurSoftNo, QStringLiteral("1"));
         QCOMPARE(Shared().CurSoftComm, 1);
@@ -257,6 +258,78 @@ private slots:
         QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
         QCOMPARE(int(Shared().Role), role);
         QVERIFY(!Shared().SqlServerCentral);
+    }
+
+    // [DB] type read into the station's indicator count; a missing key is one indicator, any text other
+    // than exactly "1" or "2" is neither count.
+    void indicatorCountReadOnce_data()
+    {
+        QTest::addColumn<QString>("type"); // "-" for no key
+        QTest::addColumn<int>("count");
+        QTest::newRow("one") << "1" << int(IndicatorCount::One);
+        QTest::newRow("two") << "2" << int(IndicatorCount::Two);
+        QTest::newRow("missing is one") << "-" << int(IndicatorCount::One);
+        QTest::newRow("blank") << "" << int(IndicatorCount::Unknown);
+        QTest::newRow("two blanks") << "  " << int(IndicatorCount::Unknown);
+        QTest::newRow("padded before") << " 2" << int(IndicatorCount::Unknown);
+        QTest::newRow("padded after") << "1 " << int(IndicatorCount::Unknown);
+        QTest::newRow("letters") << "two" << int(IndicatorCount::Unknown);
+        QTest::newRow("zero") << "0" << int(IndicatorCount::Unknown);
+        QTest::newRow("three") << "3" << int(IndicatorCount::Unknown);
+        QTest::newRow("leading zero") << "02" << int(IndicatorCount::Unknown);
+    }
+    void indicatorCountReadOnce()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, count);
+        ProgramFolderFixture fx;
+        if (type != QLatin1String("-"))
+            fx.setLocPara(QStringLiteral("DB"), QStringLiteral("type"), type);
+        QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::Continue);
+        QCOMPARE(int(Shared().Weighing.scaleCount), count);
+    }
+
+    // [ThisSoft] contacts as stored, padding and all: the About box shows what the installer wrote.
+    void contactsReadOnce_data()
+    {
+        QTest::addColumn<QString>("value"); // "-" for no key
+        QTest::addColumn<QString>("read");
+        QTest::newRow("missing") << "-"
+                                 << "";
+        QTest::newRow("blank") << ""
+                               << "";
+        QTest::newRow("padded") << " 0532-1234567 "
+                                << " 0532-1234567 ";
+        QTest::newRow("letters") << "王工 (值班)"
+                                 << "王工 (值班)";
+    }
+    void contactsReadOnce()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, read);
+        ProgramFolderFixture fx;
+        for (const char *key : {"网站", "传真", "联系人", "联系电话"})
+            if (value != QLatin1String("-"))
+                fx.setLocPara(QStringLiteral("ThisSoft"), QString::fromUtf8(key), value);
+        ReadLocPara();
+        const StationContacts &c = Shared().Contacts;
+        QCOMPARE(c.website, read);
+        QCOMPARE(c.fax, read);
+        QCOMPARE(c.person, read);
+        QCOMPARE(c.phone, read);
+    }
+    void contactsEachFromItsKey()
+    {
+        ProgramFolderFixture fx;
+        fx.setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("网站"), QStringLiteral("www.example.cn"));
+        fx.setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("传真"), QStringLiteral("0532-7654321"));
+        fx.setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("联系人"), QStringLiteral("王工"));
+        fx.setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("联系电话"), QStringLiteral("0532-1234567"));
+        const StationContacts c = LocPara::contactsOf(IniFile(LocPara::filePath()));
+        QCOMPARE(c.website, QStringLiteral("www.example.cn"));
+        QCOMPARE(c.fax, QStringLiteral("0532-7654321"));
+        QCOMPARE(c.person, QStringLiteral("王工"));
+        QCOMPARE(c.phone, QStringLiteral("0532-1234567"));
     }
 
     void databaseTypeText_data()

@@ -85,14 +85,12 @@ private slots:
     }
     void cleanup() { m_folder.reset(); }
 
-    void listsTheTaresByPlateAndLeavesTheListStateAlone()
+    void listsTheTaresByPlateInItsOwnList()
     {
-        Shared().CurTableName = QStringLiteral("DICT_CZJL_first");
         StoredTareForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("皮重设置"));
         QCOMPARE(form.list()->rowCount(), 2);
         QCOMPARE(form.list()->record().fieldName(0), QStringLiteral("编号"));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL_first"));
         QVERIFY(!form.findChild<QGroupBox *>(QStringLiteral("suiPanel7"))->isVisibleTo(&form));
         QCOMPARE(edit(form, "suiEdit1")->maxLength(), 10);
         QCOMPARE(picker(form)->date(), QDate::currentDate());

@@ -93,6 +93,37 @@ private slots:
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtUnit"))->text(), QStringLiteral("本单位"));
     }
 
+    // [ThisSoft] SoftType stays the stored key: the form shows the name the Dictionary holds for exactly
+    // that key, and nothing for a key it does not know.
+    void storedStationTypeShown_data()
+    {
+        QTest::addColumn<QString>("stored"); // "-" for no key
+        QTest::addColumn<QString>("name");
+        QTest::newRow("weighbridge") << "0003"
+                                     << "称重系统";
+        QTest::newRow("missing") << "-"
+                                 << "";
+        QTest::newRow("blank") << ""
+                               << "";
+        QTest::newRow("padded") << " 0003"
+                                << "";
+        QTest::newRow("without zeros") << "3"
+                                       << "";
+        QTest::newRow("letters") << "abc"
+                                 << "";
+    }
+    void storedStationTypeShown()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, name);
+        if (stored != QLatin1String("-"))
+            fx->setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftType"), stored);
+        ReadLocPara();
+        QCOMPARE(Shared().CurSoftType, stored == QLatin1String("-") ? QString() : stored);
+        StationSettingsForm form;
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtType"))->text(), name);
+    }
+
     void choosingAStationSplitsItsValues()
     {
         StationSettingsForm form;
@@ -111,7 +142,7 @@ private slots:
         form.saveStation();
         list(form, "cmbSoft")->setCurrentIndex(-1);
         list(form, "cmbComm")->setCurrentIndex(1);
-        form.saveStationSecondEntry();
+        form.saveStation();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList({QStringLiteral("端口号不能为空，请选择！"),
                               QStringLiteral("系统名称选择不正确，请重新选择！")}));

@@ -44,7 +44,7 @@ struct FakeScreen
             ++saves;
             if (duringAfterSave)
                 duringAfterSave();
-            // 新增 with ClearMode "1": the plate and the weights go, the rest stays.
+            // 新增 keeping the descriptions (code 0409 "1"): the plate and the weights go, the rest stays.
             for (const char *c : {"db_biahao", "db_maozhong", "db_pizhong", "db_jinzhong", "db_jgzl",
                                   "db_jine", "Edit41", "Edit42"})
                 controls.remove(QString::fromUtf8(c));

@@ -1,3 +1,4 @@
+#include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
 #include "frame/edition.h"
 #include "frame/mdpublic.h"
@@ -1031,6 +1032,44 @@ private slots:
         QCOMPARE(MessageLayer::shown().isEmpty(), opens);
         if (form->gridReportRunner().lastDesigner())
             form->gridReportRunner().lastDesigner()->close();
+    }
+
+    // 筛选 chooses among the browser's own columns; the browser lists what was chosen, and a ticket
+    // reprinted afterwards reads the same columns.
+    void chosenColumnsAreListedByTheBrowser()
+    {
+        insert(QStringLiteral("DICT_CZJL"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+        auto form = openBrowser(FinishedBrowser());
+        QCOMPARE(cell(*form, 0, QStringLiteral("车号")), QStringLiteral("苏A1"));
+        bool chooserOpened = false;
+        ModalRunner::setRunner([&chooserOpened](QDialog &d) {
+            if (auto *chooser = qobject_cast<ColumnChooserForm *>(&d)) {
+                chooserOpened = true;
+                chooser->setCurrentRow(chooser->rowOf(QStringLiteral("车号")));
+                chooser->toggleColumnShown();
+                chooser->applyColumns();
+            }
+            d.reject();
+            return d.result();
+        });
+        form->show();
+        QTest::mouseClick(form->button("ToolButton12"), Qt::LeftButton);
+        QVERIFY(chooserOpened);
+        QCOMPARE(column(*form, QStringLiteral("车号")), -1);
+        QVERIFY(column(*form, QStringLiteral("磅单号")) >= 0);
+        QCOMPARE(form->list()->rowCount(), 0);
+        QVERIFY(!form->listSource().columns.contains(QStringLiteral("车号")));
+
+        QTest::mouseClick(form->button("ToolButton13"), Qt::LeftButton);
+        QCOMPARE(form->list()->rowCount(), 1);
+        QCOMPARE(cell(*form, 0, QStringLiteral("磅单号")), QStringLiteral("T01"));
+        QCOMPARE(column(*form, QStringLiteral("车号")), -1);
+        form->previewTicket();
+        const Report::ReportData &data = form->ticketPrinter().runner().data();
+        QCOMPARE(data.rowCount(), 1);
+        QCOMPARE(data.value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("T01"));
+        QVERIFY(!data.fields.contains(QStringLiteral("车号")));
     }
 
     void ticketReprintedFromARow()

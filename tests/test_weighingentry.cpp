@@ -413,9 +413,9 @@ private slots:
         // The digest an opening takes from its rows is the one a read of the same list gives, so a relist
         // after it keeps the list as it is.
         RecordList::Relister relister;
-        relister.reopen(DM().qryOpenDs());
+        relister.reopen(DM().qryOpenDs(), f().todaysList());
         const int listStatements = DM().qryOpenDs()->statementsRun();
-        QVERIFY(!relister.relist(DM().qryOpenDs()));
+        QVERIFY(!relister.relist(DM().qryOpenDs(), f().todaysList()));
         QCOMPARE(DM().qryOpenDs()->statementsRun(), listStatements);
         QCOMPARE(listedPlates(), (QStringList{QStringLiteral("京B22222"), QStringLiteral("京A11111")}));
     }

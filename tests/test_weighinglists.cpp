@@ -1,12 +1,12 @@
 #include "controls.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/windowedlistmodel.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighingscreenfixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -156,23 +156,28 @@ private slots:
             "insert into Dict_HWName (编码, 品名, 助记符) values ('01', '煤', 'M'), ('02', '砂', 'S')"));
         exec(QStringLiteral("insert into dict_gg (品名, 规格) values ('砂', '粗')"));
         auto f = openScreen();
-        Shared().CurOrderDir.clear(); // the record list sorted ascending
+        // Today's list sorted oldest first: the dictionaries are listed in its direction.
+        QTest::mouseClick(requireControl<QCheckBox>(*f, "chk_px"), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!f->todaysList().descending);
         auto *grid = requireControl<QTableView>(*f, "suiDBGrid21");
         QTest::mouseClick(requireControl<QComboBox>(*f, "db_pinming")->lineEdit(), Qt::LeftButton);
         QCOMPARE(grid->model(), f->pickers().listModel());
         QCOMPARE(headers(*grid->model()), (QStringList{"编码", "货物", "助记符", "单件重量"}));
         QCOMPARE(grid->model()->rowCount(), 2);
-        QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_HWName"));
+        QCOMPARE(f->pickers().listSource().table, QStringLiteral("Dict_HWName"));
         const QModelIndex second = grid->model()->index(1, 0);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
         QCOMPARE(grid->currentIndex().row(), 1);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
         QCOMPARE(text(*f, QStringLiteral("db_pinming")), QStringLiteral("砂"));
-        QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_gg"));
+        QCOMPARE(f->pickers().listSource().table, QStringLiteral("Dict_gg"));
         QCOMPARE(headers(*grid->model()), (QStringList{"序号", "品名", "规格"}));
-        // The record list sets the current list back to the weighing records before it lists.
+        // Each list keeps its own table: today's list stays the weighing records.
         f->newEntry();
-        QCOMPARE(Shared().CurTableName, QStringLiteral("DICT_CZJL_first"));
+        QCOMPARE(f->pickers().listSource().table, QStringLiteral("Dict_gg"));
+        QCOMPARE(f->todaysList().table, QStringLiteral("DICT_CZJL_first"));
+        QCOMPARE(f->todaysList().columns.size(), f->todaysList().titles.size());
+        QVERIFY(f->todaysList().columns.contains(QStringLiteral("磅单号")));
     }
 
     void gridPickByTable_data()
@@ -252,7 +257,7 @@ private slots:
         QCOMPARE(text(*f, landsIn), value);
         if (landsIn != list)
             QVERIFY(text(*f, list).isEmpty());
-        QCOMPARE(Shared().CurTableName, nextTable);
+        QCOMPARE(f->pickers().listSource().table, nextTable);
     }
 
     // A picker opened and closed while the grid lists a dictionary leaves the grid's pick to that dictionary.
@@ -282,7 +287,7 @@ private slots:
         QCOMPARE(f->pickers().listModel()->rowCount(), 0);
         f->pickers().takeListValue();
         QVERIFY(text(*f, QStringLiteral("db_ghdw")).isEmpty());
-        QCOMPARE(Shared().CurTableName, QStringLiteral("Dict_DWName"));
+        QCOMPARE(f->pickers().listSource().table, QStringLiteral("Dict_DWName"));
     }
 };
 

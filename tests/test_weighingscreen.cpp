@@ -2,12 +2,14 @@
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
+#include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
 #include "typing.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/readingstate.h"
+#include "weighing/portsetup/simpleportsetupform.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/weighingscreen.h"
 
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
@@ -137,7 +140,7 @@ private slots:
                             "[SysPort]\r\nPort=\r\nPort2=\r\n[SysSet]\r\nDecimal=0\r\n");
         destroySecondDataModule();
         createSecondDataModule();
-        Shared().ScaleCount = QStringLiteral("1");
+        Shared().Weighing.scaleCount = IndicatorCount::One;
         Shared().CurOpNo = QStringLiteral("0042");
         Shared().CurOpName = QStringLiteral("张三");
         // The six weight fields are editable with right 105.
@@ -217,9 +220,44 @@ private slots:
                  QStringLiteral("10057"));
     }
 
+    // The simple port set-up makes a one-indicator station one with two: the file keeps the text "2", the
+    // open screen's 取重量 offers 1# and 2# at once, and a screen opened afterwards shows the 2# panel.
+    void portSetupChangesTheIndicatorCount()
+    {
+        auto open = openScreen();
+        QVERIFY(!open->findChild<QWidget *>(QStringLiteral("suiPanel13"))->isVisibleTo(open.get()));
+        SimplePortSetupForm setup;
+        setup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&setup));
+        setup.findChild<QComboBox *>(QStringLiteral("cmb_zsb"))
+            ->setCurrentText(m_folder->filePath(QStringLiteral("no-line")));
+        auto *second = setup.findChild<QCheckBox *>(QStringLiteral("chk_fc"));
+        QVERIFY(!second->isChecked());
+        QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+        QVERIFY(second->isChecked());
+        MessageLayer::clearShown();
+        QTest::mouseClick(setup.findChild<QPushButton *>(QStringLiteral("bt_save")), Qt::LeftButton);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("参数保存成功!")});
+        QCOMPARE(IniFile(IndicatorSettingsModule::configFilePath())
+                     .readString(QStringLiteral("DB"), QStringLiteral("type")),
+                 QStringLiteral("2"));
+        QCOMPARE(Shared().Weighing.scaleCount, IndicatorCount::Two);
+        setup.close();
+
+        auto *take = open->findChild<QMenu *>(QStringLiteral("pm_qz"));
+        QVERIFY(!take->isVisible());
+        click(*open, "rb_qzl");
+        QVERIFY(take->isVisible());
+        take->close();
+        open.reset();
+
+        auto after = openScreen();
+        QVERIFY(after->findChild<QWidget *>(QStringLiteral("suiPanel13"))->isVisibleTo(after.get()));
+    }
+
     void secondIndicatorWithoutReading()
     {
-        Shared().ScaleCount = QStringLiteral("2");
+        Shared().Weighing.scaleCount = IndicatorCount::Two;
         auto f = openScreen();
         enterPlate(*f, QStringLiteral("京A12345"));
         edit(*f, "Edit17")->clear();
@@ -299,7 +337,7 @@ private slots:
     // Two indicators, automatic taking on 1#: the loaded first pass gets its second weight.
     void twoIndicatorAutomaticTakeCompletesTheLoadedRecord()
     {
-        Shared().ScaleCount = QStringLiteral("2");
+        Shared().Weighing.scaleCount = IndicatorCount::Two;
         exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 是否完成) values (?, "
                             "?, ?, ?, ?)"),
              {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("10056"),

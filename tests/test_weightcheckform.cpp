@@ -97,7 +97,7 @@ private slots:
                             "9600,None,8,1\r\nTimeOut2=50\r\n");
         destroySecondDataModule();
         createSecondDataModule();
-        Shared().ScaleCount = QStringLiteral("1");
+        Shared().Weighing.scaleCount = IndicatorCount::One;
         Shared().CurOpNo = QStringLiteral("0042"); // an operator with no rights of his own
         Shared().CurOpName = QStringLiteral("张三");
         grant(QStringLiteral("105"));
@@ -162,7 +162,7 @@ private slots:
     void unitTextIsTonnesOtherwiseAndTwoIndicatorsGetTheirMenus()
     {
         setCode(QStringLiteral("0403"), QStringLiteral("2"));
-        Shared().ScaleCount = QStringLiteral("2");
+        Shared().Weighing.scaleCount = IndicatorCount::Two;
         auto f = openScreen();
         QCOMPARE(f->findChild<QLabel *>(QStringLiteral("lbdw_jgzl"))->text(), QStringLiteral("吨"));
         QVERIFY(f->findChild<QWidget *>(QStringLiteral("suiPanel13"))->isVisible());
@@ -175,14 +175,14 @@ private slots:
         QVERIFY(!f->findChild<QWidget *>(QStringLiteral("suiPanel13"))->isVisible());
     }
 
-    void newEntryByClearMode_data()
+    void newEntryKeepsOrClearsDescriptions_data()
     {
         QTest::addColumn<QString>("code0409");
         QTest::addColumn<bool>("descriptiveKept");
         QTest::newRow("keep descriptions") << QStringLiteral("1") << true;
         QTest::newRow("clear all") << QStringLiteral("2") << false;
     }
-    void newEntryByClearMode()
+    void newEntryKeepsOrClearsDescriptions()
     {
         QFETCH(QString, code0409);
         QFETCH(bool, descriptiveKept);
@@ -242,8 +242,9 @@ private slots:
         QCOMPARE(text(*f, "db_by10"), QStringLiteral("10057"));
         QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("db_maozhong"))->hasFocus());
-        QCOMPARE(Shared().CurOrderDir, QStringLiteral("  DESC"));
-        QCOMPARE(Shared().CurWhereParams, QVariantList{plate.trimmed()});
+        QVERIFY(f->todaysList().descending);
+        QCOMPARE(f->todaysList().where, QStringLiteral("where 车号=?"));
+        QCOMPARE(f->todaysList().binds, QVariantList{plate.trimmed()});
     }
 
     void twoPassCompleteRecordStartsAFreshEntry()

@@ -4,7 +4,6 @@
 #include "frame/finddialogform.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
@@ -53,18 +52,19 @@ class TestWindowedListModel : public QObject
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
     WindowedListModel *list() { return DM().qryOpenDs(); }
-    int column(const QString &name) { return Shared().ListColumnNames.indexOf(name); }
+    ListSource m_source; // the weighing records as the list shows them
+    int column(const QString &name) { return m_source.columns.indexOf(name); }
     void listWeighings(const QString &orderDir, const QString &where = {}, const QVariantList &binds = {})
     {
-        SharedState &s = Shared();
-        s.CurTableName = QStringLiteral("DICT_CZJL");
-        s.CurKeyColumn = QStringLiteral("流水号");
-        s.CurOrderDir = orderDir;
-        s.CurWhere = where;
-        s.CurWhereParams = binds;
-        QVERIFY(LoadFieldCaptions(s.CurTableName));
+        m_source = {};
+        m_source.table = QStringLiteral("DICT_CZJL");
+        m_source.orderColumn = QStringLiteral("流水号");
+        m_source.descending = orderDir.contains(QLatin1String("DESC"));
+        m_source.where = where;
+        m_source.binds = binds;
+        QVERIFY(LoadFieldCaptions(m_source.table, &m_source));
         QVERIFY(column(QStringLiteral("流水号")) >= 0);
-        OpenCaptionedSelectWhere(list());
+        OpenCaptionedSelect(list(), m_source);
         QVERIFY(list()->isOpen());
     }
     // The values of one column of a statement run whole, for comparing with what the list shows.
@@ -370,7 +370,7 @@ private slots:
     void theFindDialogFindsRowsBeyondTheFirstWindow()
     {
         listWeighings(QStringLiteral("  "));
-        FindDialogForm form;
+        FindDialogForm form(m_source, list());
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         requireControl<QComboBox>(form, "sc_col")->setCurrentIndex(column(QStringLiteral("磅单号")));
@@ -389,7 +389,7 @@ private slots:
     void theConditionGridFindsRowsBeyondTheFirstWindow()
     {
         // Its three conditions at opening: weighed today, finished.
-        ConditionGridForm form;
+        ConditionGridForm form(&m_source, list());
         form.runQuery();
         QCOMPARE(list()->rowCount(), KRows);
         const int serial = column(QStringLiteral("流水号"));

@@ -293,12 +293,12 @@ private slots:
     {
         SharedState &s = Shared();
         s.VersionText = QStringLiteral("版本号：V6.02 ");
-        s.ContactPhone = QStringLiteral("0532-1234567");
-        s.ContactPerson = QStringLiteral("王工");
-        s.ContactFax = QStringLiteral("0532-7654321");
-        s.ContactWebsite = QStringLiteral("www.example.cn");
+        s.Contacts.phone = QStringLiteral("0532-1234567");
+        s.Contacts.person = QStringLiteral("王工");
+        s.Contacts.fax = QStringLiteral("0532-7654321");
+        s.Contacts.website = QStringLiteral("www.example.cn");
         AboutForm about;
-        s.ContactPhone = QStringLiteral("0532-7777777"); // set again when shown
+        s.Contacts.phone = QStringLiteral("0532-7777777"); // set again when shown
         about.show();
         QCOMPARE(about.windowTitle(), QStringLiteral("关于主题"));
         QCOMPARE(control<QLabel>(about, "ProductName")->text(), QStringLiteral("Ponderix"));

@@ -6,6 +6,8 @@
 #include "platform/passwordhash.h"
 #include "platform/schemabuilder.h"
 
+#include "passwordargument.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -18,9 +20,7 @@ int main(int argc, char **argv)
         err << "usage: ponderix-mkdb FILE PASSWORD   (PASSWORD \"-\" reads it from standard input)\n";
         return 2;
     }
-    QString password = args.value(2);
-    if (password == QLatin1String("-"))
-        password = QTextStream(stdin).readLine();
+    const QString password = passwordArgument(args.value(2));
     if (const QString why = PasswordHash::problem(password); !why.isEmpty()) {
         err << "ponderix-mkdb: " << why << "\n";
         return 2;

@@ -8,6 +8,8 @@
 #include "shell/superuser.h"
 #include "shell/usermanagementdata.h"
 
+#include "passwordargument.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -23,9 +25,7 @@ int main(int argc, char **argv)
                "folder)\n";
         return 2;
     }
-    QString password = args.at(2);
-    if (password == QLatin1String("-"))
-        password = QTextStream(stdin).readLine();
+    const QString password = passwordArgument(args.at(2));
     const bool initial = args.at(1) == QLatin1String("--initial-password");
     if (initial || !password.isEmpty()) {
         if (const QString why = PasswordHash::problem(password); !why.isEmpty()) {

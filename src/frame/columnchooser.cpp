@@ -4,8 +4,8 @@
 #include "frame/edition.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,21 +47,22 @@ QString listStatement()
     return QStringLiteral("select xh,jdzwmc,bz,jdywmc from dict_sz where bm=? order by xh,jdywmc");
 }
 
-bool isReservedCaption(const QString &caption)
+bool isReservedCaption(const QString &caption, const QString &keyColumn)
 {
     const QString trimmed = caption.trimmed();
     if (!editionTraits().protectsReservedCaptions)
-        return trimmed == Shared().CurKeyColumn;
+        return trimmed == keyColumn;
     if (captionAmongTranslated(trimmed, "称重日期", "称重时间2", "称重时间1"))
         return true;
     if (captionAmongTranslated(trimmed, "磅单号", "流水号", "备用字段9"))
         return true;
-    return trimmed == Shared().CurKeyColumn;
+    return trimmed == keyColumn;
 }
 
-Outcome toggleShown(const QString &table, const QString &column, const QString &caption, const QString &shown)
+Outcome toggleShown(const QString &table, const QString &column, const QString &caption, const QString &shown,
+                    const QString &keyColumn)
 {
-    if (isReservedCaption(caption))
+    if (isReservedCaption(caption, keyColumn))
         return {};
     const QString next = shown.trimmed() == QStringLiteral("√") ? QStringLiteral("×") : QStringLiteral("√");
     try {
@@ -110,13 +111,12 @@ Outcome move(const QString &table, const QString &column, const QVariant &positi
     return {true, {}};
 }
 
-void applyToList()
+void applyToList(ListSource *source, WindowedListModel *list)
 {
-    SharedState &s = Shared();
-    LoadFieldCaptions(s.CurTableName);
-    s.CurWhere = QStringLiteral("  where 1=2");
-    s.CurWhereParams.clear();
-    OpenCaptionedSelectWhere(DM().qryOpenDs());
+    LoadFieldCaptions(source->table, source);
+    source->where = QStringLiteral("  where 1=2");
+    source->binds.clear();
+    OpenCaptionedSelect(list, *source);
 }
 
 } // namespace ColumnChooser

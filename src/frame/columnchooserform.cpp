@@ -8,9 +8,9 @@
 #include "frame/handlertable.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QHeaderView>
 #include <QSqlQuery>
@@ -21,7 +21,13 @@ enum Column { Position, Caption, Shown, Name };
 const QString KCaption = QStringLiteral("信息提示");
 } // namespace
 
-ColumnChooserForm::ColumnChooserForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmbrush>())
+ColumnChooserForm::ColumnChooserForm(ListSource *source, WindowedListModel *list, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tfmbrush>()), m_source(source), m_list(list)
+{
+    setUp();
+}
+
+void ColumnChooserForm::setUp()
 {
     ui->setupUi(this);
     // No close box: the operator leaves through "取消"; the chooser stays above the list it edits.
@@ -43,11 +49,20 @@ ColumnChooserForm::ColumnChooserForm(QWidget *parent) : QDialog(parent), ui(std:
 
 ColumnChooserForm::~ColumnChooserForm() = default;
 
+QString ColumnChooserForm::table() const
+{
+    return m_source->table;
+}
+
+QString ColumnChooserForm::keyColumn() const
+{
+    return m_source->orderColumn;
+}
+
 bool ColumnChooserForm::listRows()
 {
     QSqlQuery q(DM().mainConnect());
-    if (!DM().isMainConnected() ||
-        !execBound(q, ColumnChooser::listStatement(), {Shared().CurTableName}, nullptr)) {
+    if (!DM().isMainConnected() || !execBound(q, ColumnChooser::listStatement(), {table()}, nullptr)) {
         m_rows->clear();
         return false;
     }
@@ -110,7 +125,7 @@ void ColumnChooserForm::toggleColumnShown()
         return;
     const QString column = cell(row, Name);
     const ColumnChooser::Outcome outcome =
-        ColumnChooser::toggleShown(Shared().CurTableName, column, cell(row, Caption), cell(row, Shown));
+        ColumnChooser::toggleShown(table(), column, cell(row, Caption), cell(row, Shown), keyColumn());
     followOutcome(outcome, column);
 }
 
@@ -121,7 +136,7 @@ void ColumnChooserForm::moveCurrent(bool up)
         return;
     const QString column = cell(row, Name);
     const ColumnChooser::Outcome outcome =
-        ColumnChooser::move(Shared().CurTableName, column, m_rows->index(row, Position).data(),
+        ColumnChooser::move(table(), column, m_rows->index(row, Position).data(),
                             up ? ColumnChooser::Direction::Up : ColumnChooser::Direction::Down);
     followOutcome(outcome, column);
 }
@@ -139,7 +154,7 @@ void ColumnChooserForm::moveColumnDown()
 void ColumnChooserForm::applyColumns()
 {
     try {
-        ColumnChooser::applyToList();
+        ColumnChooser::applyToList(m_source, m_list);
     } catch (const DbError &e) {
         MessageLayer::warning(this, KCaption, e.message());
     }
@@ -150,8 +165,8 @@ void ColumnChooserForm::cancel()
     reject();
 }
 
-int ShowColumnChooser(QWidget *parent)
+int ShowColumnChooser(QWidget *parent, ListSource *source, WindowedListModel *list)
 {
-    ColumnChooserForm form(parent);
+    ColumnChooserForm form(source, list, parent);
     return ModalRunner::run(form);
 }

@@ -5,6 +5,8 @@
 #include <memory>
 
 class QSqlQueryModel;
+class WindowedListModel;
+struct ListSource;
 
 namespace ColumnChooser {
 struct Outcome;
@@ -14,13 +16,14 @@ namespace Ui {
 class Tfmbrush;
 }
 
-// The column chooser: which columns of the current list are shown, and in which order. Each
-// double-click and move is stored in dict_sz at once; "确定" applies the choice to the caller's list.
+// The column chooser: which columns of the caller's list are shown, and in which order. Each
+// double-click and move is stored in dict_sz at once; "确定" hands the chosen columns back into the
+// caller's source and lists them in its list model.
 class ColumnChooserForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ColumnChooserForm(QWidget *parent = nullptr);
+    ColumnChooserForm(ListSource *source, WindowedListModel *list, QWidget *parent = nullptr);
     ~ColumnChooserForm() override;
 
     void listColumns();
@@ -41,10 +44,16 @@ private:
     void moveCurrent(bool up);
     void followOutcome(const ColumnChooser::Outcome &outcome, const QString &column);
     QString cell(int row, int column) const;
+    void setUp();
+    QString table() const;
+    QString keyColumn() const;
 
     std::unique_ptr<Ui::Tfmbrush> ui;
     QSqlQueryModel *m_rows = nullptr;
+    ListSource *m_source = nullptr;
+    WindowedListModel *m_list = nullptr;
 };
 
-// Creates the column chooser over the current list, shows it modally and frees it.
-int ShowColumnChooser(QWidget *parent);
+// Creates the column chooser over the caller's list, shows it modally and frees it. `source` holds the
+// chosen columns and titles afterwards.
+int ShowColumnChooser(QWidget *parent, ListSource *source, WindowedListModel *list);

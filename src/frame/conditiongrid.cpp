@@ -5,14 +5,15 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "frame/numbertext.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include <optional>
 #include <utility>
 
 namespace ConditionGrid {
@@ -30,11 +31,10 @@ bool isContains(const QString &op)
 }
 
 // The caption the dictionary gives `column` in the loaded list, else the name itself.
-QString captionOf(const QString &column)
+QString captionOf(const QString &column, const ListSource &source)
 {
-    const SharedState &s = Shared();
-    const int i = s.ListColumnNames.indexOf(column);
-    return i >= 0 ? s.ListColumnCaptions.value(i, column) : column;
+    const int i = source.columns.indexOf(column);
+    return i >= 0 ? source.titles.value(i, column) : column;
 }
 
 struct DictionaryRow
@@ -129,24 +129,25 @@ const QStringList &doneChoices()
     return list;
 }
 
-void setListState()
+void setListState(ListSource *source)
 {
-    SharedState &s = Shared();
-    s.CurKeyColumn = QStringLiteral("流水号");
-    s.CurOrderDir = QStringLiteral("  ");
-    s.CurTableName = QStringLiteral("DICT_CZJL");
-    LoadFieldCaptions(s.CurTableName);
+    source->table = QStringLiteral("DICT_CZJL");
+    source->orderColumn = QStringLiteral("流水号");
+    source->descending = false;
+    source->where.clear();
+    source->binds.clear();
+    LoadFieldCaptions(source->table, source);
 }
 
-QList<Condition> defaultConditions(const QDate &today)
+QList<Condition> defaultConditions(const QDate &today, const ListSource &source)
 {
     // Under the captions the dictionary gives the two columns today, so that renamed captions still
     // find their columns when the grid runs.
-    const QString weighed = captionOf(QStringLiteral("称重时间1"));
+    const QString weighed = captionOf(QStringLiteral("称重时间1"), source);
     const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
     return {{KAnd, weighed, QStringLiteral(">="), day + QStringLiteral(" 00:00:00")},
             {KAnd, weighed, QStringLiteral("<="), day + QStringLiteral(" 23:59:59")},
-            {KAnd, captionOf(QStringLiteral("是否完成")), QStringLiteral("="), QStringLiteral("是")}};
+            {KAnd, captionOf(QStringLiteral("是否完成"), source), QStringLiteral("="), QStringLiteral("是")}};
 }
 
 bool isDateItem(const QString &item)
@@ -228,36 +229,51 @@ Terms composeTerms(const QList<StoredCondition> &conditions, const QSqlRecord &c
     return terms;
 }
 
-BoundStatement conditionStatement(const Terms &terms)
+BoundStatement conditionStatement(const Terms &terms, const ListSource &source)
 {
-    // The list builder composes the captioned columns and the order; the selection is the grid's own
-    // and must not stay behind in the list state.
-    SharedState &s = Shared();
-    const QString where = std::exchange(s.CurWhere, QStringLiteral("where ") + terms.sql);
-    const QVariantList params = std::exchange(s.CurWhereParams, terms.binds);
-    BoundStatement statement = ListStatements::captionedSelectWhere(DM().mainConnect());
-    s.CurWhere = where;
-    s.CurWhereParams = params;
-    return statement;
+    ListSource restricted = source;
+    restricted.where = QStringLiteral("where ") + terms.sql;
+    restricted.binds = terms.binds;
+    return ListStatements::captionedSelect(DM().mainConnect(), restricted);
 }
 
-RunOutcome run(const QList<Condition> &rows)
-{
-    const QString table = Shared().CurTableName;
-    QString error;
-    if (!store(rows, table, &error))
-        return {false, error, {}};
-    QList<StoredCondition> complete;
-    if (!completeConditions(&complete, &error))
-        return {false, error, {}};
-    if (complete.isEmpty())
-        return {false, KNoCondition, {}};
-    const Terms terms = composeTerms(complete, DM().mainConnect().record(table));
-    if (!terms.ok)
-        return {false, terms.message, {}};
+namespace {
 
-    const BoundStatement statement = conditionStatement(terms);
-    return {true, RunConditionIntoList(statement), {statement, true}};
+// The terms of the grid's rows over `table`, stored first; the outcome is set when they are refused.
+std::optional<Terms> storedTerms(const QList<Condition> &rows, const QString &table, RunOutcome *refused)
+{
+    QString error;
+    if (!store(rows, table, &error)) {
+        *refused = {false, error, {}};
+        return std::nullopt;
+    }
+    QList<StoredCondition> complete;
+    if (!completeConditions(&complete, &error)) {
+        *refused = {false, error, {}};
+        return std::nullopt;
+    }
+    if (complete.isEmpty()) {
+        *refused = {false, KNoCondition, {}};
+        return std::nullopt;
+    }
+    const Terms terms = composeTerms(complete, DM().mainConnect().record(table));
+    if (!terms.ok) {
+        *refused = {false, terms.message, {}};
+        return std::nullopt;
+    }
+    return terms;
+}
+
+} // namespace
+
+RunOutcome run(const QList<Condition> &rows, const ListSource &source, WindowedListModel *list)
+{
+    RunOutcome refused;
+    const std::optional<Terms> terms = storedTerms(rows, source.table, &refused);
+    if (!terms)
+        return refused;
+    const BoundStatement statement = conditionStatement(*terms, source);
+    return {true, RunConditionIntoList(statement, list), {statement, true}};
 }
 
 } // namespace ConditionGrid

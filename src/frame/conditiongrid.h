@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QSqlRecord;
+class WindowedListModel;
 
 // The condition grid's work apart from its window: its default conditions, the stored conditions of
 // t_zhcx_t, and the statement composed from them. Column names come only from dict_sz rows that name
@@ -36,11 +37,12 @@ const QStringList &relations();   // "并且", "或者"
 const QStringList &operators();   // the eight choices of 条件
 const QStringList &doneChoices(); // "是", "否"
 
-// Sets the current list to the finished weighing records and loads their captions.
-void setListState();
+// Fills `source` with the finished weighing records (by 流水号, oldest first) and their captions.
+void setListState(ListSource *source);
 
-// The three rows a new grid starts with: weighed today between 00:00:00 and 23:59:59, finished.
-QList<Condition> defaultConditions(const QDate &today);
+// The three rows a new grid starts with: weighed today between 00:00:00 and 23:59:59, finished; under
+// the captions `source` lists the two columns with.
+QList<Condition> defaultConditions(const QDate &today, const ListSource &source);
 
 // Items whose 取值 is picked from a calendar, and items whose 取值 is "是" or "否".
 bool isDateItem(const QString &item);
@@ -61,8 +63,8 @@ struct Terms
 // The terms of the complete conditions, in order; `columns` are the real columns of the table.
 Terms composeTerms(const QList<StoredCondition> &conditions, const QSqlRecord &columns);
 
-// The statement of the current list under its captions, restricted by `terms`.
-BoundStatement conditionStatement(const Terms &terms);
+// The statement of `source` under its captions, restricted by `terms` in place of its own selection.
+BoundStatement conditionStatement(const Terms &terms, const ListSource &source);
 
 struct RunOutcome
 {
@@ -70,8 +72,8 @@ struct RunOutcome
     QString message;         // what the operator must be told (a database's message even when ran)
     LastCondition condition; // the statement with its values, for the caller; empty unless ran
 };
-// "开始查询": stores the grid's rows in place of the stored conditions, composes the statement and
-// runs it into qryOpenDs.
-RunOutcome run(const QList<Condition> &rows);
+// "开始查询": stores the grid's rows in place of the stored conditions, composes the statement over
+// `source` and runs it into `list`.
+RunOutcome run(const QList<Condition> &rows, const ListSource &source, WindowedListModel *list);
 
 } // namespace ConditionGrid

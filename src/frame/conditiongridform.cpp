@@ -5,9 +5,9 @@
 #include "frame/enterkeynavigate.h"
 #include "frame/handlertable.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -74,7 +74,13 @@ private:
 
 } // namespace
 
-ConditionGridForm::ConditionGridForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmzhcx>())
+ConditionGridForm::ConditionGridForm(ListSource *source, WindowedListModel *list, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tfmzhcx>()), m_source(source), m_list(list)
+{
+    setUp();
+}
+
+void ConditionGridForm::setUp()
 {
     ui->setupUi(this);
     ui->tbSave->hide();
@@ -115,12 +121,12 @@ void ConditionGridForm::loadDefaultConditions()
     // As the other readers of the column dictionary: a failing read is shown and the grid opens with
     // what was read (the default rows then name the columns themselves).
     try {
-        ConditionGrid::setListState();
+        ConditionGrid::setListState(m_source);
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
-    m_items = Shared().ListColumnCaptions;
-    setRows(ConditionGrid::defaultConditions(QDate::currentDate()));
+    m_items = m_source->titles;
+    setRows(ConditionGrid::defaultConditions(QDate::currentDate(), *m_source));
 }
 
 QString ConditionGridForm::cellText(int row, int column) const
@@ -254,7 +260,7 @@ void ConditionGridForm::deleteCondition()
 
 void ConditionGridForm::runQuery()
 {
-    const ConditionGrid::RunOutcome outcome = ConditionGrid::run(rows());
+    const ConditionGrid::RunOutcome outcome = ConditionGrid::run(rows(), *m_source, m_list);
     if (!outcome.message.isEmpty())
         warn(outcome.message);
     if (outcome.ran) {
@@ -299,8 +305,8 @@ void ConditionGridForm::resizeEvent(QResizeEvent *event)
         move(shownOn->availableGeometry().center() - rect().center());
 }
 
-int ShowConditionGrid(QWidget *parent)
+int ShowConditionGrid(QWidget *parent, ListSource *source, WindowedListModel *list)
 {
-    ConditionGridForm form(parent);
+    ConditionGridForm form(source, list, parent);
     return ModalRunner::run(form);
 }

@@ -6,20 +6,22 @@
 
 #include <memory>
 
+class WindowedListModel;
+
 namespace Ui {
 class Tfmzhcx;
 }
 
 // The condition grid: conditions over the finished weighing records, row by row, stored in t_zhcx_t
-// and run into qryOpenDs. Opening it sets the current list to DICT_CZJL and leaves it so. The grid's
-// additions, changes and deletions stay pending until "开始查询" stores them.
+// and run into the caller's list model. Opening it fills the caller's source with DICT_CZJL and leaves
+// it so. The grid's additions, changes and deletions stay pending until "开始查询" stores them.
 class ConditionGridForm : public QDialog
 {
     Q_OBJECT
 public:
     enum Column { Relation, Item, Operator, Value };
 
-    explicit ConditionGridForm(QWidget *parent = nullptr);
+    ConditionGridForm(ListSource *source, WindowedListModel *list, QWidget *parent = nullptr);
     ~ConditionGridForm() override;
 
     void loadDefaultConditions();
@@ -49,6 +51,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void setUp();
     void appendRow(const ConditionGrid::Condition &condition);
     QString cellText(int row, int column) const;
     void moveTo(int row);
@@ -57,7 +60,10 @@ private:
     std::unique_ptr<Ui::Tfmzhcx> ui;
     QStringList m_items;
     LastCondition m_condition;
+    ListSource *m_source = nullptr;
+    WindowedListModel *m_list = nullptr;
 };
 
-// Creates the condition grid, shows it modally and frees it; Accepted when a query ran.
-int ShowConditionGrid(QWidget *parent);
+// Creates the condition grid over the caller's source and list, shows it modally and frees it; Accepted
+// when a query ran.
+int ShowConditionGrid(QWidget *parent, ListSource *source, WindowedListModel *list);

@@ -7,11 +7,11 @@
 
 #include "platform/windowedlistmodel.h"
 
-QString RunConditionIntoList(const BoundStatement &statement)
+QString RunConditionIntoList(const BoundStatement &statement, WindowedListModel *list)
 {
     QString message;
     try {
-        OpenListShowError(DM().qryOpenDs(), statement);
+        OpenListShowError(list, statement);
     } catch (const DbError &e) {
         message = e.message();
     }

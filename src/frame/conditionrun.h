@@ -12,7 +12,10 @@ struct LastCondition
     bool rerun = false; // set once a dialog ran (or recorded) the statement; empty when it did not
 };
 
-// What both condition dialogs do with their statement: open it into qryOpenDs (cleared when it fails).
+class WindowedListModel;
+
+// What both condition dialogs do with their statement: open it into the caller's list (cleared when it
+// fails).
 // Returns the database's message when it was rejected. The statement is the dialog's condition whether
 // or not it opened.
-QString RunConditionIntoList(const BoundStatement &statement);
+QString RunConditionIntoList(const BoundStatement &statement, WindowedListModel *list);

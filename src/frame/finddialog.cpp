@@ -66,4 +66,10 @@ ListSource list(const QSqlDatabase &db, const QStringList &columns, const QStrin
     return source;
 }
 
+ListSource list(const QSqlDatabase &db, const ListSource &listed, const QString &column, const QString &text,
+                const QString &mode)
+{
+    return list(db, listed.columns, listed.table, column, text, mode);
+}
+
 } // namespace FindMatch

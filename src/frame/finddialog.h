@@ -9,8 +9,8 @@ class QSqlDatabase;
 struct ListSource;
 
 // The find dialog's search, apart from its window: the rows of a table whose chosen column matches a
-// text. The table and the column names come from the current-list state (checked against the table's
-// columns when they were loaded); the text reaches the statement only as a bound value.
+// text. The table and the column names come from the caller's list (checked against the table's columns
+// when they were loaded); the text reaches the statement only as a bound value.
 namespace FindMatch {
 
 // The choices of "匹配：", the first being the initial one.
@@ -25,5 +25,8 @@ BoundStatement condition(const QString &column, const QString &text, const QStri
 // The same search for the list model, with statement() as its text.
 ListSource list(const QSqlDatabase &db, const QStringList &columns, const QString &table,
                 const QString &column, const QString &text, const QString &mode);
+// The same over the table and the columns of the caller's list; its own selection and order are not kept.
+ListSource list(const QSqlDatabase &db, const ListSource &listed, const QString &column, const QString &text,
+                const QString &mode);
 
 } // namespace FindMatch

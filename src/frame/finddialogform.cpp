@@ -8,13 +8,13 @@
 #include "frame/handlertable.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 
 #include "platform/windowedlistmodel.h"
 
-FindDialogForm::FindDialogForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tunit_find>())
+FindDialogForm::FindDialogForm(const ListSource &source, WindowedListModel *list, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tunit_find>()), m_source(source), m_list(list)
 {
     ui->setupUi(this);
     ui->sc_colm->hide();
@@ -28,12 +28,11 @@ FindDialogForm::~FindDialogForm() = default;
 
 void FindDialogForm::fillColumnChoices()
 {
-    const SharedState &s = Shared();
-    ui->sc_colm->addItems(s.ListColumnNames);
-    ui->sc_col->addItems(s.ListColumnCaptions);
+    ui->sc_colm->addItems(m_source.columns);
+    ui->sc_col->addItems(m_source.titles);
     ui->sc_con->addItems(FindMatch::modes());
-    ui->sc_col->setCurrentIndex(s.ListColumnCaptions.isEmpty() ? -1 : 0);
-    ui->sc_colm->setCurrentIndex(s.ListColumnNames.isEmpty() ? -1 : 0);
+    ui->sc_col->setCurrentIndex(m_source.titles.isEmpty() ? -1 : 0);
+    ui->sc_colm->setCurrentIndex(m_source.columns.isEmpty() ? -1 : 0);
     ui->sc_con->setCurrentIndex(0);
 }
 
@@ -58,7 +57,9 @@ void FindDialogForm::searchRows()
         warn(QStringLiteral("对不起,请输入查询所在项目!"));
         return;
     }
-    WindowedListModel *list = DM().qryOpenDs();
+    WindowedListModel *list = m_list;
+    if (!list)
+        return;
     // A caption typed by hand names no column: nothing of it may become statement text.
     const int position = ui->sc_col->findText(caption, Qt::MatchExactly);
     if (position < 0 || position >= ui->sc_colm->count()) {
@@ -68,10 +69,8 @@ void FindDialogForm::searchRows()
     }
     selectColumnForCaption(position);
 
-    const SharedState &s = Shared();
-    const ListSource found =
-        FindMatch::list(DM().mainConnect(), s.ListColumnNames, s.CurTableName, ui->sc_colm->currentText(),
-                        ui->sc_text->text(), ui->sc_con->currentText());
+    const ListSource found = FindMatch::list(DM().mainConnect(), m_source, ui->sc_colm->currentText(),
+                                             ui->sc_text->text(), ui->sc_con->currentText());
     try {
         if (OpenListShowError(list, found))
             return;
@@ -88,8 +87,8 @@ void FindDialogForm::exitForm()
     accept();
 }
 
-int ShowFindDialog(QWidget *parent)
+int ShowFindDialog(QWidget *parent, const ListSource &source, WindowedListModel *list)
 {
-    FindDialogForm form(parent);
+    FindDialogForm form(source, list, parent);
     return ModalRunner::run(form);
 }

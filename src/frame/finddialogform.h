@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/windowedlistmodel.h"
+
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -8,13 +11,13 @@ namespace Ui {
 class Tunit_find;
 }
 
-// The find dialog: lists the rows of the current table whose chosen column matches a text into
-// qryOpenDs, which the caller's grid shows. The current-list state is left as the caller set it.
+// The find dialog: lists the rows of the caller's table whose chosen column matches a text into the
+// caller's list model, which its grid shows. The caller's source is left as it was.
 class FindDialogForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FindDialogForm(QWidget *parent = nullptr);
+    FindDialogForm(const ListSource &source, WindowedListModel *list, QWidget *parent = nullptr);
     ~FindDialogForm() override;
 
     void fillColumnChoices();
@@ -26,7 +29,9 @@ private:
     void warn(const QString &text);
 
     std::unique_ptr<Ui::Tunit_find> ui;
+    ListSource m_source;
+    QPointer<WindowedListModel> m_list;
 };
 
-// Creates the find dialog over the current list, shows it modally and frees it.
-int ShowFindDialog(QWidget *parent);
+// Creates the find dialog over the caller's list, shows it modally and frees it.
+int ShowFindDialog(QWidget *parent, const ListSource &source, WindowedListModel *list);

@@ -83,12 +83,16 @@ QString iniDefault(const QString &property)
     return {};
 }
 
-Source sourceFor(const QString &scaleCount)
+Source sourceFor(IndicatorCount scaleCount)
 {
-    if (scaleCount == QLatin1String("1"))
+    switch (scaleCount) {
+    case IndicatorCount::One:
         return Source::Ini;
-    if (scaleCount == QLatin1String("2"))
+    case IndicatorCount::Two:
         return Source::Table;
+    case IndicatorCount::Unknown:
+        break;
+    }
     return Source::None;
 }
 

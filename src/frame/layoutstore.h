@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/listbuilders.h"
+#include "frame/weighingsettings.h"
 #include "platform/inifile.h"
 
 #include <QList>
@@ -44,7 +45,7 @@ extern const QString KeepCaption; // "---"
 
 // Which store a station's screen reads: one indicator kjsz.ini, two dict_sx, otherwise none.
 enum class Source { None, Ini, Table };
-Source sourceFor(const QString &scaleCount);
+Source sourceFor(IndicatorCount scaleCount);
 
 // --- value texts ---
 // "true" and "false" exactly; any other text (also "1", "TRUE") is no value.

@@ -3,7 +3,6 @@
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
@@ -36,13 +35,6 @@ struct ListParts
     QStringList names;
     QStringList captions;
 };
-
-ListParts currentParts()
-{
-    const SharedState &s = Shared();
-    return {s.CurTableName, s.CurKeyColumn,    s.CurWhere,          s.CurWhereParams,
-            s.CurOrderDir,  s.ListColumnNames, s.ListColumnCaptions};
-}
 
 ListParts partsOf(const ListSource &source)
 {
@@ -102,16 +94,6 @@ BoundStatement keyExists(const QString &table, const QString &key, const QString
 
 } // namespace
 
-BoundStatement captionedSelect(const QSqlDatabase &db)
-{
-    return captionedSelect(db, currentParts(), false);
-}
-
-BoundStatement captionedSelectWhere(const QSqlDatabase &db)
-{
-    return captionedSelect(db, currentParts(), true);
-}
-
 BoundStatement captionedSelect(const QSqlDatabase &db, const ListSource &source)
 {
     return captionedSelect(db, partsOf(source), !source.where.isEmpty());
@@ -123,19 +105,9 @@ QString uniqueKeyOf(const QSqlDatabase &db, const QString &table)
     return key.count() == 1 ? key.fieldName(0) : QString();
 }
 
-ListSource captionedList(const QSqlDatabase &db, bool withWhere)
-{
-    return captionedList(db, currentParts(), withWhere);
-}
-
 ListSource captionedList(const QSqlDatabase &db, const ListSource &source)
 {
     return captionedList(db, partsOf(source), !source.where.isEmpty());
-}
-
-BoundStatement keyExists(const QString &value)
-{
-    return keyExists(Shared().CurTableName, Shared().CurKeyColumn, value);
 }
 
 BoundStatement keyExists(const ListSource &source, const QString &value)
@@ -248,15 +220,6 @@ bool LoadFieldCaptions(const QString &table, ListSource *source)
     return true;
 }
 
-bool LoadFieldCaptions(const QString &table)
-{
-    ListSource source;
-    const bool read = LoadFieldCaptions(table, &source);
-    Shared().ListColumnNames = source.columns;
-    Shared().ListColumnCaptions = source.titles;
-    return read;
-}
-
 bool OpenListShowError(WindowedListModel *model, const ListSource &source)
 {
     if (!connectionShown()) {
@@ -281,26 +244,6 @@ bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement
         return false;
     model->clear();
     throw DbError(error);
-}
-
-void OpenCaptionedSelect(WindowedListModel *model)
-{
-    openListModel(model, ListStatements::captionedList(DM().mainConnect(), false));
-}
-
-void OpenCaptionedSelect(QSqlQuery &query)
-{
-    openList(query, ListStatements::captionedSelect(DM().mainConnect()));
-}
-
-void OpenCaptionedSelectWhere(WindowedListModel *model)
-{
-    openListModel(model, ListStatements::captionedList(DM().mainConnect(), true));
-}
-
-void OpenCaptionedSelectWhere(QSqlQuery &query)
-{
-    openList(query, ListStatements::captionedSelectWhere(DM().mainConnect()));
 }
 
 void OpenCaptionedSelect(WindowedListModel *model, const ListSource &source)
@@ -331,11 +274,6 @@ bool keyExists(const BoundStatement &statement)
 }
 
 } // namespace
-
-bool KeyExists(const QString &value)
-{
-    return keyExists(ListStatements::keyExists(value));
-}
 
 bool KeyExists(const ListSource &source, const QString &value)
 {

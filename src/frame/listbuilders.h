@@ -9,10 +9,10 @@ class QSqlQueryModel;
 class WindowedListModel;
 struct ListSource;
 
-// The list builders: a form sets the current-list state (table, key column, order, selection), loads
-// the table's captions from the column dictionary dict_sz, and a builder lists the shown columns under
-// their captions. Table and column names come from the program or from dict_sz rows checked against
-// the table's real columns; every value is bound.
+// The list builders: a form owns the source of each list it shows (table, key column, order, selection),
+// loads the table's captions into it from the column dictionary dict_sz, and a builder lists the shown
+// columns under their captions. Table and column names come from the program or from dict_sz rows checked
+// against the table's real columns; every value is bound.
 
 struct BoundStatement
 {
@@ -20,11 +20,9 @@ struct BoundStatement
     QVariantList binds;
 };
 
-// Reads the shown columns of `table` (bz '√', in xh order) into ListColumnNames and ListColumnCaptions.
-// Rows naming a column the table does not have are left out. False when the read could not run
-// (the data-set message has been shown); an error of the database passes to the caller as DbError.
-bool LoadFieldCaptions(const QString &table);
-// The same columns into `source`'s columns and titles, leaving the current-list state alone.
+// Reads the shown columns of `table` (bz '√', in xh order) into `source`'s columns and titles. Rows
+// naming a column the table does not have are left out. False when the read could not run (the
+// data-set message has been shown); an error of the database passes to the caller as DbError.
 bool LoadFieldCaptions(const QString &table, ListSource *source);
 
 // Shows `query` in `model` with every row read. A list left half-read keeps its statement open, and on the
@@ -38,21 +36,11 @@ void setListQuery(QSqlQueryModel *model, QSqlQuery &&query);
 bool OpenListShowError(WindowedListModel *model, const ListSource &source);
 bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement);
 
-// The whole current table under its captions, ordered by CurKeyColumn + CurOrderDir. A failure is shown
-// only as far as OpenQueryShowError shows it; the target is then left closed. The model reads the rows in
-// windows as its grid scrolls (keyset on CurKeyColumn where it is the table's key).
-void OpenCaptionedSelect(WindowedListModel *model);
-void OpenCaptionedSelect(QSqlQuery &query);
-// As OpenCaptionedSelect, restricted by CurWhere with CurWhereParams bound.
-void OpenCaptionedSelectWhere(WindowedListModel *model);
-void OpenCaptionedSelectWhere(QSqlQuery &query);
 // The list a form owns: `source`'s columns under its titles, ordered by its orderColumn (descending or
 // not), restricted by its where with its binds when it has one. The model's window key is looked up here.
 void OpenCaptionedSelect(WindowedListModel *model, const ListSource &source);
 void OpenCaptionedSelect(QSqlQuery &query, const ListSource &source);
 
-// True when CurTableName holds a row whose CurKeyColumn equals `value`; false when none or the read fails.
-bool KeyExists(const QString &value);
 // True when `source`'s table holds a row whose orderColumn equals `value`.
 bool KeyExists(const ListSource &source, const QString &value);
 // Replaces the three field names by their dict_sz captions for `table`, where such a row exists.
@@ -70,18 +58,13 @@ QString GetEmployeeName(const QString &employeeNo);
 // The statements the routines above run, for callers that need the text itself.
 namespace ListStatements {
 BoundStatement fieldCaptions(const QString &table);
-// Built from the current-list state; captions are quoted for `db`.
-BoundStatement captionedSelect(const QSqlDatabase &db);
-BoundStatement captionedSelectWhere(const QSqlDatabase &db);
-// The same lists for a list model: the statement above as its text, the parts its windows are made of.
-ListSource captionedList(const QSqlDatabase &db, bool withWhere);
-// The same from a form's own source (with its where when it has one).
+// A form's own list (with its where when it has one); captions are quoted for `db`. The list model's
+// form carries the statement as its text and the parts its windows are made of.
 BoundStatement captionedSelect(const QSqlDatabase &db, const ListSource &source);
 ListSource captionedList(const QSqlDatabase &db, const ListSource &source);
 // The one column of the table's primary key (empty when the key has none or several); a list's windows
 // break ties of the order with it.
 QString uniqueKeyOf(const QSqlDatabase &db, const QString &table);
-BoundStatement keyExists(const QString &value);
 BoundStatement keyExists(const ListSource &source, const QString &value);
 BoundStatement caption(const QString &table, const QString &column);
 BoundStatement twoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,

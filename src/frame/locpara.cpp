@@ -73,6 +73,17 @@ StationRole stationRoleOf(const QString &masterPc)
     return StationRole::Unset;
 }
 
+StationContacts contactsOf(const IniFile &locPara)
+{
+    const QString soft = QStringLiteral("ThisSoft");
+    StationContacts c;
+    c.website = locPara.readString(soft, QStringLiteral("网站"));
+    c.fax = locPara.readString(soft, QStringLiteral("传真"));
+    c.person = locPara.readString(soft, QStringLiteral("联系人"));
+    c.phone = locPara.readString(soft, QStringLiteral("联系电话"));
+    return c;
+}
+
 QString centralConnectionString(const QString &accessFile)
 {
     const SharedState &s = Shared();
@@ -105,8 +116,5 @@ void ReadLocPara(QString *passwordError)
     if (!ok)
         throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(comm));
     s.CurSoftComm = commNumber;
-    s.ContactWebsite = ini.readString(soft, QStringLiteral("网站"));
-    s.ContactFax = ini.readString(soft, QStringLiteral("传真"));
-    s.ContactPerson = ini.readString(soft, QStringLiteral("联系人"));
-    s.ContactPhone = ini.readString(soft, QStringLiteral("联系电话"));
+    s.Contacts = LocPara::contactsOf(ini);
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class IniFile;
+
 // The station's INI file LocPara.ini in the program folder and the connection strings built from it.
 namespace LocPara {
 
@@ -12,6 +14,8 @@ QString filePath();
 // The stored texts of [DB] dbtype and 主控机 as the program reads them.
 bool isSqlServerType(const QString &dbtype);
 StationRole stationRoleOf(const QString &masterPc);
+// [ThisSoft] 网站, 传真, 联系人 and 联系电话 as stored (empty when missing).
+StationContacts contactsOf(const IniFile &locPara);
 
 // The central connection string for SQL Server through "SQLOLEDB.1", exactly in the stations' form.
 QString sqlServerConnectionString(const QString &userName, const QString &password,

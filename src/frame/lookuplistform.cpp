@@ -6,9 +6,9 @@
 #include "frame/handlertable.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -74,19 +74,13 @@ QTableView *LookupListForm::grid() const
 
 void LookupListForm::prepareList()
 {
-    SharedState &s = Shared();
-    // The column dictionary is read through the list builders' reader; the caller's current list stays as it
-    // was.
-    const QStringList callerNames = s.ListColumnNames;
-    const QStringList callerCaptions = s.ListColumnCaptions;
+    ListSource listed;
     try {
-        LoadFieldCaptions(m_request.table);
+        LoadFieldCaptions(m_request.table, &listed);
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
-    m_columns = {s.ListColumnNames, s.ListColumnCaptions};
-    s.ListColumnNames = callerNames;
-    s.ListColumnCaptions = callerCaptions;
+    m_columns = {listed.columns, listed.titles};
 
     fillModel();
 

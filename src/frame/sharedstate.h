@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <QVariantList>
 
 #include "frame/weighingsettings.h"
 
@@ -10,19 +8,28 @@
 // monitor server), "2" another station (it starts the remote client); any other value starts neither.
 enum class StationRole { Unset, Master, Other };
 
-// The process-wide values through which forms hand arguments and results to one another.
-// One instance per process, touched only on the message thread; the last writer wins.
+// Whether the login form runs at the program's start or for a re-login from the main window: only at the
+// start does a third wrong password show the notice that the program closes.
+enum class LoginOccasion { Start, Again };
+
+// What the report manager allows: every command for report settings, only running and help for report
+// queries.
+enum class ReportManagerMode { Query, Design };
+
+// [ThisSoft] 网站, 传真, 联系人 and 联系电话 of LocPara.ini, shown by the About box as they are stored.
+struct StationContacts
+{
+    QString website;
+    QString fax;
+    QString person;
+    QString phone;
+};
+
+// The process-wide values of this session: who is logged in, this station, the connection, and the
+// settings read once. Forms hand lists, conditions and choices to one another as arguments and results,
+// not through here. One instance per process, touched only on the message thread.
 struct SharedState
 {
-    // Current-list state: what the list builders compose their statements from.
-    QString CurTableName;
-    QString CurKeyColumn;
-    QString CurWhere;            // statement text made by the program, "where ..." or empty
-    QVariantList CurWhereParams; // the values bound to the markers of CurWhere, in marker order
-    QString CurOrderDir;
-    QStringList ListColumnNames;
-    QStringList ListColumnCaptions;
-
     // Login, station and connection.
     QString CurOpNo;
     QString CurOpName;
@@ -30,7 +37,7 @@ struct SharedState
     QString CurRights;
     int LoginFailureCount = 0; // wrong passwords of numbered operators in this process, never reset
     bool IsLoggedIn = false;
-    QString LoginMode;
+    LoginOccasion LoginMode = LoginOccasion::Start;
     QString CompanyName;
     QString CurSoftNo;
     QString CurSoftName;
@@ -45,19 +52,15 @@ struct SharedState
     bool IsCenterConnected = false;
     QString SyncDbPath;
     StationRole Role = StationRole::Unset;
-    QString ScaleCount;
     QString VersionText;
     QString VersionTag;
-    QString ContactWebsite;
-    QString ContactFax;
-    QString ContactPerson;
-    QString ContactPhone;
+    StationContacts Contacts;
 
     // Weighing and report settings.
     QString TicketTemplatePath;
-    // Read once from the settings rows; ScaleCount stays in the station fields above.
+    // Read once from the settings rows, the indicator count from LocPara.ini and the port set-up.
     WeighingSettings Weighing;
-    QString ReportMode;
+    ReportManagerMode ReportMode = ReportManagerMode::Query;
 };
 
 SharedState &Shared();

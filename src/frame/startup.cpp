@@ -88,7 +88,8 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
             MessageLayer::Icon::Warning, QMessageBox::Ok);
     const QString db = QStringLiteral("DB");
     const QString accessFile = centralAccessFile(ini.readString(db, QStringLiteral("path")));
-    s.ScaleCount = ini.readString(db, QStringLiteral("type"), QStringLiteral("1"));
+    s.Weighing.scaleCount =
+        WeighingSettings::scaleCountOf(ini.readString(db, QStringLiteral("type"), QStringLiteral("1")));
     s.Role = LocPara::stationRoleOf(ini.readString(db, QStringLiteral("主控机"), QStringLiteral("2")));
     s.SyncDbPath = ini.readString(db, QStringLiteral("dptb"), QStringLiteral("LocDB\\LocDB.mdb"));
 

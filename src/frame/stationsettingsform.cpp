@@ -17,6 +17,12 @@
 #include <QScreen>
 #include <QSqlQuery>
 
+namespace {
+// The Dictionary type of a weighbridge station: the only stations this program may be set to. The
+// station's own type ([ThisSoft] SoftType) stays the stored key, since its name is looked up by it.
+const QString WeighbridgeStationType = QStringLiteral("0003");
+} // namespace
+
 StationSettingsForm::StationSettingsForm(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TFrmThisPara>())
@@ -41,7 +47,8 @@ void StationSettingsForm::listFreeStations()
             SelectInfo(QStringLiteral("select S.SoftNo,S.SoftName,U.UnitNo,U.UnitName,D.TypeNo,D.TypeName "
                                       "from SoftSystem S inner join Units U "
                                       "on U.UnitNo=S.UnitNo inner join Dictionary D on D.TypeNo=S.TypeNo "
-                                      "where S.isUsing=0 and S.TypeNo ='0003'"))) {
+                                      "where S.isUsing=0 and S.TypeNo =?"),
+                       {WeighbridgeStationType})) {
         while (q->next()) {
             ui->cmbSoft->addItem(q->value(1).toString());
             ui->cmb1->addItem(QString::number(q->value(0).toLongLong()) + QLatin1Char(',') +
@@ -130,11 +137,6 @@ void StationSettingsForm::saveStation()
                                                     QStringLiteral("；端口号：") + QString::number(port));
     }
     accept();
-}
-
-void StationSettingsForm::saveStationSecondEntry()
-{
-    saveStation();
 }
 
 void ShowThisParaForm(QWidget *parent)

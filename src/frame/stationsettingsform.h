@@ -20,9 +20,8 @@ public:
     void listFreeStations();
     // A station chosen in the list.
     void showChosenStation();
-    // Saving (no control of the form invokes them).
+    // Saving (no control of the form invokes it).
     void saveStation();
-    void saveStationSecondEntry();
 
     QString selectedSoftNo() const { return m_softNo; }
     QString selectedUnitNo() const { return m_unitNo; }

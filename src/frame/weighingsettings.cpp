@@ -25,3 +25,12 @@ std::optional<double> WeighingSettings::dwellMsOf(const QString &stored)
         return std::nullopt;
     return *v > 60 ? *v : *v * 1000;
 }
+
+IndicatorCount WeighingSettings::scaleCountOf(const QString &stored)
+{
+    if (stored == QLatin1String("1"))
+        return IndicatorCount::One;
+    if (stored == QLatin1String("2"))
+        return IndicatorCount::Two;
+    return IndicatorCount::Unknown;
+}

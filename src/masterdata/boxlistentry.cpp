@@ -76,7 +76,6 @@ void BoxListForm::clearEdits(const QStringList &keep)
 
 void BoxListForm::addRecord()
 {
-    restoreListState();
     // 添加 pressed by hand starts afresh; after a good scan the refusal is over anyway.
     m_refused = false;
     clearEdits(m_member.addKeeps);
@@ -135,7 +134,7 @@ bool BoxListForm::eventFilter(QObject *watched, QEvent *event)
 
 QString BoxListForm::listed(int row, const QString &column, bool *found)
 {
-    WindowedListModel *list = DM().qryOpenDs();
+    WindowedListModel *list = m_list;
     const int index = list->record().indexOf(column);
     *found = index >= 0;
     if (index < 0) {
@@ -148,7 +147,6 @@ QString BoxListForm::listed(int row, const QString &column, bool *found)
 
 void BoxListForm::loadClickedRow(int row)
 {
-    restoreListState();
     bool found = false;
     const QString key = listed(row, m_member.keyColumn, &found);
     if (!found || key.isEmpty())
@@ -202,7 +200,6 @@ void BoxListForm::loadRow(const QSqlQuery &row)
 
 void BoxListForm::deleteRecord()
 {
-    restoreListState();
     const QString key = edit(QStringLiteral("suiEdit3"))->text().trimmed();
     if (key.isEmpty()) {
         inform(m_member.noneChosen);
@@ -303,7 +300,6 @@ Values BoxListForm::storedValues(bool changing) const
 
 void BoxListForm::save()
 {
-    restoreListState();
     m_saved = false;
     if (m_member.kind == Kind::Shipment)
         saveShipment();
@@ -322,7 +318,7 @@ void BoxListForm::saveStandard()
         return;
     }
     if (!changing && !m_member.duplicate.isEmpty() &&
-        KeyExists(valueOf(m_member.edits.first().name).trimmed())) {
+        KeyExists(m_source, valueOf(m_member.edits.first().name).trimmed())) {
         warn(m_member.duplicate, m_controls.value(m_member.edits.first().name));
         return;
     }

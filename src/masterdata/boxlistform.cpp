@@ -9,7 +9,6 @@
 #include "frame/finddialogform.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "masterdata/boximportform.h"
 #include "masterdata/boxlabel.h"
 #include "masterdata/entrylimits.h"
@@ -63,7 +62,8 @@ public:
 } // namespace
 
 BoxListForm::BoxListForm(const Member &member, QWidget *parent)
-    : QDialog(parent), m_member(member), ui(std::make_unique<Ui::BoxListForm>())
+    : QDialog(parent), m_member(member), ui(std::make_unique<Ui::BoxListForm>()),
+      m_list(new WindowedListModel(this))
 {
     ui->setupUi(this);
     setObjectName(member.objectName());
@@ -76,7 +76,7 @@ BoxListForm::BoxListForm(const Member &member, QWidget *parent)
     ui->Cbqy->setEnabled(member.switchEditable);
     ui->suiPanel1->setVisible(member.kind == Kind::Sweep);
     ui->Label_status->setVisible(member.scan());
-    ui->suiDBGrid1->setModel(DM().qryOpenDs());
+    ui->suiDBGrid1->setModel(m_list);
     ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_controls.insert(KFrom, ui->dtpDateFr);
@@ -94,7 +94,7 @@ BoxListForm::BoxListForm(const Member &member, QWidget *parent)
     connect(ui->suiDBGrid1, &QTableView::clicked, this,
             [this](const QModelIndex &index) { loadClickedRow(index.row()); });
     if (member.kind == Kind::Sweep) {
-        connect(DM().qryOpenDs(), &QAbstractItemModel::modelReset, this, &BoxListForm::showCount);
+        connect(m_list, &QAbstractItemModel::modelReset, this, &BoxListForm::showCount);
         connect(ui->suiDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &BoxListForm::showCount);
     }
@@ -260,16 +260,13 @@ void BoxListForm::inform(const QString &text)
 
 void BoxListForm::setUpList()
 {
-    SharedState &s = Shared();
-    s.CurTableName = m_member.table;
-    s.CurKeyColumn = m_member.keyColumn;
-    m_orderDir = s.CurOrderDir;
+    m_source.table = m_member.table;
+    m_source.orderColumn = m_member.keyColumn;
     try {
-        LoadFieldCaptions(m_member.table);
+        LoadFieldCaptions(m_member.table, &m_source);
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
-    takeListColumns();
     ui->dtpDateFr->setDate(QDate::currentDate());
     ui->dtpDateTo->setDate(QDate::currentDate());
     if (m_member.employeeChoices) {
@@ -281,7 +278,7 @@ void BoxListForm::setUpList()
         combo(QStringLiteral("suiEdit4"))->setEditText(QString());
     }
     if (m_member.opensEmpty)
-        m_where = QStringLiteral(" where 1=2");
+        m_source.where = QStringLiteral(" where 1=2");
     if (m_member.period)
         relistWindow();
     else
@@ -290,7 +287,6 @@ void BoxListForm::setUpList()
 
 void BoxListForm::prepareOnShow()
 {
-    restoreListState();
     showSwitch();
     if (!m_member.showFocus.isEmpty())
         m_controls.value(m_member.showFocus)->setFocus();
@@ -332,7 +328,6 @@ void BoxListForm::storeSwitch()
 {
     if (!m_member.switchEditable)
         return;
-    restoreListState();
     const bool on = ui->Cbqy->isChecked();
     const int changed =
         FormStatements::exec({QStringLiteral("update inforCode set infor=? where code=?"),
@@ -350,42 +345,22 @@ void BoxListForm::storeSwitch()
 
 // --- the list ---
 
-void BoxListForm::takeListColumns()
-{
-    m_columnNames = Shared().ListColumnNames;
-    m_columnCaptions = Shared().ListColumnCaptions;
-}
-
-void BoxListForm::restoreListState()
-{
-    SharedState &s = Shared();
-    s.CurTableName = m_member.table;
-    s.CurKeyColumn = m_member.keyColumn;
-    s.CurWhere = m_where;
-    s.CurWhereParams = m_whereParams;
-    s.CurOrderDir = m_orderDir;
-    s.ListColumnNames = m_columnNames;
-    s.ListColumnCaptions = m_columnCaptions;
-}
-
 void BoxListForm::relist()
 {
-    restoreListState();
-    OpenCaptionedSelectWhere(DM().qryOpenDs());
+    OpenCaptionedSelect(m_list, m_source);
 }
 
 // A stored scan joins the list where the newest rows are; a list that shows another selection (the
 // empty one the form opens with, a search's) is opened again on the whole table.
 void BoxListForm::listStoredScan(bool inserted)
 {
-    WindowedListModel *list = DM().qryOpenDs();
+    WindowedListModel *list = m_list;
     if (m_wholeList.isEmpty() || list->statement() != m_wholeList) {
         relistWindow();
     } else {
         if (inserted && m_tableCount)
             ++*m_tableCount;
-        const bool descending = m_orderDir.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-        list->storedRows(descending ? 0 : list->rowCount(), inserted ? 1 : 0);
+        list->storedRows(m_source.descending ? 0 : list->rowCount(), inserted ? 1 : 0);
     }
     showNewest();
     showCount();
@@ -397,26 +372,25 @@ void BoxListForm::relistWindow()
         const BoundStatement window =
             periodWindow(ui->dtpDateFr->date().toString(QStringLiteral("yyyy-MM-dd")),
                          ui->dtpDateTo->date().toString(QStringLiteral("yyyy-MM-dd")));
-        m_where = window.sql;
-        m_whereParams = window.binds;
+        m_source.where = window.sql;
+        m_source.binds = window.binds;
     } else {
-        m_where.clear();
-        m_whereParams.clear();
+        m_source.where.clear();
+        m_source.binds.clear();
     }
     m_tableCount.reset();
     relist();
-    m_wholeList = m_where.isEmpty() ? DM().qryOpenDs()->statement() : QString();
+    m_wholeList = m_source.where.isEmpty() ? m_list->statement() : QString();
 }
 
 // The scan just stored is the newest row: at the end of the list, or at its top once 刷新 has
 // turned the order round.
 void BoxListForm::showNewest()
 {
-    WindowedListModel *list = DM().qryOpenDs();
+    WindowedListModel *list = m_list;
     if (list->rowCount() == 0)
         return;
-    const bool descending = m_orderDir.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-    const QModelIndex index = list->index(descending ? 0 : list->rowCount() - 1, 0);
+    const QModelIndex index = list->index(m_source.descending ? 0 : list->rowCount() - 1, 0);
     ui->suiDBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                  QItemSelectionModel::Rows);
     ui->suiDBGrid1->scrollTo(index);
@@ -442,28 +416,30 @@ void BoxListForm::showCount()
 void BoxListForm::refreshList()
 {
     if (m_member.scan())
-        m_where.clear();
+        m_source.where.clear();
     if (m_member.kind == Kind::Sweep)
-        m_orderDir = QStringLiteral("  DESC");
+        m_source.descending = true;
     relistWindow();
 }
 
 void BoxListForm::findRecords()
 {
-    restoreListState();
-    if (m_member.find == Find::ConditionGrid)
-        ShowConditionGrid(this);
-    else
-        ShowFindDialog(this);
+    if (m_member.find == Find::ConditionGrid) {
+        // The grid lists the weighing records into this form's grid; the form's own list stays its own.
+        ListSource weighed;
+        ShowConditionGrid(this, &weighed, m_list);
+    } else {
+        ShowFindDialog(this, m_source, m_list);
+    }
 }
 
+// The chosen columns are this form's from now on; its own selection stays.
 void BoxListForm::chooseColumns()
 {
-    restoreListState();
-    ShowColumnChooser(this);
-    // The chosen columns are this form's from now on; its own selection stays.
-    if (Shared().CurTableName == m_member.table)
-        takeListColumns();
+    ListSource chosen = m_source;
+    ShowColumnChooser(this, &chosen, m_list);
+    m_source.columns = chosen.columns;
+    m_source.titles = chosen.titles;
 }
 
 void BoxListForm::importFile()

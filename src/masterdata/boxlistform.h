@@ -3,6 +3,7 @@
 #include "frame/recordtoolbar.h"
 #include "masterdata/boxlistmembers.h"
 #include "masterdata/boxliststatements.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QDialog>
 #include <QHash>
@@ -25,11 +26,8 @@ class BoxListForm;
 }
 
 // One box-check list form (parameters, the scans, the row editors): the list of its table on the
-// left, bound to the shared list qryOpenDs, the edits of one row on the right. The hidden suiEdit3
-// holds the key of the row last clicked: empty means 保存 inserts.
-//
-// The condition grid and the column chooser leave the process-wide list state on other tables, so
-// every handler first puts back this form's own table, key, selection, order and columns.
+// left, the form's own list with its own selection, order and columns, the edits of one row on the
+// right. The hidden suiEdit3 holds the key of the row last clicked: empty means 保存 inserts.
 class BoxListForm : public QDialog, public RecordToolBar
 {
     Q_OBJECT
@@ -62,6 +60,8 @@ public:
     QCheckBox *switchBox() const;
     QLabel *statusLine() const;
     QLabel *countPanel() const;
+    WindowedListModel *list() const { return m_list; }
+    const ListSource &listSource() const { return m_source; }
     // The text of an edit, combo or the tolerance type ("W"/"P").
     QString valueOf(const QString &name) const;
 
@@ -73,8 +73,6 @@ protected:
 private:
     void buildEdits();
     void centre();
-    void restoreListState();
-    void takeListColumns();
     void relist();
     void relistWindow();
     void saveScan(const QString &key);
@@ -109,12 +107,8 @@ private:
     QHash<QString, QWidget *> m_controls;
     QRadioButton *m_absolute = nullptr;
     QRadioButton *m_percent = nullptr;
-    // This form's own list state.
-    QString m_where;
-    QVariantList m_whereParams;
-    QString m_orderDir;
-    QStringList m_columnNames;
-    QStringList m_columnCaptions;
+    ListSource m_source;
+    WindowedListModel *m_list = nullptr;
     bool m_saved = false; // the last 保存 wrote a row
     // A label was refused and no good scan has followed: the warning stays, and what the scanner types
     // next is placed by what it is, since the operator may not have seen the warning and scanned on.

@@ -11,7 +11,6 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
-#include "frame/sharedstate.h"
 #include "masterdata/dictionarystatements.h"
 #include "masterdata/entrylimits.h"
 #include "masterdata/formstatements.h"
@@ -36,14 +35,15 @@ const QString KCaption = QStringLiteral("信息提示");
 } // namespace
 
 DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
-    : QDialog(parent), m_member(member), ui(std::make_unique<Ui::DictionaryForm>())
+    : QDialog(parent), m_member(member), ui(std::make_unique<Ui::DictionaryForm>()),
+      m_list(new WindowedListModel(this))
 {
     ui->setupUi(this);
     setObjectName(member.objectName());
     setWindowTitle(member.caption);
     ui->Edit_key->hide();
     ui->Footer->setVisible(member.footer);
-    ui->suiDBGrid1->setModel(DM().qryOpenDs());
+    ui->suiDBGrid1->setModel(m_list);
     ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (member.kind == Kind::Reason) {
@@ -61,11 +61,11 @@ DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
     bindHandlers<DictionaryForm>(this, {{"ToolButton3", &DictionaryForm::exportList}});
     connect(ui->suiDBGrid1, &QTableView::clicked, this,
             [this](const QModelIndex &index) { loadClickedRow(index.row()); });
-    const auto count = [this] { ui->Footer_count->setText(QString::number(DM().qryOpenDs()->rowCount())); };
+    const auto count = [this] { ui->Footer_count->setText(QString::number(m_list->rowCount())); };
     if (member.footer) {
-        connect(DM().qryOpenDs(), &QAbstractItemModel::modelReset, this, count);
-        connect(DM().qryOpenDs(), &QAbstractItemModel::rowsInserted, this, count);
-        connect(DM().qryOpenDs(), &QAbstractItemModel::rowsRemoved, this, count);
+        connect(m_list, &QAbstractItemModel::modelReset, this, count);
+        connect(m_list, &QAbstractItemModel::rowsInserted, this, count);
+        connect(m_list, &QAbstractItemModel::rowsRemoved, this, count);
     }
 
     EnterKeyNavigator::install(this);
@@ -160,11 +160,10 @@ void DictionaryForm::inform(const QString &text)
 
 void DictionaryForm::setUpList()
 {
-    SharedState &s = Shared();
-    s.CurKeyColumn = m_member.keyColumn;
-    s.CurTableName = m_member.table;
+    m_source.table = m_member.table;
+    m_source.orderColumn = m_member.keyColumn;
     try {
-        LoadFieldCaptions(m_member.table);
+        LoadFieldCaptions(m_member.table, &m_source);
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
@@ -219,19 +218,22 @@ void DictionaryForm::resizeEvent(QResizeEvent *event)
 
 // --- the list ---
 
+// The whole table, whatever a search or the column chooser listed last.
 void DictionaryForm::refreshList()
 {
-    OpenCaptionedSelect(DM().qryOpenDs());
+    m_source.where.clear();
+    m_source.binds.clear();
+    OpenCaptionedSelect(m_list, m_source);
 }
 
 void DictionaryForm::findRecords()
 {
-    ShowFindDialog(this);
+    ShowFindDialog(this, m_source, m_list);
 }
 
 void DictionaryForm::chooseColumns()
 {
-    ShowColumnChooser(this);
+    ShowColumnChooser(this, &m_source, m_list);
 }
 
 void DictionaryForm::exportList()
@@ -244,8 +246,8 @@ void DictionaryForm::exportList()
     const GridExport::Format format = GridExport::formatForFilter(filter).value_or(GridExport::Format::Xls);
     QString error;
     bool cancelled = false;
-    if (!ExportListWithProgress(this, *DM().qryOpenDs(), GridExport::fileNameFor(chosen, format), format,
-                                &error, &cancelled) &&
+    if (!ExportListWithProgress(this, *m_list, GridExport::fileNameFor(chosen, format), format, &error,
+                                &cancelled) &&
         !cancelled)
         warn(QStringLiteral("导出失败：") + error, nullptr);
 }
@@ -255,7 +257,7 @@ void DictionaryForm::exportList()
 QString DictionaryForm::listedKey(int row, bool *found)
 {
     *found = false;
-    WindowedListModel *list = DM().qryOpenDs();
+    WindowedListModel *list = m_list;
     QString column = m_member.keyColumn;
     if (m_member.keyFromCaption) {
         // This member's key column may be captioned otherwise: its caption names the list column.
@@ -408,7 +410,7 @@ bool DictionaryForm::passesChecks()
                 warn(missingMessage(check), edit);
                 return false;
             }
-        } else if (ui->Edit_key->text().trimmed().isEmpty() && KeyExists(key)) {
+        } else if (ui->Edit_key->text().trimmed().isEmpty() && KeyExists(m_source, key)) {
             inform(duplicateMessage(key));
             m_fields.first()->setFocus();
             return false;
@@ -508,7 +510,7 @@ void DictionaryForm::saveReason()
     if (!fitsColumns())
         return;
     const bool inserting = ui->Edit_key->text().trimmed().isEmpty();
-    if (inserting && KeyExists(code->text())) {
+    if (inserting && KeyExists(m_source, code->text())) {
         warn(QStringLiteral("编码不能重复录入，请查对!"), code);
         return;
     }

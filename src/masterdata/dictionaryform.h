@@ -2,6 +2,7 @@
 
 #include "frame/recordtoolbar.h"
 #include "masterdata/dictionarymembers.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QDialog>
 #include <QList>
@@ -19,7 +20,7 @@ class DictionaryForm;
 }
 
 // One dictionary form (suppliers, carriers, goods names, the reason lists ...): the list of its table
-// on the left, bound to the shared list qryOpenDs, and an entry panel of the member's fields on the
+// on the left, the form's own list in its key's order, and an entry panel of the member's fields on the
 // right. The hidden loaded-key field holds the key of the row last loaded: empty means 保存 inserts.
 class DictionaryForm : public QDialog, public RecordToolBar
 {
@@ -50,6 +51,8 @@ public:
     QTableView *grid() const;
     QToolButton *button(const char *name) const;
     GoodsSpecPanel *specPanel() const { return m_specs; }
+    WindowedListModel *list() const { return m_list; }
+    const ListSource &listSource() const { return m_source; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -75,6 +78,8 @@ private:
 
     const Dictionary::Member &m_member;
     std::unique_ptr<Ui::DictionaryForm> ui;
+    ListSource m_source;
+    WindowedListModel *m_list = nullptr;
     QList<QLineEdit *> m_fields;
     QList<QLabel *> m_labels;
     GoodsSpecPanel *m_specs = nullptr;

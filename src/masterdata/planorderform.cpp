@@ -12,7 +12,6 @@
 #include "frame/modalrunner.h"
 #include "frame/rightcodes.h"
 #include "frame/rights.h"
-#include "frame/sharedstate.h"
 #include "masterdata/entrylimits.h"
 #include "masterdata/planorderserial.h"
 #include "platform/apperror.h"
@@ -60,10 +59,11 @@ void warn(QWidget *parent, const QString &text)
 
 } // namespace
 
-PlanOrderForm::PlanOrderForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitjhgl>())
+PlanOrderForm::PlanOrderForm(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tfmunitjhgl>()), m_list(new WindowedListModel(this))
 {
     ui->setupUi(this);
-    ui->suiDBGrid1->setModel(DM().qryOpenDs());
+    ui->suiDBGrid1->setModel(m_list);
 
     bindRecordToolBar<PlanOrderForm>(this, ui->suiDBGrid1,
                                      {&PlanOrderForm::exitForm, &PlanOrderForm::refreshList,
@@ -126,11 +126,10 @@ void PlanOrderForm::setFields(const PlanOrders::Fields &values)
 
 void PlanOrderForm::setUpList()
 {
-    SharedState &s = Shared();
-    s.CurKeyColumn = KeyColumn;
-    s.CurTableName = Table;
+    m_source.table = Table;
+    m_source.orderColumn = KeyColumn;
     try {
-        LoadFieldCaptions(Table);
+        LoadFieldCaptions(Table, &m_source);
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
@@ -165,7 +164,7 @@ void PlanOrderForm::loadClickedRow(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    const WindowedListModel *model = DM().qryOpenDs();
+    const WindowedListModel *model = m_list;
     int keyColumn = -1;
     for (int c = 0; c < model->columnCount(); ++c)
         if (model->headerData(c, Qt::Horizontal).toString() == KeyColumn)
@@ -190,20 +189,23 @@ void PlanOrderForm::exitForm()
     close();
 }
 
+// The whole table, whatever a search or the column chooser listed last.
 void PlanOrderForm::refreshList()
 {
-    OpenCaptionedSelect(DM().qryOpenDs());
+    m_source.where.clear();
+    m_source.binds.clear();
+    OpenCaptionedSelect(m_list, m_source);
 }
 
 void PlanOrderForm::findRecords()
 {
     if (HasFunctionRight(FunctionRight::FindPlan))
-        ShowFindDialog(this);
+        ShowFindDialog(this, m_source, m_list);
 }
 
 void PlanOrderForm::chooseColumns()
 {
-    ShowColumnChooser(this);
+    ShowColumnChooser(this, &m_source, m_list);
 }
 
 void PlanOrderForm::addRecord()

@@ -2,6 +2,7 @@
 
 #include "frame/recordtoolbar.h"
 #include "masterdata/planorderstore.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QDialog>
 #include <QVector>
@@ -42,6 +43,8 @@ public:
     void advanceFromField(int field);
 
     QTableView *grid() const;
+    WindowedListModel *list() const { return m_list; }
+    const ListSource &listSource() const { return m_source; }
     // The field of a column of PlanOrders::columns(); 是否完成 is the drop-down's edit.
     QLineEdit *field(int index) const;
 
@@ -56,6 +59,8 @@ private:
     QWidget *fieldWidget(int index) const;
 
     std::unique_ptr<Ui::Tfmunitjhgl> ui;
+    ListSource m_source;
+    WindowedListModel *m_list = nullptr;
     // The plan and task numbers that the last 添加 showed from the counter; empty otherwise.
     QString m_shownPlanNo;
     QString m_shownTaskNo;

@@ -200,20 +200,17 @@ CheckAnalyses::Range CheckAnalysisForm::range() const
 void CheckAnalysisForm::list(const QString &table, const QString &key, const QString &condition,
                              const QVariantList &binds)
 {
-    m_currentTable = table;
-    m_currentKey = key;
-    m_currentCondition = condition;
-    m_currentBinds = binds;
-    SharedState &s = Shared();
-    s.CurTableName = table;
-    s.CurKeyColumn = key;
-    s.CurOrderDir = QStringLiteral("  ");
+    m_source.table = table;
+    m_source.orderColumn = key;
+    m_source.descending = false;
+    m_source.where = condition;
+    m_source.binds = binds;
     try {
-        if (LoadFieldCaptions(table)) {
-            s.CurWhere = condition;
-            s.CurWhereParams = binds;
-            OpenCaptionedSelectWhere(DM().qryOpenDs());
-        }
+        ListSource read = m_source;
+        const bool captioned = LoadFieldCaptions(table, &read);
+        m_source = read;
+        if (captioned)
+            OpenCaptionedSelect(DM().qryOpenDs(), m_source);
     } catch (const DbError &e) {
         MessageLayer::warning(this, Caption, e.message());
     }
@@ -285,23 +282,14 @@ void CheckAnalysisForm::refreshList()
              {r.dateFrom, r.dateTo});
         return;
     }
-    list(m_currentTable, m_currentKey, CheckAnalysis::StationCondition(), {Shared().CurSoftNo});
+    list(m_source.table, m_source.orderColumn, CheckAnalysis::StationCondition(), {Shared().CurSoftNo});
 }
 
 void CheckAnalysisForm::findRecords()
 {
-    // The condition grid leaves the current list on the weighing records; this form's own list state is
-    // put back, so that its later listings show its own table again.
-    const SharedState saved = Shared();
-    ShowConditionGrid(this);
-    SharedState &s = Shared();
-    s.CurTableName = saved.CurTableName;
-    s.CurKeyColumn = saved.CurKeyColumn;
-    s.CurWhere = saved.CurWhere;
-    s.CurWhereParams = saved.CurWhereParams;
-    s.CurOrderDir = saved.CurOrderDir;
-    s.ListColumnNames = saved.ListColumnNames;
-    s.ListColumnCaptions = saved.ListColumnCaptions;
+    // The condition grid lists the weighing records; this form's later listings are its own source's.
+    ListSource records = m_source;
+    ShowConditionGrid(this, &records, DM().qryOpenDs());
 }
 
 void CheckAnalysisForm::UpdateCounts()

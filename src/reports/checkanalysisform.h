@@ -2,6 +2,7 @@
 
 #include "frame/recordtoolbar.h"
 #include "platform/report/reportrunner.h"
+#include "platform/windowedlistmodel.h"
 #include "reports/checkanalyses.h"
 
 #include <QDialog>
@@ -70,6 +71,8 @@ public:
 
     CheckAnalyses::Range range() const;
     QTableView *grid() const { return m_grid; }
+    // The list the grid shows: its table, key, columns under their captions and selection.
+    const ListSource &listSource() const { return m_source; }
     QLabel *countsLabel() const { return m_counts; }
     int lastStatistic() const { return m_lastStatistic; }
     Report::ReportRunner &printRunner() { return m_runner; }
@@ -88,16 +91,13 @@ private:
     void buildControls();
     void setRunning(bool running);
     void runStatistic(int index);
-    // Sets the current list to `table` and lists it under `condition` with `binds`.
+    // Makes `table` the form's list and lists it under `condition` with `binds`.
     void list(const QString &table, const QString &key, const QString &condition, const QVariantList &binds);
     void shapeColumns();
 
     const AnalysisFormKind &m_kind;
     int m_lastStatistic = 0;
-    QString m_currentTable;
-    QString m_currentKey;
-    QString m_currentCondition;
-    QVariantList m_currentBinds;
+    ListSource m_source;
     Report::ReportRunner m_runner;
 
     QDateEdit *m_dateFr = nullptr;

@@ -151,7 +151,7 @@ QTreeWidgetItem *ReportManager::treeRoot() const
 
 bool ReportManager::designMode() const
 {
-    return Shared().ReportMode == QLatin1String("1");
+    return Shared().ReportMode == ReportManagerMode::Design;
 }
 
 bool ReportManager::refuseInQueryMode() const
@@ -394,7 +394,6 @@ void ReportManager::runReport()
         return;
     const ReportDefinition row = definitions.current();
     SetReportRunState(row);
-    Shared().CurTableName = QStringLiteral("DICT_CZJL");
     if (!openStoredStatement(this, ReportRun().ReportStatement))
         return;
 

@@ -17,7 +17,7 @@ class TF_Main;
 }
 
 // The report manager: report types as a tree, the definitions of the chosen type as a list, and the
-// commands add, delete, choose columns, design and run. ReportMode "1" allows every command, any other
+// commands add, delete, choose columns, design and run. The design mode allows every command, the query
 // mode only running and help. Every activation re-reads LocPara.ini and connects the central database.
 class ReportManager : public QDialog
 {

@@ -9,7 +9,6 @@
 #include "frame/modalrunner.h"
 #include "frame/rightcodes.h"
 #include "frame/rights.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "reports/weighingbrowseredit.h"
@@ -42,15 +41,19 @@ const QStringList WeightColumns = {QStringLiteral("毛重"),     QStringLiteral(
 class BrowserConditions : public QueryConditionsForm
 {
 public:
-    using QueryConditionsForm::QueryConditionsForm;
+    BrowserConditions(const ListSource &source, QWidget *parent)
+        : QueryConditionsForm(parent), m_source(source)
+    {}
     void applyConditions() override
     {
-        const SharedState &s = Shared();
-        setCondition({QueryConditions::statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames,
-                                                 s.ListColumnCaptions, conditions()),
+        setCondition({QueryConditions::statement(DM().mainConnect(), m_source.table, m_source.columns,
+                                                 m_source.titles, conditions()),
                       true});
         accept();
     }
+
+private:
+    const ListSource &m_source;
 };
 
 } // namespace
@@ -85,6 +88,9 @@ QString &BrowserEditFlag()
 WeighingBrowserForm::WeighingBrowserForm(const BrowserTraits &traits, QWidget *parent)
     : QDialog(parent), m_traits(traits), ui(std::make_unique<Ui::WeighingBrowserForm>())
 {
+    m_source.table = traits.table;
+    m_source.orderColumn = keyColumn();
+    m_source.descending = true;
     ui->setupUi(this);
     setObjectName(traits.className.mid(1));
     setWindowTitle(traits.caption);
@@ -190,19 +196,22 @@ QToolButton *WeighingBrowserForm::button(const char *name) const
 void WeighingBrowserForm::openEmptyList()
 {
     m_lastSortColumn.clear();
-    SharedState &s = Shared();
-    s.CurTableName = m_traits.table;
-    s.CurKeyColumn = keyColumn();
-    s.CurOrderDir = QStringLiteral("  DESC");
-    s.CurWhere = QStringLiteral("  where  1=2  ");
-    s.CurWhereParams.clear();
     try {
-        if (LoadFieldCaptions(m_traits.table))
+        if (loadCaptions())
             openList(QStringLiteral("where 1=2"), {});
     } catch (const DbError &e) {
         MessageLayer::warning(this, Caption, e.message());
     }
     BrowserStartFlag() = QStringLiteral("1");
+}
+
+bool WeighingBrowserForm::loadCaptions()
+{
+    // A read that throws leaves the columns listed before.
+    ListSource read = m_source;
+    const bool captioned = LoadFieldCaptions(m_traits.table, &read);
+    m_source = read;
+    return captioned;
 }
 
 void WeighingBrowserForm::showEvent(QShowEvent *event)
@@ -237,9 +246,10 @@ bool WeighingBrowserForm::openList(const QString &where, const QVariantList &bin
     m_edit->clearLocks();
     m_lastSortColumn.clear();
     ui->suiDBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    const SharedState &s = Shared();
-    const ListSource source =
-        listSource(DM().mainConnect(), m_traits.table, s.ListColumnNames, s.ListColumnCaptions, where, binds);
+    m_source.where = where;
+    m_source.binds = binds;
+    const ListSource source = WeighingBrowser::listSource(DM().mainConnect(), m_traits.table,
+                                                          m_source.columns, m_source.titles, where, binds);
     m_edit->setColumnNames(source.columns);
     try {
         if (OpenListShowError(list(), source))
@@ -283,7 +293,7 @@ void WeighingBrowserForm::explainSorting()
 void WeighingBrowserForm::refreshList()
 {
     try {
-        if (!LoadFieldCaptions(m_traits.table))
+        if (!loadCaptions())
             return;
     } catch (const DbError &e) {
         MessageLayer::warning(this, Caption, e.message());
@@ -295,10 +305,7 @@ void WeighingBrowserForm::refreshList()
 
 void WeighingBrowserForm::findRecords()
 {
-    SharedState &s = Shared();
-    s.CurTableName = m_traits.table;
-    s.CurKeyColumn = keyColumn();
-    BrowserConditions dialog(this);
+    BrowserConditions dialog(m_source, this);
     ModalRunner::run(dialog);
     if (dialog.result() != QDialog::Accepted)
         return;
@@ -312,9 +319,14 @@ void WeighingBrowserForm::findRecords()
 void WeighingBrowserForm::chooseColumns()
 {
     const QString before = list()->statement();
-    ShowColumnChooser(this);
-    if (list()->statement() != before)
-        openList(QStringLiteral("where 1=2"), {});
+    ListSource chosen = m_source;
+    ShowColumnChooser(this, &chosen, list());
+    if (list()->statement() == before)
+        return;
+    // The chooser stored the columns in dict_sz and hands them back; the browser lists them as they are.
+    m_source.columns = chosen.columns;
+    m_source.titles = chosen.titles;
+    openList(QStringLiteral("where 1=2"), {});
 }
 
 void WeighingBrowserForm::sortByTitle(int section)

@@ -76,6 +76,9 @@ public:
 
     QTableView *grid() const;
     WindowedListModel *list() const;
+    // The browser's own list: its table, the columns dict_sz shows under their captions (the key, which
+    // the grid hides, is added when listed), the newest first, and the selection listed last.
+    const ListSource &listSource() const { return m_source; }
     BrowserEditModel *editModel() const { return m_edit; }
     QString LastSortColumn() const { return m_lastSortColumn; }
     QVariant keyOfRow(int row) const;
@@ -91,6 +94,8 @@ protected:
 
 private:
     bool openList(const QString &where, const QVariantList &binds);
+    // Reads the shown columns into the browser's source; false when they could not be read.
+    bool loadCaptions();
     void relistAfterDelete();
     // Stores the typed values of the row being edited; Enter recalculates even when nothing was typed.
     bool post(bool recalculateAlways = false);
@@ -98,6 +103,7 @@ private:
     bool loadListReport();
 
     BrowserTraits m_traits;
+    ListSource m_source;
     std::unique_ptr<Ui::WeighingBrowserForm> ui;
     BrowserEditModel *m_edit = nullptr;
     QTimer *m_timer = nullptr;

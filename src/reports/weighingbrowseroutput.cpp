@@ -125,14 +125,12 @@ void WeighingBrowserForm::previewTicket()
     SharedState &s = Shared();
     if (!templatePath.isEmpty())
         s.TicketTemplatePath = templatePath;
-    s.CurTableName = m_traits.table;
-    s.CurKeyColumn = WeighingBrowser::keyColumn();
-    s.CurOrderDir = QStringLiteral("  DESC");
-    s.CurWhere = QStringLiteral(" where  流水号=?");
-    s.CurWhereParams = {key};
+    ListSource ticket = m_source;
+    ticket.where = QStringLiteral(" where  流水号=?");
+    ticket.binds = {key};
     Report::ReportData data;
     QSqlQuery query(DM().mainConnect());
-    OpenCaptionedSelectWhere(query);
+    OpenCaptionedSelect(query, ticket);
     if (query.isActive()) {
         data = Report::ReportData::fromQuery(query);
         query.finish();

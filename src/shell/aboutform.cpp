@@ -22,10 +22,10 @@ void AboutForm::showVersionAndContacts()
 {
     const SharedState &s = Shared();
     ui->Version->setText(s.VersionText);
-    ui->lblPhone->setText(QStringLiteral("联系电话:") + s.ContactPhone);
-    ui->lblPerson->setText(QStringLiteral("联系人:") + s.ContactPerson);
-    ui->lblFax->setText(QStringLiteral("传真:") + s.ContactFax);
-    ui->lblWebsite->setText(QStringLiteral("网站:") + s.ContactWebsite);
+    ui->lblPhone->setText(QStringLiteral("联系电话:") + s.Contacts.phone);
+    ui->lblPerson->setText(QStringLiteral("联系人:") + s.Contacts.person);
+    ui->lblFax->setText(QStringLiteral("传真:") + s.Contacts.fax);
+    ui->lblWebsite->setText(QStringLiteral("网站:") + s.Contacts.website);
 }
 
 void AboutForm::showEvent(QShowEvent *event)

@@ -176,7 +176,7 @@ void LoginForm::logIn()
             ui->edtPass->setFocus();
             return;
         }
-        if (s.LoginMode != QLatin1String("2"))
+        if (s.LoginMode != LoginOccasion::Again)
             MessageLayer::showMessage(this, QStringLiteral("口令输入错误且已经超过3次，系统关闭！"));
         hint(this, QStringLiteral("操作员口令输入错误！"));
         if (m_main)

@@ -373,7 +373,7 @@ bool MainWindow::refuseWhileChildrenOpen(const QString &message)
 void MainWindow::loginAgain()
 {
     SharedState &s = Shared();
-    s.LoginMode = QStringLiteral("2");
+    s.LoginMode = LoginOccasion::Again;
     s.IsLoggedIn = false;
     if (editionTraits().reloginKeepsOperator) {
         const QString opNo = s.CurOpNo, opName = s.CurOpName, opPwd = s.CurOpPwd, rights = s.CurRights;
@@ -534,7 +534,7 @@ void MainWindow::openFinishedRecords()
 
 void MainWindow::openReportQueries()
 {
-    Shared().ReportMode = QStringLiteral("2");
+    Shared().ReportMode = ReportManagerMode::Query;
     ShowReportManager(this);
 }
 
@@ -636,7 +636,7 @@ void MainWindow::openLayoutDesigner()
 
 void MainWindow::openReportSettings()
 {
-    Shared().ReportMode = QStringLiteral("1");
+    Shared().ReportMode = ReportManagerMode::Design;
     ShowReportManager(this);
 }
 

@@ -23,7 +23,7 @@ std::unique_ptr<ProgramFolderFixture> prepareWeighingStation()
     folder->writeFile(QStringLiteral("ConfigFile.ini"), "[SysPort]\r\nPort=\r\nPort2=\r\n");
     destroySecondDataModule();
     createSecondDataModule();
-    Shared().ScaleCount = QStringLiteral("1");
+    Shared().Weighing.scaleCount = IndicatorCount::One;
     Shared().CurOpNo = QStringLiteral("0001");
     folder->setSetting(QStringLiteral("0406"), QStringLiteral("2"));
     return folder;

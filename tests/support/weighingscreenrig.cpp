@@ -33,7 +33,7 @@ WeighingScreenRig::WeighingScreenRig()
     destroySecondDataModule();
     createSecondDataModule();
     SharedState &s = Shared();
-    s.ScaleCount = QStringLiteral("1");
+    s.Weighing.scaleCount = IndicatorCount::One;
     s.CurOpNo = QStringLiteral("0042");
     s.CurOpName = QStringLiteral("张三");
     grant(QStringLiteral("105"));

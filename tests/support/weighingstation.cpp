@@ -26,7 +26,7 @@ std::unique_ptr<ProgramFolderFixture> openWeighingStation()
     IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign)
         .applyTo(indicatorSettingsModule().ScalePort1);
     indicatorSettingsModule().WritePortSettings();
-    Shared().ScaleCount = QStringLiteral("1");
+    Shared().Weighing.scaleCount = IndicatorCount::One;
     return folder;
 }
 

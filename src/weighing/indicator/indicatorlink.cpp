@@ -2,6 +2,7 @@
 
 #include "frame/errorlog.h"
 #include "frame/indicatorsettingsmodule.h"
+#include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "weighing/indicator/readingstate.h"
 #include "weighing/portsetup/portparameters.h"
@@ -120,7 +121,7 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
         setLost(indicator, false);
 
     const int decimals = indicatorSettingsModule().SysSetDecimal;
-    const WeighingSettings settings = weighingSettingsFromShared();
+    const WeighingSettings &settings = Shared().Weighing;
     const QDateTime now = QDateTime::currentDateTime();
     ScaleReadingState &state = readingState(indicator);
     const size_t first =

@@ -1,17 +1,8 @@
 #include "weighing/indicator/stability.h"
 
-#include "frame/sharedstate.h"
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
-
-WeighingSettings weighingSettingsFromShared()
-{
-    WeighingSettings s = Shared().Weighing;
-    s.ScaleCount = Shared().ScaleCount;
-    return s;
-}
 
 namespace Stability {
 
@@ -71,7 +62,7 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
             out.autoTake = true;
             state.AutoTakenWeight = weight;
             out.pressTakeWeight =
-                settings.ScaleCount == (indicator == 2 ? QLatin1String("2") : QLatin1String("1"));
+                settings.scaleCount == (indicator == 2 ? IndicatorCount::Two : IndicatorCount::One);
             // Disarmed before the screen saves: a dialog during the save lets further frames in,
             // and they must not take the same vehicle again.
             state.AutoTakeFlag = QStringLiteral("2");

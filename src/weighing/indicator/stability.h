@@ -9,9 +9,6 @@
 
 #include "frame/weighingsettings.h"
 
-// The link's settings: the typed values read at start with the station's number of indicators.
-WeighingSettings weighingSettingsFromShared();
-
 enum class LightColour { Unchanged, Yellow, Red, Green };
 
 // What one frame's reading means for the screen.

@@ -166,11 +166,11 @@ LayoutDesigner::~LayoutDesigner() = default;
 void LayoutDesigner::setUpDesigner()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (Shared().ScaleCount == QLatin1String("1"))
+    if (Shared().Weighing.scaleCount == IndicatorCount::One)
         ui->suiPanel13->hide();
     hookControls();
     togglePropertyPanel();
-    switch (sourceFor(Shared().ScaleCount)) {
+    switch (sourceFor(Shared().Weighing.scaleCount)) {
     case Source::Ini:
         ApplyIniLayout();
         break;

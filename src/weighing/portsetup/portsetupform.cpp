@@ -116,7 +116,7 @@ void PortSetupForm::loadSettings()
 void PortSetupForm::matchTabsToScaleCount()
 {
     ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheet2),
-                                    Shared().ScaleCount != QLatin1String("1"));
+                                    Shared().Weighing.scaleCount != IndicatorCount::One);
 }
 
 void PortSetupForm::showEvent(QShowEvent *event)

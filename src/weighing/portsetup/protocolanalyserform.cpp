@@ -408,7 +408,7 @@ bool ProtocolAnalyserForm::saveSettings()
     }
     MessageLayer::information(this, QStringLiteral("提示"), QStringLiteral("参数保存成功!"));
     // Saving indicator 2 does not make this a two-indicator station: the station's count stays as it is.
-    if (fields.indicator != QStringLiteral("仪表1") && Shared().ScaleCount != QLatin1String("2"))
+    if (fields.indicator != QStringLiteral("仪表1") && Shared().Weighing.scaleCount != IndicatorCount::Two)
         showHint(
             QStringLiteral("仪表2的参数已保存。本站设为单仪表（LocPara.ini [DB] type），称重画面只读仪表1。"),
             false);

@@ -61,9 +61,10 @@ void SimplePortSetupForm::loadSettings()
     panel->cmb_fyblx->setCurrentText(config.readString(kDb, QStringLiteral("meter2"), kTwoBlanks));
     // The station's indicator count changes with 确认 only: a form opened and left with 取消 must not
     // turn a two-indicator station into one with none.
-    const QString type = config.readString(kDb, QStringLiteral("type"), kTwoBlanks);
+    const IndicatorCount stored =
+        WeighingSettings::scaleCountOf(config.readString(kDb, QStringLiteral("type"), kTwoBlanks));
     panel->chk_zc->setChecked(true);
-    if (type == QLatin1String("2"))
+    if (stored == IndicatorCount::Two)
         panel->chk_fc->setChecked(true);
 }
 
@@ -170,7 +171,7 @@ bool SimplePortSetupForm::confirmSetup()
                                       .arg(before.path()));
         return false;
     }
-    Shared().ScaleCount = two ? QStringLiteral("2") : QStringLiteral("1");
+    Shared().Weighing.scaleCount = two ? IndicatorCount::Two : IndicatorCount::One;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
 #include "platform/sqlitestatement.h"
+#include "platform/windowedlistmodel.h"
 #include "weighing/records/entryfields.h"
 
 #include <QSqlDatabase>
@@ -31,6 +32,12 @@ QString plateEquals(const QString &column)
 QString plateCondition()
 {
     return QStringLiteral("where ") + plateEquals(QStringLiteral("车号"));
+}
+
+void selectPlate(const QString &plate, ListSource *list)
+{
+    list->where = plateCondition();
+    list->binds = {plate};
 }
 
 BoundStatement storedTareStatement(const QString &plate)

@@ -18,8 +18,10 @@ class QSqlDatabase;
 // with the plate as stored (stored trimmed), so that the look-up runs on the plate column's index.
 namespace PlateLookup {
 
-// The selection part that the current list keeps for the plate (values in CurWhereParams).
+// The selection part of a list of the plate's records; the plate is its one bound value.
 QString plateCondition();
+// Narrows `list` to the plate's records (its where and binds).
+void selectPlate(const QString &plate, ListSource *list);
 BoundStatement storedTareStatement(const QString &plate);
 // The newest record's 流水号, 磅单号, 毛重 and 皮重 by plate; then, for a second pass only, the columns the
 // pass loads by 流水号.

@@ -4,9 +4,9 @@
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/sqldialect.h"
+#include "platform/windowedlistmodel.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -226,12 +226,11 @@ BoundStatement statement(const QSqlDatabase &db, const QString &table, const QSt
             terms.binds};
 }
 
-RunOutcome run(const Conditions &conditions)
+RunOutcome run(const ListSource &list, const Conditions &conditions)
 {
-    const SharedState &s = Shared();
     const BoundStatement run =
-        statement(DM().mainConnect(), s.CurTableName, s.ListColumnNames, s.ListColumnCaptions, conditions);
-    return {RunConditionIntoList(run), {run, true}};
+        statement(DM().mainConnect(), list.table, list.columns, list.titles, conditions);
+    return {RunConditionIntoList(run, DM().qryOpenDs()), {run, true}};
 }
 
 } // namespace QueryConditions

@@ -10,6 +10,7 @@
 #include <QTime>
 
 class QSqlDatabase;
+struct ListSource;
 
 // The query-conditions dialog's work apart from its window: its condition rows, their captions and
 // lists, and the statement composed from the operator's choices. Column names in the statement come only
@@ -104,8 +105,8 @@ struct RunOutcome
     QString message;         // the database's message when the statement failed; empty otherwise
     LastCondition condition; // the statement with its values, whether or not it ran
 };
-// Composes the statement over the current list (CurTableName, ListColumnNames, ListColumnCaptions) and
-// runs it into qryOpenDs (cleared when it fails).
-RunOutcome run(const Conditions &conditions);
+// Composes the statement over `list` (its table, columns and titles) and runs it into qryOpenDs (cleared
+// when it fails).
+RunOutcome run(const ListSource &list, const Conditions &conditions);
 
 } // namespace QueryConditions

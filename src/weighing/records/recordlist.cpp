@@ -6,7 +6,6 @@
 #include "frame/errorlog.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/sqldialect.h"
 #include "platform/windowedlistmodel.h"
@@ -32,23 +31,26 @@ QString sortColumn(Sort sort)
     return QStringLiteral("流水号");
 }
 
-QString orderDirection(bool ascending)
+void applyChoice(const Choice &choice, const QString &today, ListSource *list)
 {
-    return ascending ? QStringLiteral("  ASC") : QStringLiteral("  DESC");
+    list->table = QStringLiteral("DICT_CZJL_first");
+    list->orderColumn = sortColumn(choice.sort);
+    list->descending = !choice.ascending;
+    list->where = QStringLiteral("where 称重日期=?");
+    list->binds = {today};
+    if (choice.view != View::All) {
+        list->where += QStringLiteral(" and 是否完成=?");
+        list->binds << (choice.view == View::Complete ? QStringLiteral("是") : QStringLiteral("否"));
+    }
 }
 
-void applyChoice(const Choice &choice, const QString &today)
+bool loadCaptions(ListSource *list)
 {
-    SharedState &s = Shared();
-    s.CurTableName = QStringLiteral("DICT_CZJL_first");
-    s.CurKeyColumn = sortColumn(choice.sort);
-    s.CurOrderDir = orderDirection(choice.ascending);
-    s.CurWhere = QStringLiteral("where 称重日期=?");
-    s.CurWhereParams = {today};
-    if (choice.view != View::All) {
-        s.CurWhere += QStringLiteral(" and 是否完成=?");
-        s.CurWhereParams << (choice.view == View::Complete ? QStringLiteral("是") : QStringLiteral("否"));
-    }
+    ListSource read;
+    const bool loaded = LoadFieldCaptions(list->table, &read);
+    list->columns = read.columns;
+    list->titles = read.titles;
+    return loaded;
 }
 
 namespace {
@@ -77,9 +79,9 @@ QByteArray fingerprintOf(size_t digest, int rows)
 
 } // namespace
 
-bool Relister::relist(WindowedListModel *model)
+bool Relister::relist(WindowedListModel *model, const ListSource &list)
 {
-    const BoundStatement statement = ListStatements::captionedSelectWhere(DM().mainConnect());
+    const BoundStatement statement = ListStatements::captionedSelect(DM().mainConnect(), list);
     QSqlQuery query(DM().mainConnect());
     try {
         if (OpenQueryShowError(query, statement.sql, statement.binds))
@@ -108,14 +110,14 @@ bool Relister::relist(WindowedListModel *model)
     m_fingerprint = fingerprint;
     if (unchanged)
         return false;
-    OpenCaptionedSelectWhere(model);
+    OpenCaptionedSelect(model, list);
     return true;
 }
 
-void Relister::reopen(WindowedListModel *model)
+void Relister::reopen(WindowedListModel *model, const ListSource &list)
 {
     m_fingerprint.clear();
-    OpenCaptionedSelectWhere(model);
+    OpenCaptionedSelect(model, list);
     // Only a list the opening read whole can give the digest; a longer one is read by the next relist.
     const int rows = model->rowCount();
     if (!model->isOpen() || model->counting() || rows > model->windowRows())

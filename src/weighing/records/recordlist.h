@@ -10,6 +10,7 @@
 
 class WindowedListModel;
 class QSqlDatabase;
+struct ListSource;
 
 // Today's record list below the weighing screen's entry, and the live-weight sharing of stations that
 // use one local database: widget-free, so the screen and the tests call the same rules.
@@ -29,25 +30,25 @@ struct Choice
 };
 
 QString sortColumn(Sort sort);
-// "  ASC" or "  DESC". Every list of today's records says newest first this one way: a list opened by a
-// save and relisted by the timer is then the same statement, which the relist keeps as it stands.
-QString orderDirection(bool ascending);
+// Puts the choice into `list` (DICT_CZJL_first; order column and direction; the where part with today's
+// date bound). Its columns and titles are the caller's (loadCaptions).
+void applyChoice(const Choice &choice, const QString &today, ListSource *list);
 
-// Puts the choice into the current-list state (DICT_CZJL_first; order column and direction; the where
-// part with today's date bound). Captions are the caller's (LoadFieldCaptions).
-void applyChoice(const Choice &choice, const QString &today);
+// The shown columns of `list`'s table under their captions into its columns and titles. An error of the
+// database passes to the caller as DbError and leaves `list` as it was; false when the read could not run.
+bool loadCaptions(ListSource *list);
 
-// Lists the current-list state into a model unless it already shows exactly those rows, so that a
-// relist every two seconds keeps the operator's selection and scroll position while nothing changed.
-// The statement is read to the end either way, and run once.
+// Lists `list` into a model unless it already shows exactly those rows, so that a relist every two
+// seconds keeps the operator's selection and scroll position while nothing changed. The statement is
+// read to the end either way, and run once.
 class Relister
 {
 public:
     // True when the model was filled again.
-    bool relist(WindowedListModel *model);
+    bool relist(WindowedListModel *model, const ListSource &list);
     // The list after this program stored a row into it: it has changed, so it is opened again at once,
     // without reading it first, and the digest is taken from the rows the opening read.
-    void reopen(WindowedListModel *model);
+    void reopen(WindowedListModel *model, const ListSource &list);
 
 private:
     QByteArray m_fingerprint; // of the rows the last relist read

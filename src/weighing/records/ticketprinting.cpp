@@ -4,10 +4,10 @@
 #include "frame/errorlog.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
+#include "platform/windowedlistmodel.h"
 #include "weighing/records/weighingcalc.h"
 
 #include <QDir>
@@ -61,22 +61,23 @@ QString chooseTemplate(const QString &templatePath, QString *message)
     return {};
 }
 
-Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals)
+Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals, ListSource *list)
 {
-    SharedState &s = Shared();
-    s.CurTableName = QStringLiteral("DICT_CZJL_first");
-    s.CurKeyColumn = QStringLiteral("流水号");
-    s.CurOrderDir = QStringLiteral("  DESC");
-    s.CurWhere = QStringLiteral("where 磅单号=?");
-    s.CurWhereParams = {ticketNo};
+    const QString table = QStringLiteral("DICT_CZJL_first");
+    if (list) {
+        list->table = table;
+        list->orderColumn = QStringLiteral("流水号");
+        list->descending = true;
+        list->where = QStringLiteral("where 磅单号=?");
+        list->binds = {ticketNo};
+    }
     Report::ReportData data;
     const QSqlDatabase db = DM().mainConnect();
     QSqlQuery query(db);
     QString error;
     // Every caption of the table, shown in today's list or not: a ticket prints fields the list hides.
     QHash<QString, QString> captions;
-    if (execBound(query, QStringLiteral("select jdywmc, jdzwmc from dict_sz where bm=?"), {s.CurTableName},
-                  &error)) {
+    if (execBound(query, QStringLiteral("select jdywmc, jdzwmc from dict_sz where bm=?"), {table}, &error)) {
         while (query.next()) {
             const QString caption = query.value(1).toString().trimmed();
             if (!caption.isEmpty())

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+struct ListSource;
 
 // Weigh tickets: one weighing record printed through the station's ticket template. The template is
 // named by settings code "0401" (Report\<name>.rmf in the program folder); when that file is missing
@@ -25,9 +26,10 @@ QString fallbackTemplatePath();
 QString chooseTemplate(const QString &templatePath, QString *message);
 
 // Reads the ticket's row of DICT_CZJL_first (磅单号 bound): every column, under its caption and its
-// own name, the weights as text with `weightDecimals` decimals. The current list is left set to that
-// row as the list builders would set it; the query is read to the end and finished.
-Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals);
+// own name, the weights as text with `weightDecimals` decimals. `list`, when given, is left set to that
+// row as a list of the records would select it (its columns stay); the query is read to the end and
+// finished.
+Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals, ListSource *list = nullptr);
 
 } // namespace TicketPrinting
 

@@ -7,7 +7,6 @@
 #include "frame/listbuilders.h"
 #include "frame/lookuplistform.h"
 #include "frame/modalrunner.h"
-#include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 
 #include <QComboBox>
@@ -81,6 +80,12 @@ private:
 };
 
 } // namespace
+
+QueryConditionsForm::QueryConditionsForm(const ListSource &list, QWidget *parent)
+    : QueryConditionsForm(parent)
+{
+    m_list = list;
+}
 
 QueryConditionsForm::QueryConditionsForm(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::Tfmzhacx>())
@@ -287,7 +292,7 @@ QueryConditions::Conditions QueryConditionsForm::conditions() const
 
 void QueryConditionsForm::applyConditions()
 {
-    const QueryConditions::RunOutcome outcome = QueryConditions::run(conditions());
+    const QueryConditions::RunOutcome outcome = QueryConditions::run(m_list, conditions());
     m_condition = outcome.condition;
     if (!outcome.message.isEmpty())
         MessageLayer::show(this, QStringLiteral("信息提示"), outcome.message, MessageLayer::Icon::Warning,
@@ -295,8 +300,8 @@ void QueryConditionsForm::applyConditions()
     accept();
 }
 
-int ShowQueryConditions(QWidget *parent)
+int ShowQueryConditions(QWidget *parent, const ListSource &list)
 {
-    QueryConditionsForm form(parent);
+    QueryConditionsForm form(list, parent);
     return ModalRunner::run(form);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/windowedlistmodel.h"
 #include "weighing/records/queryconditions.h"
 
 #include <QDialog>
@@ -15,15 +16,20 @@ namespace Ui {
 class Tfmzhacx;
 }
 
-// The query-conditions dialog: narrows the current list of weighing records by weighing times, ticket
-// numbers, field values and completion, runs the statement into qryOpenDs and records it as the last
-// condition. Callers set the current list (table and loaded captions) first.
+// The query-conditions dialog: narrows a list of weighing records by weighing times, ticket numbers,
+// field values and completion, runs the statement into qryOpenDs and records it as the last condition.
+// The caller hands in the list (its table with the loaded columns and titles).
 class QueryConditionsForm : public QDialog
 {
     Q_OBJECT
 public:
+    QueryConditionsForm(const ListSource &list, QWidget *parent = nullptr);
+    // Without a list: for a twin whose "确定" composes its own statement.
     explicit QueryConditionsForm(QWidget *parent = nullptr);
     ~QueryConditionsForm() override;
+
+    // The list "确定" narrows.
+    const ListSource &list() const { return m_list; }
 
     void setUpConditionFields();
     // A field row's label button: its value box on or off.
@@ -64,7 +70,8 @@ private:
     QList<QWidget *> m_boxes;
     QList<QPushButton *> m_pickers;
     LastCondition m_condition;
+    ListSource m_list;
 };
 
-// Creates the dialog over the current list, shows it modally and frees it; Accepted when it ran.
-int ShowQueryConditions(QWidget *parent);
+// Creates the dialog over `list`, shows it modally and frees it; Accepted when it ran.
+int ShowQueryConditions(QWidget *parent, const ListSource &list);

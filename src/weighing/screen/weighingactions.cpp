@@ -117,8 +117,6 @@ bool WeighingActions::save(Mode mode)
         return false;
     }
     FlagScope busy(m_saving);
-    if (m_hooks.prepareList)
-        m_hooks.prepareList();
 
     SaveContext cx;
     cx.weightDecimals = calc.weightDecimals;
@@ -240,8 +238,6 @@ void WeighingActions::detachPlan(TaskField task)
 
 void WeighingActions::deleteSelected(const QList<qlonglong> &serials)
 {
-    if (m_hooks.prepareList)
-        m_hooks.prepareList();
     if (serials.isEmpty()) {
         MessageLayer::warning(m_hooks.parent, QString(), QStringLiteral("请选择称重数据记录！"));
         return;
@@ -261,8 +257,6 @@ void WeighingActions::deleteSelected(const QList<qlonglong> &serials)
 
 void WeighingActions::storeTare()
 {
-    if (m_hooks.prepareList)
-        m_hooks.prepareList();
     const bool right102 = m_hooks.hasRight && m_hooks.hasRight(FunctionRight::StoreNewTare);
     const bool right103 = m_hooks.hasRight && m_hooks.hasRight(FunctionRight::ChangeStoredTare);
     const StoreTareOutcome r = StoreTare(m_hooks.read(QStringLiteral("db_biahao")),
@@ -281,8 +275,6 @@ void WeighingActions::storeTare()
 
 void WeighingActions::storePieceWeight()
 {
-    if (m_hooks.prepareList)
-        m_hooks.prepareList();
     const PieceWeightOutcome r =
         StorePieceWeight(m_hooks.read(QStringLiteral("db_pinming")), m_hooks.read(QStringLiteral("db_djzl")));
     if (!r.stored) {

@@ -31,7 +31,6 @@ public:
         std::function<void(const QString &control)> focus;
         std::function<void(const QString &state)> setTakeState; // "1" taken, "2" saved
         std::function<void(int scale)> showSource;              // the red source light of 1# or 2#
-        std::function<void()> prepareList;                      // current list = the weighing records
         std::function<void(const SaveOutcome &)> afterSave; // print row, relist, 新增, lights, plate list
         std::function<void()> newEntry;                     // 新增
         std::function<void()> relist;                       // today's records again

@@ -11,7 +11,6 @@
 #include "frame/mdpublic.h"
 #include "frame/rightcodes.h"
 #include "frame/rights.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "weighing/records/entryfields.h"
@@ -33,8 +32,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-const QString kNewestFirst = RecordList::orderDirection(false);
 
 const QStringList kWeightFields = {QStringLiteral("db_maozhong"),  QStringLiteral("db_pizhong"),
                                    QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
@@ -177,11 +174,9 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
             } else if (w.passes == WeighingScreenSettings::Passes::Two) {
                 ui->db_jine->clear();
                 ui->db_danjia->clear();
-                SharedState &s = Shared();
                 if (!editionTraits().listKeepsChosenOrder)
-                    s.CurOrderDir = kNewestFirst;
-                s.CurWhere = PlateLookup::plateCondition();
-                s.CurWhereParams = {plate};
+                    m_form.m_todaysList.descending = true;
+                PlateLookup::selectPlate(plate, &m_form.m_todaysList);
                 PlateLookup::NewestRecord newest;
                 try {
                     newest = PlateLookup::readNewestRecord(plate);

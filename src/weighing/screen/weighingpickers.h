@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/windowedlistmodel.h"
+
 #include <QObject>
 #include <QString>
 
-class WindowedListModel;
 class WeighingScreen;
 
 // The weighing screen's descriptive fields and their dictionaries: the picker buttons "---", type-ahead
@@ -29,6 +30,8 @@ public:
     void showDictionaryList(const QString &combo);
     void takeListValue();
     WindowedListModel *listModel() const { return m_listModel; }
+    // What the list grid lists: the dictionary last shown, in the direction of today's list.
+    const ListSource &listSource() const { return m_listSource; }
 
     // The plan picker, and Enter in 计划单号 (the key-down shows the plan's figures, the key press that
     // follows opens the picker).
@@ -45,6 +48,6 @@ private:
     WeighingScreen &m_form;
     WindowedListModel *m_listModel = nullptr;
     // The dictionary the list grid shows, and the caption of the column a double click takes.
-    QString m_listedTable;
+    ListSource m_listSource;
     QString m_listedNameField;
 };

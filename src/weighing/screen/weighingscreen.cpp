@@ -37,7 +37,6 @@ namespace {
 
 const QString kWeighingRecords = QStringLiteral("DICT_CZJL_first");
 const QString kRecordKey = QStringLiteral("流水号");
-const QString kNewestFirst = RecordList::orderDirection(false);
 
 QString today()
 {
@@ -172,7 +171,7 @@ void WeighingScreen::setUpScreen()
     indicatorSettingsModule().ReadPortSettings();
     showPortSettings();
     togglePort1();
-    if (s.ScaleCount == QLatin1String("2"))
+    if (s.Weighing.scaleCount == IndicatorCount::Two)
         togglePort2();
 
     FillPlateList();
@@ -196,7 +195,7 @@ void WeighingScreen::setUpScreen()
     QGuiApplication::restoreOverrideCursor();
 
     applyUnitLabels();
-    if (s.ScaleCount == QLatin1String("1"))
+    if (s.Weighing.scaleCount == IndicatorCount::One)
         ui->suiPanel13->hide();
     ui->suiPanel4->hide();
     applyWeighingSettings();
@@ -212,7 +211,7 @@ void WeighingScreen::buildPopupMenus()
         m_menus << menu;
         return menu;
     };
-    const bool twoScales = Shared().ScaleCount == QLatin1String("2");
+    const bool twoScales = Shared().Weighing.scaleCount == IndicatorCount::Two;
     QMenu *empty = makeMenu(QStringLiteral("pm_k"), {});
     QMenu *gross = makeMenu(QStringLiteral("pm_mz"), {QStringLiteral("MenuItem11"), QStringLiteral("1#"),
                                                       QStringLiteral("MenuItem13"), QStringLiteral("2#")});
@@ -241,22 +240,20 @@ void WeighingScreen::setEntryListToWeighingRecords(bool keepCaptions)
     if (editionTraits().listKeepsChosenOrder && m_workingListSet)
         return;
     m_workingListSet = true;
-    Shared().CurTableName = kWeighingRecords;
-    Shared().CurKeyColumn = kRecordKey;
-    SharedState &s = Shared();
+    ListSource &list = m_todaysList;
+    list.table = kWeighingRecords;
+    list.orderColumn = kRecordKey;
     if (keepCaptions && m_recordCaptionsLoaded) {
-        s.ListColumnNames = m_recordColumnNames;
-        s.ListColumnCaptions = m_recordColumnCaptions;
+        list.columns = m_recordColumnNames;
+        list.titles = m_recordColumnCaptions;
         return;
     }
     try {
-        m_recordCaptionsLoaded = LoadFieldCaptions(kWeighingRecords);
-        // Today's list keeps its own captions: the small grid's dictionaries load theirs into the
-        // shared list state meanwhile.
-        for (int i = 0; i < s.ListColumnNames.size(); ++i)
-            m_recordCaptions.insert(s.ListColumnNames.at(i), s.ListColumnCaptions.value(i));
-        m_recordColumnNames = s.ListColumnNames;
-        m_recordColumnCaptions = s.ListColumnCaptions;
+        m_recordCaptionsLoaded = RecordList::loadCaptions(&list);
+        for (int i = 0; i < list.columns.size(); ++i)
+            m_recordCaptions.insert(list.columns.at(i), list.titles.value(i));
+        m_recordColumnNames = list.columns;
+        m_recordColumnCaptions = list.titles;
     } catch (const DbError &e) {
         MessageLayer::showMessage(this, e.message());
     }
@@ -269,16 +266,15 @@ void WeighingScreen::openTodaysList(bool afterStore)
         ui->rb_all->setChecked(true);
         m_searchShown = false;
         m_listChoice.view = RecordList::View::All;
-        RecordList::applyChoice(m_listChoice, today());
+        RecordList::applyChoice(m_listChoice, today(), &m_todaysList);
         relistTodays(afterStore);
         return;
     }
     resetListChoice();
     setEntryListToWeighingRecords(afterStore);
-    SharedState &s = Shared();
-    s.CurOrderDir = kNewestFirst;
-    s.CurWhere = QStringLiteral("where 称重日期=?");
-    s.CurWhereParams = {today()};
+    m_todaysList.descending = true;
+    m_todaysList.where = QStringLiteral("where 称重日期=?");
+    m_todaysList.binds = {today()};
     relistTodays(afterStore);
     ui->suiDBGrid2->setModel(DM().qryOpenDs());
 }
@@ -286,9 +282,9 @@ void WeighingScreen::openTodaysList(bool afterStore)
 void WeighingScreen::relistTodays(bool afterStore)
 {
     if (afterStore)
-        m_relister.reopen(DM().qryOpenDs());
+        m_relister.reopen(DM().qryOpenDs(), m_todaysList);
     else
-        m_relister.relist(DM().qryOpenDs());
+        m_relister.relist(DM().qryOpenDs(), m_todaysList);
 }
 
 void WeighingScreen::FillPlateList()
@@ -416,7 +412,7 @@ void WeighingScreen::handleFormKey(int key)
 void WeighingScreen::toggleLargeWeights()
 {
     ui->suiPanel7->setVisible(!ui->suiPanel7->isVisibleTo(this));
-    if (Shared().ScaleCount == QLatin1String("2"))
+    if (Shared().Weighing.scaleCount == IndicatorCount::Two)
         ui->suiPanel13->setVisible(!ui->suiPanel13->isVisibleTo(this));
     else
         ui->suiPanel13->hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/windowedlistmodel.h"
 #include "weighing/indicator/indicatorlink.h"
 #include "weighing/layout/layoutcontrols.h"
 #include "weighing/records/recordlist.h"
@@ -141,6 +142,8 @@ public:
     void refreshSharedList();
     void readSharedWeight();
     QMenu *listMenu() const { return m_listMenu; }
+    // What today's list (suiDBGrid2) lists: the weighing records, the chosen view and order.
+    const ListSource &todaysList() const { return m_todaysList; }
 
     // Entry state.
     QString CurTicketNo;
@@ -227,13 +230,14 @@ private:
 
     TicketPrinter m_ticket;
     QMenu *m_listMenu = nullptr;
+    ListSource m_todaysList;
     RecordList::Choice m_listChoice;
     RecordList::Relister m_relister;
     bool m_searchShown = false;               // 查找's result stays until another list is chosen
     QString m_mirroredTicket;                 // the 磅单号 the last mirror put into the entry
     QString m_sharedWeight;                   // what Timer4 last showed in the 1# display
     QHash<QString, QString> m_recordCaptions; // column -> caption of today's list
-    QStringList m_recordColumnNames, m_recordColumnCaptions; // as LoadFieldCaptions last gave them
+    QStringList m_recordColumnNames, m_recordColumnCaptions; // as the last load of the captions gave them
     bool m_recordCaptionsLoaded = false;
 };
 

@@ -60,7 +60,7 @@ void WeighingScreen::ApplyTableLayout()
 
 void WeighingScreen::applyStoredLayout()
 {
-    switch (LayoutStore::sourceFor(Shared().ScaleCount)) {
+    switch (LayoutStore::sourceFor(Shared().Weighing.scaleCount)) {
     case LayoutStore::Source::Ini:
         ApplyIniLayout();
         break;

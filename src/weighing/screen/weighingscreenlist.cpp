@@ -97,8 +97,8 @@ void WeighingScreen::showList(const RecordList::Choice &choice)
     setEntryListToWeighingRecords();
     m_listChoice = choice;
     m_searchShown = false;
-    RecordList::applyChoice(choice, today());
-    m_relister.relist(DM().qryOpenDs());
+    RecordList::applyChoice(choice, today(), &m_todaysList);
+    m_relister.relist(DM().qryOpenDs(), m_todaysList);
 }
 
 void WeighingScreen::resetListChoice()
@@ -166,18 +166,19 @@ void WeighingScreen::selectListRow(const QModelIndex &index)
 void WeighingScreen::openColumnChooser()
 {
     setEntryListToWeighingRecords();
-    ShowColumnChooser(this);
+    chooseColumnsFromMenu();
 }
 
 void WeighingScreen::chooseColumnsFromMenu()
 {
-    ShowColumnChooser(this);
+    // 确定 lists the chosen columns with no rows: that is today's list now.
+    ShowColumnChooser(this, &m_todaysList, DM().qryOpenDs());
 }
 
 void WeighingScreen::openQueryConditions()
 {
     setEntryListToWeighingRecords();
-    if (ShowQueryConditions(this) == QDialog::Accepted)
+    if (ShowQueryConditions(this, m_todaysList) == QDialog::Accepted)
         m_searchShown = true;
 }
 
@@ -221,7 +222,7 @@ bool WeighingScreen::ownIndicatorConfigured() const
     const IndicatorSettingsModule &d = indicatorSettingsModule();
     return const_cast<IndicatorLink &>(m_link).transport1().isOpen() ||
            !d.ScalePort1.Port.trimmed().isEmpty() ||
-           (Shared().ScaleCount == QLatin1String("2") && !d.ScalePort2.Port.trimmed().isEmpty());
+           (Shared().Weighing.scaleCount == IndicatorCount::Two && !d.ScalePort2.Port.trimmed().isEmpty());
 }
 
 bool WeighingScreen::entryTypedByOperator() const
@@ -287,13 +288,14 @@ void WeighingScreen::refreshSharedList()
     if (!m_searchShown) {
         // Quietly: a failing read would otherwise put up the same message every two seconds.
         bool captionsLoaded = false;
+        m_todaysList.table = QStringLiteral("DICT_CZJL_first");
         try {
-            captionsLoaded = LoadFieldCaptions(QStringLiteral("DICT_CZJL_first"));
+            captionsLoaded = RecordList::loadCaptions(&m_todaysList);
         } catch (const DbError &) {
         }
         if (captionsLoaded) {
-            RecordList::applyChoice(m_listChoice, today());
-            m_relister.relist(DM().qryOpenDs());
+            RecordList::applyChoice(m_listChoice, today(), &m_todaysList);
+            m_relister.relist(DM().qryOpenDs(), m_todaysList);
         }
     }
     mirrorNewestRecord();

@@ -9,9 +9,9 @@
 #include "frame/listbuilders.h"
 #include "frame/lookuplist.h"
 #include "frame/mdpublic.h"
-#include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "weighing/records/pickerrules.h"
+#include "weighing/records/recordlist.h"
 #include "weighing/screen/weighingscreen.h"
 
 #include "platform/windowedlistmodel.h"
@@ -70,20 +70,20 @@ void WeighingPickers::showDictionaryList(const QString &combo)
     // The second build has no list grid: a click into 班次 shows nothing and changes no list state.
     if (!list || !grid)
         return;
-    SharedState &s = Shared();
-    s.CurKeyColumn = list->keyColumn;
-    m_listedTable = list->table;
+    m_listSource.table = list->table;
+    m_listSource.orderColumn = list->keyColumn;
     m_listedNameField =
         LookupList::captioned({list->table, list->codeField, list->nameField, list->mnemonicField, {}, {}})
             .nameField;
-    s.CurTableName = list->table;
+    // The dictionaries are listed in the direction today's list was last listed in.
+    m_listSource.descending = m_form.todaysList().descending;
     try {
-        LoadFieldCaptions(list->table);
+        RecordList::loadCaptions(&m_listSource);
     } catch (const DbError &e) {
         showError(e.message());
         return;
     }
-    OpenCaptionedSelect(m_listModel);
+    OpenCaptionedSelect(m_listModel, m_listSource);
     if (grid->model() != m_listModel)
         grid->setModel(m_listModel);
     if (m_listModel->rowCount() > 0)
@@ -99,7 +99,7 @@ void WeighingPickers::takeListValue()
     if (column < 0)
         return;
     const QString value = m_listModel->index(row, column).data().toString();
-    const DictionaryList *list = dictionaryListOfTable(m_listedTable);
+    const DictionaryList *list = dictionaryListOfTable(m_listSource.table);
     if (!list)
         return;
     m_form.setText(list->combo, value);

@@ -68,33 +68,25 @@ bool WeighingScreen::pressSave()
                 .arg(m_mirroredTicket));
         return false;
     }
+    setEntryListToWeighingRecords(true);
     return m_weighing->save();
 }
 
 namespace {
 
-// The ticket's row. A list kept in the chosen order keeps its order column and condition across the look-up.
-Report::ReportData ticketRow(const QString &ticketNo)
+// The ticket's row. A list kept in the chosen order keeps its order column and condition across the
+// look-up; otherwise today's list is left set to the ticket's row.
+Report::ReportData ticketRow(const QString &ticketNo, ListSource *todaysList)
 {
-    const int decimals = ScreenSettings().weightDecimals;
-    if (!editionTraits().listKeepsChosenOrder)
-        return TicketPrinting::openTicketRow(ticketNo, decimals);
-    SharedState &s = Shared();
-    const QString key = s.CurKeyColumn, dir = s.CurOrderDir, where = s.CurWhere;
-    const QVariantList params = s.CurWhereParams;
-    Report::ReportData data = TicketPrinting::openTicketRow(ticketNo, decimals);
-    s.CurKeyColumn = key;
-    s.CurOrderDir = dir;
-    s.CurWhere = where;
-    s.CurWhereParams = params;
-    return data;
+    return TicketPrinting::openTicketRow(ticketNo, ScreenSettings().weightDecimals,
+                                         editionTraits().listKeepsChosenOrder ? nullptr : todaysList);
 }
 
 } // namespace
 
 void WeighingScreen::printTicket(const QString &ticketNo, bool previewOnly)
 {
-    const Report::ReportData data = ticketRow(ticketNo);
+    const Report::ReportData data = ticketRow(ticketNo, &m_todaysList);
     if (data.rowCount() == 0) {
         MessageLayer::show(this, QStringLiteral("提示"), kNothingToPreview, MessageLayer::Icon::Information,
                            QMessageBox::Ok);
@@ -113,7 +105,7 @@ void WeighingScreen::designTicket(const QString &ticketNo)
 {
     if (!HasFunctionRight(FunctionRight::TicketFormat))
         return;
-    const Report::ReportData data = ticketRow(ticketNo);
+    const Report::ReportData data = ticketRow(ticketNo, &m_todaysList);
     if (!m_ticket.loadTemplateForDesign(this, Shared().TicketTemplatePath))
         return;
     m_ticket.setData(data);

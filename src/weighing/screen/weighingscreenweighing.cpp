@@ -55,7 +55,6 @@ WeighingActions::Hooks WeighingScreen::weighingHooks()
         setLight(ui->Image4, scale == 1 ? QColor(Qt::red) : off, 15);
         setLight(ui->Image5, scale == 2 ? QColor(Qt::red) : off, 15);
     };
-    h.prepareList = [this] { setEntryListToWeighingRecords(true); };
     h.afterSave = [this](const SaveOutcome &saved) { finishSave(saved); };
     h.newEntry = [this] { newEntry(); };
     h.relist = [this] { openTodaysList(); };
@@ -137,7 +136,7 @@ QString WeighingScreen::statusText() const
 void WeighingScreen::takeWeight()
 {
     setEntryListToWeighingRecords();
-    if (Shared().ScaleCount == QLatin1String("2"))
+    if (Shared().Weighing.scaleCount == IndicatorCount::Two)
         popupMenu(QStringLiteral("pm_qz"))->popup(QCursor::pos());
     else
         TakeScaleWeight(QStringLiteral("1"));
@@ -145,7 +144,7 @@ void WeighingScreen::takeWeight()
 
 void WeighingScreen::takeGross()
 {
-    if (Shared().ScaleCount == QLatin1String("2"))
+    if (Shared().Weighing.scaleCount == IndicatorCount::Two)
         popupMenu(QStringLiteral("pm_mz"))->popup(QCursor::pos());
     else
         TakeAsGross(QStringLiteral("1"));
@@ -153,7 +152,7 @@ void WeighingScreen::takeGross()
 
 void WeighingScreen::takeTare()
 {
-    if (Shared().ScaleCount == QLatin1String("2"))
+    if (Shared().Weighing.scaleCount == IndicatorCount::Two)
         popupMenu(QStringLiteral("pm_pz"))->popup(QCursor::pos());
     else
         TakeAsTare(QStringLiteral("1"));
@@ -223,6 +222,7 @@ void WeighingScreen::autoTake(int indicator, bool, const QString &reading)
         m_entry->plateLeft();
     // With two indicators 1# used to write its reading straight into 毛重, over the gross of a loaded
     // first pass; both now follow the rules of 取重量, without its 1#/2# menu.
+    setEntryListToWeighingRecords(true);
     m_weighing->autoTake(indicator, reading);
 }
 
@@ -270,10 +270,6 @@ void WeighingScreen::save()
 void WeighingScreen::finishSave(const SaveOutcome &saved)
 {
     LastSavedTicketNo = saved.ticketNo;
-    SharedState &s = Shared();
-    s.CurOrderDir = QStringLiteral("  DESC");
-    s.CurWhere = QStringLiteral("where 磅单号=?");
-    s.CurWhereParams = {saved.ticketNo};
     openTodaysList(true);
     m_entry->newEntry(true);
     m_link.TakeState = QStringLiteral("2");
@@ -304,10 +300,12 @@ void WeighingScreen::deleteSelected()
 
 void WeighingScreen::storeTare()
 {
+    setEntryListToWeighingRecords(true);
     m_weighing->storeTare();
 }
 
 void WeighingScreen::storePieceWeight()
 {
+    setEntryListToWeighingRecords(true);
     m_weighing->storePieceWeight();
 }
