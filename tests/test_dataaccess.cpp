@@ -121,10 +121,10 @@ private slots:
     {
         ProgramFolderFixture fx;
         QVERIFY(fx.connect());
-        QVERIFY(!OpenQueryShowError(DM().adqRead(), QStringLiteral("select * from InforCode where Code = ?"),
+        QSqlQuery query(DM().mainConnect());
+        QVERIFY(!OpenQueryShowError(query, QStringLiteral("select * from InforCode where Code = ?"),
                                     {QStringLiteral("0302")}));
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 OpenQueryShowError(DM().adqRead(), QStringLiteral("select * from Nope")));
+        QVERIFY_THROWS_EXCEPTION(DbError, OpenQueryShowError(query, QStringLiteral("select * from Nope")));
         QVERIFY(!fx.readFile(QStringLiteral("ErrorLog.txt")).contains("Nope"));
         QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from InforCode where Code = ?"),
                                    {QStringLiteral("zz")}),
@@ -133,8 +133,10 @@ private slots:
                                    {QStringLiteral("zz")}),
                  QString());
 
+        query.finish();
         DM().closeMain();
-        QVERIFY(OpenQueryShowError(DM().adqRead(), QStringLiteral("select 1")));
+        QSqlQuery closed(DM().mainConnect());
+        QVERIFY(OpenQueryShowError(closed, QStringLiteral("select 1")));
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
     }
 

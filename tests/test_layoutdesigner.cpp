@@ -31,13 +31,15 @@ class TestLayoutDesigner : public QObject
     static QStringList rowsOf(const QString &name)
     {
         QStringList rows;
-        for (const Row &r : LayoutStore::tableRows(DM().adqRead(), name))
+        QSqlQuery query(DM().mainConnect());
+        for (const Row &r : LayoutStore::tableRows(query, name))
             rows << r.property + QLatin1Char('=') + r.value;
         return rows;
     }
     static QString stored(const QString &name, const QString &property)
     {
-        return LayoutStore::tableValue(DM().adqRead(), name, property).value_or(s("<none>"));
+        QSqlQuery query(DM().mainConnect());
+        return LayoutStore::tableValue(query, name, property).value_or(s("<none>"));
     }
     static QString inFile(const QString &name, const QString &property)
     {

@@ -416,7 +416,6 @@ private slots:
         QCOMPARE(ReportRun().ReportSql, QStringLiteral("SELECT  车号  FROM DICT_CZJL"));
         QCOMPARE(ReportRun().ReportColumnList, QStringLiteral("车号"));
         QCOMPARE(ReportRun().ReportTemplatePath, ReportTemplatePathFor(QStringLiteral("报")));
-        QVERIFY(!DM().ADOQuery_cx().isActive()); // proved to run, and closed again
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 

@@ -30,7 +30,7 @@ bool captionAmongTranslated(const QString &caption, const char *code, const char
 // The first or last position of the table in numeric order; nullopt when the read failed.
 std::optional<int> endPosition(const QString &table, Direction direction, QString *error)
 {
-    QSqlQuery &q = DM().adqbrush();
+    QSqlQuery q(DM().mainConnect());
     const QString sql = direction == Direction::Up ? QStringLiteral("select min(xh) from dict_sz where bm=?")
                                                    : QStringLiteral("select max(xh) from dict_sz where bm=?");
     if (!execBound(q, sql, {table}, error))
@@ -66,14 +66,13 @@ Outcome toggleShown(const QString &table, const QString &column, const QString &
         return {};
     const QString next = shown.trimmed() == QStringLiteral("√") ? QStringLiteral("×") : QStringLiteral("√");
     try {
-        if (ExecQueryShowError(DM().adqbrush(),
-                               QStringLiteral("update dict_sz set bz=? where bm=? and jdywmc=?"),
+        QSqlQuery q(DM().mainConnect());
+        if (ExecQueryShowError(q, QStringLiteral("update dict_sz set bz=? where bm=? and jdywmc=?"),
                                {next, table, column}))
             return {};
     } catch (const DbError &e) {
         return {false, e.message()};
     }
-    DM().adqbrush().finish();
     return {true, {}};
 }
 
@@ -95,7 +94,7 @@ Outcome move(const QString &table, const QString &column, const QVariant &positi
     QSqlDatabase db = DM().mainConnect();
     if (!db.transaction())
         return {false, db.lastError().text()};
-    QSqlQuery &q = DM().adqbrush();
+    QSqlQuery q(db);
     const bool done =
         execBound(q, QStringLiteral("update dict_sz set xh=? where bm=? and xh=? and jdywmc<>?"),
                   {n, table, p, column}, &error) &&

@@ -9,8 +9,10 @@
 
 class WindowedListModel;
 
-// The data module: the central connection, the station's local connection, and the shared queries
-// that the routines and forms reuse. Created first of everything and alive until the process ends.
+// The data module: the central connection, the station's local connection, the queries of the shared
+// database routines (frame/mdpublic) and the list of the weighing screen and the report forms; forms and
+// other routines read and write through queries of their own. Created first of everything and alive until the
+// process ends.
 class DataModule
 {
 public:
@@ -32,19 +34,14 @@ public:
     void closeMain();
     void closeLocal();
 
-    // Shared queries on mainConnect.
+    // The shared routines' queries on mainConnect (ExecSQLStr, SelectInfo, GetFirstFieldText).
     QSqlQuery &qryOpen() { return query("qryOpen", true); }
     QSqlQuery &qryExec() { return query("qryExec", true); }
-    QSqlQuery &adqRead() { return query("adqRead", true); }
-    QSqlQuery &adqedit() { return query("adqedit", true); }
-    QSqlQuery &adqbrush() { return query("adqbrush", true); }
-    QSqlQuery &AQ_cx() { return query("AQ_cx", true); }
-    QSqlQuery &ADOQuery_cx() { return query("ADOQuery_cx", true); }
     QSqlQuery &ADODataSet_pub() { return query("ADODataSet_pub", true); }
     // A query on mainConnect kept prepared between uses by the routine that names it (a look-up run for
     // every vehicle); renewed with the connection like the shared ones.
     QSqlQuery &preparedQuery(const char *name) { return query(name, true); }
-    // Shared queries on LocConnect.
+    // The shared routines' queries on LocConnect (LocExecSQLStr, LocSelectInfo).
     QSqlQuery &LocQryOpen() { return query("LocQryOpen", false); }
     QSqlQuery &LocQryExec() { return query("LocQryExec", false); }
 
@@ -52,7 +49,7 @@ public:
     // on the file; used before the embedded database is restored in place.
     void finishQueries();
 
-    // The current list, which grids and the shared dialogs show; read in windows as the grids scroll.
+    // The list the weighing screen and the report forms show; read in windows as the grids scroll.
     WindowedListModel *qryOpenDs() const { return m_qryOpenDs.get(); }
 
 private:

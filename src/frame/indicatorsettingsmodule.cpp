@@ -90,7 +90,7 @@ QString titleName()
     const QString fallback = QStringLiteral("Ponderix");
     if (!DM().isMainConnected())
         return fallback;
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     QString error;
     if (!execBound(query, QStringLiteral("select * from InforCode where Code=?"), {SettingCode::CompanyName},
                    &error))

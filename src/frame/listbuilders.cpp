@@ -203,7 +203,7 @@ bool LoadFieldCaptions(const QString &table, ListSource *source)
 {
     source->columns.clear();
     source->titles.clear();
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     const BoundStatement statement = ListStatements::fieldCaptions(table);
     if (OpenQueryShowError(query, statement.sql, statement.binds))
         return false;
@@ -260,7 +260,7 @@ namespace {
 
 bool keyExists(const BoundStatement &statement)
 {
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     bool found = false;
     try {
         if (OpenQueryShowError(query, statement.sql, statement.binds))
@@ -283,7 +283,7 @@ bool KeyExists(const ListSource &source, const QString &value)
 void TranslateThreeColumns(const QString &table, QString *codeField, QString *nameField,
                            QString *mnemonicField)
 {
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     for (QString *field : {codeField, nameField, mnemonicField}) {
         const BoundStatement statement = ListStatements::caption(table, *field);
         try {
@@ -301,7 +301,7 @@ void TranslateThreeColumns(const QString &table, QString *codeField, QString *na
 QString LookupByTwoLikes(const QString &table, const QString &firstColumn, const QString &resultColumn,
                          const QString &firstValue, const QString &secondColumn, const QString &secondValue)
 {
-    QSqlQuery &query = DM().AQ_cx();
+    QSqlQuery query(DM().mainConnect());
     const BoundStatement statement =
         ListStatements::twoLikes(table, firstColumn, resultColumn, firstValue, secondColumn, secondValue);
     if (OpenQueryShowError(query, statement.sql, statement.binds))

@@ -62,10 +62,16 @@ bool connectionOpen(const QSqlQuery &query)
 
 } // namespace
 
-bool ExecSQLStr(const QString &sql, const QVariantList &binds)
+bool ExecSQLStr(const QString &sql, const QVariantList &binds, int *affected)
 {
-    return execLogged(DM().qryExec(), sql, binds, QStringLiteral("mdPublic=>ExecSQLStr"),
-                      QStringLiteral("公用执行非SELECT类SQL语句函数执行异常"));
+    QSqlQuery &query = DM().qryExec();
+    if (!execLogged(query, sql, binds, QStringLiteral("mdPublic=>ExecSQLStr"),
+                    QStringLiteral("公用执行非SELECT类SQL语句函数执行异常")))
+        return false;
+    if (affected)
+        *affected = query.numRowsAffected();
+    query.finish();
+    return true;
 }
 
 bool LocExecSQLStr(const QString &sql, const QVariantList &binds)

@@ -13,7 +13,9 @@ class QSqlQuery;
 // Connects the central database unless it is connected already (the string is then ignored).
 bool ConnectDB(const QString &connectionString);
 
-bool ExecSQLStr(const QString &sql, const QVariantList &binds = {});
+// Runs a statement that returns no rows; false when it failed (logged). `affected`, when given, gets the
+// number of rows it changed.
+bool ExecSQLStr(const QString &sql, const QVariantList &binds = {}, int *affected = nullptr);
 bool LocExecSQLStr(const QString &sql, const QVariantList &binds = {});
 // The opened shared query, or nullptr on failure (logged). The next call of the same routine reuses it.
 QSqlQuery *SelectInfo(const QString &sql, const QVariantList &binds = {});

@@ -48,7 +48,7 @@ QString ReadOperatorRights(const QString &opNo, bool *readOk)
 
 bool HasFunctionRight(const QString &code)
 {
-    QSqlQuery &q = DM().adqRead();
+    QSqlQuery q(DM().mainConnect());
     try {
         if (OpenQueryShowError(q,
                                QStringLiteral("select 允许 from t_meun_gn_t where 代码=? and  操作员代码=?"),

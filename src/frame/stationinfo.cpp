@@ -54,15 +54,15 @@ bool ClaimStation(const QString &oldSoftNo, const QString &newSoftNo, const QStr
         changing || oldSoftNo.isEmpty()
             ? QStringLiteral("update SoftSystem set IsUsing=1, IPAddress=? where SoftNo=? and IsUsing=0")
             : QStringLiteral("update SoftSystem set IsUsing=1, IPAddress=? where SoftNo=?");
+    int claimed = 0;
     if (ok)
-        ok = ExecSQLStr(claim, {ipAddress, newSoftNo});
-    if (ok && DM().qryExec().numRowsAffected() != 1) {
+        ok = ExecSQLStr(claim, {ipAddress, newSoftNo}, &claimed);
+    if (ok && claimed != 1) {
         WriteErrorLog(QStringLiteral("系统编号%1不存在或已被其他站点使用").arg(newSoftNo),
                       QStringLiteral("mdPublic=>ExecSQLStr"),
                       QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") + claim);
         ok = false;
     }
-    DM().qryExec().finish();
     if (ok && db.commit())
         return true;
     db.rollback();

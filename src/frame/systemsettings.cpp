@@ -94,7 +94,7 @@ QVector<SettingControl> makeControls()
 // that no read lock outlives the form's statement.
 template <typename Fn> void readOnAdqRead(const QString &sql, const QVariantList &binds, Fn &&takeRow)
 {
-    QSqlQuery &q = DM().adqRead();
+    QSqlQuery q(DM().mainConnect());
     if (OpenQueryShowError(q, sql, binds))
         return;
     if (q.next())
@@ -181,8 +181,9 @@ std::optional<Cycle> readCycle()
 
 bool insertCompanyRow()
 {
+    QSqlQuery q(DM().mainConnect());
     return !ExecQueryShowError(
-        DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+        q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
         {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Larkfield")});
 }
 
@@ -318,18 +319,17 @@ Outcome runWrites(const QVector<Write> &writes)
     if (!db.transaction())
         return {false, db.lastError().text()};
     try {
+        QSqlQuery q(db);
         for (const Write &w : writes) {
-            if (ExecQueryShowError(DM().adqedit(), w.sql, w.binds)) {
+            if (ExecQueryShowError(q, w.sql, w.binds)) {
                 db.rollback();
                 return {false, QStringLiteral("%1：数据库连接没有打开。").arg(w.what)};
             }
         }
     } catch (const DbError &e) {
-        DM().adqedit().finish();
         db.rollback();
         return {false, e.message()};
     }
-    DM().adqedit().finish();
     if (!db.commit()) {
         const QString why = db.lastError().text();
         db.rollback();

@@ -271,17 +271,15 @@ struct Failure
     QString text;
 };
 
-// Runs one look-up on the shared query of the imports; a failure of the database becomes a Failure.
-QSqlQuery &lookUp(int number, const QString &sql, const QVariantList &binds)
+// Runs one look-up in `q`; a failure of the database becomes a Failure.
+void lookUp(QSqlQuery &q, int number, const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery &q = DM().AQ_cx();
     try {
         if (OpenQueryShowError(q, sql, binds))
             throw Failure{lineText(number) + QStringLiteral("查询数据库失败")};
     } catch (const DbError &e) {
         throw Failure{lineText(number) + QStringLiteral("查询数据库失败：") + e.message()};
     }
-    return q;
 }
 
 QString insertStatement(const QString &table, const QStringList &columns)
@@ -737,10 +735,10 @@ public:
 private:
     static void readAll(const QString &sql, const std::function<void(QSqlQuery &)> &row)
     {
-        QSqlQuery &q = lookUp(0, sql, {});
+        QSqlQuery q(DM().mainConnect());
+        lookUp(q, 0, sql, {});
         while (q.next())
             row(q);
-        q.finish();
     }
 
     bool m_tolerance = false;                                 // 5001
@@ -1046,7 +1044,6 @@ Outcome importAll(const KindInfo &kind, const QString &typedPath, const std::fun
             failure = f.text;
         }
     }
-    DM().AQ_cx().finish();
     if (progress)
         progress(lines);
     if (failure.isEmpty() && read && checkPass && checkPass->anyProblem()) {

@@ -157,7 +157,7 @@ void BoxListForm::loadClickedRow(int row)
         if (!found)
             return;
     }
-    QSqlQuery &query = DM().adqbrush();
+    QSqlQuery query(DM().mainConnect());
     if (!FormStatements::open(query, rowStatement(m_member, keyValue(m_member, key), second), this))
         return;
     if (query.next()) {
@@ -389,7 +389,7 @@ void BoxListForm::saveShipment()
     const QString note = valueOf(QStringLiteral("suiEdit2")).trimmed();
     const BoxCheckTables::DeliveryNoteParts parts = BoxCheckTables::splitDeliveryNote(note);
     const QString boxType = valueOf(QStringLiteral("suiEdit8")).trimmed();
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     const BoundStatement weightRead = standardBoxWeight(boxType);
     if (!FormStatements::open(query, weightRead, this))
         return;

@@ -174,7 +174,7 @@ void DictionaryForm::setUpList()
 
 void DictionaryForm::relabel()
 {
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     for (int i = 0; i < m_member.fields.size(); ++i) {
         const BoundStatement statement =
             ListStatements::caption(m_member.table, m_member.fields.at(i).column);
@@ -261,7 +261,7 @@ QString DictionaryForm::listedKey(int row, bool *found)
     QString column = m_member.keyColumn;
     if (m_member.keyFromCaption) {
         // This member's key column may be captioned otherwise: its caption names the list column.
-        QSqlQuery &query = DM().adqRead();
+        QSqlQuery query(DM().mainConnect());
         const BoundStatement keyCaption{
             QStringLiteral(
                 "select jdzwmc,xh from dict_sz  where bz='√' and jdywmc=?   and  bm=? order by xh"),
@@ -299,7 +299,7 @@ void DictionaryForm::loadClickedRow(int row)
 
 bool DictionaryForm::loadRow(const QString &key)
 {
-    QSqlQuery &query = DM().adqbrush();
+    QSqlQuery query(DM().mainConnect());
     const BoundStatement statement = rowStatement(m_member, key);
     if (!FormStatements::open(query, statement, this))
         return false;
@@ -449,7 +449,7 @@ bool DictionaryForm::overwriteAllowed()
     };
     const auto stored = [&](const QString &key) {
         Named row;
-        QSqlQuery &query = DM().adqRead();
+        QSqlQuery query(DM().mainConnect());
         if (!FormStatements::open(query, rowStatement(m_member, key), this))
             return row;
         row.exists = query.next();

@@ -29,9 +29,10 @@ bool open(QSqlQuery &query, const BoundStatement &statement, QWidget *parent)
 
 int exec(const BoundStatement &statement)
 {
-    if (!ExecSQLStr(statement.sql, statement.binds))
+    int affected = 0;
+    if (!ExecSQLStr(statement.sql, statement.binds, &affected))
         return -1;
-    return DM().qryExec().numRowsAffected();
+    return affected;
 }
 
 void saveFailed(QWidget *parent)

@@ -100,7 +100,7 @@ void GoodsSpecPanel::loadClickedSpec(int row)
     const QString serial = m_specs->index(row, column).data().toString().trimmed();
     if (serial.isEmpty())
         return;
-    QSqlQuery &query = DM().adqbrush();
+    QSqlQuery query(DM().mainConnect());
     const BoundStatement statement = GoodsSpecs::row(serial.toLongLong());
     if (!FormStatements::open(query, statement, this))
         return;

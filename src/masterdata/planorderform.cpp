@@ -142,7 +142,7 @@ void PlanOrderForm::relabel()
     QLabel *const labels[] = {ui->lb_jhdh, ui->lb_rwh,  ui->lb_sfwc, ui->lb_ywlb, ui->lb_jhsl,
                               ui->lb_wcsl, ui->lb_hwmc, ui->lb_hzmc, ui->lb_gg,   ui->lb_jhjg,
                               ui->lb_ghdw, ui->lb_shdw, ui->lb_bz};
-    QSqlQuery &q = DM().adqRead();
+    QSqlQuery q(DM().mainConnect());
     for (int i = 0; i < PlanOrders::columns().size(); ++i) {
         const BoundStatement statement = ListStatements::caption(Table, PlanOrders::columns().at(i));
         try {

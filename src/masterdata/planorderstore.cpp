@@ -177,7 +177,7 @@ bool isNumberColumn(int index)
 
 std::optional<Fields> load(qlonglong serial)
 {
-    QSqlQuery &q = DM().adqbrush();
+    QSqlQuery q(DM().mainConnect());
     try {
         if (OpenQueryShowError(q, QStringLiteral("select * from dict_jhgl where 流水号=?"), {serial}))
             return std::nullopt;

@@ -46,7 +46,7 @@ void ReportConditionsForm::runReportWithConditions()
         return;
     }
     Report::ReportData rows;
-    QSqlQuery &query = DM().ADOQuery_cx();
+    QSqlQuery query(DM().mainConnect());
     try {
         if (!OpenQueryShowError(query, s.sql, s.binds))
             rows = Report::ReportData::fromQuery(query);

@@ -30,7 +30,7 @@ struct ColumnCaption
 QHash<QString, ColumnCaption> readCaptions()
 {
     QHash<QString, ColumnCaption> captions;
-    QSqlQuery &q = DM().adqRead();
+    QSqlQuery q(DM().mainConnect());
     try {
         if (OpenQueryShowError(q, QStringLiteral("select jdywmc, jdzwmc, bz from dict_sz where bm=?"),
                                {QStringLiteral("DICT_CZJL")}))

@@ -339,7 +339,7 @@ Report::ReportData designSample(QSqlQuery &query)
     return data;
 }
 
-// Opens a stored statement on ADOQuery_cx to prove it runs, and hands the fields and a sample of its
+// Opens a stored statement to prove it runs, and hands the fields and a sample of its
 // rows to `sample` when given; false (after showing why) when it is refused or fails. The statement is
 // closed before this returns: a result left half read holds a read lock on an embedded database file,
 // and every other writer, the live weight of the weighing screen among them, would wait on it.
@@ -349,7 +349,7 @@ bool openStoredStatement(QWidget *parent, const QString &statement, Report::Repo
         MessageLayer::warning(parent, KCaption, QStringLiteral("报表语句不是单条查询语句，无法执行！"));
         return false;
     }
-    QSqlQuery &query = DM().ADOQuery_cx();
+    QSqlQuery query(DM().mainConnect());
     bool opened = false;
     try {
         opened = !OpenQueryShowError(query, statement);

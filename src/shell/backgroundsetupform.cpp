@@ -70,7 +70,8 @@ void BackgroundSetupForm::applyBackground()
         return;
     }
     try {
-        ExecQueryShowError(DM().adqedit(), QStringLiteral("update InforCode set Infor=? where Code=?"),
+        QSqlQuery q(DM().mainConnect());
+        ExecQueryShowError(q, QStringLiteral("update InforCode set Infor=? where Code=?"),
                            {chosen.fileName(), SettingCode::BackgroundPicture});
     } catch (const DbError &e) {
         ReportPictureError(this, e.message());

@@ -72,7 +72,7 @@ void BackgroundWindow::loadBackgroundPicture()
 {
     QString name;
     bool hasRow = false;
-    QSqlQuery &q = DM().adqRead();
+    QSqlQuery q(DM().mainConnect());
     try {
         if (!OpenQueryShowError(q, QStringLiteral("select Infor from InforCode where code=?"),
                                 {SettingCode::BackgroundPicture}) &&

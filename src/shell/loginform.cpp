@@ -229,12 +229,12 @@ void LoginForm::storeAsHash(const QString &typed)
     SharedState &s = Shared();
     const QString hash = StoredPasswordText(typed);
     // Only the text that was checked is replaced; a password changed meanwhile elsewhere stays.
+    int replaced = 0;
     if (hash.isEmpty() || !ExecSQLStr(QStringLiteral("update Operator set OpPwd=? where OpNo=? and OpPwd=?"),
-                                      {hash, s.CurOpNo, s.CurOpPwd}))
+                                      {hash, s.CurOpNo, s.CurOpPwd}, &replaced))
         return;
-    if (DM().qryExec().numRowsAffected() == 1)
+    if (replaced == 1)
         s.CurOpPwd = hash;
-    DM().qryExec().finish();
 }
 
 void LoginForm::cancelLogin()

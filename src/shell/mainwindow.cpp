@@ -254,7 +254,7 @@ void MainWindow::ApplyMenuRights()
 
     if (!DM().isMainConnected())
         return;
-    QSqlQuery &q = DM().adqRead();
+    QSqlQuery q(DM().mainConnect());
     for (const char *code : RenamedItems) {
         QString error;
         if (!execBound(q, QStringLiteral("select 现用名称 from t_meun_t  where 操作员代码=? and  代码=?"),
@@ -276,7 +276,7 @@ void MainWindow::readCompanyName()
     SharedState &s = Shared();
     bool hasRow = false;
     bool readFailed = true;
-    QSqlQuery &q = DM().adqRead();
+    QSqlQuery q(DM().mainConnect());
     try {
         readFailed = OpenQueryShowError(q, QStringLiteral("select * from InforCode where Code=?"),
                                         {SettingCode::CompanyName});
@@ -296,8 +296,9 @@ void MainWindow::readCompanyName()
     MessageLayer::show(this, QString(), QStringLiteral("用户名称尚未录入！"), MessageLayer::Icon::Critical,
                        QMessageBox::Ok);
     try {
+        QSqlQuery q(DM().mainConnect());
         ExecQueryShowError(
-            DM().adqedit(), QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+            q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
             {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
     } catch (const DbError &) {
     }

@@ -80,9 +80,9 @@ void OwnPasswordForm::saveNameAndPassword()
                                   : QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?");
     bool updated = false;
     try {
-        updated = ExecSQLStr(statement, {ui->edtName->text(), sealed, ui->edtNo->text()}) &&
-                  DM().qryExec().numRowsAffected() == 1;
-        DM().qryExec().finish();
+        int changed = 0;
+        updated =
+            ExecSQLStr(statement, {ui->edtName->text(), sealed, ui->edtNo->text()}, &changed) && changed == 1;
     } catch (const std::exception &) {
         updated = false;
     }

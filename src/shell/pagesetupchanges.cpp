@@ -115,7 +115,7 @@ Opening load()
     for (int i = 0; i < groups().size(); ++i)
         opening.shown << false;
 
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     try {
         for (int i = 0; i < groups().size(); ++i) {
             bool failed = false;

@@ -77,10 +77,9 @@ private:
 // An update or delete that must hit exactly `expected` rows (a vanished row is a failure, not a success).
 bool execAffecting(const QString &sql, const QVariantList &binds, int expected)
 {
-    if (!ExecSQLStr(sql, binds))
+    int affected = 0;
+    if (!ExecSQLStr(sql, binds, &affected))
         return false;
-    const int affected = DM().qryExec().numRowsAffected();
-    DM().qryExec().finish();
     return expected < 0 || affected == expected;
 }
 

@@ -325,7 +325,8 @@ void LayoutDesigner::listRows()
     const LayoutTarget *t = selected();
     if (!t)
         return;
-    const QList<Row> rows = tableRows(DM().adqRead(), t->name);
+    QSqlQuery query(DM().mainConnect());
+    const QList<Row> rows = tableRows(query, t->name);
     m_grid->setRowCount(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         auto *property = new QTableWidgetItem(rows.at(i).property);
@@ -367,7 +368,8 @@ void LayoutDesigner::SyncControlLayout()
     if (!t)
         return;
     bool failed = false;
-    const QList<Row> rows = tableRows(DM().adqRead(), t->name, &failed);
+    QSqlQuery query(DM().mainConnect());
+    const QList<Row> rows = tableRows(query, t->name, &failed);
     if (failed || rows.isEmpty())
         return;
     LayoutApply::WorkingFont font;
@@ -514,9 +516,10 @@ void LayoutDesigner::ApplyTableLayout()
 {
     LayoutApply::Options options;
     options.transparentFalseClears = false;
+    QSqlQuery visible(DM().mainConnect());
+    QSqlQuery rows(DM().mainConnect());
     const LayoutApply::Outcome outcome = LayoutApply::applyTable(
-        m_targets, DM().adqedit(), DM().adqbrush(), ui->ProgressBar1,
-        [](const LayoutTarget &) { return true; }, options);
+        m_targets, visible, rows, ui->ProgressBar1, [](const LayoutTarget &) { return true; }, options);
     for (const QString &e : outcome.conversionErrors)
         MessageLayer::showMessage(this, e);
     if (!outcome.databaseError.isEmpty())

@@ -13,7 +13,8 @@ using LayoutStore::Row;
 std::optional<bool> hasRow(const QString &control, const QString &property)
 {
     bool failed = false;
-    const std::optional<QString> value = LayoutStore::tableValue(DM().adqRead(), control, property, &failed);
+    QSqlQuery query(DM().mainConnect());
+    const std::optional<QString> value = LayoutStore::tableValue(query, control, property, &failed);
     if (failed)
         return std::nullopt;
     return value.has_value();
@@ -53,7 +54,7 @@ bool writeIni(const QList<Row> &rows, QString *error)
 
 std::optional<QList<HiddenControl>> hiddenControls()
 {
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     const BoundStatement s = LayoutStore::Statements::hiddenControls();
     if (OpenQueryShowError(query, s.sql, s.binds))
         return std::nullopt;

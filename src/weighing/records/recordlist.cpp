@@ -143,7 +143,7 @@ std::optional<QStringList> newestRecord(const QString &today)
     QStringList columns;
     for (const auto &field : mirroredFields())
         columns << field.first;
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     std::optional<QStringList> values;
     try {
         if (OpenQueryShowError(

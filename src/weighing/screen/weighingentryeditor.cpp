@@ -251,7 +251,7 @@ void WeighingEntryEditor::showTicketNumber()
 
 void WeighingEntryEditor::focusNextField(const QString &name)
 {
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     QStringList next;
     try {
         if (OpenQueryShowError(

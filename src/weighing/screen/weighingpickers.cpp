@@ -40,7 +40,7 @@ struct PlanRow
 PlanRow readPlan(const QString &column, const QString &value)
 {
     PlanRow row;
-    QSqlQuery &query = DM().adqbrush();
+    QSqlQuery query(DM().mainConnect());
     // The column is one of the two this screen finds plans by; the value is what was typed or chosen.
     const QString sql =
         QStringLiteral("select 计划单号,任务号,供货单位,收货单位,货物名称,规格,业务类别,计划数量,完成数量 "

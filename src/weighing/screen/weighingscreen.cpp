@@ -292,7 +292,7 @@ void WeighingScreen::FillPlateList()
     QComboBox *plates = ui->db_biahao;
     const QString typed = plates->currentText();
     plates->clear();
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     // A list that cannot be read stays as far as it got; the plate can always be typed.
     try {
         if (OpenQueryShowError(query, QStringLiteral("select 省市简称 from Dict_SSJC order by 省市名称")))
@@ -315,7 +315,7 @@ void WeighingScreen::FillPlateList()
 
 void WeighingScreen::readShiftList()
 {
-    QSqlQuery &query = DM().adqRead();
+    QSqlQuery query(DM().mainConnect());
     try {
         if (OpenQueryShowError(query, QStringLiteral("select cBanCi from Dict_BanCi order by cID")))
             return;

@@ -54,8 +54,9 @@ void WeighingScreen::ApplyIniLayout()
 void WeighingScreen::ApplyTableLayout()
 {
     const auto considered = [](const LayoutTarget &t) { return ControlKinds::readsTable(t.kind); };
-    showOutcome(this, LayoutApply::applyTable(layoutTargets(), DM().adqedit(), DM().adqbrush(),
-                                              ui->ProgressBar1, considered));
+    QSqlQuery visible(DM().mainConnect());
+    QSqlQuery rows(DM().mainConnect());
+    showOutcome(this, LayoutApply::applyTable(layoutTargets(), visible, rows, ui->ProgressBar1, considered));
 }
 
 void WeighingScreen::applyStoredLayout()
