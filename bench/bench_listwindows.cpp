@@ -61,6 +61,21 @@ BenchDatabase &database()
     return db;
 }
 
+// The list the benchmarks open, as a form owns its list; gone before the data module.
+std::unique_ptr<WindowedListModel> &listHolder()
+{
+    static std::unique_ptr<WindowedListModel> list;
+    return list;
+}
+
+WindowedListModel *listModel()
+{
+    std::unique_ptr<WindowedListModel> &list = listHolder();
+    if (!list)
+        list = std::make_unique<WindowedListModel>();
+    return list.get();
+}
+
 void readRow(WindowedListModel &list, int row)
 {
     for (int c = 0; c < list.columnCount(); ++c)
@@ -86,13 +101,13 @@ void againstShellLimit100(benchmark::State &state, const std::function<void(Wind
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        OpenCaptionedSelect(DM().qryOpenDs(), db.source);
-        step(*DM().qryOpenDs());
+        OpenCaptionedSelect(listModel(), db.source);
+        step(*listModel());
         ours += double(t.nsecsElapsed()) / 1e6;
         shell += sqlite3Milliseconds(db.path, shellSql);
         ++rounds;
     }
-    if (DM().qryOpenDs()->rowCount() != KRecords)
+    if (listModel()->rowCount() != KRecords)
         state.SkipWithError("the list does not hold every record");
     report(state, ours, shell, rounds);
 }
@@ -128,11 +143,11 @@ void BM_ExportWholeListVsSqlite3(benchmark::State &state)
     double shell = 0;
     int rounds = 0;
     for (auto _ : state) {
-        OpenCaptionedSelect(DM().qryOpenDs(), db.source);
+        OpenCaptionedSelect(listModel(), db.source);
         QElapsedTimer t;
         t.start();
         QString error;
-        if (!GridExport::exportModel(*DM().qryOpenDs(), file, GridExport::Format::Txt, &error))
+        if (!GridExport::exportModel(*listModel(), file, GridExport::Format::Txt, &error))
             state.SkipWithError(qPrintable(error));
         ours += double(t.nsecsElapsed()) / 1e6;
         QElapsedTimer s;
@@ -174,8 +189,8 @@ void BM_SortedWindowVsSqlite3(benchmark::State &state)
     double shell = 0;
     int rounds = 0;
     for (auto _ : state) {
-        OpenCaptionedSelect(DM().qryOpenDs(), db.source);
-        WindowedListModel &list = *DM().qryOpenDs();
+        OpenCaptionedSelect(listModel(), db.source);
+        WindowedListModel &list = *listModel();
         QElapsedTimer t;
         t.start();
         list.sort(columnOf(list, sorted), Qt::AscendingOrder);
@@ -204,8 +219,8 @@ void BM_SortedNextWindowVsSqlite3(benchmark::State &state)
     const QString shellSql = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by"))) +
                              QStringLiteral(" order by ") + sorted +
                              QStringLiteral(", 流水号 limit 200 offset ") + QString::number(offset + 200);
-    OpenCaptionedSelect(DM().qryOpenDs(), db.source);
-    WindowedListModel &list = *DM().qryOpenDs();
+    OpenCaptionedSelect(listModel(), db.source);
+    WindowedListModel &list = *listModel();
     list.sort(columnOf(list, sorted), Qt::AscendingOrder);
     readRow(list, offset);
     double ours = 0;
@@ -241,8 +256,8 @@ void BM_SortedExportVsSqlite3(benchmark::State &state)
         ListSource upTo = db.source;
         upTo.where = QStringLiteral(" where 流水号<=?");
         upTo.binds = {rows};
-        OpenCaptionedSelect(DM().qryOpenDs(), upTo);
-        WindowedListModel &list = *DM().qryOpenDs();
+        OpenCaptionedSelect(listModel(), upTo);
+        WindowedListModel &list = *listModel();
         list.sort(columnOf(list, sorted), Qt::AscendingOrder);
         QElapsedTimer t;
         t.start();
@@ -278,5 +293,6 @@ int main(int argc, char **argv)
 {
     BenchRun run;
     run.needsSqlite3 = true;
+    run.finish = [] { listHolder().reset(); };
     return runBenchmarks(argc, argv, run);
 }

@@ -261,6 +261,5 @@ int main(int argc, char **argv)
     run.application = BenchRun::Application::Widgets;
     run.needsSqlite3 = true;
     run.answeredMessages = true;
-    run.finish = [] { DM().qryOpenDs()->clear(); };
     return runBenchmarks(argc, argv, run);
 }

@@ -278,7 +278,6 @@ private slots:
         QVERIFY(m_source.binds.isEmpty());
         QCOMPARE(m_source.columns.size(), 10);
         QCOMPARE(m_source.titles.value(1), QStringLiteral("助记符"));
-        QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
         // A listing without the selection fills the grid again.
         m_source.where.clear();
         OpenCaptionedSelect(list, m_source);

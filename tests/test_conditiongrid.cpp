@@ -177,7 +177,6 @@ private slots:
         QCOMPARE(listedSerials(),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}));
         QCOMPARE(m_list->record().count(), 64);
-        QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
         QVERIFY(m_form->condition().statement.sql.endsWith(
             QStringLiteral(" where 称重时间1 >= ? and 称重时间1 <= ? and 是否完成 = ? order by 流水号")));
         QCOMPARE(m_form->condition().statement.binds,

@@ -931,7 +931,6 @@ private slots:
         QCOMPARE(form.grid()->model(), form.list());
         QCOMPARE(form.list()->rowCount(), 1);
         QCOMPARE(form.list()->index(0, 0).data().toString(), QStringLiteral("B"));
-        QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
 
         form.chooseColumns();
         QCOMPARE(form.list()->rowCount(), 0);

@@ -168,7 +168,6 @@ private slots:
         find(QStringLiteral("单位名称"), QStringLiteral("12"), QStringLiteral("匹配整个项目"));
         m_form->exitForm();
         QCOMPARE(m_list->rowCount(), 1); // the last result stays for the caller's grid
-        QCOMPARE(DM().qryOpenDs()->columnCount(), 0);
     }
 
     void refusals_data()

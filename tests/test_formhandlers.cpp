@@ -128,7 +128,8 @@ private slots:
         ListSource list;
         list.table = QStringLiteral("DICT_CZJL");
         list.orderColumn = QStringLiteral("流水号");
-        WindowedListModel *model = DM().qryOpenDs();
+        WindowedListModel listModel;
+        WindowedListModel *model = &listModel;
         const std::map<QString, std::function<QWidget *()>> makers = {
             {QStringLiteral("MainWindow"), [] { return new MainWindow; }},
             {QStringLiteral("AboutForm"), [] { return new AboutForm; }},

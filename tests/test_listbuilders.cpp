@@ -23,6 +23,7 @@ class TestListBuilders : public QObject
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
+    WindowedListModel m_list; // a form's list
 
     void exec(const QString &sql, const QVariantList &binds = {})
     {
@@ -57,8 +58,8 @@ private slots:
             exec(insert,
                  {QStringLiteral("x%1").arg(i), QStringLiteral("单位%1").arg(i), QString(), QString()});
         QVERIFY(DM().mainConnect().commit());
-        OpenCaptionedSelect(DM().qryOpenDs(), list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 603);
+        OpenCaptionedSelect(&m_list, list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
+        QCOMPARE(m_list.rowCount(), 603);
 
         {
             QSqlDatabase other =
@@ -96,7 +97,11 @@ private slots:
         exec(insert, {QStringLiteral("03"), QStringLiteral("东海物流"), QStringLiteral("DHWL"), QString()});
         MessageLayer::clearShown();
     }
-    void cleanup() { m_folder.reset(); }
+    void cleanup()
+    {
+        m_list.clear();
+        m_folder.reset();
+    }
 
     void captionsInOrderOfShownColumnsOnly()
     {
@@ -121,7 +126,7 @@ private slots:
 
     void listsUnderCaptions()
     {
-        WindowedListModel *model = DM().qryOpenDs();
+        WindowedListModel *model = &m_list;
         OpenCaptionedSelect(model, list(QStringLiteral("Dict_Test"), QStringLiteral("编码"), true));
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->record().fieldName(1), QStringLiteral("单位名称"));
@@ -144,7 +149,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, title);
         exec(QStringLiteral("update dict_sz set jdzwmc=? where bm='Dict_Test' and jdywmc='名称'"), {caption});
-        WindowedListModel *model = DM().qryOpenDs();
+        WindowedListModel *model = &m_list;
         OpenCaptionedSelect(model, list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->record().fieldName(1), title);
@@ -156,7 +161,7 @@ private slots:
         ListSource source = list(QStringLiteral("Dict_Test"), QStringLiteral("编码"));
         source.where = QStringLiteral("  where  名称=? or 编码=?  ");
         source.binds = {QStringLiteral("O'Brien 运输"), QStringLiteral("03")};
-        WindowedListModel *model = DM().qryOpenDs();
+        WindowedListModel *model = &m_list;
         OpenCaptionedSelect(model, source);
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("02"));
@@ -166,7 +171,7 @@ private slots:
     void noShownColumnsFailsQuietly()
     {
         exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_Test'"));
-        WindowedListModel *model = DM().qryOpenDs();
+        WindowedListModel *model = &m_list;
         OpenCaptionedSelect(model, list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(model->columnCount(), 0);
@@ -245,7 +250,7 @@ private slots:
         const BoundStatement statement = ListStatements::captionedSelect(DM().mainConnect(), source);
         QCOMPARE(statement.sql, sql);
         QCOMPARE(statement.binds, binds);
-        WindowedListModel *model = DM().qryOpenDs();
+        WindowedListModel *model = &m_list;
         OpenCaptionedSelect(model, source);
         QCOMPARE(model->data(model->index(0, 0)).toString(), first);
         QCOMPARE(model->record().fieldName(1), QStringLiteral("单位名称"));

@@ -84,7 +84,8 @@ class TestQueryConditions : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<QueryConditionsForm> m_form;
-    ListSource m_list; // the list the dialog narrows, as its caller hands it in
+    ListSource m_list;           // the list the dialog narrows, as its caller hands it in
+    WindowedListModel m_records; // the caller's list model, where the narrowed list shows
 
     void exec(const QString &sql, const QVariantList &binds = {})
     {
@@ -100,14 +101,14 @@ class TestQueryConditions : public QObject
     }
     QueryConditionsForm *openForm()
     {
-        m_form = std::make_unique<QueryConditionsForm>(m_list);
+        m_form = std::make_unique<QueryConditionsForm>(m_list, &m_records);
         return m_form.get();
     }
     template <typename T> T *control(const char *name) { return requireControl<T>(*m_form, name); }
     // The listed tickets, in the order the list shows them.
     QStringList listedTickets()
     {
-        WindowedListModel *list = DM().qryOpenDs();
+        WindowedListModel *list = &m_records;
         const int column = list->record().indexOf(QStringLiteral("磅单号"));
         QStringList tickets;
         for (int row = 0; row < list->rowCount(); ++row)
@@ -160,6 +161,7 @@ private slots:
     {
         m_form.reset();
         ModalRunner::setRunner({});
+        m_records.clear();
         m_folder.reset();
     }
 
@@ -402,7 +404,7 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
         QCOMPARE(listedTickets(),
                  (QStringList{QString(), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4")}));
-        QCOMPARE(DM().qryOpenDs()->record().count(), m_list.columns.size());
+        QCOMPARE(m_records.record().count(), m_list.columns.size());
         QVERIFY(m_form->condition().statement.sql.endsWith(
             QStringLiteral(" from DICT_CZJL_first where 称重时间1 >= ? and 称重时间1 <= ?")));
         QCOMPARE(m_form->condition().statement.binds,
@@ -558,8 +560,8 @@ private slots:
         m_form->applyConditions();
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
         QCOMPARE(MessageLayer::shown().size(), 1);
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 0);
-        QCOMPARE(DM().qryOpenDs()->record().count(), 0);
+        QCOMPARE(m_records.rowCount(), 0);
+        QCOMPARE(m_records.record().count(), 0);
         QVERIFY(m_form->condition().statement.sql.startsWith(
             QStringLiteral("select  from DICT_CZJL_first where ")));
         QCOMPARE(m_form->condition().statement.binds.size(), 2);
@@ -568,7 +570,7 @@ private slots:
 
     void cancelChangesNothing()
     {
-        QVERIFY(DM().qryOpenDs()->openStatement(
+        QVERIFY(m_records.openStatement(
             DM().mainConnect(), QStringLiteral("select 磅单号 from DICT_CZJL_first where 磅单号='T1'")));
         LastCondition condition{{QStringLiteral("earlier"), {}}, true};
         ModalRunner::setRunner([&condition](QDialog &dialog) {
@@ -576,7 +578,7 @@ private slots:
             condition = dynamic_cast<QueryConditionsForm &>(dialog).condition();
             return dialog.result();
         });
-        QCOMPARE(ShowQueryConditions(nullptr, m_list), int(QDialog::Rejected));
+        QCOMPARE(ShowQueryConditions(nullptr, m_list, &m_records), int(QDialog::Rejected));
         QCOMPARE(listedTickets(), QStringList{QStringLiteral("T1")});
         QVERIFY(condition.statement.sql.isEmpty());
         QVERIFY(!condition.rerun);
@@ -592,7 +594,7 @@ private slots:
             dialog.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
             return dialog.result();
         });
-        QCOMPARE(ShowQueryConditions(nullptr, m_list), int(QDialog::Accepted));
+        QCOMPARE(ShowQueryConditions(nullptr, m_list, &m_records), int(QDialog::Accepted));
         QCOMPARE(listedTickets(), QStringList{QStringLiteral("F1")});
     }
 };

@@ -171,7 +171,6 @@ private slots:
     {
         setEdition(Edition::Full);
         ModalRunner::setRunner({});
-        DM().qryOpenDs()->clear();
         destroyDataModule();
         m_folder.reset();
     }

@@ -413,10 +413,10 @@ private slots:
         // The digest an opening takes from its rows is the one a read of the same list gives, so a relist
         // after it keeps the list as it is.
         RecordList::Relister relister;
-        relister.reopen(DM().qryOpenDs(), f().todaysList());
-        const int listStatements = DM().qryOpenDs()->statementsRun();
-        QVERIFY(!relister.relist(DM().qryOpenDs(), f().todaysList()));
-        QCOMPARE(DM().qryOpenDs()->statementsRun(), listStatements);
+        relister.reopen(f().todaysListModel(), f().todaysList());
+        const int listStatements = f().todaysListModel()->statementsRun();
+        QVERIFY(!relister.relist(f().todaysListModel(), f().todaysList()));
+        QCOMPARE(f().todaysListModel()->statementsRun(), listStatements);
         QCOMPARE(listedPlates(), (QStringList{QStringLiteral("京B22222"), QStringLiteral("京A11111")}));
     }
 
@@ -430,18 +430,18 @@ private slots:
         take(QStringLiteral("30000"));
         save();
         expectNoMessage();
-        const int opened = DM().qryOpenDs()->statementsRun();
+        const int opened = f().todaysListModel()->statementsRun();
         f().refreshSharedList();
-        QCOMPARE(DM().qryOpenDs()->statementsRun(), opened);
+        QCOMPARE(f().todaysListModel()->statementsRun(), opened);
         QCOMPARE(listedPlates(), QStringList{QStringLiteral("京A11111")});
         plate(QStringLiteral("京B22222"));
         take(QStringLiteral("25000"));
         save();
         expectNoMessage();
-        const int openedAgain = DM().qryOpenDs()->statementsRun();
+        const int openedAgain = f().todaysListModel()->statementsRun();
         f().refreshSharedList();
         f().refreshSharedList();
-        QCOMPARE(DM().qryOpenDs()->statementsRun(), openedAgain);
+        QCOMPARE(f().todaysListModel()->statementsRun(), openedAgain);
         QCOMPARE(listedPlates(), (QStringList{QStringLiteral("京B22222"), QStringLiteral("京A11111")}));
     }
 

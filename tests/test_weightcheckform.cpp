@@ -144,7 +144,7 @@ private slots:
         for (int i = 0; i < f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->count(); ++i)
             plates << f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->itemText(i);
         QCOMPARE(plates, (QStringList{QStringLiteral("沪"), QStringLiteral("京"), QStringLiteral("沪B777")}));
-        QCOMPARE(DM().qryOpenDs()->rowCount(), 2); // today's records
+        QCOMPARE(f->todaysListModel()->rowCount(), 2); // today's records
         // One indicator: no 2# panel, the hint panel hidden, and the captions carry the empty menu.
         QVERIFY(!f->findChild<QWidget *>(QStringLiteral("suiPanel13"))->isVisible());
         QVERIFY(!f->findChild<QWidget *>(QStringLiteral("suiPanel4"))->isVisible());

@@ -51,7 +51,8 @@ class TestWindowedListModel : public QObject
     {
         QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
     }
-    WindowedListModel *list() { return DM().qryOpenDs(); }
+    WindowedListModel m_list;
+    WindowedListModel *list() { return &m_list; }
     ListSource m_source; // the weighing records as the list shows them
     int column(const QString &name) { return m_source.columns.indexOf(name); }
     void listWeighings(const QString &orderDir, const QString &where = {}, const QVariantList &binds = {})

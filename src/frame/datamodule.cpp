@@ -2,15 +2,13 @@
 
 #include "platform/connectionstring.h"
 
-#include "platform/windowedlistmodel.h"
-
 #include <QSqlQuery>
 
 namespace {
 std::unique_ptr<DataModule> g_dm;
 }
 
-DataModule::DataModule() : m_qryOpenDs(std::make_unique<WindowedListModel>()) {}
+DataModule::DataModule() = default;
 
 DataModule::~DataModule()
 {
@@ -37,7 +35,6 @@ void DataModule::dropQueries(bool central)
 {
     if (central) {
         m_mainQueries.clear();
-        m_qryOpenDs->clear();
     } else {
         m_localQueries.clear();
     }
@@ -49,7 +46,6 @@ void DataModule::finishQueries()
         entry.second->finish();
     for (auto &entry : m_localQueries)
         entry.second->finish();
-    m_qryOpenDs->clear();
 }
 
 bool DataModule::openMain(const QString &connectionString, QString *error)

@@ -7,12 +7,10 @@
 #include <map>
 #include <memory>
 
-class WindowedListModel;
-
-// The data module: the central connection, the station's local connection, the queries of the shared
-// database routines (frame/mdpublic) and the list of the weighing screen and the report forms; forms and
-// other routines read and write through queries of their own. Created first of everything and alive until the
-// process ends.
+// The data module: the central connection, the station's local connection and the queries of the shared
+// database routines (frame/mdpublic); forms and other routines read and write through queries of their
+// own, and each form lists its rows in a list model of its own. Created first of everything and alive until
+// the process ends.
 class DataModule
 {
 public:
@@ -45,12 +43,9 @@ public:
     QSqlQuery &LocQryOpen() { return query("LocQryOpen", false); }
     QSqlQuery &LocQryExec() { return query("LocQryExec", false); }
 
-    // Ends every shared query's read (and empties the current list), so that this station holds no lock
+    // Ends every shared query's read, so that this station holds no lock
     // on the file; used before the embedded database is restored in place.
     void finishQueries();
-
-    // The list the weighing screen and the report forms show; read in windows as the grids scroll.
-    WindowedListModel *qryOpenDs() const { return m_qryOpenDs.get(); }
 
 private:
     QSqlQuery &query(const char *name, bool central);
@@ -58,7 +53,6 @@ private:
 
     std::map<QString, std::unique_ptr<QSqlQuery>> m_mainQueries;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_localQueries;
-    std::unique_ptr<WindowedListModel> m_qryOpenDs;
 };
 
 // The one data module of the process. Created by the program start (or a test) before any use.

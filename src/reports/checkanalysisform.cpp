@@ -116,7 +116,7 @@ void CheckAnalysisForm::buildControls()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setModel(DM().qryOpenDs());
+    m_grid->setModel(m_list);
     RecordToolBar::Handlers<CheckAnalysisForm> handlers;
     handlers.exit = &CheckAnalysisForm::exitForm;
     handlers.refresh = &CheckAnalysisForm::refreshList;
@@ -136,7 +136,7 @@ void CheckAnalysisForm::buildControls()
         countsRow->addWidget(m_counts);
         countsRow->addStretch();
         panelLayout->addLayout(countsRow);
-        connect(DM().qryOpenDs(), &QAbstractItemModel::modelReset, this, &CheckAnalysisForm::UpdateCounts);
+        connect(m_list, &QAbstractItemModel::modelReset, this, &CheckAnalysisForm::UpdateCounts);
         connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &CheckAnalysisForm::UpdateCounts);
     }
@@ -210,7 +210,7 @@ void CheckAnalysisForm::list(const QString &table, const QString &key, const QSt
         const bool captioned = LoadFieldCaptions(table, &read);
         m_source = read;
         if (captioned)
-            OpenCaptionedSelect(DM().qryOpenDs(), m_source);
+            OpenCaptionedSelect(m_list, m_source);
     } catch (const DbError &e) {
         MessageLayer::warning(this, Caption, e.message());
     }
@@ -220,7 +220,7 @@ void CheckAnalysisForm::list(const QString &table, const QString &key, const QSt
 void CheckAnalysisForm::shapeColumns()
 {
     const int hidden = m_kind.statistics.value(m_lastStatistic).hiddenColumn;
-    for (int c = 0; c < DM().qryOpenDs()->columnCount(); ++c)
+    for (int c = 0; c < m_list->columnCount(); ++c)
         m_grid->setColumnHidden(c, c == hidden);
     for (int c : m_kind.wideColumns)
         m_grid->setColumnWidth(c, 80);
@@ -289,7 +289,7 @@ void CheckAnalysisForm::findRecords()
 {
     // The condition grid lists the weighing records; this form's later listings are its own source's.
     ListSource records = m_source;
-    ShowConditionGrid(this, &records, DM().qryOpenDs());
+    ShowConditionGrid(this, &records, m_list);
 }
 
 void CheckAnalysisForm::UpdateCounts()
@@ -314,7 +314,7 @@ void CheckAnalysisForm::printStatistic()
         return;
     const CheckAnalyses::Range r = range();
     const QString &op = Shared().CurOpName;
-    m_runner.setData(Report::ReportData::fromModel(*DM().qryOpenDs()));
+    m_runner.setData(Report::ReportData::fromModel(*m_list));
     m_runner.setVariable(QStringLiteral("kssj"), r.dateFrom + QStringLiteral(" - ") + r.dateTo +
                                                      QStringLiteral("               拣货人员:") +
                                                      r.pickerFrom + QStringLiteral(" - ") + r.pickerTo);

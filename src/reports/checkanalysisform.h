@@ -73,6 +73,8 @@ public:
     QTableView *grid() const { return m_grid; }
     // The list the grid shows: its table, key, columns under their captions and selection.
     const ListSource &listSource() const { return m_source; }
+    // The rows the grid shows, the form's own.
+    WindowedListModel *list() const { return m_list; }
     QLabel *countsLabel() const { return m_counts; }
     int lastStatistic() const { return m_lastStatistic; }
     Report::ReportRunner &printRunner() { return m_runner; }
@@ -98,6 +100,7 @@ private:
     const AnalysisFormKind &m_kind;
     int m_lastStatistic = 0;
     ListSource m_source;
+    WindowedListModel *m_list = new WindowedListModel(this);
     Report::ReportRunner m_runner;
 
     QDateEdit *m_dateFr = nullptr;

@@ -185,7 +185,7 @@ QTableView *WeighingBrowserForm::grid() const
 
 WindowedListModel *WeighingBrowserForm::list() const
 {
-    return DM().qryOpenDs();
+    return m_list;
 }
 
 QToolButton *WeighingBrowserForm::button(const char *name) const

@@ -104,6 +104,7 @@ private:
 
     BrowserTraits m_traits;
     ListSource m_source;
+    WindowedListModel *m_list = new WindowedListModel(this);
     std::unique_ptr<Ui::WeighingBrowserForm> ui;
     BrowserEditModel *m_edit = nullptr;
     QTimer *m_timer = nullptr;

@@ -226,11 +226,11 @@ BoundStatement statement(const QSqlDatabase &db, const QString &table, const QSt
             terms.binds};
 }
 
-RunOutcome run(const ListSource &list, const Conditions &conditions)
+RunOutcome run(const ListSource &list, const Conditions &conditions, WindowedListModel *model)
 {
     const BoundStatement run =
         statement(DM().mainConnect(), list.table, list.columns, list.titles, conditions);
-    return {RunConditionIntoList(run, DM().qryOpenDs()), {run, true}};
+    return {RunConditionIntoList(run, model), {run, true}};
 }
 
 } // namespace QueryConditions

@@ -11,6 +11,7 @@
 
 class QSqlDatabase;
 struct ListSource;
+class WindowedListModel;
 
 // The query-conditions dialog's work apart from its window: its condition rows, their captions and
 // lists, and the statement composed from the operator's choices. Column names in the statement come only
@@ -105,8 +106,8 @@ struct RunOutcome
     QString message;         // the database's message when the statement failed; empty otherwise
     LastCondition condition; // the statement with its values, whether or not it ran
 };
-// Composes the statement over `list` (its table, columns and titles) and runs it into qryOpenDs (cleared
+// Composes the statement over `list` (its table, columns and titles) and runs it into `model` (cleared
 // when it fails).
-RunOutcome run(const ListSource &list, const Conditions &conditions);
+RunOutcome run(const ListSource &list, const Conditions &conditions, WindowedListModel *model);
 
 } // namespace QueryConditions

@@ -81,10 +81,11 @@ private:
 
 } // namespace
 
-QueryConditionsForm::QueryConditionsForm(const ListSource &list, QWidget *parent)
+QueryConditionsForm::QueryConditionsForm(const ListSource &list, WindowedListModel *model, QWidget *parent)
     : QueryConditionsForm(parent)
 {
     m_list = list;
+    m_model = model;
 }
 
 QueryConditionsForm::QueryConditionsForm(QWidget *parent)
@@ -292,7 +293,7 @@ QueryConditions::Conditions QueryConditionsForm::conditions() const
 
 void QueryConditionsForm::applyConditions()
 {
-    const QueryConditions::RunOutcome outcome = QueryConditions::run(m_list, conditions());
+    const QueryConditions::RunOutcome outcome = QueryConditions::run(m_list, conditions(), m_model);
     m_condition = outcome.condition;
     if (!outcome.message.isEmpty())
         MessageLayer::show(this, QStringLiteral("信息提示"), outcome.message, MessageLayer::Icon::Warning,
@@ -300,8 +301,8 @@ void QueryConditionsForm::applyConditions()
     accept();
 }
 
-int ShowQueryConditions(QWidget *parent, const ListSource &list)
+int ShowQueryConditions(QWidget *parent, const ListSource &list, WindowedListModel *model)
 {
-    QueryConditionsForm form(list, parent);
+    QueryConditionsForm form(list, model, parent);
     return ModalRunner::run(form);
 }

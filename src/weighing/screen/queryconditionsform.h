@@ -11,19 +11,20 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class WindowedListModel;
 
 namespace Ui {
 class Tfmzhacx;
 }
 
 // The query-conditions dialog: narrows a list of weighing records by weighing times, ticket numbers,
-// field values and completion, runs the statement into qryOpenDs and records it as the last condition.
-// The caller hands in the list (its table with the loaded columns and titles).
+// field values and completion, runs the statement into the caller's list model and records it as the last
+// condition. The caller hands in the list (its table with the loaded columns and titles).
 class QueryConditionsForm : public QDialog
 {
     Q_OBJECT
 public:
-    QueryConditionsForm(const ListSource &list, QWidget *parent = nullptr);
+    QueryConditionsForm(const ListSource &list, WindowedListModel *model, QWidget *parent = nullptr);
     // Without a list: for a twin whose "确定" composes its own statement.
     explicit QueryConditionsForm(QWidget *parent = nullptr);
     ~QueryConditionsForm() override;
@@ -71,7 +72,8 @@ private:
     QList<QPushButton *> m_pickers;
     LastCondition m_condition;
     ListSource m_list;
+    WindowedListModel *m_model = nullptr;
 };
 
-// Creates the dialog over `list`, shows it modally and frees it; Accepted when it ran.
-int ShowQueryConditions(QWidget *parent, const ListSource &list);
+// Creates the dialog over `list` showing in `model`, shows it modally and frees it; Accepted when it ran.
+int ShowQueryConditions(QWidget *parent, const ListSource &list, WindowedListModel *model);

@@ -276,15 +276,15 @@ void WeighingScreen::openTodaysList(bool afterStore)
     m_todaysList.where = QStringLiteral("where 称重日期=?");
     m_todaysList.binds = {today()};
     relistTodays(afterStore);
-    ui->suiDBGrid2->setModel(DM().qryOpenDs());
+    ui->suiDBGrid2->setModel(m_todaysListModel);
 }
 
 void WeighingScreen::relistTodays(bool afterStore)
 {
     if (afterStore)
-        m_relister.reopen(DM().qryOpenDs(), m_todaysList);
+        m_relister.reopen(m_todaysListModel, m_todaysList);
     else
-        m_relister.relist(DM().qryOpenDs(), m_todaysList);
+        m_relister.relist(m_todaysListModel, m_todaysList);
 }
 
 void WeighingScreen::FillPlateList()

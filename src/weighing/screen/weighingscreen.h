@@ -144,6 +144,8 @@ public:
     QMenu *listMenu() const { return m_listMenu; }
     // What today's list (suiDBGrid2) lists: the weighing records, the chosen view and order.
     const ListSource &todaysList() const { return m_todaysList; }
+    // The rows suiDBGrid2 shows, read in windows as it scrolls; the screen's own.
+    WindowedListModel *todaysListModel() const { return m_todaysListModel; }
 
     // Entry state.
     QString CurTicketNo;
@@ -231,6 +233,7 @@ private:
     TicketPrinter m_ticket;
     QMenu *m_listMenu = nullptr;
     ListSource m_todaysList;
+    WindowedListModel *m_todaysListModel = new WindowedListModel(this);
     RecordList::Choice m_listChoice;
     RecordList::Relister m_relister;
     bool m_searchShown = false;               // 查找's result stays until another list is chosen

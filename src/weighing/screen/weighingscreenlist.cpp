@@ -98,7 +98,7 @@ void WeighingScreen::showList(const RecordList::Choice &choice)
     m_listChoice = choice;
     m_searchShown = false;
     RecordList::applyChoice(choice, today(), &m_todaysList);
-    m_relister.relist(DM().qryOpenDs(), m_todaysList);
+    m_relister.relist(m_todaysListModel, m_todaysList);
 }
 
 void WeighingScreen::resetListChoice()
@@ -172,13 +172,13 @@ void WeighingScreen::openColumnChooser()
 void WeighingScreen::chooseColumnsFromMenu()
 {
     // 确定 lists the chosen columns with no rows: that is today's list now.
-    ShowColumnChooser(this, &m_todaysList, DM().qryOpenDs());
+    ShowColumnChooser(this, &m_todaysList, m_todaysListModel);
 }
 
 void WeighingScreen::openQueryConditions()
 {
     setEntryListToWeighingRecords();
-    if (ShowQueryConditions(this, m_todaysList) == QDialog::Accepted)
+    if (ShowQueryConditions(this, m_todaysList, m_todaysListModel) == QDialog::Accepted)
         m_searchShown = true;
 }
 
@@ -295,7 +295,7 @@ void WeighingScreen::refreshSharedList()
         }
         if (captionsLoaded) {
             RecordList::applyChoice(m_listChoice, today(), &m_todaysList);
-            m_relister.relist(DM().qryOpenDs(), m_todaysList);
+            m_relister.relist(m_todaysListModel, m_todaysList);
         }
     }
     mirrorNewestRecord();
