@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The condition a condition dialog ran over the current list, handed back to the dialog's caller: a record
+// The condition a condition dialog ran over its caller's list, handed back to the dialog's caller: a record
 // browser runs it again after a delete, until a plain refresh of the list drops it.
 struct LastCondition
 {

@@ -20,7 +20,7 @@ BoundStatement statement(const QString &stored, const QueryConditions::Condition
 
 // "查询条件" of a report by query conditions: the query-conditions dialog's controls (the record range
 // starting on "完成"), whose "确定" runs the report's stored statement with them and previews it
-// through the report's template. It neither reads the current list nor writes the condition state.
+// through the report's template. It neither reads nor changes a form's list.
 class ReportConditionsForm : public QueryConditionsForm
 {
     Q_OBJECT

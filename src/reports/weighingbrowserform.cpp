@@ -121,9 +121,6 @@ WeighingBrowserForm::WeighingBrowserForm(const BrowserTraits &traits, QWidget *p
                                              {"ToolButton19", &WeighingBrowserForm::startEditing},
                                              {"ToolButton3", &WeighingBrowserForm::moveFinishedRecords}});
 
-    // Whatever the shared list held is replaced at once by this browser's own; a grid set over a million
-    // rows of it first would lay them all out for nothing.
-    list()->clear();
     m_edit = new BrowserEditModel(this);
     m_edit->setSourceModel(list());
     ui->suiDBGrid1->setModel(m_edit);
