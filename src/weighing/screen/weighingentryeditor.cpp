@@ -207,7 +207,7 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
                     // vehicle's, and the amount follows the station's price.
                     if (WeighingCalc::readNumber(ui->db_danjia->text()) == 0)
                         ui->db_danjia->clear();
-                    m_form.weighing().rememberLoadedRecord();
+                    m_form.weighing().rememberLoadedRecord(newest.record);
                     m_form.weighing().attachLoadedPlan();
                     secondPass = true;
                     break;
