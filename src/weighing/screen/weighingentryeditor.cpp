@@ -149,6 +149,15 @@ void WeighingEntryEditor::plateLeft()
     plateLookUp(false);
 }
 
+bool WeighingEntryEditor::lookUpChangedPlate()
+{
+    const QString plate = ui->db_biahao->currentText().trimmed();
+    if (plate.isEmpty() || (m_plateLookedUp && plate == m_lookedUpPlate))
+        return false;
+    plateLookUp(false);
+    return true;
+}
+
 void WeighingEntryEditor::plateLookUp(bool fromEnter)
 {
     m_form.setEntryListToWeighingRecords();
@@ -221,6 +230,8 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
     // so that the pass that completes the weight credits it.
     if (!secondPass)
         m_form.weighing().detachPlan();
+    // A loaded record brings its plate as stored (another case, say): that is the plate looked up.
+    m_lookedUpPlate = ui->db_biahao->currentText().trimmed();
     if (fromEnter && ui->db_maozhong->isVisibleTo(&m_form))
         ui->db_maozhong->setFocus();
     showTicketNumber();
