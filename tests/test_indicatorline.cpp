@@ -255,6 +255,7 @@ private slots:
         WeighingScreen f;
         f.show();
         typePlate(f, QStringLiteral("京A12345"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         edit(f, "db_maozhong")->setText(QStringLiteral("31000"));
         OtherStation other(DM().mainConnect().databaseName());
         QVERIFY(other.lock());

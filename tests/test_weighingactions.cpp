@@ -65,6 +65,9 @@ struct FakeScreen
         controls[QStringLiteral("Edit41")] = q.value(1).toString();
         controls[QStringLiteral("db_maozhong")] = q.value(2).toString();
         controls[QStringLiteral("db_pizhong")] = q.value(3).toString();
+        actions.rememberLoadedRecord({{QStringLiteral("车号"), plate},
+                                      {QStringLiteral("毛重"), q.value(2)},
+                                      {QStringLiteral("皮重"), q.value(3)}});
     }
 };
 

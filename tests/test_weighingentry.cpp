@@ -58,9 +58,7 @@ class TestWeighingEntry : public QObject
     void open()
     {
         m_form = m_rig->openScreen();
-        for (QTimer *timer : m_form->findChildren<QTimer *>())
-            if (timer->objectName().startsWith(QLatin1String("Timer")))
-                timer->stop();
+        R::stopTimers(*m_form);
         m_form->ticketPrinter().setPrintFunction([this](const Report::ReportDocument &doc, QString *) {
             m_printed << doc;
             return true;
@@ -114,27 +112,7 @@ class TestWeighingEntry : public QObject
     {
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
     }
-    // The plan picker chooses the plan of task `task`.
-    void pickPlan(const QString &task)
-    {
-        ModalRunner::setRunner([task](QDialog &d) {
-            auto *lookup = qobject_cast<LookupListForm *>(&d);
-            if (!lookup)
-                return int(QDialog::Rejected);
-            const QAbstractItemModel &model = *lookup->model();
-            const int column = LookupList::columnOfCaption(model, lookup->request().nameField);
-            for (int row = 0; row < model.rowCount(); ++row) {
-                if (model.index(row, column).data().toString() == task) {
-                    lookup->setCurrentRow(row);
-                    lookup->chooseCurrentRow();
-                    return lookup->result();
-                }
-            }
-            return int(QDialog::Rejected);
-        });
-        click("bt_jhdh");
-        ModalRunner::setRunner({});
-    }
+    void pickPlan(const QString &task) { R::pickPlan(f(), task); }
     void addPlan(const QString &task, double quantity, double done)
     {
         m_rig->exec(

@@ -1,5 +1,6 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
+#include "otherstation.h"
 #include "programfolderfixture.h"
 #include "weighing/records/weighingsave.h"
 #include "weighing/screen/weighingrecordactions.h"
@@ -52,6 +53,17 @@ WeighingEntry entryFor(const QString &plate, const QString &gross, const QString
     e.fields[QStringLiteral("单价")] = QStringLiteral("2.5");
     e.fields[QStringLiteral("金额")] = QStringLiteral("45");
     e.operatorName = QStringLiteral("张三");
+    return e;
+}
+
+// The entry `e` as the second pass of the record `first`, loaded as the plate look-up loads it.
+WeighingEntry secondPassOf(WeighingEntry e, const QSqlRecord &first)
+{
+    e.ticketNo = cell(first, "磅单号");
+    e.serialNo = cell(first, "流水号");
+    e.loadedPlate = cell(first, "车号");
+    e.loadedGross = first.value(QStringLiteral("毛重"));
+    e.loadedTare = first.value(QStringLiteral("皮重"));
     return e;
 }
 
@@ -109,6 +121,9 @@ private slots:
     void firstPassWithGrossOnly();
     void secondPassUpdatesTheSameRow();
     void secondPassOfAVanishedRecordChangesNothing();
+    void secondPassWritesOnlyOverTheFirstPassItLoaded_data();
+    void secondPassWritesOnlyOverTheFirstPassItLoaded();
+    void aCorrectedPlateIsNoSecondPassOfTheLoadedRecord();
     void refusals_data();
     void refusals();
     void planOrder_data();
@@ -176,9 +191,8 @@ void TestWeighingSave::secondPassUpdatesTheSameRow()
                 .ok());
     const QSqlRecord first = recordOf(QStringLiteral("京A1"));
 
-    WeighingEntry second = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
-    second.ticketNo = cell(first, "磅单号");
-    second.serialNo = cell(first, "流水号");
+    WeighingEntry second = secondPassOf(
+        entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000")), first);
     second.operatorName = QStringLiteral("李四");
     const SaveOutcome r = SaveWeighing(second, at(QStringLiteral("2024-01-02 09:15:00")));
     QVERIFY2(r.ok(), qPrintable(r.message));
@@ -210,8 +224,8 @@ void TestWeighingSave::secondPassOfAVanishedRecordChangesNothing()
     const QSqlRecord first = recordOf(QStringLiteral("京A1"));
     const QString counter =
         GetFirstFieldText(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = '5'"));
-    WeighingEntry second = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
-    second.ticketNo = cell(first, "磅单号");
+    WeighingEntry second = secondPassOf(
+        entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000")), first);
     second.serialNo = QString::number(cell(first, "流水号").toLongLong() + 1); // same ticket, other row
     const SaveOutcome r = SaveWeighing(second, at(QStringLiteral("2024-01-02 09:15:00")));
     QCOMPARE(r.status, SaveOutcome::Status::Failed);
@@ -219,6 +233,96 @@ void TestWeighingSave::secondPassOfAVanishedRecordChangesNothing()
     QCOMPARE(cell(recordOf(QStringLiteral("京A1")), "是否完成"), QStringLiteral("否"));
     QCOMPARE(GetFirstFieldText(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = '5'")),
              counter);
+}
+
+// Another station writes the first pass between this station's look-up and its save: the second pass
+// completes the row only while it is still the first pass that was loaded, and credits the plan only
+// then; otherwise the row and the plan stay as the other station left them, column by column.
+void TestWeighingSave::secondPassWritesOnlyOverTheFirstPassItLoaded_data()
+{
+    QTest::addColumn<QStringList>("meanwhile"); // the other station's statements, on ticket 10057
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("message");
+    const QString complete = QStringLiteral("已由其他磅站完成称重");
+    const QString changed = QStringLiteral("已被其他磅站改动");
+    QTest::newRow("nothing") << QStringList{} << true << "";
+    QTest::newRow("the other station completed it")
+        << QStringList{"update DICT_CZJL_first set 皮重 = 12000, 净重 = 18000, 是否完成 = '是', 司磅员2 = "
+                       "'李四'",
+                       "update dict_jhgl set 完成数量 = 完成数量 + 18000"}
+        << false << complete;
+    QTest::newRow("marked complete only")
+        << QStringList{"update DICT_CZJL_first set 是否完成 = '是'"} << false << complete;
+    QTest::newRow("gross corrected") << QStringList{"update DICT_CZJL_first set 毛重 = 31000"} << false
+                                     << changed;
+    QTest::newRow("a tare stored, not complete")
+        << QStringList{"update DICT_CZJL_first set 皮重 = 500"} << false << changed;
+    QTest::newRow("plate corrected") << QStringList{"update DICT_CZJL_first set 车号 = '京B22222'"} << false
+                                     << changed;
+    QTest::newRow("deleted") << QStringList{"delete from DICT_CZJL_first"} << false << "已不存在";
+    QTest::newRow("plate in other letters")
+        << QStringList{"update DICT_CZJL_first set 车号 = '京a11111'"} << true << "";
+}
+
+void TestWeighingSave::secondPassWritesOnlyOverTheFirstPassItLoaded()
+{
+    QFETCH(QStringList, meanwhile);
+    QFETCH(bool, saved);
+    QFETCH(QString, message);
+    exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) "
+                        "values ('JH1', 'T1', '否', 100000, 0)"));
+    WeighingEntry entry = entryFor(QStringLiteral("京A11111"), QStringLiteral("30000"), QString());
+    entry.fields[QStringLiteral("任务号")] = QStringLiteral("T1");
+    QVERIFY(SaveWeighing(entry, at(QStringLiteral("2024-01-02 08:00:00"))).ok());
+    WeighingEntry second = secondPassOf(entry, recordOf(QStringLiteral("京A11111")));
+    second.fields[QStringLiteral("皮重")] = QStringLiteral("11000");
+    second.operatorName = QStringLiteral("王五");
+
+    OtherStation other(m_fx->databasePath());
+    QList<QPair<QString, QVariantList>> statements;
+    for (const QString &sql : std::as_const(meanwhile))
+        statements.append({sql, {}});
+    QCOMPARE(other.write(statements), QString());
+    const QStringList rowBefore = storedColumns(QStringLiteral("DICT_CZJL_first"), QString());
+    const QStringList planBefore = storedColumns(QStringLiteral("dict_jhgl"), QString());
+    const QStringList countersBefore = storedColumns(QStringLiteral("ZY_SYSINFO"), QString(), {}, "VIEWKEY");
+
+    const SaveOutcome r = SaveWeighing(second, at(QStringLiteral("2024-01-02 09:15:00")));
+    QCOMPARE(r.ok(), saved);
+    if (saved) {
+        const QSqlRecord row = recordOf(QStringLiteral("京A11111"));
+        QCOMPARE(row.value(QStringLiteral("皮重")).toDouble(), 11000.0);
+        QCOMPARE(row.value(QStringLiteral("净重")).toDouble(), 19000.0);
+        QCOMPARE(cell(row, "是否完成"), QStringLiteral("是"));
+        QCOMPARE(cell(row, "司磅员2"), QStringLiteral("王五"));
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), 19000.0);
+        return;
+    }
+    QCOMPARE(r.status, SaveOutcome::Status::Failed);
+    QVERIFY2(r.message.contains(QStringLiteral("10057")) && r.message.contains(message),
+             qPrintable(r.message));
+    QCOMPARE(storedColumns(QStringLiteral("DICT_CZJL_first"), QString()), rowBefore);
+    QCOMPARE(storedColumns(QStringLiteral("dict_jhgl"), QString()), planBefore);
+    QCOMPARE(storedColumns(QStringLiteral("ZY_SYSINFO"), QString(), {}, "VIEWKEY"), countersBefore);
+}
+
+// The entry names another plate than the first pass it loaded: that is another vehicle, whose weights
+// the loaded record must not take.
+void TestWeighingSave::aCorrectedPlateIsNoSecondPassOfTheLoadedRecord()
+{
+    const WeighingEntry entry = entryFor(QStringLiteral("京A11111"), QStringLiteral("30000"), QString());
+    QVERIFY(SaveWeighing(entry, at(QStringLiteral("2024-01-02 08:00:00"))).ok());
+    WeighingEntry second = secondPassOf(entry, recordOf(QStringLiteral("京A11111")));
+    second.fields[QStringLiteral("车号")] = QStringLiteral("京B22222");
+    second.fields[QStringLiteral("皮重")] = QStringLiteral("12000");
+    const QStringList before = storedColumns(QStringLiteral("DICT_CZJL_first"), QString());
+    const SaveOutcome r = SaveWeighing(second, at(QStringLiteral("2024-01-02 09:15:00")));
+    QCOMPARE(r.status, SaveOutcome::Status::Refused);
+    QCOMPARE(r.message,
+             QStringLiteral("车号“京B22222”不是调入的磅单号 10057 的车号“京A11111”，本次称重没有保存。"
+                            "请在车号处按回车重新查找！"));
+    QCOMPARE(r.focusColumn, QStringLiteral("车号"));
+    QCOMPARE(storedColumns(QStringLiteral("DICT_CZJL_first"), QString()), before);
 }
 
 void TestWeighingSave::refusals_data()
@@ -529,10 +633,8 @@ void TestWeighingSave::bothWaysStoreTheSameRecord()
         QVERIFY2(first.ok(), qPrintable(first.message));
         afterFirst[kept] = storedAsTheEngineKeepsThem(plate);
 
-        WeighingEntry second = entry;
+        WeighingEntry second = secondPassOf(entry, recordOf(plate));
         second.fields[QStringLiteral("皮重")] = tare;
-        second.ticketNo = first.ticketNo;
-        second.serialNo = GetFirstFieldText(QStringLiteral("select 流水号 from DICT_CZJL_first"));
         second.operatorName = QStringLiteral("李四");
         cx.now = cx.now.addSecs(600);
         const SaveOutcome done = SaveWeighing(second, cx);

@@ -1,7 +1,10 @@
 #include "weighingscreenrig.h"
 
 #include "frame/indicatorsettingsmodule.h"
+#include "frame/lookuplist.h"
+#include "frame/lookuplistform.h"
 #include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "weighing/indicator/readingstate.h"
@@ -13,7 +16,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 WeighingScreenRig::WeighingScreenRig()
@@ -79,6 +84,13 @@ std::unique_ptr<WeighingScreen> WeighingScreenRig::openScreen()
     return form;
 }
 
+void WeighingScreenRig::stopTimers(WeighingScreen &f)
+{
+    for (QTimer *timer : f.findChildren<QTimer *>())
+        if (timer->objectName().startsWith(QLatin1String("Timer")))
+            timer->stop();
+}
+
 QLineEdit *WeighingScreenRig::edit(WeighingScreen &f, const char *name)
 {
     return f.findChild<QLineEdit *>(QLatin1String(name));
@@ -108,4 +120,25 @@ void WeighingScreenRig::weigh(WeighingScreen &f, const QString &plateText, const
     enterPlate(f, plateText);
     edit(f, "Edit14")->setText(reading);
     click(f, "rb_qzl");
+}
+
+void WeighingScreenRig::pickPlan(WeighingScreen &f, const QString &task)
+{
+    ModalRunner::setRunner([task](QDialog &d) {
+        auto *lookup = qobject_cast<LookupListForm *>(&d);
+        if (!lookup)
+            return int(QDialog::Rejected);
+        const QAbstractItemModel &model = *lookup->model();
+        const int column = LookupList::columnOfCaption(model, lookup->request().nameField);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.index(row, column).data().toString() == task) {
+                lookup->setCurrentRow(row);
+                lookup->chooseCurrentRow();
+                return lookup->result();
+            }
+        }
+        return int(QDialog::Rejected);
+    });
+    click(f, "bt_jhdh");
+    ModalRunner::setRunner({});
 }

@@ -29,6 +29,9 @@ public:
 
     // Creates and shows the screen (settings are read now) with the messages of its creation cleared.
     std::unique_ptr<WeighingScreen> openScreen();
+    // The screen's own timers stopped (the clock, the shared list's relist, the shared live weight):
+    // only the test's steps change the entry.
+    static void stopTimers(WeighingScreen &f);
 
     static QLineEdit *edit(WeighingScreen &f, const char *name);
     static QComboBox *plate(WeighingScreen &f);
@@ -36,6 +39,8 @@ public:
     static void click(WeighingScreen &f, const char *button);
     // The plate entered, the 1# reading taken with 取重量; the caller saves.
     static void weigh(WeighingScreen &f, const QString &plate, const QString &reading);
+    // The plan picker (bt_jhdh) chooses the plan of task `task` in its look-up list.
+    static void pickPlan(WeighingScreen &f, const QString &task);
 
 private:
     std::unique_ptr<ProgramFolderFixture> m_folder;

@@ -251,6 +251,14 @@ Refusal refusal(const WeighingEntry &entry, const SaveContext &cx, const QSqlDat
         if (!message.isEmpty())
             return {message, c};
     }
+    // A loaded first pass is completed under its own plate only: a corrected plate is another vehicle.
+    const QString plate = entry.value(QStringLiteral("车号"));
+    if (!entry.ticketNo.trimmed().isEmpty() &&
+        plate.compare(entry.loadedPlate.trimmed(), Qt::CaseInsensitive) != 0)
+        return {QStringLiteral("车号“%1”不是调入的磅单号 %2 的车号“%3”，本次称重没有保存。"
+                               "请在车号处按回车重新查找！")
+                    .arg(plate, entry.ticketNo.trimmed(), entry.loadedPlate.trimmed()),
+                QStringLiteral("车号")};
     if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 &&
         readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
         return {QStringLiteral("毛重、皮重都没有重量，请先取重量!"), QStringLiteral("毛重")};
@@ -291,7 +299,11 @@ const QString &updateStatement()
         QStringList sets;
         for (const QString &c : secondPassColumns())
             sets << c + QStringLiteral(" = ?");
-        return QStringLiteral("update DICT_CZJL_first set %1 where 流水号 = ? and 磅单号 = ?")
+        // Only while the row is still the first pass that was loaded: another station may have completed
+        // it, or a browser corrected its plate or a weight, since this station read it.
+        return QStringLiteral("update DICT_CZJL_first set %1 where 流水号 = ? and 磅单号 = ? and 车号 = ? "
+                              "and coalesce(毛重, 0) = ? and coalesce(皮重, 0) = ? "
+                              "and (是否完成 is null or 是否完成 <> '是')")
             .arg(sets.join(QStringLiteral(", ")));
     }();
     return sql;
@@ -303,6 +315,32 @@ bool writeStatement(QSqlQuery &own, const QString &sql, const QVariantList &bind
 {
     *changed = SaveStatements::write(own, sql, binds, error);
     return *changed >= 0;
+}
+
+// A weight as the guard of a second pass compares it: no weight is 0.
+double storedWeight(const QVariant &value)
+{
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+// Why a second pass's update changed no row: the row is gone, or another station completed or changed it.
+QString whyTheFirstPassWasNotUpdated(QSqlQuery &own, const QVariant &serial, const QString &ticketNo)
+{
+    QList<QVariantList> rows;
+    QString error;
+    SaveStatements::read(
+        own, QStringLiteral("select 是否完成 from DICT_CZJL_first where 流水号 = ? and 磅单号 = ?"),
+        {serial, ticketNo}, &error, rows);
+    if (rows.isEmpty())
+        return QStringLiteral("磅单号 %1 的称重记录已不存在或已被改动，本次称重没有保存，请重新输入车号！")
+            .arg(ticketNo);
+    if (rows.first().value(0).toString().trimmed() == QStringLiteral("是"))
+        return QStringLiteral("磅单号 %1 的称重记录已由其他磅站完成称重，本次称重没有保存。"
+                              "请在车号处按回车重新查找！")
+            .arg(ticketNo);
+    return QStringLiteral(
+               "磅单号 %1 的称重记录已被其他磅站改动，本次称重没有保存。请在车号处按回车重新查找！")
+        .arg(ticketNo);
 }
 
 // One attempt inside its own transaction. Conflict: another station took the number first.
@@ -342,15 +380,15 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
     } else {
         bool serialIsNumber = false;
         const qlonglong serial = entry.serialNo.trimmed().toLongLong(&serialIsNumber);
+        const QVariant serialValue = serialIsNumber ? QVariant(serial) : QVariant(entry.serialNo.trimmed());
         QVariantList binds = valuesOf(recordSlots().update, v);
-        binds << (serialIsNumber ? QVariant(serial) : QVariant(entry.serialNo.trimmed())) << out.ticketNo;
+        binds << serialValue << out.ticketNo << entry.loadedPlate << storedWeight(entry.loadedGross)
+              << storedWeight(entry.loadedTare);
         int updated = 0;
         if (!writeStatement(own, updateStatement(), binds, &out.message, &updated))
             return Attempt::Failed;
         if (updated != 1) {
-            out.message =
-                QStringLiteral("磅单号 %1 的称重记录已不存在或已被改动，本次称重没有保存，请重新输入车号！")
-                    .arg(out.ticketNo);
+            out.message = whyTheFirstPassWasNotUpdated(own, serialValue, out.ticketNo);
             return Attempt::Failed;
         }
     }

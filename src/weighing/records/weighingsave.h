@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 #include <functional>
@@ -19,6 +20,11 @@ struct WeighingEntry
     QString ticketNo;     // Edit42: 磅单号 of the record of a second pass, empty for a first pass
     QString serialNo;     // Edit41: its 流水号
     QString operatorName; // Edit39
+    // A second pass: the first pass as the plate look-up loaded it. The update writes only while the
+    // row still holds this plate and these weights and is not complete.
+    QString loadedPlate;
+    QVariant loadedGross;
+    QVariant loadedTare;
 
     QString value(const QString &column) const { return fields.value(column).trimmed(); }
 };

@@ -127,7 +127,11 @@ bool WeighingActions::save(Mode mode)
     cx.moneyToCapital = m_hooks.moneyToCapital;
     if (!m_saveRunner)
         m_saveRunner = std::make_unique<WeighingSaveRunner>();
-    const SaveOutcome r = m_saveRunner->save(EntryFields::readEntry(m_hooks.read), cx, [this](bool waiting) {
+    WeighingEntry entry = EntryFields::readEntry(m_hooks.read);
+    entry.loadedPlate = m_loadedPlate;
+    entry.loadedGross = m_loadedGross;
+    entry.loadedTare = m_loadedTare;
+    const SaveOutcome r = m_saveRunner->save(entry, cx, [this](bool waiting) {
         if (m_hooks.status)
             m_hooks.status(waiting ? QStringLiteral("正在保存，等待其他磅站释放数据库……") : QString());
     });
@@ -171,8 +175,11 @@ void WeighingActions::autoTake(int indicator, const QString &reading)
     save(Mode::Automatic);
 }
 
-void WeighingActions::rememberLoadedRecord()
+void WeighingActions::rememberLoadedRecord(const QHash<QString, QVariant> &record)
 {
+    m_loadedPlate = record.value(QStringLiteral("车号")).toString();
+    m_loadedGross = record.value(QStringLiteral("毛重"));
+    m_loadedTare = record.value(QStringLiteral("皮重"));
     m_loadedNumbers.clear();
     for (const QString &control : PlateLookup::loadedNumberControls())
         m_loadedNumbers.insert(control, m_hooks.read(control));
@@ -191,6 +198,8 @@ void WeighingActions::startFreshRecord()
         }
     }
     m_loadedNumbers.clear();
+    m_loadedPlate.clear();
+    m_loadedGross = m_loadedTare = QVariant();
     m_hooks.write(QStringLiteral("Edit41"), QString());
     m_hooks.write(QStringLiteral("Edit42"), QString());
     // What was worked out from a weight that went is worked out again from what is left.

@@ -6,9 +6,11 @@
 #include "weighing/records/weighingsave.h"
 #include "weighing/records/weighingsaverunner.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -60,11 +62,11 @@ public:
     void autoTake(int indicator, const QString &reading);
     bool saving() const { return m_saving; }
 
-    // The plate look-up: after it loaded an incomplete record for its second pass, and when it loads
-    // none. A look-up that loads no record starts a fresh one: the loaded record's ticket (Edit42) and
-    // serial (Edit41) go, and so does every number it brought that still shows as it was loaded; a
-    // weight taken or typed since stays.
-    void rememberLoadedRecord();
+    // The plate look-up: after it loaded an incomplete record for its second pass (`record`: column ->
+    // value as read), and when it loads none. A look-up that loads no record starts a fresh one: the
+    // loaded record's ticket (Edit42) and serial (Edit41) go, and so does every number it brought that
+    // still shows as it was loaded; a weight taken or typed since stays.
+    void rememberLoadedRecord(const QHash<QString, QVariant> &record);
     void startFreshRecord();
     // The plan belongs to the vehicle: a second pass keeps the plan its first pass stored, any other
     // look-up (and 新增) lets go of the plan and of every figure shown for it. 新增 that keeps the
@@ -87,4 +89,7 @@ private:
     bool m_saving = false;
     std::unique_ptr<WeighingSaveRunner> m_saveRunner; // made at the first save
     QMap<QString, QString> m_loadedNumbers; // control -> text, as the last loaded record showed them
+    // The loaded first pass's plate and weights as read: its second pass writes only over these.
+    QString m_loadedPlate;
+    QVariant m_loadedGross, m_loadedTare;
 };

@@ -149,6 +149,15 @@ void WeighingEntryEditor::plateLeft()
     plateLookUp(false);
 }
 
+bool WeighingEntryEditor::lookUpChangedPlate()
+{
+    const QString plate = ui->db_biahao->currentText().trimmed();
+    if (plate.isEmpty() || (m_plateLookedUp && plate == m_lookedUpPlate))
+        return false;
+    plateLookUp(false);
+    return true;
+}
+
 void WeighingEntryEditor::plateLookUp(bool fromEnter)
 {
     m_form.setEntryListToWeighingRecords();
@@ -207,7 +216,7 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
                     // vehicle's, and the amount follows the station's price.
                     if (WeighingCalc::readNumber(ui->db_danjia->text()) == 0)
                         ui->db_danjia->clear();
-                    m_form.weighing().rememberLoadedRecord();
+                    m_form.weighing().rememberLoadedRecord(newest.record);
                     m_form.weighing().attachLoadedPlan();
                     secondPass = true;
                     break;
@@ -221,6 +230,8 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
     // so that the pass that completes the weight credits it.
     if (!secondPass)
         m_form.weighing().detachPlan();
+    // A loaded record brings its plate as stored (another case, say): that is the plate looked up.
+    m_lookedUpPlate = ui->db_biahao->currentText().trimmed();
     if (fromEnter && ui->db_maozhong->isVisibleTo(&m_form))
         ui->db_maozhong->setFocus();
     showTicketNumber();

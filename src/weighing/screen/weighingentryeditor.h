@@ -27,6 +27,9 @@ public:
     // changed since the last look-up.
     void plateLookUp(bool fromEnter);
     void plateLeft();
+    // Looks the plate up as Enter does when it is not the plate last looked up: a correction typed over
+    // it or built on the plate keyboard, which leave the focus where it is. True when it looked it up.
+    bool lookUpChangedPlate();
     void focusNextField(const QString &column);
     void advanceFromField(const QString &control);
     // A click into a weight wants a plate first; true (after the message) when there is none.

@@ -199,6 +199,9 @@ private:
     void wireTicketPrinting();
     void wireRecordList();
     bool pressSave();
+    // A plate corrected since its look-up is looked up first; false (after the message) when that
+    // changed the entry, which is then not saved.
+    bool lookUpCorrectedPlate();
     void printTicket(const QString &ticketNo, bool previewOnly);
     void designTicket(const QString &ticketNo);
     QString currentRowTicket() const;

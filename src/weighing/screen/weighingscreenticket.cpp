@@ -10,8 +10,10 @@
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "weighing/records/entryfields.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/records/weighingcalc.h"
+#include "weighing/screen/weighingentryeditor.h"
 
 #include <QMenu>
 #include <QSqlQueryModel>
@@ -68,8 +70,36 @@ bool WeighingScreen::pressSave()
                 .arg(m_mirroredTicket));
         return false;
     }
+    if (!lookUpCorrectedPlate())
+        return false;
     setEntryListToWeighingRecords(true);
     return m_weighing->save();
+}
+
+bool WeighingScreen::lookUpCorrectedPlate()
+{
+    // 保存 and 打印 take no focus and the plate keyboard writes without moving it, so a corrected plate
+    // may not have left its field yet: it is looked up now, as Enter does. When that changes the entry
+    // (a loaded record let go, another one loaded, weights cleared), the save would store what the
+    // operator has not seen: nothing is saved, and the operator looks at the entry first.
+    const EntryFields::Reader read = [this](const QString &control) { return entryText(control); };
+    const WeighingEntry before = EntryFields::readEntry(read);
+    if (!m_entry->lookUpChangedPlate())
+        return true;
+    const WeighingEntry after = EntryFields::readEntry(read);
+    // The ticket number shown for a first pass is only a preview; the save gives the number.
+    const auto shown = [](WeighingEntry e) {
+        e.fields.remove(QStringLiteral("备用字段10"));
+        return e;
+    };
+    if (shown(before).fields == shown(after).fields && before.ticketNo == after.ticketNo &&
+        before.serialNo == after.serialNo)
+        return true;
+    MessageLayer::warning(this, QStringLiteral("提示"),
+                          QStringLiteral("车号已改为“%1”，录入区已按此车号重新调入，本次没有保存。"
+                                         "请核对后再保存！")
+                              .arg(ui->db_biahao->currentText().trimmed()));
+    return false;
 }
 
 namespace {
