@@ -18,7 +18,7 @@
 #include "weighing/records/recordlist.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/records/ticketnumbering.h"
-#include "weighing/records/weighingcalc.h"
+#include "weighing/screen/entryboundary.h"
 #include "weighing/screen/numberfields.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
@@ -205,7 +205,9 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
                         m_form.setText(control, PlateLookup::fieldText(newest.record.value(column)));
                     // A first pass has no net weight and stores its price as 0: that is no price of the
                     // vehicle's, and the amount follows the station's price.
-                    if (WeighingCalc::readNumber(ui->db_danjia->text()) == 0)
+                    if (EntryBoundary::numberOf(ui->db_danjia->text(), FixedPoint::ColumnDecimals)
+                            .value_or(FixedPoint())
+                            .isZero())
                         ui->db_danjia->clear();
                     m_form.weighing().rememberLoadedRecord();
                     m_form.weighing().attachLoadedPlan();

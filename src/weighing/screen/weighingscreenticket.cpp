@@ -11,7 +11,6 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "weighing/records/screensettings.h"
-#include "weighing/records/weighingcalc.h"
 
 #include <QMenu>
 #include <QSqlQueryModel>
@@ -78,7 +77,7 @@ namespace {
 // look-up; otherwise today's list is left set to the ticket's row.
 Report::ReportData ticketRow(const QString &ticketNo, ListSource *todaysList)
 {
-    return TicketPrinting::openTicketRow(ticketNo, ScreenSettings().weightDecimals,
+    return TicketPrinting::openTicketRow(ticketNo, ScreenSettings().calcRules(),
                                          editionTraits().listKeepsChosenOrder ? nullptr : todaysList);
 }
 
