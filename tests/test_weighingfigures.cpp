@@ -219,6 +219,77 @@ private slots:
                  stored);
         checkTicket(ticket);
     }
+
+    // 备用字段6 and 7 are the words of the amount and the settlement weight: they take no typing, and
+    // what is stored and printed is the words of the figures.
+    void theWordsTakeNoTyping()
+    {
+        setting("0404", QStringLiteral("0"));
+        setting("0410", QStringLiteral("4"));
+        setting("6001", QStringLiteral("0.5"));
+        openScreen();
+        newPlate(QStringLiteral("京A12345"));
+        const auto typingChangesNothing = [this] {
+            for (const char *name : {"db_by6", "db_by7"}) {
+                const QString before = text(name);
+                typeInto(name, QStringLiteral("壹万元"));
+                QCOMPARE(text(name), before);
+                QVERIFY(field(name)->isReadOnly());
+            }
+        };
+        typingChangesNothing();
+        typeInto("db_maozhong", QStringLiteral("30000"));
+        typeInto("db_pizhong", QStringLiteral("12000"));
+        const QString words = text("db_by6");
+        QCOMPARE(words, QStringLiteral("玖千零佰零拾零元零角零分"));
+        QCOMPARE(text("db_by7"), QStringLiteral("壹拾捌吨"));
+        typingChangesNothing();
+        click("ToolButton8");
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        const QSqlRecord r = storedRecord();
+        QCOMPARE(r.value(QStringLiteral("备用字段6")).toString(), words);
+        QCOMPARE(r.value(QStringLiteral("备用字段7")).toString(), QStringLiteral("壹拾捌吨"));
+        checkTicket({QStringLiteral("words:") + words, QStringLiteral("tonnes:壹拾捌吨")});
+    }
+
+    // On a new installation's layout, right 104 lets the operator type the price; without it the price
+    // field takes no typing and the station's price stands.
+    void thePriceFollowsItsRightOnTheShippedLayout_data()
+    {
+        QTest::addColumn<bool>("right104");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("with right 104") << true << "0.8"
+                                        << "14400";
+        QTest::newRow("without it") << false << "0.5"
+                                    << "9000";
+    }
+    void thePriceFollowsItsRightOnTheShippedLayout()
+    {
+        QFETCH(bool, right104);
+        if (right104)
+            m_rig->grant(QStringLiteral("104"));
+        setting("0404", QStringLiteral("0"));
+        setting("0410", QStringLiteral("4"));
+        setting("6001", QStringLiteral("0.5"));
+        QVERIFY(m_rig->folder().readFile(QStringLiteral("kjsz.ini")).contains("[db_danjia]"));
+        openScreen();
+        QCOMPARE(field("db_danjia")->isReadOnly(), !right104);
+        newPlate(QStringLiteral("京A12345"));
+        typeInto("db_maozhong", QStringLiteral("30000"));
+        typeInto("db_pizhong", QStringLiteral("12000"));
+        typeInto("db_danjia", QStringLiteral("0.8"));
+        QCOMPARE(text("db_danjia"), right104 ? QStringLiteral("0.8") : QString());
+        click("ToolButton8");
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        const QSqlRecord r = storedRecord();
+        QTEST(storedNumber(r, "单价"), "price");
+        QTEST(storedNumber(r, "金额"), "amount");
+        QFETCH(QString, price);
+        QFETCH(QString, amount);
+        checkTicket(
+            {QStringLiteral("price:") + price, QStringLiteral("amount:") + amount + QStringLiteral(".00")});
+    }
 };
 
 QTEST_MAIN(TestWeighingFigures)

@@ -33,9 +33,9 @@
 
 namespace {
 
-const QStringList kWeightFields = {QStringLiteral("db_maozhong"),  QStringLiteral("db_pizhong"),
-                                   QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
-                                   QStringLiteral("db_jinzhong"),  QStringLiteral("db_jgzl")};
+// The weights an operator with the right types; 净重 and 结果重量 are worked out and take no typing.
+const QStringList kWeightFields = {QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
+                                   QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou")};
 // Enter in these fields moves on after the record column each one fills.
 const QMap<QString, QString> kEnterColumns = {{QStringLiteral("db_maozhong"), QStringLiteral("毛重")},
                                               {QStringLiteral("db_baozhuang"), QStringLiteral("包装物重量")},
