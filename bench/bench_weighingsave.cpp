@@ -37,7 +37,7 @@ WeighingEntry firstPass()
 {
     WeighingEntry entry;
     entry.fields[QStringLiteral("车号")] = QStringLiteral("京A12345");
-    entry.fields[QStringLiteral("毛重")] = QStringLiteral("30000");
+    entry.values.gross = FixedPoint::fromUnits(30000, 0);
     entry.fields[QStringLiteral("品名")] = QStringLiteral("煤");
     entry.operatorName = QStringLiteral("bench");
     return entry;

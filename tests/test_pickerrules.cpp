@@ -157,7 +157,10 @@ private slots:
         QFETCH(QString, shownDone);
         QFETCH(QString, willDone);
         QFETCH(QString, remaining);
-        const PlanFiguresResult r = PickerRules::planFigures(QStringLiteral("T-01"), quantity, done, net);
+        const PlanFiguresResult r = PickerRules::planFigures(
+            QStringLiteral("T-01"), quantity, done,
+            FixedPoint::fromText(net.isEmpty() ? QStringLiteral("0") : net, FixedPoint::ColumnDecimals)
+                .value());
         QVERIFY(r.figures);
         QVERIFY(r.refusal.isEmpty());
         QCOMPARE(r.figures->quantity, shownQuantity);
@@ -185,7 +188,7 @@ private slots:
         QFETCH(QVariant, done);
         QFETCH(QString, message);
         const PlanFiguresResult r =
-            PickerRules::planFigures(QStringLiteral("T-01"), quantity, done, QStringLiteral("5"));
+            PickerRules::planFigures(QStringLiteral("T-01"), quantity, done, FixedPoint::fromUnits(5, 0));
         QVERIFY(!r.figures);
         QCOMPARE(r.refusal, message);
     }

@@ -31,14 +31,16 @@ class TestScreenSettings : public QObject
         const WeighingScreenSettings &w = ScreenSettings();
         const char *const passes[] = {"unknown", "one", "two"};
         const char *const modes[] = {"unknown", "normal", "automatic", "command"};
+        // The basis by the code that stands for it.
+        const char *const bases[] = {"1", "2", "3", "4", "5", "6", "other"};
         return {
             {QStringLiteral("company"), w.ticketCompanyName},
             {QStringLiteral("unit"), w.weightUnitText()},
             {QStringLiteral("weightDecimals"), QString::number(w.weightDecimals)},
-            {QStringLiteral("basis"), w.amountBasis},
+            {QStringLiteral("basis"), QLatin1String(bases[static_cast<int>(w.amountBasis)])},
             {QStringLiteral("amountDecimals"), QString::number(w.amountDecimals)},
-            {QStringLiteral("price"), w.unitPrice},
-            {QStringLiteral("minimum"), w.minimumAmount},
+            {QStringLiteral("price"), w.unitPrice.toPlainText()},
+            {QStringLiteral("minimum"), w.minimumAmount ? w.minimumAmount->toPlainText() : QString()},
             {QStringLiteral("keep"), w.keepDescriptions ? QStringLiteral("yes") : QStringLiteral("no")},
             {QStringLiteral("print"), w.printTicket ? QStringLiteral("yes") : QStringLiteral("no")},
             {QStringLiteral("typeAhead"), w.typeAhead ? QStringLiteral("yes") : QStringLiteral("no")},

@@ -168,16 +168,14 @@ private slots:
     {
         addEditions();
         QTest::addColumn<bool>("grossReadOnly");
-        QTest::addColumn<bool>("netReadOnly");
         QTest::addColumn<bool>("deleteVisible");
-        QTest::newRow("full") << false << false << false << false;
-        QTest::newRow("plain") << true << true << true << true;
+        QTest::newRow("full") << false << false << false;
+        QTest::newRow("plain") << true << true << true;
     }
     void newEntryRights()
     {
         QFETCH(bool, plain);
         QFETCH(bool, grossReadOnly);
-        QFETCH(bool, netReadOnly);
         QFETCH(bool, deleteVisible);
         auto f = openScreen(plain);
         QTest::mouseClick(requireControl<QToolButton>(*f, "ToolButton5"), Qt::LeftButton);
@@ -186,8 +184,9 @@ private slots:
         // 包装物重 and 另扣 are editable in both (105 in the full build, as started in the second).
         QVERIFY(!requireControl<QLineEdit>(*f, "db_baozhuang")->isReadOnly());
         QVERIFY(!requireControl<QLineEdit>(*f, "db_lingkou")->isReadOnly());
-        QCOMPARE(requireControl<QLineEdit>(*f, "db_jinzhong")->isReadOnly(), netReadOnly);
-        QCOMPARE(requireControl<QLineEdit>(*f, "db_jgzl")->isReadOnly(), netReadOnly);
+        // 净重 and 结果重量 are worked out from the weights and take no typing in either edition.
+        QVERIFY(requireControl<QLineEdit>(*f, "db_jinzhong")->isReadOnly());
+        QVERIFY(requireControl<QLineEdit>(*f, "db_jgzl")->isReadOnly());
         QCOMPARE(requireControl<QToolButton>(*f, "ToolButton6")->isVisibleTo(f.get()), deleteVisible);
     }
 

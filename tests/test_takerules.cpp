@@ -3,7 +3,6 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(TakeKind)
-Q_DECLARE_METATYPE(TakeFollowUp)
 
 class TestTakeRules : public QObject
 {
@@ -25,149 +24,143 @@ void TestTakeRules::take_data()
     QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("expectedGross");
     QTest::addColumn<QString>("expectedTare");
-    QTest::addColumn<QString>("expectedNet"); // "" when cleared
+    QTest::addColumn<bool>("clears"); // no net is left: the deductions go
 
     const TakeKind decide = TakeKind::Decide;
-    // The four cases of 取重量.
+    const TakeKind gross = TakeKind::Gross;
+    const TakeKind tare = TakeKind::Tare;
     QTest::newRow("empty entry: first weight is the gross") << decide << ""
                                                             << ""
                                                             << "32000"
                                                             << "32000.000"
-                                                            << "0"
-                                                            << "";
+                                                            << "0" << true;
     QTest::newRow("gross present, lighter reading is the tare") << decide << "32000.000"
                                                                 << "0"
                                                                 << "12000"
                                                                 << "32000.000"
-                                                                << "12000.000"
-                                                                << "20000.000";
+                                                                << "12000.000" << false;
     QTest::newRow("gross present, heavier reading swaps") << decide << "12000.000"
                                                           << "0"
                                                           << "32000"
                                                           << "32000.000"
-                                                          << "12000.000"
-                                                          << "20000.000";
+                                                          << "12000.000" << false;
     QTest::newRow("stored tare, heavier reading is the gross") << decide << ""
                                                                << "12000"
                                                                << "32000"
                                                                << "32000.000"
-                                                               << "12000"
-                                                               << "20000.000";
+                                                               << "12000" << false;
     QTest::newRow("stored tare, lighter reading swaps") << decide << "0"
                                                         << "12000"
                                                         << "8000"
                                                         << "12000"
-                                                        << "8000.000"
-                                                        << "4000.000";
+                                                        << "8000.000" << false;
     QTest::newRow("both present, heavier reading") << decide << "30000"
                                                    << "12000"
                                                    << "35000"
                                                    << "35000.000"
-                                                   << "12000"
-                                                   << "23000.000";
+                                                   << "12000" << false;
     QTest::newRow("both present, lighter reading") << decide << "30000"
                                                    << "12000"
                                                    << "10000"
                                                    << "30000"
-                                                   << "10000.000"
-                                                   << "20000.000";
+                                                   << "10000.000" << false;
     QTest::newRow("both present, between them is the gross") << decide << "30000"
                                                              << "12000"
                                                              << "20000"
                                                              << "20000.000"
-                                                             << "12000"
-                                                             << "8000.000";
+                                                             << "12000" << false;
     QTest::newRow("reading equal to the only weight") << decide << "32000"
                                                       << "0"
                                                       << "32000"
                                                       << "32000"
-                                                      << "0"
-                                                      << "";
+                                                      << "0" << true;
     QTest::newRow("reading equal to the stored tare") << decide << ""
                                                       << "12000"
                                                       << "12000"
                                                       << ""
-                                                      << "12000"
-                                                      << "";
+                                                      << "12000" << true;
     QTest::newRow("zero reading taken") << decide << ""
                                         << ""
                                         << "0"
                                         << "0.000"
-                                        << "0"
-                                        << "";
-
-    const TakeKind gross = TakeKind::Gross;
+                                        << "0" << true;
     QTest::newRow("as gross over a tare") << gross << ""
                                           << "12000"
                                           << "32000"
                                           << "32000.000"
-                                          << "12000"
-                                          << "20000.000";
+                                          << "12000" << false;
     QTest::newRow("as gross equal to the tare recalculates") << gross << ""
                                                              << "12000"
                                                              << "12000"
                                                              << "12000.000"
-                                                             << "12000"
-                                                             << "0.000";
-    QTest::newRow("as gross below the tare keeps the net") << gross << ""
-                                                           << "12000"
-                                                           << "8000"
-                                                           << "8000.000"
-                                                           << "12000"
-                                                           << "old";
+                                                             << "12000" << false;
+    QTest::newRow("as gross below the tare clears the deductions") << gross << ""
+                                                                   << "12000"
+                                                                   << "8000"
+                                                                   << "8000.000"
+                                                                   << "12000" << true;
     QTest::newRow("as gross alone") << gross << ""
                                     << ""
                                     << "8000"
                                     << "8000.000"
-                                    << ""
-                                    << "";
-
-    const TakeKind tare = TakeKind::Tare;
+                                    << "" << true;
     QTest::newRow("as tare under a gross") << tare << "32000"
                                            << ""
                                            << "12000"
                                            << "32000"
-                                           << "12000.000"
-                                           << "20000.000";
+                                           << "12000.000" << false;
     QTest::newRow("as tare equal to the gross clears deductions") << tare << "12000"
                                                                   << ""
                                                                   << "12000"
                                                                   << "12000"
-                                                                  << "12000.000"
-                                                                  << "old";
+                                                                  << "12000.000" << true;
     QTest::newRow("as tare alone") << tare << ""
                                    << ""
                                    << "12000"
                                    << ""
-                                   << "12000.000"
-                                   << "";
+                                   << "12000.000" << true;
 }
+
+namespace {
+
+FixedPoint weight(const QString &text)
+{
+    return FixedPoint::fromText(text.isEmpty() ? QStringLiteral("0") : text, 3).value();
+}
+
+ScaleReading readingOf(const QString &text)
+{
+    ScaleReading r;
+    if (text.trimmed().isEmpty())
+        return r;
+    if (const std::optional<FixedPoint> v = FixedPoint::fromText(text, 3)) {
+        r.state = ScaleReading::State::Value;
+        r.value = *v;
+    } else {
+        r.state = ScaleReading::State::NotANumber;
+        r.unreadable = QStringLiteral("'%1' is not a valid floating point value").arg(text.trimmed());
+    }
+    return r;
+}
+
+} // namespace
 
 void TestTakeRules::take()
 {
     QFETCH(TakeKind, kind);
-    EntryNumbers e;
     QFETCH(QString, gross);
     QFETCH(QString, tare);
     QFETCH(QString, reading);
-    e.gross = gross;
-    e.tare = tare;
-    e.net = QStringLiteral("old");
-    e.packaging = QStringLiteral("30");
-    CalcSettings s;
-    s.weightDecimals = 3;
-    PlanProgress plan;
+    QFETCH(QString, expectedGross);
+    QFETCH(QString, expectedTare);
+    TakenWeights w{weight(gross), weight(tare)};
     const TakeResult r =
-        TakeWeight(kind, QStringLiteral("1"), QStringLiteral("京A12345"), reading, e, s, plan);
+        TakeWeight(kind, QStringLiteral("1"), QStringLiteral("京A12345"), readingOf(reading), w);
     QVERIFY(r.taken);
     QVERIFY(r.refusal.isEmpty());
-    QTEST(e.gross.trimmed(), "expectedGross");
-    QTEST(e.tare.trimmed(), "expectedTare");
-    QFETCH(QString, expectedNet);
-    QCOMPARE(e.net.trimmed(), expectedNet);
-    // Whenever the net is not worked out, the deductions do not survive either.
-    if (expectedNet.isEmpty() || expectedNet == QLatin1String("old"))
-        QVERIFY(e.packaging.isEmpty());
+    QCOMPARE(w.gross, weight(expectedGross));
+    QCOMPARE(w.tare, weight(expectedTare));
+    QTEST(r.clearsDeductions, "clears");
 }
 
 void TestTakeRules::refusals_data()
@@ -200,27 +193,24 @@ void TestTakeRules::refusals()
     QFETCH(QString, scale);
     QFETCH(QString, plate);
     QFETCH(QString, reading);
-    EntryNumbers e;
-    e.gross = QStringLiteral("30000");
-    e.tare = QStringLiteral("12000");
-    CalcSettings s;
-    PlanProgress plan;
     for (TakeKind kind : {TakeKind::Decide, TakeKind::Gross, TakeKind::Tare}) {
-        const TakeResult r = TakeWeight(kind, scale, plate, reading, e, s, plan);
+        TakenWeights w{weight(QStringLiteral("30000")), weight(QStringLiteral("12000"))};
+        const TakeResult r = TakeWeight(kind, scale, plate, readingOf(reading), w);
         QVERIFY(!r.taken);
         QTEST(r.refusal, "refusal");
         QTEST(r.focusPlate, "focusPlate");
-        QCOMPARE(e.gross, QStringLiteral("30000"));
-        QCOMPARE(e.tare, QStringLiteral("12000"));
+        QCOMPARE(w.gross, weight(QStringLiteral("30000")));
+        QCOMPARE(w.tare, weight(QStringLiteral("12000")));
+        QVERIFY(!w.grossChanged && !w.tareChanged);
     }
 }
 
 void TestTakeRules::countingTake()
 {
-    QCOMPARE(TakeForCounting(QString(), 3).refusal, QStringLiteral("没有称重数据，请先称重!"));
-    const SampleTake t = TakeForCounting(QStringLiteral("10.5"), 3);
+    QCOMPARE(TakeForCounting(readingOf(QString())).refusal, QStringLiteral("没有称重数据，请先称重!"));
+    const SampleTake t = TakeForCounting(readingOf(QStringLiteral("10.5")));
     QVERIFY(t.refusal.isEmpty());
-    QCOMPARE(t.value.trimmed(), QStringLiteral("10.500"));
+    QCOMPARE(t.value->toText(), QStringLiteral("10.500"));
 }
 
 QTEST_APPLESS_MAIN(TestTakeRules)

@@ -37,7 +37,7 @@ WeighingEntry grossOnly(const QString &plate)
 {
     WeighingEntry e;
     e.fields[QStringLiteral("车号")] = plate;
-    e.fields[QStringLiteral("毛重")] = QStringLiteral("30000");
+    e.values.gross = FixedPoint::fromUnits(30000, 0);
     e.operatorName = QStringLiteral("张三");
     return e;
 }

@@ -39,7 +39,6 @@ struct FakeScreen
         h.focus = [this](const QString &c) { controls[QStringLiteral("focus")] = c; };
         h.status = [this](const QString &t) { statusLines << t; };
         h.hasRight = [](const QString &) { return true; };
-        h.moneyToCapital = [](double v) { return QString::number(v); };
         h.afterSave = [this](const SaveOutcome &) {
             ++saves;
             if (duringAfterSave)
@@ -193,9 +192,9 @@ void TestWeighingActions::noSecondSaveWhileOneRuns()
 void TestWeighingActions::twoIndicatorsGrossIsRecalculatedBeforeTheSave()
 {
     FakeScreen s;
-    s.actions.calc.amountBasis = QStringLiteral("2");
-    s.actions.calc.unitPrice = QStringLiteral("0.5");
-    s.actions.calc.amountDecimals = 2;
+    s.actions.rules.amountBasis = AmountBasis::Net;
+    s.actions.unitPrice = *FixedPoint::fromText(QStringLiteral("0.5"), 6);
+    s.actions.rules.amountDecimals = 2;
     s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
     s.controls[QStringLiteral("db_pizhong")] = QStringLiteral("12000");
     s.actions.autoTake(1, QStringLiteral("30000"));
@@ -208,7 +207,7 @@ void TestWeighingActions::twoIndicatorsGrossIsRecalculatedBeforeTheSave()
 void TestWeighingActions::takeForCounting()
 {
     FakeScreen s;
-    s.actions.calc.weightDecimals = 3;
+    s.actions.rules.weightDecimals = 3;
     s.actions.takeForCounting(QStringLiteral("db_yangben"));
     QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("没有称重数据，请先称重!")});
     s.controls[QStringLiteral("Edit14")] = QStringLiteral("10.5");

@@ -1,3 +1,4 @@
+#include "figuresticket.h"
 #include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
 #include "frame/edition.h"
@@ -5,6 +6,7 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "operatorrows.h"
+#include "pdftext.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
 #include "platform/report/reportpainter.h"
@@ -27,6 +29,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -441,60 +444,98 @@ private slots:
                  (QList<QVariantList>{{QStringLiteral("T02"), QStringLiteral("是")}}));
     }
 
+    // The figures of an edited row by the one computation of a weighing, at the station's decimals.
     void recalculation_data()
     {
+        QTest::addColumn<int>("weightDecimals");
         QTest::addColumn<QString>("gross");
         QTest::addColumn<QString>("tare");
+        QTest::addColumn<QString>("packaging");
         QTest::addColumn<QString>("deduction");
-        QTest::addColumn<bool>("deductionShown");
+        QTest::addColumn<QString>("storedGross"); // as the row then holds it
         QTest::addColumn<QString>("net");
         QTest::addColumn<QString>("settlement");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("rounded before subtracting") << "20.0004"
+        QTest::addColumn<QString>("refusal"); // part of the message; empty: stored
+        QTest::newRow("rounded before subtracting") << 3 << "20.0004"
                                                     << "5"
-                                                    << "0" << true << "15"
-                                                    << "15" << false;
-        QTest::newRow("general decimal text") << "20.5"
-                                              << " "
-                                              << "" << true << "20.5"
-                                              << "20.5" << false;
-        QTest::newRow("deduction counts when shown") << "30"
-                                                     << "10"
-                                                     << "2.5" << true << "20"
-                                                     << "17.5" << false;
-        QTest::newRow("hidden deduction counts 0") << "30"
-                                                   << "10"
-                                                   << "2.5" << false << "20"
-                                                   << "20" << false;
-        QTest::newRow("settlement below 0 is 0") << "30"
-                                                 << "10"
-                                                 << "25" << true << "20"
-                                                 << "0" << false;
-        QTest::newRow("negative net refused") << "5"
+                                                    << "0"
+                                                    << "0"
+                                                    << "20"
+                                                    << "15"
+                                                    << "15"
+                                                    << "";
+        QTest::newRow("a kilogram station keeps whole kilograms") << 0 << "30000.4"
+                                                                  << "12000"
+                                                                  << "0.4"
+                                                                  << "0.5"
+                                                                  << "30000"
+                                                                  << "18000"
+                                                                  << "17999"
+                                                                  << "";
+        QTest::newRow("no tare, no net") << 3 << "20.5"
+                                         << " "
+                                         << ""
+                                         << ""
+                                         << "20.5"
+                                         << "0"
+                                         << "0"
+                                         << "";
+        QTest::newRow("deductions count") << 3 << "30"
+                                          << "10"
+                                          << "0"
+                                          << "2.5"
+                                          << "30"
+                                          << "20"
+                                          << "17.5"
+                                          << "";
+        QTest::newRow("deductions above the net refused") << 3 << "30"
+                                                          << "10"
+                                                          << "0"
+                                                          << "25"
+                                                          << ""
+                                                          << ""
+                                                          << ""
+                                                          << "结算重量不能为负数";
+        QTest::newRow("negative net refused") << 3 << "5"
                                               << "10"
-                                              << "0" << true << ""
-                                              << "" << true;
-        QTest::newRow("weight that is no number") << "3O"
+                                              << "0"
+                                              << "0"
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "净重不能为负数";
+        QTest::newRow("weight that is no number") << 3 << "3O"
                                                   << "10"
-                                                  << "0" << true << ""
-                                                  << "" << true;
+                                                  << "0"
+                                                  << "0"
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << "毛重只能输入数字";
     }
     void recalculation()
     {
+        QFETCH(int, weightDecimals);
         QFETCH(QString, gross);
         QFETCH(QString, tare);
+        QFETCH(QString, packaging);
         QFETCH(QString, deduction);
-        QFETCH(bool, deductionShown);
-        QFETCH(QString, net);
-        QFETCH(QString, settlement);
-        QFETCH(bool, refused);
-        const RecalcResult r =
-            recalculate({gross, tare, QStringLiteral("0"), deduction, true, deductionShown});
-        QCOMPARE(!r.error.isEmpty(), refused);
-        if (!refused) {
-            QCOMPARE(r.net, net);
-            QCOMPARE(r.settlement, settlement);
+        QFETCH(QString, refusal);
+        CalcRules rules;
+        rules.weightDecimals = weightDecimals;
+        QMap<QString, QString> values{{QStringLiteral("毛重"), gross},
+                                      {QStringLiteral("皮重"), tare},
+                                      {QStringLiteral("包装物重量"), packaging},
+                                      {QStringLiteral("另扣量"), deduction}};
+        const QString message = rowFigures({}, &values, rules);
+        if (!refusal.isEmpty()) {
+            QVERIFY2(message.contains(refusal), qPrintable(message));
+            return;
         }
+        QCOMPARE(message, QString());
+        QTEST(values.value(QStringLiteral("毛重")), "storedGross");
+        QTEST(values.value(QStringLiteral("净重")), "net");
+        QTEST(values.value(QStringLiteral("结算重量")), "settlement");
     }
 
     // As an operator does it: 修改, type the gross weight into its cell, Enter.
@@ -529,9 +570,10 @@ private slots:
         QTRY_COMPARE(one(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 15.0);
         const QList<QVariantList> stored =
             rows(QStringLiteral("select 毛重, 净重, 结算重量, 备用字段9 from DICT_CZJL_first"));
-        QCOMPARE(stored.first().value(0).toDouble(), 20.0004);
+        // The station weighs in whole kilograms (settings code 0404 "0"): the gross is kept as it weighs.
+        QCOMPARE(stored.first().value(0).toDouble(), 20.0);
         QCOMPARE(stored.first().value(1).toDouble(), 15.0);
-        QCOMPARE(stored.first().value(2).toDouble(), 15.0); // 另扣量 3 is hidden and counts 0
+        QCOMPARE(stored.first().value(2).toDouble(), 12.0); // 另扣量 3 counts, listed or not
         QCOMPARE(stored.first().value(3).toString(), QStringLiteral("修改"));
         QCOMPARE(cell(*form, 0, QStringLiteral("净重")).toDouble(), 15.0);
 
@@ -553,6 +595,68 @@ private slots:
         QCOMPARE(one(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 5.0);
         QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first where 流水号 is not null")).toInt(),
                  1);
+    }
+
+    // At a kilogram station (settings code 0404 "0") an edited record keeps whole kilograms and adds up as
+    // the weighing screen's records do: the figures are worked out by the same computation, the amount
+    // included, and the row's ticket prints what is stored.
+    void aKilogramStationsEditAddsUpAsItsWeighingsDo()
+    {
+        grant({QStringLiteral("105")});
+        m_folder->setSetting(QStringLiteral("0404"), QStringLiteral("0"));
+        m_folder->setSetting(QStringLiteral("0410"), QStringLiteral("4")); // 金额 = 结算重量 × 单价
+        m_folder->setSetting(QStringLiteral("0413"), QStringLiteral("3")); // to the fen
+        m_folder->setSetting(QStringLiteral("0401"), QStringLiteral("过称单"));
+        m_folder->writeFile(QStringLiteral("Report/过称单.rmf"), FiguresTicket);
+        insert(QStringLiteral("DICT_CZJL"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30000, 12000, QStringLiteral("是")});
+        exec(QStringLiteral("update DICT_CZJL set 单价=0.5, 金额=9000"));
+        auto form = openBrowser(FinishedBrowser());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTest::mouseClick(form->button("ToolButton19"), Qt::LeftButton);
+        QTableView *grid = form->grid();
+        // Each typed weight is kept in whole kilograms: 30010.4 as 30010, 0.6 as 1.
+        for (const auto &[caption, typed, kept] :
+             {std::tuple{"毛重", "30010.4", 30010.0}, {"包装物重量", "0.6", 1.0}}) {
+            const QModelIndex cell = form->editModel()->index(0, column(*form, QString::fromUtf8(caption)));
+            grid->setFocus();
+            grid->setCurrentIndex(cell);
+            pressInFocus(Qt::Key_F2);
+            QWidget *editor = QApplication::focusWidget();
+            QVERIFY(editor && editor != grid);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            typeIntoFocus(QString::fromUtf8(typed));
+            pressInFocus(Qt::Key_Return);
+            // The cell editor hands its text over once the key is handled.
+            QTRY_COMPARE(one(QStringLiteral("select ") + QString::fromUtf8(caption) +
+                             QStringLiteral(" from DICT_CZJL"))
+                             .toDouble(),
+                         kept);
+        }
+        QCOMPARE(MessageLayer::shownTexts(), QStringList());
+        const QList<QVariantList> stored = rows(
+            QStringLiteral("select 毛重, 皮重, 净重, 包装物重量, 另扣量, 结算重量, 单价, 金额, 备用字段7 "
+                           "from DICT_CZJL"));
+        QStringList figures;
+        for (const QVariant &v : stored.first())
+            figures << (v.typeId() == QMetaType::QString ? v.toString()
+                                                         : QString::number(v.toDouble(), 'g', 15));
+        QCOMPARE(figures, (QStringList{"30010", "12000", "18010", "1", "0", "18009", "0.5", "9004.5",
+                                       "壹拾捌点零壹吨"}));
+        form->previewTicket();
+        Report::ReportPreview *preview = form->ticketPrinter().runner().lastPreview();
+        QVERIFY(preview);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
+        QString error;
+        QVERIFY2(Report::ReportExport::exportPdf(preview->document(), pdf, &error), qPrintable(error));
+        const QMap<QString, QString> ticket = ticketFigures(PdfFileText(pdf));
+        QCOMPARE(ticket.value(QStringLiteral("gross")), QStringLiteral("30010"));
+        QCOMPARE(ticket.value(QStringLiteral("net")), QStringLiteral("18010"));
+        QCOMPARE(ticket.value(QStringLiteral("packaging")), QStringLiteral("1"));
+        QCOMPARE(ticket.value(QStringLiteral("settlement")), QStringLiteral("18009"));
+        QCOMPARE(ticket.value(QStringLiteral("amount")), QStringLiteral("9004.5"));
     }
 
     // An edit is stored with its net and settlement weight recalculated from the row as stored, whatever
@@ -699,30 +803,36 @@ private slots:
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 0, QStringLiteral("否")});
         const QVariant key = one(QStringLiteral("select 流水号 from DICT_CZJL_first"));
         const QSqlRecord real = DM().mainConnect().record(QStringLiteral("DICT_CZJL_first"));
+        // A station weighing to one decimal, so that the largest weight keeps its decimal.
+        CalcRules rules;
+        rules.weightDecimals = 1;
+        constexpr double Tare = 0.9;
+        constexpr double Net = KLargest - Tare;
         for (int c = 0; c < real.count(); ++c) {
             const QString name = real.fieldName(c);
             if (!isNumberColumn(name))
                 continue;
-            exec(QStringLiteral("update DICT_CZJL_first set 毛重=?, 皮重=0, 另扣量=0, 包装物重量=0, 净重=?, "
+            exec(QStringLiteral("update DICT_CZJL_first set 毛重=?, 皮重=?, 另扣量=0, 包装物重量=0, 净重=?, "
                                 "结算重量=?"),
-                 {KLargest, KLargest, KLargest});
+                 {KLargest, Tare, Net, Net});
             if (!isWeightColumn(name))
                 exec(QStringLiteral("update DICT_CZJL_first set ") + name + QStringLiteral("=7"));
             const QString select = QStringLiteral("select ") + name + QStringLiteral(" from DICT_CZJL_first");
             const double before = one(select).toDouble();
             const QString message = storeEdit(DM().mainConnect(), QStringLiteral("DICT_CZJL_first"), key,
-                                              {{name, text}}, false, editColumns(DM().mainConnect()));
+                                              {{name, text}}, false, rules);
             const QVariant stored = one(select);
             QVERIFY2(!stored.isNull(), qPrintable(name));
-            if (!accepted) {
+            // A deduction above the net is a record that does not add up: refused, naming it.
+            const bool deduction = name == QStringLiteral("包装物重量") || name == QStringLiteral("另扣量");
+            if (!accepted || (deduction && value > Net)) {
                 QVERIFY2(message.contains(name), qPrintable(name + QStringLiteral(": ") + message));
                 QCOMPARE(stored.toDouble(), before);
                 continue;
             }
             QVERIFY2(message.isEmpty(), qPrintable(name + QStringLiteral(": ") + message));
             if (name == QStringLiteral("净重") || name == QStringLiteral("结算重量"))
-                QCOMPARE(stored.toDouble(),
-                         KLargest); // recalculated from the stored weights, whatever was typed
+                QCOMPARE(stored.toDouble(), Net); // recalculated from the stored weights, whatever was typed
             else
                 QVERIFY2(qFuzzyCompare(1 + stored.toDouble(), 1 + value), qPrintable(name));
         }

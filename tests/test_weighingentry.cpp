@@ -246,7 +246,7 @@ private slots:
                  0.5);
         QCOMPARE(first(QStringLiteral("select 金额 from DICT_CZJL_first where 车号='京B22222'")).toDouble(),
                  7500.0);
-        QCOMPARE(ScreenSettings().unitPrice.trimmed(), QStringLiteral("0.5"));
+        QCOMPARE(ScreenSettings().unitPrice.toPlainText(), QStringLiteral("0.5"));
     }
 
     // A plan stays with the vehicle from the moment it is chosen, and the pass that completes the weight

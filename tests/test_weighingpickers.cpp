@@ -421,8 +421,6 @@ private slots:
         QCOMPARE(text(*f, QStringLiteral("ed_ywc")), done.isNull() ? QStringLiteral("0") : done.toString());
         QCOMPARE(text(*f, QStringLiteral("ed_jwc")), willDone);
         QCOMPARE(text(*f, QStringLiteral("ed_sy")), remaining);
-        QCOMPARE(f->weighing().Plan.PlanQuantity, quantity.toString());
-        QCOMPARE(f->weighing().Plan.PlanDone, text(*f, QStringLiteral("ed_ywc")));
     }
 
     void planPickerRefuses_data()
@@ -452,7 +450,6 @@ private slots:
         QCOMPARE(text(*f, QStringLiteral("db_pinming")), QStringLiteral("砂"));
         for (const char *name : {"db_jhdh", "ed_jhdh", "ed_rwh", "db_ranwuhao", "ed_jhsl", "ed_ywc", "ed_sy"})
             QVERIFY2(text(*f, QString::fromLatin1(name)).isEmpty(), name);
-        QVERIFY(f->weighing().Plan.PlanQuantity.isEmpty());
     }
 
     // Enter in 计划单号: the plan's figures in the message area, then the plan picker.
@@ -468,7 +465,6 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(requireControl<QTextEdit>(*f, "re_edit")->toPlainText(),
                  QStringLiteral("计划单信息:\n计划单号:JHT-01\n计划数量:100\n完成数量:70.15\n剩余：:29.85"));
-        QCOMPARE(f->weighing().Plan.PlanQuantity, QStringLiteral("100"));
         QCOMPARE(m_opened, QStringList{QStringLiteral("Dict_jhgl")});
         // Another plan number, a quote in it, finds nothing; the picker opens all the same.
         planNo->setText(QStringLiteral("JH' or ''='"));
@@ -487,7 +483,6 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{QStringLiteral("计划单“JHT-01”的计划数量“abc”不是数字，计划信息未填入！")});
         QVERIFY(requireControl<QTextEdit>(*f, "re_edit")->toPlainText().isEmpty());
-        QVERIFY(f->weighing().Plan.PlanQuantity.isEmpty());
     }
 };
 

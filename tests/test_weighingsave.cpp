@@ -3,6 +3,8 @@
 #include "otherstation.h"
 #include "programfolderfixture.h"
 #include "weighing/records/weighingsave.h"
+#include "weighing/screen/entryboundary.h"
+#include "weighing/screen/numberfields.h"
 #include "weighing/screen/weighingrecordactions.h"
 
 #include <QSqlQuery>
@@ -42,16 +44,38 @@ int count(const QString &sql, const QVariantList &binds = {})
     return GetFirstFieldText(sql, binds).toInt();
 }
 
-WeighingEntry entryFor(const QString &plate, const QString &gross, const QString &tare)
+// The entry fields' texts by the column each stands for.
+using Texts = QMap<QString, QString>;
+
+Texts textsFor(const QString &plate, const QString &gross, const QString &tare)
 {
-    WeighingEntry e;
-    e.fields[QStringLiteral("车号")] = plate;
-    e.fields[QStringLiteral("毛重")] = gross;
-    e.fields[QStringLiteral("皮重")] = tare;
-    e.fields[QStringLiteral("品名")] = QStringLiteral("煤");
-    e.fields[QStringLiteral("运货单位")] = QStringLiteral("顺达运输");
-    e.fields[QStringLiteral("单价")] = QStringLiteral("2.5");
-    e.fields[QStringLiteral("金额")] = QStringLiteral("45");
+    return {{QStringLiteral("车号"), plate},
+            {QStringLiteral("毛重"), gross},
+            {QStringLiteral("皮重"), tare},
+            {QStringLiteral("品名"), QStringLiteral("煤")},
+            {QStringLiteral("运货单位"), QStringLiteral("顺达运输")},
+            {QStringLiteral("单价"), QStringLiteral("2.5")},
+            {QStringLiteral("金额"), QStringLiteral("45")}};
+}
+
+// What the weighing screen hands to the save from fields holding these texts; `refusal` gets what the
+// screen says of a field that holds no number.
+WeighingEntry handedOver(const Texts &texts, const CalcRules &rules = {}, QString *refusal = nullptr,
+                         QString *refusedColumn = nullptr)
+{
+    const auto read = [&texts](const QString &control) {
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            if (EntryFields::controlOf(it.key()) == control)
+                return it.value();
+        }
+        return QString();
+    };
+    const EntryBoundary::EntryReading r = EntryBoundary::readEntry(read, rules, FixedPoint());
+    if (refusal)
+        *refusal = r.refusal;
+    if (refusedColumn)
+        *refusedColumn = r.refusal.isEmpty() ? QString() : NumberFields::fieldName(r.control);
+    WeighingEntry e = r.entry;
     e.operatorName = QStringLiteral("张三");
     return e;
 }
@@ -67,11 +91,42 @@ WeighingEntry secondPassOf(WeighingEntry e, const QSqlRecord &first)
     return e;
 }
 
+WeighingEntry entryFor(const QString &plate, const QString &gross, const QString &tare)
+{
+    return handedOver(textsFor(plate, gross, tare));
+}
+
+// A stored number as whole units of 10^-decimals, read by its shortest decimal digits; false when it
+// has more decimals than that (the record then keeps a figure no one was shown).
+bool storedUnits(const QVariant &stored, int decimals, __int128 *units)
+{
+    const QString text = QString::number(stored.toDouble(), 'g', 15);
+    const int point = text.indexOf(QLatin1Char('.'));
+    const int kept = point < 0 ? 0 : int(text.size()) - point - 1;
+    if (text.contains(QLatin1Char('e')) || kept > decimals)
+        return false;
+    QString digits = text;
+    digits.remove(QLatin1Char('.'));
+    digits += QString(decimals - kept, QLatin1Char('0'));
+    *units = digits.toLongLong();
+    return true;
+}
+
+// a / 10^n rounded half away from zero.
+__int128 roundedAway(__int128 a, int n)
+{
+    __int128 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    const __int128 q = a / p;
+    const __int128 r = a % p;
+    return r * 2 >= p ? q + 1 : q;
+}
+
 SaveContext at(const QString &time)
 {
     SaveContext cx;
     cx.now = QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    cx.moneyToCapital = [](double amount) { return QStringLiteral("金额%1").arg(amount); };
     return cx;
 }
 
@@ -132,6 +187,8 @@ private slots:
     void amountIsNotRoundedToWeightDecimals();
     void bothWaysStoreTheSameRecord_data();
     void bothWaysStoreTheSameRecord();
+    void figuresAddUpAsStored_data();
+    void figuresAddUpAsStored();
 
     void deleteByRights_data();
     void deleteByRights();
@@ -208,7 +265,7 @@ void TestWeighingSave::secondPassUpdatesTheSameRow()
     QCOMPARE(cell(row, "是否完成"), QStringLiteral("是"));
     QCOMPARE(row.value(QStringLiteral("净重")).toDouble(), 18000.0);
     QCOMPARE(row.value(QStringLiteral("单价")).toDouble(), 2.5);
-    QCOMPARE(cell(row, "备用字段6"), QStringLiteral("金额45"));
+    QCOMPARE(cell(row, "备用字段6"), QStringLiteral("肆拾伍元零角零分"));
     QCOMPARE(cell(row, "司磅员1"), QStringLiteral("张三"));
     QCOMPARE(cell(row, "司磅员2"), QStringLiteral("李四"));
     // A second pass takes no new number.
@@ -275,7 +332,7 @@ void TestWeighingSave::secondPassWritesOnlyOverTheFirstPassItLoaded()
     entry.fields[QStringLiteral("任务号")] = QStringLiteral("T1");
     QVERIFY(SaveWeighing(entry, at(QStringLiteral("2024-01-02 08:00:00"))).ok());
     WeighingEntry second = secondPassOf(entry, recordOf(QStringLiteral("京A11111")));
-    second.fields[QStringLiteral("皮重")] = QStringLiteral("11000");
+    second.values.tare = FixedPoint::fromUnits(11000, 0);
     second.operatorName = QStringLiteral("王五");
 
     OtherStation other(m_fx->databasePath());
@@ -314,7 +371,7 @@ void TestWeighingSave::aCorrectedPlateIsNoSecondPassOfTheLoadedRecord()
     QVERIFY(SaveWeighing(entry, at(QStringLiteral("2024-01-02 08:00:00"))).ok());
     WeighingEntry second = secondPassOf(entry, recordOf(QStringLiteral("京A11111")));
     second.fields[QStringLiteral("车号")] = QStringLiteral("京B22222");
-    second.fields[QStringLiteral("皮重")] = QStringLiteral("12000");
+    second.values.tare = FixedPoint::fromUnits(12000, 0);
     const QStringList before = storedColumns(QStringLiteral("DICT_CZJL_first"), QString());
     const SaveOutcome r = SaveWeighing(second, at(QStringLiteral("2024-01-02 09:15:00")));
     QCOMPARE(r.status, SaveOutcome::Status::Refused);
@@ -411,13 +468,21 @@ void TestWeighingSave::refusals()
     QFETCH(QString, tare);
     QFETCH(QString, column);
     QFETCH(QString, text);
-    WeighingEntry entry = entryFor(plate, gross, tare);
+    Texts texts = textsFor(plate, gross, tare);
     if (!column.isEmpty())
-        entry.fields[column] = text;
-    const SaveOutcome r = SaveWeighing(entry, at(QStringLiteral("2024-01-02 08:00:00")));
-    QCOMPARE(r.status, SaveOutcome::Status::Refused);
-    QTEST(r.message, "message");
-    QTEST(r.focusColumn, "focus");
+        texts[column] = text;
+    // A field that holds no number is refused where the screen reads it; the rest by the save.
+    QString refusal;
+    QString refusedColumn;
+    const WeighingEntry entry = handedOver(texts, {}, &refusal, &refusedColumn);
+    if (refusal.isEmpty()) {
+        const SaveOutcome r = SaveWeighing(entry, at(QStringLiteral("2024-01-02 08:00:00")));
+        QCOMPARE(r.status, SaveOutcome::Status::Refused);
+        refusal = r.message;
+        refusedColumn = r.focusColumn;
+    }
+    QTEST(refusal, "message");
+    QTEST(refusedColumn, "focus");
     QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 0);
 }
 
@@ -458,8 +523,9 @@ void TestWeighingSave::planOrder()
     QFETCH(QString, taskNo);
     QFETCH(QString, planState);
     QFETCH(QString, tare);
-    WeighingEntry e = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), tare);
-    e.fields[QStringLiteral("任务号")] = taskNo;
+    Texts texts = textsFor(QStringLiteral("京A1"), QStringLiteral("30000"), tare);
+    texts[QStringLiteral("任务号")] = taskNo;
+    const WeighingEntry e = handedOver(texts);
     SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
     cx.planState = planState;
     const SaveOutcome r = SaveWeighing(e, cx);
@@ -474,8 +540,9 @@ void TestWeighingSave::failingPlanUpdateUndoesTheRecord()
     exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values ('JH1001-01', 0)"));
     exec(QStringLiteral(
         "create trigger refuse_plan before update on dict_jhgl begin select raise(abort, 'locked'); end"));
-    WeighingEntry e = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
-    e.fields[QStringLiteral("任务号")] = QStringLiteral("JH1001-01");
+    Texts texts = textsFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
+    texts[QStringLiteral("任务号")] = QStringLiteral("JH1001-01");
+    const WeighingEntry e = handedOver(texts);
     SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
     cx.planState = QStringLiteral("1");
     const SaveOutcome r = SaveWeighing(e, cx);
@@ -488,13 +555,13 @@ void TestWeighingSave::failingPlanUpdateUndoesTheRecord()
 
 void TestWeighingSave::amountIsNotRoundedToWeightDecimals()
 {
-    WeighingEntry e = entryFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
-    e.fields[QStringLiteral("单价")] = QStringLiteral("0.125");
-    e.fields[QStringLiteral("金额")] = QStringLiteral("2250.125");
+    Texts texts = textsFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
+    texts[QStringLiteral("单价")] = QStringLiteral("0.125");
+    texts[QStringLiteral("金额")] = QStringLiteral("2250.125");
     SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
-    cx.weightDecimals = 0;
-    cx.amountDecimals = 2;
-    QVERIFY(SaveWeighing(e, cx).ok());
+    cx.rules.weightDecimals = 0;
+    cx.rules.amountDecimals = 2;
+    QVERIFY(SaveWeighing(handedOver(texts, cx.rules), cx).ok());
     const QSqlRecord row = recordOf(QStringLiteral("京A1"));
     QCOMPARE(row.value(QStringLiteral("单价")).toDouble(), 0.125);
     QCOMPARE(row.value(QStringLiteral("金额")).toDouble(), 2250.13);
@@ -609,9 +676,10 @@ void TestWeighingSave::bothWaysStoreTheSameRecord()
     QFETCH(QStringList, fields);
     exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values "
                         "('JH1001', 'JH1001-01', '否', 50000, 45000)"));
-    WeighingEntry entry = entryFor(QStringLiteral("京A1"), gross, QString());
+    Texts texts = textsFor(QStringLiteral("京A1"), gross, QString());
     for (int i = 0; i + 1 < fields.size(); i += 2)
-        entry.fields[fields.at(i)] = fields.at(i + 1);
+        texts[fields.at(i)] = fields.at(i + 1);
+    const WeighingEntry entry = handedOver(texts);
     const QString plate = entry.value(QStringLiteral("车号"));
 
     // Once through QtSql alone, once on statements the save keeps (stepped on the engine's handle), each
@@ -633,8 +701,9 @@ void TestWeighingSave::bothWaysStoreTheSameRecord()
         QVERIFY2(first.ok(), qPrintable(first.message));
         afterFirst[kept] = storedAsTheEngineKeepsThem(plate);
 
-        WeighingEntry second = secondPassOf(entry, recordOf(plate));
-        second.fields[QStringLiteral("皮重")] = tare;
+        Texts secondTexts = texts;
+        secondTexts[QStringLiteral("皮重")] = tare;
+        WeighingEntry second = secondPassOf(handedOver(secondTexts), recordOf(plate));
         second.operatorName = QStringLiteral("李四");
         cx.now = cx.now.addSecs(600);
         const SaveOutcome done = SaveWeighing(second, cx);
@@ -644,4 +713,218 @@ void TestWeighingSave::bothWaysStoreTheSameRecord()
     QVERIFY(afterFirst[0].size() > 60);
     QCOMPARE(afterFirst[1], afterFirst[0]);
     QCOMPARE(afterSecond[1], afterSecond[0]);
+}
+
+// Whatever the station (kilograms or tonnes, 0 to 3 weight decimals), the basis, deductions typed with
+// more decimals than the station keeps, long prices or a minimum amount: the record as stored adds up.
+// 结算重量 = 净重 − 包装物重量 − 另扣量 and 金额 = round(basis × 单价) (or the minimum) hold for the
+// stored numbers themselves, each with no more decimals than the station keeps.
+void TestWeighingSave::figuresAddUpAsStored_data()
+{
+    QTest::addColumn<int>("weightDecimals");     // 0404
+    QTest::addColumn<QString>("amountRounding"); // 0413: "1" yuan, "2" jiao, "3" fen
+    QTest::addColumn<QString>("basis");          // 0410: "2" net, "4" settlement
+    QTest::addColumn<QString>("gross");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<QString>("packaging");
+    QTest::addColumn<QString>("deduction");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("minimum");
+    // Stored 包装物重量, 另扣量, 净重, 结算重量, 单价, 金额; or the refusal.
+    QTest::addColumn<QStringList>("stored");
+
+    QTest::newRow("kg, 0.4 kg of packaging, settlement basis")
+        << 0 << "3"
+        << "4"
+        << "30000"
+        << "12000"
+        << "0.4"
+        << ""
+        << "0.5"
+        << "" << QStringList{"0", "0", "18000", "18000", "0.5", "9000"};
+    QTest::newRow("t with 2 decimals, 0.125 t of packaging")
+        << 2 << "3"
+        << "4"
+        << "32.46"
+        << "12"
+        << "0.125"
+        << ""
+        << "100"
+        << "" << QStringList{"0.13", "0", "20.46", "20.33", "100", "2033"};
+    QTest::newRow("t with 3 decimals, a deduction of 0.0005 t")
+        << 3 << "3"
+        << "4"
+        << "32.455"
+        << "12"
+        << ""
+        << "0.0005"
+        << "100"
+        << "" << QStringList{"0", "0.001", "20.455", "20.454", "100", "2045.4"};
+    QTest::newRow("one decimal, every weight rounded first")
+        << 1 << "3"
+        << "4"
+        << "30000.25"
+        << "12000.04"
+        << "0.05"
+        << "0.04"
+        << "0.333333"
+        << "" << QStringList{"0.1", "0", "18000.3", "18000.2", "0.333333", "6000.06"};
+    QTest::newRow("t, both deductions, a price of one decimal")
+        << 2 << "3"
+        << "4"
+        << "40.005"
+        << "15.004"
+        << "0.125"
+        << "0.015"
+        << "88.8"
+        << "" << QStringList{"0.13", "0.02", "25.01", "24.86", "88.8", "2207.57"};
+    QTest::newRow("net basis, a long price")
+        << 2 << "3"
+        << "2"
+        << "37.37"
+        << "12"
+        << ""
+        << ""
+        << "123.456789"
+        << "" << QStringList{"0", "0", "25.37", "25.37", "123.456789", "3132.1"};
+    QTest::newRow("a price beyond the column's decimals")
+        << 2 << "3"
+        << "2"
+        << "32.46"
+        << "12"
+        << ""
+        << ""
+        << "0.12345678"
+        << "" << QStringList{"0", "0", "20.46", "20.46", "0.123457", "2.53"};
+    QTest::newRow("to the yuan, a tie") << 0 << "1"
+                                        << "2"
+                                        << "12005"
+                                        << "12000"
+                                        << ""
+                                        << ""
+                                        << "0.5"
+                                        << "" << QStringList{"0", "0", "5", "5", "0.5", "3"};
+    QTest::newRow("to the jiao, a tie") << 0 << "2"
+                                        << "2"
+                                        << "12005"
+                                        << "12000"
+                                        << ""
+                                        << ""
+                                        << "0.45"
+                                        << "" << QStringList{"0", "0", "5", "5", "0.45", "2.3"};
+    QTest::newRow("minimum amount") << 0 << "3"
+                                    << "2"
+                                    << "12010"
+                                    << "12000"
+                                    << ""
+                                    << ""
+                                    << "0.5"
+                                    << "8" << QStringList{"0", "0", "10", "10", "0.5", "8"};
+    QTest::newRow("above the minimum") << 0 << "3"
+                                       << "4"
+                                       << "12100"
+                                       << "12000"
+                                       << "20"
+                                       << ""
+                                       << "0.5"
+                                       << "8" << QStringList{"20", "0", "100", "80", "0.5", "40"};
+    QTest::newRow("zero net: no amount, no minimum") << 0 << "3"
+                                                     << "2"
+                                                     << "12000"
+                                                     << "12000"
+                                                     << ""
+                                                     << ""
+                                                     << "0.5"
+                                                     << "8" << QStringList{"0", "0", "0", "0", "0", "0"};
+    QTest::newRow("first pass: no net, no settlement") << 0 << "3"
+                                                       << "4"
+                                                       << "30000"
+                                                       << ""
+                                                       << "0.4"
+                                                       << ""
+                                                       << "0.5"
+                                                       << "8" << QStringList{"0", "0", "0", "0", "0", "0"};
+    QTest::newRow("gross below the tare")
+        << 0 << "3"
+        << "4"
+        << "12000"
+        << "30000"
+        << ""
+        << ""
+        << "0.5"
+        << "" << QStringList{"毛重 12000 小于皮重 30000，净重不能为负数，请改正！"};
+    QTest::newRow("deductions above the net")
+        << 0 << "3"
+        << "4"
+        << "12010"
+        << "12000"
+        << "6"
+        << "5"
+        << "0.5"
+        << "" << QStringList{"包装物重量 6 加另扣量 5 超过净重 10，结算重量不能为负数，请改正！"};
+}
+
+void TestWeighingSave::figuresAddUpAsStored()
+{
+    QFETCH(int, weightDecimals);
+    QFETCH(QString, amountRounding);
+    QFETCH(QString, basis);
+    QFETCH(QString, gross);
+    QFETCH(QString, tare);
+    QFETCH(QString, packaging);
+    QFETCH(QString, deduction);
+    QFETCH(QString, price);
+    QFETCH(QString, minimum);
+    QFETCH(QStringList, stored);
+    SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
+    cx.rules.weightDecimals = weightDecimals;
+    cx.rules.amountDecimals = WeighingCalc::amountDecimalsFor(amountRounding);
+    cx.rules.amountBasis = amountBasisFor(basis);
+    cx.rules.minimumAmount = FixedPoint::fromText(minimum, FixedPoint::ColumnDecimals);
+    Texts texts = textsFor(QStringLiteral("京A1"), gross, tare);
+    texts[QStringLiteral("包装物重量")] = packaging;
+    texts[QStringLiteral("另扣量")] = deduction;
+    texts[QStringLiteral("单价")] = price;
+    texts.remove(QStringLiteral("金额"));
+    QString refusal;
+    const SaveOutcome r = SaveWeighing(handedOver(texts, cx.rules, &refusal), cx);
+    QCOMPARE(refusal, QString());
+    if (stored.size() == 1) {
+        QCOMPARE(r.status, SaveOutcome::Status::Refused);
+        QCOMPARE(r.message, stored.first());
+        QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 0);
+        return;
+    }
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    const QSqlRecord row = recordOf(QStringLiteral("京A1"));
+    const QStringList columns = {QStringLiteral("包装物重量"), QStringLiteral("另扣量"),
+                                 QStringLiteral("净重"),       QStringLiteral("结算重量"),
+                                 QStringLiteral("单价"),       QStringLiteral("金额")};
+    QStringList shown;
+    for (const QString &c : columns)
+        shown << QString::number(row.value(c).toDouble(), 'g', 15);
+    QCOMPARE(shown, stored);
+
+    // The relations, on the stored numbers alone.
+    const int wd = weightDecimals;
+    const int ad = cx.rules.amountDecimals;
+    __int128 pack = 0, ded = 0, net = 0, settlement = 0, unitPrice = 0, amount = 0;
+    QVERIFY(storedUnits(row.value(QStringLiteral("包装物重量")), wd, &pack));
+    QVERIFY(storedUnits(row.value(QStringLiteral("另扣量")), wd, &ded));
+    QVERIFY(storedUnits(row.value(QStringLiteral("净重")), wd, &net));
+    QVERIFY(storedUnits(row.value(QStringLiteral("结算重量")), wd, &settlement));
+    QVERIFY(storedUnits(row.value(QStringLiteral("单价")), 6, &unitPrice));
+    QVERIFY(storedUnits(row.value(QStringLiteral("金额")), ad, &amount));
+    if (row.value(QStringLiteral("是否完成")).toString() != QStringLiteral("是") || net == 0) {
+        // No net weight: nothing is settled, charged or priced.
+        QVERIFY(settlement == 0 && amount == 0 && unitPrice == 0);
+        return;
+    }
+    QVERIFY(settlement == net - pack - ded);
+    const __int128 base = basis == QLatin1String("2") ? net : settlement;
+    __int128 expected = roundedAway(base * unitPrice, wd + 6 - ad);
+    __int128 least = 0;
+    if (!minimum.isEmpty() && storedUnits(minimum.toDouble(), ad, &least) && expected < least)
+        expected = least;
+    QVERIFY2(amount == expected, qPrintable(row.value(QStringLiteral("金额")).toString()));
 }

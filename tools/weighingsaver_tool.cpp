@@ -38,7 +38,7 @@ int main(int argc, char **argv)
             break;
         WeighingEntry entry;
         entry.fields[QStringLiteral("车号")] = args.at(3) + QString::number(i);
-        entry.fields[QStringLiteral("毛重")] = QString::number(20000 + i);
+        entry.values.gross = FixedPoint::fromUnits(20000 + i, 0);
         entry.operatorName = QStringLiteral("saver");
         const SaveOutcome r = SaveWeighing(entry, SaveContext());
         if (!r.ok()) {

@@ -121,6 +121,8 @@ WeighingBrowserForm::WeighingBrowserForm(const BrowserTraits &traits, QWidget *p
                                              {"ToolButton19", &WeighingBrowserForm::startEditing},
                                              {"ToolButton3", &WeighingBrowserForm::moveFinishedRecords}});
 
+    // The figures of an edited row follow the station's settings, as the weighing screen's do.
+    m_rules = readCalcRules();
     m_edit = new BrowserEditModel(this);
     m_edit->setSourceModel(list());
     ui->suiDBGrid1->setModel(m_edit);
@@ -427,8 +429,8 @@ bool WeighingBrowserForm::post(bool recalculateAlways)
         if (!key.isValid())
             return true;
     }
-    const QString message = storeEdit(DM().mainConnect(), m_traits.table, key, m_edit->pending(),
-                                      recalculateAlways, editColumns(DM().mainConnect()));
+    const QString message =
+        storeEdit(DM().mainConnect(), m_traits.table, key, m_edit->pending(), recalculateAlways, m_rules);
     if (!message.isEmpty()) {
         MessageLayer::warning(this, Caption, message);
         return false;

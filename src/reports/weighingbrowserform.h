@@ -107,6 +107,7 @@ private:
     WindowedListModel *m_list = new WindowedListModel(this);
     std::unique_ptr<Ui::WeighingBrowserForm> ui;
     BrowserEditModel *m_edit = nullptr;
+    CalcRules m_rules;
     QTimer *m_timer = nullptr;
     QMenu *m_printMenu = nullptr;
     QString m_lastSortColumn;

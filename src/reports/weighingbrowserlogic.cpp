@@ -3,6 +3,7 @@
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
 #include "frame/numbertext.h"
+#include "weighing/records/screensettings.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,11 +16,6 @@ namespace {
 const QString FinishedTable = QStringLiteral("DICT_CZJL");
 const QString WorkingTable = QStringLiteral("DICT_CZJL_first");
 constexpr int MoveBatch = 500;
-
-double roundedWeight(double value)
-{
-    return QString::asprintf("%8.3f", value).trimmed().toDouble();
-}
 
 QString markers(int count)
 {
@@ -101,70 +97,137 @@ bool isWeightColumn(const QString &column)
     return weights.contains(column);
 }
 
-EditColumns editColumns(const QSqlDatabase &db)
+namespace {
+
+// Where each stored number of an edited row enters the computation, and at which decimals.
+enum class Scale { Weight, Amount, Column };
+struct FigureSource
 {
-    EditColumns shown;
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("select jdywmc, bz from dict_sz where bm='DICT_CZJL' and jdywmc in "
-                              "('包装物重量','另扣量','结算重量')"))) {
-        while (q.next()) {
-            const bool on = q.value(1).toString().trimmed() == QStringLiteral("√");
-            const QString column = q.value(0).toString().trimmed();
-            if (column == QStringLiteral("包装物重量"))
-                shown.packagingShown = on;
-            else if (column == QStringLiteral("另扣量"))
-                shown.deductionShown = on;
-            else
-                shown.settlementShown = on;
+    const char *column;
+    Scale scale;
+};
+const FigureSource kSources[] = {
+    {"毛重", Scale::Weight},   {"皮重", Scale::Weight},     {"包装物重量", Scale::Weight},
+    {"另扣量", Scale::Weight}, {"件数", Scale::Column},     {"单价", Scale::Column},
+    {"金额", Scale::Amount},   {"货物重量", Scale::Weight},
+};
+
+int decimalsOf(Scale scale, const CalcRules &rules)
+{
+    return scale == Scale::Weight   ? rules.weightDecimals
+           : scale == Scale::Amount ? rules.amountDecimals
+                                    : FixedPoint::ColumnDecimals;
+}
+
+// A figure's source or a figure itself: typing it makes the row's figures be worked out again.
+bool feedsFigures(const QString &column)
+{
+    if (isWeightColumn(column))
+        return true;
+    for (const FigureSource &s : kSources) {
+        if (column == QString::fromUtf8(s.column))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const QStringList &figureSourceColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c;
+        for (const FigureSource &s : kSources)
+            c << QString::fromUtf8(s.column);
+        return c;
+    }();
+    return columns;
+}
+
+QString rowFigures(const QHash<QString, QVariant> &stored, QMap<QString, QString> *values,
+                   const CalcRules &rules)
+{
+    QHash<QString, std::optional<FixedPoint>> number;
+    for (const FigureSource &s : kSources) {
+        const QString column = QString::fromUtf8(s.column);
+        const int decimals = decimalsOf(s.scale, rules);
+        if (values->contains(column)) {
+            const QString text = values->value(column);
+            const QString refusal = numberRefusal(column, text);
+            if (!refusal.isEmpty())
+                return refusal + QStringLiteral("未保存。");
+            number.insert(column,
+                          text.trimmed().isEmpty() ? std::nullopt : FixedPoint::fromText(text, decimals));
+        } else {
+            const QVariant v = stored.value(column);
+            number.insert(column, v.isNull() ? std::nullopt
+                                             : std::optional<FixedPoint>(
+                                                   FixedPoint::fromDouble(v.toDouble(), decimals)));
         }
     }
-    q.finish();
-    return shown;
+    const auto value = [&](const char *column) {
+        return number.value(QString::fromUtf8(column)).value_or(FixedPoint());
+    };
+    EntryValues v;
+    v.gross = value("毛重");
+    v.tare = value("皮重");
+    v.packaging = value("包装物重量");
+    v.deduction = value("另扣量");
+    v.pieces = number.value(QStringLiteral("件数"));
+    v.unitPrice = value("单价");
+    v.typedAmount = number.value(QStringLiteral("金额"));
+    v.goodsWeight = value("货物重量");
+    const EntryFigures f = CalculateEntry(v, rules);
+    if (!f.ok())
+        return f.message + QStringLiteral("未保存。");
+    // A typed weight is kept as the station keeps its weights.
+    for (const FigureSource &s : kSources) {
+        const QString column = QString::fromUtf8(s.column);
+        if (values->contains(column) && !values->value(column).trimmed().isEmpty())
+            values->insert(column, number.value(column).value_or(FixedPoint()).toPlainText());
+    }
+    values->insert(QStringLiteral("净重"), f.net.toPlainText());
+    values->insert(QStringLiteral("结算重量"), f.settlement.toPlainText());
+    values->insert(QStringLiteral("金额"), f.amount.toPlainText());
+    values->insert(QStringLiteral("备用字段6"), f.amountInWords);
+    values->insert(QStringLiteral("备用字段7"), f.settlementInWords);
+    return {};
+}
+
+CalcRules readCalcRules()
+{
+    for (const QString &code : ScreenSettingCodes::calculation())
+        ReadScreenSetting(code);
+    return ScreenSettings().calcRules();
 }
 
 namespace {
 
-// The row's stored weights, the typed ones over them; net and settlement written into `values`.
-QString recalculateInto(QSqlQuery &q, const QString &table, const QVariant &key, const EditColumns &shown,
+// The row's stored numbers, the typed ones over them; its figures written into `values`.
+QString recalculateInto(QSqlQuery &q, const QString &table, const QVariant &key, const CalcRules &rules,
                         QMap<QString, QString> *values)
 {
     QString error;
     if (!execBound(q,
-                   QStringLiteral("select 毛重, 皮重, 包装物重量, 另扣量 from ") + table +
-                       QStringLiteral(" where 流水号=?"),
+                   QStringLiteral("select ") + figureSourceColumns().join(QLatin1Char(',')) +
+                       QStringLiteral(" from ") + table + QStringLiteral(" where 流水号=?"),
                    {key}, &error))
         return QStringLiteral("保存失败：") + error;
     if (!q.next()) {
         q.finish();
         return QStringLiteral("流水号为 %1 的记录已不存在，未保存。").arg(key.toString());
     }
-    const auto current = [&](int index, const QString &column) {
-        if (values->contains(column))
-            return values->value(column);
-        const QVariant stored = q.value(index);
-        return stored.isNull() ? QString() : generalDecimal(stored.toDouble());
-    };
-    RecalcInput in;
-    in.gross = current(0, QStringLiteral("毛重"));
-    in.tare = current(1, QStringLiteral("皮重"));
-    in.packaging = current(2, QStringLiteral("包装物重量"));
-    in.deduction = current(3, QStringLiteral("另扣量"));
-    in.packagingShown = shown.packagingShown;
-    in.deductionShown = shown.deductionShown;
+    QHash<QString, QVariant> stored;
+    for (int i = 0; i < figureSourceColumns().size(); ++i)
+        stored.insert(figureSourceColumns().at(i), q.value(i));
     q.finish();
-    const RecalcResult r = recalculate(in);
-    if (!r.error.isEmpty())
-        return r.error;
-    values->insert(QStringLiteral("净重"), r.net);
-    if (shown.settlementShown)
-        values->insert(QStringLiteral("结算重量"), r.settlement);
-    return {};
+    return rowFigures(stored, values, rules);
 }
 
 } // namespace
 
 QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &key,
-                  const QMap<QString, QString> &typed, bool recalculateAlways, const EditColumns &columns)
+                  const QMap<QString, QString> &typed, bool recalculateAlways, const CalcRules &rules)
 {
     if (!key.isValid() || key.toString().trimmed().isEmpty())
         return QStringLiteral("请选择修改记录数据!！");
@@ -182,7 +245,7 @@ QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &
     }
     bool recalc = recalculateAlways;
     for (auto it = typed.cbegin(); it != typed.cend() && !recalc; ++it)
-        recalc = isWeightColumn(it.key());
+        recalc = feedsFigures(it.key());
 
     QSqlDatabase conn = db;
     if (!conn.transaction())
@@ -203,7 +266,7 @@ QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &
         return fail(QStringLiteral("流水号为 %1 的记录已不存在，未保存。").arg(key.toString()));
     QMap<QString, QString> values = typed;
     if (recalc) {
-        const QString refusal = recalculateInto(q, table, key, columns, &values);
+        const QString refusal = recalculateInto(q, table, key, rules, &values);
         if (!refusal.isEmpty())
             return fail(refusal);
     }
@@ -233,41 +296,6 @@ QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &
     if (!conn.commit())
         return fail(QStringLiteral("保存失败：") + conn.lastError().text());
     return {};
-}
-
-QString generalDecimal(double value)
-{
-    if (value == 0)
-        return QStringLiteral("0");
-    return QString::number(value, 'g', 15);
-}
-
-RecalcResult recalculate(const RecalcInput &in)
-{
-    RecalcResult r;
-    double gross = 0, tare = 0, packaging = 0, deduction = 0;
-    const auto check = [&](const QString &text, const char *name, double *value) {
-        r.error = numberRefusal(QString::fromUtf8(name), text, value);
-        return r.error.isEmpty();
-    };
-    if (!check(in.gross, "毛重", &gross) || !check(in.tare, "皮重", &tare))
-        return r;
-    if (in.packagingShown && !check(in.packaging, "包装物重量", &packaging))
-        return r;
-    if (in.deductionShown && !check(in.deduction, "另扣量", &deduction))
-        return r;
-    const double net = roundedWeight(gross) - roundedWeight(tare);
-    // Rounded again: 20.000 - 5.000 is not exactly 15 in binary.
-    const double netShown = QString::number(net, 'g', 15).toDouble();
-    if (netShown < 0) {
-        r.error = QStringLiteral("净重不能为负数（毛重 %1，皮重 %2），未保存。")
-                      .arg(generalDecimal(roundedWeight(gross)), generalDecimal(roundedWeight(tare)));
-        return r;
-    }
-    r.net = generalDecimal(netShown);
-    const double settlement = QString::number(netShown - packaging - deduction, 'g', 15).toDouble();
-    r.settlement = settlement < 0 ? QStringLiteral("0") : generalDecimal(settlement);
-    return r;
 }
 
 DeleteOutcome deleteRows(const QSqlDatabase &db, const QString &table, const QVariantList &keys,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/windowedlistmodel.h"
+#include "weighing/records/weighingcalc.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
@@ -33,46 +35,30 @@ bool isNumberColumn(const QString &column);
 // (stored 0). Returns the message naming the column, empty when `text` is acceptable.
 QString numberRefusal(const QString &column, const QString &text, double *value = nullptr);
 
-// The recalculation on Enter while editing: weights rounded to three decimals before subtracting,
-// results written as general decimal text.
-struct RecalcInput
-{
-    QString gross, tare, packaging, deduction;
-    bool packagingShown = false; // a deduction counts only when its column is shown
-    bool deductionShown = false;
-};
-struct RecalcResult
-{
-    QString error; // a value that is no number, or a negative net: nothing is to be stored
-    QString net;
-    QString settlement; // "0" when negative
-};
-RecalcResult recalculate(const RecalcInput &input);
+// The figures of an edited row, worked out by the one computation of a weighing: the row's stored
+// numbers (column -> value) with the typed texts in `values` over them, the weights read at the station's
+// decimals and the amount at the amount's. On success `values` holds what the row stores: the typed
+// weights as the station keeps them and the worked-out 净重, 结算重量, 金额 and their words; otherwise the
+// message for the operator (a text that is no number, a gross below the tare, deductions above the net).
+QString rowFigures(const QHash<QString, QVariant> &stored, QMap<QString, QString> *values,
+                   const CalcRules &rules);
+// The stored columns rowFigures works from.
+const QStringList &figureSourceColumns();
 
-// Which of the deduction and settlement columns take part in the recalculation: those shown in the
-// column dictionary of the finished records (bz '√'), whether or not the grid lists them now.
-struct EditColumns
-{
-    bool packagingShown = false;
-    bool deductionShown = false;
-    bool settlementShown = false;
-};
-EditColumns editColumns(const QSqlDatabase &db);
+// The settings the figures follow, read from the settings table.
+CalcRules readCalcRules();
 
 // The columns whose typed value makes a store recalculate net and settlement weight.
 bool isWeightColumn(const QString &column);
 
 // Stores typed values into the row of `table` whose 流水号 is `key`. Number columns must hold a number
 // (empty counts 0); 流水号 is never written; unknown columns are refused. When `recalculateAlways` is set
-// or a weight is among the typed values, net and settlement weight are recalculated from the row's
-// stored weights with the typed ones over them, read and written in one transaction, so a weight the
-// grid does not list counts with its stored value. Returns the message for the operator, empty when
-// the row was stored.
+// or a figure's source is among the typed values, the row's figures are worked out again (rowFigures)
+// from its stored numbers with the typed ones over them, read and written in one transaction, so a
+// number the grid does not list counts with its stored value. Returns the message for the operator,
+// empty when the row was stored.
 QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &key,
-                  const QMap<QString, QString> &typed, bool recalculateAlways, const EditColumns &columns);
-
-// Up to 15 significant digits, no fixed decimals ("15", "15.5").
-QString generalDecimal(double value);
+                  const QMap<QString, QString> &typed, bool recalculateAlways, const CalcRules &rules);
 
 // Deleting the selected rows by their keys. With right 107 every selected row goes; with only right 108
 // a row goes when dict_czjl holds an unfinished row (是否完成 '否') of that 流水号. One transaction.

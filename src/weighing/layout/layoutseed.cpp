@@ -24,6 +24,17 @@ bool isWeightDisplay(const QString &name)
     return name == QLatin1String("Edit14") || name == QLatin1String("Edit17");
 }
 
+// Fields the operator's rights open or lock (the price with right 104, the weights with theirs): a
+// shipped 只读 "true" would lock them whatever the rights say, so the layout leaves them open and the
+// screen locks them for an operator without the right.
+bool lockedByRights(const QString &name)
+{
+    static const QStringList names = {QStringLiteral("db_danjia"), QStringLiteral("db_maozhong"),
+                                      QStringLiteral("db_pizhong"), QStringLiteral("db_baozhuang"),
+                                      QStringLiteral("db_lingkou")};
+    return names.contains(name);
+}
+
 } // namespace
 
 QList<Row> designedRows(bool forTable)
@@ -55,7 +66,7 @@ QList<Row> designedRows(bool forTable)
         add(FontStyle, s.fontStyle);
         add(FillColour, isWeightDisplay(t.name) ? fillColourText(0) : s.fillColour);
         add(Enabled, boolText(s.enabled));
-        add(ReadOnly, boolText(s.readOnly));
+        add(ReadOnly, boolText(s.readOnly && !lockedByRights(t.name)));
         // Captions show the panel behind them, as the design draws them.
         add(Transparent, boolText(t.kind == ControlKind::Label || t.kind == ControlKind::Image));
     }

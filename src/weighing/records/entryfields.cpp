@@ -4,33 +4,6 @@ namespace EntryFields {
 
 namespace {
 
-using Member = QString EntryNumbers::*;
-
-const QList<QPair<QString, Member>> &numberMembers()
-{
-    static const QList<QPair<QString, Member>> members = {
-        {QStringLiteral("db_maozhong"), &EntryNumbers::gross},
-        {QStringLiteral("db_pizhong"), &EntryNumbers::tare},
-        {QStringLiteral("db_jinzhong"), &EntryNumbers::net},
-        {QStringLiteral("db_baozhuang"), &EntryNumbers::packaging},
-        {QStringLiteral("db_lingkou"), &EntryNumbers::deduction},
-        {QStringLiteral("db_jgzl"), &EntryNumbers::result},
-        {QStringLiteral("db_jieshu"), &EntryNumbers::pieces},
-        {QStringLiteral("db_jine"), &EntryNumbers::amount},
-        {QStringLiteral("db_yangben"), &EntryNumbers::sampleWeight},
-        {QStringLiteral("db_ybsl"), &EntryNumbers::sampleCount},
-        {QStringLiteral("db_djzl"), &EntryNumbers::unitWeight},
-        {QStringLiteral("db_hwzl"), &EntryNumbers::goodsWeight},
-        {QStringLiteral("db_hwsl"), &EntryNumbers::goodsCount},
-        {QStringLiteral("db_jhdh"), &EntryNumbers::planNo},
-        {QStringLiteral("db_by7"), &EntryNumbers::resultInWords},
-        {QStringLiteral("ed_jhsl"), &EntryNumbers::planQuantity},
-        {QStringLiteral("ed_jwc"), &EntryNumbers::planWillDone},
-        {QStringLiteral("ed_sy"), &EntryNumbers::planRemaining},
-    };
-    return members;
-}
-
 const QList<QPair<QString, EntryChange>> &changes()
 {
     static const QList<QPair<QString, EntryChange>> list = {
@@ -82,7 +55,8 @@ const QList<Field> &fields()
             f("db_jinzhong", "净重", Loaded | Mirrored | Cleared),
             f("db_baozhuang", "包装物重量", Weight | Number),
             f("db_lingkou", "另扣量", Weight | Number),
-            f("db_jgzl", "结算重量", Weight),
+            // Worked out from the weights by the save itself too.
+            f("db_jgzl", "结算重量", Loaded | Mirrored | Cleared),
             f("db_jieshu", "件数", Weight | Number),
             f("db_danjia", "单价", Weight | Number),
             f("db_jine", "金额", Weight),
@@ -111,10 +85,11 @@ const QList<Field> &fields()
             f("Edit41", "流水号", Loaded | Cleared),
         };
         for (int i = 1; i <= 10; ++i) {
-            // 备用字段6 and 7 are worked out from the amount and the weight: they go with every 新增.
-            const unsigned derived = i == 6 || i == 7 ? Cleared : 0u;
+            // 备用字段6 and 7 are the words of the amount and the settlement weight: worked out, never
+            // typed, and gone with every 新增.
+            const unsigned roles = i == 6 || i == 7 ? (Loaded | Mirrored | Cleared) : Descriptive;
             t.append({QStringLiteral("db_by%1").arg(i), QStringLiteral("备用字段%1").arg(i),
-                      QStringLiteral("备用字段%1").arg(i), Descriptive | derived});
+                      QStringLiteral("备用字段%1").arg(i), roles});
         }
         return t;
     }();
@@ -166,31 +141,13 @@ const QList<QPair<QString, QString>> &mirroredFields()
     return list;
 }
 
-WeighingEntry readEntry(const Reader &read)
+QString controlOf(const QString &column)
 {
-    WeighingEntry e;
-    for (const auto &[control, column] : storedFields())
-        e.fields[column] = read(control);
-    e.ticketNo = read(QStringLiteral("Edit42"));
-    e.serialNo = read(QStringLiteral("Edit41"));
-    e.operatorName = read(QStringLiteral("Edit39"));
-    return e;
-}
-
-EntryNumbers readNumbers(const Reader &read)
-{
-    EntryNumbers n;
-    for (const auto &[control, member] : numberMembers())
-        n.*member = read(control);
-    return n;
-}
-
-void writeNumbers(const EntryNumbers &before, const EntryNumbers &after, const Writer &write)
-{
-    for (const auto &[control, member] : numberMembers()) {
-        if (before.*member != after.*member)
-            write(control, after.*member);
+    for (const Field &f : fields()) {
+        if (f.column == column)
+            return f.control;
     }
+    return {};
 }
 
 std::optional<EntryChange> changeOf(const QString &control)

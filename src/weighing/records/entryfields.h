@@ -1,8 +1,5 @@
 #pragma once
 
-#include "weighing/records/weighingcalc.h"
-#include "weighing/records/weighingsave.h"
-
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -11,8 +8,7 @@
 #include <functional>
 #include <optional>
 
-// The weighing screen's entry controls, the columns their texts are stored in, and the moves between
-// the controls and the plain values that the computations and the save work on.
+// The weighing screen's entry controls and the columns they stand for.
 namespace EntryFields {
 
 using Reader = std::function<QString(const QString &control)>;
@@ -20,7 +16,7 @@ using Writer = std::function<void(const QString &control, const QString &text)>;
 
 // What the screen does with a field of the entry.
 enum Role : unsigned {
-    Stored = 1u << 0,    // the save stores it in `column`
+    Stored = 1u << 0,    // the save stores it in `column` (a number as its value, EntryValues)
     Loaded = 1u << 1,    // a second pass loads it from `source`
     Mirrored = 1u << 2,  // the mirror of another station's newest record shows it, from `source`
     Cleared = 1u << 3,   // 新增 and 取消 empty it
@@ -45,15 +41,28 @@ QStringList controlsWith(Role role);
 
 // (control, column) for every field that the save stores; 运货单位 is also written to 批号.
 const QList<QPair<QString, QString>> &storedFields();
+// The control of a column the entry has a field for; empty when it has none.
+QString controlOf(const QString &column);
 // (control, source column) of what a second pass loads, and (source column, control) of what the
 // mirror shows.
 const QVector<QPair<QString, QString>> &loadedFields();
 const QList<QPair<QString, QString>> &mirroredFields();
 
-WeighingEntry readEntry(const Reader &read);
-EntryNumbers readNumbers(const Reader &read);
-// Writes back only the fields whose text changed, so the field being typed in keeps its cursor.
-void writeNumbers(const EntryNumbers &before, const EntryNumbers &after, const Writer &write);
+// Which field the operator changed (a key-up in it, or a reading written into it).
+enum class EntryChange {
+    Gross,
+    PlanNo,
+    Tare,
+    Packaging,
+    Deduction,
+    UnitPrice,
+    Pieces,
+    GoodsCount,
+    SampleWeight,
+    SampleCount,
+    UnitWeight,
+    GoodsWeight,
+};
 
 // The change that a key-up in the control stands for; none for controls without one.
 std::optional<EntryChange> changeOf(const QString &control);

@@ -249,12 +249,12 @@ QString notANumberMessage(const QString &plan, const QString &field, const QStri
 }
 
 PlanFiguresResult planFigures(const QString &plan, const QVariant &quantity, const QVariant &done,
-                              const QString &net)
+                              const FixedPoint &net)
 {
     PlanFiguresResult out;
     const FigureText q = figure(quantity);
     const FigureText d = figure(done);
-    const FigureText n = figure(net);
+    const FigureText n = figure(net.toDouble());
     if (!q.number) {
         out.refusal = notANumberMessage(plan, QStringLiteral("计划数量"), q.text);
         return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "weighing/records/fixedpoint.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -100,9 +102,9 @@ struct PlanFiguresResult
     std::optional<PlanFigures> figures;
     QString refusal; // the message when a figure is no number
 };
-// `plan` names the plan in a refusal (its task or plan number). `net` is the net-weight field's text.
+// `plan` names the plan in a refusal (its task or plan number); `net` is the entry's net weight.
 PlanFiguresResult planFigures(const QString &plan, const QVariant &quantity, const QVariant &done,
-                              const QString &net);
+                              const FixedPoint &net);
 // quantity - done, for the lines of the message area; nullopt when either is no number.
 std::optional<QString> planRemaining(const QVariant &quantity, const QVariant &done);
 QString notANumberMessage(const QString &plan, const QString &field, const QString &value);

@@ -22,6 +22,17 @@ void resetScreenSettings()
     ScreenSettings() = WeighingScreenSettings();
 }
 
+CalcRules WeighingScreenSettings::calcRules() const
+{
+    CalcRules r;
+    r.weightDecimals = weightDecimals;
+    r.amountDecimals = amountDecimals;
+    r.amountBasis = amountBasis;
+    r.minimumAmount = minimumAmount;
+    r.weightUnitKg = weightUnitKg;
+    return r;
+}
+
 namespace ScreenSettingCodes {
 
 const QStringList &beforeRights()
@@ -30,6 +41,14 @@ const QStringList &beforeRights()
                                       SettingCode::WeightUnit,  SettingCode::WeightDecimals,
                                       SettingCode::AmountBasis, SettingCode::AmountRounding,
                                       SettingCode::PricePerTon, SettingCode::MinimumCharge};
+    return codes;
+}
+
+const QStringList &calculation()
+{
+    static const QStringList codes = {SettingCode::WeightUnit, SettingCode::WeightDecimals,
+                                      SettingCode::AmountBasis, SettingCode::AmountRounding,
+                                      SettingCode::MinimumCharge};
     return codes;
 }
 
@@ -60,14 +79,18 @@ const std::map<QString, Apply> &appliers()
             {SettingCode::WeightUnit, [&w](const QString &v) { w.weightUnitKg = v == QLatin1String("1"); }},
             {SettingCode::WeightDecimals,
              [&w](const QString &v) { w.weightDecimals = WeighingCalc::weightDecimalsFor(v); }},
-            {SettingCode::AmountBasis, [&w](const QString &v) { w.amountBasis = v.trimmed(); }},
+            {SettingCode::AmountBasis, [&w](const QString &v) { w.amountBasis = amountBasisFor(v); }},
             {SettingCode::AmountRounding,
              [&w](const QString &v) { w.amountDecimals = WeighingCalc::amountDecimalsFor(v); }},
             {SettingCode::PricePerTon,
              [&w](const QString &v) {
-                 w.unitPrice = v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed();
+                 w.unitPrice = FixedPoint::fromText(v, FixedPoint::ColumnDecimals)
+                                   .value_or(FixedPoint::zero(FixedPoint::ColumnDecimals));
              }},
-            {SettingCode::MinimumCharge, [&w](const QString &v) { w.minimumAmount = v; }},
+            {SettingCode::MinimumCharge,
+             [&w](const QString &v) {
+                 w.minimumAmount = FixedPoint::fromText(v, FixedPoint::ColumnDecimals);
+             }},
             {SettingCode::KeepScreenEntries,
              [&w](const QString &v) { w.keepDescriptions = v == QLatin1String("1"); }},
             {SettingCode::StartWeight,

@@ -1,90 +1,65 @@
 #include "weighing/records/takerules.h"
 
-using namespace WeighingCalc;
-
 const char *const PlateMissingMessage = "车号不能为空，请输入!";
 
 namespace {
 
-TakeFollowUp afterExplicitTake(const QString &gross, const QString &tare, int decimals, bool zeroRecalculates)
+// What a take that names the weight leaves: a net of 0 recalculates for the gross, not for the tare.
+bool explicitTakeClears(const TakenWeights &w, bool zeroRecalculates)
 {
-    if (readNumber(gross) > 0 && readNumber(tare) > 0) {
-        const double net = netDifference(gross, tare, decimals);
-        if (net > 0 || (net == 0 && zeroRecalculates))
-            return TakeFollowUp::Recalculate;
-        return TakeFollowUp::ClearDeductions;
-    }
-    return TakeFollowUp::ClearDerived;
+    if (!w.gross.isPositive() || !w.tare.isPositive())
+        return true;
+    const FixedPoint net = w.gross - w.tare;
+    return !(net.isPositive() || (net.isZero() && zeroRecalculates));
 }
 
-// The text of a reading that cannot be read as a number, as the conversion reports it.
-QString notANumber(const QString &text)
+void setGross(TakenWeights &w, const FixedPoint &value)
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text.trimmed());
+    w.gross = value;
+    w.grossChanged = true;
 }
 
-// The reading formatted with the weight decimals, or empty with the conversion's message.
-QString formattedReading(const QString &reading, int decimals, QString *refusal)
+void setTare(TakenWeights &w, const FixedPoint &value)
 {
-    bool isNumber = false;
-    const double value = readNumber(reading, &isNumber);
-    if (!isNumber) {
-        *refusal = notANumber(reading);
-        return {};
+    w.tare = value;
+    w.tareChanged = true;
+}
+
+// 取重量: with one weight present the larger of the two becomes the gross, whichever came first.
+bool takeScaleWeight(TakenWeights &w, const FixedPoint &v)
+{
+    const FixedPoint g = w.gross;
+    const FixedPoint t = w.tare;
+    if (!t.isPositive() && !g.isPositive()) {
+        setTare(w, FixedPoint::zero(v.decimals()));
+        setGross(w, v);
+    } else if (!t.isPositive()) {
+        if (v < g) {
+            setTare(w, v);
+        } else if (v > g) {
+            setTare(w, g);
+            setGross(w, v);
+        }
+    } else if (!g.isPositive()) {
+        if (v < t) {
+            setGross(w, t);
+            setTare(w, v);
+        } else if (v > t) {
+            setGross(w, v);
+        }
+    } else {
+        if (v < t)
+            setTare(w, v);
+        if (v > t || v > g)
+            setGross(w, v);
     }
-    return formatFixed(value, decimals);
+    return !(w.gross.isPositive() && w.tare.isPositive() && (w.gross - w.tare).isPositive());
 }
 
 } // namespace
 
-TakeFollowUp TakeAsGross(QString &gross, QString &tare, const QString &w, int decimals)
-{
-    gross = w;
-    return afterExplicitTake(gross, tare, decimals, true);
-}
-
-TakeFollowUp TakeAsTare(QString &gross, QString &tare, const QString &w, int decimals)
-{
-    tare = w;
-    return afterExplicitTake(gross, tare, decimals, false);
-}
-
-TakeFollowUp TakeScaleWeight(QString &gross, QString &tare, const QString &w, int decimals)
-{
-    const double t = readNumber(tare);
-    const double g = readNumber(gross);
-    const double v = readNumber(w);
-    // With one weight present the larger of the two becomes the gross, whichever came first.
-    if (t <= 0 && g <= 0) {
-        tare = QStringLiteral("0");
-        gross = w;
-    } else if (t <= 0) {
-        if (v < g) {
-            tare = w;
-        } else if (v > g) {
-            tare = gross;
-            gross = w;
-        }
-    } else if (g <= 0) {
-        if (v < t) {
-            gross = tare;
-            tare = w;
-        } else if (v > t) {
-            gross = w;
-        }
-    } else {
-        if (v < t)
-            tare = w;
-        if (v > t || v > g)
-            gross = w;
-    }
-    if (readNumber(gross) > 0 && readNumber(tare) > 0 && netDifference(gross, tare, decimals) > 0)
-        return TakeFollowUp::Recalculate;
-    return TakeFollowUp::ClearDerived;
-}
-
-TakeResult TakeWeight(TakeKind kind, const QString &scale, const QString &plate, const QString &reading,
-                      EntryNumbers &e, const CalcSettings &s, PlanProgress &plan, RecalcOutcome *recalc)
+TakeResult TakeWeight(TakeKind kind, const QString &scale, const QString &plate, const ScaleReading &reading,
+                      TakenWeights &weights)
 {
     TakeResult r;
     if (plate.trimmed().isEmpty()) {
@@ -92,49 +67,39 @@ TakeResult TakeWeight(TakeKind kind, const QString &scale, const QString &plate,
         r.focusPlate = true;
         return r;
     }
-    if (reading.trimmed().isEmpty()) {
+    if (reading.state == ScaleReading::State::Empty) {
         r.refusal = scale + QStringLiteral("#没有称重数据，请先称重!");
         return r;
     }
-    const QString w = formattedReading(reading, s.weightDecimals, &r.refusal);
-    if (w.isEmpty())
+    if (reading.state == ScaleReading::State::NotANumber) {
+        r.refusal = reading.unreadable;
         return r;
+    }
     switch (kind) {
     case TakeKind::Decide:
-        r.followUp = TakeScaleWeight(e.gross, e.tare, w, s.weightDecimals);
+        r.clearsDeductions = takeScaleWeight(weights, reading.value);
         break;
     case TakeKind::Gross:
-        r.followUp = TakeAsGross(e.gross, e.tare, w, s.weightDecimals);
+        setGross(weights, reading.value);
+        r.clearsDeductions = explicitTakeClears(weights, true);
         break;
     case TakeKind::Tare:
-        r.followUp = TakeAsTare(e.gross, e.tare, w, s.weightDecimals);
+        setTare(weights, reading.value);
+        r.clearsDeductions = explicitTakeClears(weights, false);
         break;
     }
     r.taken = true;
-    switch (r.followUp) {
-    case TakeFollowUp::Recalculate: {
-        const RecalcOutcome out = RecalculateEntry(e, s, plan);
-        if (recalc)
-            *recalc = out;
-        break;
-    }
-    case TakeFollowUp::ClearDeductions:
-        clearDeductions(e);
-        break;
-    case TakeFollowUp::ClearDerived:
-        clearDerivedWeights(e);
-        break;
-    }
     return r;
 }
 
-SampleTake TakeForCounting(const QString &reading, int decimals)
+SampleTake TakeForCounting(const ScaleReading &reading)
 {
     SampleTake t;
-    if (reading.trimmed().isEmpty()) {
+    if (reading.state == ScaleReading::State::Empty)
         t.refusal = QStringLiteral("没有称重数据，请先称重!");
-        return t;
-    }
-    t.value = formattedReading(reading, decimals, &t.refusal);
+    else if (reading.state == ScaleReading::State::NotANumber)
+        t.refusal = reading.unreadable;
+    else
+        t.value = reading.value;
     return t;
 }

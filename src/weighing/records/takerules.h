@@ -1,8 +1,10 @@
 #pragma once
 
-#include "weighing/records/weighingcalc.h"
+#include "weighing/records/fixedpoint.h"
 
 #include <QString>
+
+#include <optional>
 
 // How a taken reading enters the entry. No stability is required: any reading that is not
 // empty can be taken, a zero one included.
@@ -12,11 +14,22 @@ enum class TakeKind {
     Tare,   // a click on the caption 皮重
 };
 
-// What the take leaves for the entry to do.
-enum class TakeFollowUp {
-    Recalculate,     // RecalculateEntry
-    ClearDeductions, // clear 包装物重, 另扣, 结果重量
-    ClearDerived,    // clear those and 净重
+// An indicator's reading as the screen read it from its display, at the weight decimals.
+struct ScaleReading
+{
+    enum class State { Empty, NotANumber, Value };
+    State state = State::Empty;
+    FixedPoint value;
+    QString unreadable; // the conversion's message for a display that holds no number
+};
+
+// The two weights of the entry, before and after a take; an empty field counts as 0.
+struct TakenWeights
+{
+    FixedPoint gross;
+    FixedPoint tare;
+    bool grossChanged = false;
+    bool tareChanged = false;
 };
 
 struct TakeResult
@@ -24,26 +37,21 @@ struct TakeResult
     bool taken = false;
     QString refusal; // the warning for the operator when nothing was taken
     bool focusPlate = false;
-    TakeFollowUp followUp = TakeFollowUp::Recalculate;
+    // No net is left to work from: the packaging and the deduction typed for the last one go.
+    bool clearsDeductions = false;
 };
 
-// The checks and the rules of one take. `scale` is "1" or "2", `reading` that indicator's text.
-// On success the entry's 毛重 and 皮重 hold the result and the follow-up has been applied.
-TakeResult TakeWeight(TakeKind kind, const QString &scale, const QString &plate, const QString &reading,
-                      EntryNumbers &e, const CalcSettings &s, PlanProgress &plan,
-                      RecalcOutcome *recalc = nullptr);
+// The checks and the rules of one take. `scale` is "1" or "2", `reading` that indicator's. On success
+// `weights` holds the entry's gross and tare after the take.
+TakeResult TakeWeight(TakeKind kind, const QString &scale, const QString &plate, const ScaleReading &reading,
+                      TakenWeights &weights);
 
-// The bare rules on two weights (texts) and the formatted reading; returns the follow-up.
-TakeFollowUp TakeAsGross(QString &gross, QString &tare, const QString &w, int decimals);
-TakeFollowUp TakeAsTare(QString &gross, QString &tare, const QString &w, int decimals);
-TakeFollowUp TakeScaleWeight(QString &gross, QString &tare, const QString &w, int decimals);
-
-// The 1# reading for 样本重量 or 货物重量: the formatted reading, or the refusal text.
+// The 1# reading for 样本重量 or 货物重量, or the refusal text.
 struct SampleTake
 {
-    QString value;
+    std::optional<FixedPoint> value;
     QString refusal;
 };
-SampleTake TakeForCounting(const QString &reading, int decimals);
+SampleTake TakeForCounting(const ScaleReading &reading);
 
 extern const char *const PlateMissingMessage;

@@ -8,7 +8,6 @@
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
 #include "platform/windowedlistmodel.h"
-#include "weighing/records/weighingcalc.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +30,19 @@ bool isWeightColumn(const QString &column)
                                         QStringLiteral("净重"),   QStringLiteral("包装物重量"),
                                         QStringLiteral("另扣量"), QStringLiteral("结算重量")};
     return weights.contains(column);
+}
+
+// A stored figure as the ticket prints it: the weights and the amount with the decimals the screen
+// showed them with, everything else as stored.
+QVariant printed(const QString &column, const QVariant &value, const CalcRules &rules)
+{
+    if (value.isNull())
+        return value;
+    if (isWeightColumn(column))
+        return FixedPoint::fromDouble(value.toDouble(), rules.weightDecimals).toText();
+    if (column == QStringLiteral("金额"))
+        return FixedPoint::fromDouble(value.toDouble(), rules.amountDecimals).toText();
+    return value;
 }
 
 } // namespace
@@ -61,7 +73,7 @@ QString chooseTemplate(const QString &templatePath, QString *message)
     return {};
 }
 
-Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals, ListSource *list)
+Report::ReportData openTicketRow(const QString &ticketNo, const CalcRules &rules, ListSource *list)
 {
     const QString table = QStringLiteral("DICT_CZJL_first");
     if (list) {
@@ -105,14 +117,8 @@ Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals, Li
     }
     while (query.next()) {
         QVector<QVariant> row(sources.size());
-        for (int i = 0; i < sources.size(); ++i) {
-            const QString column = record.fieldName(sources[i]);
-            const QVariant value = query.value(sources[i]);
-            // Weights print with the station's own decimals, as the screen showed them.
-            row[i] = isWeightColumn(column) && !value.isNull()
-                         ? QVariant(WeighingCalc::formatFixed(value.toDouble(), weightDecimals, 0))
-                         : value;
-        }
+        for (int i = 0; i < sources.size(); ++i)
+            row[i] = printed(record.fieldName(sources[i]), query.value(sources[i]), rules);
         data.rows.append(row);
     }
     query.finish();

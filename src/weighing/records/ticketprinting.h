@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/reportrunner.h"
+#include "weighing/records/weighingcalc.h"
 
 #include <QString>
 
@@ -26,10 +27,10 @@ QString fallbackTemplatePath();
 QString chooseTemplate(const QString &templatePath, QString *message);
 
 // Reads the ticket's row of DICT_CZJL_first (磅单号 bound): every column, under its caption and its
-// own name, the weights as text with `weightDecimals` decimals. `list`, when given, is left set to that
-// row as a list of the records would select it (its columns stay); the query is read to the end and
-// finished.
-Report::ReportData openTicketRow(const QString &ticketNo, int weightDecimals, ListSource *list = nullptr);
+// own name, the weights as text with the station's weight decimals and the amount with the amount's, as
+// the screen showed them. `list`, when given, is left set to that row as a list of the records would
+// select it (its columns stay); the query is read to the end and finished.
+Report::ReportData openTicketRow(const QString &ticketNo, const CalcRules &rules, ListSource *list = nullptr);
 
 } // namespace TicketPrinting
 

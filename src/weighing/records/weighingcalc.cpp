@@ -1,6 +1,7 @@
 #include "weighing/records/weighingcalc.h"
 
-#include <QtGlobal>
+#include "frame/capitalnumerals.h"
+#include "platform/apperror.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,88 +10,9 @@ const char *const PlanNearlyDoneMessage = "注意：此单计划任务号即将�
 
 namespace WeighingCalc {
 
-namespace {
-
-constexpr int SignificantDigits = 15;
-
-// The value's shortest decimal text as 15 significant digits d0 d1 ... with d0 standing for 10^exponent.
-struct DecimalDigits
-{
-    QString digits;
-    int exponent = 0;
-    bool negative = false;
-};
-
-DecimalDigits decimalDigits(double value)
-{
-    DecimalDigits d;
-    d.negative = std::signbit(value);
-    const QString e = QString::number(std::fabs(value), 'e', SignificantDigits - 1);
-    const int ePos = e.indexOf(QLatin1Char('e'));
-    d.digits = e.left(ePos);
-    d.digits.remove(QLatin1Char('.'));
-    d.exponent = e.mid(ePos + 1).toInt();
-    return d;
-}
-
-// Adds one to a text of decimal digits.
-QString incremented(QString digits)
-{
-    for (int i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != QLatin1Char('9')) {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return digits;
-        }
-        digits[i] = QLatin1Char('0');
-    }
-    return QLatin1Char('1') + digits;
-}
-
-// Digits of |value| x 10^decimals rounded half away from zero to a whole number.
-QString scaledRoundedDigits(const DecimalDigits &d, int decimals)
-{
-    const int kept = d.exponent + decimals + 1; // digits that stand at or above 10^-decimals
-    if (kept < 0)
-        return QStringLiteral("0");
-    if (kept == 0)
-        return d.digits[0] >= QLatin1Char('5') ? QStringLiteral("1") : QStringLiteral("0");
-    if (kept >= d.digits.size())
-        return d.digits + QString(kept - d.digits.size(), QLatin1Char('0'));
-    QString head = d.digits.left(kept);
-    if (d.digits[kept] >= QLatin1Char('5'))
-        head = incremented(head);
-    return head;
-}
-
-QString withPoint(QString scaled, int decimals)
-{
-    while (scaled.size() > 1 && scaled[0] == QLatin1Char('0'))
-        scaled.remove(0, 1);
-    if (decimals == 0)
-        return scaled;
-    if (scaled.size() <= decimals)
-        scaled = QString(decimals + 1 - scaled.size(), QLatin1Char('0')) + scaled;
-    return scaled.left(scaled.size() - decimals) + QLatin1Char('.') + scaled.right(decimals);
-}
-
-bool allZeros(const QString &digits)
-{
-    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == QLatin1Char('0'); });
-}
-
-} // namespace
-
 QString formatFixed(double value, int decimals, int width)
 {
-    decimals = std::clamp(decimals, 0, 15);
-    if (!std::isfinite(value))
-        return QString::asprintf("%*.*f", width, decimals, value);
-    const DecimalDigits d = decimalDigits(value);
-    const QString scaled = scaledRoundedDigits(d, decimals);
-    QString text = withPoint(scaled, decimals);
-    if (d.negative && !allZeros(scaled))
-        text.prepend(QLatin1Char('-'));
-    return text.rightJustified(width, QLatin1Char(' '));
+    return DecimalText::fixed(value, decimals, width);
 }
 
 double readNumber(const QString &text, bool *ok)
@@ -108,36 +30,9 @@ double readNumber(const QString &text, bool *ok)
     return isNumber && std::isfinite(v) ? v : 0;
 }
 
-double fmt(double value, int decimals)
-{
-    // Most weight fields of an entry are empty: nothing to round.
-    if (value == 0)
-        return 0;
-    return readNumber(formatFixed(value, decimals));
-}
-
-double fmtText(const QString &text, int decimals)
-{
-    return fmt(readNumber(text), decimals);
-}
-
 QString plainNumber(double value)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    const DecimalDigits d = decimalDigits(value);
-    if (allZeros(d.digits))
-        return QStringLiteral("0");
-    // All 15 digits written out, then the trailing zeros of the fraction dropped.
-    const int decimals = std::max(0, SignificantDigits - 1 - d.exponent);
-    QString text = withPoint(scaledRoundedDigits(d, decimals), decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return d.negative ? QLatin1Char('-') + text : text;
+    return DecimalText::shortest(value);
 }
 
 QString plainSum(std::initializer_list<double> terms)
@@ -170,206 +65,171 @@ int amountDecimalsFor(const QString &code0413)
     return 2;
 }
 
-double netDifference(const QString &gross, const QString &tare, int decimals)
-{
-    return readNumber(plainNumber(fmtText(gross, decimals) - fmtText(tare, decimals)));
-}
-
-QString storedNet(const QString &gross, const QString &tare, int decimals)
-{
-    if (readNumber(gross) <= 0 || readNumber(tare) <= 0)
-        return QStringLiteral("0");
-    const double net = netDifference(gross, tare, decimals);
-    return net > 0 ? formatFixed(net, decimals) : QStringLiteral("0");
-}
-
 } // namespace WeighingCalc
 
-using namespace WeighingCalc;
+AmountBasis amountBasisFor(const QString &code0410)
+{
+    // The codes "1" to "6" in the order of the bases.
+    static const AmountBasis bases[] = {AmountBasis::Typed,       AmountBasis::Net,
+                                        AmountBasis::Gross,       AmountBasis::Settlement,
+                                        AmountBasis::GoodsWeight, AmountBasis::Pieces};
+    const QString c = code0410.trimmed();
+    const int n = c.size() == 1 ? c.at(0).unicode() - u'1' : -1;
+    return n >= 0 && n < 6 ? bases[n] : AmountBasis::Unchanged;
+}
 
 namespace {
 
-QString orZero(const QString &text)
-{
-    return text.trimmed().isEmpty() ? QStringLiteral("0") : text;
-}
+// What DECIMAL(18,6) holds before the point.
+constexpr qint64 LargestWhole = 999999999999;
 
-// The field that the amount is computed from; empty when the basis leaves 金额 alone.
-const QString *amountBasisField(const EntryNumbers &e, const QString &basis)
+// The capital-numeral texts refuse values no ticket shows; the words stay empty then.
+template <typename Convert> QString wordsOf(Convert convert, double value)
 {
-    if (basis == QLatin1String("2"))
-        return &e.net;
-    if (basis == QLatin1String("3"))
-        return &e.gross;
-    if (basis == QLatin1String("4"))
-        return &e.result;
-    if (basis == QLatin1String("5"))
-        return readNumber(e.goodsWeight) > 0 ? &e.goodsWeight : nullptr;
-    if (basis == QLatin1String("6"))
-        return &e.pieces;
-    return nullptr;
-}
-
-void computeAmount(EntryNumbers &e, const CalcSettings &s)
-{
-    const QString basis = s.amountBasis.trimmed();
-    if (basis == QLatin1String("1")) {
-        e.amount.clear();
-        return;
+    try {
+        return convert(value);
+    } catch (const AppError &) {
+        return {};
     }
-    const QString *field = amountBasisField(e, basis);
-    if (!field || field->trimmed().isEmpty())
+}
+
+// Whether the basis keeps the entry's own amount rather than working one out.
+bool keepsTypedAmount(const EntryValues &v, AmountBasis basis)
+{
+    switch (basis) {
+    case AmountBasis::Net:
+    case AmountBasis::Gross:
+    case AmountBasis::Settlement:
+        return false;
+    case AmountBasis::GoodsWeight:
+        return !v.goodsWeight.isPositive();
+    case AmountBasis::Pieces:
+        return !v.pieces;
+    case AmountBasis::Typed:
+    case AmountBasis::Unchanged:
+        return true;
+    }
+    return true;
+}
+
+// The figure the amount is worked out from, for a basis that works one out.
+FixedPoint amountBase(const EntryValues &v, const EntryFigures &f, AmountBasis basis)
+{
+    switch (basis) {
+    case AmountBasis::Net:
+        return f.net;
+    case AmountBasis::Gross:
+        return v.gross;
+    case AmountBasis::Settlement:
+        return f.settlement;
+    case AmountBasis::GoodsWeight:
+        return v.goodsWeight;
+    case AmountBasis::Pieces:
+        return v.pieces.value_or(FixedPoint());
+    case AmountBasis::Typed:
+    case AmountBasis::Unchanged:
+        break;
+    }
+    return {};
+}
+
+EntryFigures refused(EntryFigures f, EntryFigures::Refusal refusal, const QString &message)
+{
+    f.refusal = refusal;
+    f.message = message;
+    return f;
+}
+
+void workOutPlan(const EntryValues &v, EntryFigures &f)
+{
+    if (!v.planChosen || !f.settlement.isPositive())
         return;
-    QString amount = formatFixed(readNumber(*field) * readNumber(s.unitPrice), s.amountDecimals);
-    bool minimumIsNumber = false;
-    const double minimum = readNumber(s.minimumAmount, &minimumIsNumber);
-    if (!s.minimumAmount.trimmed().isEmpty() && minimumIsNumber && readNumber(amount) < minimum)
-        amount = s.minimumAmount;
-    e.amount = amount;
+    f.planWorkedOut = true;
+    f.planWillDone = f.settlement + v.planDone;
+    f.planRemaining = v.planQuantity - v.planDone - f.settlement;
+    f.planReached = !f.planRemaining.isPositive() && v.planQuantity.isPositive();
 }
 
 } // namespace
 
-void clearDeductions(EntryNumbers &e)
+EntryFigures CalculateEntry(const EntryValues &v, const CalcRules &rules)
 {
-    e.packaging.clear();
-    e.deduction.clear();
-    e.result.clear();
-    e.resultInWords.clear();
-}
-
-void clearDerivedWeights(EntryNumbers &e)
-{
-    clearDeductions(e);
-    e.net.clear();
-}
-
-RecalcOutcome RecalculateEntry(EntryNumbers &e, const CalcSettings &s, PlanProgress &plan)
-{
-    RecalcOutcome out;
-    const int wd = s.weightDecimals;
-    double net = 0;
-    if (!e.gross.trimmed().isEmpty() && readNumber(e.gross) > 0)
-        net = netDifference(e.gross, orZero(e.tare), wd);
-    if (net < 0) {
-        clearDeductions(e);
-        return out;
+    const int wd = rules.weightDecimals;
+    const int ad = rules.amountDecimals;
+    EntryFigures f;
+    f.net = FixedPoint::zero(wd);
+    f.settlement = FixedPoint::zero(wd);
+    f.price = FixedPoint::zero(FixedPoint::ColumnDecimals);
+    f.amount = FixedPoint::zero(ad);
+    f.amountInWords = QStringLiteral("0");
+    const FixedPoint gross = v.gross.at(wd);
+    const FixedPoint tare = v.tare.at(wd);
+    const FixedPoint packaging = v.packaging.at(wd);
+    const FixedPoint deduction = v.deduction.at(wd);
+    f.complete = gross.isPositive() && tare.isPositive();
+    f.amountTyped = keepsTypedAmount(v, rules.amountBasis);
+    if (!f.complete)
+        return f;
+    if (gross < tare) {
+        return refused(f, EntryFigures::Refusal::GrossBelowTare,
+                       QStringLiteral("毛重 %1 小于皮重 %2，净重不能为负数，请改正！")
+                           .arg(gross.toText(), tare.toText()));
     }
-    e.net = formatFixed(net, wd);
-
-    const double result = readNumber(plainNumber(net - readNumber(e.packaging) - readNumber(e.deduction)));
-    e.result = result < 0 ? QString() : plainNumber(result);
-
-    // The words always name tonnes, whatever unit the station weighs in.
-    const double resultTonnes = s.weightUnitKg ? readNumber(e.result) / 1000.0 : readNumber(e.result);
-    // No settlement weight has no words either (a bare "吨" would print on the ticket).
-    if (s.weightToCapitalTons)
-        e.resultInWords = result > 0 ? s.weightToCapitalTons(resultTonnes) : QString();
-
-    plan.PlanQuantity = e.planQuantity.trimmed().isEmpty() ? QStringLiteral("0") : e.planQuantity.trimmed();
-    if (plan.PlanDone.trimmed().isEmpty())
-        plan.PlanDone = QStringLiteral("0");
-    const QString planNo = e.planNo.trimmed();
-    if (readNumber(e.result) > 0 && !planNo.isEmpty() && planNo != QLatin1String("0")) {
-        const double quantity = readNumber(plan.PlanQuantity);
-        const double done = readNumber(plan.PlanDone);
-        plan.PlanWillDone = plainSum({readNumber(e.result), done});
-        plan.PlanRemaining = plainSum({quantity, -done, -readNumber(e.result)});
-        const double remaining = readNumber(plan.PlanRemaining);
-        e.planWillDone = plan.PlanWillDone;
-        e.planRemaining = plan.PlanRemaining;
-        if (remaining > 0 || quantity <= 0) {
-            plan.PlanState = QStringLiteral("1");
-        } else {
-            plan.PlanState = QStringLiteral("2");
-            out.planWarning = true;
-        }
+    f.net = gross - tare;
+    f.settlement = f.net - packaging - deduction;
+    if (f.settlement.isNegative()) {
+        f.settlement = FixedPoint::zero(wd);
+        return refused(f, EntryFigures::Refusal::DeductionsAboveNet,
+                       QStringLiteral("包装物重量 %1 加另扣量 %2 超过净重 %3，结算重量不能为负数，请改正！")
+                           .arg(packaging.toText(), deduction.toText(), f.net.toText()));
     }
-
-    computeAmount(e, s);
-    return out;
-}
-
-void CountPieceWeight(EntryNumbers &e, const CalcSettings &s)
-{
-    if (readNumber(e.sampleWeight) <= 0)
-        return;
-    const double count =
-        fmtText(e.sampleCount.trimmed().isEmpty() ? QStringLiteral("1") : e.sampleCount, s.weightDecimals);
-    // A sample of no pieces says nothing about one piece: the weight stays as it was.
-    if (count == 0)
-        return;
-    e.unitWeight = formatFixed(fmtText(e.sampleWeight, s.weightDecimals) / count, s.weightDecimals);
-}
-
-void CountGoods(EntryNumbers &e, const CalcSettings &s)
-{
-    if (readNumber(e.goodsWeight) <= 0)
-        return;
-    const double unit =
-        fmtText(e.unitWeight.trimmed().isEmpty() ? QStringLiteral("1") : e.unitWeight, s.weightDecimals);
-    if (unit == 0)
-        return;
-    e.goodsCount = formatFixed(fmtText(e.goodsWeight, s.weightDecimals) / unit, 0);
-}
-
-RecalcOutcome ApplyEntryChange(EntryChange change, EntryNumbers &e, CalcSettings &s, PlanProgress &plan,
-                               const QString &unitPriceText)
-{
-    const int wd = s.weightDecimals;
-    switch (change) {
-    case EntryChange::Gross:
-    case EntryChange::PlanNo:
-    case EntryChange::Tare:
-        if (readNumber(e.gross) > 0 && readNumber(e.tare) > 0) {
-            if (netDifference(e.gross, e.tare, wd) >= 0)
-                return RecalculateEntry(e, s, plan);
-        } else {
-            clearDerivedWeights(e);
-        }
-        return {};
-    case EntryChange::Packaging:
-    case EntryChange::Deduction:
-        if (netDifference(e.gross, e.tare, wd) >= 0)
-            return RecalculateEntry(e, s, plan);
-        return {};
-    case EntryChange::UnitPrice:
-        // An empty 单价 is no price of its own: the amount follows the price kept for every vehicle.
-        if (!unitPriceText.trimmed().isEmpty())
-            s.unitPrice = unitPriceText.trimmed();
-        return RecalculateEntry(e, s, plan);
-    case EntryChange::Pieces:
-        return {};
-    case EntryChange::GoodsCount:
-        return RecalculateEntry(e, s, plan);
-    case EntryChange::SampleWeight:
-        if (e.sampleWeight.isEmpty())
-            return {};
-        CountPieceWeight(e, s);
-        CountGoods(e, s);
-        return RecalculateEntry(e, s, plan);
-    case EntryChange::SampleCount:
-        if (!e.sampleCount.isEmpty()) {
-            CountPieceWeight(e, s);
-            CountGoods(e, s);
-        }
-        return {};
-    case EntryChange::UnitWeight:
-        if (readNumber(e.unitWeight) > 0) {
-            e.unitWeight = formatFixed(readNumber(e.unitWeight), wd);
-            CountGoods(e, s);
-        }
-        return {};
-    case EntryChange::GoodsWeight:
-        if (e.goodsWeight.isEmpty())
-            return {};
-        if (!e.unitWeight.trimmed().isEmpty()) {
-            if (readNumber(e.goodsWeight) > 0)
-                CountGoods(e, s);
-            else
-                e.goodsCount = QStringLiteral("0");
-        }
-        return RecalculateEntry(e, s, plan);
+    // The words always name tonnes, whatever unit the station weighs in; no settlement weight has none
+    // (a bare "吨" would print on the ticket).
+    if (f.settlement.isPositive()) {
+        const double tonnes = rules.weightUnitKg ? f.settlement.toDouble() / 1000.0 : f.settlement.toDouble();
+        f.settlementInWords = wordsOf(&WeightToCapitalTons, tonnes);
     }
-    return {};
+    workOutPlan(v, f);
+
+    f.hasNet = f.net.isPositive();
+    if (!f.hasNet)
+        return f;
+    f.price = v.unitPrice.at(FixedPoint::ColumnDecimals);
+    if (f.amountTyped) {
+        f.amount = v.typedAmount.value_or(FixedPoint::zero(ad)).at(ad);
+    } else {
+        const FixedPoint base = amountBase(v, f, rules.amountBasis);
+        const std::optional<FixedPoint> amount = FixedPoint::product(base, f.price, ad);
+        if (!amount || amount->at(0).units() > LargestWhole) {
+            return refused(f, EntryFigures::Refusal::AmountTooLarge,
+                           QStringLiteral("金额超出范围（%1 × 单价 %2），请核对单价！")
+                               .arg(base.toPlainText(), f.price.toPlainText()));
+        }
+        f.amount = *amount;
+        if (rules.minimumAmount && f.amount < *rules.minimumAmount)
+            f.amount = rules.minimumAmount->at(ad);
+    }
+    f.amountInWords = wordsOf(&MoneyToCapital, f.amount.toDouble());
+    return f;
+}
+
+std::optional<FixedPoint> PieceWeight(const FixedPoint &sampleWeight,
+                                      const std::optional<FixedPoint> &sampleCount, int weightDecimals)
+{
+    if (!sampleWeight.isPositive())
+        return std::nullopt;
+    const FixedPoint count = sampleCount.value_or(FixedPoint::fromUnits(1, 0)).at(weightDecimals);
+    return FixedPoint::quotient(sampleWeight.at(weightDecimals), count, weightDecimals);
+}
+
+std::optional<FixedPoint> GoodsCount(const FixedPoint &goodsWeight,
+                                     const std::optional<FixedPoint> &unitWeight, int weightDecimals)
+{
+    if (!goodsWeight.isPositive())
+        return std::nullopt;
+    const FixedPoint unit = unitWeight.value_or(FixedPoint::fromUnits(1, 0)).at(weightDecimals);
+    const std::optional<FixedPoint> count = FixedPoint::quotient(goodsWeight.at(weightDecimals), unit, 0);
+    if (!count)
+        return std::nullopt;
+    return count->at(weightDecimals);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "weighing/records/fixedpoint.h"
+
 #include <QString>
 
-#include <functional>
 #include <initializer_list>
+#include <optional>
 
-// The number rules of the weighing entry: every value is read from its field's text, formatted,
-// read back and written as text, so the screen, the save and the ticket all agree on the digits.
+// Decimal texts of doubles, for what is shown and printed of numbers that are not a record's figures.
 namespace WeighingCalc {
 
 // printf-style "%<width>.<decimals>f", with ties rounded away from zero on the value's shortest
@@ -15,9 +16,6 @@ QString formatFixed(double value, int decimals, int width = 8);
 // The field text read as a number: blanks trimmed, an empty text counts as 0. Text that is no
 // number gives 0 and *ok false.
 double readNumber(const QString &text, bool *ok = nullptr);
-// A value formatted with `decimals` and read back.
-double fmt(double value, int decimals);
-double fmtText(const QString &text, int decimals);
 // The shortest decimal text of up to 15 significant digits, no exponent, no trailing zeros.
 QString plainNumber(double value);
 // The sum of the terms in plain format, rounded to the most decimals any term carries, so that
@@ -29,93 +27,88 @@ int weightDecimalsFor(const QString &code0404);
 // Settings code "0413": "1" to the yuan, "2" to the jiao, "3" to the fen.
 int amountDecimalsFor(const QString &code0413);
 
-// Gross minus tare, each rounded to the weight decimals first. One computation for the screen
-// and the save, so the stored net is the one the operator saw.
-double netDifference(const QString &gross, const QString &tare, int decimals);
-// The net weight a record stores: only a weighing with both weights above 0 has one; "0" otherwise.
-QString storedNet(const QString &gross, const QString &tare, int decimals);
-
 } // namespace WeighingCalc
 
-// The number fields of the entry, as texts (the controls named in brackets).
-struct EntryNumbers
+// What the amount of a weighing is worked out from (settings code "0410").
+enum class AmountBasis {
+    Typed,       // "1": typed by hand
+    Net,         // "2": 净重 × 单价
+    Gross,       // "3": 毛重 × 单价
+    Settlement,  // "4": 结算重量 × 单价
+    GoodsWeight, // "5": 货物重量 × 单价, when there is a goods weight
+    Pieces,      // "6": 件数 × 单价, when pieces are entered
+    Unchanged,   // any other value: the amount is the entry's own
+};
+AmountBasis amountBasisFor(const QString &code0410);
+
+// The settings the figures of a weighing follow, read once.
+struct CalcRules
 {
-    QString gross;         // 毛重 db_maozhong
-    QString tare;          // 皮重 db_pizhong
-    QString net;           // 净重 db_jinzhong
-    QString packaging;     // 包装物重 db_baozhuang
-    QString deduction;     // 另扣 db_lingkou
-    QString result;        // 结果重量 db_jgzl
-    QString pieces;        // 件数 db_jieshu
-    QString amount;        // 金额 db_jine
-    QString sampleWeight;  // 样本重量 db_yangben
-    QString sampleCount;   // 样本数量 db_ybsl
-    QString unitWeight;    // 单件重量 db_djzl
-    QString goodsWeight;   // 货物重量 db_hwzl
-    QString goodsCount;    // 货物数量 db_hwsl
-    QString planNo;        // 计划单号 db_jhdh
-    QString resultInWords; // 备用字段7 db_by7
-    QString planQuantity;  // 计划数量 ed_jhsl
-    QString planWillDone;  // 将完成 ed_jwc
-    QString planRemaining; // 剩余 ed_sy
+    int weightDecimals = 2; // "0404"
+    int amountDecimals = 2; // "0413"
+    AmountBasis amountBasis = AmountBasis::Unchanged;
+    std::optional<FixedPoint> minimumAmount; // "6002"; none when blank or no number
+    bool weightUnitKg = false;               // "0403" = "1"; the words always name tonnes
 };
 
-struct CalcSettings
+// The numbers of the entry being weighed, as the operator typed or took them: weights at the station's
+// weight decimals, the price and the other stored numbers at the decimals their columns keep.
+struct EntryValues
 {
-    int weightDecimals = 2;                  // "0404"
-    QString amountBasis;                     // "0410"
-    int amountDecimals = 0;                  // "0413"
-    QString unitPrice = QStringLiteral("0"); // "6001", replaced by a typed 单价
-    QString minimumAmount;                   // "6002"
-    bool weightUnitKg = false;               // "0403" = "1"
-    std::function<QString(double tonnes)> weightToCapitalTons;
+    FixedPoint gross;                      // 毛重
+    FixedPoint tare;                       // 皮重
+    FixedPoint packaging;                  // 包装物重量
+    FixedPoint deduction;                  // 另扣量
+    std::optional<FixedPoint> pieces;      // 件数; none when nothing is typed
+    FixedPoint unitPrice;                  // 单价, or the station's price when none is typed
+    std::optional<FixedPoint> typedAmount; // 金额 as the field holds it, for the bases that keep it
+    FixedPoint unitWeight, goodsWeight, goodsCount; // 单件重量, 货物重量, 货物数量
+    FixedPoint moisture, oil, impurity, addition;   // 水份, 含油, 杂质, 另增
+    // The chosen plan order, as the plan panel shows it.
+    bool planChosen = false;                // 计划单号 neither empty nor "0"
+    FixedPoint planQuantity, planDone;      // 计划数量, 已完成
+    FixedPoint planWillDone, planRemaining; // 将完成, 剩余 as shown before
 };
 
-// The chosen plan order's progress; it outlives one entry (the save moves PlanWillDone into PlanDone).
-struct PlanProgress
+// The figures of a weighing: what the screen shows, the save stores and the ticket prints.
+struct EntryFigures
 {
-    QString PlanQuantity;
-    QString PlanDone;
-    QString PlanWillDone;
-    QString PlanRemaining;
-    QString PlanState; // "1" still open after this weighing, "2" completed or exceeded
-};
+    enum class Refusal { None, GrossBelowTare, DeductionsAboveNet, AmountTooLarge };
+    Refusal refusal = Refusal::None;
+    QString message; // for the operator, naming the figures; empty without a refusal
 
-struct RecalcOutcome
-{
-    bool planWarning = false; // show "注意：此单计划任务号即将完成或超额完成！"
+    bool complete = false; // both weights above 0: 是否完成 是
+    bool hasNet = false;   // a net weight above 0: an amount and a price are stored
+    FixedPoint net;        // 净重, 0 without both weights
+    FixedPoint settlement; // 结算重量 = 净重 − 包装物重量 − 另扣量, 0 without both weights
+    FixedPoint price;      // 单价 as stored: 0 without a net
+    FixedPoint amount;     // 金额 as stored: 0 without a net
+    bool amountTyped = false;  // the amount is the entry's own, not worked out
+    QString amountInWords;     // 备用字段6: "0" without a net
+    QString settlementInWords; // 备用字段7: empty without a settlement weight
+
+    // The plan order's progress with this weighing; only worked out for a settlement weight on a
+    // chosen plan, otherwise the shown figures stay.
+    bool planWorkedOut = false;
+    FixedPoint planWillDone, planRemaining;
+    bool planReached = false; // completed or exceeded: "注意：此单计划任务号即将完成或超额完成！"
+
+    bool ok() const { return refusal == Refusal::None; }
 };
 
 extern const char *const PlanNearlyDoneMessage;
 
-RecalcOutcome RecalculateEntry(EntryNumbers &e, const CalcSettings &s, PlanProgress &plan);
+// The one computation of a weighing's figures, from its values alone. Net = gross − tare when both
+// are above 0; settlement = net − packaging − deduction, each deduction at the weight decimals; the
+// amount = basis × price rounded once to the amount's decimals, raised to the minimum amount; the
+// words from the amount and the settlement weight. A gross below the tare, or deductions above the
+// net, make a record that cannot be stored: the figures then carry the refusal.
+EntryFigures CalculateEntry(const EntryValues &values, const CalcRules &rules);
 
-// Counting by weight.
-void CountPieceWeight(EntryNumbers &e, const CalcSettings &s); // 单件重量 from the sample
-void CountGoods(EntryNumbers &e, const CalcSettings &s);       // 货物数量 from the goods weight
-
-// Clears what follows from the two weights when there is no net weight to work from.
-void clearDeductions(EntryNumbers &e);     // 包装物重, 另扣, 结果重量
-void clearDerivedWeights(EntryNumbers &e); // the same and 净重
-
-// Which field the operator changed (a key-up in it, or a reading written into it).
-enum class EntryChange {
-    Gross,
-    PlanNo,
-    Tare,
-    Packaging,
-    Deduction,
-    UnitPrice,
-    Pieces,
-    GoodsCount,
-    SampleWeight,
-    SampleCount,
-    UnitWeight,
-    GoodsWeight,
-};
-
-// Runs what a change of that field recomputes. `unitPriceText` is the 单价 field, read only for
-// EntryChange::UnitPrice (a price typed there becomes the unit price of later computations; an empty
-// field leaves the kept price as it is).
-RecalcOutcome ApplyEntryChange(EntryChange change, EntryNumbers &e, CalcSettings &s, PlanProgress &plan,
-                               const QString &unitPriceText = {});
+// Counting by weight: the weight of one piece from the sample (an empty count counting one), and the
+// number of goods from the goods weight (an empty unit weight counting one), rounded to whole pieces.
+// Nothing when there is nothing to count from (no weight, a count or unit weight of 0).
+std::optional<FixedPoint> PieceWeight(const FixedPoint &sampleWeight,
+                                      const std::optional<FixedPoint> &sampleCount, int weightDecimals);
+std::optional<FixedPoint> GoodsCount(const FixedPoint &goodsWeight,
+                                     const std::optional<FixedPoint> &unitWeight, int weightDecimals);

@@ -4,7 +4,6 @@
 #include "frame/edition.h"
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
-#include "frame/numbertext.h"
 #include "platform/sqldialect.h"
 #include "platform/sqlitestatement.h"
 #include "weighing/records/takerules.h"
@@ -18,8 +17,6 @@
 
 #include <mutex>
 
-using namespace WeighingCalc;
-
 namespace {
 
 const QStringList TextColumns = {
@@ -30,16 +27,35 @@ const QStringList TextColumns = {
     QStringLiteral("班次"),     QStringLiteral("钢号"),     QStringLiteral("监督人"),
     QStringLiteral("收货员"),   QStringLiteral("驾驶员"),   QStringLiteral("发货员"),
 };
-const QStringList WeightColumns = {
-    QStringLiteral("毛重"),     QStringLiteral("皮重"),     QStringLiteral("包装物重量"),
-    QStringLiteral("另扣量"),   QStringLiteral("结算重量"), QStringLiteral("单件重量"),
-    QStringLiteral("货物重量"), QStringLiteral("货物数量"), QStringLiteral("水份"),
-    QStringLiteral("含油"),     QStringLiteral("杂质"),     QStringLiteral("另增"),
-};
-const QStringList PlainNumberColumns = {
-    QStringLiteral("件数"),   QStringLiteral("计划数量"), QStringLiteral("已完成"),
-    QStringLiteral("将完成"), QStringLiteral("剩余"),
-};
+// The numbers of the entry that a record stores as they were entered (at the decimals of their values).
+using EntryNumber = FixedPoint EntryValues::*;
+const QList<QPair<QString, EntryNumber>> &enteredNumbers()
+{
+    static const QList<QPair<QString, EntryNumber>> numbers = {
+        {QStringLiteral("毛重"), &EntryValues::gross},
+        {QStringLiteral("皮重"), &EntryValues::tare},
+        {QStringLiteral("包装物重量"), &EntryValues::packaging},
+        {QStringLiteral("另扣量"), &EntryValues::deduction},
+        {QStringLiteral("单件重量"), &EntryValues::unitWeight},
+        {QStringLiteral("货物重量"), &EntryValues::goodsWeight},
+        {QStringLiteral("货物数量"), &EntryValues::goodsCount},
+        {QStringLiteral("水份"), &EntryValues::moisture},
+        {QStringLiteral("含油"), &EntryValues::oil},
+        {QStringLiteral("杂质"), &EntryValues::impurity},
+        {QStringLiteral("另增"), &EntryValues::addition},
+        {QStringLiteral("计划数量"), &EntryValues::planQuantity},
+        {QStringLiteral("已完成"), &EntryValues::planDone},
+    };
+    return numbers;
+}
+
+QStringList enteredNumberColumns()
+{
+    QStringList c;
+    for (const auto &n : enteredNumbers())
+        c << n.first;
+    return c;
+}
 
 const QStringList &spareColumns()
 {
@@ -95,9 +111,10 @@ struct RecordSlots
 {
     QHash<QString, int> place;
     int count = 0;
-    QList<int> text, spare, weight, plainNumber, planFigures, insertFull, insertPlain, update;
-    int net, price, amount, spare6, spare10, batch, complete, time2, time1, date, ticket, unit, operator1,
-        operator2, scale1, scale2, oldTare, sender, taskNo;
+    QList<int> text, spare, number, planFigures, insertFull, insertPlain, update;
+    int net, settlement, pieces, price, amount, spare6, spare7, spare10, planWillDone, planRemaining, batch,
+        complete, time2, time1, date, ticket, unit, operator1, operator2, scale1, scale2, oldTare, sender,
+        taskNo;
 
     int of(const char *column) const { return place.value(QString::fromUtf8(column)); }
     QList<int> of(const QStringList &columns) const
@@ -121,8 +138,7 @@ const RecordSlots &recordSlots()
             r.place.insert(c, r.count++);
         r.text = r.of(TextColumns);
         r.spare = r.of(spareColumns());
-        r.weight = r.of(WeightColumns);
-        r.plainNumber = r.of(PlainNumberColumns);
+        r.number = r.of(enteredNumberColumns());
         r.planFigures = r.of({QStringLiteral("计划数量"), QStringLiteral("已完成"), QStringLiteral("将完成"),
                               QStringLiteral("剩余")});
         QStringList plain = fullFirstPassColumns();
@@ -131,9 +147,14 @@ const RecordSlots &recordSlots()
         r.insertPlain = r.of(plain);
         r.update = r.of(secondPassColumns());
         r.net = r.of("净重");
+        r.settlement = r.of("结算重量");
+        r.pieces = r.of("件数");
         r.price = r.of("单价");
         r.amount = r.of("金额");
         r.spare6 = r.of("备用字段6");
+        r.spare7 = r.of("备用字段7");
+        r.planWillDone = r.of("将完成");
+        r.planRemaining = r.of("剩余");
         r.spare10 = r.of("备用字段10");
         r.batch = r.of("批号");
         r.complete = r.of("是否完成");
@@ -163,9 +184,10 @@ QVariantList valuesOf(const QList<int> &places, const QVariantList &values)
     return list;
 }
 
-// Every value of the record, by its place in recordSlots(), as the save stores it.
-QVariantList recordValues(const WeighingEntry &entry, const SaveContext &cx, const QString &ticketNo,
-                          const QString &net)
+// Every value of the record, by its place in recordSlots(), as the save stores it: the entered numbers as
+// they were entered, the figures as the one computation gives them.
+QVariantList recordValues(const WeighingEntry &entry, const EntryFigures &figures, const SaveContext &cx,
+                          const QString &ticketNo)
 {
     const RecordSlots &at = recordSlots();
     QVariantList v(at.count);
@@ -173,31 +195,28 @@ QVariantList recordValues(const WeighingEntry &entry, const SaveContext &cx, con
         v[at.text.at(i)] = entry.value(TextColumns.at(i));
     for (int i = 0; i < spareColumns().size(); ++i)
         v[at.spare.at(i)] = entry.value(spareColumns().at(i));
-    for (int i = 0; i < WeightColumns.size(); ++i)
-        v[at.weight.at(i)] = fmtText(entry.value(WeightColumns.at(i)), cx.weightDecimals);
-    for (int i = 0; i < PlainNumberColumns.size(); ++i)
-        v[at.plainNumber.at(i)] = readNumber(entry.value(PlainNumberColumns.at(i)));
+    const QList<QPair<QString, EntryNumber>> &numbers = enteredNumbers();
+    for (int i = 0; i < numbers.size(); ++i)
+        v[at.number.at(i)] = (entry.values.*(numbers.at(i).second)).toDouble();
+    v[at.pieces] = entry.values.pieces.value_or(FixedPoint()).toDouble();
+    const bool planShownFigures = !figures.planWorkedOut;
+    v[at.planWillDone] = (planShownFigures ? entry.values.planWillDone : figures.planWillDone).toDouble();
+    v[at.planRemaining] = (planShownFigures ? entry.values.planRemaining : figures.planRemaining).toDouble();
     // The plan figures belong to the plan the record names; without one they are no record's.
     if (v.at(at.taskNo).toString().isEmpty()) {
         for (const int i : at.planFigures)
             v[i] = 0.0;
     }
 
-    const QString gross = entry.value(QStringLiteral("毛重"));
-    const QString tare = entry.value(QStringLiteral("皮重"));
-    const bool complete = readNumber(gross) > 0 && readNumber(tare) > 0;
-    const QString typedPrice = entry.value(QStringLiteral("单价"));
-    const QString priceText = typedPrice.isEmpty() ? cx.unitPrice : typedPrice;
-    const double amount = fmtText(entry.value(QStringLiteral("金额")), cx.amountDecimals);
-    const bool noNet = net == QLatin1String("0");
-
-    v[at.net] = readNumber(net);
-    v[at.price] = noNet ? 0.0 : readNumber(priceText);
-    v[at.amount] = noNet ? 0.0 : amount;
-    v[at.spare6] = noNet || !cx.moneyToCapital ? QStringLiteral("0") : cx.moneyToCapital(amount);
+    v[at.net] = figures.net.toDouble();
+    v[at.settlement] = figures.settlement.toDouble();
+    v[at.price] = figures.price.toDouble();
+    v[at.amount] = figures.amount.toDouble();
+    v[at.spare6] = figures.amountInWords;
+    v[at.spare7] = figures.settlementInWords;
     v[at.spare10] = ticketNo;
     v[at.batch] = entry.value(QStringLiteral("运货单位"));
-    v[at.complete] = complete ? QStringLiteral("是") : QStringLiteral("否");
+    v[at.complete] = figures.complete ? QStringLiteral("是") : QStringLiteral("否");
 
     const QString nowText = cx.now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     v[at.time2] = nowText;
@@ -237,20 +256,11 @@ struct Refusal
     QString column;
 };
 
-Refusal refusal(const WeighingEntry &entry, const SaveContext &cx, const QSqlDatabase &db)
+Refusal refusal(const WeighingEntry &entry, const EntryFigures &figures, const SaveContext &cx,
+                const QSqlDatabase &db)
 {
     if (entry.value(QStringLiteral("车号")).isEmpty())
         return {QString::fromUtf8(PlateMissingMessage), QStringLiteral("车号")};
-    // A number field holds a number or nothing: "1.2.3", "inf" or "1e20" would otherwise be stored as 0,
-    // infinity or a weight no scale gives, and no weight is negative.
-    QStringList numberColumns = WeightColumns;
-    numberColumns << QStringLiteral("件数") << QStringLiteral("单价") << QStringLiteral("金额");
-    for (const QString &c : std::as_const(numberColumns)) {
-        const QString text = entry.value(c);
-        const QString message = NumberText::message(NumberText::read(text), c, text);
-        if (!message.isEmpty())
-            return {message, c};
-    }
     // A loaded first pass is completed under its own plate only: a corrected plate is another vehicle.
     const QString plate = entry.value(QStringLiteral("车号"));
     if (!entry.ticketNo.trimmed().isEmpty() &&
@@ -259,9 +269,19 @@ Refusal refusal(const WeighingEntry &entry, const SaveContext &cx, const QSqlDat
                                "请在车号处按回车重新查找！")
                     .arg(plate, entry.ticketNo.trimmed(), entry.loadedPlate.trimmed()),
                 QStringLiteral("车号")};
-    if (readNumber(entry.value(QStringLiteral("毛重"))) <= 0 &&
-        readNumber(entry.value(QStringLiteral("皮重"))) <= 0)
+    if (!entry.values.gross.isPositive() && !entry.values.tare.isPositive())
         return {QStringLiteral("毛重、皮重都没有重量，请先取重量!"), QStringLiteral("毛重")};
+    // A record whose figures do not add up is not stored: the operator corrects the entry.
+    switch (figures.refusal) {
+    case EntryFigures::Refusal::None:
+        break;
+    case EntryFigures::Refusal::GrossBelowTare:
+        return {figures.message, QStringLiteral("皮重")};
+    case EntryFigures::Refusal::DeductionsAboveNet:
+        return {figures.message, QStringLiteral("包装物重量")};
+    case EntryFigures::Refusal::AmountTooLarge:
+        return {figures.message, QStringLiteral("单价")};
+    }
     // A text longer than its column would be cut (or refused) by the database; the operator shortens it.
     const QList<int> widths = cx.statements ? cx.statements->checkedTextWidths() : checkedTextWidths(db);
     const QStringList &textColumns = checkedTextColumns();
@@ -346,7 +366,8 @@ QString whyTheFirstPassWasNotUpdated(QSqlQuery &own, const QVariant &serial, con
 // One attempt inside its own transaction. Conflict: another station took the number first.
 enum class Attempt { Saved, Conflict, Failed };
 
-Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase db, SaveOutcome &out)
+Attempt saveOnce(const WeighingEntry &entry, const EntryFigures &figures, const SaveContext &cx,
+                 QSqlDatabase db, SaveOutcome &out)
 {
     const SaveStatements::Scope kept(cx.statements);
     ReservingTransaction tx(db);
@@ -369,7 +390,7 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
     if (!AdvanceSysInfoCounter(QStringLiteral("5"), db, &out.message))
         return Attempt::Failed;
 
-    const QVariantList v = recordValues(entry, cx, out.ticketNo, out.net);
+    const QVariantList v = recordValues(entry, figures, cx, out.ticketNo);
     QSqlQuery own(db);
     if (out.firstPass) {
         const QList<int> &columns = editionTraits().firstPassStoresSecondWeigher ? recordSlots().insertFull
@@ -396,8 +417,8 @@ Attempt saveOnce(const WeighingEntry &entry, const SaveContext &cx, QSqlDatabase
     // The plan is credited on the pass that completes the weight, and whether it is finished is decided
     // from its row as it stands inside this transaction: another station may have credited it meanwhile.
     const QString taskNo = entry.value(QStringLiteral("任务号"));
-    if (readNumber(out.net) > 0 && !taskNo.isEmpty()) {
-        const double credit = fmtText(out.net, cx.weightDecimals);
+    if (out.net.isPositive() && !taskNo.isEmpty()) {
+        const double credit = out.net.toDouble();
         const QString sql = QStringLiteral(
             "update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + ?, "
             "是否完成 = case when coalesce(计划数量, 0) > 0 and coalesce(完成数量, 0) + ? >= 计划数量 "
@@ -465,22 +486,22 @@ SaveOutcome SaveWeighing(const WeighingEntry &entry, const SaveContext &cx)
 {
     SaveOutcome out;
     const QSqlDatabase db = cx.db.isValid() ? cx.db : DM().mainConnect();
-    const Refusal refused = refusal(entry, cx, db);
+    const EntryFigures figures = CalculateEntry(entry.values, cx.rules);
+    const Refusal refused = refusal(entry, figures, cx, db);
     if (!refused.message.isEmpty()) {
         out.status = SaveOutcome::Status::Refused;
         out.message = refused.message;
         out.focusColumn = refused.column;
         return out;
     }
-    out.net = storedNet(entry.value(QStringLiteral("毛重")), entry.value(QStringLiteral("皮重")),
-                        cx.weightDecimals);
+    out.net = figures.net;
 
     // Only a server database can lose the race for a number (its guarded update reports it); a few
     // tries are plenty, since the winner holds the counters for one statement's time.
     constexpr int Attempts = 5;
     for (int i = 0; i < Attempts; ++i) {
         out.message.clear();
-        switch (saveOnce(entry, cx, db, out)) {
+        switch (saveOnce(entry, figures, cx, db, out)) {
         case Attempt::Saved:
             out.status = SaveOutcome::Status::Saved;
             return out;

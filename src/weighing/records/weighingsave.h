@@ -1,5 +1,7 @@
 #pragma once
 
+#include "weighing/records/weighingcalc.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
@@ -9,14 +11,15 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <functional>
 #include <optional>
 
 // What the weighing screen hands to the save: the entry's texts keyed by the column each is stored
-// in (车号, 业务类别, 毛重, 皮重, 运货单位, 备用字段1, 计划数量, ...), and the record under edit.
+// in (车号, 业务类别, 运货单位, 任务号, 备用字段1, ...), its numbers as values, and the record under edit.
+// The figures worked out from the numbers (net, settlement, amount, their words) are the save's own.
 struct WeighingEntry
 {
     QMap<QString, QString> fields;
+    EntryValues values;
     QString ticketNo;     // Edit42: 磅单号 of the record of a second pass, empty for a first pass
     QString serialNo;     // Edit41: its 流水号
     QString operatorName; // Edit39
@@ -87,12 +90,9 @@ private:
 
 struct SaveContext
 {
-    int weightDecimals = 2;
-    int amountDecimals = 0;
+    CalcRules rules;
     QString weightUnitText = QStringLiteral("吨");
-    QString unitPrice = QStringLiteral("0"); // for an empty 单价
-    QString planState;                       // "2" when the operator was told the plan is reached
-    std::function<QString(double)> moneyToCapital;
+    QString planState; // "2" when the operator was told the plan is reached
     QDateTime now = QDateTime::currentDateTime();
     QSqlDatabase db;                      // the central connection unless set
     SaveStatements *statements = nullptr; // kept statements of `db`, when its owner keeps them
@@ -104,7 +104,7 @@ struct SaveOutcome
     Status status = Status::Failed;
     bool firstPass = true;
     QString ticketNo;
-    QString net;                // the stored net weight
+    FixedPoint net;             // the stored net weight
     QString message;            // why it was refused, or the database's message
     QString focusColumn;        // the entry field to correct after a refusal
     bool planCompleted = false; // the credited plan order has now reached (or passed) its quantity

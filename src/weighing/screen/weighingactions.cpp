@@ -21,16 +21,9 @@ private:
     bool &m_flag;
 };
 
-QString controlOfColumn(const QString &column)
-{
-    for (const auto &[control, c] : EntryFields::storedFields()) {
-        if (c == column)
-            return control;
-    }
-    return {};
-}
-
 } // namespace
+
+using namespace EntryBoundary;
 
 WeighingActions::WeighingActions(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
@@ -47,12 +40,21 @@ void WeighingActions::tell(const QString &text, Mode mode, const QString &focusC
         m_hooks.focus(focusControl);
 }
 
-void WeighingActions::applyNumbers(const EntryNumbers &before, const EntryNumbers &after,
-                                   const RecalcOutcome &outcome, Mode mode)
+EntryValues WeighingActions::values() const
 {
-    EntryFields::writeNumbers(before, after, m_hooks.write);
-    if (outcome.planWarning)
-        warnPlanReached(mode);
+    return readValues(m_hooks.read, rules, unitPrice, false).values;
+}
+
+EntryFigures WeighingActions::recalculate(Mode mode)
+{
+    const EntryFigures figures = CalculateEntry(values(), rules);
+    showFigures(figures, m_hooks.read, m_hooks.write);
+    if (figures.planWorkedOut && figures.ok()) {
+        PlanState = figures.planReached ? QStringLiteral("2") : QStringLiteral("1");
+        if (figures.planReached)
+            warnPlanReached(mode);
+    }
+    return figures;
 }
 
 void WeighingActions::warnPlanReached(Mode mode)
@@ -65,15 +67,14 @@ void WeighingActions::warnPlanReached(Mode mode)
 
 bool WeighingActions::take(TakeKind kind, const QString &scale, Mode mode, const QString &reading)
 {
-    const QString value =
+    const QString display =
         reading.isEmpty()
             ? m_hooks.read(scale == QLatin1String("2") ? QStringLiteral("Edit17") : QStringLiteral("Edit14"))
             : reading;
-    const EntryNumbers before = EntryFields::readNumbers(m_hooks.read);
-    EntryNumbers e = before;
-    RecalcOutcome outcome;
-    const TakeResult r =
-        TakeWeight(kind, scale, m_hooks.read(QStringLiteral("db_biahao")), value, e, calc, Plan, &outcome);
+    const EntryValues before = values();
+    TakenWeights weights{before.gross, before.tare};
+    const TakeResult r = TakeWeight(kind, scale, m_hooks.read(QStringLiteral("db_biahao")),
+                                    readingOf(display, rules.weightDecimals), weights);
     if (!r.taken) {
         tell(r.refusal, mode, r.focusPlate ? QStringLiteral("db_biahao") : QString());
         return false;
@@ -82,31 +83,109 @@ bool WeighingActions::take(TakeKind kind, const QString &scale, Mode mode, const
         m_hooks.setTakeState(QStringLiteral("1"));
     if (m_hooks.showSource)
         m_hooks.showSource(scale == QLatin1String("2") ? 2 : 1);
-    applyNumbers(before, e, outcome, mode);
+    if (weights.grossChanged)
+        m_hooks.write(QStringLiteral("db_maozhong"), weightText(weights.gross));
+    if (weights.tareChanged)
+        m_hooks.write(QStringLiteral("db_pizhong"), weightText(weights.tare));
+    if (r.clearsDeductions) {
+        m_hooks.write(QStringLiteral("db_baozhuang"), QString());
+        m_hooks.write(QStringLiteral("db_lingkou"), QString());
+    }
+    recalculate(mode);
     return true;
 }
 
 void WeighingActions::takeForCounting(const QString &control)
 {
-    const SampleTake t = TakeForCounting(m_hooks.read(QStringLiteral("Edit14")), calc.weightDecimals);
-    if (!t.refusal.isEmpty()) {
+    const SampleTake t =
+        TakeForCounting(readingOf(m_hooks.read(QStringLiteral("Edit14")), rules.weightDecimals));
+    if (!t.value) {
         tell(t.refusal, Mode::Manual);
         return;
     }
-    m_hooks.write(control, t.value);
+    m_hooks.write(control, weightText(*t.value));
     keyUp(control);
+}
+
+void WeighingActions::countPieces()
+{
+    const int wd = rules.weightDecimals;
+    const std::optional<FixedPoint> sample = numberOf(m_hooks.read(QStringLiteral("db_yangben")), wd);
+    const std::optional<FixedPoint> piece =
+        PieceWeight(sample.value_or(FixedPoint()), numberOf(m_hooks.read(QStringLiteral("db_ybsl")), wd), wd);
+    // A sample of no pieces says nothing about one piece: the weight stays as it was.
+    if (piece)
+        m_hooks.write(QStringLiteral("db_djzl"), weightText(*piece));
+}
+
+void WeighingActions::countGoods(bool zeroWithoutGoods)
+{
+    const int wd = rules.weightDecimals;
+    const std::optional<FixedPoint> goods = numberOf(m_hooks.read(QStringLiteral("db_hwzl")), wd);
+    if (!goods || !goods->isPositive()) {
+        if (zeroWithoutGoods)
+            m_hooks.write(QStringLiteral("db_hwsl"), QStringLiteral("0"));
+        return;
+    }
+    const std::optional<FixedPoint> count =
+        GoodsCount(*goods, numberOf(m_hooks.read(QStringLiteral("db_djzl")), wd), wd);
+    if (count)
+        m_hooks.write(QStringLiteral("db_hwsl"), count->at(0).toText(8));
 }
 
 void WeighingActions::keyUp(const QString &control)
 {
-    const std::optional<EntryChange> change = EntryFields::changeOf(control);
+    const std::optional<EntryFields::EntryChange> change = EntryFields::changeOf(control);
     if (!change)
         return;
-    const EntryNumbers before = EntryFields::readNumbers(m_hooks.read);
-    EntryNumbers e = before;
-    const RecalcOutcome outcome =
-        ApplyEntryChange(*change, e, calc, Plan, m_hooks.read(QStringLiteral("db_danjia")));
-    applyNumbers(before, e, outcome, Mode::Manual);
+    using C = EntryFields::EntryChange;
+    const int wd = rules.weightDecimals;
+    const auto text = [this](const char *name) { return m_hooks.read(QString::fromLatin1(name)); };
+    switch (*change) {
+    case C::Gross:
+    case C::PlanNo:
+    case C::Tare: {
+        // Without both weights there is no net: what was deducted from the last one goes.
+        const EntryValues v = values();
+        if (!v.gross.isPositive() || !v.tare.isPositive()) {
+            m_hooks.write(QStringLiteral("db_baozhuang"), QString());
+            m_hooks.write(QStringLiteral("db_lingkou"), QString());
+        }
+        break;
+    }
+    case C::UnitPrice:
+        // The price typed is the entry's; an empty 单价 (a key that typed nothing, a price rubbed out) is
+        // no price of its own, and the amount follows the price kept for every vehicle.
+        break;
+    case C::SampleWeight:
+    case C::SampleCount:
+        if (text(*change == C::SampleWeight ? "db_yangben" : "db_ybsl").isEmpty())
+            return;
+        countPieces();
+        countGoods();
+        if (*change == C::SampleCount)
+            return;
+        break;
+    case C::UnitWeight:
+        if (const std::optional<FixedPoint> unit = numberOf(text("db_djzl"), wd);
+            unit && unit->isPositive()) {
+            m_hooks.write(QStringLiteral("db_djzl"), weightText(*unit));
+            countGoods();
+        }
+        return;
+    case C::GoodsWeight:
+        if (text("db_hwzl").isEmpty())
+            return;
+        if (!text("db_djzl").trimmed().isEmpty())
+            countGoods(true);
+        break;
+    case C::Packaging:
+    case C::Deduction:
+    case C::Pieces:
+    case C::GoodsCount:
+        break;
+    }
+    recalculate();
 }
 
 bool WeighingActions::save(Mode mode)
@@ -118,25 +197,30 @@ bool WeighingActions::save(Mode mode)
     }
     FlagScope busy(m_saving);
 
+    const EntryReading entry = readEntry(m_hooks.read, rules, unitPrice);
+    if (!entry.refusal.isEmpty()) {
+        tell(entry.refusal, mode, entry.control);
+        return false;
+    }
+    // The screen shows the figures the save stores, whatever changed without a key-up.
+    showFigures(CalculateEntry(entry.entry.values, rules), m_hooks.read, m_hooks.write);
+
     SaveContext cx;
-    cx.weightDecimals = calc.weightDecimals;
-    cx.amountDecimals = calc.amountDecimals;
+    cx.rules = rules;
     cx.weightUnitText = weightUnitText;
-    cx.unitPrice = calc.unitPrice;
-    cx.planState = Plan.PlanState;
-    cx.moneyToCapital = m_hooks.moneyToCapital;
+    cx.planState = PlanState;
     if (!m_saveRunner)
         m_saveRunner = std::make_unique<WeighingSaveRunner>();
-    WeighingEntry entry = EntryFields::readEntry(m_hooks.read);
-    entry.loadedPlate = m_loadedPlate;
-    entry.loadedGross = m_loadedGross;
-    entry.loadedTare = m_loadedTare;
-    const SaveOutcome r = m_saveRunner->save(entry, cx, [this](bool waiting) {
+    WeighingEntry saved = entry.entry;
+    saved.loadedPlate = m_loadedPlate;
+    saved.loadedGross = m_loadedGross;
+    saved.loadedTare = m_loadedTare;
+    const SaveOutcome r = m_saveRunner->save(saved, cx, [this](bool waiting) {
         if (m_hooks.status)
             m_hooks.status(waiting ? QStringLiteral("正在保存，等待其他磅站释放数据库……") : QString());
     });
     if (r.status == SaveOutcome::Status::Refused) {
-        tell(r.message, mode, controlOfColumn(r.focusColumn));
+        tell(r.message, mode, EntryFields::controlOf(r.focusColumn));
         return false;
     }
     if (r.status == SaveOutcome::Status::Failed) {
@@ -148,12 +232,16 @@ bool WeighingActions::save(Mode mode)
     }
 
     LastSavedTicketNo = r.ticketNo;
+    // A price the operator typed and saved with is the price of the vehicles that follow.
+    if (const std::optional<FixedPoint> typed =
+            numberOf(m_hooks.read(QStringLiteral("db_danjia")), FixedPoint::ColumnDecimals))
+        unitPrice = *typed;
     // Another station's weighings may have finished the plan since the operator's figures were worked out.
-    if (r.planCompleted && Plan.PlanState != QLatin1String("2"))
+    if (r.planCompleted && PlanState != QLatin1String("2"))
         warnPlanReached(mode);
-    Plan.PlanDone = Plan.PlanWillDone;
+    // What this weighing completes of the plan is now done.
+    m_hooks.write(QStringLiteral("ed_ywc"), m_hooks.read(QStringLiteral("ed_jwc")));
     m_hooks.write(QStringLiteral("ed_jwc"), QString());
-    m_hooks.write(QStringLiteral("ed_ywc"), Plan.PlanDone);
     if (m_hooks.afterSave)
         m_hooks.afterSave(r);
     if (mode == Mode::Automatic && m_hooks.status)
@@ -222,7 +310,7 @@ const QStringList &planControls()
 
 void WeighingActions::attachLoadedPlan()
 {
-    Plan = PlanProgress();
+    PlanState.clear();
     const QString task = m_hooks.read(QStringLiteral("db_ranwuhao")).trimmed();
     if (task.isEmpty()) {
         detachPlan();
@@ -230,15 +318,13 @@ void WeighingActions::attachLoadedPlan()
     }
     m_hooks.write(QStringLiteral("ed_rwh"), task);
     m_hooks.write(QStringLiteral("ed_jhdh"), m_hooks.read(QStringLiteral("db_jhdh")));
-    Plan.PlanQuantity = m_hooks.read(QStringLiteral("ed_jhsl"));
-    Plan.PlanDone = m_hooks.read(QStringLiteral("ed_ywc"));
     m_hooks.write(QStringLiteral("ed_jwc"), QString());
     m_hooks.write(QStringLiteral("ed_sy"), QString());
 }
 
 void WeighingActions::detachPlan(TaskField task)
 {
-    Plan = PlanProgress();
+    PlanState.clear();
     for (const QString &control : planControls()) {
         if (task == TaskField::Clear || control != QLatin1String("db_ranwuhao"))
             m_hooks.write(control, QString());

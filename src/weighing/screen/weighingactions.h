@@ -5,6 +5,7 @@
 #include "weighing/records/weighingcalc.h"
 #include "weighing/records/weighingsave.h"
 #include "weighing/records/weighingsaverunner.h"
+#include "weighing/screen/entryboundary.h"
 
 #include <QHash>
 #include <QList>
@@ -38,16 +39,18 @@ public:
         std::function<void()> relist;                       // today's records again
         std::function<bool(const QString &code)> hasRight;
         std::function<void(const QString &text)> status; // the status line
-        std::function<QString(double)> moneyToCapital;
         QWidget *parent = nullptr;
     };
 
     explicit WeighingActions(Hooks hooks);
 
-    // Settings read when the screen is created; unitPrice then follows key-ups in 单价.
-    CalcSettings calc;
+    // Settings read when the screen is created; the unit price then follows a price saved with an entry.
+    CalcRules rules;
+    FixedPoint unitPrice = FixedPoint::zero(FixedPoint::ColumnDecimals);
     QString weightUnitText = QStringLiteral("吨");
-    PlanProgress Plan;
+    // "1" the chosen plan is still open after this weighing, "2" it is completed or exceeded; empty
+    // until the figures were worked out for a plan.
+    QString PlanState;
     QString LastSavedTicketNo;
 
     // 取重量 ("1"/"2"), the captions 毛重 and 皮重. `reading` empty: the indicator's own field.
@@ -56,6 +59,8 @@ public:
     void takeForCounting(const QString &control);
     // A key-up in an entry field.
     void keyUp(const QString &control);
+    // Works the figures out from the entry's values and shows them; the figures shown.
+    EntryFigures recalculate(Mode mode = Mode::Manual);
     // 保存. True when the record was stored.
     bool save(Mode mode = Mode::Manual);
     // The indicator link's request: take as 取重量 on that indicator does, and save.
@@ -82,8 +87,10 @@ public:
 private:
     void tell(const QString &text, Mode mode, const QString &focusControl = {});
     void warnPlanReached(Mode mode);
-    void applyNumbers(const EntryNumbers &before, const EntryNumbers &after, const RecalcOutcome &outcome,
-                      Mode mode);
+    EntryValues values() const;
+    // The counting steps of the sample and goods fields.
+    void countPieces();
+    void countGoods(bool zeroWithoutGoods = false);
 
     Hooks m_hooks;
     bool m_saving = false;

@@ -18,7 +18,7 @@
 #include "weighing/records/recordlist.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/records/ticketnumbering.h"
-#include "weighing/records/weighingcalc.h"
+#include "weighing/screen/entryboundary.h"
 #include "weighing/screen/numberfields.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
@@ -33,9 +33,9 @@
 
 namespace {
 
-const QStringList kWeightFields = {QStringLiteral("db_maozhong"),  QStringLiteral("db_pizhong"),
-                                   QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
-                                   QStringLiteral("db_jinzhong"),  QStringLiteral("db_jgzl")};
+// The weights an operator with the right types; 净重 and 结果重量 are worked out and take no typing.
+const QStringList kWeightFields = {QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
+                                   QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou")};
 // Enter in these fields moves on after the record column each one fills.
 const QMap<QString, QString> kEnterColumns = {{QStringLiteral("db_maozhong"), QStringLiteral("毛重")},
                                               {QStringLiteral("db_baozhuang"), QStringLiteral("包装物重量")},
@@ -214,7 +214,9 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
                         m_form.setText(control, PlateLookup::fieldText(newest.record.value(column)));
                     // A first pass has no net weight and stores its price as 0: that is no price of the
                     // vehicle's, and the amount follows the station's price.
-                    if (WeighingCalc::readNumber(ui->db_danjia->text()) == 0)
+                    if (EntryBoundary::numberOf(ui->db_danjia->text(), FixedPoint::ColumnDecimals)
+                            .value_or(FixedPoint())
+                            .isZero())
                         ui->db_danjia->clear();
                     m_form.weighing().rememberLoadedRecord(newest.record);
                     m_form.weighing().attachLoadedPlan();

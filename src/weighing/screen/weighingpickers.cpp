@@ -11,6 +11,7 @@
 #include "platform/messagelayer.h"
 #include "weighing/records/pickerrules.h"
 #include "weighing/records/screensettings.h"
+#include "weighing/screen/entryboundary.h"
 #include "weighing/screen/weighingscreen.h"
 
 #include "platform/windowedlistmodel.h"
@@ -184,9 +185,9 @@ void WeighingPickers::pickPlan()
         m_form.setText(QStringLiteral("db_ranwuhao"), task);
         return;
     }
-    QString net = m_form.text(QStringLiteral("db_jinzhong"));
-    if (net.trimmed().isEmpty())
-        net = QStringLiteral("0");
+    const QString netText = m_form.text(QStringLiteral("db_jinzhong"));
+    const FixedPoint net =
+        EntryBoundary::numberOf(netText, FixedPoint::ColumnDecimals).value_or(FixedPoint());
     // Figures that are no number refuse the whole plan: nothing of it is filled in.
     const PlanFiguresResult figures = planFigures(task, plan.record.value(QStringLiteral("计划数量")),
                                                   plan.record.value(QStringLiteral("完成数量")), net);
@@ -194,7 +195,8 @@ void WeighingPickers::pickPlan()
         showError(figures.refusal);
         return;
     }
-    m_form.setText(QStringLiteral("db_jinzhong"), net);
+    if (netText.trimmed().isEmpty())
+        m_form.setText(QStringLiteral("db_jinzhong"), QStringLiteral("0"));
     m_form.setText(QStringLiteral("db_jhdh"), text("计划单号"));
     m_form.setText(QStringLiteral("ed_jhdh"), text("计划单号"));
     m_form.setText(QStringLiteral("db_ghdw"), text("供货单位"));
@@ -204,11 +206,8 @@ void WeighingPickers::pickPlan()
     m_form.setText(QStringLiteral("db_yiewulaibi"), text("业务类别"));
     m_form.setText(QStringLiteral("db_ranwuhao"), text("任务号"));
     m_form.setText(QStringLiteral("ed_rwh"), text("任务号"));
-    PlanProgress &progress = m_form.weighing().Plan;
-    progress.PlanQuantity = figures.figures->quantity;
-    progress.PlanDone = figures.figures->done;
-    m_form.setText(QStringLiteral("ed_jhsl"), progress.PlanQuantity);
-    m_form.setText(QStringLiteral("ed_ywc"), progress.PlanDone);
+    m_form.setText(QStringLiteral("ed_jhsl"), figures.figures->quantity);
+    m_form.setText(QStringLiteral("ed_ywc"), figures.figures->done);
     m_form.setText(QStringLiteral("ed_jwc"), figures.figures->willDone);
     m_form.setText(QStringLiteral("ed_sy"), figures.figures->remaining);
 }
@@ -229,7 +228,7 @@ void WeighingPickers::showPlanFiguresOnEnter(int key)
         return;
     const PlanFiguresResult figures =
         planFigures(planNo.trimmed(), plan.record.value(QStringLiteral("计划数量")),
-                    plan.record.value(QStringLiteral("完成数量")), QString());
+                    plan.record.value(QStringLiteral("完成数量")), FixedPoint());
     if (!figures.figures) {
         showError(figures.refusal);
         return;
@@ -240,7 +239,6 @@ void WeighingPickers::showPlanFiguresOnEnter(int key)
                                 QStringLiteral("完成数量:") + figures.figures->done,
                                 QStringLiteral("剩余：:") + figures.figures->remaining})
         messages->append(line);
-    m_form.weighing().Plan.PlanQuantity = figures.figures->quantity;
 }
 
 void WeighingPickers::pickPlanOnEnter(int key)

@@ -8,6 +8,7 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "weighing/layout/layoutapply.h"
+#include "weighing/records/screensettings.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -69,7 +70,7 @@ void WeighingScreen::applyStoredLayout()
         ApplyTableLayout();
         break;
     case LayoutStore::Source::None:
-        return;
+        break;
     }
     // A layout's 只读 "false" must not open the weights or the price to an operator without the right.
     applyEntryRights();
@@ -77,6 +78,13 @@ void WeighingScreen::applyStoredLayout()
 
 void WeighingScreen::applyEntryRights()
 {
+    // The figures worked out from the entry take no typing, whatever a layout says: the next computation
+    // would replace what was typed. The amount takes it only where the amount is typed by hand.
+    for (QLineEdit *derived : {ui->db_jinzhong, ui->db_jgzl, ui->db_by6, ui->db_by7})
+        derived->setReadOnly(true);
+    const AmountBasis basis = ScreenSettings().amountBasis;
+    if (basis != AmountBasis::Typed && basis != AmountBasis::Unchanged)
+        ui->db_jine->setReadOnly(true);
     if (!HasFunctionRight(FunctionRight::EnterWeights)) {
         ui->db_maozhong->setReadOnly(true);
         ui->db_pizhong->setReadOnly(true);

@@ -12,7 +12,6 @@
 #include "platform/messagelayer.h"
 #include "weighing/records/entryfields.h"
 #include "weighing/records/screensettings.h"
-#include "weighing/records/weighingcalc.h"
 #include "weighing/screen/weighingentryeditor.h"
 
 #include <QMenu>
@@ -82,18 +81,20 @@ bool WeighingScreen::lookUpCorrectedPlate()
     // may not have left its field yet: it is looked up now, as Enter does. When that changes the entry
     // (a loaded record let go, another one loaded, weights cleared), the save would store what the
     // operator has not seen: nothing is saved, and the operator looks at the entry first.
-    const EntryFields::Reader read = [this](const QString &control) { return entryText(control); };
-    const WeighingEntry before = EntryFields::readEntry(read);
+    // What the operator sees of the entry: every stored field and the record under edit. The ticket
+    // number shown for a first pass (备用字段10) is only a preview; the save gives the number.
+    const auto shown = [this] {
+        QStringList texts;
+        for (const auto &field : EntryFields::storedFields())
+            if (field.second != QLatin1String("备用字段10"))
+                texts << entryText(field.first).trimmed();
+        texts << ui->Edit42->text().trimmed() << ui->Edit41->text().trimmed();
+        return texts;
+    };
+    const QStringList before = shown();
     if (!m_entry->lookUpChangedPlate())
         return true;
-    const WeighingEntry after = EntryFields::readEntry(read);
-    // The ticket number shown for a first pass is only a preview; the save gives the number.
-    const auto shown = [](WeighingEntry e) {
-        e.fields.remove(QStringLiteral("备用字段10"));
-        return e;
-    };
-    if (shown(before).fields == shown(after).fields && before.ticketNo == after.ticketNo &&
-        before.serialNo == after.serialNo)
+    if (shown() == before)
         return true;
     MessageLayer::warning(this, QStringLiteral("提示"),
                           QStringLiteral("车号已改为“%1”，录入区已按此车号重新调入，本次没有保存。"
@@ -108,7 +109,7 @@ namespace {
 // look-up; otherwise today's list is left set to the ticket's row.
 Report::ReportData ticketRow(const QString &ticketNo, ListSource *todaysList)
 {
-    return TicketPrinting::openTicketRow(ticketNo, ScreenSettings().weightDecimals,
+    return TicketPrinting::openTicketRow(ticketNo, ScreenSettings().calcRules(),
                                          editionTraits().listKeepsChosenOrder ? nullptr : todaysList);
 }
 

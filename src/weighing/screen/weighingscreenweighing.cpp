@@ -4,7 +4,6 @@
 
 #include "ui_weighingscreen.h"
 
-#include "frame/capitalnumerals.h"
 #include "frame/datamodule.h"
 #include "frame/handlertable.h"
 #include "frame/listbuilders.h"
@@ -12,7 +11,6 @@
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
-#include "platform/apperror.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/weighingactions.h"
 #include "weighing/screen/weighingentryeditor.h"
@@ -25,20 +23,6 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStatusBar>
-
-namespace {
-
-// The capital-numeral texts refuse values no ticket shows (negative ones); the field stays empty then.
-template <QString (*Convert)(double)> QString wordsOrEmpty(double value)
-{
-    try {
-        return Convert(value);
-    } catch (const AppError &) {
-        return {};
-    }
-}
-
-} // namespace
 
 WeighingActions::Hooks WeighingScreen::weighingHooks()
 {
@@ -60,7 +44,6 @@ WeighingActions::Hooks WeighingScreen::weighingHooks()
     h.relist = [this] { openTodaysList(); };
     h.hasRight = [](const QString &code) { return HasFunctionRight(code); };
     h.status = [this](const QString &message) { m_statusBar->showMessage(message); };
-    h.moneyToCapital = &wordsOrEmpty<MoneyToCapital>;
     h.parent = this;
     return h;
 }
@@ -110,14 +93,8 @@ void WeighingScreen::placeStatusBar()
 void WeighingScreen::applyWeighingSettings()
 {
     const WeighingScreenSettings &w = ScreenSettings();
-    CalcSettings &c = m_weighing->calc;
-    c.weightDecimals = w.weightDecimals;
-    c.amountBasis = w.amountBasis;
-    c.amountDecimals = w.amountDecimals;
-    c.unitPrice = w.unitPrice.trimmed().isEmpty() ? QStringLiteral("0") : w.unitPrice.trimmed();
-    c.minimumAmount = w.minimumAmount;
-    c.weightUnitKg = w.weightUnitKg;
-    c.weightToCapitalTons = &wordsOrEmpty<WeightToCapitalTons>;
+    m_weighing->rules = w.calcRules();
+    m_weighing->unitPrice = w.unitPrice;
     m_weighing->weightUnitText = w.weightUnitText();
 }
 
@@ -229,8 +206,6 @@ void WeighingScreen::autoTake(int indicator, bool, const QString &reading)
 void WeighingScreen::fieldKeyUp(const QString &control)
 {
     m_weighing->keyUp(control);
-    if (control == QLatin1String("db_danjia"))
-        ScreenSettings().unitPrice = m_weighing->calc.unitPrice;
 }
 
 // --- look-ups ---------------------------------------------------------------------------------
@@ -270,6 +245,7 @@ void WeighingScreen::save()
 void WeighingScreen::finishSave(const SaveOutcome &saved)
 {
     LastSavedTicketNo = saved.ticketNo;
+    ScreenSettings().unitPrice = m_weighing->unitPrice;
     openTodaysList(true);
     m_entry->newEntry(true);
     m_link.TakeState = QStringLiteral("2");
