@@ -220,9 +220,10 @@ void PlanOrderForm::addRecord()
     setFields({});
     ui->db_lsh->clear();
     field(PlanNoField)->setText(preview.planNo);
-    field(TaskNoField)->setText(PlanSerial::taskNumber(preview.planNo));
-    m_shownPlanNo = preview.fromCounter ? preview.planNo : QString();
-    m_shownTaskNo = preview.fromCounter ? PlanSerial::taskNumber(preview.planNo) : QString();
+    field(TaskNoField)->setText(preview.taskNo);
+    m_shownPlanNo = preview.planNo;
+    m_shownTaskNo = preview.taskNo;
+    m_shownFromCounter = preview.fromCounter;
     ui->db_sfwc->setFocus();
 }
 
@@ -257,11 +258,17 @@ bool PlanOrderForm::save()
     const PlanOrders::Fields entered = fields();
     const QString loadedKey = ui->db_lsh->text().trimmed();
     PlanOrders::Numbering numbering;
-    numbering.reserve =
+    const bool asShown =
         loadedKey.isEmpty() && !m_shownPlanNo.isEmpty() && entered.at(PlanNoField).trimmed() == m_shownPlanNo;
-    numbering.taskFollows = numbering.reserve && entered.at(TaskNoField).trimmed() == m_shownTaskNo;
+    numbering.reserve = asShown && m_shownFromCounter;
+    numbering.taskFollows = asShown && entered.at(TaskNoField).trimmed() == m_shownTaskNo;
 
     const PlanOrders::SaveOutcome outcome = PlanOrders::save(entered, loadedKey, numbering);
+    if (outcome.status == PlanOrders::SaveOutcome::Status::Refused) {
+        refuse({outcome.message, outcome.field});
+        refreshList();
+        return false;
+    }
     const bool stored = outcome.status == PlanOrders::SaveOutcome::Status::Inserted ||
                         outcome.status == PlanOrders::SaveOutcome::Status::Updated;
     if (stored) {

@@ -61,10 +61,11 @@ private:
     std::unique_ptr<Ui::Tfmunitjhgl> ui;
     ListSource m_source;
     WindowedListModel *m_list = nullptr;
-    // The plan and task numbers that the last 添加 showed from the counter; empty otherwise.
+    // The plan and task numbers that the last 添加 showed; empty otherwise.
     QString m_shownPlanNo;
     QString m_shownTaskNo;
-    QVector<int> m_designedLimits; // the fields' limits for typing, 0 for none
+    bool m_shownFromCounter = false; // the plan number is the counter's next one
+    QVector<int> m_designedLimits;   // the fields' limits for typing, 0 for none
 };
 
 // Creates the plan form, shows it modally and frees it.

@@ -75,8 +75,22 @@ SaveOutcome failed(const QString &error)
     return out;
 }
 
+SaveOutcome refusedTask(const QString &taskNo, const QString &holder)
+{
+    SaveOutcome out;
+    out.status = SaveOutcome::Status::Refused;
+    out.message = taskNumberHeldMessage(taskNo, holder);
+    out.field = TaskNoField;
+    return out;
+}
+
 SaveOutcome update(const Fields &stored, qlonglong serial)
 {
+    const TaskNumberUse use = TaskNumberHolder(DM().mainConnect(), stored.at(TaskNoField), serial);
+    if (!use.ok)
+        return failed(use.error);
+    if (use.held)
+        return refusedTask(stored.at(TaskNoField), use.holder);
     QStringList sets;
     for (const QString &column : columns())
         sets << column + QStringLiteral("=?");
@@ -137,8 +151,18 @@ SaveOutcome insert(Fields stored, const Numbering &numbering, const QDate &today
             if (drawn.status != PlanSerialReservation::Status::Reserved)
                 return failed(drawn.error);
             stored[PlanNoField] = PlanSerial::planNumber(drawn.serial);
-            if (numbering.taskFollows)
-                stored[TaskNoField] = PlanSerial::taskNumber(stored.at(PlanNoField));
+        }
+        // A task number belongs to one plan; the one 添加 derived moves on to the next free one.
+        if (numbering.taskFollows) {
+            stored[TaskNoField] = FreeTaskNumber(db, stored.at(PlanNoField), &error);
+            if (stored.at(TaskNoField).isEmpty())
+                return failed(error);
+        } else {
+            const TaskNumberUse use = TaskNumberHolder(db, stored.at(TaskNoField));
+            if (!use.ok)
+                return failed(use.error);
+            if (use.held)
+                return refusedTask(stored.at(TaskNoField), use.holder);
         }
         QSqlQuery q(db);
         if (!runLogged(q, sql, boundValues(stored), &error))

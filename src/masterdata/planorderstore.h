@@ -32,25 +32,27 @@ std::optional<Refusal> check(const Fields &fields);
 
 struct SaveOutcome
 {
-    enum class Status { Inserted, Updated, Missing, Failed };
+    enum class Status { Inserted, Updated, Refused, Missing, Failed };
     Status status = Status::Failed;
     qlonglong serial = 0; // 流水号 of the row written
     Fields stored;        // the values as written: numbers "0" where empty, a reserved plan number
-    QString message;      // for Missing and Failed
+    QString message;      // for Refused, Missing and Failed
+    int field = -1;       // for Refused: the field to focus (index in columns())
 };
 
 // How a new plan is numbered: `reserve` when the plan number is the one 添加 showed from the counter;
 // the counter is then advanced in the same transaction as the insert, and the number stored is the
 // one drawn there (another station may have taken the one shown). `taskFollows` when the task number
-// is still the one 添加 derived from the plan number.
+// is still the one 添加 derived from the plan number: it is derived again there, the first one of the
+// plan number that no plan holds.
 struct Numbering
 {
     bool reserve = false;
     bool taskFollows = false;
 };
 
-// `loadedKey` empty: insert (numbered as `numbering` says); otherwise change the row with that 流水号.
-// Run check() first.
+// `loadedKey` empty: insert (numbered as `numbering` says); otherwise change the row with that 流水号. A
+// task number that another plan holds is refused (Refused, naming that plan). Run check() first.
 SaveOutcome save(const Fields &fields, const QString &loadedKey, const Numbering &numbering,
                  const QDate &today = QDate::currentDate());
 
