@@ -173,15 +173,21 @@ void PlanOrderForm::loadClickedRow(const QModelIndex &index)
         return;
     const QString key = model->index(index.row(), keyColumn).data().toString().trimmed();
     const std::optional<qlonglong> serial = PlanOrders::serialOf(key);
-    if (!serial)
+    if (!serial || !showPlan(*serial))
         return;
-    const std::optional<PlanOrders::Fields> plan = PlanOrders::load(*serial);
-    if (!plan)
-        return;
-    setFields(*plan);
     ui->db_lsh->setText(key);
     m_shownPlanNo.clear();
     m_shownTaskNo.clear();
+}
+
+bool PlanOrderForm::showPlan(qlonglong serial)
+{
+    const std::optional<PlanOrders::Loaded> plan = PlanOrders::load(serial);
+    if (!plan)
+        return false;
+    setFields(plan->fields);
+    m_loaded = PlanOrders::snapshotOf(serial, plan->stored, fields());
+    return true;
 }
 
 void PlanOrderForm::exitForm()
@@ -219,6 +225,7 @@ void PlanOrderForm::addRecord()
     }
     setFields({});
     ui->db_lsh->clear();
+    m_loaded = {};
     field(PlanNoField)->setText(preview.planNo);
     field(TaskNoField)->setText(preview.taskNo);
     m_shownPlanNo = preview.planNo;
@@ -263,7 +270,8 @@ bool PlanOrderForm::save()
     numbering.reserve = asShown && m_shownFromCounter;
     numbering.taskFollows = asShown && entered.at(TaskNoField).trimmed() == m_shownTaskNo;
 
-    const PlanOrders::SaveOutcome outcome = PlanOrders::save(entered, loadedKey, numbering);
+    const PlanOrders::SaveOutcome outcome = PlanOrders::save(
+        entered, loadedKey, numbering, QDate::currentDate(), m_loaded, LoadedRow::askOver(this, Caption));
     if (outcome.status == PlanOrders::SaveOutcome::Status::Refused) {
         refuse({outcome.message, outcome.field});
         refreshList();
@@ -278,9 +286,12 @@ bool PlanOrderForm::save()
                                QStringLiteral("计划单号“%1”已被其他站点使用，本计划单保存为“%2”。")
                                    .arg(m_shownPlanNo, planNo),
                                MessageLayer::Icon::Information, QMessageBox::Yes);
-        field(PlanNoField)->setText(planNo);
-        field(TaskNoField)->setText(outcome.stored.at(TaskNoField));
-        // A second 保存 changes the plan just stored instead of storing it twice under one number.
+        // The fields show the plan as stored: a value kept at the question, what weighings stored into
+        // the fields left alone. A second 保存 changes the plan just stored instead of storing it twice.
+        if (!showPlan(outcome.serial)) {
+            field(PlanNoField)->setText(planNo);
+            field(TaskNoField)->setText(outcome.stored.at(TaskNoField));
+        }
         ui->db_lsh->setText(QString::number(outcome.serial));
         m_shownPlanNo.clear();
         m_shownTaskNo.clear();
@@ -314,6 +325,7 @@ void PlanOrderForm::deleteRecord()
     refreshList();
     // The fields no longer describe a stored plan, also when 添加 is refused below.
     ui->db_lsh->clear();
+    m_loaded = {};
     m_shownPlanNo.clear();
     m_shownTaskNo.clear();
     addRecord();

@@ -54,6 +54,8 @@ protected:
 
 private:
     void relabel();
+    // Shows the stored plan and remembers it as the plan loaded; false when it could not be read.
+    bool showPlan(qlonglong serial);
     PlanOrders::Fields fields() const;
     void setFields(const PlanOrders::Fields &values);
     QWidget *fieldWidget(int index) const;
@@ -65,7 +67,9 @@ private:
     QString m_shownPlanNo;
     QString m_shownTaskNo;
     bool m_shownFromCounter = false; // the plan number is the counter's next one
-    QVector<int> m_designedLimits;   // the fields' limits for typing, 0 for none
+    // The plan as loaded, so that 保存 writes only what the supervisor changed.
+    LoadedRow::Snapshot m_loaded;
+    QVector<int> m_designedLimits; // the fields' limits for typing, 0 for none
 };
 
 // Creates the plan form, shows it modally and frees it.

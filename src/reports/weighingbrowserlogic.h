@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/loadedrow.h"
 #include "platform/windowedlistmodel.h"
 
 #include <QMap>
@@ -63,13 +64,20 @@ EditColumns editColumns(const QSqlDatabase &db);
 bool isWeightColumn(const QString &column);
 
 // Stores typed values into the row of `table` whose 流水号 is `key`. Number columns must hold a number
-// (empty counts 0); 流水号 is never written; unknown columns are refused. When `recalculateAlways` is set
-// or a weight is among the typed values, net and settlement weight are recalculated from the row's
-// stored weights with the typed ones over them, read and written in one transaction, so a weight the
-// grid does not list counts with its stored value. Returns the message for the operator, empty when
-// the row was stored.
+// (empty counts 0); 流水号 is never written; unknown columns are refused. Only values that differ from
+// what the row was listed with (`listed`, by column) are written, as every loaded row is saved: where
+// another station changed such a column since, `ask` decides (without it the stored value stays). When
+// `recalculateAlways` is set or a weight is among the values written, net and settlement weight are
+// recalculated from the row's stored weights with the written ones over them, read and written in one
+// transaction, so a weight the grid does not list counts with its stored value. Returns the message for
+// the operator, empty when the row was stored.
 QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &key,
-                  const QMap<QString, QString> &typed, bool recalculateAlways, const EditColumns &columns);
+                  const QMap<QString, QString> &typed, bool recalculateAlways, const EditColumns &columns,
+                  const QMap<QString, QVariant> &listed = {}, const LoadedRow::Asker &ask = {});
+
+// Whether any typed value (but the column `mark`) differs from what the row was listed with.
+bool changesListed(const QMap<QString, QString> &typed, const QMap<QString, QVariant> &listed,
+                   const QString &mark = {});
 
 // Up to 15 significant digits, no fixed decimals ("15", "15.5").
 QString generalDecimal(double value);
