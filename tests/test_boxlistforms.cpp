@@ -2,6 +2,7 @@
 #include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
 #include "frame/finddialogform.h"
+#include "frame/loadedrow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -758,11 +759,16 @@ private slots:
         QVERIFY(!edit("suiEdit2")->isEnabled());
         set("suiEdit6", QStringLiteral("K2"));
         form.save();
+        // The unit weight that the import stored stays until the total or the quantity is changed here.
         QCOMPARE(value(QStringLiteral("select 单件重量||'/'||库位 from t_pd_packing_check_t")),
-                 QStringLiteral("3.333/K2"));
+                 QStringLiteral("3.33333333333333/K2"));
+        set("suiEdit7", QStringLiteral("20"));
+        form.save();
+        QCOMPARE(value(QStringLiteral("select 单件重量||'/'||库位 from t_pd_packing_check_t")),
+                 QStringLiteral("6.667/K2"));
         QCOMPARE(
             count(QStringLiteral("OperateLog"), QStringLiteral(" where TypeNo=?"), {QStringLiteral("0410")}),
-            1);
+            2);
 
         // 添加 after a click prepares a further product of the same delivery note.
         form.loadClickedRow(listRow(QStringLiteral("产品编号"), QStringLiteral("P1")));
@@ -927,8 +933,7 @@ private slots:
         exec(QStringLiteral("delete from t_jhry_chd_t"));
         MessageLayer::clearShown();
         form.save();
-        QCOMPARE(MessageLayer::shownTexts(),
-                 QStringList{QStringLiteral("对不起，数据库中没有找到要修改的记录，数据没有保存！")});
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{LoadedRow::goneMessage()});
         QCOMPARE(count(QStringLiteral("OperateLog")), 0);
     }
 

@@ -1,6 +1,7 @@
 #include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
 #include "frame/finddialogform.h"
+#include "frame/loadedrow.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
@@ -383,8 +384,7 @@ private slots:
                                                 << "";
         QTest::newRow("by the key field, no row")
             << "Tfmunitfhry"
-            << "C" << int(QMessageBox::NoButton) << "对不起，数据库中没有找到要修改的记录，数据没有保存！"
-            << "";
+            << "C" << int(QMessageBox::NoButton) << LoadedRow::goneMessage() << "";
         QTest::newRow("by the loaded key") << "Tfmunithwmc"
                                            << "C" << int(QMessageBox::NoButton) << "保存成功!"
                                            << "A";

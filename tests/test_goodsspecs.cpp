@@ -1,4 +1,5 @@
 #include "frame/datamodule.h"
+#include "frame/loadedrow.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "masterdata/dictionaryform.h"
@@ -196,8 +197,7 @@ private slots:
         goodsName()->setText(QStringLiteral("钢材"));
         spec()->setText(QStringLiteral("方钢"));
         panel()->saveSpec();
-        QCOMPARE(MessageLayer::shownTexts(),
-                 QStringList{QStringLiteral("对不起，数据库中没有找到要修改的记录，数据没有保存！")});
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{LoadedRow::goneMessage()});
         QCOMPARE(stored(QStringLiteral("水泥")), QStringList{QStringLiteral("425")});
         QCOMPARE(listed(), QStringList{QStringLiteral("圆钢")});
     }

@@ -1,4 +1,5 @@
 #include "frame/datamodule.h"
+#include "frame/loadedrow.h"
 #include "frame/lookuplist.h"
 #include "frame/lookuplistform.h"
 #include "frame/mdpublic.h"
@@ -247,20 +248,24 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from T_alike where 数量=1")), 1);
     }
 
-    // Another station changed or deleted the row after it was listed: nothing is overwritten and the
-    // operator is told which it was.
+    // Another station changed or deleted the row after it was listed: a delete overwrites nothing and the
+    // operator is told which it was; a save writes the cell the operator changed and keeps the other
+    // station's value in the cell left alone.
     void aRowChangedOrDeletedMeanwhileIsReported_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<bool>("deleting");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("changed, then saved") << "update Dict_DWName set 助记符='NEU' where 编码='AB'" << false
-                                             << "该行已被其他站点修改，未作改动；请关闭后重新打开列表！";
+        QTest::addColumn<QString>("message"); // empty: stored
+        QTest::addColumn<QString>("after");
+        QTest::newRow("changed, then saved")
+            << "update Dict_DWName set 助记符='NEU' where 编码='AB'" << false << ""
+            << "改名/NEU";
         QTest::newRow("changed, then deleted")
             << "update Dict_DWName set 助记符='NEU' where 编码='AB'" << true
-            << "该行已被其他站点修改，未作改动；请关闭后重新打开列表！";
+            << "该行已被其他站点修改，未作改动；请关闭后重新打开列表！"
+            << "安北钢铁/NEU";
         QTest::newRow("deleted, then saved")
-            << "delete from Dict_DWName where 编码='AB'" << false << "该行已被其他站点删除！";
+            << "delete from Dict_DWName where 编码='AB'" << false << LoadedRow::goneMessage() << "";
     }
 
     void aRowChangedOrDeletedMeanwhileIsReported()
@@ -268,14 +273,13 @@ private slots:
         QFETCH(QString, meanwhile);
         QFETCH(bool, deleting);
         QFETCH(QString, message);
+        QFETCH(QString, after);
         lookUp(QStringLiteral("Dict_DWName"), QStringLiteral("单位编码"), QStringLiteral("供货单位"),
                QStringLiteral("助记符"));
         LookupListForm form(m_request);
         const int row = LookupList::findRow(*form.model(), 0, QStringLiteral("AB"));
         QVERIFY(row >= 0);
         exec(meanwhile);
-        const QString before = GetFirstFieldText(
-            QStringLiteral("select 供货单位 || '/' || 助记符 from Dict_DWName where 编码='AB'"));
         form.setCurrentRow(row);
         if (deleting) {
             form.deleteRecord();
@@ -283,11 +287,14 @@ private slots:
             form.model()->item(row, 1)->setText(QStringLiteral("改名"));
             form.saveRecord();
         }
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
+        QCOMPARE(MessageLayer::shownTexts(), message.isEmpty() ? QStringList() : QStringList({message}));
         QCOMPARE(GetFirstFieldText(
                      QStringLiteral("select 供货单位 || '/' || 助记符 from Dict_DWName where 编码='AB'")),
-                 before);
+                 after);
         QCOMPARE(form.model()->rowCount(), 3);
+        if (!deleting && message.isEmpty())
+            QCOMPARE(form.model()->item(row, 2)->text(),
+                     QStringLiteral("NEU")); // the row shows what it holds
     }
 
     void failedSaveShowsTheMessageAndKeepsEditing()

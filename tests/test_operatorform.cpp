@@ -394,6 +394,8 @@ private slots:
         UserManagementForm form;
         select(form, QStringLiteral("0002"));
         type(form, QStringLiteral("改名"), QStringLiteral("zz"), QStringLiteral("zz"));
+        // Only a switched right is written: this one fails.
+        form.switchFunctionRight(rowOfCode(control<QTableView>(form, "DBGrid3"), QStringLiteral("107")));
         form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户信息保存失败！")}));
         QCOMPARE(text(QStringLiteral("select OpName from Operator where OpNo='0002'")),
@@ -440,7 +442,7 @@ private slots:
         select(form, QStringLiteral("0002"));
         QVERIFY(ExecSQLStr(QStringLiteral("delete from Operator where OpNo='0002'")));
         form.saveUser();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户信息保存失败！")}));
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({LoadedRow::goneMessage()}));
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 0);
     }
 

@@ -9,6 +9,7 @@
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "secondstation.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -253,17 +254,92 @@ private slots:
         QCOMPARE(counter(), m_today + (planNo.isEmpty() ? QStringLiteral("003") : QStringLiteral("002")));
     }
 
+    // Without the row every plan is JH1001; a task number belongs to one plan, so each new plan gets the
+    // next one of JH1001 that no plan holds.
     void withoutSettingsRow0417EveryPlanIsJH1001()
     {
         exec(QStringLiteral("delete from InforCode where Code='0417'"));
         PlanOrderForm form;
-        for (int i = 0; i < 2; ++i) {
+        for (const char *task : {"JH1001-01", "JH1001-02"}) {
             form.addRecord();
             QCOMPARE(field(form, PlanNo)->text(), QStringLiteral("JH1001"));
-            QCOMPARE(field(form, TaskNo)->text(), QStringLiteral("JH1001-01"));
+            QCOMPARE(field(form, TaskNo)->text(), QLatin1String(task));
             QVERIFY(form.save());
         }
+        QCOMPARE(
+            value(QStringLiteral("select count(distinct 任务号) from dict_jhgl where 计划单号='JH1001'")),
+            QStringLiteral("2"));
         QCOMPARE(counter(), QStringLiteral("20000101005"));
+    }
+
+    // A task number belongs to one plan: 添加 never proposes one that a plan holds, and 保存 refuses one
+    // that another plan holds, naming that plan, for a new plan and for a loaded one alike.
+    void aTaskNumberBelongsToOnePlan_data()
+    {
+        QTest::addColumn<bool>("counted"); // settings row 0417: plan numbers from the counter
+        QTest::newRow("without settings row 0417") << false;
+        QTest::newRow("numbered by the counter") << true;
+    }
+    void aTaskNumberBelongsToOnePlan()
+    {
+        QFETCH(bool, counted);
+        if (!counted)
+            exec(QStringLiteral("delete from InforCode where Code='0417'"));
+        const QString planNo = counted ? planNumber("002") : QStringLiteral("JH1001");
+        const QString held = planNo + QStringLiteral("-01");
+        // Another station typed that task number into a plan of its own.
+        SecondStation other(m_folder->databasePath());
+        other.exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) "
+                                  "values ('甲计划', ?, '否', 100, 0)"),
+                   {held});
+        PlanOrderForm form;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto *add = form.findChild<QToolButton *>(QStringLiteral("ToolButton4"));
+        auto *save = form.findChild<QToolButton *>(QStringLiteral("ToolButton8"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(field(form, PlanNo)->text(), planNo);
+        QCOMPARE(field(form, TaskNo)->text(), planNo + QStringLiteral("-02"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList());
+        QCOMPARE(value(QStringLiteral("select count(*) from dict_jhgl where 任务号=?"),
+                       {planNo + QStringLiteral("-02")}),
+                 QStringLiteral("1"));
+
+        // Typed by hand over the one proposed: refused, naming the plan that holds it.
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(field(form, TaskNo)->text(),
+                 counted ? planNumber("003") + QStringLiteral("-01") : planNo + QStringLiteral("-03"));
+        QTest::mouseClick(field(form, TaskNo), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeIntoFocus(held.toLower());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().contains(QStringLiteral("“甲计划”")) &&
+                     MessageLayer::shownTexts().first().contains(held.toLower()),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(QApplication::focusWidget(), field(form, TaskNo));
+        QCOMPARE(planCount(), 2);
+
+        // A loaded plan given a held task number is refused too, and keeps its own.
+        MessageLayer::clearShown();
+        clickPlan(form, QStringLiteral("甲计划"));
+        QTest::mouseClick(field(form, TaskNo), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeIntoFocus(planNo + QStringLiteral("-02"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(
+            MessageLayer::shownTexts().first().contains(QStringLiteral("“") + planNo + QStringLiteral("”")));
+        QCOMPARE(value(QStringLiteral("select 任务号 from dict_jhgl where 计划单号='甲计划'")), held);
+
+        // So one weighing credits one plan.
+        other.exec(
+            QStringLiteral("update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + 30 where 任务号 = ?"),
+            {held});
+        QCOMPARE(value(QStringLiteral("select count(*) from dict_jhgl where 完成数量 = 30")),
+                 QStringLiteral("1"));
     }
 
     void aMissingCounterRowIsCreated()

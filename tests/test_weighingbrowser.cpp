@@ -15,6 +15,7 @@
 #include "reports/weighingbrowseredit.h"
 #include "reports/weighingbrowserform.h"
 #include "reports/weighingbrowserlogic.h"
+#include "secondstation.h"
 #include "typing.h"
 #include "weighing/screen/queryconditionsform.h"
 
@@ -659,6 +660,86 @@ private slots:
         QCOMPARE(ticket.value(QStringLiteral("amount")), QStringLiteral("9004.5"));
     }
 
+    // The browsers edit the record the operator chose, whether the edit starts from the keyboard (the
+    // second row chosen, 修改, → to the gross weight, a gross typed) or from the mouse (修改, then a
+    // double-click on the third row's gross); "修改" marks the record that changed, and the other records
+    // keep every value.
+    void editsGoToTheChosenRecord_data()
+    {
+        QTest::addColumn<bool>("finishedRecords");
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("unfinished, keyboard") << false << true;
+        QTest::newRow("unfinished, mouse") << false << false;
+        QTest::newRow("finished, keyboard") << true << true;
+        QTest::newRow("finished, mouse") << true << false;
+    }
+    void editsGoToTheChosenRecord()
+    {
+        QFETCH(bool, finishedRecords);
+        QFETCH(bool, keyboard);
+        grant({QStringLiteral("105")});
+        const BrowserTraits &traits = finishedRecords ? FinishedBrowser() : UnfinishedBrowser();
+        const QString finished = finishedRecords ? QStringLiteral("是") : QStringLiteral("否");
+        const QStringList tickets{QStringLiteral("T01"), QStringLiteral("T02"), QStringLiteral("T03")};
+        for (int i = 0; i < tickets.size(); ++i)
+            insert(traits.table,
+                   {tickets.at(i), QStringLiteral("苏A%1").arg(i + 1), 30000.0 + i, 12000, finished});
+        QMap<QString, QVariantMap> before;
+        for (const QString &t : tickets)
+            before.insert(t, storedRow(traits.table, QStringLiteral("磅单号=?"), {t}));
+        auto form = openBrowser(traits);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTableView *grid = form->grid();
+        const int gross = column(*form, QStringLiteral("毛重"));
+        QVERIFY(gross > 0);
+        // Newest first: T03, T02, T01. The second row is chosen in the column before the gross weight.
+        const QModelIndex chosen = form->editModel()->index(1, gross - 1);
+        grid->scrollTo(chosen);
+        clickAsPerson(grid->viewport(), grid->visualRect(chosen).center());
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(cell(*form, grid->currentIndex().row(), QStringLiteral("磅单号")), QStringLiteral("T02"));
+        clickAsPerson(form->button("ToolButton19")); // 修改
+        QString target;
+        if (keyboard) {
+            target = QStringLiteral("T02");
+            pressInFocus(Qt::Key_Right);
+            QCOMPARE(grid->currentIndex().row(), 1);
+            QCOMPARE(grid->currentIndex().column(), gross);
+            typeIntoFocus(QStringLiteral("35000"));
+        } else {
+            target = QStringLiteral("T01");
+            const QModelIndex other = form->editModel()->index(2, gross);
+            grid->scrollTo(other);
+            clickAsPerson(grid->viewport(), grid->visualRect(other).center(), true);
+            QVERIFY(QApplication::focusWidget() != grid);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            typeIntoFocus(QStringLiteral("35000"));
+        }
+        pressInFocus(Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() == grid && form->editModel()->pending().isEmpty());
+        QCOMPARE(MessageLayer::shownTexts(), QStringList());
+        for (const QString &t : tickets) {
+            QVariantMap changes;
+            if (t == target)
+                changes = {{QStringLiteral("毛重"), 35000.0},
+                           {QStringLiteral("净重"), 23000.0},
+                           {QStringLiteral("结算重量"), 23000.0},
+                           {QStringLiteral("备用字段9"), QStringLiteral("修改")},
+                           // The figures the weighing screen works out with them: no price, no amount.
+                           {QStringLiteral("金额"), 0.0},
+                           {QStringLiteral("备用字段6"), QStringLiteral("零元零角零分")},
+                           {QStringLiteral("备用字段7"), QStringLiteral("贰拾叁吨")}};
+            QString why;
+            QVERIFY2(rowIsAsExpected(before.value(t),
+                                     storedRow(traits.table, QStringLiteral("磅单号=?"), {t}), changes, &why),
+                     qPrintable(t + QStringLiteral(": ") + why));
+        }
+        // The grid stays on the record that was edited.
+        QCOMPARE(cell(*form, grid->currentIndex().row(), QStringLiteral("磅单号")), target);
+    }
+
     // An edit is stored with its net and settlement weight recalculated from the row as stored, whatever
     // the grid lists, on Enter, on 保存 and on moving to another row; a text that is no number is refused
     // with a message naming the field, and the row keeps what it held.
@@ -750,8 +831,10 @@ private slots:
             const QModelIndex other = form->editModel()->index(1, cellIndex.column());
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
         }
-        // Enter hands the editor's text over once the key is handled.
-        QTRY_VERIFY(!MessageLayer::shown().isEmpty() || form->editModel()->pending().isEmpty());
+        // Enter hands the editor's text over once the key is handled, and the editor closes then; a
+        // refused value keeps its editor open on 保存.
+        QTRY_VERIFY(!MessageLayer::shown().isEmpty() ||
+                    (QApplication::focusWidget() == grid && form->editModel()->pending().isEmpty()));
         const QList<QVariantList> row = rows(QStringLiteral(
             "select 毛重, 皮重, 净重, 结算重量, 备注 from DICT_CZJL_first where 磅单号='T02'"));
         QVariantList weights;

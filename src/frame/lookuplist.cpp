@@ -98,22 +98,6 @@ BoundStatement insertStatement(const QString &table, const QStringList &names, c
             values.mid(0, names.size())};
 }
 
-BoundStatement updateStatement(const QString &table, const QStringList &names, const QVariantList &values,
-                               const QVariantList &listedValues, const RowKey &key,
-                               const QVariantList &keyValues)
-{
-    QStringList sets;
-    QVariantList binds;
-    for (int i = 0; i < names.size(); ++i) {
-        sets << names.at(i) + QStringLiteral("=?");
-        binds << values.value(i);
-    }
-    const QString where = rowCondition(names, listedValues, &binds, key, keyValues);
-    return {QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
-                QStringLiteral(" where ") + where,
-            binds};
-}
-
 BoundStatement deleteStatement(const QString &table, const QStringList &names,
                                const QVariantList &listedValues, const RowKey &key,
                                const QVariantList &keyValues)

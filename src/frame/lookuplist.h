@@ -53,13 +53,10 @@ QString hiddenKeyName(int i);
 BoundStatement keyedListStatement(const QSqlDatabase &db, const Request &request, const Columns &columns,
                                   const RowKey &key);
 
-// Statements that write one row of the listed table through its listed columns. The row is the one with
-// `keyValues`, and only while it still holds the values it was listed with (a NULL value is matched with
-// "is null"), so that a row changed meanwhile is not overwritten.
+// Statements that insert a row through the listed columns, and delete the row with `keyValues` only while
+// it still holds the values it was listed with (a NULL value is matched with "is null"), so that a row
+// changed meanwhile is not deleted unseen. A listed row is changed as every loaded row is (loadedrow.h).
 BoundStatement insertStatement(const QString &table, const QStringList &names, const QVariantList &values);
-BoundStatement updateStatement(const QString &table, const QStringList &names, const QVariantList &values,
-                               const QVariantList &listedValues, const RowKey &key = {},
-                               const QVariantList &keyValues = {});
 BoundStatement deleteStatement(const QString &table, const QStringList &names,
                                const QVariantList &listedValues, const RowKey &key = {},
                                const QVariantList &keyValues = {});

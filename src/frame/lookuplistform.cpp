@@ -5,6 +5,7 @@
 #include "frame/datamodule.h"
 #include "frame/handlertable.h"
 #include "frame/listbuilders.h"
+#include "frame/loadedrow.h"
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -260,17 +261,61 @@ void LookupListForm::saveRecord()
         }
         m_model->item(row, 0)->setData(insertedKey(query, values), KeyRole);
         query.finish();
-    } else {
-        const QVariantList key = m_model->item(row, 0)->data(KeyRole).toList();
-        if (!writeOneRow(LookupList::updateStatement(table, m_columns.names, values,
-                                                     rowValues(row, ListedValueRole), m_key, key),
-                         key))
-            return;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            m_model->item(row, c)->setData(values.value(c), ListedValueRole);
+        m_model->item(row, 0)->setData(false, NewRowRole);
+    } else if (!saveListedRow(row)) {
+        return;
     }
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_model->item(row, c)->setData(values.value(c), ListedValueRole);
-    m_model->item(row, 0)->setData(false, NewRowRole);
     setEditing(false);
+}
+
+// A listed row is changed as every loaded row is: only the cells the operator changed are written, so a
+// cell left alone keeps what it holds ('' stays '', NULL stays NULL) and what another station stored
+// there stays; a cell another station changed too is asked about. The row then shows what it holds.
+bool LookupListForm::saveListedRow(int row)
+{
+    QVariantList key = m_model->item(row, 0)->data(KeyRole).toList();
+    if (m_key.columns.isEmpty() || key.size() != m_key.columns.size()) {
+        MessageLayer::showMessage(this, QStringLiteral("无法确定要修改的是哪一行，请关闭后重新打开列表！"));
+        return false;
+    }
+    LoadedRow::Snapshot listed({m_request.table, m_key.columns, key});
+    QList<LoadedRow::Edit> edits;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const QStandardItem *item = m_model->item(row, c);
+        const QVariant stored = item->data(ListedValueRole);
+        listed.take(m_columns.names.value(c), stored, stored.toString());
+        edits << LoadedRow::edit(m_columns.names.value(c), m_model->headerData(c, Qt::Horizontal).toString(),
+                                 item->text(), cellValue(item->text()));
+    }
+    const LoadedRow::Outcome outcome =
+        LoadedRow::save(DM().mainConnect(), listed, edits, LoadedRow::askOver(this, windowTitle()));
+    if (outcome.status != LoadedRow::Outcome::Status::Saved) {
+        MessageLayer::showMessage(this, outcome.error);
+        return false;
+    }
+    // A key column the operator changed names the row from now on.
+    for (int i = 0; i < m_key.columns.size(); ++i)
+        for (const LoadedRow::Edit &e : std::as_const(edits))
+            if (!m_key.rowIdentity && e.column.compare(m_key.columns.at(i), Qt::CaseInsensitive) == 0 &&
+                outcome.written.contains(e.column))
+                key[i] = e.value;
+    m_model->item(row, 0)->setData(key, KeyRole);
+    QSqlRecord stored;
+    QString error;
+    if (!LoadedRow::read(DM().mainConnect(), {m_request.table, m_key.columns, key}, &stored, &error) ||
+        stored.isEmpty())
+        return true;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int at = stored.indexOf(m_columns.names.value(c));
+        if (at < 0)
+            continue;
+        QStandardItem *item = m_model->item(row, c);
+        item->setText(stored.value(at).toString());
+        item->setData(stored.value(at), ListedValueRole);
+    }
+    return true;
 }
 
 void LookupListForm::deleteRecord()

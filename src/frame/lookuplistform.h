@@ -60,6 +60,7 @@ private:
     void search(const QString &field, const QLineEdit *edit);
     void setEditing(bool on);
     QVariantList rowValues(int row, int role) const;
+    bool saveListedRow(int row);
     // Runs an update or delete of one stored row; false (with the reason shown) unless exactly that row
     // was written.
     bool writeOneRow(const BoundStatement &statement, const QVariantList &keyValues);

@@ -27,6 +27,8 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 using namespace BoxList;
 
 namespace {
@@ -70,6 +72,7 @@ void BoxListForm::clearEdits(const QStringList &keep)
         m_absolute->setChecked(true);
     for (const QString &name : m_member.hidden)
         edit(name)->clear();
+    m_loaded = {};
     if (m_member.keyEditLocked)
         m_controls.value(m_member.edits.first().name)->setEnabled(true);
 }
@@ -157,6 +160,11 @@ void BoxListForm::loadClickedRow(int row)
         if (!found)
             return;
     }
+    showStoredRow(key, second);
+}
+
+void BoxListForm::showStoredRow(const QString &key, const QVariant &second)
+{
     QSqlQuery query(DM().mainConnect());
     if (!FormStatements::open(query, rowStatement(m_member, keyValue(m_member, key), second), this))
         return;
@@ -172,6 +180,35 @@ void BoxListForm::loadClickedRow(int row)
             m_controls.value(m_member.edits.first().name)->setEnabled(false);
     }
     query.finish();
+    rememberLoaded(keyValue(m_member, key), second);
+}
+
+LoadedRow::Key BoxListForm::storedKey(const QString &key) const
+{
+    LoadedRow::Key stored{m_member.storeTable, {m_member.storeKey}, {keyValue(m_member, key)}};
+    if (m_member.kind == Kind::Shipment) {
+        stored.columns << QStringLiteral("产品编号");
+        stored.values << edit(QStringLiteral("suiEdit10"))->text().trimmed();
+    }
+    return stored;
+}
+
+// The list may be a view of the stored table: the row is read from the table 保存 writes.
+void BoxListForm::rememberLoaded(const QVariant &key, const QVariant &secondKey)
+{
+    m_loaded = {};
+    LoadedRow::Key stored{m_member.storeTable, {m_member.storeKey}, {key}};
+    if (secondKey.isValid()) {
+        stored.columns << QStringLiteral("产品编号");
+        stored.values << secondKey;
+    }
+    QSqlRecord row;
+    QString error;
+    if (!LoadedRow::read(DM().mainConnect(), stored, &row, &error) || row.isEmpty())
+        return;
+    m_loaded = LoadedRow::Snapshot(stored);
+    for (const LoadedRow::Edit &e : storedEdits(true))
+        m_loaded.take(e.column, row.value(e.column), e.typed);
 }
 
 void BoxListForm::loadRow(const QSqlQuery &row)
@@ -270,32 +307,103 @@ bool BoxListForm::passesChecks()
     return true;
 }
 
+QList<LoadedRow::Edit> BoxListForm::storedEdits(bool changing) const
+{
+    QList<LoadedRow::Edit> edits;
+    const auto add = [&edits](const QString &column, QString name, const QString &typed,
+                              const QVariant &value, LoadedRow::Kind kind) {
+        if (name.endsWith(QStringLiteral("：")))
+            name.chop(1);
+        edits.append(LoadedRow::edit(column, name, typed, value, kind));
+    };
+    for (const Edit &e : m_member.edits) {
+        if (e.store.isEmpty() || (changing && e.store == m_member.storeKey))
+            continue;
+        const QString typed = valueOf(e.name);
+        const QString text = typed.trimmed();
+        if (e.kind == EditKind::Number)
+            add(e.store, e.label, typed, text.toDouble(), LoadedRow::Kind::Number);
+        else if (e.kind == EditKind::Digits)
+            add(e.store, e.label, typed, text.toLongLong(), LoadedRow::Kind::Number);
+        else if (m_member.kind == Kind::BoxCheck && e.store == QStringLiteral("数量"))
+            add(e.store, e.label, typed, quantityValue(text), LoadedRow::Kind::Number);
+        else
+            add(e.store, e.label, typed, text, LoadedRow::Kind::Text);
+    }
+    if (m_member.period) {
+        const QString from = ui->dtpDateFr->date().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString to = ui->dtpDateTo->date().toString(QStringLiteral("yyyy-MM-dd"));
+        add(m_member.storeFrom, QStringLiteral("起始时间"), from, from, LoadedRow::Kind::Text);
+        add(m_member.storeTo, QStringLiteral("截止时间"), to, to, LoadedRow::Kind::Text);
+    }
+    return edits;
+}
+
 Values BoxListForm::storedValues(bool changing) const
 {
     Values values;
-    for (const Edit &e : m_member.edits) {
-        // A change never writes the stored key: the clicked row keeps it.
-        if (e.store.isEmpty() || (changing && e.store == m_member.storeKey))
-            continue;
-        const QString text = valueOf(e.name).trimmed();
-        if (e.kind == EditKind::Number)
-            values.append({e.store, text.toDouble()});
-        else if (e.kind == EditKind::Digits)
-            values.append({e.store, text.toLongLong()});
-        else if (m_member.kind == Kind::BoxCheck && e.store == QStringLiteral("数量"))
-            values.append({e.store, quantityValue(text)});
-        else
-            values.append({e.store, text});
-    }
-    if (m_member.period) {
-        values.append({m_member.storeFrom, ui->dtpDateFr->date().toString(QStringLiteral("yyyy-MM-dd"))});
-        values.append({m_member.storeTo, ui->dtpDateTo->date().toString(QStringLiteral("yyyy-MM-dd"))});
-    }
+    for (const LoadedRow::Edit &e : storedEdits(changing))
+        values.append({e.column, e.value});
     if (!m_member.operatorColumn.isEmpty())
         values.append({m_member.operatorColumn, Shared().CurOpNo});
     if (!m_member.dateColumn.isEmpty())
         values.append({m_member.dateColumn, today()});
     return values;
+}
+
+// Only the edits changed since the row was clicked are written, with the `derived` values that follow
+// from them; the scans stamp who changed a row and when only when something was changed. Where another
+// station changed an edit meanwhile, the operator is asked.
+void BoxListForm::saveLoadedRow(const QString &key, QList<LoadedRow::Edit> edits)
+{
+    LoadedRow::Snapshot target = m_loaded;
+    target.setKey(storedKey(key));
+    if (LoadedRow::anyChanged(m_loaded, edits)) {
+        if (!m_member.operatorColumn.isEmpty())
+            edits.append(
+                LoadedRow::edit(m_member.operatorColumn, QString(), Shared().CurOpNo, Shared().CurOpNo));
+        if (!m_member.dateColumn.isEmpty())
+            edits.append(LoadedRow::edit(m_member.dateColumn, QString(), today(), today()));
+    }
+    // A scan's log row belongs to it: both are stored or neither.
+    LoadedRow::Alongside logRow;
+    if (m_member.scan())
+        logRow = [](QString *error) {
+            if (WriteOperateLog(QStringLiteral("0410"), QString()))
+                return true;
+            *error = QStringLiteral("操作日志没有写入");
+            return false;
+        };
+    const LoadedRow::Outcome outcome =
+        LoadedRow::saveAll(DM().mainConnect(), {{target, edits}}, LoadedRow::askOver(this, KCaption), logRow);
+    switch (outcome.status) {
+    case LoadedRow::Outcome::Status::Saved:
+        m_saved = true;
+        if (m_member.scan()) {
+            ui->Label_status->clear();
+            listStoredScan(false);
+        } else {
+            WriteOperateLog(QStringLiteral("0410"), QString());
+        }
+        // The row shows what it now holds: a stored value the operator chose to keep among them. A
+        // shipping line is known by its product code too, which may just have been changed.
+        if (m_member.kind == Kind::Shipment) {
+            QVariant product = target.key().values.value(1);
+            for (const LoadedRow::Edit &e : std::as_const(edits))
+                if (e.column == QStringLiteral("产品编号") && outcome.written.contains(e.column))
+                    product = e.value;
+            showStoredRow(key, product);
+        } else {
+            showStoredRow(key, {});
+        }
+        return;
+    case LoadedRow::Outcome::Status::Gone:
+        warn(outcome.error, nullptr);
+        return;
+    case LoadedRow::Outcome::Status::Failed:
+        warn(QStringLiteral("保存失败，数据没有写入数据库！"), nullptr);
+        return;
+    }
 }
 
 void BoxListForm::save()
@@ -322,19 +430,23 @@ void BoxListForm::saveStandard()
         warn(m_member.duplicate, m_controls.value(m_member.edits.first().name));
         return;
     }
-    const Values values = storedValues(changing);
-    const BoundStatement statement = changing ? updateStatement(m_member, values, keyValue(m_member, key))
-                                              : insertStatement(m_member, values);
-    saved(FormStatements::exec(statement), !changing);
+    if (changing)
+        saveLoadedRow(key, storedEdits(true));
+    else
+        saved(FormStatements::exec(insertStatement(m_member, storedValues(false))), true);
     relistWindow();
 }
 
 // A scan is one transaction: the look-up of the box's open pairing, the row and its log row are stored
 // together or not at all, and the write lock is taken first, waiting for another station as a save does.
-// The list then takes the new row without counting the table again.
+// The list then takes the new row without counting the table again. A clicked scan row is changed as
+// every loaded row is.
 void BoxListForm::saveScan(const QString &key)
 {
-    const bool changing = !key.isEmpty();
+    if (!key.isEmpty()) {
+        saveLoadedRow(key, storedEdits(true));
+        return;
+    }
     const QString failedText = QStringLiteral("保存失败，数据没有写入数据库！");
     ReservingTransaction transaction(DM().mainConnect());
     QString error;
@@ -344,7 +456,7 @@ void BoxListForm::saveScan(const QString &key)
     }
     bool replaced = false;
     int changed = -1;
-    if (!changing && m_member.kind == Kind::Sweep) {
+    if (m_member.kind == Kind::Sweep) {
         // A turnover box with an open pairing takes the new standard box into it; no row is added.
         const QString box = valueOf(QStringLiteral("suiEdit2")).trimmed();
         const BoundStatement open = openPairingCount(box);
@@ -359,27 +471,21 @@ void BoxListForm::saveScan(const QString &key)
                 box, valueOf(QStringLiteral("suiEdit4")).trimmed(), Shared().CurOpNo, today()));
     }
     if (!replaced) {
-        const Values values = storedValues(changing);
-        changed = FormStatements::exec(changing ? updateStatement(m_member, values, keyValue(m_member, key))
-                                                : insertStatement(m_member, values));
+        changed = FormStatements::exec(insertStatement(m_member, storedValues(false)));
         // The log row belongs to the scan: without it the scan is not stored either.
-        if (changed > 0 &&
-            !WriteOperateLog(changing ? QStringLiteral("0410") : QStringLiteral("0409"), QString()))
+        if (changed > 0 && !WriteOperateLog(QStringLiteral("0409"), QString()))
             changed = -1;
     }
     if (changed > 0 && transaction.commit(&error)) {
         m_saved = true;
         ui->Label_status->clear();
-        listStoredScan(!changing && !replaced);
+        listStoredScan(!replaced);
         return;
     }
     transaction.rollback();
     if (changed == 0 && replaced)
         return;
-    if (changed == 0)
-        warn(QStringLiteral("对不起，数据库中没有找到要修改的记录，数据没有保存！"), nullptr);
-    else
-        warn(failedText + error, replaced ? edit(QStringLiteral("suiEdit4")) : nullptr);
+    warn(failedText + error, replaced ? edit(QStringLiteral("suiEdit4")) : nullptr);
 }
 
 void BoxListForm::saveShipment()
@@ -409,15 +515,34 @@ void BoxListForm::saveShipment()
         warn(QStringLiteral("产品数量不能为零，请输入!"), edit(QStringLiteral("suiEdit5")));
         return;
     }
-    Values values = storedValues(changing);
+    if (changing) {
+        // What follows from a changed edit is written with it: the unit weight from the total and the
+        // quantity, the full box's weight from the box type; the delivery note itself cannot change.
+        QList<LoadedRow::Edit> edits = storedEdits(true);
+        const auto changedColumn = [&](const QString &column) {
+            return std::any_of(edits.cbegin(), edits.cend(), [&](const LoadedRow::Edit &e) {
+                return e.column == column && LoadedRow::changed(m_loaded, e);
+            });
+        };
+        const bool unitChanged =
+            changedColumn(QStringLiteral("合计重量")) || changedColumn(QStringLiteral("产品数量"));
+        const bool boxChanged = changedColumn(QStringLiteral("箱子型号"));
+        if (unitChanged)
+            edits.append(LoadedRow::edit(QStringLiteral("单件重量"), QStringLiteral("单件重量"), *unit,
+                                         unit->toDouble(), LoadedRow::Kind::Number));
+        if (boxChanged)
+            edits.append(LoadedRow::edit(QStringLiteral("整箱重量"), QStringLiteral("整箱重量"),
+                                         QString::number(boxWeight), boxWeight, LoadedRow::Kind::Number));
+        saveLoadedRow(key, edits);
+        relist();
+        return;
+    }
+    Values values = storedValues(false);
     values.append({QStringLiteral("单件重量"), unit->toDouble()});
     values.append({QStringLiteral("订单号"), parts.orderNo});
     values.append({QStringLiteral("箱号"), parts.boxNo});
     values.append({QStringLiteral("整箱重量"), boxWeight});
-    const BoundStatement statement =
-        changing ? updateStatement(m_member, values, key, edit(QStringLiteral("suiEdit10"))->text().trimmed())
-                 : insertStatement(m_member, values);
-    saved(FormStatements::exec(statement), !changing);
+    saved(FormStatements::exec(insertStatement(m_member, values)), true);
     relist();
 }
 
@@ -428,7 +553,7 @@ void BoxListForm::saved(int changed, bool inserted)
         return;
     }
     if (changed == 0) {
-        warn(QStringLiteral("对不起，数据库中没有找到要修改的记录，数据没有保存！"), nullptr);
+        warn(LoadedRow::goneMessage(), nullptr);
         return;
     }
     m_saved = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/loadedrow.h"
 #include "frame/recordtoolbar.h"
 #include "masterdata/boxlistmembers.h"
 #include "masterdata/boxliststatements.h"
@@ -82,6 +83,8 @@ private:
     void showSwitch();
     QString listed(int row, const QString &column, bool *found);
     void loadRow(const QSqlQuery &row);
+    // Reads the clicked row (the shipping lines also by 产品编号) into the edits and remembers it.
+    void showStoredRow(const QString &key, const QVariant &second);
     void clearEdits(const QStringList &keep);
     void setValue(const QString &name, const QString &text);
     void fillName();
@@ -92,7 +95,14 @@ private:
 
     // Saving (boxlistentry.cpp).
     bool passesChecks();
+    // The edits as 保存 stores them; a change never writes the stored key.
+    QList<LoadedRow::Edit> storedEdits(bool changing) const;
     BoxList::Values storedValues(bool changing) const;
+    // The clicked row as stored, remembered when it is loaded, so that 保存 writes only what changed.
+    void rememberLoaded(const QVariant &key, const QVariant &secondKey);
+    LoadedRow::Key storedKey(const QString &key) const;
+    // A change of the clicked row: the changed edits and `derived` values that follow from them.
+    void saveLoadedRow(const QString &key, QList<LoadedRow::Edit> edits);
     void saveStandard();
     void saveShipment();
     void saved(int changed, bool inserted);
@@ -115,6 +125,7 @@ private:
     bool m_refused = false;
     std::optional<qint64> m_tableCount; // of t_boxsweep_t, as the count panel shows it
     QString m_wholeList;                // the list's statement while it shows the whole table
+    LoadedRow::Snapshot m_loaded;       // the clicked row as stored
 };
 
 // Creates the box-check list form of a form class ("Tfmunitsweep"), shows it modally and frees it.

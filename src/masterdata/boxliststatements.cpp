@@ -39,25 +39,6 @@ BoundStatement rowStatement(const Member &member, const QVariant &key, const QVa
     return s;
 }
 
-BoundStatement updateStatement(const Member &member, const Values &values, const QVariant &key,
-                               const QVariant &secondKey)
-{
-    QStringList sets;
-    BoundStatement s;
-    for (const auto &[column, value] : values) {
-        sets << column + QStringLiteral("=?");
-        s.binds << value;
-    }
-    s.sql = QStringLiteral("update ") + member.storeTable + QStringLiteral(" set ") +
-            sets.join(QLatin1Char(',')) + QStringLiteral(" where ") + member.storeKey + QStringLiteral("=?");
-    s.binds << key;
-    if (secondKey.isValid()) {
-        s.sql += QStringLiteral(" and ") + KSecondKey + QStringLiteral("=?");
-        s.binds << secondKey;
-    }
-    return s;
-}
-
 BoundStatement insertStatement(const Member &member, const Values &values)
 {
     QStringList columns;

@@ -15,8 +15,6 @@ using Values = QList<QPair<QString, QVariant>>;
 
 // The clicked row of the listed table ("产品编号" as a second key of the shipping lines).
 BoundStatement rowStatement(const Member &member, const QVariant &key, const QVariant &secondKey = {});
-BoundStatement updateStatement(const Member &member, const Values &values, const QVariant &key,
-                               const QVariant &secondKey = {});
 BoundStatement insertStatement(const Member &member, const Values &values);
 BoundStatement deleteStatement(const Member &member, const QVariant &key);
 

@@ -304,16 +304,31 @@ bool DictionaryForm::loadRow(const QString &key)
     if (!FormStatements::open(query, statement, this))
         return false;
     const bool hasRow = query.next();
-    for (int i = 0; i < m_fields.size(); ++i)
-        EntryLimits::showWhole(m_fields.at(i),
-                               hasRow ? query.value(m_member.fields.at(i).column).toString() : QString(),
-                               m_member.fields.at(i).maxLength);
-    ui->Edit_key->setText(hasRow ? key : QString());
-    m_loadedAsk = hasRow ? query.value(m_member.deleteAskColumn).toString() : QString();
+    const QSqlRecord row = hasRow ? query.record() : QSqlRecord();
     query.finish();
+    if (hasRow) {
+        showRow(row);
+    } else {
+        for (int i = 0; i < m_fields.size(); ++i)
+            EntryLimits::showWhole(m_fields.at(i), QString(), m_member.fields.at(i).maxLength);
+        m_loaded = {};
+    }
+    ui->Edit_key->setText(hasRow ? key : QString());
+    m_loadedAsk = hasRow ? row.value(m_member.deleteAskColumn).toString() : QString();
     if (m_specs)
         m_specs->listSpecs(field(QStringLiteral("品名"))->text());
     return hasRow;
+}
+
+// The fields show `row` as stored, and the form remembers it as the row loaded.
+void DictionaryForm::showRow(const QSqlRecord &row)
+{
+    m_loaded = LoadedRow::Snapshot(rowKey(m_member, row.value(m_member.keyColumn)));
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const QString &column = m_member.fields.at(i).column;
+        EntryLimits::showWhole(m_fields.at(i), row.value(column).toString(), m_member.fields.at(i).maxLength);
+        m_loaded.take(column, row.value(column), m_fields.at(i)->text());
+    }
 }
 
 // --- entry ---
@@ -325,24 +340,27 @@ void DictionaryForm::clearFields(const QStringList &columns)
             EntryLimits::showWhole(m_fields.at(i), QString(), m_member.fields.at(i).maxLength);
     ui->Edit_key->clear();
     m_loadedAsk.clear();
+    m_loaded = {};
 }
 
 // SQL Server refuses (and an embedded file would keep) a value longer than its column; the operator
 // is told which field before anything is written.
-bool DictionaryForm::fitsColumns()
+bool DictionaryForm::fitsColumns(const QList<int> &fields)
 {
     const EntryLimits::ColumnLengths limits = EntryLimits::columnLengths(DM().mainConnect(), m_member.table);
     QStringList columns;
-    for (const Field &f : m_member.fields)
-        columns << f.column;
-    const std::optional<int> tooLong = EntryLimits::firstTooLong(limits, columns, fieldTexts());
+    QStringList texts;
+    for (int i : fields) {
+        columns << m_member.fields.at(i).column;
+        texts << m_fields.at(i)->text();
+    }
+    const std::optional<int> tooLong = EntryLimits::firstTooLong(limits, columns, texts);
     if (!tooLong)
         return true;
-    QString name = m_labels.at(*tooLong)->text();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    warn(EntryLimits::tooLongMessage(name, limits.lengths.value(columns.at(*tooLong)), limits.countsBytes),
-         m_fields.at(*tooLong));
+    const int at = fields.at(*tooLong);
+    warn(EntryLimits::tooLongMessage(fieldNames().at(at), limits.lengths.value(columns.at(*tooLong)),
+                                     limits.countsBytes),
+         m_fields.at(at));
     return false;
 }
 
@@ -352,6 +370,38 @@ QStringList DictionaryForm::fieldTexts() const
     for (const QLineEdit *edit : m_fields)
         texts << edit->text();
     return texts;
+}
+
+QStringList DictionaryForm::fieldNames() const
+{
+    QStringList names;
+    for (const QLabel *label : m_labels) {
+        QString name = label->text();
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        names << name;
+    }
+    return names;
+}
+
+bool DictionaryForm::keyTypedOver() const
+{
+    const QString loaded = ui->Edit_key->text();
+    return m_member.changeBy == ChangeBy::KeyField && !loaded.trimmed().isEmpty() &&
+           m_fields.first()->text().compare(loaded, Qt::CaseInsensitive) != 0;
+}
+
+QList<int> DictionaryForm::fieldsToWrite() const
+{
+    QList<int> fields;
+    const bool whole = ui->Edit_key->text().trimmed().isEmpty() || keyTypedOver() || m_loaded.isEmpty();
+    const QList<LoadedRow::Edit> edits = rowEdits(m_member, fieldTexts(), fieldNames());
+    if (whole)
+        fields << 0;
+    for (int i = 1; i < m_fields.size(); ++i)
+        if (whole || LoadedRow::changed(m_loaded, edits.at(i - 1)))
+            fields << i;
+    return fields;
 }
 
 void DictionaryForm::addRecord()
@@ -416,16 +466,16 @@ bool DictionaryForm::passesChecks()
             return false;
         }
     }
-    if (!fitsColumns())
+    // What is not written needs no check: a stored value left alone is kept as it is.
+    const QList<int> written = fieldsToWrite();
+    if (!fitsColumns(written))
         return false;
     // A number field without a number would fail in the database; the operator is told which one.
-    const int unstorable = firstUnstorable(m_member, fieldTexts());
-    if (unstorable >= 0) {
-        QString name = m_labels.at(unstorable)->text();
-        if (name.endsWith(QLatin1Char(':')))
-            name.chop(1);
-        warn(numberRefusal(m_member.fields.at(unstorable), name, m_fields.at(unstorable)->text()),
-             m_fields.at(unstorable));
+    const QStringList texts = fieldTexts();
+    for (int i : written) {
+        if (storedValue(m_member.fields.at(i), texts.at(i)))
+            continue;
+        warn(numberRefusal(m_member.fields.at(i), fieldNames().at(i), texts.at(i)), m_fields.at(i));
         return false;
     }
     return true;
@@ -464,9 +514,7 @@ bool DictionaryForm::overwriteAllowed()
     if (!other.exists)
         return true;
     const Named current = stored(loaded);
-    QString keyName = m_labels.first()->text();
-    if (keyName.endsWith(QLatin1Char(':')))
-        keyName.chop(1);
+    const QString keyName = fieldNames().first();
     const QString question =
         QStringLiteral("%1“%2”（%3）是另一条记录。\r保存将用正在修改的“%4”（%5）这条记录的内容覆盖“%2”，"
                        "“%4”本身不变。您确定要覆盖“%2”吗？")
@@ -481,11 +529,10 @@ void DictionaryForm::saveStandard()
 {
     if (!passesChecks() || !overwriteAllowed())
         return;
-    const bool inserting = ui->Edit_key->text().trimmed().isEmpty();
-    const BoundStatement statement = inserting
-                                         ? insertStatement(m_member, fieldTexts())
-                                         : updateStatement(m_member, fieldTexts(), ui->Edit_key->text());
-    saved(FormStatements::exec(statement), inserting);
+    if (ui->Edit_key->text().trimmed().isEmpty())
+        saved(FormStatements::exec(insertStatement(m_member, fieldTexts())), true);
+    else
+        saveLoadedRow();
     refreshList();
 }
 
@@ -507,18 +554,64 @@ void DictionaryForm::saveReason()
     case ReasonValue::Valid:
         break;
     }
-    if (!fitsColumns())
+    if (!fitsColumns(fieldsToWrite()))
         return;
     const bool inserting = ui->Edit_key->text().trimmed().isEmpty();
     if (inserting && KeyExists(m_source, code->text())) {
         warn(QStringLiteral("编码不能重复录入，请查对!"), code);
         return;
     }
-    const BoundStatement statement = inserting
-                                         ? insertStatement(m_member, fieldTexts())
-                                         : updateStatement(m_member, fieldTexts(), ui->Edit_key->text());
-    saved(FormStatements::exec(statement), inserting);
+    if (inserting)
+        saved(FormStatements::exec(insertStatement(m_member, fieldTexts())), true);
+    else
+        saveLoadedRow();
     refreshList();
+}
+
+// A change of the loaded row writes only the fields changed since it was loaded. A key typed over the
+// loaded one (on the members that change by the key field, once the operator agreed) writes the form's
+// fields into the row of that key, as that row stands now; what other parts of the system write there
+// is not carried over from the loaded row.
+void DictionaryForm::saveLoadedRow()
+{
+    QList<LoadedRow::Edit> edits = rowEdits(m_member, fieldTexts(), fieldNames());
+    LoadedRow::Snapshot target = m_loaded;
+    const bool typedOver = keyTypedOver();
+    if (typedOver || target.isEmpty()) {
+        QSqlRecord other;
+        QString error;
+        if (!LoadedRow::read(DM().mainConnect(), rowKey(m_member, m_fields.first()->text()), &other,
+                             &error)) {
+            FormStatements::saveFailed(this);
+            return;
+        }
+        if (other.isEmpty()) {
+            FormStatements::nothingChanged(this);
+            return;
+        }
+        target = LoadedRow::Snapshot(rowKey(m_member, other.value(m_member.keyColumn)));
+        target.takeRecord(other);
+        edits.removeIf([this](const LoadedRow::Edit &e) {
+            return m_member.writtenElsewhere.contains(e.column) && !LoadedRow::changed(m_loaded, e);
+        });
+    }
+    const LoadedRow::Outcome outcome =
+        LoadedRow::save(DM().mainConnect(), target, edits, LoadedRow::askOver(this, KCaption));
+    switch (outcome.status) {
+    case LoadedRow::Outcome::Status::Gone:
+        FormStatements::nothingChanged(this);
+        return;
+    case LoadedRow::Outcome::Status::Failed:
+        FormStatements::saveFailed(this);
+        return;
+    case LoadedRow::Outcome::Status::Saved:
+        break;
+    }
+    // The loaded row shows what it now holds: a stored value the operator chose to keep, and what
+    // other stations wrote into the fields left alone.
+    if (!typedOver)
+        showRow(outcome.row);
+    saved(1, false);
 }
 
 void DictionaryForm::saved(int changed, bool inserted)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/loadedrow.h"
 #include "frame/recordtoolbar.h"
 #include "masterdata/dictionarymembers.h"
 #include "platform/windowedlistmodel.h"
@@ -11,6 +12,7 @@
 
 class GoodsSpecPanel;
 class QLabel;
+class QSqlRecord;
 class QLineEdit;
 class QTableView;
 class QToolButton;
@@ -65,13 +67,20 @@ private:
     void centre();
     void clearFields(const QStringList &columns);
     QStringList fieldTexts() const;
-    bool fitsColumns();
+    QStringList fieldNames() const;
+    // The fields that 保存 would write: all of them for a new row or another row's key typed over the
+    // loaded one, else those changed since the row was loaded.
+    QList<int> fieldsToWrite() const;
+    bool keyTypedOver() const;
+    bool fitsColumns(const QList<int> &fields);
     QString listedKey(int row, bool *found);
     bool loadRow(const QString &key);
+    void showRow(const QSqlRecord &row);
     bool passesChecks();
     bool overwriteAllowed();
     void saveStandard();
     void saveReason();
+    void saveLoadedRow();
     void saved(int changed, bool inserted);
     void warn(const QString &text, QLineEdit *focus);
     void inform(const QString &text);
@@ -85,6 +94,8 @@ private:
     GoodsSpecPanel *m_specs = nullptr;
     // What the delete confirmation names: the loaded row's own value, not what has been typed since.
     QString m_loadedAsk;
+    // The row as loaded, so that 保存 writes only what the operator changed.
+    LoadedRow::Snapshot m_loaded;
 };
 
 // Creates the dictionary form of a form class ("Tfmghdw"), shows it modally and frees it.

@@ -203,6 +203,7 @@ QList<Member> build()
     m.deleteAskSuffix = record;
     m.deleteClears = {code, QStringLiteral("品名"), mnemonic, QStringLiteral("备注")};
     m.ignoreEmptyKeyClick = true;
+    m.writtenElsewhere = {QStringLiteral("单件重量")};
     m.kind = Kind::GoodsName;
     list << m;
 

@@ -61,6 +61,9 @@ struct Member
     bool centreOnResize = false;
     bool centred = true; // false: opens at its designed place
     bool footer = false; // a footer row under the list: "合计：" and the row count
+    // Columns that other parts of the system write too (the weighing screen stores a goods name's
+    // 单件重量): a row's copy of them is never carried into another row.
+    QStringList writtenElsewhere;
     Kind kind = Kind::Standard;
 
     bool relabels() const { return kind != Kind::Reason; }

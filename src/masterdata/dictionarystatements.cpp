@@ -64,18 +64,23 @@ BoundStatement insertStatement(const Member &member, const QStringList &texts)
             binds};
 }
 
-BoundStatement updateStatement(const Member &member, const QStringList &texts, const QString &loadedKey)
+LoadedRow::Key rowKey(const Member &member, const QVariant &key)
 {
-    QStringList sets;
-    QVariantList binds;
+    return {member.table, {member.keyColumn}, {key}};
+}
+
+QList<LoadedRow::Edit> rowEdits(const Member &member, const QStringList &texts, const QStringList &names)
+{
+    QList<LoadedRow::Edit> edits;
     for (int i = 1; i < member.fields.size(); ++i) {
-        sets << member.fields.at(i).column + QStringLiteral("=?");
-        binds << storedValue(member.fields.at(i), texts.value(i)).value_or(QVariant());
+        const Field &f = member.fields.at(i);
+        const LoadedRow::Kind kind = f.kind == ValueKind::Text           ? LoadedRow::Kind::Text
+                                     : f.kind == ValueKind::NumberOrZero ? LoadedRow::Kind::NumberOrZero
+                                                                         : LoadedRow::Kind::Number;
+        edits << LoadedRow::edit(f.column, names.value(i, f.label), texts.value(i),
+                                 storedValue(f, texts.value(i)).value_or(QVariant()), kind);
     }
-    binds << (member.changeBy == ChangeBy::KeyField ? texts.value(0) : loadedKey);
-    return {QStringLiteral("update ") + member.table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
-                whereKey(member),
-            binds};
+    return edits;
 }
 
 BoundStatement deleteStatement(const Member &member, const QString &loadedKey)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/listbuilders.h"
+#include "frame/loadedrow.h"
 #include "masterdata/dictionarymembers.h"
 
 #include <QStringList>
@@ -23,9 +24,12 @@ QString numberRefusal(const Field &field, const QString &name, const QString &te
 
 BoundStatement rowStatement(const Member &member, const QString &key);
 BoundStatement insertStatement(const Member &member, const QStringList &texts);
-// Sets every column but the key, in the row the member's change rule selects.
-BoundStatement updateStatement(const Member &member, const QStringList &texts, const QString &loadedKey);
 BoundStatement deleteStatement(const Member &member, const QString &loadedKey);
+
+// The member's row of key `key` as the loaded-row save names it.
+LoadedRow::Key rowKey(const Member &member, const QVariant &key);
+// Every field but the key, as a change of a loaded row writes them; `names` are the fields' labels.
+QList<LoadedRow::Edit> rowEdits(const Member &member, const QStringList &texts, const QStringList &names);
 
 QString missingMessage(const Check &check);          // "供货单位不能为空，请输入!"
 QString duplicateMessage(const QString &trimmedKey); // the new row's key is taken

@@ -1,6 +1,7 @@
 #include "masterdata/formstatements.h"
 
 #include "frame/datamodule.h"
+#include "frame/loadedrow.h"
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -47,7 +48,7 @@ void deleteFailed(QWidget *parent)
 
 void nothingChanged(QWidget *parent)
 {
-    warn(parent, QStringLiteral("对不起，数据库中没有找到要修改的记录，数据没有保存！"));
+    warn(parent, LoadedRow::goneMessage());
 }
 
 void nothingDeleted(QWidget *parent)

@@ -14,7 +14,7 @@ bool open(QSqlQuery &query, const BoundStatement &statement, QWidget *parent);
 // Runs the statement through ExecSQLStr (which logs a failure); the number of rows it changed, or -1.
 int exec(const BoundStatement &statement);
 
-// Warning boxes (a single Yes button) for a write that did not happen.
+// Warning boxes (a single Yes button) for a write that did not happen (the error log has the reason).
 void saveFailed(QWidget *parent);
 void deleteFailed(QWidget *parent);
 // A change that found no row (the key was typed over, or another station deleted the row).

@@ -68,6 +68,7 @@ void GoodsSpecPanel::listSpecs(const QString &goodsName)
         m_specs->clear();
     ui->Edit_gg->clear();
     ui->Edit_ggxh->clear();
+    m_loaded = {};
 }
 
 void GoodsSpecPanel::setEditable(bool editable)
@@ -107,6 +108,9 @@ void GoodsSpecPanel::loadClickedSpec(int row)
     if (query.next()) {
         ui->Edit_ggxh->setText(query.value(QStringLiteral("序号")).toString());
         ui->Edit_gg->setText(query.value(QStringLiteral("规格")).toString());
+        m_loaded =
+            LoadedRow::Snapshot({QStringLiteral("dict_gg"), {QStringLiteral("序号")}, {serial.toLongLong()}});
+        m_loaded.take(QStringLiteral("规格"), query.value(QStringLiteral("规格")), ui->Edit_gg->text());
     }
     query.finish();
 }
@@ -118,6 +122,7 @@ void GoodsSpecPanel::addSpec()
     // A new 规格 row is a new row: keeping the clicked row's serial would make 保存 overwrite it.
     ui->Edit_gg->clear();
     ui->Edit_ggxh->clear();
+    m_loaded = {};
     ui->Edit_gg->setFocus();
 }
 
@@ -135,17 +140,42 @@ void GoodsSpecPanel::saveSpec()
         return;
     }
     const QString serial = ui->Edit_ggxh->text().trimmed();
-    const BoundStatement statement =
-        serial.isEmpty() ? GoodsSpecs::insert(name, ui->Edit_gg->text())
-                         : GoodsSpecs::change(serial.toLongLong(), name, ui->Edit_gg->text().trimmed());
-    const int changed = FormStatements::exec(statement);
+    if (!serial.isEmpty()) {
+        saveLoadedSpec(serial.toLongLong(), name);
+        return;
+    }
+    const int changed = FormStatements::exec(GoodsSpecs::insert(name, ui->Edit_gg->text()));
     listSpecs(name);
     if (changed > 0)
         MessageLayer::showMessage(this, QStringLiteral("保存成功!"));
-    else if (changed == 0)
-        FormStatements::nothingChanged(this);
     else
         FormStatements::saveFailed(this);
+}
+
+// The clicked 规格 row changes only while it still belongs to the goods name in the 品名 field, and only
+// when its 规格 was changed here.
+void GoodsSpecPanel::saveLoadedSpec(qlonglong serial, const QString &goodsName)
+{
+    LoadedRow::Snapshot loaded = m_loaded;
+    loaded.setKey(
+        {QStringLiteral("dict_gg"), {QStringLiteral("序号"), QStringLiteral("品名")}, {serial, goodsName}});
+    const QString typed = ui->Edit_gg->text();
+    const LoadedRow::Edit spec =
+        LoadedRow::edit(QStringLiteral("规格"), QStringLiteral("规格"), typed, typed.trimmed());
+    const LoadedRow::Outcome outcome = LoadedRow::save(DM().mainConnect(), loaded, {spec},
+                                                       LoadedRow::askOver(this, QStringLiteral("信息提示")));
+    listSpecs(goodsName);
+    switch (outcome.status) {
+    case LoadedRow::Outcome::Status::Saved:
+        MessageLayer::showMessage(this, QStringLiteral("保存成功!"));
+        break;
+    case LoadedRow::Outcome::Status::Gone:
+        FormStatements::nothingChanged(this);
+        break;
+    case LoadedRow::Outcome::Status::Failed:
+        FormStatements::saveFailed(this);
+        break;
+    }
 }
 
 void GoodsSpecPanel::deleteSpec()

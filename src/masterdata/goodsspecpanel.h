@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/loadedrow.h"
+
 #include <QGroupBox>
 
 #include <memory>
@@ -50,4 +52,6 @@ private:
     QLineEdit *m_nextField;
     QSqlQueryModel *m_specs = nullptr;
     bool m_editable = true;
+    LoadedRow::Snapshot m_loaded; // the 规格 row last clicked
+    void saveLoadedSpec(qlonglong serial, const QString &goodsName);
 };

@@ -17,11 +17,6 @@ BoundStatement insert(const QString &goodsName, const QString &spec)
     return {QStringLiteral("insert into dict_gg (品名,规格) values (?,?)"), {goodsName, spec}};
 }
 
-BoundStatement change(qlonglong serial, const QString &goodsName, const QString &spec)
-{
-    return {QStringLiteral("update dict_gg set 规格=? where 序号=? and 品名=?"), {spec, serial, goodsName}};
-}
-
 BoundStatement remove(qlonglong serial)
 {
     return {QStringLiteral("delete from dict_gg where 序号=?"), {serial}};

@@ -11,8 +11,6 @@ namespace GoodsSpecs {
 BoundStatement list(const QString &goodsName);
 BoundStatement row(qlonglong serial);
 BoundStatement insert(const QString &goodsName, const QString &spec);
-// Changes the row only while it still belongs to `goodsName`.
-BoundStatement change(qlonglong serial, const QString &goodsName, const QString &spec);
 BoundStatement remove(qlonglong serial);
 
 } // namespace GoodsSpecs

@@ -173,15 +173,21 @@ void PlanOrderForm::loadClickedRow(const QModelIndex &index)
         return;
     const QString key = model->index(index.row(), keyColumn).data().toString().trimmed();
     const std::optional<qlonglong> serial = PlanOrders::serialOf(key);
-    if (!serial)
+    if (!serial || !showPlan(*serial))
         return;
-    const std::optional<PlanOrders::Fields> plan = PlanOrders::load(*serial);
-    if (!plan)
-        return;
-    setFields(*plan);
     ui->db_lsh->setText(key);
     m_shownPlanNo.clear();
     m_shownTaskNo.clear();
+}
+
+bool PlanOrderForm::showPlan(qlonglong serial)
+{
+    const std::optional<PlanOrders::Loaded> plan = PlanOrders::load(serial);
+    if (!plan)
+        return false;
+    setFields(plan->fields);
+    m_loaded = PlanOrders::snapshotOf(serial, plan->stored, fields());
+    return true;
 }
 
 void PlanOrderForm::exitForm()
@@ -219,10 +225,12 @@ void PlanOrderForm::addRecord()
     }
     setFields({});
     ui->db_lsh->clear();
+    m_loaded = {};
     field(PlanNoField)->setText(preview.planNo);
-    field(TaskNoField)->setText(PlanSerial::taskNumber(preview.planNo));
-    m_shownPlanNo = preview.fromCounter ? preview.planNo : QString();
-    m_shownTaskNo = preview.fromCounter ? PlanSerial::taskNumber(preview.planNo) : QString();
+    field(TaskNoField)->setText(preview.taskNo);
+    m_shownPlanNo = preview.planNo;
+    m_shownTaskNo = preview.taskNo;
+    m_shownFromCounter = preview.fromCounter;
     ui->db_sfwc->setFocus();
 }
 
@@ -257,11 +265,18 @@ bool PlanOrderForm::save()
     const PlanOrders::Fields entered = fields();
     const QString loadedKey = ui->db_lsh->text().trimmed();
     PlanOrders::Numbering numbering;
-    numbering.reserve =
+    const bool asShown =
         loadedKey.isEmpty() && !m_shownPlanNo.isEmpty() && entered.at(PlanNoField).trimmed() == m_shownPlanNo;
-    numbering.taskFollows = numbering.reserve && entered.at(TaskNoField).trimmed() == m_shownTaskNo;
+    numbering.reserve = asShown && m_shownFromCounter;
+    numbering.taskFollows = asShown && entered.at(TaskNoField).trimmed() == m_shownTaskNo;
 
-    const PlanOrders::SaveOutcome outcome = PlanOrders::save(entered, loadedKey, numbering);
+    const PlanOrders::SaveOutcome outcome = PlanOrders::save(
+        entered, loadedKey, numbering, QDate::currentDate(), m_loaded, LoadedRow::askOver(this, Caption));
+    if (outcome.status == PlanOrders::SaveOutcome::Status::Refused) {
+        refuse({outcome.message, outcome.field});
+        refreshList();
+        return false;
+    }
     const bool stored = outcome.status == PlanOrders::SaveOutcome::Status::Inserted ||
                         outcome.status == PlanOrders::SaveOutcome::Status::Updated;
     if (stored) {
@@ -271,9 +286,12 @@ bool PlanOrderForm::save()
                                QStringLiteral("计划单号“%1”已被其他站点使用，本计划单保存为“%2”。")
                                    .arg(m_shownPlanNo, planNo),
                                MessageLayer::Icon::Information, QMessageBox::Yes);
-        field(PlanNoField)->setText(planNo);
-        field(TaskNoField)->setText(outcome.stored.at(TaskNoField));
-        // A second 保存 changes the plan just stored instead of storing it twice under one number.
+        // The fields show the plan as stored: a value kept at the question, what weighings stored into
+        // the fields left alone. A second 保存 changes the plan just stored instead of storing it twice.
+        if (!showPlan(outcome.serial)) {
+            field(PlanNoField)->setText(planNo);
+            field(TaskNoField)->setText(outcome.stored.at(TaskNoField));
+        }
         ui->db_lsh->setText(QString::number(outcome.serial));
         m_shownPlanNo.clear();
         m_shownTaskNo.clear();
@@ -307,6 +325,7 @@ void PlanOrderForm::deleteRecord()
     refreshList();
     // The fields no longer describe a stored plan, also when 添加 is refused below.
     ui->db_lsh->clear();
+    m_loaded = {};
     m_shownPlanNo.clear();
     m_shownTaskNo.clear();
     addRecord();

@@ -54,6 +54,8 @@ protected:
 
 private:
     void relabel();
+    // Shows the stored plan and remembers it as the plan loaded; false when it could not be read.
+    bool showPlan(qlonglong serial);
     PlanOrders::Fields fields() const;
     void setFields(const PlanOrders::Fields &values);
     QWidget *fieldWidget(int index) const;
@@ -61,9 +63,12 @@ private:
     std::unique_ptr<Ui::Tfmunitjhgl> ui;
     ListSource m_source;
     WindowedListModel *m_list = nullptr;
-    // The plan and task numbers that the last 添加 showed from the counter; empty otherwise.
+    // The plan and task numbers that the last 添加 showed; empty otherwise.
     QString m_shownPlanNo;
     QString m_shownTaskNo;
+    bool m_shownFromCounter = false; // the plan number is the counter's next one
+    // The plan as loaded, so that 保存 writes only what the supervisor changed.
+    LoadedRow::Snapshot m_loaded;
     QVector<int> m_designedLimits; // the fields' limits for typing, 0 for none
 };
 

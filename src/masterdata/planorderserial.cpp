@@ -34,9 +34,9 @@ QString planNumber(const QString &serial)
     return QStringLiteral("JH") + serial;
 }
 
-QString taskNumber(const QString &planNumber)
+QString taskNumber(const QString &planNumber, int n)
 {
-    return planNumber + QStringLiteral("-01");
+    return planNumber + QLatin1Char('-') + QString::number(n).rightJustified(2, QLatin1Char('0'));
 }
 
 QString fixedPlanNumber()
@@ -74,6 +74,50 @@ bool readCounter(QSqlQuery &q, std::optional<QString> *value, QString *error)
 
 } // namespace
 
+TaskNumberUse TaskNumberHolder(QSqlDatabase db, const QString &taskNo, qlonglong serial)
+{
+    TaskNumberUse out;
+    QSqlQuery q(orMain(db));
+    // Compared as the weighing's credit compares it (the column's collation), typed and trimmed.
+    if (!execBound(
+            q,
+            QStringLiteral("select 计划单号 from dict_jhgl where (任务号 = ? or 任务号 = ?) and 流水号 <> ? "
+                           "order by 流水号"),
+            {taskNo, taskNo.trimmed(), serial}, &out.error))
+        return out;
+    out.ok = true;
+    out.held = q.next();
+    if (out.held)
+        out.holder = q.value(0).toString().trimmed();
+    q.finish();
+    return out;
+}
+
+QString taskNumberHeldMessage(const QString &taskNo, const QString &holder)
+{
+    return QStringLiteral("任务号“%1”已属于计划单“%2”，一个任务号只能属于一个计划单，请重新输入！")
+        .arg(taskNo.trimmed(), holder);
+}
+
+QString FreeTaskNumber(QSqlDatabase db, const QString &planNo, QString *error)
+{
+    constexpr int MostTasks = 99;
+    for (int n = 1; n <= MostTasks; ++n) {
+        const QString taskNo = PlanSerial::taskNumber(planNo, n);
+        const TaskNumberUse use = TaskNumberHolder(db, taskNo);
+        if (!use.ok) {
+            if (error)
+                *error = use.error;
+            return {};
+        }
+        if (!use.held)
+            return taskNo;
+    }
+    if (error)
+        *error = QStringLiteral("计划单号“%1”的任务号都已被使用，请输入另一个计划单号！").arg(planNo);
+    return {};
+}
+
 PlanNumberPreview PreviewPlanNumber(const QDate &today, QSqlDatabase db)
 {
     PlanNumberPreview out;
@@ -85,8 +129,9 @@ PlanNumberPreview PreviewPlanNumber(const QDate &today, QSqlDatabase db)
     const bool counted = q.next();
     q.finish();
     if (!counted) {
-        out.ok = true;
         out.planNo = PlanSerial::fixedPlanNumber();
+        out.taskNo = FreeTaskNumber(db, out.planNo, &out.error);
+        out.ok = !out.taskNo.isEmpty();
         return out;
     }
     std::optional<QString> stored;
@@ -97,9 +142,10 @@ PlanNumberPreview PreviewPlanNumber(const QDate &today, QSqlDatabase db)
         out.error = badCounterMessage(*stored);
         return out;
     }
-    out.ok = true;
     out.fromCounter = true;
     out.planNo = PlanSerial::planNumber(*serial);
+    out.taskNo = FreeTaskNumber(db, out.planNo, &out.error);
+    out.ok = !out.taskNo.isEmpty();
     return out;
 }
 

@@ -16,20 +16,39 @@ namespace PlanSerial {
 std::optional<QString> next(const QString &stored, const QDate &today);
 
 QString planNumber(const QString &serial);
-QString taskNumber(const QString &planNumber);
+// The plan number followed by "-01", or by the two-digit `n` ("-02" ...).
+QString taskNumber(const QString &planNumber, int n = 1);
 
 // The number a plan gets when the settings table has no row "0417".
 QString fixedPlanNumber();
 
 } // namespace PlanSerial
 
+// A task number belongs to one plan: the weighing credits every plan that carries it.
+struct TaskNumberUse
+{
+    bool ok = false; // false: the database could not be read (`error`)
+    QString holder;  // the plan number of the plan that holds it
+    bool held = false;
+    QString error;
+};
+// Whether a plan other than the one with `serial` (0: a new plan) holds `taskNo`, as typed or trimmed.
+TaskNumberUse TaskNumberHolder(QSqlDatabase db, const QString &taskNo, qlonglong serial = 0);
+// "任务号“T1”已属于计划单“JH0001”……"
+QString taskNumberHeldMessage(const QString &taskNo, const QString &holder);
+// The first task number of `planNo` ("-01", "-02" ...) that no plan holds; empty with `error` when the
+// database could not be read or every one is taken.
+QString FreeTaskNumber(QSqlDatabase db, const QString &planNo, QString *error = nullptr);
+
 // What 添加 shows. `fromCounter` is false for the fixed number (no "0417" row); `error` is set when the
-// counter holds a value no serial can follow, or the database could not be read.
+// counter holds a value no serial can follow, or the database could not be read. The task number is the
+// plan number's first one that no plan holds.
 struct PlanNumberPreview
 {
     bool ok = false;
     bool fromCounter = false;
     QString planNo;
+    QString taskNo;
     QString error;
 };
 PlanNumberPreview PreviewPlanNumber(const QDate &today = QDate::currentDate(),

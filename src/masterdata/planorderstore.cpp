@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace PlanOrders {
 
 namespace {
@@ -75,29 +77,78 @@ SaveOutcome failed(const QString &error)
     return out;
 }
 
-SaveOutcome update(const Fields &stored, qlonglong serial)
+SaveOutcome refusedTask(const QString &taskNo, const QString &holder)
 {
-    QStringList sets;
-    for (const QString &column : columns())
-        sets << column + QStringLiteral("=?");
-    const QString sql = QStringLiteral("update dict_jhgl set ") + sets.join(QLatin1Char(',')) +
-                        QStringLiteral(" where 流水号=?");
-    QVariantList binds = boundValues(stored);
-    binds << serial;
-    QSqlQuery q(DM().mainConnect());
-    QString error;
-    if (!runLogged(q, sql, binds, &error))
-        return failed(error);
     SaveOutcome out;
-    if (q.numRowsAffected() == 0) {
-        out.status = SaveOutcome::Status::Missing;
-        out.message = QStringLiteral("所选计划单已经不存在（可能已被删除），没有保存！");
+    out.status = SaveOutcome::Status::Refused;
+    out.message = taskNumberHeldMessage(taskNo, holder);
+    out.field = TaskNoField;
+    return out;
+}
+
+// The fields of a loaded plan as the loaded-row save takes them.
+QList<LoadedRow::Edit> edits(const Fields &stored)
+{
+    QList<LoadedRow::Edit> list;
+    const QVariantList values = boundValues(stored);
+    for (int i = 0; i < columns().size(); ++i)
+        list << LoadedRow::edit(columns().at(i), columns().at(i), stored.value(i), values.at(i),
+                                isNumberColumn(i) ? LoadedRow::Kind::NumberOrZero : LoadedRow::Kind::Text);
+    return list;
+}
+
+// Only what the supervisor changed is written: 完成数量 and 是否完成, which every weighing of the plan
+// writes, keep what the weighings stored unless they were changed here. A new task number is checked
+// in the transaction that writes it.
+SaveOutcome update(const Fields &stored, qlonglong serial, LoadedRow::Snapshot loaded,
+                   const LoadedRow::Asker &ask)
+{
+    const QSqlDatabase db = DM().mainConnect();
+    const LoadedRow::Key key{QStringLiteral("dict_jhgl"), {QStringLiteral("流水号")}, {serial}};
+    loaded.setKey(key);
+    const QList<LoadedRow::Edit> changes = edits(stored);
+    LoadedRow::Answers answers;
+    QString error;
+    constexpr int Rounds = 5;
+    for (int round = 0; round < Rounds; ++round) {
+        const LoadedRow::Plan plan = LoadedRow::plan(db, loaded, changes, ask, &answers);
+        if (plan.status == LoadedRow::Plan::Status::Gone) {
+            SaveOutcome out;
+            out.status = SaveOutcome::Status::Missing;
+            out.message = plan.error;
+            return out;
+        }
+        if (plan.status == LoadedRow::Plan::Status::Failed)
+            return failed(plan.error);
+        ReservingTransaction transaction(db);
+        if (!transaction.begin(&error))
+            return failed(error);
+        const bool newTask = std::any_of(plan.writes.cbegin(), plan.writes.cend(),
+                                         [](const auto &w) { return w.first == columns().at(TaskNoField); });
+        if (newTask) {
+            const TaskNumberUse use = TaskNumberHolder(db, stored.at(TaskNoField), serial);
+            if (!use.ok)
+                return failed(use.error);
+            if (use.held)
+                return refusedTask(stored.at(TaskNoField), use.holder);
+        }
+        switch (LoadedRow::write(db, key, plan, &error)) {
+        case LoadedRow::Written::Failed:
+            return failed(error);
+        case LoadedRow::Written::ChangedMeanwhile:
+            continue;
+        case LoadedRow::Written::Yes:
+            break;
+        }
+        if (!transaction.commit(&error))
+            return failed(error);
+        SaveOutcome out;
+        out.status = SaveOutcome::Status::Updated;
+        out.serial = serial;
+        out.stored = stored;
         return out;
     }
-    out.status = SaveOutcome::Status::Updated;
-    out.serial = serial;
-    out.stored = stored;
-    return out;
+    return failed(QStringLiteral("其他站点正在不断修改这个计划单，请稍后再保存。"));
 }
 
 // 流水号 of the row just inserted, read inside the inserting transaction.
@@ -137,8 +188,18 @@ SaveOutcome insert(Fields stored, const Numbering &numbering, const QDate &today
             if (drawn.status != PlanSerialReservation::Status::Reserved)
                 return failed(drawn.error);
             stored[PlanNoField] = PlanSerial::planNumber(drawn.serial);
-            if (numbering.taskFollows)
-                stored[TaskNoField] = PlanSerial::taskNumber(stored.at(PlanNoField));
+        }
+        // A task number belongs to one plan; the one 添加 derived moves on to the next free one.
+        if (numbering.taskFollows) {
+            stored[TaskNoField] = FreeTaskNumber(db, stored.at(PlanNoField), &error);
+            if (stored.at(TaskNoField).isEmpty())
+                return failed(error);
+        } else {
+            const TaskNumberUse use = TaskNumberHolder(db, stored.at(TaskNoField));
+            if (!use.ok)
+                return failed(use.error);
+            if (use.held)
+                return refusedTask(stored.at(TaskNoField), use.holder);
         }
         QSqlQuery q(db);
         if (!runLogged(q, sql, boundValues(stored), &error))
@@ -175,7 +236,7 @@ bool isNumberColumn(int index)
     return index == 4 || index == 5 || index == 9;
 }
 
-std::optional<Fields> load(qlonglong serial)
+std::optional<Loaded> load(qlonglong serial)
 {
     QSqlQuery q(DM().mainConnect());
     try {
@@ -188,13 +249,22 @@ std::optional<Fields> load(qlonglong serial)
         q.finish();
         return std::nullopt;
     }
-    Fields fields;
+    Loaded plan;
     for (int i = 0; i < columns().size(); ++i) {
         const QVariant value = q.value(columns().at(i));
-        fields << (isNumberColumn(i) ? numberText(value) : value.toString());
+        plan.fields << (isNumberColumn(i) ? numberText(value) : value.toString());
+        plan.stored << value;
     }
     q.finish();
-    return fields;
+    return plan;
+}
+
+LoadedRow::Snapshot snapshotOf(qlonglong serial, const QVariantList &stored, const Fields &shown)
+{
+    LoadedRow::Snapshot loaded({QStringLiteral("dict_jhgl"), {QStringLiteral("流水号")}, {serial}});
+    for (int i = 0; i < columns().size(); ++i)
+        loaded.take(columns().at(i), stored.value(i), shown.value(i));
+    return loaded;
 }
 
 std::optional<Refusal> check(const Fields &fields)
@@ -211,7 +281,7 @@ std::optional<Refusal> check(const Fields &fields)
 }
 
 SaveOutcome save(const Fields &fields, const QString &loadedKey, const Numbering &numbering,
-                 const QDate &today)
+                 const QDate &today, const LoadedRow::Snapshot &loaded, const LoadedRow::Asker &ask)
 {
     const Fields stored = zeroFilled(fields);
     if (loadedKey.trimmed().isEmpty())
@@ -219,7 +289,7 @@ SaveOutcome save(const Fields &fields, const QString &loadedKey, const Numbering
     const std::optional<qlonglong> serial = serialOf(loadedKey);
     if (!serial)
         return failed(QStringLiteral("流水号“%1”不是数字").arg(loadedKey.trimmed()));
-    return update(stored, *serial);
+    return update(stored, *serial, loaded, ask);
 }
 
 bool remove(qlonglong serial, QString *error)

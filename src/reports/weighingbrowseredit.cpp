@@ -2,11 +2,17 @@
 
 BrowserEditModel::BrowserEditModel(QObject *parent) : QIdentityProxyModel(parent) {}
 
+// The cells' flags are asked for as they are edited: no reset, which would take the grid's current row
+// away, so that an arrow key after 修改 would move from the first row instead of the one chosen.
 void BrowserEditModel::setEditing(bool on)
 {
-    beginResetModel();
     m_editing = on;
-    endResetModel();
+}
+
+void BrowserEditModel::setMark(const QString &column, const QString &value)
+{
+    m_markColumn = column;
+    m_markValue = value;
 }
 
 QVariant BrowserEditModel::keyOf(int row) const
@@ -31,10 +37,13 @@ void BrowserEditModel::setPending(int row, const QString &column, const QString 
         return;
     if (m_pendingKey != key) {
         m_pending.clear();
+        m_listed.clear();
         m_pendingKey = key;
     }
-    m_pending.insert(column, value);
     const int c = columnOf(column);
+    if (c >= 0 && !m_listed.contains(column))
+        m_listed.insert(column, QIdentityProxyModel::data(index(row, c), Qt::EditRole));
+    m_pending.insert(column, value);
     if (c >= 0)
         emit dataChanged(index(row, c), index(row, c));
 }
@@ -42,6 +51,7 @@ void BrowserEditModel::setPending(int row, const QString &column, const QString 
 void BrowserEditModel::dropPending()
 {
     m_pending.clear();
+    m_listed.clear();
     m_pendingKey = QVariant();
 }
 
@@ -60,6 +70,9 @@ bool BrowserEditModel::setData(const QModelIndex &index, const QVariant &value, 
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     setPending(index.row(), m_names.value(index.column()), value.toString());
+    // The mark goes with the row typed into.
+    if (!m_markColumn.isEmpty() && !m_pending.contains(m_markColumn))
+        setPending(index.row(), m_markColumn, m_markValue);
     return true;
 }
 

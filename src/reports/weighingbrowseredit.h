@@ -6,8 +6,9 @@
 #include <QStringList>
 
 // The browser's grid over its read-only list: while editing, typed values of one row are held here
-// (known by the row's key) until they are stored; locked columns take no typing. After a store the
-// list is read again, so the grid shows what the database holds.
+// (known by the row's key) until they are stored, with the values that row was listed with when each was
+// first typed; locked columns take no typing. After a store the list is read again, so the grid shows
+// what the database holds. Switching editing on or off leaves the grid's current row where it is.
 class BrowserEditModel : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -32,9 +33,15 @@ public:
     QString value(int row, const QString &column) const;
     // Sets a value of the row as if typed, locks aside.
     void setPending(int row, const QString &column, const QString &value);
+    // A value that goes with every row the operator types into (the "修改" mark); none when empty.
+    void setMark(const QString &column, const QString &value);
 
     QVariant pendingKey() const { return m_pendingKey; }
     const QMap<QString, QString> &pending() const { return m_pending; }
+    // The pending row's values as listed, for the columns typed (a column the list does not show has
+    // none).
+    const QMap<QString, QVariant> &listed() const { return m_listed; }
+    QString markColumn() const { return m_markColumn; }
     void dropPending();
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -47,4 +54,7 @@ private:
     bool m_editing = false;
     QVariant m_pendingKey;
     QMap<QString, QString> m_pending;
+    QMap<QString, QVariant> m_listed;
+    QString m_markColumn;
+    QString m_markValue;
 };

@@ -400,6 +400,7 @@ void WeighingBrowserForm::startEditing()
     if (!guarded) {
         // No column is locked and no mark is written, except the row's own identity, which is never
         // written in either build.
+        m_edit->setMark({}, {});
         m_edit->lock(keyColumn());
         return;
     }
@@ -409,7 +410,8 @@ void WeighingBrowserForm::startEditing()
         locked << QStringLiteral("称重日期");
     for (const QString &c : locked)
         m_edit->lock(c);
-    m_edit->setPending(row, QStringLiteral("备用字段9"), QStringLiteral("修改"));
+    // "修改" marks the row that is changed, whichever the operator moves to after 修改.
+    m_edit->setMark(QStringLiteral("备用字段9"), QStringLiteral("修改"));
     m_edit->lock(QStringLiteral("备用字段9"));
     if (m_traits.finished) {
         const bool weightsOpen = HasFunctionRight(FunctionRight::EditRecordWeights);
@@ -422,30 +424,62 @@ void WeighingBrowserForm::startEditing()
 bool WeighingBrowserForm::post(bool recalculateAlways)
 {
     QVariant key = m_edit->pendingKey();
-    if (m_edit->pending().isEmpty()) {
+    QMap<QString, QString> typed = m_edit->pending();
+    // Values typed over with what the row already held change nothing, and need no mark.
+    if (!typed.isEmpty() && !changesListed(typed, m_edit->listed(), m_edit->markColumn())) {
+        m_edit->dropPending();
+        typed.clear();
+    }
+    if (typed.isEmpty()) {
         if (!recalculateAlways)
             return true;
         key = keyOfRow(currentRow());
         if (!key.isValid())
             return true;
     }
-    const QString message =
-        storeEdit(DM().mainConnect(), m_traits.table, key, m_edit->pending(), recalculateAlways, m_rules);
+    const QString message = storeEdit(DM().mainConnect(), m_traits.table, key, typed, recalculateAlways,
+                                      m_rules, m_edit->listed(), LoadedRow::askOver(this, Caption));
     if (!message.isEmpty()) {
         MessageLayer::warning(this, Caption, message);
         return false;
     }
     m_edit->dropPending();
-    // Read again, so the grid shows what is stored; the operator stays on the same cell.
+    // Read again, so the grid shows what is stored; the operator stays on the same cell of the same
+    // record, also where another station's new record moved it down the list.
     const QModelIndex current = ui->suiDBGrid1->currentIndex();
-    list()->refresh();
-    if (current.isValid() && current.row() < m_edit->rowCount())
-        ui->suiDBGrid1->setCurrentIndex(m_edit->index(current.row(), current.column()));
+    const QVariant currentKey = current.isValid() ? keyOfRow(current.row()) : QVariant();
+    list()->storedRows(0, 0);
+    if (current.isValid())
+        keepCurrentRecord(current, currentKey);
     return true;
+}
+
+void WeighingBrowserForm::keepCurrentRecord(const QModelIndex &current, const QVariant &key)
+{
+    // Rows are looked for near where the record stood; a list of millions is not read through.
+    constexpr int Near = 200;
+    if (!key.isValid() || keyOfRow(current.row()) == key)
+        return;
+    for (int distance = 1; distance <= Near; ++distance) {
+        for (int row : {current.row() + distance, current.row() - distance}) {
+            if (row >= 0 && row < m_edit->rowCount() && keyOfRow(row) == key) {
+                ui->suiDBGrid1->setCurrentIndex(m_edit->index(row, current.column()));
+                return;
+            }
+        }
+    }
+}
+
+QWidget *WeighingBrowserForm::openCellEditor() const
+{
+    QWidget *editor = QApplication::focusWidget();
+    return editor && editor->parentWidget() == ui->suiDBGrid1->viewport() ? editor : nullptr;
 }
 
 void WeighingBrowserForm::endEditing()
 {
+    if (QWidget *editor = openCellEditor())
+        emit ui->suiDBGrid1->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     m_edit->dropPending();
     m_edit->setEditing(false);
     ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -455,11 +489,13 @@ void WeighingBrowserForm::endEditing()
 void WeighingBrowserForm::save()
 {
     // What is still typed in an open cell editor belongs to the row being stored.
-    if (QWidget *editor = QApplication::focusWidget();
-        editor && editor->parentWidget() == ui->suiDBGrid1->viewport())
+    QWidget *editor = openCellEditor();
+    if (editor)
         emit ui->suiDBGrid1->itemDelegate()->commitData(editor);
     if (!post())
         return;
+    if (editor)
+        emit ui->suiDBGrid1->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     m_edit->setEditing(false);
     ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -12,6 +12,7 @@
 #include <memory>
 
 class BrowserEditModel;
+class QModelIndex;
 class QTableView;
 class QTimer;
 class QToolButton;
@@ -99,7 +100,11 @@ private:
     void relistAfterDelete();
     // Stores the typed values of the row being edited; Enter recalculates even when nothing was typed.
     bool post(bool recalculateAlways = false);
+    // After the list was read again: the grid's current cell back on the record `key` that it was on.
+    void keepCurrentRecord(const QModelIndex &current, const QVariant &key);
     void endEditing();
+    // The grid's cell editor that has the focus, if one is open.
+    QWidget *openCellEditor() const;
     bool loadListReport();
 
     BrowserTraits m_traits;

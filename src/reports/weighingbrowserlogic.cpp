@@ -226,8 +226,37 @@ QString recalculateInto(QSqlQuery &q, const QString &table, const QVariant &key,
 
 } // namespace
 
+namespace {
+
+// The typed values as the loaded-row save takes them, over the row as it was listed.
+QList<LoadedRow::Edit> typedEdits(const QMap<QString, QString> &typed, const QMap<QString, QVariant> &listed,
+                                  const QString &table, const QVariant &key, LoadedRow::Snapshot *loaded)
+{
+    *loaded = LoadedRow::Snapshot({table, {keyColumn()}, {key}});
+    QList<LoadedRow::Edit> edits;
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+        if (it.key() == keyColumn())
+            continue;
+        const bool number = isNumberColumn(it.key());
+        if (listed.contains(it.key())) {
+            const QVariant was = listed.value(it.key());
+            loaded->take(it.key(), was, was.toString());
+        }
+        double value = 0;
+        if (number)
+            numberRefusal(it.key(), it.value(), &value);
+        edits << LoadedRow::edit(it.key(), it.key(), it.value(),
+                                 number ? QVariant(value) : QVariant(it.value()),
+                                 number ? LoadedRow::Kind::NumberOrZero : LoadedRow::Kind::Text);
+    }
+    return edits;
+}
+
+} // namespace
+
 QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &key,
-                  const QMap<QString, QString> &typed, bool recalculateAlways, const CalcRules &rules)
+                  const QMap<QString, QString> &typed, bool recalculateAlways, const CalcRules &rules,
+                  const QMap<QString, QVariant> &listed, const LoadedRow::Asker &ask)
 {
     if (!key.isValid() || key.toString().trimmed().isEmpty())
         return QStringLiteral("请选择修改记录数据!！");
@@ -243,59 +272,91 @@ QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &
                 return refusal + QStringLiteral("未保存。");
         }
     }
-    bool recalc = recalculateAlways;
-    for (auto it = typed.cbegin(); it != typed.cend() && !recalc; ++it)
-        recalc = feedsFigures(it.key());
+    LoadedRow::Snapshot loaded;
+    const QList<LoadedRow::Edit> edits = typedEdits(typed, listed, table, key, &loaded);
+    LoadedRow::Answers answers;
+    constexpr int Rounds = 5;
+    for (int round = 0; round < Rounds; ++round) {
+        const LoadedRow::Plan plan = LoadedRow::plan(db, loaded, edits, ask, &answers);
+        if (plan.status == LoadedRow::Plan::Status::Gone)
+            return plan.error;
+        if (plan.status == LoadedRow::Plan::Status::Failed)
+            return QStringLiteral("保存失败：") + plan.error;
+        QMap<QString, QString> values;
+        for (const auto &[column, value] : plan.writes)
+            values.insert(column, typed.value(column));
+        bool recalc = recalculateAlways;
+        for (auto it = values.cbegin(); it != values.cend() && !recalc; ++it)
+            recalc = feedsFigures(it.key());
+        if (values.isEmpty() && !recalc)
+            return {};
 
-    QSqlDatabase conn = db;
-    if (!conn.transaction())
-        return QStringLiteral("保存失败：") + conn.lastError().text();
-    QSqlQuery q(db);
-    QString error;
-    const auto fail = [&](const QString &message) {
-        q.finish();
-        conn.rollback();
-        return message;
-    };
-    // The row is claimed first, so the weights read below are the ones the update overwrites, whatever
-    // another station does meanwhile.
-    if (!execBound(q, QStringLiteral("update ") + table + QStringLiteral(" set 流水号=流水号 where 流水号=?"),
-                   {key}, &error))
-        return fail(QStringLiteral("保存失败：") + error);
-    if (q.numRowsAffected() < 1)
-        return fail(QStringLiteral("流水号为 %1 的记录已不存在，未保存。").arg(key.toString()));
-    QMap<QString, QString> values = typed;
-    if (recalc) {
-        const QString refusal = recalculateInto(q, table, key, rules, &values);
-        if (!refusal.isEmpty())
-            return fail(refusal);
-    }
-    QStringList sets;
-    QVariantList binds;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key() == keyColumn())
-            continue;
-        if (isNumberColumn(it.key())) {
-            double number = 0;
-            numberRefusal(it.key(), it.value(), &number);
-            binds << number;
-        } else {
-            binds << it.value();
-        }
-        sets << it.key() + QStringLiteral("=?");
-    }
-    if (!sets.isEmpty()) {
-        binds << key;
+        QSqlDatabase conn = db;
+        if (!conn.transaction())
+            return QStringLiteral("保存失败：") + conn.lastError().text();
+        QSqlQuery q(db);
+        QString error;
+        const auto fail = [&](const QString &message) {
+            q.finish();
+            conn.rollback();
+            return message;
+        };
+        // The row is claimed first, while it still holds what the values were decided on, so the weights
+        // read below are the ones the update overwrites, whatever another station does meanwhile.
+        QVariantList claimBinds{key};
+        const QString stillSeen = LoadedRow::stillAsSeen(plan.seen, &claimBinds);
         if (!execBound(q,
-                       QStringLiteral("update ") + table + QStringLiteral(" set ") +
-                           sets.join(QLatin1Char(',')) + QStringLiteral(" where 流水号=?"),
-                       binds, &error))
+                       QStringLiteral("update ") + table +
+                           QStringLiteral(" set 流水号=流水号 where 流水号=?") + stillSeen,
+                       claimBinds, &error))
             return fail(QStringLiteral("保存失败：") + error);
+        if (q.numRowsAffected() < 1) {
+            fail(QString());
+            continue; // changed (or deleted) since it was read: decided again
+        }
+        if (recalc) {
+            const QString refusal = recalculateInto(q, table, key, rules, &values);
+            if (!refusal.isEmpty())
+                return fail(refusal);
+        }
+        QStringList sets;
+        QVariantList binds;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (it.key() == keyColumn())
+                continue;
+            if (isNumberColumn(it.key())) {
+                double number = 0;
+                numberRefusal(it.key(), it.value(), &number);
+                binds << number;
+            } else {
+                binds << it.value();
+            }
+            sets << it.key() + QStringLiteral("=?");
+        }
+        if (!sets.isEmpty()) {
+            binds << key;
+            if (!execBound(q,
+                           QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                               sets.join(QLatin1Char(',')) + QStringLiteral(" where 流水号=?"),
+                           binds, &error))
+                return fail(QStringLiteral("保存失败：") + error);
+        }
+        q.finish();
+        if (!conn.commit())
+            return fail(QStringLiteral("保存失败：") + conn.lastError().text());
+        return {};
     }
-    q.finish();
-    if (!conn.commit())
-        return fail(QStringLiteral("保存失败：") + conn.lastError().text());
-    return {};
+    return QStringLiteral("其他站点正在不断修改这条记录，未保存，请稍后再试。");
+}
+
+bool changesListed(const QMap<QString, QString> &typed, const QMap<QString, QVariant> &listed,
+                   const QString &mark)
+{
+    QMap<QString, QString> real = typed;
+    real.remove(mark);
+    LoadedRow::Snapshot loaded;
+    const QList<LoadedRow::Edit> edits = typedEdits(real, listed, {}, {}, &loaded);
+    return LoadedRow::anyChanged(loaded, edits);
 }
 
 DeleteOutcome deleteRows(const QSqlDatabase &db, const QString &table, const QVariantList &keys,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/loadedrow.h"
 #include "platform/windowedlistmodel.h"
 #include "weighing/records/weighingcalc.h"
 
@@ -52,13 +53,20 @@ CalcRules readCalcRules();
 bool isWeightColumn(const QString &column);
 
 // Stores typed values into the row of `table` whose 流水号 is `key`. Number columns must hold a number
-// (empty counts 0); 流水号 is never written; unknown columns are refused. When `recalculateAlways` is set
-// or a figure's source is among the typed values, the row's figures are worked out again (rowFigures)
-// from its stored numbers with the typed ones over them, read and written in one transaction, so a
-// number the grid does not list counts with its stored value. Returns the message for the operator,
-// empty when the row was stored.
+// (empty counts 0); 流水号 is never written; unknown columns are refused. Only values that differ from
+// what the row was listed with (`listed`, by column) are written, as every loaded row is saved: where
+// another station changed such a column since, `ask` decides (without it the stored value stays). When
+// `recalculateAlways` is set or a figure's source is among the values written, the row's figures are
+// worked out again (rowFigures) from its stored numbers with the written ones over them, read and written
+// in one transaction, so a number the grid does not list counts with its stored value. Returns the
+// message for the operator, empty when the row was stored.
 QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &key,
-                  const QMap<QString, QString> &typed, bool recalculateAlways, const CalcRules &rules);
+                  const QMap<QString, QString> &typed, bool recalculateAlways, const CalcRules &rules,
+                  const QMap<QString, QVariant> &listed = {}, const LoadedRow::Asker &ask = {});
+
+// Whether any typed value (but the column `mark`) differs from what the row was listed with.
+bool changesListed(const QMap<QString, QString> &typed, const QMap<QString, QVariant> &listed,
+                   const QString &mark = {});
 
 // Deleting the selected rows by their keys. With right 107 every selected row goes; with only right 108
 // a row goes when dict_czjl holds an unfinished row (是否完成 '否') of that 流水号. One transaction.

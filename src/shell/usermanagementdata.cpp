@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace OperatorStore {
 
@@ -95,15 +96,26 @@ bool insertRights(Rights table, const QString &opNo, const QList<RightRow> &rows
     return true;
 }
 
-bool updateRights(Rights table, const QString &opNo, const QList<RightRow> &rows)
+// The rights rows of `table` that the grid switched since they were loaded, as loaded rows.
+void addSwitchedRights(Rights table, const QString &opNo, const QList<RightRow> &loaded,
+                       const QList<RightRow> &shown, QList<LoadedRow::RowEdits> *rows)
 {
-    const QString sql = QStringLiteral("update ") + rightsTable(table) +
-                        QStringLiteral(" set 允许=? where 操作员代码=? and 代码=?");
-    for (const RightRow &r : rows) {
-        if (!ExecSQLStr(sql, {r.allowed, opNo, r.code}))
-            return false;
+    for (const RightRow &now : shown) {
+        for (const RightRow &was : loaded) {
+            if (was.code != now.code || was.allowed == now.allowed)
+                continue;
+            LoadedRow::Snapshot row({rightsTable(table),
+                                     {QStringLiteral("操作员代码"), QStringLiteral("代码")},
+                                     {opNo, now.code}});
+            row.take(QStringLiteral("允许"), was.storedAllowed, was.allowed);
+            const QString name =
+                (table == Rights::Menu ? QStringLiteral("菜单权限") : QStringLiteral("功能权限")) +
+                QStringLiteral("“") + (now.currentName.isEmpty() ? now.name : now.currentName) +
+                QStringLiteral("”");
+            rows->append({row, {LoadedRow::edit(QStringLiteral("允许"), name, now.allowed, now.allowed)}});
+            break;
+        }
     }
-    return true;
 }
 
 } // namespace
@@ -136,7 +148,7 @@ QList<RightRow> readRights(Rights table, const QString &opNo, bool orderByCode, 
         return rows;
     while (q->next())
         rows.append({q->value(0).toString(), q->value(1).toString(), q->value(2).toString(),
-                     q->value(3).toString(), q->value(4)});
+                     q->value(3).toString(), q->value(4), q->value(0)});
     q->finish();
     return rows;
 }
@@ -200,31 +212,53 @@ QString addOperator(const QString &name, const QString &password, const QList<Ri
     return {};
 }
 
-bool updateOperator(const QString &opNo, const QString &name, const QString &password,
-                    const QList<RightRow> &menu, const QList<RightRow> &functions, const QString &remark)
+LoadedOperator loadOperator(const QString &opNo)
 {
+    LoadedOperator loaded;
+    const LoadedRow::Key key{QStringLiteral("Operator"), {QStringLiteral("OpNo")}, {opNo}};
+    QSqlRecord row;
+    QString error;
+    if (!LoadedRow::read(DM().mainConnect(), key, &row, &error) || row.isEmpty())
+        return loaded;
+    loaded.row = LoadedRow::Snapshot(key);
+    loaded.row.take(QStringLiteral("OpName"), row.value(QStringLiteral("OpName")),
+                    row.value(QStringLiteral("OpName")).toString());
+    // The stored hash gives no password back: the password edits show nothing.
+    loaded.row.take(QStringLiteral("OpPwd"), row.value(QStringLiteral("OpPwd")), QString());
+    loaded.menu = readRights(Rights::Menu, opNo, true);
+    loaded.functions = readRights(Rights::Function, opNo, false);
+    loaded.opNo = opNo;
+    return loaded;
+}
+
+LoadedRow::Outcome::Status updateOperator(const LoadedOperator &loaded, const QString &name,
+                                          const QString &password, const QList<RightRow> &menu,
+                                          const QList<RightRow> &functions, const QString &remark,
+                                          const LoadedRow::Asker &ask, QString *error)
+{
+    using Status = LoadedRow::Outcome::Status;
+    if (loaded.opNo.isEmpty()) {
+        if (error)
+            *error = LoadedRow::goneMessage();
+        return Status::Gone;
+    }
     const QString stored = password.isEmpty() ? QString() : StoredPasswordText(password);
     if (!password.isEmpty() && stored.isEmpty())
-        return false;
-    {
-        Transaction tx;
-        if (!tx.isOpen())
-            return false;
-        if (password.isEmpty()) {
-            if (!execAffecting(QStringLiteral("update Operator set OpName=? where OpNo=?"), {name, opNo}, 1))
-                return false;
-        } else {
-            if (!execAffecting(QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?"),
-                               {name, stored, opNo}, 1))
-                return false;
-        }
-        if (!updateRights(Rights::Menu, opNo, menu) || !updateRights(Rights::Function, opNo, functions))
-            return false;
-        if (!tx.commit())
-            return false;
-    }
-    WriteOperateLog(QStringLiteral("0410"), remark);
-    return true;
+        return Status::Failed;
+    LoadedRow::Edit passwordEdit =
+        LoadedRow::edit(QStringLiteral("OpPwd"), QStringLiteral("口令"), password, stored);
+    passwordEdit.secret = true;
+    QList<LoadedRow::RowEdits> rows{
+        {loaded.row,
+         {LoadedRow::edit(QStringLiteral("OpName"), QStringLiteral("姓名"), name, name), passwordEdit}}};
+    addSwitchedRights(Rights::Menu, loaded.opNo, loaded.menu, menu, &rows);
+    addSwitchedRights(Rights::Function, loaded.opNo, loaded.functions, functions, &rows);
+    const LoadedRow::Outcome outcome = LoadedRow::saveAll(DM().mainConnect(), rows, ask);
+    if (error)
+        *error = outcome.error;
+    if (outcome.status == Status::Saved)
+        WriteOperateLog(QStringLiteral("0410"), remark);
+    return outcome.status;
 }
 
 bool deleteOperator(const QString &opNo, const QString &name)

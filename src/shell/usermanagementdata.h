@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/loadedrow.h"
 #include "frame/rightcodes.h"
 
 #include <QList>
@@ -20,6 +21,7 @@ struct RightRow
     QString code;
     QString currentName;
     QVariant order; // 序号, copied with the row so that a new operator's rights keep the template's order
+    QVariant storedAllowed; // 允许 as read
 };
 
 struct OperatorRow
@@ -46,9 +48,25 @@ QString nextOperatorNumber();
 // the commit. Returns the new number, or empty when nothing was stored.
 QString addOperator(const QString &name, const QString &password, const QList<RightRow> &menu,
                     const QList<RightRow> &functions, const QString &remark);
-// Name, password and the 允许 of every rights row by code, in one transaction; then the log row "0410".
-bool updateOperator(const QString &opNo, const QString &name, const QString &password,
-                    const QList<RightRow> &menu, const QList<RightRow> &functions, const QString &remark);
+// An operator as the form loaded it: its row (OpName, OpPwd) and its rights rows.
+struct LoadedOperator
+{
+    QString opNo;
+    LoadedRow::Snapshot row;
+    QList<RightRow> menu;      // ordered by 代码
+    QList<RightRow> functions; // ordered by 序号
+};
+// Empty `opNo` when the operator could not be read or is gone.
+LoadedOperator loadOperator(const QString &opNo);
+
+// What the operator changed since `loaded`: the name as typed, the password when one is given, the 允许
+// of each rights row switched in the grids, in one transaction; then the log row "0410". An operator's
+// own password change or another supervisor's switch meanwhile stays unless changed here too, and then
+// `ask` decides. Gone when the operator was deleted meanwhile.
+LoadedRow::Outcome::Status updateOperator(const LoadedOperator &loaded, const QString &name,
+                                          const QString &password, const QList<RightRow> &menu,
+                                          const QList<RightRow> &functions, const QString &remark,
+                                          const LoadedRow::Asker &ask, QString *error = nullptr);
 // The operator with its rights rows, in one transaction; then the log row "0411".
 bool deleteOperator(const QString &opNo, const QString &name);
 

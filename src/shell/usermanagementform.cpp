@@ -114,7 +114,7 @@ QList<RightRow> UserManagementForm::rowsOf(const QStandardItemModel *model)
     for (int i = 0; i < model->rowCount(); ++i)
         rows.append({model->item(i, AllowedColumn)->text(), model->item(i, NameColumn)->text(),
                      model->item(i, CodeColumn)->text(), model->item(i, CurrentNameColumn)->text(),
-                     model->item(i, AllowedColumn)->data(OrderRole)});
+                     model->item(i, AllowedColumn)->data(OrderRole), QVariant()});
     return rows;
 }
 
@@ -134,21 +134,28 @@ void UserManagementForm::showSelectedUser(QTreeWidgetItem *item)
         return;
     const QString opNo = item->data(0, OpNoRole).toString();
     for (const OperatorStore::OperatorRow &op : std::as_const(m_operators)) {
-        if (op.opNo != opNo)
-            continue;
-        ui->edtNo->setText(op.opNo);
-        ui->edtName->setText(op.opName);
-        // The stored hash gives no password back: empty edits keep it, a typed one replaces it.
-        ui->edtPassword->clear();
-        ui->edtPassword2->clear();
-        showRights(m_menu, OperatorStore::readRights(OperatorStore::Rights::Menu, opNo, true));
-        showRights(m_functions, OperatorStore::readRights(OperatorStore::Rights::Function, opNo, false));
-        return;
+        if (op.opNo == opNo) {
+            showOperator(opNo);
+            return;
+        }
     }
+}
+
+void UserManagementForm::showOperator(const QString &opNo)
+{
+    m_loaded = OperatorStore::loadOperator(opNo);
+    ui->edtNo->setText(opNo);
+    ui->edtName->setText(m_loaded.row.shown(QStringLiteral("OpName")));
+    // The stored hash gives no password back: empty edits keep it, a typed one replaces it.
+    ui->edtPassword->clear();
+    ui->edtPassword2->clear();
+    showRights(m_menu, m_loaded.menu);
+    showRights(m_functions, m_loaded.functions);
 }
 
 void UserManagementForm::addUser()
 {
+    m_loaded = {};
     ui->edtNo->clear();
     ui->edtName->clear();
     if (!ui->cbinit->isChecked()) {
@@ -208,17 +215,37 @@ void UserManagementForm::saveUser()
     }
 
     const QString name = ui->edtName->text();
+    if (existing) {
+        QString error;
+        LoadedRow::Outcome::Status status = LoadedRow::Outcome::Status::Failed;
+        try {
+            status =
+                OperatorStore::updateOperator(m_loaded, name, password, menuRows(), functionRows(), remark,
+                                              LoadedRow::askOver(this, QStringLiteral("确认")), &error);
+        } catch (const std::exception &) {
+            status = LoadedRow::Outcome::Status::Failed;
+        }
+        if (status == LoadedRow::Outcome::Status::Gone) {
+            warn(error, nullptr);
+            return;
+        }
+        if (status != LoadedRow::Outcome::Status::Saved) {
+            // Nothing of the operator was stored; the error log has the database's reason.
+            warn(QStringLiteral("用户信息保存失败！"), nullptr);
+            return;
+        }
+        fillTree();
+        // The form shows the operator as stored now, rights switched elsewhere among them.
+        showOperator(ui->edtNo->text());
+        return;
+    }
     bool saved = false;
     try {
-        if (existing) {
-            saved = OperatorStore::updateOperator(ui->edtNo->text(), name, password, menuRows(),
-                                                  functionRows(), remark);
-        } else {
-            const QString opNo =
-                OperatorStore::addOperator(name, password, menuRows(), functionRows(), remark);
-            saved = !opNo.isEmpty();
-            if (saved)
-                ui->edtNo->setText(opNo);
+        const QString opNo = OperatorStore::addOperator(name, password, menuRows(), functionRows(), remark);
+        saved = !opNo.isEmpty();
+        if (saved) {
+            ui->edtNo->setText(opNo);
+            m_loaded = OperatorStore::loadOperator(opNo);
         }
     } catch (const std::exception &) {
         saved = false;
@@ -233,6 +260,7 @@ void UserManagementForm::saveUser()
 
 void UserManagementForm::clearEdits()
 {
+    m_loaded = {};
     ui->edtNo->clear();
     ui->edtName->clear();
     ui->edtPassword->clear();

@@ -48,11 +48,14 @@ private:
     void warn(const QString &text, QWidget *focus);
     void inform(const QString &text);
     void clearEdits();
+    // Shows the operator as stored and remembers it as the operator loaded.
+    void showOperator(const QString &opNo);
 
     std::unique_ptr<Ui::TFrmOperator> ui;
     QStandardItemModel *m_menu = nullptr;
     QStandardItemModel *m_functions = nullptr;
     QList<OperatorStore::OperatorRow> m_operators;
+    OperatorStore::LoadedOperator m_loaded;
     QString m_initialPassword;
     QString m_initialPasswordError;
 };

@@ -26,3 +26,18 @@ inline void pressInFocus(Qt::Key key)
     if (QWidget *target = QApplication::focusWidget())
         QTest::keyClick(target, key);
 }
+
+// Clicks `widget` at `pos` (its centre when none) through its window, as the window system hands on a
+// person's click: the click gives the focus as the widgets' focus policies say, which a click sent to
+// the widget itself does not.
+inline void clickAsPerson(QWidget *widget, QPoint pos = {}, bool twice = false)
+{
+    if (pos.isNull())
+        pos = widget->rect().center();
+    QWidget *window = widget->window();
+    const QPoint at = widget->mapTo(window, pos);
+    if (twice)
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    else
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+}

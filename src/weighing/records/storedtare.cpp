@@ -72,7 +72,15 @@ std::optional<Row> read(const QString &plate, QString *error)
     }
     if (!q.next())
         return std::nullopt;
-    return Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    return Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(1), q.value(2)};
+}
+
+LoadedRow::Snapshot snapshotOf(const Row &row, const QString &shownTare, const QDate &shownDate)
+{
+    LoadedRow::Snapshot loaded({QStringLiteral("dict_pz"), {QStringLiteral("编号")}, {row.plate}});
+    loaded.take(QStringLiteral("皮重"), row.storedTare, shownTare);
+    loaded.take(QStringLiteral("记录时间"), row.storedTime, shownDate.toString(DateFormat));
+    return loaded;
 }
 
 QDate recordDate(const QString &recordTime, const QDate &today)
@@ -81,7 +89,8 @@ QDate recordDate(const QString &recordTime, const QDate &today)
     return date.isValid() ? date : today;
 }
 
-SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, const QString &editKey)
+SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, const QString &editKey,
+                 const LoadedRow::Snapshot &loaded, const LoadedRow::Asker &ask)
 {
     const QString p = plate.trimmed();
     const QString t = tare.trimmed();
@@ -119,13 +128,22 @@ SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, c
         out.status = SaveOutcome::Status::Inserted;
         return out;
     }
-    if (!runLogged(q, QStringLiteral("update dict_pz set 皮重=?, 记录时间=? where 编号=?"), {t, day, editKey},
-                   SaveLabel, &error))
-        return failed(error);
-    if (q.numRowsAffected() == 0) {
+    LoadedRow::Snapshot row = loaded;
+    row.setKey({QStringLiteral("dict_pz"), {QStringLiteral("编号")}, {editKey}});
+    const LoadedRow::Outcome written =
+        LoadedRow::save(db, row,
+                        {LoadedRow::edit(QStringLiteral("皮重"), QStringLiteral("皮重"), tare, t),
+                         LoadedRow::edit(QStringLiteral("记录时间"), QStringLiteral("记录时间"), day, day)},
+                        ask);
+    switch (written.status) {
+    case LoadedRow::Outcome::Status::Failed:
+        return failed(written.error);
+    case LoadedRow::Outcome::Status::Gone:
         out.status = SaveOutcome::Status::Missing;
-        out.message = QStringLiteral("车号“%1”的皮重记录已经不存在（可能已被删除），没有保存！").arg(editKey);
+        out.message = written.error;
         return out;
+    case LoadedRow::Outcome::Status::Saved:
+        break;
     }
     out.status = SaveOutcome::Status::Updated;
     return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/loadedrow.h"
+
 #include <QDate>
 #include <QString>
 
@@ -16,6 +18,8 @@ struct Row
     QString plate; // 编号 as stored
     QString tare;
     QString recordTime;
+    QVariant storedTare; // 皮重 and 记录时间 as stored (NULL where empty)
+    QVariant storedTime;
 };
 // The row whose plate, without surrounding blanks, is `plate` trimmed. Nothing when there is none or
 // the read failed; `error` then holds the database's message, if any.
@@ -36,9 +40,15 @@ struct SaveOutcome
     bool relist() const { return status != Status::Refused; }
 };
 
+// The row as the form took it: 皮重 as the tare edit showed it, 记录时间 as the date picker did.
+LoadedRow::Snapshot snapshotOf(const Row &row, const QString &shownTare, const QDate &shownDate);
+
 // `editKey` empty: a new row for `plate` (refused when the vehicle has one); otherwise the tare and date
-// of the row whose 编号 is `editKey` change, whatever `plate` now says. Plate and tare are stored trimmed.
-SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, const QString &editKey);
+// of the row whose 编号 is `editKey` change, whatever `plate` now says, each only when it was changed
+// since the form took the row as `loaded` (the weighing screen's 存皮 writes them too); `ask` decides
+// where another station changed it meanwhile. Plate and tare are stored trimmed.
+SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, const QString &editKey,
+                 const LoadedRow::Snapshot &loaded = {}, const LoadedRow::Asker &ask = {});
 
 // Deletes the row whose 编号 is `editKey`; false with the database's message.
 bool remove(const QString &editKey, QString *error);

@@ -82,6 +82,7 @@ void StoredTareForm::clearEdits()
     ui->suiEdit2->clear();
     ui->suiEdit3->clear();
     ui->suiEdit4->clear();
+    m_loaded = {};
 }
 
 void StoredTareForm::showChosenTare(const QModelIndex &index)
@@ -99,11 +100,17 @@ void StoredTareForm::showChosenTare(const QModelIndex &index)
             MessageLayer::showMessage(this, error);
         return;
     }
-    ui->suiEdit1->setText(row->plate);
-    ui->suiEdit2->setText(row->tare);
-    ui->suiEdit3->setText(row->plate);
-    ui->suiEdit4->setText(row->recordTime);
-    ui->dtpDateFr->setDate(StoredTares::recordDate(row->recordTime));
+    takeRow(*row);
+}
+
+void StoredTareForm::takeRow(const StoredTares::Row &row)
+{
+    ui->suiEdit1->setText(row.plate);
+    ui->suiEdit2->setText(row.tare);
+    ui->suiEdit3->setText(row.plate);
+    ui->suiEdit4->setText(row.recordTime);
+    ui->dtpDateFr->setDate(StoredTares::recordDate(row.recordTime));
+    m_loaded = StoredTares::snapshotOf(row, ui->suiEdit2->text(), ui->dtpDateFr->date());
 }
 
 void StoredTareForm::closeForm()
@@ -127,8 +134,9 @@ void StoredTareForm::addTare()
 
 void StoredTareForm::saveTare()
 {
-    const StoredTares::SaveOutcome outcome = StoredTares::save(ui->suiEdit1->text(), ui->suiEdit2->text(),
-                                                               ui->dtpDateFr->date(), ui->suiEdit3->text());
+    const StoredTares::SaveOutcome outcome =
+        StoredTares::save(ui->suiEdit1->text(), ui->suiEdit2->text(), ui->dtpDateFr->date(),
+                          ui->suiEdit3->text(), m_loaded, LoadedRow::askOver(this, Caption));
     using Status = StoredTares::SaveOutcome::Status;
     if (!outcome.message.isEmpty())
         MessageLayer::show(this, Caption, outcome.message,
@@ -138,6 +146,14 @@ void StoredTareForm::saveTare()
         if (QWidget *focus = findChild<QWidget *>(outcome.focusControl))
             focus->setFocus();
         return;
+    }
+    // A changed row shows what it now holds (a stored value the operator chose to keep among them).
+    if (outcome.status == Status::Updated) {
+        const QString plate = ui->suiEdit1->text();
+        if (const std::optional<StoredTares::Row> row = StoredTares::read(ui->suiEdit3->text())) {
+            takeRow(*row);
+            ui->suiEdit1->setText(plate);
+        }
     }
     refreshList();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "frame/loadedrow.h"
 #include "frame/recordtoolbar.h"
+#include "weighing/records/storedtare.h"
 
 #include <QDialog>
 
@@ -44,9 +46,11 @@ protected:
 
 private:
     void clearEdits();
+    void takeRow(const StoredTares::Row &row);
 
     std::unique_ptr<Ui::Tfmunitpizong> ui;
     QSqlQueryModel *m_list = nullptr; // ADOQuery11
+    LoadedRow::Snapshot m_loaded;     // the row taken into the edits
 };
 
 // Creates the stored-tare form, shows it modally and frees it (the main window's 皮重信息设置 and the

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+// Another station on the same embedded database file: a connection of its own, as a second program
+// running at another weighbridge has, writing while a form of this station holds a row it loaded.
+class SecondStation
+{
+public:
+    explicit SecondStation(const QString &databasePath);
+    ~SecondStation();
+    SecondStation(const SecondStation &) = delete;
+    SecondStation &operator=(const SecondStation &) = delete;
+
+    // Runs one statement there; the test ends at once when the database refuses it.
+    void exec(const QString &sql, const QVariantList &binds = {});
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+// The one row of `table` that `where` ("编码=?") selects, each column by its name, as this station's
+// connection reads it; empty when there is none.
+QVariantMap storedRow(const QString &table, const QString &where, const QVariantList &binds = {});
+
+// Whether `after` holds, column by column, what `before` held but for the `changed` columns, which
+// hold the values given there (a NULL and an empty text told apart, numbers compared as numbers). `why`
+// names the first column that differs.
+bool rowIsAsExpected(const QVariantMap &before, const QVariantMap &after, const QVariantMap &changed,
+                     QString *why);
