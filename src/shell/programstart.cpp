@@ -4,6 +4,7 @@
 #include "frame/indicatorsettingsmodule.h"
 #include "platform/qttranslations.h"
 #include "shell/backgroundwindow.h"
+#include "shell/databasebackup.h"
 #include "shell/mainwindow.h"
 #include "shell/splashform.h"
 
@@ -18,6 +19,7 @@ int RunProgram(int argc, char **argv, Edition programEdition)
     QApplication app(argc, argv);
     QApplication::setApplicationName(editionTraits().programName);
     LoadQtTranslations(app);
+    DatabaseBackup::removeLeftovers();
 
     createDataModule();
     int exitCode = 0;
