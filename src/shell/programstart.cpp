@@ -16,6 +16,7 @@
 int RunProgram(int argc, char **argv, Edition programEdition)
 {
     setEdition(programEdition);
+    SetProgramLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(editionTraits().programName);
     LoadQtTranslations(app);
