@@ -71,6 +71,9 @@ private slots:
     void theExportDialogIsChinese()
     {
         QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
+        // Weights and numbers in the grids keep their plain form.
+        QCOMPARE(QLocale().toString(32000), QStringLiteral("32000"));
+        QCOMPARE(QLocale().toString(32000.5, 'g', 12), QStringLiteral("32000.5"));
         for (const QString &filter : GridExport::filters())
             QVERIFY2(hasChinese(filter) && !hasEnglishWord(filter), qPrintable(filter));
 

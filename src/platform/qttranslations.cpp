@@ -53,7 +53,10 @@ void SetProgramLocale()
         qunsetenv("LC_ALL");
     }
     qputenv("LC_TIME", "zh_CN.UTF-8");
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // Numbers stay as the lists and fields have always shown them: no thousands separators.
+    QLocale chinese(QLocale::Chinese, QLocale::China);
+    chinese.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(chinese);
 }
 
 bool LoadQtTranslations(QCoreApplication &app)
