@@ -10,8 +10,9 @@ fi
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Only what the demo runs: the program, the database maker and the indicator simulator (not the tests).
-cmake --build build -j"$(nproc)" --target "$program" ponderix-mkdb indicator_sim
+# Only what the demo runs and the tools the README tells a user to run (not the tests): the program, the
+# database maker, the indicator simulator, the super user's password, the analysis forms, the layout seed.
+cmake --build build -j"$(nproc)" --target "$program" ponderix-mkdb indicator_sim superuser analysisform layoutseed
 bash scripts/make-demo-folder.sh build demo
 cd demo
 # A scale without hardware on COM1, until the program ends: a loaded truck drives on (32000 kg, its first

@@ -5,6 +5,7 @@
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "platform/programfolder.h"
 #include "shell/databasebackup.h"
 #include "shell/databasemaintenanceform.h"
 #include "shell/loginform.h"
@@ -14,16 +15,22 @@
 #include "controls.h"
 #include "programfolderfixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
 
 namespace {
 
@@ -130,6 +137,65 @@ private slots:
         QVERIFY(form.findChild<QLabel *>(QStringLiteral("Label3"))->text().isEmpty());
         QCOMPARE(operatorsInFile(file, QStringLiteral("备份前")), 1);
         QVERIFY(!QFile::exists(file + QStringLiteral(".partial")));
+    }
+
+    // A backup killed while it copies (power lost, the program ended by force) leaves its partial copy;
+    // the next backup, or the next start, removes it and whatever SQLite wrote beside it. The child
+    // station is held before it copies by a lock of this one, so that it is killed with its partial file
+    // made.
+    void aKilledBackupLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("nextBackup");
+        QTest::newRow("removed by the next backup") << true;
+        QTest::newRow("removed at the next start") << false;
+    }
+    void aKilledBackupLeavesNothingBehind()
+    {
+        QFETCH(bool, nextBackup);
+        const QString killed = backupPath(QStringLiteral("夜间.bak"));
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(fx->databasePath());
+        QVERIFY(holder.open());
+        {
+            QProcess child;
+            fx->runsHere(child);
+            QProcessEnvironment env = child.processEnvironment();
+            env.insert(QStringLiteral("PONDERIX_BACKUP_TO"), killed);
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            // Connected, it waits for the word; the lock is taken before it copies.
+            QVERIFY(child.waitForReadyRead(20000));
+            QCOMPARE(child.readLine().trimmed(), QByteArray("connected"));
+            QSqlQuery lock(holder);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            child.write("copy\n");
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(killed + QStringLiteral(".partial")), 10000);
+            ::kill(pid_t(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished());
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        }
+        holder.close();
+        holder = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        // As the killed station left it: a partial copy, and SQLite's journal of it.
+        fx->writeFile(QStringLiteral("backups/夜间.bak.partial-journal"), "journal of the copy");
+        QVERIFY(QFile::exists(killed + QStringLiteral(".partial")));
+        QVERIFY(!QFile::exists(killed));
+
+        if (nextBackup) {
+            QString error;
+            QVERIFY2(DatabaseBackup::backupCentral(QStringLiteral("LocDB.mdb"),
+                                                   backupPath(QStringLiteral("白天.bak")), &error),
+                     qPrintable(error));
+        } else {
+            DatabaseBackup::removeLeftovers();
+        }
+        QStringList expected;
+        if (nextBackup)
+            expected << QStringLiteral("白天.bak");
+        QCOMPARE(QDir(fx->filePath(QStringLiteral("backups"))).entryList(QDir::Files), expected);
+        QCOMPARE(QDir(fx->path()).entryList({QStringLiteral("BackupInProgress*")}, QDir::Files),
+                 QStringList());
     }
 
     void backupToAFolderThatCannotBeReached()
@@ -367,5 +433,38 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackup)
+namespace {
+
+// Run as another station of the test's folder: one backup to the file named by PONDERIX_BACKUP_TO, as
+// the maintenance form makes it; the test kills it on the way.
+int backUpAsAnotherStation(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    createDataModule();
+    const QString database = ProgramFolder::filePath(QStringLiteral("LocDB/LocDB.mdb"));
+    if (!ConnectDB(LocPara::accessConnectionString(database, QString())))
+        return 2;
+    std::puts("connected");
+    std::fflush(stdout);
+    char word[16];
+    if (!std::fgets(word, sizeof word, stdin))
+        return 3;
+    const bool done = DatabaseBackup::backupCentral(QStringLiteral("LocDB.mdb"),
+                                                    qEnvironmentVariable("PONDERIX_BACKUP_TO"));
+    destroyDataModule();
+    return done ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("PONDERIX_BACKUP_TO"))
+        return backUpAsAnotherStation(argc, argv);
+    QApplication app(argc, argv);
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_backup.moc"

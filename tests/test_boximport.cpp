@@ -219,11 +219,38 @@ private slots:
         QTest::newRow("UTF-8 curly quotes dropped")
             << int(Kind::Shipping) << QStringLiteral("“1-1”,P01,2,K1,20,B1,包“北”\n").toUtf8() << shipped
             << QStringList{QStringLiteral("1-1|P01|K1|B1|包北")} << QString();
-        QTest::newRow("GBK line in a UTF-8 file")
+        // The whole file decides. Short GBK names are often well-formed UTF-8 byte pairs (叶石 is D2 B6 CA
+        // AF, "Ҷʯ"; 毛 is C3 AB, "ë"): read as UTF-8 they are stray letters, so the file is GBK.
+        QTest::newRow("short GBK names that are UTF-8 pairs")
+            << int(Kind::Picker) << TextCodec::toGbk(QStringLiteral("K1,E1,叶石,a,b\nK2,E2,毛,a,b\n"))
+            << pickers << QStringList{QStringLiteral("K1|E1|叶石"), QStringLiteral("K2|E2|毛")} << QString();
+        QTest::newRow("a UTF-8 pair first, then a GBK name")
+            << int(Kind::Picker) << TextCodec::toGbk(QStringLiteral("K1,E1,叶石,a,b\nK2,E2,张三,a,b\n"))
+            << pickers << QStringList{QStringLiteral("K1|E1|叶石"), QStringLiteral("K2|E2|张三")}
+            << QString();
+        QTest::newRow("short names in UTF-8")
+            << int(Kind::Picker) << QStringLiteral("K1,E1,叶石,a,b\nK2,E2,毛,a,b\n").toUtf8() << pickers
+            << QStringList{QStringLiteral("K1|E1|叶石"), QStringLiteral("K2|E2|毛")} << QString();
+        QTest::newRow("short names in UTF-8 with a byte-order mark")
+            << int(Kind::Picker) << QByteArray("\xEF\xBB\xBF") + QStringLiteral("K2,E2,毛,a,b\n").toUtf8()
+            << pickers << QStringList{QStringLiteral("K2|E2|毛")} << QString();
+        QTest::newRow("accented Latin names in UTF-8")
+            << int(Kind::Picker) << QStringLiteral("K1,E1,Müller,a,b\nK2,E2,José,a,b\n").toUtf8() << pickers
+            << QStringList{QStringLiteral("K1|E1|Müller"), QStringLiteral("K2|E2|José")} << QString();
+        QTest::newRow("0x80 as the second byte of a character")
+            << int(Kind::Picker) << TextCodec::toGbk(QStringLiteral("K1,E1,亐,a,b\n")) << pickers
+            << QStringList{QStringLiteral("K1|E1|亐")} << QString();
+        // Neither UTF-8 throughout nor GBK throughout: the UTF-8 line is named, whichever comes first.
+        QTest::newRow("UTF-8 line, then a GBK line")
             << int(Kind::Picker)
             << QStringLiteral("K1,E1,张三,a,b\n").toUtf8() +
                    TextCodec::toGbk(QStringLiteral("K2,E2,李四,a,b\n"))
-            << pickers << QStringList() << QStringLiteral("第2行不是有效的UTF-8文本");
+            << pickers << QStringList() << QStringLiteral("第1行是UTF-8编码的文本，而文件中有不是UTF-8的行");
+        QTest::newRow("GBK line, then a UTF-8 line")
+            << int(Kind::Picker)
+            << TextCodec::toGbk(QStringLiteral("K2,E2,李四,a,b\n")) +
+                   QStringLiteral("K1,E1,张三,a,b\n").toUtf8()
+            << pickers << QStringList() << QStringLiteral("第2行是UTF-8编码的文本，而文件中有不是UTF-8的行");
         QTest::newRow("NUL inside a value")
             << int(Kind::Picker) << QByteArray("K1,E1,Z\0S,a,b\n", 15) << pickers << QStringList()
             << QStringLiteral("第1行的摆货人姓名含有控制字符（编码0）");
@@ -302,7 +329,7 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("problem");
         QTest::newRow("undecodable") << QByteArray("P01,2024-01-01,2024-01-31\n\nP0\xC0,a,b\n")
-                                     << QStringLiteral("第3行不是有效的GBK文本");
+                                     << QStringLiteral("第3行既不是有效的GBK文本，也不是有效的UTF-8文本");
     }
     void badLinesChangeNothing()
     {
@@ -610,25 +637,49 @@ private slots:
             typed);
     }
 
-    // A file name the station's parameter file cannot hold: the lines are stored, [pdfile] keeps its
-    // earlier record, and the operator is told that the file was not recorded.
-    void fileNameTheParameterFileCannotHold()
+    // The file's name goes into LocPara.ini whatever characters it holds (a folder "出货€", an emoji), and
+    // the whole station file reads back: the database path, the role, the name itself. A name the file
+    // cannot hold (a line break) is said in the success message; the rows stay.
+    void fileNamesRecordedInTheStationFile_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("euro in the folder") << QStringLiteral("出货€/ship.txt") << true;
+        QTest::newRow("emoji") << QStringLiteral("出货\U0001F4E6.txt") << true;
+        QTest::newRow("short GBK name") << QStringLiteral("叶石/毛.txt") << true;
+        QTest::newRow("line break") << QStringLiteral("出货\n.txt") << false;
+    }
+    void fileNamesRecordedInTheStationFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, recorded);
         write("ship.txt", "1-1,P01,1,K1,20,B1,A1\r\n");
         QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
-        const QString odd = QStringLiteral("出货\U0001F4E6.txt");
-        m_fixture->writeFile(odd, "1-2,P01,1,K1,20,B1,A1\r\n");
-        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, m_fixture->filePath(odd));
+        m_fixture->setLocPara(QStringLiteral("DB"), QStringLiteral("path"),
+                              QStringLiteral("/数据/中心€.mdb"));
+        m_fixture->writeFile(name, "1-2,P01,1,K1,20,B1,A1\r\n");
+        const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, m_fixture->filePath(name));
         QVERIFY(out.ok);
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 2);
+        const IniFile locPara(LocPara::filePath());
+        QVERIFY2(!locPara.isUnreadable(), qPrintable(locPara.errorString()));
+        QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("path")),
+                 QStringLiteral("/数据/中心€.mdb"));
+        QCOMPARE(locPara.readString(QStringLiteral("ThisSoft"), QStringLiteral("SoftName")),
+                 QStringLiteral("1号磅"));
+        if (recorded) {
+            QCOMPARE(out.message, QStringLiteral("导入成功！共导入1条记录。"));
+            QCOMPARE(locPara.readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")),
+                     m_fixture->filePath(name));
+            return;
+        }
         QVERIFY2(
             out.message.startsWith(QStringLiteral("导入成功！共导入1条记录。\n导入的文件没有记入本机参数：")),
             qPrintable(out.message));
-        QVERIFY(out.message.contains(QStringLiteral("GBK")));
+        QVERIFY(out.message.contains(QStringLiteral("换行")));
         QCOMPARE(out.memo.last(), out.message.section(QLatin1Char('\n'), 1));
-        QCOMPARE(
-            IniFile(LocPara::filePath()).readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")),
-            file("ship.txt"));
+        QCOMPARE(locPara.readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")),
+                 file("ship.txt"));
     }
 
     // The import takes the write lock at its start and waits for a saving station as a save does; the
@@ -848,7 +899,8 @@ private slots:
         form.pathEdit()->setText(file("sp.txt"));
         form.runImport();
         QVERIFY(!form.lastOutcome().ok);
-        QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("第2行不是有效的GBK文本")));
+        QVERIFY(MessageLayer::shownTexts().last().startsWith(
+            QStringLiteral("第2行既不是有效的GBK文本，也不是有效的UTF-8文本")));
         QVERIFY(!MessageLayer::shownTexts().join(QString()).contains(QStringLiteral("导入成功")));
         QCOMPARE(count(QStringLiteral("t_product_list_t")), 0);
     }

@@ -70,9 +70,9 @@ QStringList storedRows(const QString &table, const QString &condition, const QVa
 }
 
 // --- an independent computation of the analyses -------------------------------------------------------
-// The figures worked out as the rules say, one plain statement per figure, picker and day, every key
-// trimmed on both sides: slow, and written without the program's statements, so that the two can be
-// compared over any fixture.
+// The figures worked out as the rules say, one plain statement per figure, picker and day, every key,
+// date, flag and name trimmed on both sides: slow, and written without the program's statements (nor the
+// picker view), so that the two can be compared over any fixture.
 namespace Reference {
 
 const QString T = QStringLiteral("LTRIM(RTRIM(%1))");
@@ -121,7 +121,14 @@ QString responsible()
 {
     return QStringLiteral(" join t_agein_emp_t a on ") + t("a.库位") + QStringLiteral("=") + t("p.库位") +
            QStringLiteral(" collate nocase and ") + t("a.摆货人编号") +
-           QStringLiteral("=? collate nocase and a.起始时间>=? and a.结束时间<=?");
+           QStringLiteral("=? collate nocase and ") + t("a.起始时间") + QStringLiteral(">=? and ") +
+           t("a.结束时间") + QStringLiteral("<=?");
+}
+
+// The check results of dates from .. to (both included).
+QString checkedBetween()
+{
+    return t("w.验货日期") + QStringLiteral(">=? and ") + t("w.验货日期") + QStringLiteral("<=?");
 }
 
 QString bounds(const Range &r, QVariantList *binds)
@@ -141,26 +148,31 @@ QString bounds(const Range &r, QVariantList *binds)
 QStringList days(const Range &r)
 {
     QStringList out;
-    for (const QVariantList &row : select(
-             QStringLiteral(
-                 "select distinct 验货日期 from t_weght_list_t where 验货日期>=? and 验货日期<? order by 1"),
-             {r.dateFrom, r.dateTo}))
+    for (const QVariantList &row :
+         select(QStringLiteral("select distinct ") + t("验货日期") +
+                    QStringLiteral(" from t_weght_list_t where ") + t("验货日期") +
+                    QStringLiteral(">=? and ") + t("验货日期") + QStringLiteral("<? order by 1"),
+                {r.dateFrom, r.dateTo}))
         out << row.value(0).toString();
     return out;
 }
 
-// (number, name) of the view's pickers from `from` to `to`, within the bounds, by number.
+// (number, name) of the pickers at work from `from` to `to` (an assignment that covers a check date of
+// those days), within the bounds, by number.
 QVector<QStringList> pickers(const Range &r, const QString &from, const QString &to)
 {
     QVariantList binds{from, to};
     const QString b = bounds(r, &binds);
     QVector<QStringList> out;
-    for (const QVariantList &row :
-         select(QStringLiteral("select distinct 摆货人姓名, ") + t("摆货人编号") +
-                    QStringLiteral(" collate nocase from t_view_bhry_t where 验货日期>=? and 验货日期<=?") +
-                    b + QStringLiteral(" order by 2"),
-                binds))
-        out << QStringList{row.value(1).toString().trimmed(), row.value(0).toString().trimmed()};
+    for (const QVariantList &row : select(
+             QStringLiteral("select distinct ") + t("摆货人姓名") + QStringLiteral(", ") + t("摆货人编号") +
+                 QStringLiteral(" collate nocase from t_agein_emp_t a where exists (select 1 from "
+                                "t_weght_list_t w where ") +
+                 checkedBetween() + QStringLiteral(" and ") + t("a.起始时间") + QStringLiteral("<=") +
+                 t("w.验货日期") + QStringLiteral(" and ") + t("a.结束时间") + QStringLiteral(">=") +
+                 t("w.验货日期") + QStringLiteral(")") + b + QStringLiteral(" order by 2"),
+             binds))
+        out << QStringList{row.value(1).toString(), row.value(0).toString()};
     return out;
 }
 
@@ -181,16 +193,17 @@ QStringList workload(const Range &r, bool daily)
         for (const QStringList &p : pickers(r, from, to)) {
             const QVariantList resp{p.at(0), from, to};
             const QVariantList all = resp + QVariantList{from, to};
-            const QString checked = QStringLiteral("w.验货日期>=? and w.验货日期<=?");
+            const QString checked = checkedBetween();
             const qint64 f[4] = {
                 number(QStringLiteral("select count(*) from t_agein_emp_t where ") + t("摆货人编号") +
-                           QStringLiteral("=? collate nocase and 起始时间>=? and 结束时间<=?"),
+                           QStringLiteral("=? collate nocase and ") + t("起始时间") +
+                           QStringLiteral(">=? and ") + t("结束时间") + QStringLiteral("<=?"),
                        resp),
                 both(QStringLiteral("count(distinct ") + t("a.库位") + QStringLiteral(")"), responsible(),
                      checked, all),
                 both(QStringLiteral("sum(p.产品数量)"), responsible(), checked, all),
                 both(QStringLiteral("sum(p.产品数量)"), responsible(),
-                     checked + QStringLiteral(" and p.合格标志='1'"), all)};
+                     checked + QStringLiteral(" and ") + t("p.合格标志") + QStringLiteral("='1'"), all)};
             QStringList row{daily ? d : r.dateFrom, p.at(0), p.at(1)};
             for (int i = 0; i < 4; ++i) {
                 row << QString::number(f[i]);
@@ -214,7 +227,8 @@ QStringList ratesByPicker(const Range &r)
         qint64 subErrors = 0, subPicked = 0;
         for (const QStringList &p : pickers(r, d, d)) {
             const QVariantList all{p.at(0), d, d, d, d};
-            const QString where = QStringLiteral("w.验货日期>=? and w.验货日期<=? and p.合格标志='1'");
+            const QString where =
+                checkedBetween() + QStringLiteral(" and ") + t("p.合格标志") + QStringLiteral("='1'");
             const qint64 picked = both(QStringLiteral("sum(p.产品数量)"), responsible(), where, all);
             const qint64 errors =
                 both(QStringLiteral("sum(c.出错数量)"),
@@ -253,7 +267,7 @@ QStringList ratesByBox(const Range &r)
     const QString order = QStringLiteral("coalesce(") + t("p.订单号") + QStringLiteral(",'')");
     for (const QString &d : days(r)) {
         const QVariantList binds = QVariantList{d} + boundBinds;
-        const QString where = QStringLiteral("p.导入时间=?") + b;
+        const QString where = t("p.导入时间") + QStringLiteral("=?") + b;
         const qint64 f[4] = {
             number(QStringLiteral("select count(distinct ") + order +
                        QStringLiteral(") from t_pd_packing_check_t p") + assigned +
@@ -264,7 +278,7 @@ QStringList ratesByBox(const Range &r)
                    binds),
             both(QStringLiteral("count(distinct ") + order + QStringLiteral(")"), assigned, where, binds),
             both(QStringLiteral("count(distinct ") + order + QStringLiteral(")"), assigned,
-                 where + QStringLiteral(" and w.判断结果='不合格'"), binds)};
+                 where + QStringLiteral(" and ") + t("w.判断结果") + QStringLiteral("='不合格'"), binds)};
         QStringList row{d};
         for (int i = 0; i < 4; ++i) {
             row << QString::number(f[i]);
@@ -284,9 +298,9 @@ QStringList productRates(const Range &r)
     QString places, names;
     for (const QVariantList &product :
          select(QStringLiteral("select ") + t("产品编码") +
-                    QStringLiteral(" collate nocase, sum(出错数量) from "
-                                   "t_weght_check_t where 验货日期>=? and 验货日期<=? "
-                                   "group by 1 order by 1"),
+                    QStringLiteral(" collate nocase, sum(出错数量) from t_weght_check_t where ") +
+                    t("验货日期") + QStringLiteral(">=? and ") + t("验货日期") +
+                    QStringLiteral("<=? group by 1 order by 1"),
                 {r.dateFrom, r.dateTo})) {
         const QString code = product.value(0).toString();
         const qint64 wrong = product.value(1).toLongLong();
@@ -297,7 +311,8 @@ QStringList productRates(const Range &r)
         const QString wrongHere = QStringLiteral(" join t_weght_check_t c on ") + t("c.发货单号") +
                                   QStringLiteral("=") + t("w.发货单号") +
                                   QStringLiteral(" collate nocase and ") + t("c.产品编码") +
-                                  QStringLiteral("=? collate nocase and c.验货日期>=? and c.验货日期<=?");
+                                  QStringLiteral("=? collate nocase and ") + t("c.验货日期") +
+                                  QStringLiteral(">=? and ") + t("c.验货日期") + QStringLiteral("<=?");
         const qint64 shipped =
             both(QStringLiteral("sum(p.产品数量)"), wrongHere,
                  t("p.产品编号") + QStringLiteral("=? collate nocase"), {code, r.dateFrom, r.dateTo, code});
@@ -306,12 +321,15 @@ QStringList productRates(const Range &r)
         for (const QVariantList &place : select(
                  QStringLiteral("select distinct ") + t("p.库位") + QStringLiteral(" collate nocase from ") +
                      paths(0) + wrongHere + QStringLiteral(" where ") + t("p.产品编号") +
-                     QStringLiteral("=? collate nocase and p.导入时间>=? and p.导入时间<=? order by 1"),
+                     QStringLiteral("=? collate nocase and ") + t("p.导入时间") + QStringLiteral(">=? and ") +
+                     t("p.导入时间") + QStringLiteral("<=? order by 1"),
                  {code, r.dateFrom, r.dateTo, code, r.dateFrom, r.dateTo})) {
             places += QLatin1Char(' ') + place.value(0).toString();
             for (const QVariantList &n :
-                 select(QStringLiteral("select distinct 摆货人姓名 from t_agein_emp_t where ") + t("库位") +
-                            QStringLiteral("=? collate nocase and 起始时间>=? and 结束时间<=? order by 1"),
+                 select(QStringLiteral("select distinct ") + t("摆货人姓名") +
+                            QStringLiteral(" from t_agein_emp_t where ") + t("库位") +
+                            QStringLiteral("=? collate nocase and ") + t("起始时间") +
+                            QStringLiteral(">=? and ") + t("结束时间") + QStringLiteral("<=? order by 1"),
                         {place.value(0), r.dateFrom, r.dateTo}))
                 names += QLatin1Char(' ') + n.value(0).toString();
         }
@@ -340,9 +358,9 @@ QStringList productRates(const Range &r)
 } // namespace Reference
 
 // A box-check history drawn at random from `seed`, with what the files and the checking station bring
-// in practice: keys with blanks around them, delivery notes without "-", order numbers left NULL by an
-// older program, boxes weighed by themselves and inside turnover boxes, assignments of one day, of
-// several, and written backwards, products without a name.
+// in practice: keys, dates, flags and names with blanks around them, delivery notes without "-", order
+// numbers left NULL by an older program, boxes weighed by themselves and inside turnover boxes,
+// assignments of one day, of several, and written backwards, products without a name.
 void fillRandomHistory(quint32 seed)
 {
     QRandomGenerator g(seed);
@@ -375,7 +393,7 @@ void fillRandomHistory(quint32 seed)
                  "insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values "
                  "(?,?,?,?,?)"),
              {blanks(QStringLiteral("K%1").arg(pick(12))), blanks(QStringLiteral("00%1").arg(picker)),
-              names[picker], day(backwards ? from + 2 : from), day(from + length)});
+              blanks(names[picker]), blanks(day(backwards ? from + 2 : from)), blanks(day(from + length))});
     }
     QStringList notes;
     for (int box = 0; box < 70; ++box) {
@@ -391,8 +409,8 @@ void fillRandomHistory(quint32 seed)
                      "insert into t_pd_packing_check_t (发货单号, 产品编号, 产品数量, 库位, 订单号, 箱号, "
                      "导入时间, 合格标志) values (?,?,?,?,?,?,?,?)"),
                  {blanks(note), blanks(QStringLiteral("P%1").arg(pick(8))), pick(9) + 1,
-                  blanks(QStringLiteral("K%1").arg(pick(12))), orderValue, QString::number(box), day(pick(5)),
-                  pick(4) ? QStringLiteral("1") : QStringLiteral("0")});
+                  blanks(QStringLiteral("K%1").arg(pick(12))), orderValue, QString::number(box),
+                  blanks(day(pick(5))), blanks(pick(4) ? QStringLiteral("1") : QStringLiteral("0"))});
     }
     for (int i = 0; i < 20; ++i)
         exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?,?)"),
@@ -402,12 +420,13 @@ void fillRandomHistory(quint32 seed)
         const QString box = pick(3) == 0 ? QStringLiteral("Z%1").arg(pick(15)) : notes.at(pick(notes.size()));
         weighed << box;
         exec(QStringLiteral("insert into t_weght_list_t (发货单号, 验货日期, 判断结果) values (?,?,?)"),
-             {blanks(box), day(pick(5)), pick(4) ? QStringLiteral("合格") : QStringLiteral("不合格")});
+             {blanks(box), blanks(day(pick(5))),
+              blanks(pick(4) ? QStringLiteral("合格") : QStringLiteral("不合格"))});
     }
     for (int i = 0; i < 50; ++i)
         exec(QStringLiteral(
                  "insert into t_weght_check_t (发货单号, 验货日期, 产品编码, 出错数量) values (?,?,?,?)"),
-             {blanks(weighed.at(pick(weighed.size()))), day(pick(5)),
+             {blanks(weighed.at(pick(weighed.size()))), blanks(day(pick(5))),
               blanks(QStringLiteral("P%1").arg(pick(9))), pick(3) + 1});
     for (int p = 0; p < 6; ++p)
         exec(QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values (?,?)"),
@@ -423,6 +442,24 @@ class TestCheckAnalyses : public QObject
 {
     Q_OBJECT
     std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    static QString day(int fromToday)
+    {
+        return QDate::currentDate().addDays(fromToday).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    // Empties the box-check tables and loads a picker file and a shipping file through the imports, as a
+    // station loads them.
+    void importDay(const QString &pickers, const QByteArray &shipping)
+    {
+        for (const char *table : {"t_agein_emp_t", "t_pd_packing_check_t", "t_boxsweep_t", "t_weght_list_t",
+                                  "t_weght_check_t", "t_base_pd_t"})
+            QVERIFY(ExecSQLStr(QStringLiteral("delete from ") + QLatin1String(table)));
+        m_folder->writeFile(QStringLiteral("pickers.txt"), pickers.toUtf8());
+        m_folder->writeFile(QStringLiteral("ship.txt"), shipping);
+        QVERIFY(
+            BoxImport::run(BoxImport::Kind::Picker, m_folder->filePath(QStringLiteral("pickers.txt"))).ok);
+        QVERIFY(BoxImport::run(BoxImport::Kind::Shipping, m_folder->filePath(QStringLiteral("ship.txt"))).ok);
+    }
 
 private slots:
     void init()
@@ -523,7 +560,7 @@ private slots:
             range(M1, QStringLiteral("2007-03-06")), range(M2, M3),
             range(M1, QStringLiteral("2007-03-05"), QStringLiteral("002"), QStringLiteral("004")),
             range(M1, QStringLiteral("2007-03-09"), QString(), QStringLiteral(" 001"))};
-        for (quint32 seed : {7u, 2024u, 99991u})
+        for (quint32 seed : {7u, 2024u, 99991u, 31u, 4711u})
             for (int r = 0; r < 4; ++r)
                 QTest::newRow(qPrintable(QStringLiteral("seed %1, range %2").arg(seed).arg(r)))
                     << seed << ranges[r];
@@ -548,18 +585,10 @@ private slots:
     // note without "-", both through the imports as a station loads them.
     void blanksAndNotesWithoutDash()
     {
-        for (const char *table : {"t_agein_emp_t", "t_pd_packing_check_t", "t_boxsweep_t", "t_weght_list_t",
-                                  "t_weght_check_t", "t_base_pd_t"})
-            QVERIFY(ExecSQLStr(QStringLiteral("delete from ") + QLatin1String(table)));
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-        m_folder->writeFile(QStringLiteral("pickers.txt"),
-                            QStringLiteral("K1,007 ,赵六,%1,%1\r\n").arg(today).toUtf8());
-        m_folder->writeFile(QStringLiteral("ship.txt"),
-                            QByteArray("900-1,P1,2,K1,10,,A1\r\n0901,P2,3,K1,10,,A1\r\n"));
-        QVERIFY(
-            BoxImport::run(BoxImport::Kind::Picker, m_folder->filePath(QStringLiteral("pickers.txt"))).ok);
-        QVERIFY(BoxImport::run(BoxImport::Kind::Shipping, m_folder->filePath(QStringLiteral("ship.txt"))).ok);
+        const QString today = day(0);
+        const QString tomorrow = day(1);
+        importDay(QStringLiteral("K1,007 ,赵六,%1,%1\r\n").arg(today),
+                  QByteArray("900-1,P1,2,K1,10,,A1\r\n0901,P2,3,K1,10,,A1\r\n"));
         QCOMPARE(GetFirstFieldText(QStringLiteral("select 摆货人编号 from t_agein_emp_t")),
                  QStringLiteral("007 "));
         QVERIFY(ExecSQLStr(
@@ -590,6 +619,43 @@ private slots:
         QCOMPARE(texts(runOf(ProductErrorRates, range(today, today)).rows),
                  (QStringList{"P1|| K1| 赵六|2|1|    0.50", "P2|| K1| 赵六|3|1|    0.33",
                               "合计：|  | K1| 赵六|5|2|    0.40"}));
+    }
+
+    // A picker file with a blank after a date, as a spreadsheet leaves it ("K1,002,李四 ,<day> ,<day>"),
+    // stores the date and the name with their blanks; the checking station writes its dates and verdicts
+    // with blanks of its own. The picker is still responsible on that day, in every analysis.
+    void blanksAroundDatesAndNames()
+    {
+        const QString today = day(0);
+        const QString tomorrow = day(1);
+        importDay(QStringLiteral("K1,002,李四 ,%1 ,%1\r\n").arg(today),
+                  QByteArray("500-1,P1,4,K1,10,,A1\r\n"));
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select 起始时间 from t_agein_emp_t")), today + " ");
+        QVERIFY(ExecSQLStr(QStringLiteral("update t_pd_packing_check_t set 合格标志=' 1'")));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into t_weght_list_t (发货单号, 验货日期, 判断结果) values (?,?,?)"),
+            {"500-1", today + " ", "合格 "}));
+        QVERIFY(ExecSQLStr(
+            QStringLiteral(
+                "insert into t_weght_check_t (发货单号, 验货日期, 产品编码, 出错数量) values (?,?,?,?)"),
+            {"500-1", " " + today, "P1", 1}));
+
+        const Range day = range(today, tomorrow);
+        QCOMPARE(texts(runOf(WorkloadDaily, day).rows),
+                 (QStringList{today + "|002|李四|1|1|4|4", "小计|  |  |1|1|4|4", "合计|  |  |1|1|4|4"}));
+        QCOMPARE(texts(runOf(WorkloadPeriod, range(today, today)).rows),
+                 (QStringList{today + "|002|李四|1|1|4|4", "合计|  |  |1|1|4|4"}));
+        QCOMPARE(texts(runOf(ErrorRatesByPicker, day).rows),
+                 (QStringList{today + "|002|李四|    0.25|1|4", "小计:|  |  |    0.25|1|4",
+                              "合计:|  |  |    0.25|1|4"}));
+        QCOMPARE(texts(runOf(ErrorRatesByBox, day).rows),
+                 (QStringList{today + "|1|1|1|0|    0.00", "合计：|1|1|1|0|    0.00"}));
+        QCOMPARE(texts(runOf(ProductErrorRates, range(today, today)).rows),
+                 (QStringList{"P1|| K1| 李四|4|1|    0.25", "合计：|  | K1| 李四|4|1|    0.25"}));
+        Reader reader(DM().mainConnect());
+        CheckCounts counts;
+        QVERIFY(CheckWeighingCounts(reader, range(today, today), &counts));
+        QCOMPARE(CheckCountsLabel(counts), QStringLiteral("合格数1 ,不合格数:0"));
     }
 
     void checkWeighingCounts()
@@ -646,10 +712,11 @@ private slots:
     void failedReadStopsTheRun()
     {
         QVERIFY(ExecSQLStr("drop view t_view_bhry_t"));
+        QVERIFY(ExecSQLStr("drop table t_agein_emp_t"));
         Reader reader(DM().mainConnect());
         ResultRows rows;
         QVERIFY(!WorkloadDaily(reader, range(M1, M3), &rows));
-        QVERIFY(reader.error().contains("t_view_bhry_t"));
+        QVERIFY(reader.error().contains("t_agein_emp_t"));
     }
 };
 

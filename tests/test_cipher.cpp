@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Stored passwords must come back exactly, and anything that is not our own sealed text must give
 // nothing rather than garbage or a crash.
@@ -188,6 +189,38 @@ private slots:
         QCOMPARE(::stat(path.constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
         ProgramFolder::setOverride(m_dir.path());
+    }
+
+    // Threads of one program that find no key and make one at the same moment: every text sealed is
+    // sealed with the key that ends up in the file, and no temporary file is left behind.
+    void threadsMakingTheKeyAtOnceSealWithTheKeptKey()
+    {
+        QTemporaryDir other;
+        ProgramFolder::setOverride(other.path());
+        const QByteArray path = QFile::encodeName(Cipher::keyFilePath());
+        constexpr int kThreads = 8;
+        int unreadable = 0;
+        for (int round = 0; round < 150; ++round) {
+            ::unlink(path.constData());
+            std::atomic<int> ready{0};
+            QString sealed[kThreads];
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t)
+                threads.emplace_back([&, t] {
+                    ++ready;
+                    while (ready < kThreads) {
+                    }
+                    sealed[t] = EncryStrDES(QStringLiteral("口令%1").arg(t));
+                });
+            for (std::thread &t : threads)
+                t.join();
+            for (int t = 0; t < kThreads; ++t)
+                if (DecryStrDES(sealed[t]) != QStringLiteral("口令%1").arg(t))
+                    ++unreadable;
+        }
+        ProgramFolder::setOverride(m_dir.path());
+        QCOMPARE(unreadable, 0);
+        QCOMPARE(QDir(other.path()).entryList(QDir::Files), QStringList{QStringLiteral("Secu.key")});
     }
 
     void missingKeyIsMadeOnlyToSeal()

@@ -359,7 +359,7 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("why");
-        QTest::newRow("a character GBK lacks") << QStringLiteral("耀华\U0001F4E6") << "GBK";
+        QTest::newRow("a control character") << QStringLiteral("耀华\x01") << "控制字符";
         QTest::newRow("a line break") << QStringLiteral("耀华\n3190") << "换行";
     }
     void modelTheFileCannotHold()

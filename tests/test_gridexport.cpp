@@ -1,6 +1,7 @@
 #include "platform/gridexport.h"
 #include "platform/textcodec.h"
 #include "platform/xlswriter.h"
+#include "xlsreadback.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,32 +37,6 @@ void fill(QStandardItemModel &m)
     row({QStringLiteral("苏A12345"), 12, 23.32, QStringLiteral("螺纹钢"), QVariant()});
     row({QStringLiteral("say \"hi\"; ok"), -7, 1e10, QStringLiteral("<b>&{\\}</b>"), QString()});
     row({QStringLiteral("大数"), qlonglong(1) << 40, 0.5, QStringLiteral("第一行\n第二行"), QVariant()});
-}
-
-bool hasXlrd()
-{
-    return QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                             {QStringLiteral("-c"), QStringLiteral("import xlrd")}) == 0;
-}
-
-// Every sheet as {"name", "rows": [[[type, value], ...], ...]}, as python3-xlrd reads it.
-QJsonArray readBack(const QString &path)
-{
-    QProcess p;
-    p.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys, json, xlrd\n"
-                        "b = xlrd.open_workbook(sys.argv[1], logfile=open('/dev/null', 'w'))\n"
-                        "print(json.dumps([{'name': s.name, 'rows': [[[s.cell_type(r, c), s.cell_value(r, c)]"
-                        " for c in range(s.ncols)] for r in range(s.nrows)]} for s in b.sheets()],"
-                        " ensure_ascii=False))\n"),
-         path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        qWarning() << p.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }
 
 // Chinese, Latin, a euro sign and a character outside GBK and outside the basic plane.
@@ -223,7 +198,7 @@ private slots:
 
     void xlsReadByIndependentReader()
     {
-        if (!hasXlrd())
+        if (!HasXlrd())
             QSKIP("python3-xlrd is needed");
         QStandardItemModel m;
         fill(m);
@@ -235,7 +210,7 @@ private slots:
         QCOMPARE(bytes.left(8), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)); // compound document
         QCOMPARE(bytes.size() % 512, 0);
 
-        const QJsonArray sheets = readBack(path);
+        const QJsonArray sheets = XlsSheets(path);
         QCOMPARE(sheets.size(), 1);
         const QJsonArray rows = sheets[0].toObject()[QStringLiteral("rows")].toArray();
         QCOMPARE(rows.size(), 4);
@@ -274,7 +249,7 @@ private slots:
 
     void xlsLargeExportsReadBackWhole()
     {
-        if (!hasXlrd())
+        if (!HasXlrd())
             QSKIP("python3-xlrd is needed");
         QFETCH(int, rows);
         QFETCH(int, sheets);
@@ -287,7 +262,7 @@ private slots:
         QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error), qPrintable(error));
         QCOMPARE(QFileInfo(path).size() > 109LL * 128 * 512, sectorTableOutgrowsHeader);
 
-        const QJsonArray read = readBack(path);
+        const QJsonArray read = XlsSheets(path);
         QCOMPARE(read.size(), sheets);
         int next = 0;
         for (int s = 0; s < read.size(); ++s) {
@@ -307,7 +282,7 @@ private slots:
 
     void xlsTextsLongerThanARecordStayWhole()
     {
-        if (!hasXlrd())
+        if (!HasXlrd())
             QSKIP("python3-xlrd is needed");
         // Texts of 300 characters and of more than one record's worth, with characters GBK lacks.
         QStandardItemModel m(3, 1);
@@ -319,7 +294,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("长.xls"));
         QString error;
         QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error), qPrintable(error));
-        const QJsonArray rows = readBack(path)[0].toObject()[QStringLiteral("rows")].toArray();
+        const QJsonArray rows = XlsSheets(path)[0].toObject()[QStringLiteral("rows")].toArray();
         for (int r = 0; r < texts.size(); ++r)
             QCOMPARE(rows[r + 1].toArray()[0].toArray()[1].toString(), texts[r]);
     }
@@ -335,7 +310,7 @@ private slots:
 
     void xlsKeepsCharactersOutsideTheBasicPlaneWhole()
     {
-        if (!hasXlrd())
+        if (!HasXlrd())
             QSKIP("python3-xlrd is needed");
         QFETCH(int, before);
         const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
@@ -348,7 +323,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("表情.xls"));
         QString error;
         QVERIFY2(GridExport::exportModel(m, path, Format::Xls, &error), qPrintable(error));
-        const QJsonArray rows = readBack(path).at(0).toObject()[QStringLiteral("rows")].toArray();
+        const QJsonArray rows = XlsSheets(path).at(0).toObject()[QStringLiteral("rows")].toArray();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[1].toArray()[0].toArray()[1].toString(), text);
         QCOMPARE(rows[2].toArray()[0].toArray()[1].toString(), emoji + QStringLiteral("后"));
@@ -396,11 +371,11 @@ private slots:
             QCOMPARE(cells[2].toString(), values[values.size() - 1 - r]);
         }
 
-        if (!hasXlrd())
+        if (!HasXlrd())
             QSKIP("python3-xlrd is needed");
         const QString xls = dir.filePath(QStringLiteral("行.xls"));
         QVERIFY2(GridExport::exportModel(m, xls, Format::Xls, &error), qPrintable(error));
-        const QJsonArray rows = readBack(xls).at(0).toObject()[QStringLiteral("rows")].toArray();
+        const QJsonArray rows = XlsSheets(xls).at(0).toObject()[QStringLiteral("rows")].toArray();
         QCOMPARE(rows.size(), values.size() + 1);
         for (int r = 0; r < values.size(); ++r) {
             QCOMPARE(rows[r + 1].toArray()[1].toArray()[1].toString(), values[r]);

@@ -2,6 +2,7 @@
 #include "platform/textcodec.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -185,7 +186,8 @@ private slots:
         QCOMPARE(read(path), bytes);
     }
 
-    // A value with a line break would put sections and keys of its own into the file.
+    // A value with a line break would put sections and keys of its own into the file; another control
+    // character or half a character has no sure way back either.
     void aValueWithALineBreakIsRefusedAndNothingIsWritten_data()
     {
         QTest::addColumn<QString>("value");
@@ -193,6 +195,10 @@ private slots:
         QTest::newRow("LF") << "a\nb";
         QTest::newRow("CR") << "a\rb";
         QTest::newRow("line break at the end") << "LocDB\\LocDB.mdb\r\n";
+        QTest::newRow("control character") << "a\x01b";
+        QTest::newRow("NUL") << QString(QStringLiteral("a%1b")).arg(QChar(0));
+        QTest::newRow("DEL") << "a\x7F";
+        QTest::newRow("half a character") << QString(QStringLiteral("a%1")).arg(QChar(0xD83D));
     }
 
     void aValueWithALineBreakIsRefusedAndNothingIsWritten()
@@ -212,26 +218,116 @@ private slots:
         QCOMPARE(read(path), before);
     }
 
-    // GBK has no code for an emoji: such a value is refused for a GBK file, and taken by a UTF-8 one.
-    void aValueGbkCannotHoldIsRefusedForAGbkFile()
+    // What the writer takes, the reader gives back whole, in every kind of station file: GBK characters,
+    // those only GB18030 has (an emoji, a rare ideograph), the euro sign, accented letters, short names
+    // whose GBK bytes are also UTF-8, blanks, tabs and the INI file's own signs. The file stays readable,
+    // every other key keeps its value, and saving it again changes no byte.
+    void everyValueReadsBackWhole_data()
     {
-        const QString emoji = QStringLiteral("一号磅😀");
-        const QByteArray gbkBytes = TextCodec::toGbk(QStringLiteral("[ThisSoft]\r\nSoftName=一号磅\r\n"));
-        const QString gbkPath = write(QStringLiteral("gbk.ini"), gbkBytes);
-        IniFile gbk(gbkPath);
-        QVERIFY(gbk.isGbk());
-        QVERIFY(!gbk.writeString(QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), emoji));
-        QVERIFY(!gbk.save());
-        QCOMPARE(read(gbkPath), gbkBytes);
-        const QString newPath = m_dir.filePath(QStringLiteral("new-gbk.ini"));
-        QVERIFY(!IniFile::writeValue(newPath, QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), emoji));
-        QVERIFY(!QFile::exists(newPath));
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("value");
+        const QList<QPair<const char *, QByteArray>> files = {
+            {"GBK", TextCodec::toGbk(QStringLiteral("[DB]\r\nServerName=中心服务器\r\n主控机=2\r\n"))},
+            {"ASCII", QByteArray("[DB]\r\nServerName=local\r\ndbtype=2\r\n")},
+            {"UTF-8", QStringLiteral("[DB]\nServerName=中心服务器\n主控机=2\n").toUtf8()},
+            {"UTF-8 with mark",
+             "\xEF\xBB\xBF" + QStringLiteral("[DB]\r\nServerName=中心服务器\r\n").toUtf8()},
+            {"UTF-8 of Latin words", QStringLiteral("[DB]\nContact=Aë Müller\n").toUtf8()},
+            {"new file", QByteArray()},
+        };
+        const QList<QPair<const char *, QString>> values = {
+            {"GBK", QStringLiteral("一号磅")},
+            {"euro", QStringLiteral("/data/出货€")},
+            {"emoji", QStringLiteral("磅😀站")},
+            {"GB18030 only", QStringLiteral("\U00020000㐀")},
+            {"accents", QStringLiteral("Café")},
+            {"GBK bytes that are UTF-8", QStringLiteral("A毛")},
+            {"short name", QStringLiteral("叶石")},
+            {"lone accent", QStringLiteral("é")},
+            {"blanks and tab", QStringLiteral("  a\tb  ")},
+            {"INI signs", QStringLiteral("[x]=y;z#")},
+        };
+        for (const auto &file : files)
+            for (const auto &value : values)
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1, %2").arg(QLatin1String(file.first), QLatin1String(value.first))))
+                    << file.second << value.second;
+    }
 
-        const QString utf8Path =
-            write(QStringLiteral("utf8.ini"), QStringLiteral("[ThisSoft]\r\nSoftName=一号磅\r\n").toUtf8());
-        QVERIFY(IniFile::writeValue(utf8Path, QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), emoji));
-        QCOMPARE(read(utf8Path),
-                 (QStringLiteral("[ThisSoft]\r\nSoftName=") + emoji + QStringLiteral("\r\n")).toUtf8());
+    void everyValueReadsBackWhole()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, value);
+        const QString path = m_dir.filePath(QStringLiteral("LocPara.ini"));
+        QFile::remove(path);
+        if (!before.isEmpty())
+            write(QStringLiteral("LocPara.ini"), before);
+        QHash<QString, QString> kept;
+        {
+            const IniFile old(path);
+            for (const QString &section : old.sections())
+                for (const QString &key : old.keys(section))
+                    kept.insert(section + QLatin1Char('/') + key, old.readString(section, key));
+        }
+        IniFile ini(path);
+        QVERIFY(IniFile::valueProblem(value, ini.isGbk()).isEmpty());
+        QVERIFY(ini.writeString(QStringLiteral("DB"), QStringLiteral("path"), value));
+        QVERIFY2(ini.save(), qPrintable(ini.errorString()));
+
+        IniFile back(path);
+        QVERIFY2(!back.isUnreadable(), qPrintable(back.errorString()));
+        QCOMPARE(back.readString(QStringLiteral("DB"), QStringLiteral("path")), value);
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            QCOMPARE(back.readString(it.key().section(QLatin1Char('/'), 0, 0),
+                                     it.key().section(QLatin1Char('/'), 1)),
+                     it.value());
+        // Read and saved again, nothing moves; a second value goes in beside it.
+        const QByteArray bytes = read(path);
+        QVERIFY(back.save());
+        QCOMPARE(read(path), bytes);
+        QVERIFY(back.writeString(QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), value));
+        QVERIFY2(back.save(), qPrintable(back.errorString()));
+        const IniFile twice(path);
+        QCOMPARE(twice.readString(QStringLiteral("DB"), QStringLiteral("path")), value);
+        QCOMPARE(twice.readString(QStringLiteral("ThisSoft"), QStringLiteral("SoftName")), value);
+    }
+
+    // An older program wrote € into a GBK file as the code page's byte 0x80: the file stays readable,
+    // € and all, and the line keeps its byte when another key changes.
+    void theOldEuroByteReads()
+    {
+        const QByteArray bytes = TextCodec::toGbk(QStringLiteral("[pdfile]\r\ncurrfilename=/data/出货")) +
+                                 "\x80" + TextCodec::toGbk(QStringLiteral("/a.txt\r\n[DB]\r\n主控机=1\r\n"));
+        const QString path = write(QStringLiteral("LocPara.ini"), bytes);
+        IniFile ini(path);
+        QVERIFY2(!ini.isUnreadable(), qPrintable(ini.errorString()));
+        QCOMPARE(ini.readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")),
+                 QStringLiteral("/data/出货€/a.txt"));
+        QCOMPARE(ini.readString(QStringLiteral("DB"), QStringLiteral("主控机")), QStringLiteral("1"));
+        QVERIFY(ini.writeString(QStringLiteral("DB"), QStringLiteral("主控机"), QStringLiteral("2")));
+        QVERIFY(ini.save());
+        QVERIFY(read(path).startsWith(bytes.left(bytes.indexOf("[DB]"))));
+        QCOMPARE(IniFile(path).readString(QStringLiteral("DB"), QStringLiteral("主控机")),
+                 QStringLiteral("2"));
+    }
+
+    // New bytes that would make a file read in the other encoding make it unmistakable instead: a GBK
+    // file whose only Chinese is "A毛" (41 C3 AB, "Aë" in UTF-8) gets a GBK comment at its top, a UTF-8 file
+    // that would read better as GBK its byte-order mark.
+    void aFileIsNeverTippedIntoTheOtherEncoding()
+    {
+        const QString gbkPath = write(QStringLiteral("gbk.ini"), "[DB]\r\ndbtype=2\r\n");
+        QVERIFY(IniFile::writeValue(gbkPath, QStringLiteral("DB"), QStringLiteral("path"),
+                                    QStringLiteral("A毛")));
+        QVERIFY(read(gbkPath).startsWith(TextCodec::toGbk(QStringLiteral("; 本文件以GBK编码保存\r\n[DB]"))));
+        QVERIFY(IniFile(gbkPath).isGbk());
+
+        const QString utf8Path = write(QStringLiteral("utf8.ini"), QStringLiteral("[S]\nx=Aë\n").toUtf8());
+        QVERIFY(!IniFile(utf8Path).isGbk());
+        QVERIFY(IniFile::writeValue(utf8Path, QStringLiteral("S"), QStringLiteral("y"), QStringLiteral("é")));
+        QCOMPARE(read(utf8Path), "\xEF\xBB\xBF" + QStringLiteral("[S]\nx=Aë\ny=é\r\n").toUtf8());
+        QCOMPARE(IniFile(utf8Path).readString(QStringLiteral("S"), QStringLiteral("x")),
+                 QStringLiteral("Aë"));
     }
 
     void missingFileReadsDefaultsAndIsCreatedAsGbk()

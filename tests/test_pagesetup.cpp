@@ -193,6 +193,24 @@ private slots:
         QCOMPARE(ini(s("lb_by6"), LayoutStore::Caption), s("备用字段6"));
     }
 
+    // Spare names of any characters go into kjsz.ini and come back whole: the file stays readable, the
+    // form shows them again, the layout reads them.
+    void spareNamesOfAnyCharactersReadBack()
+    {
+        openForm();
+        const QStringList names{s("吨€"), s("站😀"), s("毛"), s("叶石")};
+        for (int n = 1; n <= names.size(); ++n)
+            m_form->spareEdit(n)->setText(names.at(n - 1));
+        m_form->savePageSetup();
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{s("保存成功!")});
+        QVERIFY(!IniFile(LayoutStore::iniPath()).isUnreadable());
+        for (int n = 1; n <= names.size(); ++n)
+            QCOMPARE(ini(s("lb_by") + QString::number(n), LayoutStore::Caption), names.at(n - 1));
+        openForm();
+        for (int n = 1; n <= names.size(); ++n)
+            QCOMPARE(m_form->spareEdit(n)->text(), names.at(n - 1));
+    }
+
     void refusedSavesChangeNothing_data()
     {
         QTest::addColumn<QString>("how");

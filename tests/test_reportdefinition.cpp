@@ -380,10 +380,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("dropColumn");
         QTest::addColumn<QString>("message");
+        // The name becomes Report\<name>.rls: the rule of every file name the program takes from a setting.
+        const QString notAFile = QStringLiteral("报表名称不能用作报表模板的文件名：");
         QTest::newRow("path in the name")
-            << QStringLiteral("..\\..\\x") << false << QStringLiteral("报表名称不能包含路径符号“/”或“\\”！");
+            << QStringLiteral("..\\..\\x") << false
+            << notAFile + QStringLiteral("文件名“..\\..\\x”不能含有路径（/、\\ 或 :）");
         QTest::newRow("slash in the name")
-            << QStringLiteral("a/b") << false << QStringLiteral("报表名称不能包含路径符号“/”或“\\”！");
+            << QStringLiteral("a/b") << false
+            << notAFile + QStringLiteral("文件名“a/b”不能含有路径（/、\\ 或 :）");
+        QTest::newRow("no name") << QStringLiteral("  ") << false
+                                 << notAFile + QStringLiteral("文件名不能为空");
         QTest::newRow("column missing")
             << QStringLiteral("好") << true << QStringLiteral("称重记录中没有字段“品名”，无法生成报表！");
     }

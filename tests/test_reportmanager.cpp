@@ -4,8 +4,11 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
+#include "pdftext.h"
 #include "platform/messagelayer.h"
 #include "platform/report/reportdesigner.h"
+#include "platform/report/reportpainter.h"
+#include "platform/report/reportpreview.h"
 #include "platform/textcodec.h"
 #include "programfolderfixture.h"
 #include "reports/periodselectorform.h"
@@ -13,6 +16,7 @@
 #include "reports/reportdefinitionset.h"
 #include "reports/reportmanager.h"
 #include "reports/reportrunstate.h"
+#include "xlsreadback.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,9 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -419,6 +426,34 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 
+    // A name written into the table by another program is checked where it becomes the template's path:
+    // neither running nor designing reads or writes a file outside the Report folder.
+    void storedNamesThatAreNoFileNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Windows path") << QStringLiteral("..\\..\\..\\tmp\\x");
+        QTest::newRow("path") << QStringLiteral("../x");
+        QTest::newRow("drive") << QStringLiteral("C:x");
+        QTest::newRow("line break") << QStringLiteral("日报\n表");
+        QTest::newRow("parent folder") << QStringLiteral("..");
+    }
+    void storedNamesThatAreNoFileNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(ReportTemplatePathFor(name), QString());
+        addDefinition(1, name, QStringLiteral("车号"), QStringLiteral("select 车号 from dict_czjl"));
+        const QStringList before = QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        ReportManager &form = openManager(ReportManagerMode::Design);
+        form.runReport();
+        form.designReport();
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(!form.reportRunner().lastDesigner());
+        QCOMPARE(MessageLayer::shown().size(), 2);
+        for (const QString &text : MessageLayer::shownTexts())
+            QVERIFY2(text.startsWith(QStringLiteral("报表名称不能用作报表模板的文件名：")), qPrintable(text));
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
     void aDayReportRunsThroughTheManagersGridReport()
     {
         addDefinition(1, QStringLiteral("日报"), QStringLiteral("车号,毛重"),
@@ -440,6 +475,110 @@ private slots:
         QCOMPARE(form.reportRunner().data().rowCount(), 1);
         QCOMPARE(form.reportRunner().data().value(0, QStringLiteral("车号")).toString(),
                  QStringLiteral("苏B"));
+    }
+
+    // The demo's day report (its shipped template and definition) as a station runs it: the weights print
+    // with the station's decimals (settings code 0404) in the preview, its PDF and its spreadsheet alike,
+    // and the spreadsheet holds what the preview shows: the title, the column header, the rows and the 合计
+    // row. The report reads the finished records: a completed truck not yet moved into DICT_CZJL is not in
+    // it.
+    void theDemosDayReportShowsTheStationsWeights_data()
+    {
+        QTest::addColumn<QString>("decimals");
+        QTest::addColumn<QStringList>("weights"); // 毛重, 皮重, 净重 of the two trucks and the totals
+        QTest::newRow("kilograms") << QStringLiteral("0")
+                                   << QStringList{"32000", "12000", "20000", "30500", "11000",
+                                                  "19500", "62500", "23000", "39500"};
+        QTest::newRow("two decimals")
+            << QStringLiteral("2") << QStringList{"32000.00", "12000.00", "20000.00", "30500.00", "11000.00",
+                                                  "19500.00", "62500.00", "23000.00", "39500.00"};
+    }
+    void theDemosDayReportShowsTheStationsWeights()
+    {
+        QFETCH(QString, decimals);
+        QFETCH(QStringList, weights);
+        QVERIFY(ExecSQLStr(QStringLiteral("delete from DICT_CZJL")));
+        m_folder->setSetting(QStringLiteral("0404"), decimals);
+        const QString name = QStringLiteral("称重日报表");
+        addDefinition(
+            1, name, QStringLiteral("车号,毛重,皮重,净重,品名,称重时间1,磅单号"),
+            QStringLiteral("  select  \"车号\",\"毛重\",\"皮重\",\"净重\",\"品名\",\"称重时间1\",\"磅单号\"  "
+                           "from dict_czjl "));
+        QDir().mkpath(m_folder->filePath(QStringLiteral("Report")));
+        QVERIFY(QFile::copy(QStringLiteral(PONDERIX_SOURCE_DIR "/data/Report/称重日报表.rls"),
+                            ReportTemplatePathFor(name)));
+        const QString insert = QStringLiteral("insert into %1 (称重时间1, 称重日期, 磅单号, 车号, 品名, "
+                                              "毛重, 皮重, 净重) values (?, '2024-03-05', ?, ?, "
+                                              "?, ?, ?, ?)");
+        QVERIFY(ExecSQLStr(insert.arg("DICT_CZJL"), {"2024-03-05 10:00:00", "20240305000123", "苏E88888",
+                                                     "螺纹钢", 32000, 12000, 20000}));
+        QVERIFY(ExecSQLStr(insert.arg("DICT_CZJL"), {"2024-03-05 11:30:00", "20240305000124", "苏E66666",
+                                                     "水泥", 30500, 11000, 19500}));
+        QVERIFY(ExecSQLStr(insert.arg("DICT_CZJL_first"), {"2024-03-05 12:00:00", "20240305000125",
+                                                           "苏E99999", "石子", 41000, 15000, 26000}));
+
+        ReportManager &form = openManager(ReportManagerMode::Query);
+        m_drive = [](QDialog &d) {
+            auto &day = dynamic_cast<DayPeriodForm &>(d);
+            day.setPeriodToToday();
+            day.dateEdit()->setDate(QDate(2024, 3, 5));
+            day.runReportForPeriod();
+        };
+        form.runReport();
+        Report::ReportPreview *preview = form.reportRunner().lastPreview();
+        QVERIFY(preview);
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        const QStringList expected[] = {
+            {name, "", "", "", "", "", ""},
+            {"磅单号", "车号", "品名", "毛重", "皮重", "净重", "称重时间1"},
+            {"20240305000123", "苏E88888", "螺纹钢", weights[0], weights[1], weights[2],
+             "2024-03-05 10:00:00"},
+            {"20240305000124", "苏E66666", "水泥", weights[3], weights[4], weights[5], "2024-03-05 11:30:00"},
+            {"合计", "", "", weights[6], weights[7], weights[8], ""}};
+        QStringList shown;
+        for (const QVector<QVariant> &row : Report::ReportExport::sheetRows(preview->document())) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << v.toString();
+            shown << cells.join('|');
+        }
+        QStringList wanted;
+        for (const QStringList &row : expected)
+            wanted << row.join('|');
+        // The title is one cell across the page; the sheet gives its row the width of the others.
+        wanted[0] = name;
+        QCOMPARE(shown, wanted);
+
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("日报.pdf"));
+        MessageLayer::queueFileName(pdf, Report::ReportPreview::exportFilters().at(0));
+        QVERIFY(preview->exportReport());
+        const QString text = PdfFileText(pdf, true);
+        for (const QString &w : weights)
+            QVERIFY2(text.contains(w), qPrintable(w + QStringLiteral(" not in ") + text));
+        QVERIFY2(text.contains(QStringLiteral("合计")) && !text.contains(QStringLiteral("石子")),
+                 qPrintable(text));
+        if (decimals == QLatin1String("0"))
+            QVERIFY2(!text.contains(QStringLiteral("32000.")), qPrintable(text));
+
+        const QString xls = out.filePath(QStringLiteral("日报.xls"));
+        MessageLayer::queueFileName(xls, Report::ReportPreview::exportFilters().at(1));
+        QVERIFY(preview->exportReport());
+        if (!HasXlrd())
+            QSKIP("python3-xlrd is needed");
+        const QJsonArray sheets = XlsSheets(xls);
+        QCOMPARE(sheets.size(), 1);
+        QStringList read;
+        for (const QJsonValue &row : sheets.at(0).toObject()[QStringLiteral("rows")].toArray()) {
+            QStringList cells;
+            for (const QJsonValue &cell : row.toArray())
+                cells << cell.toArray().at(1).toString();
+            read << cells.join('|');
+        }
+        QStringList padded;
+        for (const QStringList &row : expected)
+            padded << row.join('|');
+        QCOMPARE(read, padded);
     }
 
     void activationRereadsTheStationFileAndKeepsTheConnection()

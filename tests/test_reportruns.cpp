@@ -415,7 +415,10 @@ private slots:
         QDir().mkpath(QFileInfo(ReportRun().ReportTemplatePath).absolutePath());
         QVERIFY(QFile::copy(demo.filePath(QStringLiteral("Report/") + shipped.bbmc + QStringLiteral(".rls")),
                             ReportRun().ReportTemplatePath));
+        // Weights with the station's decimals, as the report manager prints them.
+        m_folder->setSetting(QStringLiteral("0404"), QStringLiteral("3"));
         Report::ReportRunner runner;
+        runner.setDefaultFormat(StationWeightFormat);
         DayPeriodForm day(runner);
         day.setPeriodToToday();
         day.dateEdit()->setDate(QDate(2024, 3, 5));

@@ -185,6 +185,68 @@ private slots:
         QCOMPARE(readAll(path), bytes);
     }
 
+    // A template that cannot be read says what is wrong and where: the element, the attribute and its value;
+    // a kind of template this program does not know is refused, never printed as another kind.
+    void refusalsSayWhatAndWhere_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const QByteArray head = "<ponderix-report version=\"1\" kind=\"grid\" name=\"日报\">";
+        const QByteArray band = "<band kind=\"detail\" height=\"6\"><item kind=\"text\" x=\"0\"/>";
+        QTest::newRow("item attribute")
+            << head + band +
+                   "<item kind=\"field\" name=\"毛重\" w=\"1o\">毛重</item></band></ponderix-report>"
+            << QStringLiteral("第1栏“detail”的第2个项目“毛重”的属性“w”的值“1o”不是数字");
+        QTest::newRow("item colour")
+            << head + band + "<item kind=\"text\" color=\"#12345g\">x</item></band></ponderix-report>"
+            << QStringLiteral("第1栏“detail”的第2个项目的属性“color”的值“#12345g”不是颜色");
+        QTest::newRow("broken inside an item")
+            << head + band + "<item kind=\"text\">合计<b></item></band></ponderix-report>"
+            << QStringLiteral("报表格式文件已损坏：第1行第");
+        QTest::newRow("cut off inside an item")
+            << head + band + "<item kind=\"text\">合计" << QStringLiteral("报表格式文件已损坏：文件不完整");
+        QTest::newRow("unknown item kind") << head + band + "<item kind=\"chart\"/></band></ponderix-report>"
+                                           << QStringLiteral("第1栏“detail”的第2个项目的类型“chart”未知");
+        QTest::newRow("unknown band kind") << head + "<band kind=\"footer\"/></ponderix-report>"
+                                           << QStringLiteral("第1栏“footer”的类型未知");
+        QTest::newRow("band height") << head + "<band kind=\"title\" height=\"高\"/></ponderix-report>"
+                                     << QStringLiteral("第1栏“title”的属性“height”的值“高”不是数字");
+        QTest::newRow("column width")
+            << head + "<grid><column field=\"车号\" title=\"车号\" width=\"wide\"/></grid></ponderix-report>"
+            << QStringLiteral("表格第1列“车号”的属性“width”的值“wide”不是数字");
+        QTest::newRow("page size") << head + "<page width=\"0\"/></ponderix-report>"
+                                   << QStringLiteral("页面设置的属性“width”的值“0”必须大于0");
+        QTest::newRow("unknown template kind")
+            << QByteArray("<ponderix-report version=\"1\" kind=\"label\"/>")
+            << QStringLiteral("报表格式文件的类型“label”未知（应为 grid 或 ticket）");
+        QTest::newRow("no kind")
+            << QByteArray("<ponderix-report version=\"1\"><page width=\"x\"/></ponderix-report>")
+            << QStringLiteral("报表格式文件的类型“”未知");
+        QTest::newRow("version") << QByteArray("<ponderix-report version=\"2\" kind=\"grid\"/>")
+                                 << QStringLiteral("报表格式文件的版本“2”过新");
+    }
+
+    void refusalsSayWhatAndWhere()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        ReportTemplate t = fullTemplate();
+        QString error;
+        QVERIFY(!t.fromXml(body, &error));
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+        QVERIFY(t == fullTemplate());
+        // Offered to be made afresh, the question says why the file was refused.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("日报.rls"));
+        writeAll(path, body);
+        ReportRunner runner;
+        MessageLayer::queueAnswer(QMessageBox::Cancel);
+        QCOMPARE(runner.loadOrCreate(nullptr, path, QStringLiteral("是否重新创建?")),
+                 ReportRunner::LoadResult::Cancelled);
+        QVERIFY2(MessageLayer::shown().last().text.contains(message),
+                 qPrintable(MessageLayer::shown().last().text));
+    }
+
     void replacingKeepsBackup()
     {
         QTemporaryDir dir;
@@ -212,7 +274,8 @@ private slots:
         QCOMPARE(runner.loadOrCreate(nullptr, path, question), ReportRunner::LoadResult::Cancelled);
         QCOMPARE(runner.reportTemplate().name, QStringLiteral("before"));
         QCOMPARE(MessageLayer::shown().last().caption, QStringLiteral("信息提示"));
-        QCOMPARE(MessageLayer::shown().last().text, question);
+        QCOMPARE(MessageLayer::shown().last().text,
+                 question + QStringLiteral("\n\n“%1”：不是本系统的报表格式文件").arg(path));
         QCOMPARE(readAll(path), QByteArray("garbage"));
 
         MessageLayer::queueAnswer(QMessageBox::Ok);

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -213,6 +215,46 @@ private slots:
         }
         if (what == QLatin1String("central-empty"))
             QCOMPARE(QFileInfo(fx.filePath(named)).size(), 0);
+    }
+
+    // Another station holds the central file locked longer than a connection waits (a restore, a stuck
+    // program): the file is sound, and the message says so and what to do, not that it is no database.
+    void aCentralFileLockedByAnotherStationSaysSo_data()
+    {
+        QTest::addColumn<QString>("dptb");
+        QTest::newRow("also the local database") << QString();
+        QTest::newRow("no local database") << QStringLiteral(" ");
+    }
+    void aCentralFileLockedByAnotherStationSaysSo()
+    {
+        QFETCH(QString, dptb);
+        ProgramFolderFixture fx;
+        if (!dptb.isNull())
+            fx.setLocPara(QStringLiteral("DB"), QStringLiteral("dptb"), dptb);
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(fx.databasePath());
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            MessageLayer::queueAnswer(QMessageBox::Ok);
+            MessageLayer::queueAnswer(QMessageBox::No);
+            MessageLayer::queueAnswer(QMessageBox::No);
+            QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::EndProgram);
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        const QString text = MessageLayer::shownTexts().join(QLatin1Char('|'));
+        QVERIFY2(text.contains(QStringLiteral("LocDB.mdb")) &&
+                     text.contains(QStringLiteral("正被另一个站点锁定")) &&
+                     text.contains(QStringLiteral("请稍后再连接")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("不是可用的数据库文件")) &&
+                     !text.contains(QStringLiteral("ponderix-mkdb")),
+                 qPrintable(text));
+        QVERIFY(!Shared().IsCenterConnected);
     }
 
     // A station file saved by a common editor (UTF-8, no byte-order mark) is read as it was written: the

@@ -716,6 +716,58 @@ private slots:
         QVERIFY(Shared().IsCenterConnected);
     }
 
+    // Whatever characters a path holds (€, an emoji, a short name whose GBK bytes are also UTF-8), the
+    // station file keeps it and stays readable whole: the next start reads the paths and every other value.
+    void pathsOfAnyCharactersReadBackWhole_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("sync");
+        QTest::newRow("euro") << QStringLiteral("D:\\出货€\\central.mdb") << QStringLiteral("LocDB\\€.mdb");
+        QTest::newRow("emoji") << QStringLiteral("/数据/中心😀.mdb") << QStringLiteral("LocDB\\LocDB.mdb");
+        QTest::newRow("short GBK names") << QStringLiteral("/叶石/毛.mdb") << QStringLiteral("A毛.mdb");
+        QTest::newRow("GB18030 only") << QStringLiteral("/\U00020000/㐀.mdb") << QString();
+    }
+    void pathsOfAnyCharactersReadBackWhole()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, sync);
+        openForm();
+        m_form->disconnectDatabase();
+        Shared().SqlServerCentral = true;
+        child<QLineEdit>("Edit8")->setText(path);
+        child<QLineEdit>("Edt_tblj")->setText(sync);
+        m_form->saveDatabasePaths();
+        QVERIFY2(MessageLayer::shownTexts().isEmpty() ||
+                     !MessageLayer::shownTexts().join(QString()).contains(QStringLiteral("未保存")),
+                 qPrintable(MessageLayer::shownTexts().join('|')));
+        const IniFile locPara(LocPara::filePath());
+        QVERIFY2(!locPara.isUnreadable(), qPrintable(locPara.errorString()));
+        QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("path")), path);
+        QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("dptb")), sync);
+        QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("ServerName")),
+                 QStringLiteral("local"));
+        QCOMPARE(locPara.readString(QStringLiteral("ThisSoft"), QStringLiteral("SoftName")),
+                 QStringLiteral("1号磅"));
+        QCOMPARE(locPara.readString(QStringLiteral("ThisSoft"), QStringLiteral("SoftNo")),
+                 QStringLiteral("1"));
+    }
+
+    // A path that the station file cannot hold is refused naming its field, and the file stays as it was.
+    void aPathWithAControlCharacterIsRefused()
+    {
+        openForm();
+        m_form->disconnectDatabase();
+        Shared().SqlServerCentral = true;
+        const QByteArray before = m_folder->readFile(QStringLiteral("LocPara.ini"));
+        child<QLineEdit>("Edit8")->setText(QStringLiteral("/data/a\x01b.mdb"));
+        m_form->saveDatabasePaths();
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY2(
+            MessageLayer::shownTexts().first().startsWith(QStringLiteral("“数据库联结路径”不能含有控制字符")),
+            qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(m_folder->readFile(QStringLiteral("LocPara.ini")), before);
+    }
+
     void sqlServerStationSavesThePathsWithoutReconnecting()
     {
         openForm();

@@ -173,6 +173,8 @@ private slots:
         QTest::newRow("no row") << "" << true << 0;
         QTest::newRow("file gone") << "gone.jpg" << false << 1;
         QTest::newRow("no picture format") << "notes.txt" << false << 1;
+        // A name written into the settings by another program is a file of Imagesbf or nothing.
+        QTest::newRow("a path out of the folder") << "../outside.jpg" << false << 1;
     }
 
     void backgroundWithoutAPicture()
@@ -180,6 +182,8 @@ private slots:
         QFETCH(QString, setting);
         QFETCH(bool, deleteRow);
         QFETCH(int, messages);
+        if (setting.startsWith(QLatin1String("..")))
+            picture(setting, Qt::green);
         set5111(setting);
         if (deleteRow)
             QVERIFY(ExecSQLStr(QStringLiteral("delete from InforCode where Code='5111'")));

@@ -3,6 +3,7 @@
 //   analysisform DATABASE workload|weighing|errors|products FROM TO [1|2] [PICKER-FROM PICKER-TO]
 // FROM and TO are "yyyy-mm-dd"; 1 or 2 presses the form's first or second statistic button.
 #include "frame/sharedstate.h"
+#include "platform/qttranslations.h"
 #include "reports/checkanalysisform.h"
 
 #include "tooldatabase.h"
@@ -15,7 +16,10 @@
 
 int main(int argc, char **argv)
 {
+    // Chinese throughout, as the program itself shows its forms.
+    SetProgramLocale();
     QApplication app(argc, argv);
+    LoadQtTranslations(app);
     const QStringList args = app.arguments();
     const QStringList kinds{QStringLiteral("workload"), QStringLiteral("weighing"), QStringLiteral("errors"),
                             QStringLiteral("products")};

@@ -32,11 +32,14 @@ CREATE INDEX ix_weght_check_yhrq ON t_weght_check_t (验货日期, 产品编码)
 CREATE INDEX ix_pd_packing_check_kw ON t_pd_packing_check_t (库位);
 CREATE INDEX ix_boxsweep_bzxh ON t_boxsweep_t (标准箱箱号);
 
--- The pickers at work on each check date: every picker with an assignment that covers the date.
+-- The pickers at work on each check date: every picker with an assignment that covers the date. Dates
+-- and names are compared and listed without the blanks that files and the checking station leave around
+-- them (the analyses count the same pickers from the tables themselves).
 CREATE VIEW t_view_bhry_t AS
-SELECT DISTINCT a.摆货人编号 AS 摆货人编号, a.摆货人姓名 AS 摆货人姓名, d.验货日期 AS 验货日期
-FROM t_agein_emp_t a JOIN (SELECT DISTINCT 验货日期 FROM t_weght_list_t) d
-  ON a.起始时间 <= d.验货日期 AND a.结束时间 >= d.验货日期;
+SELECT DISTINCT LTRIM(RTRIM(a.摆货人编号)) AS 摆货人编号, LTRIM(RTRIM(a.摆货人姓名)) AS 摆货人姓名,
+  d.验货日期 AS 验货日期
+FROM t_agein_emp_t a JOIN (SELECT DISTINCT LTRIM(RTRIM(验货日期)) AS 验货日期 FROM t_weght_list_t) d
+  ON LTRIM(RTRIM(a.起始时间)) <= d.验货日期 AND LTRIM(RTRIM(a.结束时间)) >= d.验货日期;
 
 -- Result tables. Each run of an analysis replaces the rows of its station (cx_soft) with rows of its own
 -- run (cx_run), in one transaction, so stations running the same analysis never touch each other's rows.

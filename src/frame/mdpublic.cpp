@@ -30,14 +30,16 @@ bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &binds, 
     return true;
 }
 
-bool ConnectDB(const QString &connectionString)
+bool ConnectDB(const QString &connectionString, QString *error)
 {
     if (DM().isMainConnected())
         return true;
-    QString error;
-    if (DM().openMain(connectionString, &error))
+    QString why;
+    if (DM().openMain(connectionString, &why))
         return true;
-    WriteErrorLog(error, QStringLiteral("mdPublic=>ConnectDB"), QStringLiteral("无法连接服务器"));
+    WriteErrorLog(why, QStringLiteral("mdPublic=>ConnectDB"), QStringLiteral("无法连接服务器"));
+    if (error)
+        *error = why;
     return false;
 }
 

@@ -10,8 +10,9 @@ class QSqlQuery;
 // The shared database routines. Statements are fixed text with program-chosen names; every value
 // that comes from an edit, a file or a scan is passed in `binds` (positional "?" markers).
 
-// Connects the central database unless it is connected already (the string is then ignored).
-bool ConnectDB(const QString &connectionString);
+// Connects the central database unless it is connected already (the string is then ignored); `error`,
+// when given, gets why it failed.
+bool ConnectDB(const QString &connectionString, QString *error = nullptr);
 
 // Runs a statement that returns no rows; false when it failed (logged). `affected`, when given, gets the
 // number of rows it changed.

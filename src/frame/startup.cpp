@@ -119,21 +119,26 @@ StartupOutcome RunStartupSteps(const StartupHooks &hooks)
             DM().closeLocal();
             QString error;
             if (!DM().openLocal(local, &error))
-                throw AppError(error + QStringLiteral("\n请检查 LocPara.ini 的 [DB] dptb（本地数据库文件），"
-                                                      "或用 ponderix-mkdb 建立该文件。"));
+                throw AppError(
+                    ConnectionString::isLockedFailure(error)
+                        ? error
+                        : error + QStringLiteral("\n请检查 LocPara.ini 的 [DB] dptb（本地数据库文件），"
+                                                 "或用 ponderix-mkdb 建立该文件。"));
         }
 
-        if (ConnectDB(central)) {
+        QString connectError;
+        if (ConnectDB(central, &connectError)) {
             s.IsCenterConnected = true;
         } else if (!s.SqlServerCentral) {
             // The embedded file: the connection form cannot mend it, so the reason and the remedy are shown.
-            QString error;
-            if (ConnectionString::open(QStringLiteral("ponderix_startup_probe"), central, &error))
-                error = QStringLiteral("数据库文件“%1”无法打开").arg(QDir::toNativeSeparators(accessFile));
-            QSqlDatabase::removeDatabase(QStringLiteral("ponderix_startup_probe"));
-            failure(error +
-                    QStringLiteral("\n请用 ponderix-mkdb 建立中心数据库文件，或在 LocPara.ini 的 [DB] path "
-                                   "中指明它的位置。"));
+            // A file another station keeps locked is sound: its message says to wait, not to make another.
+            if (connectError.isEmpty())
+                connectError =
+                    QStringLiteral("数据库文件“%1”无法打开").arg(QDir::toNativeSeparators(accessFile));
+            failure(ConnectionString::isLockedFailure(connectError)
+                        ? connectError
+                        : connectError + QStringLiteral("\n请用 ponderix-mkdb 建立中心数据库文件，或在 "
+                                                        "LocPara.ini 的 [DB] path 中指明它的位置。"));
         }
         if (!s.IsCenterConnected &&
             MessageLayer::show(nullptr, QStringLiteral("询问"),

@@ -230,13 +230,23 @@ std::optional<ParsedLine> parseLine(const KindInfo &kind, const BoxImportReader:
 {
     using BoxImportReader::Encoding;
     QString text;
-    switch (BoxImportReader::decode(line.bytes, &text, line.encoding)) {
+    const BoxImportReader::Decoded decoded = BoxImportReader::decode(line.bytes, &text, line.encoding);
+    // A file that is neither UTF-8 throughout nor GBK throughout: each line that does not fit is named.
+    if (line.utf8InGbk || (decoded == BoxImportReader::Decoded::Malformed && line.encoding == Encoding::Gbk &&
+                           BoxImportReader::isUtf8Text(line.bytes))) {
+        memo->add(QString::fromUtf8(line.bytes));
+        problems->add(lineText(line.number) +
+                      QStringLiteral("是UTF-8编码的文本，而文件中有不是UTF-8的行（按GBK读取）；请把整个文件"
+                                     "保存为同一种编码"));
+        return std::nullopt;
+    }
+    switch (decoded) {
     case BoxImportReader::Decoded::Malformed:
         memo->add(BoxImportReader::decodeForDisplay(line.bytes, line.encoding));
         problems->add(lineText(line.number) +
                       (line.encoding == Encoding::Utf8
-                           ? QStringLiteral("不是有效的UTF-8文本（文件前面的行是UTF-8编码）")
-                           : QStringLiteral("不是有效的GBK文本")));
+                           ? QStringLiteral("不是有效的UTF-8文本（文件以UTF-8的字节顺序标记开头）")
+                           : QStringLiteral("既不是有效的GBK文本，也不是有效的UTF-8文本")));
         return std::nullopt;
     case BoxImportReader::Decoded::Unassigned:
         memo->add(BoxImportReader::decodeForDisplay(line.bytes, line.encoding));

@@ -5,67 +5,20 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <iconv.h>
 
 namespace BoxImportReader {
 
 namespace {
 
-bool isLead(unsigned char b)
-{
-    return b >= 0x81 && b <= 0xFE;
-}
-bool isTrail(unsigned char b)
-{
-    return b >= 0x40 && b <= 0xFE && b != 0x7F;
-}
-bool isDigit(unsigned char b)
-{
-    return b >= 0x30 && b <= 0x39;
-}
-
-// Length of the GBK character at `i`, or 0 when the byte there begins none.
 int characterLength(const QByteArray &bytes, int i)
 {
-    const auto at = [&](int k) { return static_cast<unsigned char>(bytes.at(k)); };
-    const int left = bytes.size() - i;
-    const unsigned char b = at(i);
-    if (b <= 0x80) // 0x80 is the code page's euro sign
-        return 1;
-    if (!isLead(b) || left < 2)
-        return 0;
-    if (isTrail(at(i + 1)))
-        return 2;
-    if (left >= 4 && isDigit(at(i + 1)) && isLead(at(i + 2)) && isDigit(at(i + 3)))
-        return 4;
-    return 0;
+    return TextCodec::gb18030CharacterLength(bytes.constData() + i, bytes.size() - i);
 }
 
 bool isCurlyQuote(const QByteArray &bytes, int i)
 {
     const unsigned char second = static_cast<unsigned char>(bytes.at(i + 1));
     return static_cast<unsigned char>(bytes.at(i)) == 0xA1 && (second == 0xB0 || second == 0xB1);
-}
-
-// GB18030 to UTF-16 without substitutes: a code without a character stops the conversion. The
-// converter is opened once per thread, since opening one costs more than a line.
-bool convertStrict(const char *data, qsizetype size, QString *out)
-{
-    thread_local iconv_t cd = iconv_open("UTF-16LE", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    // Converted in place at the end of `out`: never more UTF-16 units than bytes.
-    const qsizetype before = out->size();
-    out->resize(before + size);
-    char *src = const_cast<char *>(data);
-    size_t srcLeft = static_cast<size_t>(size);
-    char *dst = reinterpret_cast<char *>(out->data() + before);
-    size_t dstLeft = static_cast<size_t>(size) * 2;
-    const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1);
-    out->truncate(before + (ok ? size - qsizetype(dstLeft / 2) : 0));
-    return ok;
 }
 
 bool isBlank(const QByteArray &bytes)
@@ -81,36 +34,9 @@ bool isBlank(const QByteArray &bytes)
 
 bool isUtf8Text(const QByteArray &bytes)
 {
-    const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes.at(k)); };
-    const auto continuation = [&](qsizetype k) { return k < bytes.size() && (at(k) & 0xC0) == 0x80; };
-    bool wide = false;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const unsigned char b = at(i);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        wide = true;
-        int n = 0;
-        if (b >= 0xC2 && b <= 0xDF)
-            n = 2;
-        else if (b >= 0xE0 && b <= 0xEF)
-            n = 3;
-        else if (b >= 0xF0 && b <= 0xF4)
-            n = 4;
-        else
-            return false;
-        for (int k = 1; k < n; ++k)
-            if (!continuation(i + k))
-                return false;
-        // Overlong forms, surrogates and codes beyond U+10FFFF are no UTF-8.
-        const unsigned char second = at(i + 1);
-        if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) || (b == 0xF0 && second < 0x90) ||
-            (b == 0xF4 && second > 0x8F))
-            return false;
-        i += n;
-    }
-    return wide;
+    return !std::all_of(bytes.constData(), bytes.constData() + bytes.size(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    }) && TextCodec::isValidUtf8(bytes);
 }
 
 QByteArray dropBytes(const QByteArray &bytes, Drop drop, Encoding encoding)
@@ -179,30 +105,19 @@ Decoded decode(const QByteArray &bytes, QString *text, Encoding encoding)
         *text = QString::fromLatin1(bytes);
         return Decoded::Ok;
     }
-    bool ascii = true;
-    for (int i = 0; i < bytes.size();) {
-        const int n = characterLength(bytes, i);
-        if (n == 0)
-            return Decoded::Malformed;
-        ascii = ascii && static_cast<unsigned char>(bytes.at(i)) < 0x80;
-        i += n;
-    }
-    if (ascii) {
+    if (std::all_of(bytes.constData(), bytes.constData() + bytes.size(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         *text = QString::fromLatin1(bytes);
         return Decoded::Ok;
     }
     QString out;
-    out.reserve(bytes.size());
-    int from = 0;
-    for (int i = 0; i <= bytes.size(); ++i) {
-        if (i < bytes.size() && static_cast<unsigned char>(bytes.at(i)) != 0x80)
-            continue;
-        // 0x80 is never part of another character, so the text splits around it.
-        if (i > from && !convertStrict(bytes.constData() + from, i - from, &out))
-            return Decoded::Unassigned;
-        if (i < bytes.size())
-            out += QChar(0x20AC);
-        from = i + 1;
+    switch (TextCodec::decodeGb18030Checked(bytes.constData(), bytes.size(), &out)) {
+    case TextCodec::Gb18030::Malformed:
+        return Decoded::Malformed;
+    case TextCodec::Gb18030::Unassigned:
+        return Decoded::Unassigned;
+    case TextCodec::Gb18030::Ok:
+        break;
     }
     *text = out;
     return Decoded::Ok;
@@ -226,6 +141,37 @@ int controlCharacterAt(const QString &text)
     return -1;
 }
 
+namespace {
+
+// Calls `onPiece` with the bytes of `file` cut at line ends, so that no piece ends inside a character;
+// `onPiece` returns false to stop reading. The byte-order mark is not handed on.
+template <typename OnPiece> bool readPieces(QFile &file, bool *marked, OnPiece onPiece)
+{
+    QByteArray carry;
+    for (bool first = true;; first = false) {
+        QByteArray chunk = file.read(1 << 16);
+        if (chunk.isEmpty())
+            break;
+        if (first && chunk.startsWith("\xEF\xBB\xBF")) {
+            *marked = true;
+            chunk.remove(0, 3);
+        }
+        chunk.prepend(carry);
+        qsizetype end = chunk.size();
+        while (end > 0 && chunk.at(end - 1) != '\n' && chunk.at(end - 1) != '\r')
+            --end;
+        carry = chunk.mid(end);
+        chunk.truncate(end);
+        if (!chunk.isEmpty() && !onPiece(chunk, qint64(chunk.size())))
+            return true;
+    }
+    if (!carry.isEmpty())
+        onPiece(carry, qint64(carry.size()));
+    return file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
 bool forEachLine(const QString &path, Drop drop, const std::function<void(const Line &)> &onLine,
                  QString *error, qint64 *bytesRead)
 {
@@ -234,42 +180,40 @@ bool forEachLine(const QString &path, Drop drop, const std::function<void(const 
         *error = file.errorString();
         return false;
     }
+    // The encoding is the whole file's: a byte-order mark says UTF-8; otherwise the file is read once
+    // first, and it is UTF-8 only when every line is and it reads more plausibly so. Most GBK files give
+    // themselves away at their first Chinese line, which is no UTF-8.
+    bool marked = false;
+    TextCodec::EncodingGuess guess;
+    const bool scanned = readPieces(file, &marked, [&](const QByteArray &piece, qint64) {
+        if (marked)
+            return false;
+        guess.add(piece);
+        return guess.utf8Valid();
+    });
+    if (!scanned || !file.seek(0)) {
+        *error = file.errorString();
+        return false;
+    }
+    const Encoding encoding = marked || guess.isUtf8() ? Encoding::Utf8 : Encoding::Gbk;
+    // Lines that read as UTF-8 in a file that cannot be: pasted in from another file.
+    const bool mixable = encoding == Encoding::Gbk && !guess.utf8Valid();
+
     int number = 1;
-    qint64 total = 0;
+    qint64 total = marked ? 3 : 0;
     QByteArray pending; // the current line's bytes so far
     bool lastWasCr = false;
-    bool decided = false;
-    Encoding encoding = Encoding::Gbk;
     const auto emitLine = [&]() {
-        if (!decided) {
-            for (char c : pending) {
-                if (static_cast<unsigned char>(c) >= 0x80) {
-                    decided = true;
-                    encoding = isUtf8Text(pending) ? Encoding::Utf8 : Encoding::Gbk;
-                    break;
-                }
-            }
-        }
         const QByteArray bytes = dropBytes(pending, drop, encoding);
         if (!isBlank(bytes))
-            onLine({number, bytes, encoding});
+            onLine({number, bytes, encoding, mixable && TextCodec::looksLikeUtf8Text(pending)});
         ++number;
         pending.clear();
     };
-    QByteArray chunk;
-    for (bool first = true;; first = false) {
-        chunk = file.read(1 << 16);
-        if (chunk.isEmpty())
-            break;
-        total += chunk.size();
-        if (first && chunk.startsWith("\xEF\xBB\xBF")) {
-            // A byte-order mark says UTF-8 before any line does.
-            decided = true;
-            encoding = Encoding::Utf8;
-            chunk.remove(0, 3);
-        }
+    bool unused = false;
+    const bool read = readPieces(file, &unused, [&](const QByteArray &chunk, qint64 size) {
+        total += size;
         const char *p = chunk.constData();
-        const qsizetype size = chunk.size();
         qsizetype start = 0;
         for (qsizetype i = 0; i < size; ++i) {
             const char c = p[i];
@@ -288,8 +232,9 @@ bool forEachLine(const QString &path, Drop drop, const std::function<void(const 
         pending.append(p + start, size - start);
         if (start < size)
             lastWasCr = false;
-    }
-    if (file.error() != QFileDevice::NoError) {
+        return true;
+    });
+    if (!read) {
         *error = file.errorString();
         return false;
     }

@@ -9,9 +9,11 @@
 
 // Reading the box-check import files: GBK text, no header, no quoting, fields separated by ",".
 // A CR or LF ends a line, and so does the end of the file: a last line without its line end is kept.
-// A file written as UTF-8 (by a newer spreadsheet or editor) is read as UTF-8: the first line that holds
-// a byte beyond ASCII decides, and it is taken as UTF-8 when it is valid UTF-8 (GBK text almost never
-// is); from then on every line must be valid in that encoding, or it is refused by its number.
+// A file written as UTF-8 (by a newer spreadsheet or editor) is read as UTF-8. The whole file decides:
+// a byte-order mark says UTF-8; otherwise a file that is well-formed UTF-8 throughout and reads as more
+// plausible text in UTF-8 than in GBK is UTF-8, and every other file GBK (short GBK names such as 叶石
+// or 毛 are well-formed UTF-8 too, but read as stray letters so). A line that is not valid in the file's
+// encoding, or that is UTF-8 text in a GBK file, is refused by its number.
 namespace BoxImportReader {
 
 enum class Encoding { Gbk, Utf8 };
@@ -25,7 +27,8 @@ struct Line
 {
     int number = 0;                    // line in the file, counted from 1; CR LF is one line end
     QByteArray bytes;                  // after the dropped bytes are removed
-    Encoding encoding = Encoding::Gbk; // of the file, as far as it has been read
+    Encoding encoding = Encoding::Gbk; // of the whole file
+    bool utf8InGbk = false;            // UTF-8 text in a file that is GBK
 };
 
 struct FileLines

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,10 +87,11 @@ QByteArray installationKey(bool create, QString *error)
             return {};
         }
         // The key is written into a file that is owner-only from the moment it exists, and put in place
-        // with link(), which never replaces a key another process made meanwhile: that one is read instead.
-        const QByteArray temp = native + ".tmp" + QByteArray::number(qint64(::getpid()));
-        ::unlink(temp.constData());
-        const int out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        // with link(), which never replaces a key another process or thread made meanwhile: that one is
+        // read instead. The file's name is new for every attempt (mkostemp), so no other thread can write
+        // into it or take it away before it is linked.
+        QByteArray temp = native + ".tmpXXXXXX";
+        const int out = ::mkostemp(temp.data(), O_CLOEXEC);
         bool written = out >= 0 && ::fchmod(out, S_IRUSR | S_IWUSR) == 0 &&
                        ::write(out, key.constData(), size_t(kKeyBytes)) == kKeyBytes && ::fsync(out) == 0;
         if (out >= 0)
@@ -97,7 +99,8 @@ QByteArray installationKey(bool create, QString *error)
         if (!written) {
             *error = QStringLiteral("密钥文件 %1 无法写入（%2）")
                          .arg(path, QString::fromLocal8Bit(strerror(errno)));
-            ::unlink(temp.constData());
+            if (out >= 0)
+                ::unlink(temp.constData());
             return {};
         }
         const bool linked = ::link(temp.constData(), native.constData()) == 0;

@@ -31,6 +31,8 @@ QString odbcValue(const QString &v)
     return QLatin1Char('{') + escaped + QLatin1Char('}');
 }
 
+const QString LockedPhrase = QStringLiteral("正被另一个站点锁定");
+
 bool fail(QString *error, const QString &text)
 {
     if (error)
@@ -113,6 +115,11 @@ QString value(const Pairs &pairs, const QString &key)
     return {};
 }
 
+bool isLockedFailure(const QString &error)
+{
+    return error.contains(LockedPhrase);
+}
+
 bool open(const QString &connectionName, const QString &text, QString *error)
 {
     const Pairs pairs = parse(text);
@@ -141,10 +148,18 @@ bool open(const QString &connectionName, const QString &text, QString *error)
             return fail(error, db.lastError().text());
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-            const QString why = probe.lastError().text();
+            const QSqlError why = probe.lastError();
             probe.finish();
             db.close();
-            return fail(error, QStringLiteral("“%1”不是可用的数据库文件：%2").arg(file, why));
+            // SQLITE_BUSY or SQLITE_LOCKED: the file is sound, another station holds it.
+            const QString code = why.nativeErrorCode();
+            if (code == QLatin1String("5") || code == QLatin1String("6"))
+                return fail(error,
+                            QStringLiteral("数据库文件“%1”").arg(file) + LockedPhrase +
+                                QStringLiteral("（它正在保存、导入、备份或恢复数据），等待15秒后仍未解除。"
+                                               "请稍后再连接；如果一直如此，请查看其他站点的程序是否停住，"
+                                               "必要时将其关闭后再连接。"));
+            return fail(error, QStringLiteral("“%1”不是可用的数据库文件：%2").arg(file, why.text()));
         }
         return true;
     }

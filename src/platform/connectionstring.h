@@ -25,4 +25,8 @@ QString value(const Pairs &pairs, const QString &key);
 // itself is never put into the error text, since it may carry a password.
 bool open(const QString &connectionName, const QString &text, QString *error);
 
+// Whether `error` from open() says that the embedded file is sound but kept locked by another station
+// (longer than a connection waits); that message says what to do.
+bool isLockedFailure(const QString &error);
+
 } // namespace ConnectionString

@@ -300,9 +300,9 @@ private:
 
 QStringList filters()
 {
-    return {QStringLiteral("Excel 文档 (*.xls *.XLS)"), QStringLiteral("Text files (*.txt *.TXT)"),
-            QStringLiteral("Comma separated values (*.csv *.CSV)"), QStringLiteral("HTML file (*.htm *.HTM)"),
-            QStringLiteral("Rich Text Format (*.rtf *.RTF)")};
+    return {QStringLiteral("Excel 文档 (*.xls *.XLS)"), QStringLiteral("文本文件 (*.txt *.TXT)"),
+            QStringLiteral("逗号分隔文件 (*.csv *.CSV)"), QStringLiteral("HTML 网页 (*.htm *.HTM)"),
+            QStringLiteral("RTF 文档 (*.rtf *.RTF)")};
 }
 
 QString filterString()

@@ -41,93 +41,25 @@ IniFile::Line IniFile::parseLine(const QString &text, const QString &currentSect
     return line;
 }
 
-namespace {
-
-bool isAscii(const QByteArray &bytes)
+bool IniFile::decode(QByteArray bytes, Parsed *out)
 {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-// Chinese text as either encoding would give it: ideographs, their punctuation and full-width forms.
-bool isHanText(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF) ||
-           (u >= 0x2000 && u <= 0x206F) || c.isSurrogate();
-}
-
-int hanCount(const QString &text)
-{
-    int n = 0;
-    for (const QChar c : text)
-        if (isHanText(c))
-            ++n;
-    return n;
-}
-
-// Accented Latin letters (é, ü ...): text someone wrote in UTF-8, not GBK read the wrong way.
-bool hasLatinLetters(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0xA0 && c.unicode() <= 0x24F)
-            return true;
-    return false;
-}
-
-} // namespace
-
-bool IniFile::load(const QString &path)
-{
-    m_path = path;
-    m_lines.clear();
-    m_gbk = true;
-    m_bom = false;
-    m_unreadable = false;
-    m_refused = false;
-    m_error.clear();
-    QFile file(path);
-    m_existed = file.exists();
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (m_existed) {
-            m_unreadable = true;
-            m_error = QStringLiteral("文件“%1”无法读取：%2").arg(path, file.errorString());
-        }
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        m_bom = true;
-        m_gbk = false;
-        bytes.remove(0, 3);
-    }
+    out->lines.clear();
+    out->bom = bytes.startsWith("\xEF\xBB\xBF");
     QString text;
-    bool readable = true;
-    if (m_bom) {
-        readable = TextCodec::isValidUtf8(bytes);
+    if (out->bom) {
+        bytes.remove(0, 3);
+        out->gbk = false;
+        if (!TextCodec::isValidUtf8(bytes))
+            return false;
         text = QString::fromUtf8(bytes);
-    } else if (isAscii(bytes)) {
-        text = QString::fromLatin1(bytes);
-    } else if (TextCodec::isValidUtf8(bytes)) {
-        // Short GBK text can happen to be well-formed UTF-8 ("站一" is D5 BE D2 BB); it reads as Chinese in
-        // GBK and as scattered Latin, Greek or Cyrillic letters in UTF-8.
-        QString asGbk;
-        text = QString::fromUtf8(bytes);
-        if (hanCount(text) == 0 && !hasLatinLetters(text) && TextCodec::decodeGb18030(bytes, &asGbk) &&
-            hanCount(asGbk) > 0)
-            text = asGbk;
-        else
-            m_gbk = false;
     } else {
-        readable = TextCodec::decodeGb18030(bytes, &text);
-    }
-    if (!readable) {
-        m_unreadable = true;
-        m_error =
-            QStringLiteral("文件“%1”的编码无法识别（既不是 UTF-8 也不是 GBK），未读取，也不会改写").arg(path);
-        return false;
+        TextCodec::EncodingGuess guess;
+        guess.add(bytes);
+        out->gbk = !guess.isUtf8();
+        if (!out->gbk)
+            text = QString::fromUtf8(bytes);
+        else if (!TextCodec::decodeGb18030(bytes, &text))
+            return false;
     }
 
     // Lines are cut in the bytes, so that a line that does not change is written back exactly as read;
@@ -149,20 +81,82 @@ bool IniFile::load(const QString &path)
             line.keyRaw = line.raw.left(line.raw.indexOf('=') + 1);
         if (line.isSection)
             section = line.section;
-        m_lines.append(line);
+        out->lines.append(line);
         from = to;
     }
     return true;
 }
 
-QString IniFile::valueProblem(const QString &value, bool gbk)
+bool IniFile::load(const QString &path)
+{
+    m_path = path;
+    m_lines.clear();
+    m_gbk = true;
+    m_bom = false;
+    m_unreadable = false;
+    m_refused = false;
+    m_error.clear();
+    QFile file(path);
+    m_existed = file.exists();
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (m_existed) {
+            m_unreadable = true;
+            m_error = QStringLiteral("文件“%1”无法读取：%2").arg(path, file.errorString());
+        }
+        return false;
+    }
+    Parsed parsed;
+    if (!decode(file.readAll(), &parsed)) {
+        m_unreadable = true;
+        m_error =
+            QStringLiteral("文件“%1”的编码无法识别（既不是 UTF-8 也不是 GBK），未读取，也不会改写").arg(path);
+        return false;
+    }
+    m_lines = parsed.lines;
+    m_gbk = parsed.gbk;
+    m_bom = parsed.bom;
+    return true;
+}
+
+QString IniFile::valueProblem(const QString &value, bool)
 {
     if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
         return QStringLiteral("不能含有换行");
+    for (const QChar c : value)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F)
+            return QStringLiteral("不能含有控制字符（编码%1）").arg(int(c.unicode()));
+    // Both encodings carry every character; only half a character (a lone surrogate) has no bytes.
     QByteArray unused;
-    if (gbk && !TextCodec::encodeGbk(value, &unused))
-        return QStringLiteral("含有GBK中没有的字符（如表情符号）");
+    if (!TextCodec::encodeGb18030(value, &unused))
+        return QStringLiteral("含有无效的字符");
     return {};
+}
+
+bool IniFile::compose(const QVector<Line> &lines, bool bom, QByteArray *bytes) const
+{
+    bytes->clear();
+    if (bom)
+        *bytes = "\xEF\xBB\xBF";
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line &line = lines[i];
+        if (!line.raw.isEmpty()) {
+            *bytes += line.raw;
+            if (!line.raw.endsWith('\n') && i + 1 < lines.size())
+                *bytes += "\r\n";
+            continue;
+        }
+        QByteArray encoded;
+        const bool keepKey = !line.keyRaw.isEmpty();
+        const QString rest = keepKey ? line.value : line.text;
+        if (!m_gbk) {
+            encoded = rest.toUtf8();
+        } else if (!TextCodec::encodeGb18030(rest, &encoded)) {
+            m_error = QStringLiteral("文件“%1”未写入：“%2”%3").arg(m_path, rest, valueProblem(rest));
+            return false;
+        }
+        *bytes += (keepKey ? line.keyRaw : QByteArray()) + encoded + "\r\n";
+    }
+    return true;
 }
 
 bool IniFile::save() const
@@ -171,27 +165,26 @@ bool IniFile::save() const
         return false;
     if (m_refused)
         return false;
+    QVector<Line> lines = m_lines;
+    bool bom = m_bom;
     QByteArray bytes;
-    if (m_bom)
-        bytes = "\xEF\xBB\xBF";
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const Line &line = m_lines[i];
-        if (!line.raw.isEmpty()) {
-            bytes += line.raw;
-            if (!line.raw.endsWith('\n') && i + 1 < m_lines.size())
-                bytes += "\r\n";
-            continue;
-        }
-        QByteArray encoded;
-        const bool keepKey = !line.keyRaw.isEmpty();
-        const QString rest = keepKey ? line.value : line.text;
-        if (!m_gbk)
-            encoded = rest.toUtf8();
-        else if (!TextCodec::encodeGbk(rest, &encoded)) {
-            m_error = QStringLiteral("文件“%1”未写入：“%2”%3").arg(m_path, rest, valueProblem(rest, true));
+    if (!compose(lines, bom, &bytes))
+        return false;
+    // What is written must read back as it stands. New bytes can tip the file's encoding the other way:
+    // GBK pairs that also read as well-formed, plausible UTF-8 ("A毛" is 41 C3 AB, "Aë" in UTF-8), or
+    // UTF-8 without a mark that reads better as GBK. Such a file is made unmistakable: a GBK file gets a
+    // comment in GBK that is no UTF-8 at its top, a UTF-8 file its byte-order mark.
+    if (!readsBackAs(bytes, lines, bom).isEmpty()) {
+        if (m_gbk)
+            lines.prepend(parseLine(QStringLiteral("; 本文件以GBK编码保存"), QString()));
+        else
+            bom = true;
+        if (!compose(lines, bom, &bytes))
             return false;
-        }
-        bytes += (keepKey ? line.keyRaw : QByteArray()) + encoded + "\r\n";
+    }
+    if (const QString wrong = readsBackAs(bytes, lines, bom); !wrong.isEmpty()) {
+        m_error = QStringLiteral("文件“%1”未写入：%2").arg(m_path, wrong);
+        return false;
     }
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
@@ -204,6 +197,26 @@ bool IniFile::save() const
         return false;
     }
     return true;
+}
+
+QString IniFile::readsBackAs(const QByteArray &bytes, const QVector<Line> &lines, bool bom) const
+{
+    Parsed back;
+    const QString encoding = m_gbk ? QStringLiteral("GBK") : QStringLiteral("UTF-8");
+    if (!decode(bytes, &back))
+        return QStringLiteral("写入后文件不再是有效的%1文本").arg(encoding);
+    for (int i = 0; i < qMax(lines.size(), back.lines.size()); ++i) {
+        const Line want = lines.value(i);
+        const Line got = back.lines.value(i);
+        if (back.gbk == m_gbk && back.bom == bom && got.isSection == want.isSection &&
+            got.section == want.section && got.key == want.key && got.value == want.value)
+            continue;
+        const QString where =
+            want.key.isEmpty() ? QStringLiteral("第%1行").arg(i + 1)
+                               : QStringLiteral("[%1] %2 的值“%3”").arg(want.section, want.key, want.value);
+        return where + QStringLiteral("写入后无法按原样读回");
+    }
+    return {};
 }
 
 bool IniFile::saveAs(const QString &path)
@@ -280,8 +293,13 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     const QString problem = valueProblem(section + key + value, m_gbk);
-    if (!problem.isEmpty() || key.isEmpty() || key.contains(QLatin1Char('=')) ||
-        section.contains(QLatin1Char(']'))) {
+    // A name must read back as the same name: no "=", no blanks around it, nothing that makes the line a
+    // comment or a section.
+    const bool badKey = key.isEmpty() || key != key.trimmed() || key.contains(QLatin1Char('=')) ||
+                        key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')) ||
+                        key.startsWith(QLatin1Char('['));
+    const bool badSection = section != section.trimmed() || section.contains(QLatin1Char(']'));
+    if (!problem.isEmpty() || badKey || badSection) {
         m_refused = true;
         m_error = QStringLiteral("文件“%1”未写入：[%2] %3 的值%4")
                       .arg(m_path, section, key, problem.isEmpty() ? QStringLiteral("无法保存") : problem);

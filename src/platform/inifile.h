@@ -7,12 +7,17 @@
 // An INI file with the semantics stations rely on: section and key names compare without regard to case,
 // values are returned exactly as stored (never trimmed), and a rewrite keeps every other section, key,
 // comment and the order of lines, each line it did not change byte for byte.
-// A file is read in the encoding it was written in: UTF-8 when it begins with a byte-order mark or is
-// well-formed UTF-8 (as common editors save it), else GBK (the stations' ANSI code page, read as its
-// superset GB18030); a file that is neither is refused and never written over. Changed and new lines are
-// written in the file's encoding with CR LF; new files are GBK.
-// A value can never hold a line break (it would become lines of its own), and a value for a GBK file must
-// be writable in GBK: such a write is refused, and the save that follows writes nothing.
+// A file is read in the encoding it was written in, decided from all of its bytes: UTF-8 when it begins
+// with a byte-order mark, or is well-formed UTF-8 throughout and reads as more plausible text so (as
+// common editors save it), else GBK (the stations' ANSI code page, read as its superset GB18030, 0x80 as
+// the euro sign); a file that is neither is refused and never written over. Changed and new lines are
+// written in the file's encoding with CR LF (in a GBK file what GBK lacks, € or an emoji, in GB18030's
+// codes); new files are GBK.
+// What is written reads back byte for byte: a value can never hold a line break (it would become lines of
+// its own) or another control character but the tab. Where new bytes would tip the file into the other
+// encoding, the file is made unmistakable (a GBK comment at the top of a GBK file, the byte-order mark of
+// a UTF-8 one), and a save whose bytes would still read back otherwise is refused, naming the key, before
+// anything is written. A refused write makes the save that follows write nothing.
 class IniFile
 {
 public:
@@ -34,8 +39,9 @@ public:
     // Why the last load, write or save failed; names the file.
     QString errorString() const { return m_error; }
 
-    // Why `value` cannot be written as an INI value (a line break; for a GBK file, a character GBK lacks),
-    // or empty. Forms ask first, to name the field; the writer refuses the same values itself.
+    // Why `value` cannot be written as an INI value (a line break, a control character, half a character),
+    // or empty; the same for either encoding, since both carry every character. Forms ask first, to name
+    // the field; the writer refuses the same values itself.
     static QString valueProblem(const QString &value, bool gbk = true);
 
     bool sectionExists(const QString &section) const;
@@ -70,6 +76,18 @@ private:
         QString value;
         bool isSection = false;
     };
+    struct Parsed
+    {
+        QVector<Line> lines;
+        bool gbk = true;
+        bool bom = false;
+    };
+    // The lines of a file's bytes; false when they are in no encoding it can be.
+    static bool decode(QByteArray bytes, Parsed *out);
+    // The bytes of `lines` in the file's encoding; false (errorString says why) when a line has none.
+    bool compose(const QVector<Line> &lines, bool bom, QByteArray *bytes) const;
+    // Why `bytes`, read again, would not give `lines`; empty when they would.
+    QString readsBackAs(const QByteArray &bytes, const QVector<Line> &lines, bool bom) const;
     int findSection(const QString &section) const;
     int findKey(const QString &section, const QString &key) const;
     int sectionEnd(int sectionLine) const;

@@ -68,13 +68,17 @@ public:
     bool build(const Scope &scope)
     {
         drop();
-        const QString passed = QStringLiteral("case when 合格标志='1' then 1 else 0 end");
-        const QString failed = QStringLiteral("case when 判断结果='不合格' then 1 else 0 end");
-        QString checks = QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", 验货日期, ") +
-                         failed + QStringLiteral(" from t_weght_list_t w where 1=1");
+        const QString passed =
+            QStringLiteral("case when ") + trimmed("合格标志") + QStringLiteral("='1' then 1 else 0 end");
+        const QString failed = QStringLiteral("case when ") + trimmed("判断结果") +
+                               QStringLiteral("='不合格' then 1 else 0 end");
+        QString checks = QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") +
+                         trimmed("验货日期") + QStringLiteral(", ") + failed +
+                         QStringLiteral(" from t_weght_list_t w where 1=1");
         QVariantList checkBinds;
         if (!scope.checkedFrom.isEmpty()) {
-            checks += QStringLiteral(" and 验货日期>=? and 验货日期<=?");
+            checks += QStringLiteral(" and ") + trimmed("验货日期") + QStringLiteral(">=? and ") +
+                      trimmed("验货日期") + QStringLiteral("<=?");
             checkBinds << scope.checkedFrom << scope.checkedTo;
         }
         if (!scope.wrongFrom.isEmpty()) {
@@ -84,15 +88,17 @@ public:
         }
         // Without matched lines only the keys, the order number and the import date are read.
         const bool figures = scope.matchedLines;
-        QString lines =
-            QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") + trimmed("库位") +
-            (figures ? QStringLiteral(", 产品数量, ") + passed : QStringLiteral(", null, null")) +
-            QStringLiteral(", coalesce(") + trimmed("订单号") + QStringLiteral(", ''), 导入时间, ") +
-            (figures ? trimmed("产品编号") : QStringLiteral("null")) +
-            QStringLiteral(" from t_pd_packing_check_t");
+        QString lines = QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") +
+                        trimmed("库位") +
+                        (figures ? QStringLiteral(", 产品数量, ") + passed : QStringLiteral(", null, null")) +
+                        QStringLiteral(", coalesce(") + trimmed("订单号") + QStringLiteral(", ''), ") +
+                        trimmed("导入时间") + QStringLiteral(", ") +
+                        (figures ? trimmed("产品编号") : QStringLiteral("null")) +
+                        QStringLiteral(" from t_pd_packing_check_t");
         QVariantList lineBinds;
         if (!scope.importedFrom.isEmpty()) {
-            lines += QStringLiteral(" where 导入时间>=? and 导入时间<?");
+            lines += QStringLiteral(" where ") + trimmed("导入时间") + QStringLiteral(">=? and ") +
+                     trimmed("导入时间") + QStringLiteral("<?");
             lineBinds << scope.importedFrom << scope.importedUntil;
         }
         // The notes those check results reach, directly or through a turnover box, are gathered first:
@@ -105,8 +111,8 @@ public:
                 (create("cx_c",
                         "note VARCHAR(60) @CI@, code VARCHAR(60) @CI@, wdate VARCHAR(20), qty INTEGER") &&
                  fill("cx_c", QStringLiteral("select ") + trimmed("发货单号") + QStringLiteral(", ") +
-                                  trimmed("产品编码") +
-                                  QStringLiteral(", 验货日期, 出错数量 from t_weght_check_t")) &&
+                                  trimmed("产品编码") + QStringLiteral(", ") + trimmed("验货日期") +
+                                  QStringLiteral(", 出错数量 from t_weght_check_t")) &&
                  index("cx_c_note", "cx_c", "note, code") &&
                  create("cx_e", "note VARCHAR(60) @CI@, total INTEGER") &&
                  fill("cx_e",
@@ -132,8 +138,9 @@ public:
                 (create("cx_a", "place VARCHAR(60) @CI@, picker VARCHAR(60) @CI@, name VARCHAR(60) @CI@, "
                                 "fromdate VARCHAR(30), todate VARCHAR(30)") &&
                  fill("cx_a", QStringLiteral("select ") + trimmed("库位") + QStringLiteral(", ") +
-                                  trimmed("摆货人编号") +
-                                  QStringLiteral(", 摆货人姓名, 起始时间, 结束时间 from t_agein_emp_t")) &&
+                                  trimmed("摆货人编号") + QStringLiteral(", ") + trimmed("摆货人姓名") +
+                                  QStringLiteral(", ") + trimmed("起始时间") + QStringLiteral(", ") +
+                                  trimmed("结束时间") + QStringLiteral(" from t_agein_emp_t")) &&
                  // An assignment is looked up by its place and a date on or before its start.
                  index("cx_a_place", "cx_a", "place, fromdate"))) &&
                (!scope.matchedLines || buildMatched()) &&
@@ -312,7 +319,7 @@ QString keyOf(const QStringList &parts)
 
 struct Picker
 {
-    QString day; // of the view row (daily statistics)
+    QString day; // the check date (daily statistics)
     QString number;
     QString name;
 };
@@ -321,10 +328,11 @@ struct Picker
 bool checkDates(Reader &reader, const Range &range, QStringList *dates)
 {
     QVariantList values;
-    if (!reader.column(
-            QStringLiteral("select distinct 验货日期 from t_weght_list_t where 验货日期>=? and 验货日期<? "
-                           "order by 验货日期"),
-            {range.dateFrom, range.dateTo}, &values))
+    const QString day = trimmed("验货日期");
+    if (!reader.column(QStringLiteral("select distinct ") + day +
+                           QStringLiteral(" from t_weght_list_t where ") + day + QStringLiteral(">=? and ") +
+                           day + QStringLiteral("<? order by 1"),
+                       {range.dateFrom, range.dateTo}, &values))
         return false;
     dates->clear();
     for (const QVariant &v : values)
@@ -332,26 +340,31 @@ bool checkDates(Reader &reader, const Range &range, QStringList *dates)
     return true;
 }
 
-// The pickers of the view within the picker range, by number: for a daily statistic one row per check
-// date from the start date up to but excluding the end date, for a period statistic one row per picker
-// over the whole range. A number is the same picker with or without blanks.
+// The pickers at work within the picker range, by number: those with an assignment that covers a check
+// date (what the view t_view_bhry_t lists), every date and key trimmed, so that an assignment imported
+// with a blank after its date still covers its day. For a daily statistic one row per check date from the
+// start date up to but excluding the end date, for a period statistic one row per picker over the whole
+// range. A number is the same picker with or without blanks.
 bool pickers(Reader &reader, const Range &range, bool daily, QVector<Picker> *out)
 {
-    const QString number = trimmed("摆货人编号") + QStringLiteral(" @CI@");
+    const QString number = trimmed("a.摆货人编号") + QStringLiteral(" @CI@");
     const Fragment bounds = PickerBounds(number, range);
     QVector<QVariantList> rows;
     if (!reader.rows(
             dialect(reader, QStringLiteral("select distinct ") +
-                                (daily ? QStringLiteral("验货日期") : QStringLiteral("''")) +
-                                QStringLiteral(", 摆货人姓名, ") + number +
-                                QStringLiteral(" from t_view_bhry_t where 验货日期>=? and 验货日期") +
+                                (daily ? QStringLiteral("d.day") : QStringLiteral("''")) +
+                                QStringLiteral(", ") + trimmed("a.摆货人姓名") + QStringLiteral(", ") +
+                                number + QStringLiteral(" from (select distinct ") + trimmed("验货日期") +
+                                QStringLiteral(" day from t_weght_list_t) d join t_agein_emp_t a on ") +
+                                trimmed("a.起始时间") + QStringLiteral("<=d.day and ") +
+                                trimmed("a.结束时间") + QStringLiteral(">=d.day where d.day>=? and d.day") +
                                 (daily ? QStringLiteral("<?") : QStringLiteral("<=?")) + bounds.sql +
                                 QStringLiteral(" order by 1, 3")),
             QVariantList{range.dateFrom, range.dateTo} + bounds.binds, &rows))
         return false;
     out->clear();
     for (const QVariantList &r : rows)
-        out->append({r.value(0).toString(), r.value(2).toString(), r.value(1).toString().trimmed()});
+        out->append({r.value(0).toString(), r.value(2).toString(), r.value(1).toString()});
     return true;
 }
 
@@ -605,9 +618,11 @@ bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out)
         // The pickers of the places listed only, read from the assignments as they stand.
         !reader.rows(
             dialect(reader, QStringLiteral("select distinct place, name from (select ") + trimmed("库位") +
-                                QStringLiteral(" @CI@ place, 摆货人姓名 name from t_agein_emp_t where "
-                                               "起始时间>=? and 结束时间<=?) x where place in (select "
-                                               "m.place from %1 m where m.path=0) order by place, name")
+                                QStringLiteral(" @CI@ place, ") + trimmed("摆货人姓名") +
+                                QStringLiteral(" name from t_agein_emp_t where ") + trimmed("起始时间") +
+                                QStringLiteral(">=? and ") + trimmed("结束时间") +
+                                QStringLiteral("<=?) x where place in (select m.place from %1 m where "
+                                               "m.path=0) order by place, name")
                                     .arg(t("cx_m"))),
             dates, &pickerNames))
         return false;
@@ -647,8 +662,9 @@ bool ProductErrorRates(Reader &reader, const Range &range, ResultRows *out)
 
 bool CheckWeighingCounts(Reader &reader, const Range &range, CheckCounts *out)
 {
-    const QString count = QStringLiteral(
-        "(select count(*) from t_weght_list_t where 判断结果=? and 验货日期>=? and 验货日期<=?)");
+    const QString count = QStringLiteral("(select count(*) from t_weght_list_t where ") +
+                          trimmed("判断结果") + QStringLiteral("=? and ") + trimmed("验货日期") +
+                          QStringLiteral(">=? and ") + trimmed("验货日期") + QStringLiteral("<=?)");
     QVector<qint64> f;
     if (!reader.numbers(QStringLiteral("select ") + count + QStringLiteral(",") + count,
                         {QStringLiteral("合格"), range.dateFrom, range.dateTo, QStringLiteral("不合格"),

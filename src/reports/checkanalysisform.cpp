@@ -278,7 +278,9 @@ void CheckAnalysisForm::refreshList()
 {
     if (m_kind.countsLabel) {
         const CheckAnalyses::Range r = range();
-        list(m_kind.listTable, m_kind.listKey, QStringLiteral("where 验货日期>=? and 验货日期<=?"),
+        // The dates as the counts beside the list compare them: without the blanks the station wrote.
+        list(m_kind.listTable, m_kind.listKey,
+             QStringLiteral("where LTRIM(RTRIM(验货日期))>=? and LTRIM(RTRIM(验货日期))<=?"),
              {r.dateFrom, r.dateTo});
         return;
     }

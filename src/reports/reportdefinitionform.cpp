@@ -45,13 +45,6 @@ QHash<QString, ColumnCaption> readCaptions()
     return captions;
 }
 
-// A report name becomes a file of the Report folder: it must not lead out of it.
-bool isFileName(const QString &name)
-{
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           name != QLatin1String("..");
-}
-
 } // namespace
 
 ReportDefinitionForm::ReportDefinitionForm(ReportDefinitionSet &definitions, QWidget *parent)
@@ -124,8 +117,8 @@ void ReportDefinitionForm::storeDefinition()
     }
     storeEdits();
     const QString name = ui->DBEdit2->text();
-    if (!isFileName(name)) {
-        MessageLayer::warning(this, KCaption, QStringLiteral("报表名称不能包含路径符号“/”或“\\”！"));
+    if (const QString why = ReportNameProblem(name); !why.isEmpty()) {
+        MessageLayer::warning(this, KCaption, why);
         return;
     }
 

@@ -64,6 +64,8 @@ ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_un
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
+    // Every run and design preview of this manager shows weights as the station weighs them.
+    m_report.setDefaultFormat(StationWeightFormat);
 
     using Handler = void (ReportManager::*)();
     const Handler handlers[] = {&ReportManager::addReport, &ReportManager::chooseReportColumns,
@@ -362,6 +364,16 @@ bool openStoredStatement(QWidget *parent, const QString &statement, Report::Repo
     return opened;
 }
 
+// True, after saying why, when a stored report name cannot name its template.
+bool refuseReportName(QWidget *parent, const QString &name)
+{
+    const QString why = ReportNameProblem(name);
+    if (why.isEmpty())
+        return false;
+    MessageLayer::warning(parent, KCaption, why);
+    return true;
+}
+
 } // namespace
 
 void ReportManager::designReport()
@@ -372,6 +384,8 @@ void ReportManager::designReport()
     if (definitions.isEmpty())
         return;
     const ReportDefinition row = definitions.current();
+    if (refuseReportName(this, row.bbmc))
+        return;
     Report::ReportData fields;
     if (!openStoredStatement(this, row.bbsql.trimmed(), &fields))
         return;
@@ -393,6 +407,10 @@ void ReportManager::runReport()
     if (definitions.isEmpty())
         return;
     const ReportDefinition row = definitions.current();
+    // A name written by another program into the table may lead anywhere: it is checked before it
+    // becomes the path of a template that is read, and written by the designer.
+    if (refuseReportName(this, row.bbmc))
+        return;
     SetReportRunState(row);
     if (!openStoredStatement(this, ReportRun().ReportStatement))
         return;

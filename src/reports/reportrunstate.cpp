@@ -1,7 +1,11 @@
 #include "reports/reportrunstate.h"
 
+#include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "platform/programfolder.h"
 #include "reports/reportdefinition.h"
+#include "reports/weighingbrowserlogic.h"
+#include "weighing/records/weighingcalc.h"
 
 ReportRunState &ReportRun()
 {
@@ -29,7 +33,22 @@ QString CapitalizeAscii(const QString &text)
 
 QString ReportTemplatePathFor(const QString &reportName)
 {
-    return ProgramFolder::filePath(QStringLiteral("Report\\") + reportName + QStringLiteral(".rls"));
+    return ProgramFolder::fileInFolder(QStringLiteral("Report"), reportName, QStringLiteral(".rls"));
+}
+
+QString ReportNameProblem(const QString &reportName)
+{
+    const QString why = ProgramFolder::plainFileNameProblem(reportName);
+    return why.isEmpty() ? QString() : QStringLiteral("报表名称不能用作报表模板的文件名：") + why;
+}
+
+QString StationWeightFormat(const QString &field)
+{
+    if (!WeighingBrowser::isWeightColumn(field))
+        return {};
+    const int decimals = WeighingCalc::weightDecimalsFor(GetFirstFieldText(
+        QStringLiteral("select Infor from InforCode where Code=?"), {SettingCode::WeightDecimals}));
+    return decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
 }
 
 QString MissingTemplateQuestion()

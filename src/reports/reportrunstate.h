@@ -7,10 +7,11 @@ struct ReportDefinition;
 // What the report manager's run command hands to the period selectors and the query conditions.
 struct ReportRunState
 {
-    QString ReportSql;          // the stored statement, trimmed, ASCII letters in capitals
-    QString ReportStatement;    // the same statement as stored (trimmed): the text that is run
-    QString ReportColumnList;   // the definition's jdm
-    QString ReportTemplatePath; // Report\<bbmc>.rls in the program folder
+    QString ReportSql;        // the stored statement, trimmed, ASCII letters in capitals
+    QString ReportStatement;  // the same statement as stored (trimmed): the text that is run
+    QString ReportColumnList; // the definition's jdm
+    QString
+        ReportTemplatePath; // Report\<bbmc>.rls in the program folder; empty for a name that is no file name
 };
 
 ReportRunState &ReportRun();
@@ -19,8 +20,17 @@ void SetReportRunState(const ReportDefinition &definition);
 // a to z in capitals, every other character unchanged (so positions stay the same).
 QString CapitalizeAscii(const QString &text);
 
-// The grid-report template of a report name.
+// The grid-report template of a report name: Report\<name>.rls in the program folder; empty when the
+// name cannot be a file of that folder (a path, "..", a control character, nothing at all), which is
+// checked here, where the name becomes a path, whoever stored it.
 QString ReportTemplatePathFor(const QString &reportName);
+// Why a report name cannot name its template, for a message; empty when it can.
+QString ReportNameProblem(const QString &reportName);
+// The format a weight column of a report prints with when its template gives none: the station's
+// weight decimals (settings code "0404", read now), as the weighing screen and the ticket show weights;
+// empty for other columns.
+QString StationWeightFormat(const QString &field);
+
 // Asked when a report's template is missing or unreadable.
 QString MissingTemplateQuestion();
 

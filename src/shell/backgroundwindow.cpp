@@ -28,7 +28,7 @@ QString BackgroundFolder()
 
 QString BackgroundFile(const QString &name)
 {
-    return ProgramFolder::filePath(QStringLiteral("Imagesbf\\") + name);
+    return ProgramFolder::fileInFolder(QStringLiteral("Imagesbf"), name, QString());
 }
 
 QImage LoadPictureFile(const QString &path, QString *error)
@@ -88,6 +88,12 @@ void BackgroundWindow::loadBackgroundPicture()
     // An empty name means no picture was chosen yet: the background stays white without a message.
     if (!hasRow || name.trimmed().isEmpty())
         return;
+    // The stored name is a file of Imagesbf only when it is a plain file name, whoever wrote the row.
+    if (BackgroundFile(name).isEmpty()) {
+        ReportPictureError(this, QStringLiteral("背景图片设置“%1”不是Imagesbf文件夹中的文件：").arg(name) +
+                                     ProgramFolder::plainFileNameProblem(name));
+        return;
+    }
     QString error;
     const QImage image = LoadPictureFile(BackgroundFile(name), &error);
     if (image.isNull()) {

@@ -34,6 +34,6 @@ BackgroundWindow *FrmWorkFlow();
 QImage LoadPictureFile(const QString &path, QString *error);
 // Shows why a picture could not be loaded, as the program reports any unexpected error.
 void ReportPictureError(QWidget *parent, const QString &error);
-// The folder of the background pictures, and one picture in it.
+// The folder of the background pictures, and one picture in it; empty when `name` is no plain file name.
 QString BackgroundFolder();
 QString BackgroundFile(const QString &name);

@@ -6,10 +6,13 @@
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
+#include "platform/programfolder.h"
 #include "platform/sqldialect.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,7 +56,61 @@ bool copyEmbedded(const QString &databaseFile, const QString &target, QString *w
     return ok;
 }
 
+// A backup under way keeps the name of its partial file in a record of the program folder, under a
+// lock, so that the files of one that was killed (power lost, the program ended by force) are found and
+// removed at the next backup or the next start, wherever they were written.
+QString recordPath()
+{
+    return ProgramFolder::filePath(QStringLiteral("BackupInProgress.lst"));
+}
+
+QString lockPath()
+{
+    return ProgramFolder::filePath(QStringLiteral("BackupInProgress.lock"));
+}
+
+// The copy and what SQLite writes beside it while it makes the copy.
+void removePartial(const QString &partial)
+{
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(partial + suffix);
+}
+
+// Removes what the record names; only files named as partial copies, never anything else.
+void removeRecorded()
+{
+    QFile record(recordPath());
+    if (!record.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = record.readAll().split('\n');
+    record.close();
+    for (const QByteArray &line : lines) {
+        const QString partial = QString::fromUtf8(line).trimmed();
+        if (partial.endsWith(QStringLiteral(".partial")))
+            removePartial(partial);
+    }
+    QFile::remove(recordPath());
+}
+
+bool record(const QString &partial)
+{
+    QSaveFile file(recordPath());
+    return file.open(QIODevice::WriteOnly) && file.write(partial.toUtf8() + '\n') >= 0 && file.commit();
+}
+
 } // namespace
+
+void removeLeftovers()
+{
+    QLockFile lock(lockPath());
+    // Only a lock whose process is gone is stale: a backup may run longer than any fixed time.
+    lock.setStaleLockTime(0);
+    // A backup of another instance of the program in this folder is still running: its files stay.
+    if (!lock.tryLock(0))
+        return;
+    removeRecorded();
+}
 
 bool centralIsEmbedded()
 {
@@ -90,18 +147,27 @@ bool backupCentral(const QString &databaseName, const QString &backupFile, QStri
     if (QFileInfo(target).exists() &&
         QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath())
         return fail(error, QStringLiteral("备份文件不能是数据库文件本身"), analysis);
+    QLockFile lock(lockPath());
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return fail(error, QStringLiteral("另一个数据库备份正在进行，请等它结束后再备份"), analysis);
+    removeRecorded();
     // The copy must go to a file that does not exist yet; an older backup is replaced only by a complete one.
     const QString partial = target + QStringLiteral(".partial");
-    QFile::remove(partial);
+    removePartial(partial);
+    if (!record(partial))
+        return fail(error, QStringLiteral("无法在程序文件夹中记录正在进行的备份（%1）").arg(recordPath()),
+                    analysis);
     QString why;
-    if (!copyEmbedded(source, partial, &why)) {
-        QFile::remove(partial);
+    bool done = copyEmbedded(source, partial, &why);
+    if (done &&
+        std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        why = QStringLiteral("无法写入备份文件“%1”").arg(target);
+        done = false;
+    }
+    removeRecorded();
+    if (!done)
         return fail(error, why, analysis);
-    }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(partial);
-        return fail(error, QStringLiteral("无法写入备份文件“%1”").arg(target), analysis);
-    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "frame/indicatorsettingsmodule.h"
 #include "platform/qttranslations.h"
 #include "shell/backgroundwindow.h"
+#include "shell/databasebackup.h"
 #include "shell/mainwindow.h"
 #include "shell/splashform.h"
 
@@ -15,9 +16,11 @@
 int RunProgram(int argc, char **argv, Edition programEdition)
 {
     setEdition(programEdition);
+    SetProgramLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(editionTraits().programName);
     LoadQtTranslations(app);
+    DatabaseBackup::removeLeftovers();
 
     createDataModule();
     int exitCode = 0;

@@ -1,6 +1,7 @@
 #include "platform/report/reportpainter.h"
 
 #include "platform/jpegwriter.h"
+#include "platform/xlswriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -434,6 +436,57 @@ bool exportHtml(const ReportDocument &doc, const QString &path, QString *error)
                 *error = QStringLiteral("无法写入文件“%1”").arg(names[i]);
             return false;
         }
+    }
+    return true;
+}
+
+QVector<QVector<QVariant>> sheetRows(const ReportDocument &doc)
+{
+    QVector<QVector<QVariant>> rows;
+    bool headerShown = false;
+    for (const ReportPage &page : doc.pages) {
+        bool headerOnPage = false;
+        std::vector<const DrawItem *> texts;
+        for (const DrawItem &d : page.items) {
+            if (d.type != DrawItem::Text || d.band == BandKind::PageHeader || d.band == BandKind::PageFooter)
+                continue;
+            if (d.band == BandKind::ColumnHeader) {
+                if (headerShown)
+                    continue;
+                headerOnPage = true;
+            }
+            texts.push_back(&d);
+        }
+        headerShown = headerShown || headerOnPage;
+        // Items in the page's order from top to bottom; those that begin at one height are one row.
+        std::stable_sort(texts.begin(), texts.end(), [](const DrawItem *a, const DrawItem *b) {
+            return a->rect.top() < b->rect.top() - 0.01 ||
+                   (qAbs(a->rect.top() - b->rect.top()) <= 0.01 && a->rect.left() < b->rect.left());
+        });
+        double rowTop = 0;
+        for (const DrawItem *d : texts) {
+            if (rows.isEmpty() || qAbs(d->rect.top() - rowTop) > 0.01 || d == texts.front()) {
+                rows.append(QVector<QVariant>());
+                rowTop = d->rect.top();
+            }
+            rows.last().append(d->text);
+        }
+    }
+    return rows;
+}
+
+bool exportXls(const ReportDocument &doc, const QString &path, QString *error)
+{
+    XlsWriter::Workbook book;
+    for (const QVector<QVariant> &row : sheetRows(doc))
+        book.addRow(row);
+    QSaveFile f(path);
+    QString why;
+    if (!f.open(QIODevice::WriteOnly) || !book.write(f, &why) || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”").arg(path) +
+                     (why.isEmpty() ? QString() : QStringLiteral("：") + why);
+        return false;
     }
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 #include <functional>
 
@@ -50,6 +52,13 @@ bool exportJpeg(const ReportDocument &doc, const QString &path, QString *error, 
 bool exportBmp(const ReportDocument &doc, const QString &path, QString *error, double dpi = 150);
 // HTML pages with links "第一页", "上一页", "下一页", "最后一页"; pictures are written as JPEG files.
 bool exportHtml(const ReportDocument &doc, const QString &path, QString *error);
+
+// The texts the pages show, as rows of a sheet: the title, the column header once, every detail row
+// (group headers and footers among them) and the summary with its totals, each row's cells in their
+// order across the page, as printed. Page headers and footers, which repeat on every page, are left out.
+QVector<QVector<QVariant>> sheetRows(const ReportDocument &doc);
+// Those rows as an Excel 97 workbook.
+bool exportXls(const ReportDocument &doc, const QString &path, QString *error);
 
 } // namespace ReportExport
 

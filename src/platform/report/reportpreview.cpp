@@ -1,6 +1,5 @@
 #include "platform/report/reportpreview.h"
 
-#include "platform/gridexport.h"
 #include "platform/messagelayer.h"
 #include "platform/report/reportpainter.h"
 
@@ -12,7 +11,6 @@
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -52,35 +50,6 @@ private:
     int m_page = 0;
     double m_dotsPerMm = 96.0 / 25.4;
 };
-
-QStandardItemModel *documentDataModel(const ReportDocument &doc, QObject *parent)
-{
-    auto *model = new QStandardItemModel(parent);
-    QVector<int> columns;
-    QStringList titles;
-    if (!doc.gridColumns.isEmpty()) {
-        for (const GridColumn &c : doc.gridColumns) {
-            columns << doc.data.fieldIndex(c.field);
-            titles << c.title;
-        }
-    } else {
-        for (int c = 0; c < doc.data.fields.size(); ++c)
-            columns << c;
-        titles = doc.data.fields;
-    }
-    model->setColumnCount(columns.size());
-    model->setHorizontalHeaderLabels(titles);
-    for (const QVector<QVariant> &row : doc.data.rows) {
-        QList<QStandardItem *> items;
-        for (int c : columns) {
-            auto *item = new QStandardItem;
-            item->setData(c >= 0 ? row.value(c) : QVariant(), Qt::EditRole);
-            items << item;
-        }
-        model->appendRow(items);
-    }
-    return model;
-}
 
 ReportPreview::ReportPreview(const ReportDocument &doc, QWidget *parent) : QDialog(parent), m_doc(doc)
 {
@@ -257,12 +226,9 @@ bool ReportPreview::exportTo(const QString &path, ExportFormat format)
             return false;
         break;
     }
-    case ExportFormat::Xls: {
-        QStandardItemModel *model = documentDataModel(m_doc, this);
-        ok = GridExport::exportModel(*model, path, GridExport::Format::Xls, &error);
-        delete model;
+    case ExportFormat::Xls:
+        ok = ReportExport::exportXls(m_doc, path, &error);
         break;
-    }
     case ExportFormat::Html:
         ok = ReportExport::exportHtml(m_doc, path, &error);
         break;

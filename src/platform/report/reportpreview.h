@@ -8,7 +8,6 @@ class QComboBox;
 class QLabel;
 class QPrinter;
 class QScrollArea;
-class QStandardItemModel;
 
 namespace Report {
 
@@ -55,8 +54,5 @@ private:
     QScrollArea *m_scroll = nullptr;
     PageView *m_view = nullptr;
 };
-
-// The data of a prepared report as a list: a grid report's columns, or every field of a ticket.
-QStandardItemModel *documentDataModel(const ReportDocument &doc, QObject *parent);
 
 } // namespace Report

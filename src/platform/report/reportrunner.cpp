@@ -24,10 +24,15 @@ bool ReportRunner::load(const QString &filePath, QString *error)
 ReportRunner::LoadResult ReportRunner::loadOrCreate(QWidget *parent, const QString &filePath,
                                                     const QString &question)
 {
-    if (load(filePath))
+    QString why;
+    if (load(filePath, &why))
         return LoadResult::Loaded;
+    // A file that is there but refused says what is wrong in it and where, so that it can be mended
+    // rather than replaced.
+    const QString text =
+        QFileInfo::exists(filePath) ? question + QStringLiteral("\n\n“%1”：%2").arg(filePath, why) : question;
     const auto answer =
-        MessageLayer::show(parent, QStringLiteral("信息提示"), question, MessageLayer::Icon::Question,
+        MessageLayer::show(parent, QStringLiteral("信息提示"), text, MessageLayer::Icon::Question,
                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)
         return LoadResult::Cancelled;
@@ -43,7 +48,11 @@ ReportDocument ReportRunner::prepare() const
 
 ReportDocument ReportRunner::prepareWith(std::function<bool(int, int)> progress) const
 {
-    ReportEngine engine(m_template, m_data);
+    ReportTemplate laidOut = m_template;
+    for (GridColumn &c : laidOut.grid.columns)
+        if (c.format.isEmpty() && m_defaultFormat)
+            c.format = m_defaultFormat(c.field);
+    ReportEngine engine(laidOut, m_data);
     engine.setVariables(m_variables);
     engine.setResolver(m_resolver);
     engine.setProgress(std::move(progress));

@@ -34,6 +34,10 @@ public:
     const ReportData &data() const { return m_data; }
     void setVariable(const QString &name, const QVariant &value) { m_variables.insert(name, value); }
     void setResolver(VariableResolver resolver) { m_resolver = std::move(resolver); }
+    // The format of a grid column whose template gives none, by its field (a station's weight decimals),
+    // used when the report is laid out; the template itself is left as designed.
+    using DefaultFormat = std::function<QString(const QString &field)>;
+    void setDefaultFormat(DefaultFormat format) { m_defaultFormat = std::move(format); }
 
     ReportDocument prepare() const;
     // As prepare, under a progress window that can stop it (`*stopped` then true).
@@ -57,6 +61,7 @@ private:
     ReportData m_data;
     QHash<QString, QVariant> m_variables;
     VariableResolver m_resolver;
+    DefaultFormat m_defaultFormat;
     QPointer<ReportPreview> m_lastPreview;
     QPointer<ReportDesigner> m_lastDesigner;
 };

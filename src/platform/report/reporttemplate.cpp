@@ -132,31 +132,52 @@ void writeFont(QXmlStreamWriter &w, const ReportFont &f, const QString &prefix =
     w.writeAttribute(prefix + QStringLiteral("style"), style);
 }
 
-// Attribute access with the defaults of the structures, so hand-written templates can stay short.
+// The first value of a template that cannot be read: which attribute, with which value, and what is
+// wrong with it; the element it belongs to is added by the reader, which knows where it is.
+struct Problem
+{
+    QString attribute;
+    QString value;
+    QString why;
+    bool any() const { return !attribute.isEmpty(); }
+};
+
+// Attribute access with the defaults of the structures, so hand-written templates can stay short. A value
+// that cannot be read is kept as the problem (the first one only) and the default is used meanwhile.
 class Attrs
 {
 public:
-    explicit Attrs(const QXmlStreamAttributes &a) : m_a(a) {}
+    Attrs(const QXmlStreamAttributes &a, Problem *problem) : m_a(a), m_problem(problem) {}
     // A copy: the reader hands out its attributes as a temporary.
     QString text(const QString &name, const QString &def = {}) const
     {
         return m_a.hasAttribute(name) ? m_a.value(name).toString() : def;
     }
-    double num(const QString &name, double def, bool *ok) const
+    double num(const QString &name, double def) const
     {
         if (!m_a.hasAttribute(name))
             return def;
         bool good = false;
         const double v = m_a.value(name).toDouble(&good);
         if (!good)
-            *ok = false;
+            refuse(name, QStringLiteral("不是数字"));
         return good ? v : def;
     }
-    ReportFont font(const ReportFont &def, bool *ok, const QString &prefix = {}) const
+    // A colour given as "#rrggbb" or by its name.
+    QColor color(const QString &name, const QColor &def) const
+    {
+        if (!m_a.hasAttribute(name))
+            return def;
+        const QColor c(text(name));
+        if (!c.isValid())
+            refuse(name, QStringLiteral("不是颜色"));
+        return c.isValid() ? c : def;
+    }
+    ReportFont font(const ReportFont &def, const QString &prefix = {}) const
     {
         ReportFont f = def;
         f.family = text(prefix + QStringLiteral("font"), def.family);
-        f.pointSize = num(prefix + QStringLiteral("size"), def.pointSize, ok);
+        f.pointSize = num(prefix + QStringLiteral("size"), def.pointSize);
         if (m_a.hasAttribute(prefix + QStringLiteral("style"))) {
             const QString style = text(prefix + QStringLiteral("style"));
             f.bold = style.contains(QLatin1Char('b'));
@@ -165,10 +186,38 @@ public:
         }
         return f;
     }
+    void refuse(const QString &name, const QString &why) const
+    {
+        if (!m_problem->any())
+            *m_problem = {name, text(name), why};
+    }
 
 private:
     const QXmlStreamAttributes m_a;
+    Problem *m_problem;
 };
+
+// "页面设置的属性“width”的值“x”不是数字"
+QString problemText(const QString &where, const Problem &p)
+{
+    return where + QStringLiteral("的属性“%1”的值“%2”%3").arg(p.attribute, p.value, p.why);
+}
+
+// Why the reader stopped, in words of this program rather than the XML parser's, with the place.
+QString brokenText(const QXmlStreamReader &r)
+{
+    const QString at = QStringLiteral("第%1行第%2列").arg(r.lineNumber()).arg(r.columnNumber());
+    switch (r.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("文件不完整，在%1中断").arg(at);
+    case QXmlStreamReader::NotWellFormedError:
+    case QXmlStreamReader::UnexpectedElementError:
+    case QXmlStreamReader::CustomError:
+    case QXmlStreamReader::NoError:
+        break;
+    }
+    return QStringLiteral("%1的XML格式不正确").arg(at);
+}
 
 void writeItem(QXmlStreamWriter &w, const ReportItem &item)
 {
@@ -202,30 +251,33 @@ void writeItem(QXmlStreamWriter &w, const ReportItem &item)
     w.writeEndElement();
 }
 
-bool readItem(QXmlStreamReader &r, ReportItem *item, QString *error)
+// `where` names the item for a message ("栏“detail”的第2个项目").
+bool readItem(QXmlStreamReader &r, ReportItem *item, const QString &where, QString *error)
 {
-    const Attrs a(r.attributes());
-    bool ok = true;
-    const int kind = valueOf(kItemKinds, r.attributes().value(QStringLiteral("kind")), &ok);
-    if (!ok) {
-        *error = QStringLiteral("未知的项目类型“%1”").arg(a.text(QStringLiteral("kind")));
+    Problem problem;
+    const Attrs a(r.attributes(), &problem);
+    bool known = true;
+    const int kind = valueOf(kItemKinds, r.attributes().value(QStringLiteral("kind")), &known);
+    if (!known) {
+        *error = where + QStringLiteral("的类型“%1”未知（应为 text、field、variable、line、rect 或 picture）")
+                             .arg(a.text(QStringLiteral("kind")));
         return false;
     }
     item->kind = ItemKind(kind);
     item->name = a.text(QStringLiteral("name"));
-    item->rect = QRectF(a.num(QStringLiteral("x"), 0, &ok), a.num(QStringLiteral("y"), 0, &ok),
-                        a.num(QStringLiteral("w"), 20, &ok), a.num(QStringLiteral("h"), 6, &ok));
+    const QString named = item->name.isEmpty() ? where : where + QStringLiteral("“%1”").arg(item->name);
+    item->rect = QRectF(a.num(QStringLiteral("x"), 0), a.num(QStringLiteral("y"), 0),
+                        a.num(QStringLiteral("w"), 20), a.num(QStringLiteral("h"), 6));
     item->alignment = alignmentFrom(a.text(QStringLiteral("align")));
     item->frame = frameFrom(a.text(QStringLiteral("frame")));
-    item->frameWidth = a.num(QStringLiteral("line-width"), 0.2, &ok);
-    item->color = QColor(a.text(QStringLiteral("color"), QStringLiteral("#000000")));
-    const QString fill = a.text(QStringLiteral("fill"));
-    item->fill = fill.isEmpty() ? QColor() : QColor(fill);
+    item->frameWidth = a.num(QStringLiteral("line-width"), 0.2);
+    item->color = a.color(QStringLiteral("color"), QColor(Qt::black));
+    item->fill = a.color(QStringLiteral("fill"), QColor());
     item->format = a.text(QStringLiteral("format"));
     item->wordWrap = a.text(QStringLiteral("wrap")) == QLatin1String("1");
-    item->font = a.font(ReportFont{}, &ok);
-    if (!ok) {
-        *error = QStringLiteral("项目的数值无效");
+    item->font = a.font(ReportFont{});
+    if (problem.any()) {
+        *error = problemText(named, problem);
         return false;
     }
     QString text;
@@ -241,9 +293,13 @@ bool readItem(QXmlStreamReader &r, ReportItem *item, QString *error)
             break;
         }
     }
+    if (r.hasError()) {
+        *error = QStringLiteral("报表格式文件已损坏：%1（%2之中）").arg(brokenText(r), named);
+        return false;
+    }
     if (item->kind != ItemKind::Picture)
         item->text = item->kind == ItemKind::Text ? text : text.trimmed();
-    return !r.hasError();
+    return true;
 }
 
 } // namespace
@@ -436,46 +492,73 @@ bool ReportTemplate::fromXml(const QByteArray &xml, QString *error)
         err = QStringLiteral("不是本系统的报表格式文件");
         return false;
     }
-    bool ok = true;
+    Problem problem;
+    const auto refused = [&](const QString &where) {
+        err = problemText(where, problem);
+        return false;
+    };
     {
-        const Attrs a(r.attributes());
-        if (a.num(QStringLiteral("version"), 0, &ok) > kFormatVersion || !ok) {
-            err = QStringLiteral("报表格式文件的版本过新");
+        const Attrs a(r.attributes(), &problem);
+        const double version = a.num(QStringLiteral("version"), 0);
+        if (problem.any())
+            return refused(QStringLiteral("报表格式文件"));
+        if (version > kFormatVersion) {
+            err = QStringLiteral("报表格式文件的版本“%1”过新，本程序只能读取版本%2")
+                      .arg(a.text(QStringLiteral("version")))
+                      .arg(kFormatVersion);
             return false;
         }
-        t.kind = a.text(QStringLiteral("kind")) == QLatin1String("grid") ? TemplateKind::Grid
-                                                                         : TemplateKind::Ticket;
+        const QString kind = a.text(QStringLiteral("kind"));
+        if (kind == QLatin1String("grid")) {
+            t.kind = TemplateKind::Grid;
+        } else if (kind == QLatin1String("ticket")) {
+            t.kind = TemplateKind::Ticket;
+        } else {
+            // Read as the other kind it would print something else than it was made for.
+            err = QStringLiteral("报表格式文件的类型“%1”未知（应为 grid 或 ticket）").arg(kind);
+            return false;
+        }
         t.name = a.text(QStringLiteral("name"));
     }
+    int bandNumber = 0;
     while (r.readNextStartElement()) {
-        const Attrs a(r.attributes());
+        const Attrs a(r.attributes(), &problem);
         if (r.name() == QLatin1String("page")) {
-            t.paperSize =
-                QSizeF(a.num(QStringLiteral("width"), 210, &ok), a.num(QStringLiteral("height"), 297, &ok));
+            t.paperSize = QSizeF(a.num(QStringLiteral("width"), 210), a.num(QStringLiteral("height"), 297));
             t.landscape = a.text(QStringLiteral("orientation")) == QLatin1String("landscape");
-            t.margins =
-                QMarginsF(a.num(QStringLiteral("left"), 10, &ok), a.num(QStringLiteral("top"), 10, &ok),
-                          a.num(QStringLiteral("right"), 10, &ok), a.num(QStringLiteral("bottom"), 10, &ok));
+            t.margins = QMarginsF(a.num(QStringLiteral("left"), 10), a.num(QStringLiteral("top"), 10),
+                                  a.num(QStringLiteral("right"), 10), a.num(QStringLiteral("bottom"), 10));
+            if (!problem.any() && t.paperSize.width() <= 0)
+                a.refuse(QStringLiteral("width"), QStringLiteral("必须大于0"));
+            if (!problem.any() && t.paperSize.height() <= 0)
+                a.refuse(QStringLiteral("height"), QStringLiteral("必须大于0"));
+            if (problem.any())
+                return refused(QStringLiteral("页面设置"));
             r.skipCurrentElement();
         } else if (r.name() == QLatin1String("variable")) {
             t.variables.append({a.text(QStringLiteral("name")), a.text(QStringLiteral("value"))});
             r.skipCurrentElement();
         } else if (r.name() == QLatin1String("grid")) {
-            t.grid.headerHeight = a.num(QStringLiteral("header-height"), 8, &ok);
-            t.grid.rowHeight = a.num(QStringLiteral("row-height"), 6, &ok);
+            t.grid.headerHeight = a.num(QStringLiteral("header-height"), 8);
+            t.grid.rowHeight = a.num(QStringLiteral("row-height"), 6);
             t.grid.totalsCaption = a.text(QStringLiteral("totals-caption"), t.grid.totalsCaption);
-            t.grid.headerFont = a.font(t.grid.headerFont, &ok, QStringLiteral("header-"));
-            t.grid.cellFont = a.font(t.grid.cellFont, &ok, QStringLiteral("cell-"));
+            t.grid.headerFont = a.font(t.grid.headerFont, QStringLiteral("header-"));
+            t.grid.cellFont = a.font(t.grid.cellFont, QStringLiteral("cell-"));
+            if (problem.any())
+                return refused(QStringLiteral("表格设置"));
             while (r.readNextStartElement()) {
                 if (r.name() == QLatin1String("column")) {
-                    const Attrs c(r.attributes());
+                    const Attrs c(r.attributes(), &problem);
                     GridColumn col;
                     col.field = c.text(QStringLiteral("field"));
                     col.title = c.text(QStringLiteral("title"), col.field);
-                    col.width = c.num(QStringLiteral("width"), 25, &ok);
+                    col.width = c.num(QStringLiteral("width"), 25);
                     col.alignment = alignmentFrom(c.text(QStringLiteral("align")));
                     col.format = c.text(QStringLiteral("format"));
                     col.total = c.text(QStringLiteral("total")) == QLatin1String("sum");
+                    if (problem.any())
+                        return refused(
+                            QStringLiteral("表格第%1列“%2”").arg(t.grid.columns.size() + 1).arg(col.title));
                     t.grid.columns.append(col);
                 }
                 r.skipCurrentElement();
@@ -483,17 +566,24 @@ bool ReportTemplate::fromXml(const QByteArray &xml, QString *error)
         } else if (r.name() == QLatin1String("band")) {
             ReportBand b;
             bool known = true;
+            ++bandNumber;
+            const QString kindName = a.text(QStringLiteral("kind"));
             b.kind = BandKind(valueOf(kBandKinds, r.attributes().value(QStringLiteral("kind")), &known));
+            const QString where = QStringLiteral("第%1栏“%2”").arg(bandNumber).arg(kindName);
             if (!known) {
-                err = QStringLiteral("未知的栏类型“%1”").arg(a.text(QStringLiteral("kind")));
+                err = where + QStringLiteral("的类型未知（应为 title、page-header、column-header、detail、"
+                                             "group-header、group-footer、summary 或 page-footer）");
                 return false;
             }
-            b.height = a.num(QStringLiteral("height"), 8, &ok);
+            b.height = a.num(QStringLiteral("height"), 8);
             b.groupField = a.text(QStringLiteral("group-field"));
+            if (problem.any())
+                return refused(where);
             while (r.readNextStartElement()) {
                 if (r.name() == QLatin1String("item")) {
                     ReportItem item;
-                    if (!readItem(r, &item, &err))
+                    if (!readItem(r, &item, where + QStringLiteral("的第%1个项目").arg(b.items.size() + 1),
+                                  &err))
                         return false;
                     b.items.append(item);
                 } else {
@@ -506,11 +596,7 @@ bool ReportTemplate::fromXml(const QByteArray &xml, QString *error)
         }
     }
     if (r.hasError()) {
-        err = QStringLiteral("报表格式文件已损坏：%1").arg(r.errorString());
-        return false;
-    }
-    if (!ok || t.paperSize.width() <= 0 || t.paperSize.height() <= 0) {
-        err = QStringLiteral("报表格式文件中的数值无效");
+        err = QStringLiteral("报表格式文件已损坏：") + brokenText(r);
         return false;
     }
     *this = t;
