@@ -1,7 +1,7 @@
 #include "frame/datamodule.h"
 #include "frame/modalrunner.h"
-#include "otherstation.h"
 #include "platform/messagelayer.h"
+#include "secondstation.h"
 #include "typing.h"
 #include "weighing/screen/platekeyboard.h"
 #include "weighing/screen/weighingscreen.h"
@@ -34,7 +34,7 @@ class TestSaveChecks : public QObject
 
     std::unique_ptr<WeighingScreenRig> m_rig;
     std::unique_ptr<WeighingScreen> m_form;
-    std::unique_ptr<OtherStation> m_other;
+    std::unique_ptr<SecondStation> m_other;
     QStringList m_printed; // the texts of every ticket printed
 
     WeighingScreen &f() { return *m_form; }
@@ -174,7 +174,7 @@ private slots:
     void init()
     {
         m_rig = std::make_unique<WeighingScreenRig>();
-        m_other = std::make_unique<OtherStation>(m_rig->folder().databasePath());
+        m_other = std::make_unique<SecondStation>(m_rig->folder().databasePath());
         m_printed.clear();
     }
     void cleanup()
