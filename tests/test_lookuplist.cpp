@@ -3,12 +3,17 @@
 #include "frame/lookuplist.h"
 #include "frame/lookuplistform.h"
 #include "frame/mdpublic.h"
+#include "frame/plantasknumbers.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
+#include "secondstation.h"
+#include "typing.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -295,6 +300,98 @@ private slots:
         if (!deleting && message.isEmpty())
             QCOMPARE(form.model()->item(row, 2)->text(),
                      QStringLiteral("NEU")); // the row shows what it holds
+    }
+
+    // The plan picker's list edits the plans in place: a task number belongs to one plan there as on the
+    // plan form. The operator types into the cells and clicks 插入 and 保存; another station has given a
+    // plan the list does not show the task number T9. Refused, nothing is stored and the row stays to
+    // be corrected; a free task number, or a change that leaves the task number alone, is stored.
+    void aPlansTaskNumberBelongsToOnePlan_data()
+    {
+        QTest::addColumn<bool>("newRow");    // 插入 a plan, or type over the listed plan P2
+        QTest::addColumn<QString>("column"); // the cell typed into
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("holder"); // the plan named by the refusal; empty: stored
+        QTest::newRow("new plan, a task number another plan holds") << true << "任务号"
+                                                                    << "T1"
+                                                                    << "P1";
+        QTest::newRow("new plan, held by the other station's plan") << true << "任务号"
+                                                                    << "t9"
+                                                                    << "P9";
+        QTest::newRow("new plan, a free task number") << true << "任务号"
+                                                      << "T3"
+                                                      << "";
+        QTest::newRow("listed plan given a held task number") << false << "任务号"
+                                                              << "T1 "
+                                                              << "P1";
+        QTest::newRow("listed plan given a free one") << false << "任务号"
+                                                      << "T4"
+                                                      << "";
+        QTest::newRow("listed plan, its remark only") << false << "备注"
+                                                      << "已核对"
+                                                      << "";
+    }
+    void aPlansTaskNumberBelongsToOnePlan()
+    {
+        QFETCH(bool, newRow);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, holder);
+        describe(QStringLiteral("Dict_jhgl"), {{QStringLiteral("计划单号"), QStringLiteral("计划单号")},
+                                               {QStringLiteral("任务号"), QStringLiteral("任务号")},
+                                               {QStringLiteral("备注"), QStringLiteral("备注")}});
+        const QString insert = QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, "
+                                              "完成数量) values (?, ?, '否', 100, 0)");
+        exec(insert, {QStringLiteral("P1"), QStringLiteral("T1")});
+        exec(insert, {QStringLiteral("P2"), QStringLiteral("T2")});
+        lookUp(QStringLiteral("Dict_jhgl"), QStringLiteral("计划单号"), QStringLiteral("任务号"), QString());
+        LookupListForm form(m_request);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        SecondStation other(m_folder->databasePath());
+        other.exec(insert, {QStringLiteral("P9"), QStringLiteral("T9")});
+        const QString before =
+            GetFirstFieldText(QStringLiteral("select group_concat(计划单号 || '/' || 任务号 || '/' || "
+                                             "coalesce(备注, ''), '|') from dict_jhgl"));
+
+        // 插入 lets the grid take typing; the new row left empty is not stored when another row is saved.
+        clickAsPerson(form.findChild<QPushButton *>(QStringLiteral("suiButton5")));
+        const int row = newRow ? form.model()->rowCount() - 1
+                               : LookupList::findRow(*form.model(), 0, QStringLiteral("P2"));
+        QVERIFY(row >= 0);
+        const auto typeInto = [&form, row](const QString &caption, const QString &text) {
+            const QModelIndex cell =
+                form.model()->index(row, LookupList::columnOfCaption(*form.model(), caption));
+            form.grid()->scrollTo(cell);
+            clickAsPerson(form.grid()->viewport(), form.grid()->visualRect(cell).center());
+            QWidget *editor = QApplication::focusWidget();
+            QVERIFY(editor && editor->parentWidget() == form.grid()->viewport());
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            typeIntoFocus(text);
+        };
+        if (newRow)
+            typeInto(QStringLiteral("计划单号"), QStringLiteral("P3"));
+        typeInto(column, typed);
+        MessageLayer::clearShown();
+        clickAsPerson(form.findChild<QPushButton *>(QStringLiteral("suiButton6"))); // 保存
+        const QString after =
+            GetFirstFieldText(QStringLiteral("select group_concat(计划单号 || '/' || 任务号 || '/' || "
+                                             "coalesce(备注, ''), '|') from dict_jhgl"));
+        if (!holder.isEmpty()) {
+            QCOMPARE(MessageLayer::shownTexts(), QStringList{taskNumberHeldMessage(typed, holder)});
+            QCOMPARE(after, before);
+            QVERIFY(form.isEditing());
+            return;
+        }
+        QCOMPARE(MessageLayer::shownTexts(), QStringList());
+        QVERIFY(!form.isEditing());
+        const QString stored = newRow ? QStringLiteral("P3/") + typed + QLatin1Char('/')
+                               : column == QStringLiteral("任务号")
+                                   ? QStringLiteral("P2/") + typed + QLatin1Char('/')
+                                   : QStringLiteral("P2/T2/") + typed;
+        QVERIFY2(after.split(QLatin1Char('|')).contains(stored), qPrintable(after));
+        QCOMPARE(count(QStringLiteral("select count(*) from dict_jhgl")), newRow ? 4 : 3);
     }
 
     void failedSaveShowsTheMessageAndKeepsEditing()

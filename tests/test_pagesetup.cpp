@@ -9,7 +9,10 @@
 #include "shell/mainwindow.h"
 #include "shell/pagesetupchanges.h"
 #include "shell/pagesetupform.h"
+#include "typing.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -209,6 +212,25 @@ private slots:
         openForm();
         for (int n = 1; n <= names.size(); ++n)
             QCOMPARE(m_form->spareEdit(n)->text(), names.at(n - 1));
+    }
+
+    // As the supervisor does it: a click into the spare name, the name typed over, a click on 保存. The
+    // euro sign goes into kjsz.ini and the whole file reads back.
+    void aSpareNameTypedOnTheFormReadsBack()
+    {
+        openForm()->show();
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        clickAsPerson(m_form->spareEdit(2));
+        QCOMPARE(QApplication::focusWidget(), m_form->spareEdit(2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeIntoFocus(s("车主€"));
+        clickAsPerson(m_form->findChild<QAbstractButton *>(s("sb_save")));
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{s("保存成功!")});
+        const IniFile file(LayoutStore::iniPath());
+        QVERIFY2(!file.isUnreadable(), qPrintable(file.errorString()));
+        QCOMPARE(ini(s("lb_by2"), LayoutStore::Caption), s("车主€"));
+        QCOMPARE(ini(s("lb_by3"), LayoutStore::Caption), s("备用字段3"));
     }
 
     void refusedSavesChangeNothing_data()

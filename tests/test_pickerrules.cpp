@@ -163,10 +163,10 @@ private slots:
                 .value());
         QVERIFY(r.figures);
         QVERIFY(r.refusal.isEmpty());
-        QCOMPARE(r.figures->quantity, shownQuantity);
-        QCOMPARE(r.figures->done, shownDone);
-        QCOMPARE(r.figures->willDone, willDone);
-        QCOMPARE(r.figures->remaining, remaining);
+        QCOMPARE(r.figures->quantity.toPlainText(), shownQuantity);
+        QCOMPARE(r.figures->done.toPlainText(), shownDone);
+        QCOMPARE(r.figures->willDone ? r.figures->willDone->toPlainText() : QString(), willDone);
+        QCOMPARE(r.figures->remaining.toPlainText(), remaining);
     }
 
     void planFiguresThatAreNoNumber_data()

@@ -1,7 +1,7 @@
 #include "frame/datamodule.h"
 #include "frame/modalrunner.h"
-#include "otherstation.h"
 #include "platform/messagelayer.h"
+#include "secondstation.h"
 #include "typing.h"
 #include "weighing/screen/platekeyboard.h"
 #include "weighing/screen/weighingscreen.h"
@@ -34,7 +34,7 @@ class TestSaveChecks : public QObject
 
     std::unique_ptr<WeighingScreenRig> m_rig;
     std::unique_ptr<WeighingScreen> m_form;
-    std::unique_ptr<OtherStation> m_other;
+    std::unique_ptr<SecondStation> m_other;
     QStringList m_printed; // the texts of every ticket printed
 
     WeighingScreen &f() { return *m_form; }
@@ -174,7 +174,7 @@ private slots:
     void init()
     {
         m_rig = std::make_unique<WeighingScreenRig>();
-        m_other = std::make_unique<OtherStation>(m_rig->folder().databasePath());
+        m_other = std::make_unique<SecondStation>(m_rig->folder().databasePath());
         m_printed.clear();
     }
     void cleanup()
@@ -356,8 +356,9 @@ private slots:
     // and every stored record and the plan's row checked afterwards. Steps: "plate P" (typed, Enter),
     // "type P" (typed over, no Enter), "keys P" / "keys P OK" (the plate keyboard, without or with OK),
     // "enter", "take W", "auto W" (the indicator's automatic take), "plan T", "new", "save", "print",
-    // "confirm", "other complete TICKET TARE", "other gross TICKET W", "other delete TICKET", and
-    // "told TEXT" / "status TEXT" (the message shown, or the status line, after the step before).
+    // "confirm", "other complete TICKET TARE", "other gross TICKET W", "other delete TICKET", "other counter
+    // N" (another station's save moved the ticket counter to N), and "told TEXT" / "status TEXT" (the message
+    // shown, or the status line, after the step before).
     void operatorSequences_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -419,6 +420,12 @@ private slots:
             << steps("plate 京A1;plan T1;take 30000;save;plate 京A1;other delete 10057;take 11000;save;told "
                      "已不存在")
             << QStringList{} << "10000 否" << QStringList{};
+        // Without 每车称重都去皮 a new plate's look-up keeps the weights (the tare that the take showed as
+        // 0 is shown empty). Another station saved meanwhile, so the ticket number previewed for the
+        // corrected plate is the next one. The entry is as the operator left it, and 保存 stores it.
+        QTest::newRow("corrected by typing while another station saves")
+            << steps("untick CheckBox1;plate 京A1;take 30000;other counter 10060;type 京B2;save")
+            << QStringList{"10060 京B2 30000 0 0 否 张三"} << "10000 否" << QStringList{};
         QTest::newRow("new after the refusal")
             << steps("plate 京A1;take 30000;save;plate 京A1;other gross 10057 31000;take 11000;save;told "
                      "已被其他磅站改动;new;keys 京A1;take 12000;save;told 车号已改为;take 12000;save")
@@ -465,6 +472,15 @@ private slots:
                     m_other->write(QStringLiteral("update DICT_CZJL_first set 毛重 = ? where 磅单号 = ?"),
                                    {words.at(3).toDouble(), words.at(2)}),
                     QString());
+            else if (verb == QLatin1String("untick")) {
+                auto *box = f().findChild<QCheckBox *>(words.at(1));
+                QVERIFY(box && box->isChecked());
+                QTest::mouseClick(box, Qt::LeftButton);
+                QVERIFY(!box->isChecked());
+            } else if (verb == QLatin1String("other") && words.at(1) == QLatin1String("counter"))
+                QCOMPARE(m_other->write(QStringLiteral("update InforCode set Infor = ? where Code = '0416'"),
+                                        {words.at(2)}),
+                         QString());
             else if (verb == QLatin1String("other") && words.at(1) == QLatin1String("delete"))
                 QCOMPARE(m_other->write(QStringLiteral("delete from DICT_CZJL_first where 磅单号 = ?"),
                                         {words.at(2)}),

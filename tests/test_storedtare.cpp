@@ -149,6 +149,11 @@ private slots:
                                         << "十吨"
                                         << "皮重必须是数字，请重新输入!"
                                         << "suiEdit2";
+        // The weighing screen takes a stored tare into 皮重, which takes numbers by the one rule only.
+        for (const char *tare : {"1e4", "12,000", "-12000", "１２０００", "inf"})
+            QTest::addRow("tare %s", tare)
+                << "新1" << QString::fromUtf8(tare) << "皮重必须是数字，请重新输入!"
+                << "suiEdit2";
     }
     void refusals()
     {

@@ -9,6 +9,7 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "shell/systemsettingsform.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -750,6 +752,39 @@ private slots:
                  QStringLiteral("1号磅"));
         QCOMPARE(locPara.readString(QStringLiteral("ThisSoft"), QStringLiteral("SoftNo")),
                  QStringLiteral("1"));
+    }
+
+    // As the supervisor does it: 断开, a click into each path, the path typed over, a click on 保存. The
+    // station file keeps the euro sign and the emoji, and the next start reads it whole.
+    void pathsTypedOnTheFormReadBackWhole()
+    {
+        openForm().show();
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        auto *pages = child<QTabWidget>("PageControl1");
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(child<QLineEdit>("Edit8")))
+                clickAsPerson(pages->tabBar(), pages->tabBar()->tabRect(i).center());
+        QVERIFY(child<QLineEdit>("Edit8")->isVisible());
+        clickAsPerson(child<QPushButton>("suiButton3")); // 断开
+        QVERIFY(!DM().isMainConnected());
+        Shared().SqlServerCentral = true; // the central database is a server's: no file to connect to
+        const QString path = QStringLiteral("D:\\出货€\\central.mdb");
+        const QString sync = QStringLiteral("LocDB\\大屏😀.mdb");
+        for (const auto &[name, text] : {std::pair{"Edit8", path}, {"Edt_tblj", sync}}) {
+            clickAsPerson(child<QLineEdit>(name));
+            QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(name));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            typeIntoFocus(text);
+        }
+        clickAsPerson(child<QPushButton>("suiButton4")); // 保存
+        QCOMPARE(MessageLayer::shownTexts(), QStringList());
+        const IniFile locPara(LocPara::filePath());
+        QVERIFY2(!locPara.isUnreadable(), qPrintable(locPara.errorString()));
+        QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("path")), path);
+        QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("dptb")), sync);
+        QCOMPARE(locPara.readString(QStringLiteral("ThisSoft"), QStringLiteral("SoftName")),
+                 QStringLiteral("1号磅"));
     }
 
     // A path that the station file cannot hold is refused naming its field, and the file stays as it was.

@@ -1,7 +1,7 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
-#include "otherstation.h"
 #include "programfolderfixture.h"
+#include "secondstation.h"
 #include "weighing/records/weighingsave.h"
 #include "weighing/screen/entryboundary.h"
 #include "weighing/screen/numberfields.h"
@@ -335,7 +335,7 @@ void TestWeighingSave::secondPassWritesOnlyOverTheFirstPassItLoaded()
     second.values.tare = FixedPoint::fromUnits(11000, 0);
     second.operatorName = QStringLiteral("王五");
 
-    OtherStation other(m_fx->databasePath());
+    SecondStation other(m_fx->databasePath());
     QList<QPair<QString, QVariantList>> statements;
     for (const QString &sql : std::as_const(meanwhile))
         statements.append({sql, {}});

@@ -7,6 +7,7 @@
 #include "frame/listbuilders.h"
 #include "frame/loadedrow.h"
 #include "frame/mdpublic.h"
+#include "frame/plantasknumbers.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
@@ -19,6 +20,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
+
+#include <algorithm>
 
 namespace {
 
@@ -249,25 +252,51 @@ void LookupListForm::saveRecord()
     // An open cell editor holds the last typed value until it is committed.
     ui->suiDBGrid1->setCurrentIndex(m_model->index(row, 0));
     const bool isNew = m_model->item(row, 0)->data(NewRowRole).toBool();
-    const QString &table = m_request.table;
     const QVariantList values = rowValues(row, Qt::DisplayRole);
-    if (isNew) {
-        const BoundStatement statement = LookupList::insertStatement(table, m_columns.names, values);
-        QSqlQuery query(DM().mainConnect());
-        QString error;
-        if (!execBound(query, statement.sql, statement.binds, &error)) {
-            MessageLayer::showMessage(this, error);
-            return;
-        }
-        m_model->item(row, 0)->setData(insertedKey(query, values), KeyRole);
-        query.finish();
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            m_model->item(row, c)->setData(values.value(c), ListedValueRole);
-        m_model->item(row, 0)->setData(false, NewRowRole);
-    } else if (!saveListedRow(row)) {
+    if (isNew ? !insertRow(row, values) : !saveListedRow(row))
         return;
-    }
     setEditing(false);
+}
+
+// A new row is checked as it stands inside the transaction that stores it, so that two stations adding
+// rows at once both see the other's.
+bool LookupListForm::insertRow(int row, const QVariantList &values)
+{
+    QVariantList key;
+    const bool stored = runAlone(LookupList::insertStatement(m_request.table, m_columns.names, values),
+                                 [&](QSqlQuery &insert) {
+                                     key = insertedKey(insert, values);
+                                     insert.finish();
+                                     return rowRefusal(key);
+                                 });
+    if (!stored)
+        return false;
+    m_model->item(row, 0)->setData(key, KeyRole);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_model->item(row, c)->setData(values.value(c), ListedValueRole);
+    m_model->item(row, 0)->setData(false, NewRowRole);
+    return true;
+}
+
+QString LookupListForm::rowRefusal(const QVariantList &key) const
+{
+    // One weighing credits every plan that carries its task number: here as on the plan form, a plan
+    // takes none that another plan holds.
+    if (m_request.table.compare(QLatin1String("dict_jhgl"), Qt::CaseInsensitive) != 0 || key.isEmpty())
+        return {};
+    const QSqlDatabase db = DM().mainConnect();
+    QSqlRecord stored;
+    QString error;
+    if (!LoadedRow::read(db, {m_request.table, m_key.columns, key}, &stored, &error))
+        return error;
+    const QString taskNo = stored.value(QStringLiteral("任务号")).toString();
+    if (stored.isEmpty() || taskNo.trimmed().isEmpty())
+        return {};
+    const TaskNumberUse use =
+        TaskNumberHolder(db, taskNo, stored.value(QStringLiteral("流水号")).toLongLong());
+    if (!use.ok)
+        return use.error;
+    return use.held ? taskNumberHeldMessage(taskNo, use.holder) : QString();
 }
 
 // A listed row is changed as every loaded row is: only the cells the operator changed are written, so a
@@ -289,8 +318,19 @@ bool LookupListForm::saveListedRow(int row)
         edits << LoadedRow::edit(m_columns.names.value(c), m_model->headerData(c, Qt::Horizontal).toString(),
                                  item->text(), cellValue(item->text()));
     }
-    const LoadedRow::Outcome outcome =
-        LoadedRow::save(DM().mainConnect(), listed, edits, LoadedRow::askOver(this, windowTitle()));
+    // A task number typed over is checked in the transaction that writes it.
+    const bool taskNoChanged = std::any_of(edits.cbegin(), edits.cend(), [&listed](const LoadedRow::Edit &e) {
+        return e.column.compare(QStringLiteral("任务号"), Qt::CaseInsensitive) == 0 &&
+               LoadedRow::changed(listed, e);
+    });
+    LoadedRow::Alongside check;
+    if (taskNoChanged)
+        check = [this, &key](QString *error) {
+            *error = rowRefusal(key);
+            return error->isEmpty();
+        };
+    const LoadedRow::Outcome outcome = LoadedRow::saveAll(DM().mainConnect(), {{listed, edits}},
+                                                          LoadedRow::askOver(this, windowTitle()), check);
     if (outcome.status != LoadedRow::Outcome::Status::Saved) {
         MessageLayer::showMessage(this, outcome.error);
         return false;
@@ -341,7 +381,8 @@ QVariantList LookupListForm::insertedKey(const QSqlQuery &insert, const QVariant
         const int listed = int(m_columns.names.indexOf(
             QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(column)),
                                QRegularExpression::CaseInsensitiveOption)));
-        if (m_key.rowIdentity || listed < 0) {
+        // A key column left empty is numbered by the database (an identity such as 流水号).
+        if (m_key.rowIdentity || listed < 0 || values.value(listed).isNull()) {
             if (m_key.columns.size() != 1 || !insert.lastInsertId().isValid())
                 return {};
             return {insert.lastInsertId()};
@@ -357,8 +398,26 @@ bool LookupListForm::writeOneRow(const BoundStatement &statement, const QVariant
         MessageLayer::showMessage(this, QStringLiteral("无法确定要修改的是哪一行，请关闭后重新打开列表！"));
         return false;
     }
-    QSqlDatabase db = DM().mainConnect();
     // Exactly one row may change; anything else is undone before it is seen.
+    return runAlone(statement, [this, &keyValues](QSqlQuery &query) {
+        const int affected = query.numRowsAffected();
+        query.finish();
+        if (affected == 1)
+            return QString();
+        const BoundStatement exists = LookupList::rowExistsStatement(m_request.table, m_key, keyValues);
+        QSqlQuery probe(DM().mainConnect());
+        const bool stillThere =
+            execBound(probe, exists.sql, exists.binds, nullptr) && probe.next() && probe.value(0).toInt() > 0;
+        probe.finish();
+        return stillThere ? QStringLiteral("该行已被其他站点修改，未作改动；请关闭后重新打开列表！")
+                          : QStringLiteral("该行已被其他站点删除！");
+    });
+}
+
+bool LookupListForm::runAlone(const BoundStatement &statement,
+                              const std::function<QString(QSqlQuery &ran)> &refusal)
+{
+    QSqlDatabase db = DM().mainConnect();
     if (!db.transaction()) {
         MessageLayer::showMessage(this, db.lastError().text());
         return false;
@@ -370,24 +429,17 @@ bool LookupListForm::writeOneRow(const BoundStatement &statement, const QVariant
         MessageLayer::showMessage(this, error);
         return false;
     }
-    const int affected = query.numRowsAffected();
-    query.finish();
-    if (affected == 1) {
-        if (db.commit())
-            return true;
-        MessageLayer::showMessage(this, db.lastError().text());
+    if (const QString why = refusal(query); !why.isEmpty()) {
+        query.finish();
         db.rollback();
+        MessageLayer::showMessage(this, why);
         return false;
     }
+    query.finish();
+    if (db.commit())
+        return true;
+    MessageLayer::showMessage(this, db.lastError().text());
     db.rollback();
-    const BoundStatement exists = LookupList::rowExistsStatement(m_request.table, m_key, keyValues);
-    QSqlQuery probe(db);
-    const bool stillThere =
-        execBound(probe, exists.sql, exists.binds, nullptr) && probe.next() && probe.value(0).toInt() > 0;
-    probe.finish();
-    MessageLayer::showMessage(
-        this, stillThere ? QStringLiteral("该行已被其他站点修改，未作改动；请关闭后重新打开列表！")
-                         : QStringLiteral("该行已被其他站点删除！"));
     return false;
 }
 

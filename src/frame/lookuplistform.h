@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,10 +61,17 @@ private:
     void search(const QString &field, const QLineEdit *edit);
     void setEditing(bool on);
     QVariantList rowValues(int row, int role) const;
+    bool insertRow(int row, const QVariantList &values);
     bool saveListedRow(int row);
+    // Why the row with `key`, as the open transaction holds it, cannot stay: in the plan table, a task
+    // number that another plan holds. Empty when it can.
+    QString rowRefusal(const QVariantList &key) const;
     // Runs an update or delete of one stored row; false (with the reason shown) unless exactly that row
     // was written.
     bool writeOneRow(const BoundStatement &statement, const QVariantList &keyValues);
+    // Runs `statement` in a transaction of its own and commits it unless `refusal`, asked with the query
+    // that ran, says why not; false after the reason was shown.
+    bool runAlone(const BoundStatement &statement, const std::function<QString(QSqlQuery &ran)> &refusal);
     QVariantList insertedKey(const QSqlQuery &insert, const QVariantList &values) const;
 
     std::unique_ptr<Ui::Tfmunitcx> ui;

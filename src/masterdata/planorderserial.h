@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/plantasknumbers.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -24,18 +26,6 @@ QString fixedPlanNumber();
 
 } // namespace PlanSerial
 
-// A task number belongs to one plan: the weighing credits every plan that carries it.
-struct TaskNumberUse
-{
-    bool ok = false; // false: the database could not be read (`error`)
-    QString holder;  // the plan number of the plan that holds it
-    bool held = false;
-    QString error;
-};
-// Whether a plan other than the one with `serial` (0: a new plan) holds `taskNo`, as typed or trimmed.
-TaskNumberUse TaskNumberHolder(QSqlDatabase db, const QString &taskNo, qlonglong serial = 0);
-// "任务号“T1”已属于计划单“JH0001”……"
-QString taskNumberHeldMessage(const QString &taskNo, const QString &holder);
 // The first task number of `planNo` ("-01", "-02" ...) that no plan holds; empty with `error` when the
 // database could not be read or every one is taken.
 QString FreeTaskNumber(QSqlDatabase db, const QString &planNo, QString *error = nullptr);

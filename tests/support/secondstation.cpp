@@ -1,6 +1,7 @@
 #include "secondstation.h"
 
 #include "frame/datamodule.h"
+#include "tablecolumns.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -62,6 +63,32 @@ void SecondStation::exec(const QString &sql, const QVariantList &binds)
     q.finish();
 }
 
+QString SecondStation::write(const QList<QPair<QString, QVariantList>> &statements)
+{
+    QSqlDatabase connection = db();
+    if (!connection.transaction())
+        return connection.lastError().text();
+    for (const auto &[sql, binds] : statements) {
+        QSqlQuery q(connection);
+        q.prepare(sql);
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            const QString error = sql + QStringLiteral(": ") + q.lastError().text();
+            q.finish();
+            connection.rollback();
+            return error;
+        }
+        q.finish();
+    }
+    return connection.commit() ? QString() : connection.lastError().text();
+}
+
+QString SecondStation::write(const QString &sql, const QVariantList &binds)
+{
+    return write(QList<QPair<QString, QVariantList>>{{sql, binds}});
+}
+
 QVariantMap storedRow(const QString &table, const QString &where, const QVariantList &binds)
 {
     QSqlQuery q(DM().mainConnect());
@@ -100,4 +127,28 @@ bool rowIsAsExpected(const QVariantMap &before, const QVariantMap &after, const 
             return false;
         }
     return true;
+}
+
+QStringList storedColumns(const QString &table, const QString &where, const QVariantList &binds,
+                          const QString &order)
+{
+    const QStringList columns = tableColumns(table);
+    QStringList shown;
+    for (const QString &c : columns)
+        shown << QStringLiteral("typeof(%1) || ':' || coalesce(quote(%1), '')").arg(c);
+    QSqlQuery q(DM().mainConnect());
+    q.prepare(QStringLiteral("select %1 from %2 %3 %4")
+                  .arg(shown.join(QStringLiteral(", ")), table, where,
+                       order.isEmpty() ? QString() : QStringLiteral("order by ") + order));
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    QStringList stored;
+    if (!q.exec())
+        return {QStringLiteral("error: ") + q.lastError().text()};
+    while (q.next()) {
+        for (int i = 0; i < columns.size(); ++i)
+            stored << columns.at(i) + QLatin1Char('=') + q.value(i).toString();
+    }
+    q.finish();
+    return stored;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
 // Another station on the same embedded database file: a connection of its own, as a second program
-// running at another weighbridge has, writing while a form of this station holds a row it loaded.
+// running at another weighbridge has, writing while this station holds a row or an entry it loaded.
 class SecondStation
 {
 public:
@@ -17,6 +20,10 @@ public:
 
     // Runs one statement there; the test ends at once when the database refuses it.
     void exec(const QString &sql, const QVariantList &binds = {});
+    // Runs the statements in one transaction, as another program's save or browser does; the error of
+    // the first that fails (nothing committed), empty when all ran.
+    QString write(const QList<QPair<QString, QVariantList>> &statements);
+    QString write(const QString &sql, const QVariantList &binds = {});
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
 private:
@@ -32,3 +39,9 @@ QVariantMap storedRow(const QString &table, const QString &where, const QVariant
 // names the first column that differs.
 bool rowIsAsExpected(const QVariantMap &before, const QVariantMap &after, const QVariantMap &changed,
                      QString *why);
+
+// Every column of the rows of `table` that `where` selects (ordered by `order`), each as the engine keeps
+// it ("column=kind:value"), read on this station's connection: compared before and after, a list shows
+// which column of which row changed.
+QStringList storedColumns(const QString &table, const QString &where, const QVariantList &binds = {},
+                          const QString &order = QString());

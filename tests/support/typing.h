@@ -7,16 +7,21 @@
 // Types `text` into the control that has the focus, one key press and release per character, as a
 // keyboard (or an input method committing one character at a time) does. QTest::keyClicks takes
 // Latin-1 only; a plate starts with a Chinese character.
+// A character outside the basic plane (an emoji) is one key event carrying both halves of its pair.
 inline void typeIntoFocus(const QString &text)
 {
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         QWidget *target = QApplication::focusWidget();
         if (!target)
             return;
-        if (c.unicode() < 0x80)
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80) {
             QTest::keyClick(target, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            continue;
+        }
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+        i += length - 1;
     }
 }
 

@@ -14,26 +14,21 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-struct FigureText
+// A figure of the plan row as a value, and as the text a refusal names; a blank one counts as 0.
+struct PlanFigure
 {
-    bool number = true;
+    std::optional<FixedPoint> value;
     QString text;
-    double value = 0;
 };
 
-FigureText figure(const QVariant &value)
+PlanFigure figure(const QVariant &value)
 {
-    FigureText f;
+    PlanFigure f;
     f.text = value.isNull() ? QString() : value.toString().trimmed();
-    if (f.text.isEmpty()) {
-        f.text = QStringLiteral("0");
-        return f;
-    }
     bool ok = false;
-    f.value = WeighingCalc::readNumber(f.text, &ok);
-    f.number = ok;
+    const double number = WeighingCalc::readNumber(f.text, &ok);
     if (ok)
-        f.text = WeighingCalc::plainNumber(f.value);
+        f.value = FixedPoint::fromDouble(number, FixedPoint::ColumnDecimals);
     return f;
 }
 
@@ -252,34 +247,25 @@ PlanFiguresResult planFigures(const QString &plan, const QVariant &quantity, con
                               const FixedPoint &net)
 {
     PlanFiguresResult out;
-    const FigureText q = figure(quantity);
-    const FigureText d = figure(done);
-    const FigureText n = figure(net.toDouble());
-    if (!q.number) {
+    const PlanFigure q = figure(quantity);
+    const PlanFigure d = figure(done);
+    if (!q.value) {
         out.refusal = notANumberMessage(plan, QStringLiteral("计划数量"), q.text);
         return out;
     }
-    if (!d.number) {
+    if (!d.value) {
         out.refusal = notANumberMessage(plan, QStringLiteral("完成数量"), d.text);
         return out;
     }
     PlanFigures f;
-    f.quantity = q.text;
-    f.done = d.text;
-    if (n.value > 0)
-        f.willDone = WeighingCalc::plainSum({n.value, d.value});
-    f.remaining = WeighingCalc::plainSum({q.value, -d.value, -n.value});
+    f.quantity = *q.value;
+    f.done = *d.value;
+    const FixedPoint n = net.at(FixedPoint::ColumnDecimals);
+    if (n.isPositive())
+        f.willDone = n + f.done;
+    f.remaining = f.quantity - f.done - n;
     out.figures = f;
     return out;
-}
-
-std::optional<QString> planRemaining(const QVariant &quantity, const QVariant &done)
-{
-    const FigureText q = figure(quantity);
-    const FigureText d = figure(done);
-    if (!q.number || !d.number)
-        return std::nullopt;
-    return WeighingCalc::plainSum({q.value, -d.value});
 }
 
 } // namespace PickerRules

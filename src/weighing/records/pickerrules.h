@@ -87,15 +87,14 @@ const DictionaryList *dictionaryListOf(const QString &combo);
 // The field a pick from a list of `table` goes to (compared exactly; "Dict_Car" is the driver's).
 const DictionaryList *dictionaryListOfTable(const QString &table);
 
-// The figures of a plan order as the plan panel shows them. Values are the plan row's, a blank one
-// counting as "0"; numbers are written in their shortest decimal form, computed to the decimals the
-// operands carry (100 - 70.15 - 20 is 9.85, not 9.849999...).
+// The figures of a plan order for the plan panel, as values at the decimals of the plan's columns: a
+// blank figure of the plan row counts as 0, and the sums are exact (100 - 70.15 - 20 is 9.85).
 struct PlanFigures
 {
-    QString quantity;  // 计划数量
-    QString done;      // 完成数量
-    QString willDone;  // 将完成: net + done when the net weight is above 0, else empty
-    QString remaining; // 剩余: quantity - done - net
+    FixedPoint quantity;                // 计划数量
+    FixedPoint done;                    // 完成数量
+    std::optional<FixedPoint> willDone; // 将完成: net + done when the net weight is above 0, else none
+    FixedPoint remaining;               // 剩余: quantity - done - net
 };
 struct PlanFiguresResult
 {
@@ -105,8 +104,6 @@ struct PlanFiguresResult
 // `plan` names the plan in a refusal (its task or plan number); `net` is the entry's net weight.
 PlanFiguresResult planFigures(const QString &plan, const QVariant &quantity, const QVariant &done,
                               const FixedPoint &net);
-// quantity - done, for the lines of the message area; nullopt when either is no number.
-std::optional<QString> planRemaining(const QVariant &quantity, const QVariant &done);
 QString notANumberMessage(const QString &plan, const QString &field, const QString &value);
 
 } // namespace PickerRules

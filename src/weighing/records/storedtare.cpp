@@ -3,12 +3,11 @@
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
+#include "frame/numbertext.h"
 #include "weighing/records/ticketnumbering.h"
 
 #include <QSqlQuery>
 #include <QVariant>
-
-#include <cmath>
 
 namespace StoredTares {
 
@@ -42,11 +41,10 @@ SaveOutcome failed(const QString &error)
     return out;
 }
 
+// The weighing screen takes a stored tare into 皮重: it is a number by the rule of that field.
 bool isNumber(const QString &text)
 {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value);
+    return NumberText::read(text).isNumber();
 }
 
 const QString SaveLabel = QStringLiteral("Tfmunitpizong.ToolButton8Click");

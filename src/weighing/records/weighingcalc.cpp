@@ -152,6 +152,17 @@ void workOutPlan(const EntryValues &v, EntryFigures &f)
 
 } // namespace
 
+bool operator==(const EntryValues &a, const EntryValues &b)
+{
+    return a.gross == b.gross && a.tare == b.tare && a.packaging == b.packaging &&
+           a.deduction == b.deduction && a.pieces == b.pieces && a.unitPrice == b.unitPrice &&
+           a.typedAmount == b.typedAmount && a.unitWeight == b.unitWeight && a.goodsWeight == b.goodsWeight &&
+           a.goodsCount == b.goodsCount && a.moisture == b.moisture && a.oil == b.oil &&
+           a.impurity == b.impurity && a.addition == b.addition && a.planChosen == b.planChosen &&
+           a.planQuantity == b.planQuantity && a.planDone == b.planDone && a.planWillDone == b.planWillDone &&
+           a.planRemaining == b.planRemaining;
+}
+
 EntryFigures CalculateEntry(const EntryValues &v, const CalcRules &rules)
 {
     const int wd = rules.weightDecimals;

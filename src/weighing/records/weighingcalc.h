@@ -70,6 +70,13 @@ struct EntryValues
     FixedPoint planWillDone, planRemaining; // 将完成, 剩余 as shown before
 };
 
+// The same numbers: each weight, price and amount the same value (1.50 is 1.5), the same ones absent.
+bool operator==(const EntryValues &a, const EntryValues &b);
+inline bool operator!=(const EntryValues &a, const EntryValues &b)
+{
+    return !(a == b);
+}
+
 // The figures of a weighing: what the screen shows, the save stores and the ticket prints.
 struct EntryFigures
 {

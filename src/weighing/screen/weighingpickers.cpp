@@ -206,10 +206,12 @@ void WeighingPickers::pickPlan()
     m_form.setText(QStringLiteral("db_yiewulaibi"), text("业务类别"));
     m_form.setText(QStringLiteral("db_ranwuhao"), text("任务号"));
     m_form.setText(QStringLiteral("ed_rwh"), text("任务号"));
-    m_form.setText(QStringLiteral("ed_jhsl"), figures.figures->quantity);
-    m_form.setText(QStringLiteral("ed_ywc"), figures.figures->done);
-    m_form.setText(QStringLiteral("ed_jwc"), figures.figures->willDone);
-    m_form.setText(QStringLiteral("ed_sy"), figures.figures->remaining);
+    const PlanFigures &shown = *figures.figures;
+    m_form.setText(QStringLiteral("ed_jhsl"), EntryBoundary::plainText(shown.quantity));
+    m_form.setText(QStringLiteral("ed_ywc"), EntryBoundary::plainText(shown.done));
+    m_form.setText(QStringLiteral("ed_jwc"),
+                   shown.willDone ? EntryBoundary::plainText(*shown.willDone) : QString());
+    m_form.setText(QStringLiteral("ed_sy"), EntryBoundary::plainText(shown.remaining));
 }
 
 void WeighingPickers::showPlanFiguresOnEnter(int key)
@@ -234,10 +236,11 @@ void WeighingPickers::showPlanFiguresOnEnter(int key)
         return;
     }
     QTextEdit *messages = m_form.form()->re_edit;
-    for (const QString &line : {QStringLiteral("计划单信息:"), QStringLiteral("计划单号:") + planNo,
-                                QStringLiteral("计划数量:") + figures.figures->quantity,
-                                QStringLiteral("完成数量:") + figures.figures->done,
-                                QStringLiteral("剩余：:") + figures.figures->remaining})
+    for (const QString &line :
+         {QStringLiteral("计划单信息:"), QStringLiteral("计划单号:") + planNo,
+          QStringLiteral("计划数量:") + EntryBoundary::plainText(figures.figures->quantity),
+          QStringLiteral("完成数量:") + EntryBoundary::plainText(figures.figures->done),
+          QStringLiteral("剩余：:") + EntryBoundary::plainText(figures.figures->remaining)})
         messages->append(line);
 }
 

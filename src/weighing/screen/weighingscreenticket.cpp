@@ -12,10 +12,13 @@
 #include "platform/messagelayer.h"
 #include "weighing/records/entryfields.h"
 #include "weighing/records/screensettings.h"
+#include "weighing/screen/entryboundary.h"
 #include "weighing/screen/weighingentryeditor.h"
 
 #include <QMenu>
 #include <QSqlQueryModel>
+
+#include <tuple>
 
 namespace {
 
@@ -81,17 +84,20 @@ bool WeighingScreen::lookUpCorrectedPlate()
     // may not have left its field yet: it is looked up now, as Enter does. When that changes the entry
     // (a loaded record let go, another one loaded, weights cleared), the save would store what the
     // operator has not seen: nothing is saved, and the operator looks at the entry first.
-    // What the operator sees of the entry: every stored field and the record under edit. The ticket
-    // number shown for a first pass (备用字段10) is only a preview; the save gives the number.
+    // What the operator sees of the entry: its texts and its numbers as the save reads them (an empty
+    // tare is the 0 a taken gross shows, a price left empty the station's), and the record under edit.
+    // The ticket number shown for a first pass (备用字段10) is only a preview; the save gives the number.
     const auto shown = [this] {
-        QStringList texts;
-        for (const auto &field : EntryFields::storedFields())
-            if (field.second != QLatin1String("备用字段10"))
-                texts << entryText(field.first).trimmed();
-        texts << ui->Edit42->text().trimmed() << ui->Edit41->text().trimmed();
-        return texts;
+        WeighingEntry entry =
+            EntryBoundary::readEntry([this](const QString &control) { return entryText(control); },
+                                     m_weighing->rules, m_weighing->unitPrice)
+                .entry;
+        entry.fields.remove(QStringLiteral("备用字段10"));
+        for (QString &text : entry.fields)
+            text = text.trimmed();
+        return std::tuple{entry.fields, entry.values, entry.ticketNo.trimmed(), entry.serialNo.trimmed()};
     };
-    const QStringList before = shown();
+    const auto before = shown();
     if (!m_entry->lookUpChangedPlate())
         return true;
     if (shown() == before)
