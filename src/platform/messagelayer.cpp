@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QPair>
 #include <QQueue>
+#include <QScreen>
 
 namespace {
 
@@ -48,6 +49,42 @@ QString takeFileName(const QString &caption, const QString &kind, QString *selec
     if (selectedFilter && !next.second.isEmpty())
         *selectedFilter = next.second;
     return next.first;
+}
+
+enum class FileDialogKind { Open, Save, Folder };
+
+// Qt's own dialog at its default size cuts the 修改日期 column to "2026/1…"; it opens wide enough for
+// name, size, type and the whole date, within the screen.
+QString runFileDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                      FileDialogKind kind, QString *selectedFilter)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    switch (kind) {
+    case FileDialogKind::Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileDialogKind::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        break;
+    case FileDialogKind::Folder:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    QSize size(860, 540);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    dialog.resize(size);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -120,7 +157,7 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
 {
     if (state().testMode)
         return takeFileName(caption, QStringLiteral("open"), nullptr);
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return runFileDialog(parent, caption, dir, filter, FileDialogKind::Open, nullptr);
 }
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
@@ -128,14 +165,14 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
 {
     if (state().testMode)
         return takeFileName(caption, QStringLiteral("save"), selectedFilter);
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    return runFileDialog(parent, caption, dir, filter, FileDialogKind::Save, selectedFilter);
 }
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
     if (state().testMode)
         return takeFileName(caption, QStringLiteral("directory"), nullptr);
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    return runFileDialog(parent, caption, dir, QString(), FileDialogKind::Folder, nullptr);
 }
 
 void setTestMode(bool on)
