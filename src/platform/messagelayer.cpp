@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPair>
 #include <QQueue>
 #include <QScreen>
+#include <QTreeView>
 
 namespace {
 
@@ -80,6 +82,9 @@ QString runFileDialog(QWidget *parent, const QString &caption, const QString &di
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableSize());
     dialog.resize(size);
+    // The date is the last of the detail view's columns: it takes the room the others leave.
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        details->header()->setStretchLastSection(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     if (selectedFilter)
