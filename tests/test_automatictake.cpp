@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 using Status = WeighingActions::AutoResult::Status;
@@ -20,6 +22,9 @@ struct FakeScreen
     QList<Status> results; // what the next takes and saves come to; stored when none is left
     QStringList calls;
     AutomaticTake take{hooks()};
+
+    // The rest after a failed save lasts until a step ends it: no case depends on how fast it runs.
+    FakeScreen() { take.setRetryAfterMs(std::numeric_limits<int>::max()); }
 
     WeighingActions::AutoResult result(const QString &reading)
     {

@@ -1,3 +1,4 @@
+#include "eventmeter.h"
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/indicatorsettingsmodule.h"
@@ -108,20 +109,19 @@ private slots:
             QVERIFY(lock.exec(QStringLiteral("begin exclusive")));
             QStringList shown;
             connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown << r; });
-            QElapsedTimer slowest;
-            qint64 worst = 0;
+            const EventMeter meter;
+            QStringList sent;
             QElapsedTimer held;
             held.start();
             int w = 12000;
             while (held.elapsed() < 2500) {
-                slowest.start();
                 link.receivePort1Data(frames(w += 20, 3));
-                worst = qMax(worst, slowest.elapsed());
+                sent << QString::number(w);
                 QTest::qWait(20);
             }
-            QVERIFY2(worst < 300, qPrintable(QString::number(worst)));
-            QVERIFY(shown.size() > 50);
-            QCOMPARE(shown.last(), QString::number(w));
+            // Every read was shown as it came, and the thread went on between them.
+            QCOMPARE(shown, sent);
+            QVERIFY2(meter.ranThrough(2500), qPrintable(meter.told()));
             QVERIFY(lock.exec(QStringLiteral("rollback")));
             lock.finish();
             QTRY_COMPARE_WITH_TIMEOUT(liveWeight(), QVariant(double(w)), 5000);
