@@ -8,6 +8,7 @@
 #include "ptypair.h"
 #include "typing.h"
 #include "weighing/indicator/indicatorframes.h"
+#include "weighing/indicator/indicatorlink.h"
 #include "weighing/records/weighingsaverunner.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighingstation.h"
@@ -288,6 +289,40 @@ private slots:
         QCOMPARE(rows(), 1);
         QCOMPARE(GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code = '0416'")),
                  QStringLiteral("10058"));
+    }
+
+    // The operator takes the standing vehicle with 取重量 and stores it with 保存 before the dwell is over:
+    // automatic weighing counts it as weighed and does not store it again under the next plate typed.
+    void vehicleStoredBySaveIsNotTakenAgain()
+    {
+        m_folder->setSetting(QStringLiteral("5102"), QStringLiteral("3"));
+        useLine(1);
+        IndicatorSimulator simulator(end(1));
+        QVERIFY(simulator.start(sequence(QStringLiteral("0:1s,30000:120s"))));
+        WeighingScreen f;
+        f.show();
+        // The station has no 2# port: what its creation said of that is not part of the case.
+        MessageLayer::clearShown();
+        enterPlate(f, QStringLiteral("京A30000"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.findChild<QLineEdit *>(QStringLiteral("Edit14"))->text(),
+                                  QStringLiteral("30000"), 10000);
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("rb_qzl")), Qt::LeftButton);
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        QCOMPARE(rows(), 1);
+        compareFirstPass(storedRow(QStringLiteral("京A30000")), QStringLiteral("10057"),
+                         QStringLiteral("京A30000"), 30000);
+
+        enterPlate(f, QStringLiteral("京B22222"));
+        // Eighty reads of frames paced at twenty a second: the dwell of three seconds is over.
+        int reads = 0;
+        connect(&f.indicatorLink(), &IndicatorLink::readingChanged, this,
+                [&](int, const QString &) { ++reads; });
+        QTRY_VERIFY_WITH_TIMEOUT(reads >= 80, 30000);
+        QVERIFY2(f.statusText().contains(QStringLiteral("本车已取重")), qPrintable(f.statusText()));
+        QCOMPARE(rows(), 1);
+        QCOMPARE(plateField(f)->currentText(), QStringLiteral("京B22222"));
+        QVERIFY2(MessageLayer::shown().isEmpty(),
+                 qPrintable(MessageLayer::shownTexts().join(QLatin1Char(' '))));
     }
 };
 

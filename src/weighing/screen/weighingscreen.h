@@ -195,8 +195,8 @@ private:
     WeighingActions::Hooks weighingHooks();
     void wireWeighing();
     void wireAutomaticTake();
-    // Opens the question 1#/2# of 取重量 for the automatic take of `plate`.
-    void askWhichIndicator(const QString &plate);
+    // Opens the question 1#/2# of 取重量 for the automatic take.
+    void askWhichIndicator();
     void placeStatusBar();
     void applyWeighingSettings();
     void finishSave(const SaveOutcome &saved);

@@ -106,8 +106,11 @@ void WeighingScreen::wireAutomaticTake()
         setEntryListToWeighingRecords(true);
         return m_weighing->autoTake(indicator, reading);
     };
-    h.saveAgain = [this] { return m_weighing->autoSaveAgain(); };
-    h.ask = [this](const QString &plate) { askWhichIndicator(plate); };
+    h.saveAgain = [this] {
+        setEntryListToWeighingRecords(true);
+        return m_weighing->autoSaveAgain();
+    };
+    h.ask = [this](const QString &) { askWhichIndicator(); };
     h.status = [this](const QString &text) { m_statusBar->showMessage(text); };
     m_autoTake = std::make_unique<AutomaticTake>(std::move(h));
 
@@ -134,7 +137,7 @@ void WeighingScreen::wireAutomaticTake()
     connect(&m_link, &IndicatorLink::autoTakeRequested, this, &WeighingScreen::autoTake);
 }
 
-void WeighingScreen::askWhichIndicator(const QString &)
+void WeighingScreen::askWhichIndicator()
 {
     m_autoQuestionAnswered = false;
     // Under 取重量, where the operator looks for the same choice; the plate field when the layout hides it.
