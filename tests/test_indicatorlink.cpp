@@ -1,3 +1,4 @@
+#include "eventmeter.h"
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/indicatorsettingsmodule.h"
@@ -108,20 +109,19 @@ private slots:
             QVERIFY(lock.exec(QStringLiteral("begin exclusive")));
             QStringList shown;
             connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown << r; });
-            QElapsedTimer slowest;
-            qint64 worst = 0;
+            const EventMeter meter;
+            QStringList sent;
             QElapsedTimer held;
             held.start();
             int w = 12000;
             while (held.elapsed() < 2500) {
-                slowest.start();
                 link.receivePort1Data(frames(w += 20, 3));
-                worst = qMax(worst, slowest.elapsed());
+                sent << QString::number(w);
                 QTest::qWait(20);
             }
-            QVERIFY2(worst < 300, qPrintable(QString::number(worst)));
-            QVERIFY(shown.size() > 50);
-            QCOMPARE(shown.last(), QString::number(w));
+            // Every read was shown as it came, and the thread went on between them.
+            QCOMPARE(shown, sent);
+            QVERIFY2(meter.ranThrough(2500), qPrintable(meter.told()));
             QVERIFY(lock.exec(QStringLiteral("rollback")));
             lock.finish();
             QTRY_COMPARE_WITH_TIMEOUT(liveWeight(), QVariant(double(w)), 5000);
@@ -207,7 +207,9 @@ private slots:
         QCOMPARE(shown, QStringLiteral("0.12345"));
     }
 
-    void automaticTakingAskedOncePerVehicle()
+    // The link asks for a take on every read while the vehicle stands ready, until the screen tells it
+    // that the record was stored; then not again until the weight falls below the start weight.
+    void automaticTakingAskedUntilStored()
     {
         ProgramFolderFixture folder;
         QVERIFY(folder.connect());
@@ -218,11 +220,11 @@ private slots:
         IndicatorLink link;
         QStringList takes;
         QList<QColor> lights;
+        bool stores = false;
         connect(&link, &IndicatorLink::autoTakeRequested, this, [&](int i, bool press, const QString &r) {
             takes << QStringLiteral("%1:%2:%3").arg(i).arg(press).arg(r);
-            // The save runs in here; a frame that comes in meanwhile must not take again.
-            if (takes.size() == 1)
-                link.receivePort1Data(frames(12000, 1));
+            if (stores)
+                link.autoTakeStored(i, r);
         });
         connect(&link, &IndicatorLink::largeLightsChanged, this, [&](int, const QColor &c) { lights << c; });
 
@@ -234,9 +236,21 @@ private slots:
         QCOMPARE(takes, QStringList{"1:1:12000"});
         QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Green));
 
+        // Not stored (no plate yet, a save that failed): asked again with every read, still armed.
+        link.receivePort1Data(frames(12000, 2));
+        link.receivePort1Data(frames(12000, 2));
+        QCOMPARE(takes, (QStringList{"1:1:12000", "1:1:12000", "1:1:12000"}));
+        QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("0"));
+        stores = true;
+        link.receivePort1Data(frames(12000, 1));
+        QCOMPARE(takes.size(), 4);
+        QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("2"));
+        link.receivePort1Data(frames(12000, 5));
+        QCOMPARE(takes.size(), 4);
+
         // A frame whose value is no number says nothing of the vehicle: it does not re-arm the taking.
         link.receivePort1Data(QByteArray("\x02+00?00007F\x03", 12) + frames(12000, 7));
-        QCOMPARE(takes.size(), 1);
+        QCOMPARE(takes.size(), 4);
         QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("2"));
 
         link.receivePort1Data(frames(0, 1));
@@ -244,7 +258,7 @@ private slots:
         link.receivePort1Data(frames(12000, 4));
         QThread::msleep(5);
         link.receivePort1Data(frames(12000, 3));
-        QCOMPARE(takes.size(), 2);
+        QCOMPARE(takes.size(), 5);
 
         // The port set-up makes this a station with two indicators while the link is open: the next
         // vehicle on 1# follows at once, its reading written into the entry instead of pressing 取重量.
@@ -253,7 +267,7 @@ private slots:
         link.receivePort1Data(frames(12000, 4));
         QThread::msleep(5);
         link.receivePort1Data(frames(12000, 3));
-        QCOMPARE(takes.size(), 3);
+        QCOMPARE(takes.size(), 6);
         QCOMPARE(takes.last(), QStringLiteral("1:0:12000"));
     }
 

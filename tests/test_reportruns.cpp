@@ -1,3 +1,4 @@
+#include "eventmeter.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
@@ -491,7 +492,7 @@ private slots:
     }
 
     // A year of many records is filled and read back apart from the window: a timer of the window's
-    // thread keeps firing (no gap over 100 ms) and the rows and their totals are those of a run in place.
+    // thread keeps firing and the rows and their totals are those of a run in place.
     void aLargePeriodFillsWhileTheWindowRuns_data()
     {
         QTest::addColumn<QStringList>("columns");
@@ -519,15 +520,7 @@ private slots:
         const PeriodStatement s = RestrictToPeriod(
             ReportRun().ReportStatement, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
         QElapsedTimer clock;
-        qint64 last = 0, widestGap = 0;
-        int ticks = 0;
-        QTimer tick;
-        connect(&tick, &QTimer::timeout, [&] {
-            widestGap = qMax(widestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-            ++ticks;
-        });
-        tick.start(10);
+        const EventMeter meter;
         Report::ReportData apart;
         QString error;
         int lastProgress = -1;
@@ -540,12 +533,12 @@ private slots:
                 lastProgress = rowsRead;
             },
             nullptr);
-        widestGap = qMax(widestGap, clock.elapsed() - last);
-        tick.stop();
+        const qint64 took = clock.elapsed();
         QCOMPARE(result, ReportRuns::FillResult::Filled);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QVERIFY(ticks > 0);
-        QVERIFY2(widestGap <= 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(widestGap)));
+        QVERIFY(meter.ticks() > 0);
+        QVERIFY2(meter.ranThrough(int(took)),
+                 qPrintable(meter.told() + QStringLiteral(" in %1 ms").arg(took)));
         QVERIFY(progressRose);
         QCOMPARE(lastProgress, rowCount);
         QCOMPARE(apart.rowCount(), rowCount);

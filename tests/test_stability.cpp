@@ -16,13 +16,18 @@ class TestStability : public QObject
     }
 
     // Feeds `reading` `times` times, one every 500 ms from `at`; returns how often a take was asked for.
+    // With `stores` the screen stores the vehicle at the first take it is asked for, as a take whose
+    // save succeeds does.
     int feed(int indicator, ScaleReadingState &state, const QString &reading, int times,
-             const WeighingSettings &settings, QDateTime &at, ReadingOutcome *last = nullptr)
+             const WeighingSettings &settings, QDateTime &at, ReadingOutcome *last = nullptr,
+             bool stores = true)
     {
         int takes = 0;
         for (int i = 0; i < times; ++i) {
             const ReadingOutcome o = Stability::applyReading(indicator, state, reading, settings, "3", at);
             takes += o.autoTake ? 1 : 0;
+            if (o.autoTake && stores)
+                Stability::stored(state, WeighingSettings::weightOf(reading));
             if (last)
                 *last = o;
             at = at.addMSecs(500);
@@ -89,6 +94,57 @@ private slots:
         feed(1, state, "499", 1, automatic(), at);
         QCOMPARE(state.AutoTakeFlag, QStringLiteral("0"));
         QCOMPARE(feed(1, state, "12000", 10, automatic(), at), 1);
+    }
+
+    // A take the screen could not store (no plate yet, a locked database) leaves the vehicle armed: it is
+    // asked for on every reading that follows, nothing says it was taken, and once stored it is not
+    // asked for again.
+    void vehicleNotStoredIsAskedForAgain()
+    {
+        ScaleReadingState &state = readingState(1);
+        const WeighingSettings s = automatic();
+        QDateTime at = m_t0;
+        QCOMPARE(feed(1, state, "12000", 6, s, at, nullptr, false), 0);
+        QCOMPARE(Stability::standing(state, s, at), AutoStanding::Settling);
+        ReadingOutcome last;
+        QCOMPARE(feed(1, state, "12000", 5, s, at, &last, false), 5);
+        QVERIFY(!last.waitingForEmpty);
+        QCOMPARE(state.AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(Stability::standing(state, s, at), AutoStanding::Ready);
+        QCOMPARE(feed(1, state, "12000", 1, s, at, &last), 1);
+        QCOMPARE(state.AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(state.AutoTakenWeight, std::optional<double>(12000));
+        QCOMPARE(Stability::standing(state, s, at), AutoStanding::None);
+        QCOMPARE(feed(1, state, "12000", 5, s, at, &last), 0);
+        QVERIFY(last.waitingForEmpty);
+    }
+
+    void standing_data()
+    {
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("standing");
+        QTest::newRow("below the start weight") << "499" << 20 << "2" << int(AutoStanding::None);
+        QTest::newRow("at the start weight") << "500" << 20 << "2" << int(AutoStanding::None);
+        QTest::newRow("just on") << "12000" << 1 << "2" << int(AutoStanding::Settling);
+        QTest::newRow("sixth equal reading") << "12000" << 6 << "2" << int(AutoStanding::Settling);
+        QTest::newRow("stood past the dwell") << "12000" << 12 << "2" << int(AutoStanding::Ready);
+        QTest::newRow("normal mode") << "12000" << 12 << "1" << int(AutoStanding::None);
+    }
+
+    void standing()
+    {
+        QFETCH(QString, reading);
+        QFETCH(int, times);
+        QFETCH(QString, mode);
+        QFETCH(int, standing);
+        ScaleReadingState state;
+        WeighingSettings s = automatic();
+        s.mode = WeighingSettings::modeOf(mode);
+        QDateTime at = m_t0;
+        feed(1, state, reading, times, s, at, nullptr, false);
+        QCOMPARE(int(Stability::standing(state, s, at)), standing);
     }
 
     void takenOnlyAfterTheDwellTime()

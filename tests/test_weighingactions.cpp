@@ -1,12 +1,15 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "platform/messagelayer.h"
+#include "platform/textcodec.h"
 #include "programfolderfixture.h"
 #include "weighing/screen/weighingactions.h"
 
 #include <QMap>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -85,6 +88,8 @@ private slots:
     void refusedAutomaticTakeGoesToStatusAndLog();
     void failedManualSaveKeepsTheEntry();
     void noSecondSaveWhileOneRuns();
+    void failedAutomaticSaveIsSavedAgain();
+    void automaticTakeTellsTheIndicatorTaken();
     void twoIndicatorsGrossIsRecalculatedBeforeTheSave();
     void takeForCounting();
     void deleteTellsWhatHappened();
@@ -176,17 +181,80 @@ void TestWeighingActions::noSecondSaveWhileOneRuns()
 {
     FakeScreen s;
     s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
-    // A frame handled while the first save is still busy (a nested event loop) asks for another.
-    s.duringAfterSave = [&s] {
-        s.duringAfterSave = nullptr;
-        s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A2");
-        s.actions.autoTake(1, QStringLiteral("15000"));
+    // A frame handled while the first save is still busy (a nested event loop) asks for another: it is
+    // left for a later reading, without a word, and changes nothing.
+    std::optional<WeighingActions::AutoResult> nested;
+    QMap<QString, QString> during;
+    s.duringAfterSave = [&] {
+        if (nested)
+            return;
+        during = s.controls;
+        nested = s.actions.autoTake(1, QStringLiteral("15000"));
     };
-    s.actions.autoTake(1, QStringLiteral("12000"));
+    QCOMPARE(s.actions.autoTake(1, QStringLiteral("12000")).status,
+             WeighingActions::AutoResult::Status::Stored);
+    QVERIFY(nested.has_value());
+    QCOMPARE(nested->status, WeighingActions::AutoResult::Status::Busy);
     QCOMPARE(s.saves, 1);
     QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
-    QVERIFY(s.statusLines.first().contains(QStringLiteral("没有进行")));
+    QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 12000.0);
+    QCOMPARE(s.statusLines.size(), 1);
+    QVERIFY(s.statusLines.first().contains(QStringLiteral("10057")));
+    QCOMPARE(during.value(QStringLiteral("db_maozhong")).trimmed(), QStringLiteral("12000.00"));
     QVERIFY(!s.actions.saving());
+}
+
+// The database refuses the automatic save: the entry keeps what was taken, the automatic take says so
+// once however often it is tried, and a later try stores the record.
+void TestWeighingActions::failedAutomaticSaveIsSavedAgain()
+{
+    exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
+                        "begin select raise(abort, 'disk full'); end"));
+    FakeScreen s;
+    s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
+    const WeighingActions::AutoResult r = s.actions.autoTake(1, QStringLiteral("30000"));
+    QCOMPARE(r.status, WeighingActions::AutoResult::Status::NotSaved);
+    QVERIFY2(r.message.contains(QStringLiteral("disk full")), qPrintable(r.message));
+    QCOMPARE(s.controls.value(QStringLiteral("db_maozhong")).trimmed(), QStringLiteral("30000.00"));
+    QCOMPARE(s.actions.lastTakeScale(), 1);
+    QCOMPARE(s.actions.autoSaveAgain().status, WeighingActions::AutoResult::Status::NotSaved);
+    QCOMPARE(s.actions.autoSaveAgain().status, WeighingActions::AutoResult::Status::NotSaved);
+    // Each write the database refused is logged by the save; the automatic take's own line once.
+    const QByteArray log = m_fx->readFile(QStringLiteral("ErrorLog.txt"));
+    QCOMPARE(log.count(TextCodec::toGbk(QStringLiteral("自动称重保存失败"))), 1);
+    QCOMPARE(log.count("disk full"), 4);
+    QCOMPARE(s.saves, 0);
+
+    exec(QStringLiteral("drop trigger refuse_weighing"));
+    QCOMPARE(s.actions.autoSaveAgain().status, WeighingActions::AutoResult::Status::Stored);
+    QCOMPARE(s.saves, 1);
+    QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
+    QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+    QCOMPARE(first(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringLiteral("京A1"));
+    QCOMPARE(s.actions.lastTakeScale(), 0);
+    QVERIFY(MessageLayer::shown().isEmpty());
+}
+
+// The screen learns from the actions which indicator's weight a stored record holds, until the save.
+void TestWeighingActions::automaticTakeTellsTheIndicatorTaken()
+{
+    FakeScreen s;
+    int heldAtSave = 0;
+    QString readingAtSave;
+    s.duringAfterSave = [&] {
+        heldAtSave = s.actions.lastTakeScale();
+        readingAtSave = s.actions.lastTakeReading();
+    };
+    const WeighingActions::AutoResult refused = s.actions.autoTake(2, QStringLiteral("25000"));
+    QCOMPARE(refused.status, WeighingActions::AutoResult::Status::NotTaken);
+    QCOMPARE(refused.message, QStringLiteral("车号不能为空，请输入!"));
+    QCOMPARE(s.actions.lastTakeScale(), 0);
+    s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京B2");
+    QCOMPARE(s.actions.autoTake(2, QStringLiteral("25000")).status,
+             WeighingActions::AutoResult::Status::Stored);
+    QCOMPARE(heldAtSave, 2);
+    QCOMPARE(readingAtSave, QStringLiteral("25000"));
+    QCOMPARE(s.actions.lastTakeScale(), 0);
 }
 
 void TestWeighingActions::twoIndicatorsGrossIsRecalculatedBeforeTheSave()

@@ -137,7 +137,6 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
     bool take = false;
     bool pressTakeWeight = false;
     QString taken;
-    const QString flagBefore = state.AutoTakeFlag;
     for (size_t i = first; i < frames.size(); ++i) {
         Reading r;
         if (!FrameParser::decodeFrame(frames[i], format, decimals, r)) {
@@ -159,11 +158,10 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
         lightsOff = lightsOff || outcome.sourceLightsOff;
         if (outcome.largeLights != LightColour::Unchanged)
             lights = outcome.largeLights;
-        if (outcome.autoTake && !take) {
-            take = true;
-            pressTakeWeight = outcome.pressTakeWeight;
-            taken = reading;
-        }
+        // The newest reading decides: a vehicle that moved within the read is not ready any more.
+        take = outcome.autoTake;
+        pressTakeWeight = outcome.pressTakeWeight;
+        taken = reading;
         if (outcome.waitingForEmpty != c.waitingForEmpty) {
             c.waitingForEmpty = outcome.waitingForEmpty;
             emit autoTakeWaitingChanged(indicator, c.waitingForEmpty);
@@ -171,8 +169,6 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
     }
     c.noWeight = noWeight;
     if (noWeight) {
-        if (take)
-            state.AutoTakeFlag = flagBefore;
         emit readingChanged(indicator, noWeightShown);
         emit stabilityTextChanged(indicator, kNoWeightText);
         if (indicator == 1)
@@ -223,6 +219,19 @@ void IndicatorLink::postLiveWeight(std::optional<double> weight)
     m_livePosted = true;
     m_lastLive = weight;
     m_liveWeight.post(weight);
+}
+
+AutoStanding IndicatorLink::autoTakeStanding(int indicator) const
+{
+    const Channel &c = channel(indicator);
+    if (c.lost || c.noWeight || !c.wanted)
+        return AutoStanding::None;
+    return Stability::standing(readingState(indicator), Shared().Weighing, QDateTime::currentDateTime());
+}
+
+void IndicatorLink::autoTakeStored(int indicator, const QString &reading)
+{
+    Stability::stored(readingState(indicator), WeighingSettings::weightOf(reading));
 }
 
 int IndicatorLink::lostAfterMs(int indicator) const

@@ -67,6 +67,13 @@ public:
 
     LiveWeightWriter &liveWeight() { return m_liveWeight; }
 
+    // Where the indicator's vehicle stands for automatic weighing now; None while its port is closed or
+    // lost or it shows no number.
+    AutoStanding autoTakeStanding(int indicator) const;
+    // A record holding `reading` of the indicator was stored: its vehicle is not taken again until the
+    // weight falls below the start weight.
+    void autoTakeStored(int indicator, const QString &reading);
+
     // "3" after the screen's creation, "1" after a weight was taken, "2" after a save.
     QString TakeState = QStringLiteral("3");
 
@@ -79,7 +86,8 @@ signals:
     // Both small source lights go off.
     void sourceLightsOff();
     // Take the reading now (pressTakeWeight: press 取重量; otherwise put the reading into the gross weight
-    // field directly), then press 保存. The reading state is already disarmed when this is raised.
+    // field directly), then press 保存. Raised on every read while the vehicle stands ready, until the
+    // screen tells that its record was stored (autoTakeStored).
     void autoTakeRequested(int indicator, bool pressTakeWeight, const QString &reading);
     // A port could not be opened or went away; the program goes on without its readings.
     void portProblem(int indicator, const QString &text);

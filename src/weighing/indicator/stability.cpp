@@ -6,6 +6,42 @@
 
 namespace Stability {
 
+namespace {
+
+bool armed(const ScaleReadingState &state)
+{
+    bool ok = false;
+    return state.AutoTakeFlag.trimmed().toInt(&ok) == 0 && ok;
+}
+
+// Stable longer than the dwell time above the start weight.
+bool dwelt(const ScaleReadingState &state, const WeighingSettings &settings, const QDateTime &now)
+{
+    const std::optional<double> weight = WeighingSettings::weightOf(state.LastReading);
+    const std::optional<double> start = settings.startWeight;
+    const std::optional<double> dwell = settings.dwellMs;
+    return state.StableCount > 6 && weight && start && *weight > *start && dwell && *dwell > 0 &&
+           state.StableSince.isValid() && double(state.StableSince.msecsTo(now)) > *dwell;
+}
+
+} // namespace
+
+AutoStanding standing(const ScaleReadingState &state, const WeighingSettings &settings, const QDateTime &now)
+{
+    const std::optional<double> weight = WeighingSettings::weightOf(state.LastReading);
+    if (settings.mode != WeighingMode::Automatic || !weight || !settings.startWeight ||
+        *weight <= *settings.startWeight || !armed(state))
+        return AutoStanding::None;
+    return dwelt(state, settings, now) ? AutoStanding::Ready : AutoStanding::Settling;
+}
+
+void stored(ScaleReadingState &state, std::optional<double> weight)
+{
+    state.AutoTakeFlag = QStringLiteral("2");
+    state.AutoTakenWeight = weight;
+    state.LostSinceAutoTake = false;
+}
+
 void linkLost(ScaleReadingState &state)
 {
     if (state.AutoTakeFlag.trimmed() == QLatin1String("2"))
@@ -46,26 +82,20 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
 
     if (automatic && count > 6) {
         out.stabilityText = kStableAuto;
-        const std::optional<double> dwell = settings.dwellMs;
-        const bool dwelt = comparable && *weight > *start && dwell && *dwell > 0 &&
-                           state.StableSince.isValid() && double(state.StableSince.msecsTo(now)) > *dwell;
+        const bool ready = dwelt(state, settings, now);
         // After an outage a standing weight that differs from the one taken by more than the start
         // weight is another vehicle; one within it is the same vehicle still standing.
-        if (dwelt && state.LostSinceAutoTake && state.AutoTakenWeight &&
+        if (ready && state.LostSinceAutoTake && state.AutoTakenWeight &&
             std::abs(*weight - *state.AutoTakenWeight) > std::max(*start, 1.0)) {
             state.AutoTakeFlag = QStringLiteral("0");
             state.LostSinceAutoTake = false;
         }
-        bool flagOk = false;
-        const bool armed = state.AutoTakeFlag.trimmed().toInt(&flagOk) == 0 && flagOk;
-        if (dwelt && armed) {
+        // Still armed while the screen takes and saves: only a stored record disarms (stored()), so a
+        // take that was refused or a save that failed is asked for again on the readings that follow.
+        if (ready && armed(state)) {
             out.autoTake = true;
-            state.AutoTakenWeight = weight;
             out.pressTakeWeight =
                 settings.scaleCount == (indicator == 2 ? IndicatorCount::Two : IndicatorCount::One);
-            // Disarmed before the screen saves: a dialog during the save lets further frames in,
-            // and they must not take the same vehicle again.
-            state.AutoTakeFlag = QStringLiteral("2");
         }
     }
 

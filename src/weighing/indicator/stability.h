@@ -11,6 +11,10 @@
 
 enum class LightColour { Unchanged, Yellow, Red, Green };
 
+// What automatic weighing sees on one indicator: no vehicle it may take (below the start weight, taken
+// already, no reading), a vehicle above the start weight still settling, or one ready to be taken.
+enum class AutoStanding { None, Settling, Ready };
+
 // What one frame's reading means for the screen.
 struct ReadingOutcome
 {
@@ -18,7 +22,8 @@ struct ReadingOutcome
     LightColour largeLights = LightColour::Unchanged;
     bool sourceLightsOff = false;
     // Take the weight now; with pressTakeWeight the screen presses 取重量, otherwise it writes the
-    // reading into the gross weight field itself. Either way it then presses 保存.
+    // reading into the gross weight field itself. Either way it then presses 保存. Asked on every
+    // reading while the vehicle stands ready and is not stored yet.
     bool autoTake = false;
     bool pressTakeWeight = false;
     // Automatic mode, disarmed and still above the start weight: nothing is taken until it falls below.
@@ -36,6 +41,13 @@ inline const QString kStableAuto = QStringLiteral("稳定");
 // lights) rather than a guess; the readings still come in.
 ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QString &reading,
                             const WeighingSettings &settings, const QString &takeState, const QDateTime &now);
+
+// Where the indicator's vehicle stands for automatic weighing at `now`, from the state its last reading
+// left.
+AutoStanding standing(const ScaleReadingState &state, const WeighingSettings &settings, const QDateTime &now);
+
+// The vehicle of `weight` was stored: nothing is taken until the weight falls below the start weight.
+void stored(ScaleReadingState &state, std::optional<double> weight);
 
 // The link to the indicator was lost: whatever stands on the scale when frames come again may be another
 // vehicle than the one taken last.

@@ -32,7 +32,9 @@ void WeighingActions::tell(const QString &text, Mode mode, const QString &focusC
     if (mode == Mode::Automatic) {
         if (m_hooks.status)
             m_hooks.status(text);
-        WriteErrorLog(std::nullopt, QStringLiteral("Tfmweight_check_bf=>自动称重"), text);
+        if (text != m_lastAutoLogged)
+            WriteErrorLog(std::nullopt, QStringLiteral("Tfmweight_check_bf=>自动称重"), text);
+        m_lastAutoLogged = text;
         return;
     }
     MessageLayer::warning(m_hooks.parent, QString(), text);
@@ -76,13 +78,16 @@ bool WeighingActions::take(TakeKind kind, const QString &scale, Mode mode, const
     const TakeResult r = TakeWeight(kind, scale, m_hooks.read(QStringLiteral("db_biahao")),
                                     readingOf(display, rules.weightDecimals), weights);
     if (!r.taken) {
+        m_takeRefusal = r.refusal;
         tell(r.refusal, mode, r.focusPlate ? QStringLiteral("db_biahao") : QString());
         return false;
     }
     if (m_hooks.setTakeState)
         m_hooks.setTakeState(QStringLiteral("1"));
+    m_takenFrom = scale == QLatin1String("2") ? 2 : 1;
+    m_takenReading = display;
     if (m_hooks.showSource)
-        m_hooks.showSource(scale == QLatin1String("2") ? 2 : 1);
+        m_hooks.showSource(m_takenFrom);
     if (weights.grossChanged)
         m_hooks.write(QStringLiteral("db_maozhong"), weightText(weights.gross));
     if (weights.tareChanged)
@@ -199,6 +204,7 @@ bool WeighingActions::save(Mode mode)
 
     const EntryReading entry = readEntry(m_hooks.read, rules, unitPrice);
     if (!entry.refusal.isEmpty()) {
+        m_saveProblem = entry.refusal;
         tell(entry.refusal, mode, entry.control);
         return false;
     }
@@ -219,6 +225,7 @@ bool WeighingActions::save(Mode mode)
         if (m_hooks.status)
             m_hooks.status(waiting ? QStringLiteral("正在保存，等待其他磅站释放数据库……") : QString());
     });
+    m_saveProblem = r.message;
     if (r.status == SaveOutcome::Status::Refused) {
         tell(r.message, mode, EntryFields::controlOf(r.focusColumn));
         return false;
@@ -231,6 +238,8 @@ bool WeighingActions::save(Mode mode)
         return false;
     }
 
+    m_saveProblem.clear();
+    m_lastAutoLogged.clear();
     LastSavedTicketNo = r.ticketNo;
     // A price the operator typed and saved with is the price of the vehicles that follow.
     if (const std::optional<FixedPoint> typed =
@@ -244,23 +253,33 @@ bool WeighingActions::save(Mode mode)
     m_hooks.write(QStringLiteral("ed_jwc"), QString());
     if (m_hooks.afterSave)
         m_hooks.afterSave(r);
+    m_takenFrom = 0;
+    m_takenReading.clear();
     if (mode == Mode::Automatic && m_hooks.status)
         m_hooks.status(QStringLiteral("自动称重已保存，磅单号：") + r.ticketNo);
     return true;
 }
 
-void WeighingActions::autoTake(int indicator, const QString &reading)
+WeighingActions::AutoResult WeighingActions::autoTake(int indicator, const QString &reading)
 {
-    if (m_saving) {
-        tell(QStringLiteral("上一次保存还没有完成，本次自动取重没有进行。"), Mode::Automatic);
-        return;
-    }
+    // The request comes again with the next reading; a save that runs now is not interrupted.
+    if (m_saving)
+        return {AutoResult::Status::Busy, {}};
     // Either indicator's reading is taken by the rules of 取重量: it fills the weight the entry lacks,
     // so a loaded first pass gets its second weight and keeps its stored one (the larger of the two is
     // the gross, whichever was weighed first).
     if (!take(TakeKind::Decide, QString::number(indicator), Mode::Automatic, reading))
-        return;
-    save(Mode::Automatic);
+        return {AutoResult::Status::NotTaken, m_takeRefusal};
+    return autoSaveAgain();
+}
+
+WeighingActions::AutoResult WeighingActions::autoSaveAgain()
+{
+    if (m_saving)
+        return {AutoResult::Status::Busy, {}};
+    if (save(Mode::Automatic))
+        return {AutoResult::Status::Stored, {}};
+    return {AutoResult::Status::NotSaved, m_saveProblem};
 }
 
 void WeighingActions::rememberLoadedRecord(const QHash<QString, QVariant> &record)

@@ -63,9 +63,29 @@ public:
     EntryFigures recalculate(Mode mode = Mode::Manual);
     // 保存. True when the record was stored.
     bool save(Mode mode = Mode::Manual);
+
+    // What became of an automatic take.
+    struct AutoResult
+    {
+        enum class Status {
+            Stored,   // the record is stored
+            Busy,     // a save was running: nothing was done
+            NotTaken, // the take was refused (no plate): the entry is as it was
+            NotSaved, // taken into the entry, but the save was refused or failed
+        };
+        Status status = Status::Busy;
+        QString message; // why, for NotTaken and NotSaved
+    };
     // The indicator link's request: take as 取重量 on that indicator does, and save.
-    void autoTake(int indicator, const QString &reading);
+    AutoResult autoTake(int indicator, const QString &reading);
+    // Saves the entry an automatic take filled once more, after its save was refused or failed.
+    AutoResult autoSaveAgain();
     bool saving() const { return m_saving; }
+
+    // The indicator and the reading of the last weight taken (0 and empty before any), kept until a
+    // record is stored, as the source light shows it.
+    int lastTakeScale() const { return m_takenFrom; }
+    const QString &lastTakeReading() const { return m_takenReading; }
 
     // The plate look-up: after it loaded an incomplete record for its second pass (`record`: column ->
     // value as read), and when it loads none. A look-up that loads no record starts a fresh one: the
@@ -94,6 +114,11 @@ private:
 
     Hooks m_hooks;
     bool m_saving = false;
+    QString m_takeRefusal; // why the last take did not take
+    QString m_saveProblem; // why the last save did not store, empty after a stored one
+    int m_takenFrom = 0;
+    QString m_takenReading;
+    QString m_lastAutoLogged; // an automatic refusal asked again on every reading is logged once
     std::unique_ptr<WeighingSaveRunner> m_saveRunner; // made at the first save
     QMap<QString, QString> m_loadedNumbers; // control -> text, as the last loaded record showed them
     // The loaded first pass's plate and weights as read: its second pass writes only over these.

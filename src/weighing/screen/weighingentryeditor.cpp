@@ -158,8 +158,15 @@ bool WeighingEntryEditor::lookUpChangedPlate()
     return true;
 }
 
+bool WeighingEntryEditor::plateEntered() const
+{
+    const QString plate = ui->db_biahao->currentText().trimmed();
+    return m_plateLookedUp && !plate.isEmpty() && plate == m_lookedUpPlate;
+}
+
 void WeighingEntryEditor::plateLookUp(bool fromEnter)
 {
+    ++m_plateLookUps;
     m_form.setEntryListToWeighingRecords();
     const QString plate = ui->db_biahao->currentText().trimmed();
     const WeighingScreenSettings &w = ScreenSettings();

@@ -30,6 +30,10 @@ public:
     // Looks the plate up as Enter does when it is not the plate last looked up: a correction typed over
     // it or built on the plate keyboard, which leave the focus where it is. True when it looked it up.
     bool lookUpChangedPlate();
+    // How many look-ups ran since the screen opened, and whether the plate shown is the one looked up
+    // last (typed and entered, not typed over since).
+    int plateLookUps() const { return m_plateLookUps; }
+    bool plateEntered() const;
     void focusNextField(const QString &column);
     void advanceFromField(const QString &control);
     // A click into a weight wants a plate first; true (after the message) when there is none.
@@ -56,6 +60,7 @@ private:
     Ui::Tfmweight_check_bf *ui;
     bool m_plateLookedUp = false; // since the last 新增
     QString m_lookedUpPlate;
+    int m_plateLookUps = 0;
     QString m_storedTareShown; // the stored tare the last look-up put into 皮重
     QString m_keyUpText;
 };

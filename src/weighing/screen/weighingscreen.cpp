@@ -18,6 +18,7 @@
 #include "platform/windowedlistmodel.h"
 #include "weighing/indicator/readingstate.h"
 #include "weighing/records/screensettings.h"
+#include "weighing/screen/automatictake.h"
 #include "weighing/screen/numberfields.h"
 #include "weighing/screen/storedtareform.h"
 #include "weighing/screen/weighingentryeditor.h"

@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QStatusBar;
+class AutomaticTake;
 class PlateKeyboardPanel;
 class WeighingPickers;
 class WeighingEntryEditor;
@@ -95,7 +96,8 @@ public:
     void TakeScaleWeight(const QString &scale);
     void TakeAsGross(const QString &scale);
     void TakeAsTare(const QString &scale);
-    // The indicator link's automatic take: no dialog, refusals go to the status bar and the error log.
+    // The indicator link's automatic take: refusals go to the status bar and the error log; with two
+    // indicators whose vehicles both stand still it asks 1# or 2#.
     void autoTake(int indicator, bool pressTakeWeight, const QString &reading);
     // A key-up in an entry field recomputes what depends on it.
     void fieldKeyUp(const QString &control);
@@ -192,6 +194,9 @@ private:
     void clearFields(const QStringList &names);
     WeighingActions::Hooks weighingHooks();
     void wireWeighing();
+    void wireAutomaticTake();
+    // Opens the question 1#/2# of 取重量 for the automatic take.
+    void askWhichIndicator();
     void placeStatusBar();
     void applyWeighingSettings();
     void finishSave(const SaveOutcome &saved);
@@ -228,6 +233,9 @@ private:
     bool m_shown = false;
     bool m_workingListSet = false;
     std::unique_ptr<WeighingActions> m_weighing;
+    std::unique_ptr<AutomaticTake> m_autoTake;
+    QMenu *m_autoQuestion = nullptr;
+    bool m_autoQuestionAnswered = false;
     QStatusBar *m_statusBar = nullptr;
     WeighingPickers *m_pickers = nullptr;
     WeighingEntryEditor *m_entry = nullptr;

@@ -12,6 +12,7 @@
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "weighing/records/screensettings.h"
+#include "weighing/screen/automatictake.h"
 #include "weighing/screen/weighingactions.h"
 #include "weighing/screen/weighingentryeditor.h"
 #include "weighing/screen/weighingpickers.h"
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStatusBar>
+#include <QTimer>
 
 WeighingActions::Hooks WeighingScreen::weighingHooks()
 {
@@ -80,7 +82,67 @@ void WeighingScreen::wireWeighing()
         else if (caption == QLatin1String("lb_hwzl"))
             takeGoodsWeight();
     });
+    wireAutomaticTake();
+}
+
+void WeighingScreen::wireAutomaticTake()
+{
+    AutomaticTake::Hooks h;
+    h.twoIndicators = [] { return Shared().Weighing.scaleCount == IndicatorCount::Two; };
+    h.standing = [this](int indicator) { return m_link.autoTakeStanding(indicator); };
+    h.saving = [this] { return m_weighing->saving(); };
+    h.plate = [this] { return ui->db_biahao->currentText().trimmed(); };
+    h.plateLookUps = [this] { return m_entry->plateLookUps(); };
+    h.plateEntered = [this] { return m_entry->plateEntered(); };
+    h.weights = [this] { return QStringList{ui->db_maozhong->text(), ui->db_pizhong->text()}; };
+    h.take = [this](int indicator, const QString &reading) {
+        releaseMirroredEntry();
+        // A plate typed without Enter has not been looked up: without it a returning vehicle would be
+        // stored as a new first pass with its tare as the gross. Looked up already, it is not read again.
+        if (!ui->db_biahao->currentText().trimmed().isEmpty())
+            m_entry->plateLeft();
+        // With two indicators 1# used to write its reading straight into 毛重, over the gross of a loaded
+        // first pass; both now follow the rules of 取重量, once the operator said which one it is.
+        setEntryListToWeighingRecords(true);
+        return m_weighing->autoTake(indicator, reading);
+    };
+    h.saveAgain = [this] {
+        setEntryListToWeighingRecords(true);
+        return m_weighing->autoSaveAgain();
+    };
+    h.ask = [this](const QString &) { askWhichIndicator(); };
+    h.status = [this](const QString &text) { m_statusBar->showMessage(text); };
+    m_autoTake = std::make_unique<AutomaticTake>(std::move(h));
+
+    // The question carries the items of 取重量's own.
+    m_autoQuestion = new QMenu(this);
+    m_autoQuestion->setObjectName(QStringLiteral("pm_zdqz"));
+    const QMenu *take = popupMenu(QStringLiteral("pm_qz"));
+    for (int indicator : {1, 2}) {
+        const QString text = take && take->actions().size() >= indicator
+                                 ? take->actions().at(indicator - 1)->text()
+                                 : QStringLiteral("%1#").arg(indicator);
+        connect(m_autoQuestion->addAction(text), &QAction::triggered, this, [this, indicator] {
+            m_autoQuestionAnswered = true;
+            m_autoTake->answered(indicator);
+        });
+    }
+    // A choice is made before the menu's hiding is over; only a menu closed without one is dismissed.
+    connect(m_autoQuestion, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_autoQuestionAnswered)
+                m_autoTake->dismissed();
+        });
+    });
     connect(&m_link, &IndicatorLink::autoTakeRequested, this, &WeighingScreen::autoTake);
+}
+
+void WeighingScreen::askWhichIndicator()
+{
+    m_autoQuestionAnswered = false;
+    // Under 取重量, where the operator looks for the same choice; the plate field when the layout hides it.
+    QWidget *anchor = ui->rb_qzl->isVisible() ? static_cast<QWidget *>(ui->rb_qzl) : ui->db_biahao;
+    m_autoQuestion->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 void WeighingScreen::placeStatusBar()
@@ -192,15 +254,7 @@ void WeighingScreen::takeGoodsWeight()
 
 void WeighingScreen::autoTake(int indicator, bool, const QString &reading)
 {
-    releaseMirroredEntry();
-    // A plate typed without Enter has not been looked up: without it a returning vehicle would be
-    // stored as a new first pass with its tare as the gross. Looked up already, it is not read again.
-    if (!ui->db_biahao->currentText().trimmed().isEmpty())
-        m_entry->plateLeft();
-    // With two indicators 1# used to write its reading straight into 毛重, over the gross of a loaded
-    // first pass; both now follow the rules of 取重量, without its 1#/2# menu.
-    setEntryListToWeighingRecords(true);
-    m_weighing->autoTake(indicator, reading);
+    m_autoTake->request(indicator, reading);
 }
 
 void WeighingScreen::fieldKeyUp(const QString &control)
@@ -244,6 +298,11 @@ void WeighingScreen::save()
 
 void WeighingScreen::finishSave(const SaveOutcome &saved)
 {
+    // The vehicle whose weight this record holds is weighed, whether 保存 or the automatic take stored
+    // it: automatic weighing takes it no more until its indicator falls below the start weight.
+    if (Shared().Weighing.mode == WeighingMode::Automatic && m_weighing->lastTakeScale() != 0)
+        m_link.autoTakeStored(m_weighing->lastTakeScale(), m_weighing->lastTakeReading());
+    m_autoTake->stored();
     LastSavedTicketNo = saved.ticketNo;
     ScreenSettings().unitPrice = m_weighing->unitPrice;
     openTodaysList(true);
