@@ -212,6 +212,8 @@ void WindowedListModel::storedRows(int first, int count)
     } else {
         m_windows.clear();
     }
+    if (sortedKeyset())
+        startReadingKeys();
     if (m_rowCount > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, qMax(0, columnCount() - 1)));
 }
@@ -445,41 +447,75 @@ WindowedListModel::Fetched WindowedListModel::readFromAnchor(qint64 first, int c
     return f;
 }
 
-void WindowedListModel::dropOrderedKeys() const
+void WindowedListModel::OrderedKeys::append(const QVariant &key)
 {
-    m_orderedKeys.clear();
-    m_orderedKeys.squeeze();
-    m_orderedKeysRead = false;
+    const int type = key.typeId();
+    const bool integer = !key.isNull() && (type == QMetaType::LongLong || type == QMetaType::Int ||
+                                           type == QMetaType::UInt || type == QMetaType::ULongLong);
+    if (m_numeric && integer) {
+        m_numbers.append(key.toLongLong());
+        return;
+    }
+    if (m_numeric) {
+        m_values.reserve(m_numbers.size() + 1);
+        for (qint64 n : std::as_const(m_numbers))
+            m_values.append(QVariant(n));
+        m_numbers = {};
+        m_numeric = false;
+    }
+    m_values.append(key);
 }
 
-WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count) const
+void WindowedListModel::OrderedKeys::removeAt(qint64 i)
+{
+    if (m_numeric)
+        m_numbers.removeAt(i);
+    else
+        m_values.removeAt(i);
+}
+
+void WindowedListModel::OrderedKeys::clear()
+{
+    m_numeric = true;
+    m_numbers = {};
+    m_values = {};
+}
+
+QString WindowedListModel::orderedKeysStatement() const
+{
+    return QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') + restOf(QString(), false);
+}
+
+bool WindowedListModel::readOrderedKeys(OrderedKeys *keys) const
+{
+    // Straight into the list of keys: a million of them are held once.
+    QSqlQuery q(m_db);
+    if (!start(q, orderedKeysStatement(), m_source.binds))
+        return false;
+    keys->clear();
+    while (q.next())
+        keys->append(q.value(0));
+    const QSqlError failed = q.lastError();
+    q.finish();
+    if (failed.isValid()) {
+        m_lastError = failed.text();
+        return false;
+    }
+    return true;
+}
+
+WindowedListModel::Fetched WindowedListModel::readByKeys(const OrderedKeys &keys, qint64 first, int count,
+                                                         QVector<qint64> *missing) const
 {
     Fetched out;
-    if (!m_orderedKeysRead) {
-        // Straight into the list of keys: a million of them are held once.
-        QSqlQuery q(m_db);
-        if (!start(q,
-                   QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') +
-                       restOf(QString(), false),
-                   m_source.binds))
-            return out;
-        m_orderedKeys.clear();
-        m_orderedKeys.reserve(int(qMin<qint64>(m_rowCount, std::numeric_limits<int>::max())));
-        while (q.next())
-            m_orderedKeys.append(q.value(0));
-        q.finish();
-        m_orderedKeys.squeeze();
-        m_orderedKeysRead = true;
-    }
     out.ok = true;
-    const qint64 end = qMin<qint64>(first + qMax(0, count), m_orderedKeys.size());
+    const qint64 end = qMin<qint64>(first + qMax(0, count), keys.size());
     if (first >= end)
         return out;
     const int width = m_source.columns.size() + hiddenColumns();
     QHash<QString, int> place;
     for (qint64 i = first; i < end; ++i)
-        place.insert(m_orderedKeys.at(i).toString(), int(i - first));
-    // A row deleted since the keys were read keeps its place, empty, until the list is refreshed.
+        place.insert(keys.at(i).toString(), int(i - first));
     out.rows = QVector<QVector<QVariant>>(int(end - first), QVector<QVariant>(width));
     QString condition;
     selectionOf(m_source.where, &condition);
@@ -489,7 +525,7 @@ WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count
         QVariantList binds = m_source.binds;
         for (qint64 i = from; i < to; ++i) {
             markers << QStringLiteral("?");
-            binds << m_orderedKeys.at(i);
+            binds << keys.at(i);
         }
         const QString inKeys =
             m_source.keyColumn + QStringLiteral(" in (") + markers.join(QLatin1Char(',')) + QLatin1Char(')');
@@ -508,7 +544,129 @@ WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count
                 out.rows[it.value()] = r;
         }
     }
+    if (missing)
+        for (int i = 0; i < out.rows.size(); ++i)
+            if (!out.rows[i].last().isValid())
+                missing->append(first + i);
     return out;
+}
+
+namespace {
+
+// Runs in a worker thread, on a connection of its own as the count does.
+template <typename Keys, typename Append>
+bool keysOnOwnConnection(const QString &connection, const QString &sql, const QVariantList &binds, Keys *keys,
+                         QString *error, Append append)
+{
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("lw_keys_%1").arg(serial.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (execForwardOnly(q, sql, binds)) {
+                while (q.next())
+                    append(keys, q.value(0));
+                ok = !q.lastError().isValid();
+            }
+            if (!ok)
+                *error = q.lastError().text();
+            q.finish();
+        } else {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+void WindowedListModel::startReadingKeys()
+{
+    m_sortedKeys.clear();
+    m_sortedKeysReady = false;
+    m_sortedKeysFailed = false;
+    m_keysRead.reset();
+    m_keysThread = nullptr;
+    if (!sortedKeyset() || !reachableFromAnotherThread(m_db))
+        return; // read when a window first needs them
+    auto result = std::make_shared<KeysRead>();
+    m_keysRead = result;
+    QThread *thread = QThread::create([result, connection = m_db.connectionName(), sql = orderedKeysStatement(),
+                                       binds = m_source.binds] {
+        result->ok = keysOnOwnConnection(connection, sql, binds, &result->keys, &result->error,
+                                         [](OrderedKeys *keys, const QVariant &key) { keys->append(key); });
+    });
+    const quint64 opened = m_opened;
+    connect(thread, &QThread::finished, this, [this, thread, opened] {
+        m_countThreads.removeAll(thread);
+        takeKeys(opened);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_countThreads.removeAll(nullptr);
+    m_countThreads.append(thread);
+    m_keysThread = thread;
+    thread->start();
+}
+
+void WindowedListModel::takeKeys(quint64 opened) const
+{
+    if (opened != m_opened || m_sortedKeysReady || m_sortedKeysFailed)
+        return;
+    if (m_keysRead) {
+        if (m_keysThread && m_keysThread->isRunning())
+            m_keysThread->wait();
+        ++m_statementsRun;
+        m_sortedKeysReady = m_keysRead->ok;
+        if (m_keysRead->ok)
+            m_sortedKeys = std::move(m_keysRead->keys);
+        else
+            m_lastError = m_keysRead->error;
+        m_keysRead.reset();
+    } else {
+        BusyCursor busy;
+        m_sortedKeysReady = readOrderedKeys(&m_sortedKeys);
+    }
+    m_sortedKeysFailed = !m_sortedKeysReady;
+    // The keys tell the list's length: the end follows them once the grid has finished painting.
+    if (m_sortedKeysReady && m_sortedKeys.size() != m_rowCount) {
+        auto *self = const_cast<WindowedListModel *>(this);
+        const qint64 end = m_sortedKeys.size();
+        QMetaObject::invokeMethod(
+            self, [self, opened, end] { self->followEnd(opened, end); }, Qt::QueuedConnection);
+    }
+}
+
+bool WindowedListModel::windowByKeys(int index, qint64 first, int count, Fetched *out) const
+{
+    takeKeys(m_opened);
+    if (!m_sortedKeysReady)
+        return false;
+    QVector<qint64> missing;
+    *out = readByKeys(m_sortedKeys, first, count, &missing);
+    if (!out->ok || missing.isEmpty())
+        return true;
+    // Rows deleted since the keys were read leave the list: the rows below move up into the window, the
+    // windows read below it are read again, and the end follows.
+    for (int pass = 0; pass < 8 && !missing.isEmpty(); ++pass) {
+        for (auto it = missing.crbegin(); it != missing.crend(); ++it)
+            m_sortedKeys.removeAt(*it);
+        missing.clear();
+        *out = readByKeys(m_sortedKeys, first, count, &missing);
+        if (!out->ok)
+            return true;
+    }
+    for (auto it = m_windows.begin(); it != m_windows.end();)
+        it = it->first > index ? m_windows.erase(it) : std::next(it);
+    auto *self = const_cast<WindowedListModel *>(this);
+    const quint64 opened = m_opened;
+    const qint64 end = m_sortedKeys.size();
+    QMetaObject::invokeMethod(
+        self, [self, opened, end] { self->followEnd(opened, end); }, Qt::QueuedConnection);
+    return true;
 }
 
 bool WindowedListModel::openCurrent(QString *error, bool countLater)
@@ -522,7 +680,9 @@ bool WindowedListModel::openCurrent(QString *error, bool countLater)
     m_rowCount = 0;
     ++m_opened;
     m_lastError.clear();
-    dropOrderedKeys();
+    m_sortedKeys.clear();
+    m_sortedKeysReady = false;
+    m_keysRead.reset();
     QString condition;
     if (!m_isStatement && !selectionOf(m_source.where, &condition))
         m_lastError = QStringLiteral("列表的条件不是 where 子句：") + m_source.where;
@@ -550,6 +710,8 @@ bool WindowedListModel::openCurrent(QString *error, bool countLater)
     // A first window that is not full is the whole list.
     m_counting = countLater && m_rowCount == m_windowRows;
     endResetModel();
+    if (m_counting || m_rowCount > m_windowRows)
+        startReadingKeys();
     if (m_counting) {
         startCount(m_opened);
     } else if (countLater) {
@@ -624,6 +786,14 @@ const WindowedListModel::Window *WindowedListModel::window(int index) const
     const int count = int(qMin<qint64>(m_windowRows, m_rowCount - first));
     if (count <= 0)
         return nullptr;
+    Fetched f;
+    if (sortedKeyset() && !m_sortedKeysFailed && windowByKeys(index, first, count, &f)) {
+        Window &w = m_windows[index];
+        w.rows = std::move(f.rows);
+        w.used = ++m_useClock;
+        evict();
+        return &w;
+    }
     const QVector<QVariant> *afterRow = nullptr;
     const QVector<QVariant> *beforeRow = nullptr;
     const auto previous = m_windows.find(index - 1);
@@ -635,7 +805,7 @@ const WindowedListModel::Window *WindowedListModel::window(int index) const
     // The last window read on from the one before it is asked for a whole window: the list then follows
     // rows that other stations added or removed at its end since it was counted.
     const bool followsEnd = (keyset() || sortedKeyset()) && afterRow && first + count >= m_rowCount;
-    Fetched f = readRange(first, followsEnd ? m_windowRows : count, afterRow, beforeRow);
+    f = readRange(first, followsEnd ? m_windowRows : count, afterRow, beforeRow);
     // A failed window stays empty rather than being asked again for every cell.
     if (!followsEnd && f.rows.size() > count)
         f.rows.resize(count);
@@ -754,18 +924,16 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
     if (sortedKeyset()) {
         // The keys in the list's order once, then the rows by their keys: one sort for the whole list,
         // where stepping on an unindexed sorted value would pass over the table for every window.
-        m_orderedKeysRead = false;
-        const Fetched head = readByKeys(0, 0);
-        if (!head.ok) {
+        OrderedKeys keys;
+        if (!readOrderedKeys(&keys)) {
             if (error)
                 *error = m_lastError;
             return false;
         }
-        const qint64 total = m_orderedKeys.size();
+        const qint64 total = keys.size();
         for (qint64 done = 0; done < total; done += rows) {
-            const Fetched f = readByKeys(done, rows);
+            const Fetched f = readByKeys(keys, done, rows);
             if (!f.ok) {
-                dropOrderedKeys();
                 if (error)
                     *error = m_lastError;
                 return false;
@@ -776,18 +944,15 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
                 if (!row(values.mid(0, shown))) {
                     if (cancelled)
                         *cancelled = true;
-                    dropOrderedKeys();
                     return false;
                 }
             }
             if (progress && !progress(qMin(done + rows, total), total)) {
                 if (cancelled)
                     *cancelled = true;
-                dropOrderedKeys();
                 return false;
             }
         }
-        dropOrderedKeys();
         return true;
     }
     qint64 done = 0;
