@@ -342,10 +342,54 @@ bool WindowedListModel::start(QSqlQuery &q, const QString &sql, const QVariantLi
     return ok;
 }
 
+WindowedListModel::Fetched WindowedListModel::handOn(QSqlQuery &q, const QVariantList &binds) const
+{
+    Fetched f;
+    SqliteStatement statement(SqliteStatement::handleOf(q));
+    if (!statement.exec(binds, &m_lastError))
+        return f;
+    const int columns = statement.columnCount();
+    const int shown = columns - hiddenColumns();
+    std::vector<SqliteStatement::Cell> cells(size_t(qMax(1, shown)));
+    QVector<QVariant> last(columns);
+    f.handedOn = 0;
+    QString failed;
+    while (statement.next(&failed)) {
+        for (int c = 0; c < shown; ++c)
+            cells[size_t(c)] = statement.cell(c);
+        ++f.handedOn;
+        for (int c = shown; c < columns; ++c)
+            last[c] = statement.value(c);
+        if (!(*m_engineSink)(cells.data())) {
+            m_sinkStopped = true;
+            break;
+        }
+    }
+    statement.finish();
+    q.finish();
+    if (!failed.isEmpty()) {
+        m_lastError = failed;
+        return f;
+    }
+    if (f.handedOn > 0)
+        f.rows.append(last);
+    f.ok = true;
+    return f;
+}
+
 WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVariantList &binds) const
 {
     Fetched f;
     QSqlQuery q(m_db);
+    if (m_engineSink) {
+        ++m_statementsRun;
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            m_lastError = q.lastError().text();
+            return f;
+        }
+        return handOn(q, binds);
+    }
     if (!start(q, sql, binds))
         return f;
     f.record = q.record();
@@ -955,26 +999,42 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
         }
         return true;
     }
+    return stepThroughRows(row, progress, error, cancelled, rows);
+}
+
+bool WindowedListModel::stepThroughRows(const std::function<bool(const QVector<QVariant> &)> &row,
+                                        const std::function<bool(qint64, qint64)> &progress, QString *error,
+                                        bool *cancelled, int rows) const
+{
+    const int shown = m_record.count();
     qint64 done = 0;
     QVector<QVariant> last;
     for (;;) {
         // On from the last row read, never from the end: rows may have come or gone since the count.
-        const Fetched f = ((keyset() || sortedKeyset()) && !last.isEmpty())
-                              ? readRange(done, rows, &last, nullptr)
-                              : readByOffset(done, rows, false);
+        Fetched f = ((keyset() || sortedKeyset()) && !last.isEmpty()) ? readRange(done, rows, &last, nullptr)
+                                                                      : readByOffset(done, rows, false);
         if (!f.ok) {
             if (error)
                 *error = m_lastError;
             return false;
         }
-        for (const QVector<QVariant> &values : f.rows) {
-            if (!row(values.mid(0, shown))) {
+        if (m_sinkStopped) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
+        const qint64 read = f.handedOn >= 0 ? f.handedOn : f.rows.size();
+        for (QVector<QVariant> &values : f.rows) {
+            if (f.handedOn >= 0)
+                break;
+            values.resize(shown);
+            if (!row(values)) {
                 if (cancelled)
                     *cancelled = true;
                 return false;
             }
         }
-        done += f.rows.size();
+        done += read;
         if (!f.rows.isEmpty())
             last = f.rows.last();
         if (progress && !progress(done, qMax(done, m_rowCount))) {
@@ -982,7 +1042,30 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
                 *cancelled = true;
             return false;
         }
-        if (f.rows.size() < rows)
+        if (read < rows)
             return true;
     }
+}
+
+bool WindowedListModel::forEachEngineRow(const EngineSink &row, const std::function<bool(qint64, qint64)> &progress,
+                                         QString *error, bool *cancelled, bool *unsupported, int rows) const
+{
+    *unsupported = false;
+    if (cancelled)
+        *cancelled = false;
+    if (!m_open)
+        return true;
+    QSqlQuery probe(m_db);
+    *unsupported = sortedKeyset() || !probe.prepare(QStringLiteral("select 1")) ||
+                   !SqliteStatement::handleOf(probe);
+    probe.finish();
+    if (*unsupported)
+        return false;
+    BusyCursor busy;
+    m_engineSink = &row;
+    m_sinkStopped = false;
+    const bool ok = stepThroughRows({}, progress, error, cancelled, qMax(1, rows));
+    m_engineSink = nullptr;
+    m_sinkStopped = false;
+    return ok;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sqlitestatement.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -132,6 +134,12 @@ public:
     bool forEachRow(const std::function<bool(const QVector<QVariant> &values)> &row,
                     const std::function<bool(qint64 done, qint64 total)> &progress = {},
                     QString *error = nullptr, bool *cancelled = nullptr, int rows = 1000) const;
+    // As forEachRow, each row's shown cells as the embedded engine holds them, for an export that writes
+    // them as they are. False with `*unsupported` true, and nothing read, where the list cannot be read so
+    // (another database, a list sorted by a title, which is read by its keys).
+    bool forEachEngineRow(const std::function<bool(const SqliteStatement::Cell *cells)> &row,
+                          const std::function<bool(qint64 done, qint64 total)> &progress, QString *error,
+                          bool *cancelled, bool *unsupported, int rows = 1000) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -152,9 +160,16 @@ private:
     struct Fetched
     {
         bool ok = false;
-        QVector<QVector<QVariant>> rows;
+        QVector<QVector<QVariant>> rows; // when handed on to an engine row sink: the last row's only
         QSqlRecord record;
+        qint64 handedOn = -1; // the rows handed on to the sink
     };
+    using EngineSink = std::function<bool(const SqliteStatement::Cell *cells)>;
+    // The rows after the last one read, window by window, to `row` (or, while m_engineSink is set, to it).
+    bool stepThroughRows(const std::function<bool(const QVector<QVariant> &values)> &row,
+                         const std::function<bool(qint64 done, qint64 total)> &progress, QString *error,
+                         bool *cancelled, int rows) const;
+    Fetched handOn(QSqlQuery &q, const QVariantList &binds) const;
     struct OrderTerm
     {
         QString column;
@@ -246,4 +261,6 @@ private:
     mutable std::shared_ptr<KeysRead> m_keysRead;
     QPointer<QThread> m_keysThread;
     mutable QString m_lastError;
+    mutable const EngineSink *m_engineSink = nullptr;
+    mutable bool m_sinkStopped = false;
 };

@@ -223,9 +223,12 @@ void Workbook::addRow(const QVector<QVariant> &cells)
         columns = kMaxColumns;
     }
     sheet.columns = qMax(sheet.columns, columns);
+    // One buffer for every cell's record body: a million rows make no allocation per cell.
+    QByteArray body;
+    body.reserve(16);
     for (int c = 0; c < columns; ++c) {
         const QVariant &v = cells[c];
-        QByteArray body;
+        body.resize(0);
         u16(body, quint16(row));
         u16(body, quint16(c));
         u16(body, kCellXf);
