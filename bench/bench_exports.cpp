@@ -109,10 +109,9 @@ void BM_BrowserListExportVsSqlite3Tabs(benchmark::State &state)
     const QString txt = db.filePath(QStringLiteral("list.txt"));
     const QString xls = db.filePath(QStringLiteral("list.xls"));
     const QString shellOut = db.filePath(QStringLiteral("shell.txt"));
-    const QByteArray script =
-        (QStringLiteral(".mode tabs\n.headers on\n.output ") + shellOut + QLatin1Char('\n') +
-         shellStatement(*form) + QStringLiteral(";\n"))
-            .toUtf8();
+    const QByteArray script = (QStringLiteral(".mode tabs\n.headers on\n.output ") + shellOut +
+                               QLatin1Char('\n') + shellStatement(*form) + QStringLiteral(";\n"))
+                                  .toUtf8();
     BenchFigures figures;
     double addedMiB = 0;
     for (auto _ : state) {

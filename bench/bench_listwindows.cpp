@@ -194,9 +194,9 @@ void BM_SortedListVsSqlite3(benchmark::State &state)
     const QString sorted = sortedName(state.range(1));
     const QString select = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by")));
     const auto shellWindow = [&](int offset) {
-        return sqlite3Milliseconds(db.path, select + QStringLiteral(" where 流水号<=") + QString::number(rows) +
-                                                QStringLiteral(" order by ") + sorted +
-                                                QStringLiteral(", 流水号 limit 200 offset ") +
+        return sqlite3Milliseconds(db.path, select + QStringLiteral(" where 流水号<=") +
+                                                QString::number(rows) + QStringLiteral(" order by ") +
+                                                sorted + QStringLiteral(", 流水号 limit 200 offset ") +
                                                 QString::number(offset));
     };
     BenchFigures figures;

@@ -220,35 +220,45 @@ private slots:
             db.setDatabaseName(dir.filePath(QStringLiteral("cells.db")));
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("create table t (id integer primary key, 车号 text, 净重 real, 件数 "
-                                          "integer, 备注 text, 图 blob)")));
-            const QVariantList texts{QStringLiteral("苏A12345"), QStringLiteral("say \"hi\"; ok"),
-                                     QStringLiteral("第一行\n第二行"), QStringLiteral("a\tb\r"), QString(""),
-                                     QVariant(QMetaType(QMetaType::QString)), QStringLiteral("€😀Φ")};
-            const QVariantList reals{23.32, 0.1 + 0.2, 1e21, -0.0, 30.0, 17.5, 1.0 / 3, 123456789.125,
-                                     QVariant(QMetaType(QMetaType::Double))};
-            QVERIFY(q.prepare(QStringLiteral("insert into t (车号, 净重, 件数, 备注, 图) values (?, ?, ?, ?, ?)")));
+            QVERIFY(
+                q.exec(QStringLiteral("create table t (id integer primary key, 车号 text, 净重 real, 件数 "
+                                      "integer, 备注 text, 图 blob)")));
+            const QVariantList texts{QStringLiteral("苏A12345"),
+                                     QStringLiteral("say \"hi\"; ok"),
+                                     QStringLiteral("第一行\n第二行"),
+                                     QStringLiteral("a\tb\r"),
+                                     QString(""),
+                                     QVariant(QMetaType(QMetaType::QString)),
+                                     QStringLiteral("€😀Φ")};
+            const QVariantList reals{23.32,   0.1 + 0.2,     1e21,
+                                     -0.0,    30.0,          17.5,
+                                     1.0 / 3, 123456789.125, QVariant(QMetaType(QMetaType::Double))};
+            QVERIFY(q.prepare(
+                QStringLiteral("insert into t (车号, 净重, 件数, 备注, 图) values (?, ?, ?, ?, ?)")));
             for (int i = 0; i < 2500; ++i) {
                 q.addBindValue(texts.at(i % texts.size()));
                 q.addBindValue(reals.at(i % reals.size()));
-                q.addBindValue(i % 5 == 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(qlonglong(i) << (i % 40)));
+                q.addBindValue(i % 5 == 0 ? QVariant(QMetaType(QMetaType::LongLong))
+                                          : QVariant(qlonglong(i) << (i % 40)));
                 q.addBindValue(i % 3 ? QVariant(QStringLiteral("12.50")) : QVariant(i * 7));
-                q.addBindValue(i % 4 ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(QByteArray("bytes")));
+                q.addBindValue(i % 4 ? QVariant(QMetaType(QMetaType::QByteArray))
+                                     : QVariant(QByteArray("bytes")));
                 QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
             }
             ListSource source;
             source.table = QStringLiteral("t");
             source.columns = {QStringLiteral("车号"), QStringLiteral("净重"), QStringLiteral("件数"),
-                              QStringLiteral("备注"), QStringLiteral("图"), QStringLiteral("id")};
+                              QStringLiteral("备注"), QStringLiteral("图"),   QStringLiteral("id")};
             source.titles = {QStringLiteral("车号"), QStringLiteral("净重"), QStringLiteral("件数"),
-                             QStringLiteral("备注"), QStringLiteral("图"), QStringLiteral("序号")};
+                             QStringLiteral("备注"), QStringLiteral("图"),   QStringLiteral("序号")};
             source.orderColumn = source.keyColumn = QStringLiteral("id");
             source.descending = true;
             WindowedListModel list;
             QString error;
             QVERIFY2(list.open(db, source, &error), qPrintable(error));
             QSqlQueryModel values;
-            values.setQuery(QStringLiteral("select 车号, 净重, 件数, 备注, 图, id as 序号 from t order by id desc"), db);
+            values.setQuery(
+                QStringLiteral("select 车号, 净重, 件数, 备注, 图, id as 序号 from t order by id desc"), db);
             while (values.canFetchMore())
                 values.fetchMore();
             QCOMPARE(values.rowCount(), 2500);

@@ -63,15 +63,30 @@ void resetPeakResident()
     }
 }
 
-double peakResidentMiB()
+namespace {
+
+double statusMiB(const char *key)
 {
     double kib = 0;
+    const size_t length = std::strlen(key);
     if (std::FILE *f = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, "VmHWM:", 6) == 0)
-                kib = std::atof(line + 6);
+            if (std::strncmp(line, key, length) == 0)
+                kib = std::atof(line + length);
         std::fclose(f);
     }
     return kib / 1024.0;
+}
+
+} // namespace
+
+double peakResidentMiB()
+{
+    return statusMiB("VmHWM:");
+}
+
+double residentMiB()
+{
+    return statusMiB("VmRSS:");
 }

@@ -29,3 +29,5 @@ private:
 // reset through /proc/self/clear_refs), so that each case of one program has a peak of its own.
 void resetPeakResident();
 double peakResidentMiB();
+// The process's resident memory now.
+double residentMiB();

@@ -639,8 +639,8 @@ void WindowedListModel::startReadingKeys()
         return; // read when a window first needs them
     auto result = std::make_shared<KeysRead>();
     m_keysRead = result;
-    QThread *thread = QThread::create([result, connection = m_db.connectionName(), sql = orderedKeysStatement(),
-                                       binds = m_source.binds] {
+    QThread *thread = QThread::create([result, connection = m_db.connectionName(),
+                                       sql = orderedKeysStatement(), binds = m_source.binds] {
         result->ok = keysOnOwnConnection(connection, sql, binds, &result->keys, &result->error,
                                          [](OrderedKeys *keys, const QVariant &key) { keys->append(key); });
     });
@@ -1047,8 +1047,9 @@ bool WindowedListModel::stepThroughRows(const std::function<bool(const QVector<Q
     }
 }
 
-bool WindowedListModel::forEachEngineRow(const EngineSink &row, const std::function<bool(qint64, qint64)> &progress,
-                                         QString *error, bool *cancelled, bool *unsupported, int rows) const
+bool WindowedListModel::forEachEngineRow(const EngineSink &row,
+                                         const std::function<bool(qint64, qint64)> &progress, QString *error,
+                                         bool *cancelled, bool *unsupported, int rows) const
 {
     *unsupported = false;
     if (cancelled)
@@ -1056,8 +1057,8 @@ bool WindowedListModel::forEachEngineRow(const EngineSink &row, const std::funct
     if (!m_open)
         return true;
     QSqlQuery probe(m_db);
-    *unsupported = sortedKeyset() || !probe.prepare(QStringLiteral("select 1")) ||
-                   !SqliteStatement::handleOf(probe);
+    *unsupported =
+        sortedKeyset() || !probe.prepare(QStringLiteral("select 1")) || !SqliteStatement::handleOf(probe);
     probe.finish();
     if (*unsupported)
         return false;

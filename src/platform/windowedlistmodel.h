@@ -212,7 +212,8 @@ private:
     bool readOrderedKeys(OrderedKeys *keys) const;
     // The rows of the keys at [first, first + count) of `keys`, in that order; a key whose row is gone
     // leaves its row empty (and its place in `missing`).
-    Fetched readByKeys(const OrderedKeys &keys, qint64 first, int count, QVector<qint64> *missing = nullptr) const;
+    Fetched readByKeys(const OrderedKeys &keys, qint64 first, int count,
+                       QVector<qint64> *missing = nullptr) const;
     // A window of a sorted list by the list's keys, once they are read; false when they cannot be.
     bool windowByKeys(int index, qint64 first, int count, Fetched *out) const;
     void startReadingKeys();
