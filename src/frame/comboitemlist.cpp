@@ -39,28 +39,34 @@ ComboItemList *ComboItemList::attach(QComboBox *box)
 
 void ComboItemList::Items::append(const QChar *text, qsizetype size)
 {
-    if (m_starts.size() % kBlockItems == 0)
-        m_blocks.append(QString());
-    QString &block = m_blocks.last();
-    m_starts.append(quint32(block.size()));
-    block.append(text, size);
+    if (m_size % kBlockItems == 0) {
+        if (!m_blocks.isEmpty())
+            m_blocks.last().chars.squeeze();
+        m_blocks.append(Block{});
+        m_blocks.last().starts.reserve(kBlockItems);
+    }
+    Block &block = m_blocks.last();
+    block.starts.append(quint32(block.chars.size()));
+    block.chars.append(text, size);
+    ++m_size;
 }
 
 QString ComboItemList::Items::at(qsizetype i) const
 {
-    if (i < 0 || i >= m_starts.size())
+    if (i < 0 || i >= m_size)
         return {};
-    const QString &block = m_blocks.at(i / kBlockItems);
-    const qsizetype start = m_starts.at(i);
+    const Block &block = m_blocks.at(i / kBlockItems);
+    const qsizetype inBlock = i % kBlockItems;
+    const qsizetype start = block.starts.at(inBlock);
     const qsizetype end =
-        (i + 1) % kBlockItems == 0 || i + 1 == m_starts.size() ? block.size() : m_starts.at(i + 1);
-    return QString(block.constData() + start, end - start);
+        inBlock + 1 < block.starts.size() ? block.starts.at(inBlock + 1) : block.chars.size();
+    return QString(block.chars.constData() + start, end - start);
 }
 
 void ComboItemList::Items::clear()
 {
     m_blocks = {};
-    m_starts = {};
+    m_size = 0;
 }
 
 namespace {

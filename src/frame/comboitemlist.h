@@ -28,14 +28,21 @@ public:
     public:
         void append(const QChar *text, qsizetype size);
         void append(const QString &text) { append(text.constData(), text.size()); }
-        qsizetype size() const { return m_starts.size(); }
+        qsizetype size() const { return m_size; }
         QString at(qsizetype i) const;
         void clear();
 
     private:
         static constexpr qsizetype kBlockItems = 4096;
-        QVector<QString> m_blocks;
-        QVector<quint32> m_starts; // each item's start in its block
+        struct Block
+        {
+            QString chars;
+            QVector<quint32> starts; // each item's start in `chars`
+        };
+        // Blocks of a fixed number of items, each made to its size when full: a million items grow no
+        // large array, so that reading them never holds two copies of one.
+        QVector<Block> m_blocks;
+        qsizetype m_size = 0;
     };
     using Reader = std::function<QStringList()>;
     using ItemReader = std::function<void(Items &items)>;
