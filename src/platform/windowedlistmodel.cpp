@@ -661,8 +661,10 @@ void WindowedListModel::takeKeys(quint64 opened) const
     if (opened != m_opened || m_sortedKeysReady || m_sortedKeysFailed)
         return;
     if (m_keysRead) {
-        if (m_keysThread && m_keysThread->isRunning())
+        if (m_keysThread && m_keysThread->isRunning()) {
+            BusyCursor busy;
             m_keysThread->wait();
+        }
         ++m_statementsRun;
         m_sortedKeysReady = m_keysRead->ok;
         if (m_keysRead->ok)
@@ -807,6 +809,9 @@ void WindowedListModel::applyCount(quint64 opened, bool ok, qint64 rows, const Q
         emit rowCountKnown(m_rowCount); // the window shown stays; the error is in lastError()
         return;
     }
+    // A list read by its keys is as long as its keys.
+    if (m_sortedKeysReady)
+        rows = m_sortedKeys.size();
     if (rows > m_rowCount) {
         beginInsertRows({}, int(m_rowCount), int(qMin<qint64>(rows, std::numeric_limits<int>::max()) - 1));
         m_rowCount = rows;
