@@ -1,5 +1,6 @@
-// Turnover-box scans at scanner speed: 200 scans through the scan form (prefix test, conversion, the
-// open-pairing look-up, insert, operation log, the list opened again and its count) on a table that
+// Turnover-box scans at scanner speed: 200 scans through the scan form on screen, each label typed into
+// the focused field with its Enter as a scanner sends it (prefix test, conversion, the open-pairing
+// look-up, insert, operation log, the list opened again and its count, the screen painted) on a table that
 // already holds 1 000 or 100 000 scans, against a minimal scanner that only inserts each converted
 // label with a prepared statement into the same table. Reported: milliseconds per scan of both and
 // their ratio.
@@ -9,6 +10,7 @@
 #include "masterdata/boxlabel.h"
 #include "masterdata/boxlistform.h"
 
+#include "benchfigures.h"
 #include "benchfolder.h"
 #include "benchrun.h"
 
@@ -17,6 +19,9 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
+
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -73,16 +78,29 @@ void fill(int rows)
     db.commit();
 }
 
+// The scan form on screen, scanned as a scanner does it: the label's characters typed into the focused
+// field and Enter, the screen painted after each scan.
 double formScansMs()
 {
     BoxListForm form(*BoxList::memberOf(QStringLiteral("Tfmunitsweep")));
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qFatal("the scan form is not shown");
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kScans; ++i) {
-        form.edit(QStringLiteral("suiEdit2"))->setText(QStringLiteral("Z%1").arg(i));
-        form.enterIn(QStringLiteral("suiEdit2"));
-        form.edit(QStringLiteral("suiEdit4"))->setText(label(i));
-        form.enterIn(QStringLiteral("suiEdit4"));
+        for (const auto &[field, text] : {std::pair{QStringLiteral("suiEdit2"), QStringLiteral("Z%1").arg(i)},
+                                          std::pair{QStringLiteral("suiEdit4"), label(i)}}) {
+            QLineEdit *edit = form.edit(field);
+            edit->setFocus();
+            edit->clear();
+            QWidget *focused = QApplication::focusWidget();
+            if (focused != edit)
+                qFatal("the scan field does not take the focus");
+            QTest::keyClicks(focused, text);
+            QTest::keyClick(focused, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
     }
     return double(t.nsecsElapsed()) / 1e6 / kScans;
 }
@@ -113,22 +131,20 @@ void BM_TurnoverBoxScans(benchmark::State &state)
         return;
     }
     const int rows = int(state.range(0));
-    double ours = 0, minimal = 0;
+    BenchFigures figures;
     for (auto _ : state) {
         state.PauseTiming();
         fill(rows);
         state.ResumeTiming();
-        ours = formScansMs();
+        figures.add("form_ms_per_scan", formScansMs());
         state.PauseTiming();
         fill(rows);
-        minimal = minimalScannerMs();
+        figures.add("minimal_ms_per_scan", minimalScannerMs());
         state.ResumeTiming();
     }
-    state.counters["form_ms_per_scan"] = ours;
-    state.counters["minimal_ms_per_scan"] = minimal;
-    state.counters["ratio"] = minimal > 0 ? ours / minimal : 0;
+    figures.report(state, {{"form_ms_per_scan", "minimal_ms_per_scan"}});
 }
-BENCHMARK(BM_TurnoverBoxScans)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnoverBoxScans)->Arg(1000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

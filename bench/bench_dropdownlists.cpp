@@ -3,7 +3,9 @@
 // reading the same lists' statements on the same file:
 //   open         the screen created and shown (what the operator waits for), against the shell reading
 //                every list's statement (what opening cost when it filled them all)
-//   first use    a click into 供货单位 reads its million items, against the shell reading that statement
+//   first click  a click into 供货单位 over 10 000 to 1 000 000 suppliers: its items read and its
+//                dictionary in the list grid, against the shell reading the item list's statement and
+//                the grid's count and first window; grew_MiB is the peak memory the click adds
 //   conditions   the browsers' query-conditions dialog created over the same dictionaries, against the shell
 //                reading its lists' statements; then its 供货单位 list at its first use
 //   old way      the same million items put into the combo box's own item list, for comparison
@@ -12,14 +14,17 @@
 #include "frame/comboitemlist.h"
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
+#include "platform/windowedlistmodel.h"
 #include "weighing/records/pickerrules.h"
 #include "weighing/records/queryconditions.h"
 #include "weighing/screen/queryconditionsform.h"
+#include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
 
 #include "programfolderfixture.h"
 #include "weighingscreenfixture.h"
 
+#include "benchfigures.h"
 #include "benchrun.h"
 #include "sqlite3shell.h"
 
@@ -110,28 +115,60 @@ void BM_ScreenOpenVsSqlite3AllLists(benchmark::State &state)
 }
 BENCHMARK(BM_ScreenOpenVsSqlite3AllLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_FirstUseOfAListVsSqlite3(benchmark::State &state)
+// The supplier dictionary at `rows` rows (the other dictionaries stay at a million).
+void resizeSuppliers(int rows)
 {
     station();
-    const double before = peakMiB();
-    double ours = 0, shell = 0;
-    int rounds = 0;
+    if (!ExecSQLStr(QStringLiteral("delete from Dict_DWName")) ||
+        !ExecSQLStr(
+            QStringLiteral("insert into Dict_DWName (编码, 供货单位) with recursive n(i) as (select 1 "
+                           "union all select i + 1 from n where i < ?) select printf('%08d', i), "
+                           "'供货单位' || i from n"),
+            {rows}))
+        qFatal("cannot fill the suppliers");
+}
+
+// The first click into 供货单位 on a screen just opened: its items read and its dictionary shown in the
+// list grid, against the shell doing the same reads on the same file in one run (the item list's
+// statement, and the grid's count and first window).
+void BM_FirstClickIntoAListVsSqlite3(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    resizeSuppliers(rows);
+    BenchFigures figures;
     for (auto _ : state) {
         auto form = openWeighingScreen();
+        QCoreApplication::processEvents();
         auto *box = form->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
+        const double before = residentMiB();
+        resetPeakResident();
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
-        ours += double(t.nsecsElapsed()) / 1e6;
-        if (box->count() != KRows)
+        figures.add("click_ms", double(t.nsecsElapsed()) / 1e6);
+        figures.add("grew_MiB", peakResidentMiB() - before);
+        if (box->count() != rows)
             state.SkipWithError("the list does not hold every row");
+        const WindowedListModel *grid = form->pickers().listModel();
+        if (grid->rowCount() != rows)
+            state.SkipWithError("the list grid does not show the dictionary");
+        QString gridWindow = grid->statement();
+        const QString count =
+            QStringLiteral("select count(*) ") + gridWindow.mid(gridWindow.indexOf(QStringLiteral(" from ")));
         form.reset();
-        shell += shellMilliseconds(statementOf(QStringLiteral("db_ghdw")));
-        ++rounds;
+        figures.add("sqlite3_ms",
+                    shellMilliseconds(statementOf(QStringLiteral("db_ghdw")) + QStringLiteral(";") +
+                                      count.left(count.indexOf(QStringLiteral(" order by "))) +
+                                      QStringLiteral(";") + gridWindow + QStringLiteral(" limit 200;")));
     }
-    report(state, ours, shell, before, rounds);
+    figures.report(state, {{"click_ms", "sqlite3_ms"}});
 }
-BENCHMARK(BM_FirstUseOfAListVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstClickIntoAListVsSqlite3)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_ConditionsDialogVsSqlite3AllLists(benchmark::State &state)
 {

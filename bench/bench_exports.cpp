@@ -1,185 +1,159 @@
-// List exports against the sqlite3 shell writing the same rows in one run: the txt export beside the shell's
-// ".mode tabs" output of the same select, and the xls export of 1 000 000 rows with the peak memory it
-// adds (VmHWM after resetting it). Ratios are ours / the shell's.
+// The finished-records browser's export (导出) of the list the operator has on screen, every field a
+// weighing fills under its caption, newest first, over 10 000, 100 000 and 1 000 000 records, side by side
+// in one run with the sqlite3 shell writing the same rows (the same columns under the same captions, the
+// same selection and order) with ".mode tabs" and ".headers on" to a file:
+//   txt   the browser's txt export, through its save dialog's answer and its progress window
+//   xls   the same list as an Excel 97 workbook, against the txt export of the same run
+// peak_added_MiB is the resident memory the export adds at its peak (VmHWM after resetting it).
+#include "frame/datamodule.h"
+#include "frame/modalrunner.h"
 #include "platform/gridexport.h"
+#include "platform/messagelayer.h"
+#include "platform/sqldialect.h"
+#include "platform/windowedlistmodel.h"
+#include "reports/weighingbrowserform.h"
+#include "weighing/screen/queryconditionsform.h"
 
+#include "benchfigures.h"
+#include "benchfolder.h"
 #include "benchrun.h"
 #include "sqlite3shell.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 namespace {
 
-const char *const kSelect =
-    "select 磅单号, 车号, 品名, 供货单位, 毛重, 皮重, 净重, 称重时间1, 备注 from rows";
-
-bool runShell(const QString &db, const QByteArray &script)
+// One database of `records` records per size, made when first asked for and opened as the main
+// connection.
+BenchFolder &database(int records)
 {
-    return runSqlite3({QStringLiteral("-batch"), db}, script);
-}
-
-// One file of `rows` weighing-like rows per size, made once per run.
-QString database(QTemporaryDir &dir, int rows)
-{
-    const QString path = dir.filePath(QStringLiteral("rows%1.db").arg(rows));
-    if (QFile::exists(path))
-        return path;
-    const QByteArray script =
-        QStringLiteral(
-            "PRAGMA journal_mode=OFF; BEGIN;\n"
-            "CREATE TABLE rows (磅单号 TEXT, 车号 TEXT, 品名 TEXT, 供货单位 TEXT, 毛重 REAL, 皮重 REAL, "
-            "净重 REAL, 称重时间1 TEXT, 备注 TEXT);\n"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-            "INSERT INTO rows SELECT printf('20240305%06d', i), printf('苏A%05d', i % 9973), '螺纹钢', "
-            "'南京钢铁有限公司', 30 + i % 17, 12.5, 17.5 + i % 17, '2024-03-05 08:01:02', "
-            "CASE WHEN i % 10 = 0 THEN '备注' || char(9) || '有' || char(10) || '换行' ELSE '' END FROM n;\n"
-            "COMMIT;\n")
-            .arg(rows)
-            .toUtf8();
-    return runShell(path, script) ? path : QString();
-}
-
-// The rows of a select, read forward only, as the export loop takes them.
-class QueryRows : public GridExport::ExportRows
-{
-public:
-    QueryRows(const QSqlDatabase &db, qint64 total) : m_db(db), m_total(total) {}
-    QStringList titles() const override
-    {
-        return {QStringLiteral("磅单号"),   QStringLiteral("车号"),      QStringLiteral("品名"),
-                QStringLiteral("供货单位"), QStringLiteral("毛重"),      QStringLiteral("皮重"),
-                QStringLiteral("净重"),     QStringLiteral("称重时间1"), QStringLiteral("备注")};
+    static std::map<int, std::unique_ptr<BenchFolder>> folders;
+    auto &folder = folders[records];
+    if (!folder) {
+        folder = std::make_unique<BenchFolder>();
+        if (!folder->ok() || !fillEveryFieldWeighingsByDay(records, QStringLiteral("1#")))
+            qFatal("cannot fill the weighing records: %s", qPrintable(folder->error()));
     }
-    qint64 total() const override { return m_total; }
-    bool read(const std::function<bool(const QVector<QVariant> &)> &row, QString *) override
-    {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!q.exec(QString::fromUtf8(kSelect)))
-            return false;
-        QVector<QVariant> values(9);
-        while (q.next()) {
-            for (int c = 0; c < 9; ++c)
-                values[c] = q.value(c);
-            if (!row(values))
-                return false;
+    if (!folder->openMain())
+        qFatal("cannot open the database: %s", qPrintable(folder->error()));
+    return *folder;
+}
+
+// A browser that lists every record, as the operator gets it after 查找 without a time range.
+std::unique_ptr<WeighingBrowserForm> openBrowser()
+{
+    ModalRunner::setRunner([](QDialog &d) {
+        if (auto *dialog = qobject_cast<QueryConditionsForm *>(&d)) {
+            dialog->switchTimeFrom1();
+            dialog->applyConditions();
         }
-        return true;
+        return d.result();
+    });
+    auto form = std::make_unique<WeighingBrowserForm>(FinishedBrowser());
+    form->askConditionsOnStart();
+    while (form->list()->counting())
+        QCoreApplication::processEvents();
+    return form;
+}
+
+// The list's own statement for the shell: the shown columns under their captions, its selection with
+// the bound values written in, its order.
+QString shellStatement(const WeighingBrowserForm &form)
+{
+    const ListSource &s = form.listSource();
+    QStringList items;
+    for (int i = 0; i < s.columns.size(); ++i)
+        items << s.columns.at(i) + QStringLiteral(" as \"") + s.titles.at(i) + QLatin1Char('"');
+    const QString statement = form.list()->statement();
+    QString rest = statement.mid(statement.indexOf(QStringLiteral(" from ")));
+    QString out;
+    int next = 0;
+    const QVariantList binds = form.list()->boundValues();
+    for (const QChar ch : rest) {
+        if (ch == QLatin1Char('?'))
+            out += QLatin1Char('\'') + binds.value(next++).toString() + QLatin1Char('\'');
+        else
+            out += ch;
     }
-
-private:
-    QSqlDatabase m_db;
-    qint64 m_total;
-};
-
-qint64 peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
+    return QStringLiteral("select ") + items.join(QLatin1Char(',')) + out;
 }
 
-qint64 currentKiB()
+double exportMs(WeighingBrowserForm &form, const QString &path, GridExport::Format format)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-double shellSeconds(const QString &db, const QString &out)
-{
+    QFile::remove(path);
+    const QStringList filters = GridExport::filters();
+    MessageLayer::queueFileName(path, filters.at(format == GridExport::Format::Txt ? 1 : 0));
     QElapsedTimer t;
     t.start();
-    const QByteArray script = QStringLiteral(".mode tabs\n.headers on\n.output %1\n%2;\n")
-                                  .arg(out, QString::fromUtf8(kSelect))
-                                  .toUtf8();
-    if (!runShell(db, script))
-        return -1;
-    return t.nsecsElapsed() / 1e9;
+    form.exportList();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    return QFile::exists(path) ? ms : -1;
 }
 
-void exportBench(benchmark::State &state, GridExport::Format format)
+void BM_BrowserListExportVsSqlite3Tabs(benchmark::State &state)
 {
-    static QTemporaryDir dir;
-    const int rows = int(state.range(0));
-    const QString path = database(dir, rows);
-    if (path.isEmpty()) {
-        state.SkipWithError("the sqlite3 shell did not make the rows");
+    const int records = int(state.range(0));
+    BenchFolder &db = database(records);
+    const auto form = openBrowser();
+    if (form->list()->rowCount() != records) {
+        state.SkipWithError("the browser does not list every record");
         return;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-    db.setDatabaseName(path);
-    db.open();
-    const QString out = dir.filePath(QStringLiteral("out.") + GridExport::extension(format));
-    double ours = 0, shell = 0, reading = 0;
-    qint64 addedKiB = 0;
+    const QString txt = db.filePath(QStringLiteral("list.txt"));
+    const QString xls = db.filePath(QStringLiteral("list.xls"));
+    const QString shellOut = db.filePath(QStringLiteral("shell.txt"));
+    const QByteArray script = (QStringLiteral(".mode tabs\n.headers on\n.output ") + shellOut +
+                               QLatin1Char('\n') + shellStatement(*form) + QStringLiteral(";\n"))
+                                  .toUtf8();
+    BenchFigures figures;
+    double addedMiB = 0;
     for (auto _ : state) {
-        QueryRows source(db, rows);
-        const qint64 before = currentKiB();
-        resetPeak();
+        const double before = peakResidentMiB();
+        resetPeakResident();
+        const double txtMs = exportMs(*form, txt, GridExport::Format::Txt);
+        addedMiB = qMax(addedMiB, peakResidentMiB() - before);
+        if (txtMs < 0)
+            state.SkipWithError("the txt export wrote no file");
+        figures.add("txt_ms", txtMs);
         QElapsedTimer t;
         t.start();
-        QString error;
-        if (!GridExport::exportRows(source, out, format, &error))
-            state.SkipWithError(qPrintable(error));
-        ours += t.nsecsElapsed() / 1e9;
-        addedKiB = qMax(addedKiB, peakKiB() - before);
-        shell += shellSeconds(path, dir.filePath(QStringLiteral("shell.txt")));
-        // The part of ours that is reading the rows through QtSql, for where the time goes.
-        QueryRows again(db, rows);
-        t.restart();
-        again.read([](const QVector<QVariant> &) { return true; }, nullptr);
-        reading += t.nsecsElapsed() / 1e9;
+        if (!runSqlite3({QStringLiteral("-batch"), db.databasePath()}, script))
+            state.SkipWithError("the sqlite3 shell failed");
+        figures.add("sqlite3_tabs_ms", double(t.nsecsElapsed()) / 1e6);
+        resetPeakResident();
+        const double xlsMs = exportMs(*form, xls, GridExport::Format::Xls);
+        addedMiB = qMax(addedMiB, peakResidentMiB() - before);
+        if (xlsMs < 0)
+            state.SkipWithError("the xls export wrote no file");
+        figures.add("xls_ms", xlsMs);
     }
-    const double n = double(state.iterations());
-    state.counters["ours_s"] = ours / n;
-    state.counters["sqlite3_tabs_s"] = shell / n;
-    state.counters["ratio"] = ours / shell;
-    state.counters["reading_s"] = reading / n;
-    state.counters["peak_added_MiB"] = addedKiB / 1024.0;
-    state.counters["file_MiB"] = QFile(out).size() / 1048576.0;
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    figures.report(state, {{"txt_ms", "sqlite3_tabs_ms"}, {"xls_ms", "txt_ms"}});
+    state.counters["peak_added_MiB"] = addedMiB;
+    state.counters["txt_MiB"] = double(QFile(txt).size()) / 1048576.0;
+    state.counters["shell_MiB"] = double(QFile(shellOut).size()) / 1048576.0;
+    state.counters["columns"] = double(form->visibleColumns().size());
 }
-
-void BM_TxtExport(benchmark::State &state)
-{
-    exportBench(state, GridExport::Format::Txt);
-}
-BENCHMARK(BM_TxtExport)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(2);
-
-void BM_XlsExport(benchmark::State &state)
-{
-    exportBench(state, GridExport::Format::Xls);
-}
-BENCHMARK(BM_XlsExport)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BrowserListExportVsSqlite3Tabs)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return runBenchmarks(argc, argv);
+    BenchRun run;
+    run.application = BenchRun::Application::Widgets;
+    run.needsSqlite3 = true;
+    run.answeredMessages = true;
+    return runBenchmarks(argc, argv, run);
 }

@@ -4,9 +4,9 @@
 //   last row          open the list and read the last row's every cell (the grid's "末项")
 //   middle row        open the list and read the middle row (the scroll bar dragged half way)
 //   export            write the whole list to a text file, window by window
-//   sorted window     a title click on 车号 (indexed) or 供货单位 (no index), then the window at row 0 or
-//                     500 000, against the shell's "order by C, 流水号 limit 200 offset N"
-//   sorted next       the window after one shown at row 500 000, against the shell's offset read of it
+//   sorted list       a title click on 车号 (indexed) or 供货单位 (no index) over 10 000 to 1 000 000 rows,
+//                     then a jump, windows anywhere and the next window, against the shell's
+//                     "order by C, 流水号 limit 200 offset N" of the same windows
 //   sorted export     the list sorted by 车号 or 供货单位 written whole at 100 000 and 1 000 000 rows,
 //                     against the shell writing the same sorted statement (flat per row when linear)
 // The peak resident memory of the whole run is reported with each (the process's high-water mark).
@@ -16,6 +16,7 @@
 #include "platform/gridexport.h"
 #include "platform/windowedlistmodel.h"
 
+#include "benchfigures.h"
 #include "benchfolder.h"
 #include "benchrun.h"
 #include "sqlite3shell.h"
@@ -177,68 +178,74 @@ int columnOf(const WindowedListModel &list, const QString &name)
     qFatal("no %s column", qPrintable(name));
 }
 
-void BM_SortedWindowVsSqlite3(benchmark::State &state)
+// A title click on a list of N records (流水号<=N), then what the grid does next, against the shell
+// reading the same windows of the same sorted statement ("limit 200 offset K", its best form for one
+// window):
+//   sort         the click and the first 100 rows shown               / the shell's first window
+//   first jump   right after, the scroll bar dragged to the middle    / the shell's middle window
+//                (this includes waiting for the list's ordered keys, read apart just after the click)
+//   jump         a window anywhere (a third, two thirds, seven eighths down), each read afresh
+//                                                                      / the shell's window there
+//   next         the window after one shown in the middle             / the shell's window there
+void BM_SortedListVsSqlite3(benchmark::State &state)
 {
     BenchDatabase &db = database();
-    const qint64 offset = state.range(0);
+    const int rows = int(state.range(0));
     const QString sorted = sortedName(state.range(1));
-    const QString shellSql = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by"))) +
-                             QStringLiteral(" order by ") + sorted +
-                             QStringLiteral(", 流水号 limit 200 offset ") + QString::number(offset);
-    double ours = 0;
-    double shell = 0;
-    int rounds = 0;
+    const QString select = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by")));
+    const auto shellWindow = [&](int offset) {
+        return sqlite3Milliseconds(db.path, select + QStringLiteral(" where 流水号<=") +
+                                                QString::number(rows) + QStringLiteral(" order by ") +
+                                                sorted + QStringLiteral(", 流水号 limit 200 offset ") +
+                                                QString::number(offset));
+    };
+    BenchFigures figures;
     for (auto _ : state) {
-        OpenCaptionedSelect(listModel(), db.source);
+        ListSource upTo = db.source;
+        upTo.where = QStringLiteral(" where 流水号<=?");
+        upTo.binds = {rows};
+        OpenCaptionedSelect(listModel(), upTo);
         WindowedListModel &list = *listModel();
+        QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();
         list.sort(columnOf(list, sorted), Qt::AscendingOrder);
         for (int r = 0; r < 100; ++r)
-            readRow(list, int(offset) + r);
-        ours += double(t.nsecsElapsed()) / 1e6;
-        shell += sqlite3Milliseconds(db.path, shellSql);
-        ++rounds;
+            readRow(list, r);
+        figures.add("sort_ms", double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        readRow(list, rows / 2);
+        figures.add("first_jump_ms", double(t.nsecsElapsed()) / 1e6);
+        double jumps = 0;
+        for (const int row : {rows / 3, rows * 2 / 3, rows * 7 / 8}) {
+            t.restart();
+            readRow(list, row);
+            jumps += double(t.nsecsElapsed()) / 1e6;
+        }
+        figures.add("jump_ms", jumps / 3);
+        const int next = (rows / 2 / list.windowRows() + 1) * list.windowRows();
+        t.restart();
+        readRow(list, next);
+        figures.add("next_ms", double(t.nsecsElapsed()) / 1e6);
+        if (list.rowCount() != rows)
+            state.SkipWithError("the sorted list does not hold the rows asked for");
+
+        figures.add("sqlite3_sort_ms", shellWindow(0));
+        figures.add("sqlite3_first_jump_ms", shellWindow(rows / 2));
+        figures.add("sqlite3_jump_ms",
+                    (shellWindow(rows / 3) + shellWindow(rows * 2 / 3) + shellWindow(rows * 7 / 8)) / 3);
+        figures.add("sqlite3_next_ms", shellWindow(next));
     }
-    report(state, ours, shell, rounds);
+    figures.report(state, {{"sort_ms", "sqlite3_sort_ms"},
+                           {"first_jump_ms", "sqlite3_first_jump_ms"},
+                           {"jump_ms", "sqlite3_jump_ms"},
+                           {"next_ms", "sqlite3_next_ms"}});
+    state.counters["peak_MiB"] = peakMiB();
 }
-BENCHMARK(BM_SortedWindowVsSqlite3)
-    ->Args({0, 1})
-    ->Args({500000, 1})
-    ->Args({0, 0})
-    ->Args({500000, 0})
+BENCHMARK(BM_SortedListVsSqlite3)
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-
-// The next window on from a shown one, deep in the sorted list: what scrolling on costs there.
-void BM_SortedNextWindowVsSqlite3(benchmark::State &state)
-{
-    BenchDatabase &db = database();
-    const int offset = 500000;
-    const QString sorted = sortedName(state.range(0));
-    const QString shellSql = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by"))) +
-                             QStringLiteral(" order by ") + sorted +
-                             QStringLiteral(", 流水号 limit 200 offset ") + QString::number(offset + 200);
-    OpenCaptionedSelect(listModel(), db.source);
-    WindowedListModel &list = *listModel();
-    list.sort(columnOf(list, sorted), Qt::AscendingOrder);
-    readRow(list, offset);
-    double ours = 0;
-    double shell = 0;
-    int rounds = 0;
-    int row = offset;
-    for (auto _ : state) {
-        row += list.windowRows();
-        QElapsedTimer t;
-        t.start();
-        readRow(list, row);
-        ours += double(t.nsecsElapsed()) / 1e6;
-        shell += sqlite3Milliseconds(db.path, shellSql);
-        ++rounds;
-    }
-    report(state, ours, shell, rounds);
-}
-BENCHMARK(BM_SortedNextWindowVsSqlite3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SortedExportVsSqlite3(benchmark::State &state)
 {

@@ -1,15 +1,20 @@
-// A year's period report through the shared scratch table, over 1 000 000 weighing records (800 a day from
-// 2020-01-01 on, so the year 2021 holds 292 000), side by side with the sqlite3 shell running the same
-// statements on the same file in one run (begin, delete, fill, read back, commit):
+// A year's period report through the shared scratch table, with 10 000, 100 000 and 1 000 000 records
+// in the year (the years 2019, 2020 and 2021 of one database), side by side with the sqlite3 shell
+// running the same statements on the same file in one run (begin, delete, fill, read back, commit):
 //   summed    the goods' summed net weights (40 rows back)
 //   records   the demo day report's statement and columns for every record of the year, by time
-// "ours" is the run apart from the window as the report command does it (worker connection, the window's
-// event loop turning, rows handed back); "in_place" the same statements on the window's own connection.
+// "run" is the fill and read-back apart from the window as the report command does it (worker
+// connection, the window's event loop turning, rows spooled as they come); "preview" adds what the
+// preview needs before it shows: the demo day report's template laid out over the rows (columns
+// measured, page breaks found) and its first and last pages. peak_MiB is the process's peak resident
+// memory over the run and the preview.
 #include "frame/datamodule.h"
 #include "platform/report/reportdata.h"
+#include "platform/report/reportrunner.h"
 #include "reports/periodselector.h"
 #include "reports/reportrun.h"
 
+#include "benchfigures.h"
 #include "benchfolder.h"
 #include "benchrun.h"
 #include "sqlite3shell.h"
@@ -20,8 +25,6 @@
 
 namespace {
 
-constexpr int KRecords = 1000000;
-
 struct BenchDatabase
 {
     BenchFolder folder;
@@ -30,15 +33,17 @@ struct BenchDatabase
     {
         if (!folder.ok())
             qFatal("cannot open the database: %s", qPrintable(folder.error()));
-        const bool filled = fillWeighingsByDay(
-            QStringLiteral(
-                "称重时间2, 称重时间1, 称重日期, 磅单号, 车号, 业务类别, 品名, 规格, 供货单位, 重量单位, "
-                "毛重, 净重, 皮重, 司磅员1, 班次, 是否完成"),
-            QStringLiteral(
-                "d || ' 09:30:00', d || ' 09:10:00', d, 'B' || (20000000 + i), '苏A' || (10000 + i % "
-                "90000), '采购', '螺纹钢' || (i % 40), 'HRB400', '供货单位' || (i % 300), '吨', 30 + i "
-                "% 20, 20 + i % 15, 10 + i % 5, '司磅员' || (i % 8), '白班', '是'"),
-            KRecords);
+        const QString columns = QStringLiteral(
+            "称重时间2, 称重时间1, 称重日期, 磅单号, 车号, 业务类别, 品名, 规格, 供货单位, 重量单位, "
+            "毛重, 净重, 皮重, 司磅员1, 班次, 是否完成");
+        const QString values = QStringLiteral(
+            "d || ' 09:30:00', d || ' ' || time(i % 86400, 'unixepoch'), d, 'B' || (? + i), '苏A' || "
+            "(10000 + i % 90000), '采购', '螺纹钢' || (i % 40), 'HRB400', '供货单位' || (i % 300), '吨', "
+            "30 + i % 20, 20 + i % 15, 10 + i % 5, '司磅员' || (i % 8), '白班', '是'");
+        const bool filled =
+            fillWeighingsOverDays(columns, values, 10000, 365, QStringLiteral("2019-01-01"), {19000000}) &&
+            fillWeighingsOverDays(columns, values, 100000, 366, QStringLiteral("2020-01-01"), {20000000}) &&
+            fillWeighingsOverDays(columns, values, 1000000, 365, QStringLiteral("2021-01-01"), {21000000});
         if (!filled)
             qFatal("cannot fill the weighing records");
     }
@@ -48,6 +53,11 @@ BenchDatabase &database()
 {
     static BenchDatabase db;
     return db;
+}
+
+int yearOf(int records)
+{
+    return records == 10000 ? 2019 : records == 100000 ? 2020 : 2021;
 }
 
 // The statement with its bound texts written in, for the shell.
@@ -64,11 +74,12 @@ QString withLiterals(const PeriodStatement &statement)
     return out;
 }
 
-void yearReport(benchmark::State &state, const QString &stored, const QString &columns, int expectedRows)
+void yearReport(benchmark::State &state, const QString &stored, const QString &columns, bool everyRecord)
 {
     BenchDatabase &db = database();
-    const PeriodStatement statement =
-        RestrictToPeriod(stored, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2021)));
+    const int records = int(state.range(0));
+    const PeriodStatement statement = RestrictToPeriod(
+        stored, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(yearOf(records))));
     QString shellSql =
         QStringLiteral("begin; delete from dict_czjl_cx where cx_soft='1'; insert into dict_czjl_cx(") +
         columns + QStringLiteral(",cx_soft,cx_run) select ") + columns + QStringLiteral(",'1','r' from (") +
@@ -77,37 +88,40 @@ void yearReport(benchmark::State &state, const QString &stored, const QString &c
     if (statement.orderByTime)
         shellSql += QStringLiteral(" order by 称重时间1");
     shellSql += QStringLiteral("; commit;");
-    double ours = 0, inPlace = 0, shell = 0;
-    int rounds = 0;
+    Report::ReportRunner runner;
+    QString error;
+    if (!runner.load(QStringLiteral(PONDERIX_SOURCE_DIR "/data/Report/称重日报表.rls"), &error))
+        state.SkipWithError(qPrintable(error));
+    BenchFigures figures;
+    int pages = 0;
     for (auto _ : state) {
+        resetPeakResident();
         QElapsedTimer t;
         t.start();
         Report::ReportData rows;
-        QString error;
         if (ReportRuns::FillScratchTableApart(
                 DM().mainConnect(), statement, columns, QStringLiteral("1"), &rows, &error, [](int) {},
                 nullptr) != ReportRuns::FillResult::Filled)
             state.SkipWithError(qPrintable(error));
-        ours += double(t.nsecsElapsed()) / 1e6;
-        if (rows.rowCount() != expectedRows)
+        const double run = double(t.nsecsElapsed()) / 1e6;
+        if (rows.rowCount() != (everyRecord ? records : 40))
             state.SkipWithError("the report does not have its rows");
+        runner.setData(rows);
         rows = {};
+        const Report::ReportDocument doc = runner.prepare();
+        pages = doc.pageCount();
+        if (doc.page(0).items.isEmpty() || doc.page(pages - 1).items.isEmpty())
+            state.SkipWithError("the preview has no pages");
+        const double preview = double(t.nsecsElapsed()) / 1e6;
+        figures.add("peak_MiB", peakResidentMiB());
+        runner.setData({});
 
-        t.restart();
-        if (!ReportRuns::FillScratchTable(DM().mainConnect(), statement, columns, QStringLiteral("1"), &rows,
-                                          &error))
-            state.SkipWithError(qPrintable(error));
-        inPlace += double(t.nsecsElapsed()) / 1e6;
-        rows = {};
-
-        shell += sqlite3Milliseconds(db.path, shellSql);
-        ++rounds;
+        figures.add("run_ms", run);
+        figures.add("preview_ms", preview);
+        figures.add("sqlite3_ms", sqlite3Milliseconds(db.path, shellSql));
     }
-    state.counters["ours_ms"] = ours / rounds;
-    state.counters["in_place_ms"] = inPlace / rounds;
-    state.counters["sqlite3_ms"] = shell / rounds;
-    state.counters["ratio"] = ours / shell;
-    state.counters["in_place_ratio"] = inPlace / shell;
+    figures.report(state, {{"run_ms", "sqlite3_ms"}, {"preview_ms", "sqlite3_ms"}});
+    state.counters["pages"] = pages;
 }
 
 void BM_YearSummedVsSqlite3(benchmark::State &state)
@@ -115,9 +129,14 @@ void BM_YearSummedVsSqlite3(benchmark::State &state)
     yearReport(state,
                QStringLiteral(
                    "  select  品名,sum(净重) as 净重,count (车号) as 车数  from dict_czjl  group by 品名"),
-               QStringLiteral("品名,净重,车数"), 40);
+               QStringLiteral("品名,净重,车数"), false);
 }
-BENCHMARK(BM_YearSummedVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_YearSummedVsSqlite3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000);
 
 void BM_YearRecordsVsSqlite3(benchmark::State &state)
 {
@@ -125,9 +144,14 @@ void BM_YearRecordsVsSqlite3(benchmark::State &state)
         state,
         QStringLiteral("  select  \"车号\",\"毛重\",\"皮重\",\"净重\",\"品名\",\"称重时间1\",\"磅单号\"  "
                        "from dict_czjl "),
-        QStringLiteral("车号,毛重,皮重,净重,品名,称重时间1,磅单号"), 292000);
+        QStringLiteral("车号,毛重,皮重,净重,品名,称重时间1,磅单号"), true);
 }
-BENCHMARK(BM_YearRecordsVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_YearRecordsVsSqlite3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000);
 
 } // namespace
 

@@ -1,11 +1,14 @@
 #include "platform/report/reportengine.h"
 #include "platform/report/reportpainter.h"
 
+#include "benchfigures.h"
 #include "benchrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -89,8 +92,134 @@ bool drawDirectly(const ReportDocument &doc, const QString &path)
     return p.end();
 }
 
-// The shipped list template over 10 000 rows: layout, then rendering every page into one PDF; beside it
-// in the same run the same pages drawn directly (the baseline), the ratio ours / direct.
+// The grid report as a hand-written program makes it from the template and the rows alone, in its best
+// form: each column as wide as its widest text (each distinct text measured once), as many rows a page
+// as the heights allow, the title on the first page and the column titles on each, every cell framed, the
+// totals after the rows and the page number below; texts drawn where they stand onto a QPdfWriter, each
+// font made once, each page's frame lines in one call.
+bool layoutAndDrawDirectly(const ReportTemplate &tpl, const ReportData &data, const QString &path,
+                           int *pagesOut)
+{
+    const GridLayout &g = tpl.grid;
+    const int n = int(g.columns.size());
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(tpl.pageSize(), QPageSize::Millimeter, tpl.name, QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    const double k = writer.resolution() / 25.4;
+    const auto fontOf = [](const ReportFont &rf, bool bold) {
+        QFont f(ReportPainter::resolvedFamily(rf.family));
+        f.setPointSizeF(rf.pointSize);
+        f.setBold(bold || rf.bold);
+        return f;
+    };
+    const QFont cellFont = fontOf(g.cellFont, false), headerFont = fontOf(g.headerFont, true),
+                totalsFont = fontOf(g.cellFont, true);
+    const QFontMetricsF metrics(cellFont, &writer);
+    QVector<int> fields(n);
+    QVector<double> widths(n), totals(n, 0.0);
+    for (int c = 0; c < n; ++c) {
+        fields[c] = data.fieldIndex(g.columns[c].field);
+        widths[c] = g.columns[c].width;
+    }
+    QHash<QString, double> measured;
+    const int rows = data.rowCount();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < n; ++c) {
+            const QVariant v = data.at(r, fields[c]);
+            double number = 0;
+            if (g.columns[c].total && numericValue(v, &number))
+                totals[c] += number;
+            const QString text = formatValue(v, g.columns[c].format);
+            auto it = measured.constFind(text);
+            if (it == measured.constEnd())
+                it = measured.insert(text, metrics.horizontalAdvance(text) / k + 1.6);
+            widths[c] = qMax(widths[c], *it);
+        }
+    const QRectF area = tpl.printableRect();
+    double wanted = 0;
+    for (double w : std::as_const(widths))
+        wanted += w;
+    if (wanted > area.width())
+        for (double &w : widths)
+            w *= area.width() / wanted;
+    const ReportBand *title = tpl.band(BandKind::Title);
+    const ReportBand *footer = tpl.band(BandKind::PageFooter);
+    const double titleHeight = title ? title->height : 0, footerHeight = footer ? footer->height : 0;
+    const int firstRows = int((area.height() - titleHeight - g.headerHeight - footerHeight) / g.rowHeight);
+    const int laterRows = int((area.height() - g.headerHeight - footerHeight) / g.rowHeight);
+    // The totals row is one row more.
+    const int pages = rows + 1 <= firstRows ? 1 : 1 + (rows + 1 - firstRows + laterRows - 1) / laterRows;
+    *pagesOut = pages;
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(Qt::black);
+    pen.setWidthF(0.2 * k);
+    pen.setCapStyle(Qt::FlatCap);
+    int next = 0;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        QVector<QLineF> lines;
+        double y = area.top();
+        const auto cellRow = [&](const QStringList &texts, double height, const QFont &font) {
+            p.setFont(font);
+            double x = area.left();
+            for (int c = 0; c < n; ++c) {
+                const QRectF r(x * k, y * k, widths[c] * k, height * k);
+                p.drawText(r.adjusted(0.5 * k, 0, -0.5 * k, 0), int(g.columns[c].alignment), texts.value(c));
+                lines << QLineF(r.topLeft(), r.topRight()) << QLineF(r.topRight(), r.bottomRight())
+                      << QLineF(r.bottomRight(), r.bottomLeft()) << QLineF(r.bottomLeft(), r.topLeft());
+                x += widths[c];
+            }
+            y += height;
+        };
+        if (page == 0 && title) {
+            p.setFont(fontOf(title->items.value(0).font, false));
+            for (const ReportItem &item : title->items) {
+                const QRectF r = item.rect.translated(area.topLeft());
+                p.drawText(QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k), int(item.alignment),
+                           item.text);
+            }
+            y += titleHeight;
+        }
+        QStringList heads;
+        for (const GridColumn &c : g.columns)
+            heads << c.title;
+        cellRow(heads, g.headerHeight, headerFont);
+        const int onPage = page == 0 ? firstRows : laterRows;
+        QStringList texts;
+        for (int i = 0; i < onPage && next < rows; ++i, ++next) {
+            texts.clear();
+            for (int c = 0; c < n; ++c)
+                texts << formatValue(data.at(next, fields[c]), g.columns[c].format);
+            cellRow(texts, g.rowHeight, cellFont);
+        }
+        if (next == rows && page == pages - 1) {
+            texts.clear();
+            for (int c = 0; c < n; ++c)
+                texts << (g.columns[c].total ? formatValue(totals[c], g.columns[c].format)
+                                             : (c == 0 ? g.totalsCaption : QString()));
+            cellRow(texts, g.rowHeight, totalsFont);
+        }
+        p.setFont(cellFont);
+        p.drawText(
+            QRectF(area.left() * k, (area.bottom() - footerHeight) * k, area.width() * k, footerHeight * k),
+            Qt::AlignCenter, QStringLiteral("第%1页 共%2页").arg(page + 1).arg(pages));
+        p.setPen(pen);
+        p.drawLines(lines);
+        p.setPen(Qt::black);
+    }
+    return p.end();
+}
+
+// The shipped list template over the rows: ours lays the report out with the engine and renders every
+// page into one PDF; beside it in the same run a hand-written program lays the same grid out itself and
+// draws it (the baseline), alternately first. Ratios ours / the baseline, run by run; "drawing" is the
+// engine's pages drawn straight onto the writer, for where our time goes.
 void BM_GridReportToPdf(benchmark::State &state)
 {
     ReportTemplate tpl;
@@ -103,43 +232,40 @@ void BM_GridReportToPdf(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.pdf"));
     const QString direct = dir.filePath(QStringLiteral("direct.pdf"));
-    int pages = 0;
-    double layout = 0, paint = 0, baseline = 0;
+    const QString drawn = dir.filePath(QStringLiteral("drawn.pdf"));
+    int pages = 0, directPages = 0;
+    BenchFigures figures;
     QElapsedTimer t;
     int round = 0;
     for (auto _ : state) {
         ++round;
-        t.start();
-        const ReportDocument doc = ReportEngine(tpl, data).layout();
-        layout += t.nsecsElapsed() / 1e9;
-        pages = doc.pageCount();
-        // Alternately first, so that neither profits from what the other left warm.
         for (int k = 0; k < 2; ++k) {
             t.restart();
             if ((k == 0) == (round % 2 == 0)) {
+                const ReportDocument doc = ReportEngine(tpl, data).layout();
+                figures.add("layout_ms", double(t.nsecsElapsed()) / 1e6);
+                pages = doc.pageCount();
                 if (!ReportExport::exportPdf(doc, path, &error))
                     state.SkipWithError(qPrintable(error));
-                paint += t.nsecsElapsed() / 1e9;
-            } else {
-                if (!drawDirectly(doc, direct))
+                figures.add("ours_ms", double(t.nsecsElapsed()) / 1e6);
+                t.restart();
+                if (!drawDirectly(doc, drawn))
                     state.SkipWithError("direct drawing failed");
-                baseline += t.nsecsElapsed() / 1e9;
+                figures.add("drawing_ms", double(t.nsecsElapsed()) / 1e6);
+            } else {
+                if (!layoutAndDrawDirectly(tpl, data, direct, &directPages))
+                    state.SkipWithError("direct drawing failed");
+                figures.add("baseline_ms", double(t.nsecsElapsed()) / 1e6);
             }
         }
     }
-    const double n = double(state.iterations());
-    state.counters["layout_s"] = layout / n;
-    state.counters["pdf_s"] = paint / n;
-    state.counters["direct_s"] = baseline / n;
-    state.counters["ratio_pdf"] = paint / baseline;
-    state.counters["ratio_with_layout"] = (layout + paint) / baseline;
+    figures.report(state, {{"ours_ms", "baseline_ms"}});
     state.counters["pages"] = pages;
+    state.counters["baseline_pages"] = directPages;
     state.counters["pdf_MiB"] = QFileInfo(path).size() / 1048576.0;
-    state.counters["direct_MiB"] = QFileInfo(direct).size() / 1048576.0;
-    state.counters["pages_per_second"] =
-        benchmark::Counter(pages * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["baseline_MiB"] = QFileInfo(direct).size() / 1048576.0;
 }
-BENCHMARK(BM_GridReportToPdf)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridReportToPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -1,10 +1,12 @@
 // The finished-records browser and a year's report over 1 000 000 finished weighing records, side by side
 // with the sqlite3 shell doing the same work on the same file, in one run:
 //   first window   the browser opens, the query-conditions dialog selects every record, the grid shows
-//                  its first 100 rows (shell: the same statement with "limit 100")
+//                  its first 100 rows (shell: the same statement with "limit 100"), and the list is
+//                  counted (shell: the same window and the count's statement)
 //   opening        the same opening in process against the raw engine's best form of its first window:
 //                  one prepared forward-only statement of the window's 200 rows read whole; "counted_ms"
-//                  is the time until the list's count is known too, "relist" the list alone opened
+//                  is the time until the list's count is known too, against that statement and the
+//                  count's statement, "relist" the list alone opened
 //                  anew by 刷新 in the open browser, "form" and "dialog" the browser form and its
 //                  conditions dialog each created alone
 //   title click    a click on the 车号 title sorts the list in the database and the grid shows its first
@@ -23,6 +25,7 @@
 #include "reports/weighingbrowserform.h"
 #include "weighing/screen/queryconditionsform.h"
 
+#include "benchfigures.h"
 #include "benchfolder.h"
 #include "benchrun.h"
 #include "sqlite3shell.h"
@@ -122,26 +125,31 @@ std::unique_ptr<WeighingBrowserForm> openTimed(benchmark::State &state, double *
     return form;
 }
 
+// The opening as the operator waits for it: the first rows shown, and the list counted (the scroll bar
+// and "末项" need the count), against the shell reading the same window, and the same window and count.
 void BM_BrowserFirstWindowVsSqlite3(benchmark::State &state)
 {
     BenchDatabase &db = database();
-    double ours = 0, shell = 0;
-    int rounds = 0;
-    QString shellSql;
+    BenchFigures figures;
     for (auto _ : state) {
-        const auto form = openTimed(state, &ours);
-        shellSql = shellSelect(*form) + QStringLiteral("where 磅单号<>'' order by 流水号 desc limit 100");
-        shell += sqlite3Milliseconds(db.path, shellSql);
-        ++rounds;
+        double shown = 0, counted = 0;
+        const auto form = openTimed(state, &shown, &counted);
+        figures.add("shown_ms", shown);
+        figures.add("counted_ms", counted);
+        const QString window =
+            shellSelect(*form) + QStringLiteral("where 磅单号<>'' order by 流水号 desc limit 100");
+        const QString count = QStringLiteral("select count(*) from DICT_CZJL where 磅单号<>''");
+        figures.add("sqlite3_window_ms", sqlite3Milliseconds(db.path, window));
+        figures.add("sqlite3_counted_ms", sqlite3Milliseconds(db.path, window + QStringLiteral(";") + count));
     }
-    report(state, ours, shell, rounds);
+    figures.report(state, {{"shown_ms", "sqlite3_window_ms"}, {"counted_ms", "sqlite3_counted_ms"}});
 }
 BENCHMARK(BM_BrowserFirstWindowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state)
 {
     database();
-    double ours = 0, counted = 0, relist = 0, bare = 0, formPart = 0, dialogPart = 0;
+    double ours = 0, counted = 0, relist = 0, bare = 0, bareCount = 0, formPart = 0, dialogPart = 0;
     int rounds = 0;
     for (auto _ : state) {
         auto form = openTimed(state, &ours, &counted);
@@ -168,6 +176,17 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state)
         dialogPart += double(f.nsecsElapsed()) / 1e6;
         alone.reset();
 
+        QElapsedTimer c;
+        c.start();
+        {
+            QSqlQuery count(DM().mainConnect());
+            count.setForwardOnly(true);
+            count.exec(QStringLiteral("select count(*) from DICT_CZJL where 磅单号<>''"));
+            count.next();
+            benchmark::DoNotOptimize(count.value(0));
+            count.finish();
+        }
+        bareCount += double(c.nsecsElapsed()) / 1e6;
         QElapsedTimer b;
         b.start();
         QSqlQuery q(DM().mainConnect());
@@ -186,7 +205,9 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state)
     state.counters["counted_ms"] = counted / rounds;
     state.counters["statement_ms"] = bare / rounds;
     state.counters["ratio"] = ours / bare;
-    state.counters["counted_ratio"] = counted / bare;
+    // The opening until the count is known against the window's statement and the count's statement.
+    state.counters["count_statement_ms"] = bareCount / rounds;
+    state.counters["counted_ratio"] = counted / (bare + bareCount);
     state.counters["relist_ms"] = relist / rounds;
     state.counters["relist_ratio"] = relist / bare;
     state.counters["form_ms"] = formPart / rounds;

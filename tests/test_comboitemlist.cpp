@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -70,6 +72,56 @@ private slots:
         QTest::keyClick(box.lineEdit(), Qt::Key_Shift);
         QCOMPARE(reads, 2);
         QCOMPARE(box.count(), 3);
+    }
+
+    // A column's items, stepped on the engine's own handle on the embedded database: every row with a
+    // value, in order, as its value's text, blanks at both ends dropped as QString::trimmed drops them;
+    // thousands of items across the packed blocks read back whole.
+    void aColumnReadsAsItsValuesRead_data()
+    {
+        QTest::addColumn<bool>("trimmed");
+        QTest::newRow("as stored") << false;
+        QTest::newRow("trimmed") << true;
+    }
+    void aColumnReadsAsItsValuesRead()
+    {
+        QFETCH(bool, trimmed);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("items"));
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("create table d (名称)")));
+            const QVariantList values{QStringLiteral(" 一号库 "),
+                                      QVariant(QMetaType(QMetaType::QString)),
+                                      QString::fromUtf8("\u3000三号库\t"),
+                                      QString(""),
+                                      qlonglong(42),
+                                      2.5,
+                                      QStringLiteral("😀丙"),
+                                      QStringLiteral("  ")};
+            QVERIFY(q.prepare(QStringLiteral("insert into d values (?)")));
+            QStringList expected;
+            for (int i = 0; i < 10000; ++i) {
+                const QVariant v =
+                    i < values.size() ? values.at(i) : QVariant(QStringLiteral("供货单位%1").arg(i));
+                q.addBindValue(v);
+                QVERIFY(q.exec());
+                if (!v.isNull())
+                    expected << (trimmed ? v.toString().trimmed() : v.toString());
+            }
+            QVERIFY(q.exec(QStringLiteral("select 名称 from d")));
+            ComboItemList::Items items;
+            ComboItemList::readColumn(q, 0, trimmed, items);
+            q.finish();
+            QCOMPARE(items.size(), expected.size());
+            QStringList read;
+            for (qsizetype i = 0; i < items.size(); ++i)
+                read << items.at(i);
+            QCOMPARE(read, expected);
+            QVERIFY(items.at(items.size()).isNull());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("items"));
     }
 
     void aBoxWithoutLineEditKeepsItsItem()

@@ -1,5 +1,6 @@
 #include "platform/gridexport.h"
 #include "platform/textcodec.h"
+#include "platform/windowedlistmodel.h"
 #include "platform/xlswriter.h"
 #include "xlsreadback.h"
 
@@ -9,6 +10,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -194,6 +199,76 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("\\row")), 4);
         QCOMPARE(text.count(QLatin1Char('{')) - text.count(QStringLiteral("\\{")),
                  text.count(QLatin1Char('}')) - text.count(QStringLiteral("\\}")));
+    }
+
+    // A list of the embedded database is exported from the engine's own cells; every format writes the
+    // bytes that exporting the values QtSql hands back writes, whatever the cells hold.
+    void engineCellsExportAsTheirValues_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("txt") << int(Format::Txt);
+        QTest::newRow("csv") << int(Format::Csv);
+        QTest::newRow("xls") << int(Format::Xls);
+        QTest::newRow("htm") << int(Format::Htm);
+    }
+    void engineCellsExportAsTheirValues()
+    {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cells"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("cells.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(
+                q.exec(QStringLiteral("create table t (id integer primary key, 车号 text, 净重 real, 件数 "
+                                      "integer, 备注 text, 图 blob)")));
+            const QVariantList texts{QStringLiteral("苏A12345"),
+                                     QStringLiteral("say \"hi\"; ok"),
+                                     QStringLiteral("第一行\n第二行"),
+                                     QStringLiteral("a\tb\r"),
+                                     QString(""),
+                                     QVariant(QMetaType(QMetaType::QString)),
+                                     QStringLiteral("€😀Φ")};
+            const QVariantList reals{23.32,   0.1 + 0.2,     1e21,
+                                     -0.0,    30.0,          17.5,
+                                     1.0 / 3, 123456789.125, QVariant(QMetaType(QMetaType::Double))};
+            QVERIFY(q.prepare(
+                QStringLiteral("insert into t (车号, 净重, 件数, 备注, 图) values (?, ?, ?, ?, ?)")));
+            for (int i = 0; i < 2500; ++i) {
+                q.addBindValue(texts.at(i % texts.size()));
+                q.addBindValue(reals.at(i % reals.size()));
+                q.addBindValue(i % 5 == 0 ? QVariant(QMetaType(QMetaType::LongLong))
+                                          : QVariant(qlonglong(i) << (i % 40)));
+                q.addBindValue(i % 3 ? QVariant(QStringLiteral("12.50")) : QVariant(i * 7));
+                q.addBindValue(i % 4 ? QVariant(QMetaType(QMetaType::QByteArray))
+                                     : QVariant(QByteArray("bytes")));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            ListSource source;
+            source.table = QStringLiteral("t");
+            source.columns = {QStringLiteral("车号"), QStringLiteral("净重"), QStringLiteral("件数"),
+                              QStringLiteral("备注"), QStringLiteral("图"),   QStringLiteral("id")};
+            source.titles = {QStringLiteral("车号"), QStringLiteral("净重"), QStringLiteral("件数"),
+                             QStringLiteral("备注"), QStringLiteral("图"),   QStringLiteral("序号")};
+            source.orderColumn = source.keyColumn = QStringLiteral("id");
+            source.descending = true;
+            WindowedListModel list;
+            QString error;
+            QVERIFY2(list.open(db, source, &error), qPrintable(error));
+            QSqlQueryModel values;
+            values.setQuery(
+                QStringLiteral("select 车号, 净重, 件数, 备注, 图, id as 序号 from t order by id desc"), db);
+            while (values.canFetchMore())
+                values.fetchMore();
+            QCOMPARE(values.rowCount(), 2500);
+            const QVector<int> columns{0, 1, 2, 3, 4, 5};
+            const QByteArray fromCells = GridExport::render(list, Format(format), columns);
+            QCOMPARE(fromCells, GridExport::render(values, Format(format), columns));
+            QVERIFY(fromCells.size() > 2500 * 10);
+            list.clear();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cells"));
     }
 
     void xlsReadByIndependentReader()

@@ -68,6 +68,101 @@ QStringList bandTexts(const ReportPage &page, BandKind band)
     return out;
 }
 
+// A page as the painter sees it: each item's band, kind, place and text.
+QStringList pageItems(const ReportPage &page)
+{
+    QStringList out;
+    for (const DrawItem &d : page.items)
+        out << QStringLiteral("%1|%2|%3,%4,%5,%6|%7|%8")
+                   .arg(int(d.band))
+                   .arg(int(d.type))
+                   .arg(d.rect.x(), 0, 'f', 3)
+                   .arg(d.rect.y(), 0, 'f', 3)
+                   .arg(d.rect.width(), 0, 'f', 3)
+                   .arg(d.rect.height(), 0, 'f', 3)
+                   .arg(d.wordWrap)
+                   .arg(d.text);
+    return out;
+}
+
+// `rows` weighings in a table of their own database, read back by the query the report reads.
+struct WeighingTable
+{
+    QSqlDatabase db;
+    explicit WeighingTable(int rows, const QString &name)
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("create table w (bdh text, ch text, jz real, n integer, bz text)"));
+        db.transaction();
+        q.prepare(QStringLiteral("insert into w values (?, ?, ?, ?, ?)"));
+        for (int i = 1; i <= rows; ++i) {
+            // Groups of varying length, some longer than a block of spooled rows.
+            q.addBindValue(QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0')));
+            q.addBindValue(QStringLiteral("苏A%1").arg((i / 7) % 5 == 0 ? i / 300 : i / 7));
+            q.addBindValue(double(i % 97) + 0.125);
+            q.addBindValue(i);
+            q.addBindValue(i % 11 == 0 ? QVariant(QMetaType(QMetaType::QString))
+                                       : QVariant(QStringLiteral("备注")));
+            q.exec();
+        }
+        db.commit();
+    }
+    ~WeighingTable()
+    {
+        const QString name = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    ReportData read(bool spooled)
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("select bdh as \"磅单号\", ch as \"车号\", jz as \"净重\", n as \"序号\", "
+                              "bz as \"备注\" from w order by ch, bdh"));
+        ReportData d;
+        if (spooled)
+            ReportData::spoolQuery(q, &d, nullptr);
+        else
+            d = ReportData::fromQuery(q);
+        return d;
+    }
+};
+
+// A band report with everything that depends on rows beyond the page: group headers counting their
+// group, group footers and page footers summing theirs, the page count, and the summary's totals.
+ReportTemplate groupedTemplate()
+{
+    ReportTemplate t = gridTemplate();
+    t.kind = TemplateKind::Ticket;
+    t.grid.columns.clear();
+    auto text = [](const QString &s, double width = 190) {
+        ReportItem i;
+        i.rect = QRectF(0, 0, width, 5);
+        i.text = s;
+        return i;
+    };
+    ReportBand &gh = t.ensureBand(BandKind::GroupHeader);
+    gh.groupField = QStringLiteral("车号");
+    gh.height = 6;
+    gh.items << text(QStringLiteral("组[field:车号] [count]车 [sum:净重|0.000]"));
+    ReportBand &detail = t.ensureBand(BandKind::Detail);
+    detail.height = 5;
+    detail.items << text(QStringLiteral("[row] [field:磅单号] [field:净重|0.00] [field:备注]"));
+    ReportBand &gf = t.ensureBand(BandKind::GroupFooter);
+    gf.height = 7;
+    gf.items << text(QStringLiteral("小计[sum:净重|0.000] [sum:序号]"));
+    t.band(BandKind::PageFooter)->items << text(QStringLiteral("本页[sum:净重|0.000] [field:磅单号]"));
+    t.band(BandKind::PageHeader)->items << text(QStringLiteral("第[page]/[pages]页 [field:车号] [row]"));
+    ReportBand &summary = t.ensureBand(BandKind::Summary);
+    summary.height = 12;
+    summary.items << text(QStringLiteral("合计[sum:净重|0.000] [count]条 共[pages]页"));
+    return t;
+}
+
 } // namespace
 
 class TestReportEngine : public QObject
@@ -303,6 +398,115 @@ private slots:
         }
         QCOMPARE(cells, columns);
         QVERIFY(right <= t.printableRect().right() + 1e-6);
+    }
+
+    void spoolKeepsEveryValueAndItsType_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("text") << QVariant(QStringLiteral("苏A12345 € 😀"));
+        QTest::newRow("empty text") << QVariant(QString(""));
+        QTest::newRow("null text") << QVariant(QMetaType(QMetaType::QString));
+        QTest::newRow("invalid") << QVariant();
+        QTest::newRow("integer") << QVariant(qlonglong(20240305000123));
+        QTest::newRow("int") << QVariant(-42);
+        QTest::newRow("double") << QVariant(35.425);
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(8, 1, 2)));
+        QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01\xff", 3));
+    }
+
+    void spoolKeepsEveryValueAndItsType()
+    {
+        QFETCH(QVariant, value);
+        RowSpool spool(3);
+        QVERIFY(spool.ok());
+        // Enough rows for several blocks, the value in each, read back out of order.
+        const int rows = RowSpool::kBlockRows * 3 + 17;
+        for (int r = 0; r < rows; ++r)
+            spool.append({r, value, QStringLiteral("行%1").arg(r)});
+        QVERIFY(spool.finish());
+        QCOMPARE(spool.rowCount(), rows);
+        for (int r : {rows - 1, 0, RowSpool::kBlockRows, 5, rows / 2, RowSpool::kBlockRows * 3, 1}) {
+            QCOMPARE(spool.at(r, 0), QVariant(r));
+            const QVariant back = spool.at(r, 1);
+            QCOMPARE(back.metaType(), value.metaType());
+            QCOMPARE(back.isNull(), value.isNull());
+            QCOMPARE(back, value);
+            QCOMPARE(spool.at(r, 2).toString(), QStringLiteral("行%1").arg(r));
+        }
+        QVERIFY(!spool.at(rows, 0).isValid());
+        QVERIFY(!spool.at(0, 3).isValid());
+    }
+
+    // Spooled rows are laid out a page at a time, as asked for, from where the first layout found each
+    // page to begin; every page must show what laying out the whole report at once shows, also where a
+    // total, a group or a count reaches beyond the rows held in memory.
+    void pagesLaidOutWhenAskedShowWhatTheWholeLayoutShows_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("grid report") << true << 3000;
+        QTest::newRow("groups, sums and page totals") << false << 3000;
+        QTest::newRow("no rows") << false << 0;
+        QTest::newRow("one row") << true << 1;
+    }
+
+    void pagesLaidOutWhenAskedShowWhatTheWholeLayoutShows()
+    {
+        QFETCH(bool, grid);
+        QFETCH(int, rows);
+        WeighingTable table(rows, QStringLiteral("paged"));
+        ReportTemplate t = grid ? gridTemplate() : groupedTemplate();
+        if (grid)
+            t.grid.columns << GridColumn{
+                QStringLiteral("序号"), QStringLiteral("序号"), 20, Qt::AlignRight, {}, true};
+        const QDateTime printed(QDate(2024, 3, 5), QTime(9, 0));
+        ReportEngine whole(t, table.read(false));
+        whole.setPrintTime(printed);
+        const ReportData spooledRows = table.read(true);
+        QVERIFY(spooledRows.isSpooled());
+        QCOMPARE(spooledRows.rowCount(), rows);
+        ReportEngine paged(t, spooledRows);
+        paged.setPrintTime(printed);
+
+        const ReportDocument all = whole.layout();
+        const ReportDocument each = paged.layout();
+        QVERIFY(each.paged);
+        QVERIFY(all.pages.size() > (rows > 100 ? 50 : 0));
+        QCOMPARE(each.pageCount(), all.pageCount());
+        QCOMPARE(each.gridColumns.size(), all.gridColumns.size());
+        for (int c = 0; c < all.gridColumns.size(); ++c)
+            QCOMPARE(each.gridColumns[c].width, all.gridColumns[c].width);
+        // Last page first (the totals), then from the front, then a few pages out of order.
+        QList<int> order{all.pageCount() - 1};
+        for (int p = 0; p < all.pageCount(); ++p)
+            order << p;
+        order << all.pageCount() / 2 << 1 << all.pageCount() - 2 << 0;
+        for (int p : order) {
+            if (p < 0 || p >= all.pageCount())
+                continue;
+            QCOMPARE(pageItems(each.page(p)), pageItems(all.pages[p]));
+        }
+        QVERIFY(each.page(all.pageCount()).items.isEmpty());
+        QCOMPARE(ReportExport::sheetRows(each), ReportExport::sheetRows(all));
+    }
+
+    void pagedLayoutTellsProgressAndStops()
+    {
+        WeighingTable table(5000, QStringLiteral("progress"));
+        ReportEngine engine(gridTemplate(), table.read(true));
+        QVector<int> told;
+        engine.setProgress([&](int done, int total) {
+            told << done;
+            return total == 10000;
+        });
+        const int pages = engine.layout().pageCount();
+        // The columns are measured over the rows first, then the pages found.
+        QCOMPARE(told, (QVector<int>{2000, 4000, 7000, 9000}));
+        QVERIFY(pages > 1);
+        engine.setProgress([](int done, int) { return done < 7000; });
+        QVERIFY(engine.layout().pageCount() < pages);
+        engine.setProgress([](int, int) { return false; });
+        QCOMPARE(engine.layout().pageCount(), 0);
     }
 
     void longLayoutTellsProgressAndStops()

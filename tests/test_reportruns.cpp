@@ -6,6 +6,7 @@
 #include "pdftext.h"
 #include "platform/messagelayer.h"
 #include "platform/report/reportpainter.h"
+#include "platform/report/reportpreview.h"
 #include "platform/report/reportrunner.h"
 #include "platform/sqldialect.h"
 #include "programfolderfixture.h"
@@ -461,6 +462,78 @@ private slots:
         month.partEdit()->setValue(11);
         QCOMPARE(month.runQuery(), ReportRuns::Outcome::Previewed);
         QCOMPARE(rowsOf(runner.data(), {QStringLiteral("毛重")}), QStringList{QStringLiteral("90")});
+    }
+
+    // A report of more rows than are held in memory at a time is laid out a page at a time; its preview
+    // shows the pages, the page breaks and the totals of laying out every row at once.
+    void aReportLongerThanItsHeldRowsShowsEveryPageAndItsTotals()
+    {
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                           "select '2024-03-07 ' || time(i, 'unixepoch'), '2024-03-07', '苏D' || i, "
+                           "10 + (i % 17) * 0.25 from n")));
+        const ReportDefinition d =
+            definition({QStringLiteral("车号"), QStringLiteral("毛重")}, false, QStringLiteral("长日报"));
+        SetReportRunState(d);
+        const QString path = ReportTemplatePathFor(QStringLiteral("长日报"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        Report::ReportTemplate t = Report::ReportTemplate::emptyFor(path);
+        Report::GridColumn plate;
+        plate.field = plate.title = QStringLiteral("车号");
+        Report::GridColumn gross;
+        gross.field = gross.title = QStringLiteral("毛重");
+        gross.format = QStringLiteral("0.00");
+        gross.total = true;
+        t.grid.columns = {plate, gross};
+        Report::ReportBand &footer = t.ensureBand(Report::BandKind::PageFooter);
+        footer.height = 6;
+        Report::ReportItem pageNo;
+        pageNo.rect = QRectF(0, 0, 100, 6);
+        pageNo.text = QStringLiteral("第[page]页 共[pages]页 本页[sum:毛重|0.00]");
+        footer.items << pageNo;
+        QString error;
+        QVERIFY2(t.save(path, &error), qPrintable(error));
+
+        Report::ReportRunner runner;
+        DayPeriodForm day(runner);
+        day.setPeriodToToday();
+        day.dateEdit()->setDate(QDate(2024, 3, 7));
+        day.runButton()->click();
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        QVERIFY(runner.lastPreview());
+        QCOMPARE(runner.data().rowCount(), 3000);
+        QVERIFY(runner.data().isSpooled());
+        const Report::ReportDocument &shown = runner.lastPreview()->document();
+
+        // The same rows held whole, laid out at once.
+        QSqlQuery q(DM().mainConnect());
+        QVERIFY(q.exec(QStringLiteral("select 车号, 毛重 from DICT_CZJL where 称重日期='2024-03-07'")));
+        Report::ReportRunner whole;
+        QVERIFY(whole.load(path));
+        whole.setData(Report::ReportData::fromQuery(q));
+        q.finish();
+        const Report::ReportDocument expected = whole.prepare();
+        QVERIFY(!expected.paged);
+        QVERIFY(expected.pageCount() > 20);
+        QCOMPARE(shown.pageCount(), expected.pageCount());
+        QCOMPARE(Report::ReportExport::sheetRows(shown), Report::ReportExport::sheetRows(expected));
+        for (int p : {expected.pageCount() - 1, 0, expected.pageCount() / 2})
+            QCOMPARE(shown.page(p).texts(), expected.pages[p].texts());
+        const QString total = QString::number(
+            GetFirstFieldText(QStringLiteral("select sum(毛重) from DICT_CZJL where 称重日期='2024-03-07'"))
+                .toDouble(),
+            'f', 2);
+        QVERIFY2(shown.page(shown.pageCount() - 1).texts().contains(total), qPrintable(total));
+        QVERIFY(shown.page(shown.pageCount() - 1)
+                    .texts()
+                    .join('|')
+                    .contains(QStringLiteral("第%1页 共%1页").arg(expected.pageCount())));
+
+        // The PDF of the preview carries the total on its last page too.
+        const QString pdf = m_folder->filePath(QStringLiteral("长日报.pdf"));
+        QVERIFY2(Report::ReportExport::exportPdf(shown, pdf, &error), qPrintable(error));
+        QVERIFY(PdfFileText(pdf, true).contains(total));
     }
 
     void missingTemplateAsks_data()

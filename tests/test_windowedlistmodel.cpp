@@ -315,6 +315,48 @@ private slots:
         QCOMPARE(exported, whole(reference));
     }
 
+    // Sorted by a title, the list reads its keys in their order once; from then on every window, the next
+    // one or one far away, is one statement by its keys, whether or not the sorted column has an index.
+    // A row deleted meanwhile leaves the list where its window is read, and the end follows.
+    void aSortedListReadsEveryWindowByItsKeys_data()
+    {
+        QTest::addColumn<QString>("sorted");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("weights, no index") << QStringLiteral("毛重") << false;
+        QTest::newRow("weights, no index, descending") << QStringLiteral("毛重") << true;
+        QTest::newRow("plates, indexed") << QStringLiteral("车号") << false;
+    }
+    void aSortedListReadsEveryWindowByItsKeys()
+    {
+        QFETCH(QString, sorted);
+        QFETCH(bool, descending);
+        exec(QStringLiteral("update DICT_CZJL set 毛重=(流水号 * 7919) % 1000 where 流水号 % 3 = 0"));
+        listWeighings(QStringLiteral("  "));
+        const int serial = column(QStringLiteral("流水号"));
+        list()->sort(column(sorted), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        const QString desc = descending ? QStringLiteral(" desc") : QString();
+        const QStringList reference = whole(QStringLiteral("select 流水号 from DICT_CZJL order by ") + sorted +
+                                            desc + QStringLiteral(", 流水号") + desc);
+        QCOMPARE(list()->rowCount(), reference.size());
+        QCOMPARE(list()->index(250, serial).data().toString(), reference.at(250));
+        int statements = list()->statementsRun();
+        for (const int row : {KRows / 2, KRows - 1, 1000, KRows / 3 + 7, 401, KRows - 250, 5000}) {
+            QCOMPARE(list()->index(row, serial).data().toString(), reference.at(row));
+            QCOMPARE(list()->statementsRun(), ++statements);
+        }
+        QCOMPARE(shown(serial, KRows / 2 - 100, KRows / 2 + 300), reference.mid(KRows / 2 - 100, 400));
+
+        const int gone = KRows * 2 / 3 + 10;
+        QSqlQuery other = otherStation();
+        QVERIFY2(other.exec(QStringLiteral("delete from DICT_CZJL where 流水号=") + reference.at(gone)),
+                 qPrintable(other.lastError().text()));
+        other.finish();
+        QCOMPARE(shown(serial, gone - 10, gone + 10), reference.mid(gone - 10, 10) + reference.mid(gone + 1, 10));
+        QCoreApplication::processEvents();
+        QCOMPARE(list()->rowCount(), KRows - 1);
+        QCOMPARE(list()->index(KRows - 2, serial).data().toString(), reference.last());
+    }
+
     void anExportWritesEveryRow_data()
     {
         QTest::addColumn<bool>("wholeStatement");

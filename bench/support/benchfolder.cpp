@@ -52,6 +52,19 @@ bool fillWeighingsByDay(const QString &columns, const QString &values, int recor
         QVariantList{records} + binds);
 }
 
+bool fillWeighingsOverDays(const QString &columns, const QString &values, int records, int days,
+                           const QString &firstDay, const QVariantList &binds)
+{
+    const int perDay = qMax(1, (records + days - 1) / days);
+    return ExecSQLStr(
+        QStringLiteral("insert into DICT_CZJL (%1) "
+                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                       "select %2 "
+                       "from (select i, date(?, '+' || ((i - 1) / ?) || ' days') as d from n)")
+            .arg(columns, values),
+        QVariantList{records} + binds + QVariantList{firstDay, perDay});
+}
+
 bool fillEveryFieldWeighingsByDay(int records, const QString &scale)
 {
     return fillWeighingsByDay(

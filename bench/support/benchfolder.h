@@ -34,6 +34,10 @@ private:
 // "?" markers for `binds`.
 bool fillWeighingsByDay(const QString &columns, const QString &values, int records,
                         const QVariantList &binds = {});
+// The same spread evenly over `days` days from `firstDay` ("yyyy-mm-dd"), so that a period holds a
+// chosen number of records.
+bool fillWeighingsOverDays(const QString &columns, const QString &values, int records, int days,
+                           const QString &firstDay, const QVariantList &binds = {});
 // The same with every field a weighing fills, as a busy station stores them; `scale` is each record's
 // 秤号1.
 bool fillEveryFieldWeighingsByDay(int records, const QString &scale);

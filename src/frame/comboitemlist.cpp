@@ -1,11 +1,14 @@
 #include "frame/comboitemlist.h"
 
+#include "platform/sqlitestatement.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
+#include <QSqlQuery>
 
 #include <optional>
 
@@ -34,7 +37,92 @@ ComboItemList *ComboItemList::attach(QComboBox *box)
     return list;
 }
 
+void ComboItemList::Items::append(const QChar *text, qsizetype size)
+{
+    if (m_size % kBlockItems == 0) {
+        if (!m_blocks.isEmpty())
+            m_blocks.last().chars.squeeze();
+        m_blocks.append(Block{});
+        m_blocks.last().starts.reserve(kBlockItems);
+    }
+    Block &block = m_blocks.last();
+    block.starts.append(quint32(block.chars.size()));
+    block.chars.append(text, size);
+    ++m_size;
+}
+
+QString ComboItemList::Items::at(qsizetype i) const
+{
+    if (i < 0 || i >= m_size)
+        return {};
+    const Block &block = m_blocks.at(i / kBlockItems);
+    const qsizetype inBlock = i % kBlockItems;
+    const qsizetype start = block.starts.at(inBlock);
+    const qsizetype end =
+        inBlock + 1 < block.starts.size() ? block.starts.at(inBlock + 1) : block.chars.size();
+    return QString(block.chars.constData() + start, end - start);
+}
+
+void ComboItemList::Items::clear()
+{
+    m_blocks = {};
+    m_size = 0;
+}
+
+namespace {
+
+void appendItem(ComboItemList::Items &items, const QChar *text, qsizetype size, bool trimmed)
+{
+    if (trimmed) {
+        while (size > 0 && text->isSpace()) {
+            ++text;
+            --size;
+        }
+        while (size > 0 && text[size - 1].isSpace())
+            --size;
+    }
+    items.append(text, size);
+}
+
+} // namespace
+
+void ComboItemList::readColumn(QSqlQuery &query, int column, bool trimmed, Items &items)
+{
+    if (column < 0)
+        return;
+    if (sqlite3_stmt *handle = SqliteStatement::handleOf(query)) {
+        SqliteStatement statement(handle);
+        if (statement.exec({}, nullptr)) {
+            while (statement.next()) {
+                const SqliteStatement::Cell cell = statement.cell(column);
+                if (cell.kind == SqliteStatement::Cell::Null)
+                    continue;
+                const QString text = cell.toVariant().toString();
+                appendItem(items, text.constData(), text.size(), trimmed);
+            }
+        }
+        statement.finish();
+        return;
+    }
+    while (query.next()) {
+        const QVariant value = query.value(column);
+        if (value.isNull())
+            continue;
+        const QString text = value.toString();
+        appendItem(items, text.constData(), text.size(), trimmed);
+    }
+}
+
 void ComboItemList::setReader(Reader reader)
+{
+    setItemReader([reader = std::move(reader)](Items &items) {
+        const QStringList read = reader ? reader() : QStringList();
+        for (const QString &item : read)
+            items.append(item);
+    });
+}
+
+void ComboItemList::setItemReader(ItemReader reader)
 {
     m_reader = std::move(reader);
     invalidate();
@@ -47,7 +135,6 @@ void ComboItemList::invalidate()
     keepingText([this] {
         beginResetModel();
         m_items.clear();
-        m_items.squeeze();
         m_read = false;
         endResetModel();
     });
@@ -61,7 +148,9 @@ void ComboItemList::ensureRead()
     // is made here, at first use, not with the box.
     if (auto *view = qobject_cast<QListView *>(m_box->view()))
         view->setUniformItemSizes(true);
-    QStringList items = m_reader ? m_reader() : QStringList();
+    Items items;
+    if (m_reader)
+        m_reader(items);
     keepingText([&] {
         beginResetModel();
         m_items = std::move(items);

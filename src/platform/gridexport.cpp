@@ -34,6 +34,15 @@ public:
     virtual void measure(const QStringList &) {}
     virtual QByteArray head(const QStringList &titles) = 0;
     virtual QByteArray row(const QVector<QVariant> &values) = 0;
+    // A format that writes the engine's cells as they are, without making values of them first.
+    virtual bool takesCells() const { return false; }
+    virtual QByteArray cells(const SqliteStatement::Cell *cells, int count)
+    {
+        QVector<QVariant> values(count);
+        for (int c = 0; c < count; ++c)
+            values[c] = cells[c].toVariant();
+        return row(values);
+    }
     virtual QByteArray tail() { return {}; }
     // Writes the tail; a format that writes much at the end reports its share of the work through
     // `progress` (0 to 1; false cancels).
@@ -48,7 +57,7 @@ public:
     virtual QString problem() const { return {}; }
 };
 
-// Rows are gathered as text and encoded a batch at a time: one conversion per batch, not per cell.
+// Rows are gathered as UTF-8 and encoded a batch at a time: one conversion per batch, not per cell.
 class DelimitedWriter : public Writer
 {
 public:
@@ -56,56 +65,80 @@ public:
     QByteArray head(const QStringList &titles) override
     {
         for (int c = 0; c < titles.size(); ++c)
-            cell(titles[c], c);
+            cell(titles[c].toUtf8(), c);
         return endLine();
     }
     QByteArray row(const QVector<QVariant> &values) override
     {
         for (int c = 0; c < values.size(); ++c)
-            cell(values[c].toString(), c);
+            cell(values[c].toString().toUtf8(), c);
+        return endLine();
+    }
+    bool takesCells() const override { return true; }
+    // Each cell as its value's text would read (numbers as QVariant writes them), straight from its bytes.
+    QByteArray cells(const SqliteStatement::Cell *cells, int count) override
+    {
+        for (int c = 0; c < count; ++c) {
+            const SqliteStatement::Cell &v = cells[c];
+            switch (v.kind) {
+            case SqliteStatement::Cell::Null:
+                cell({}, c);
+                break;
+            case SqliteStatement::Cell::Integer:
+                cell(QByteArray::number(v.integer), c);
+                break;
+            case SqliteStatement::Cell::Real:
+                cell(QVariant(v.real).toString().toUtf8(), c);
+                break;
+            case SqliteStatement::Cell::Text:
+            case SqliteStatement::Cell::Blob:
+                cell(QByteArray::fromRawData(v.bytes, v.size), c);
+                break;
+            }
+        }
         return endLine();
     }
     QByteArray tail() override { return flush(); }
 
 private:
     // csv quotes every cell; txt only a cell holding a tab, a line break or a quote, as spreadsheets and
-    // tab-separated readers expect, so a value never shifts the columns after it.
-    void cell(const QString &text, int column)
+    // tab-separated readers expect, so a value never shifts the columns after it. Those characters are
+    // single bytes in UTF-8 and no byte of another character.
+    void cell(const QByteArray &text, int column)
     {
         if (column > 0)
-            m_text += m_csv ? QLatin1Char(';') : QLatin1Char('\t');
+            m_text += m_csv ? ';' : '\t';
         bool quote = m_csv;
-        for (int i = 0; i < text.size() && !quote; ++i) {
-            const QChar ch = text[i];
-            quote = ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r') ||
-                    ch == QLatin1Char('"');
+        for (qsizetype i = 0; i < text.size() && !quote; ++i) {
+            const char ch = text[i];
+            quote = ch == '\t' || ch == '\n' || ch == '\r' || ch == '"';
         }
         if (!quote) {
             m_text += text;
             return;
         }
-        m_text += QLatin1Char('"');
-        for (QChar ch : text) {
-            if (ch == QLatin1Char('"'))
-                m_text += QLatin1Char('"');
+        m_text += '"';
+        for (char ch : text) {
+            if (ch == '"')
+                m_text += '"';
             m_text += ch;
         }
-        m_text += QLatin1Char('"');
+        m_text += '"';
     }
     QByteArray endLine()
     {
-        m_text += QLatin1String("\r\n");
-        return m_text.size() >= kBatchChars ? flush() : QByteArray();
+        m_text += "\r\n";
+        return m_text.size() >= kBatchBytes ? flush() : QByteArray();
     }
     QByteArray flush()
     {
-        const QByteArray bytes = TextCodec::toGbk(m_text);
+        const QByteArray bytes = TextCodec::utf8ToGbk(m_text);
         m_text.clear();
         return bytes;
     }
-    static constexpr int kBatchChars = 1 << 16;
+    static constexpr int kBatchBytes = 1 << 17;
     bool m_csv;
-    QString m_text;
+    QByteArray m_text;
 };
 
 class HtmlWriter : public Writer
@@ -215,6 +248,15 @@ public:
         m_book->addRow(values);
         return {};
     }
+    bool takesCells() const override { return true; }
+    QByteArray cells(const SqliteStatement::Cell *cells, int count) override
+    {
+        m_values.resize(count);
+        for (int c = 0; c < count; ++c)
+            m_values[c] = cells[c].toVariant();
+        m_book->addRow(m_values);
+        return {};
+    }
     bool finish(QIODevice &out, const std::function<bool(double)> &progress) override
     {
         return m_book->write(out, &m_problem, progress);
@@ -224,6 +266,7 @@ public:
 
 private:
     std::unique_ptr<XlsWriter::Workbook> m_book;
+    QVector<QVariant> m_values;
     QString m_problem;
 };
 
@@ -288,6 +331,23 @@ public:
                 return false;
         }
         return true;
+    }
+
+    bool readCells(const std::function<bool(const SqliteStatement::Cell *)> &row, QString *error,
+                   bool *unsupported) override
+    {
+        if (!m_list) {
+            *unsupported = true;
+            return false;
+        }
+        std::vector<SqliteStatement::Cell> chosen(size_t(qMax(1, int(m_columns.size()))));
+        return m_list->forEachEngineRow(
+            [&](const SqliteStatement::Cell *all) {
+                for (int i = 0; i < m_columns.size(); ++i)
+                    chosen[size_t(i)] = all[m_columns[i]];
+                return row(chosen.data());
+            },
+            {}, error, nullptr, unsupported);
     }
 
 private:
@@ -386,12 +446,24 @@ bool writeRows(ExportRows &rows, QIODevice &out, Format format, QString *error, 
         done = 0;
     }
     bool written = out.write(writer->head(titles)) >= 0;
-    const bool read = rows.read(
-        [&](const QVector<QVariant> &values) {
-            written = written && out.write(writer->row(values)) >= 0;
-            return written && keepGoing();
-        },
-        error);
+    bool unsupported = true;
+    bool read = false;
+    if (writer->takesCells()) {
+        const int count = int(titles.size());
+        read = rows.readCells(
+            [&](const SqliteStatement::Cell *cells) {
+                written = written && out.write(writer->cells(cells, count)) >= 0;
+                return written && keepGoing();
+            },
+            error, &unsupported);
+    }
+    if (unsupported)
+        read = rows.read(
+            [&](const QVector<QVariant> &values) {
+                written = written && out.write(writer->row(values)) >= 0;
+                return written && keepGoing();
+            },
+            error);
     if (cancelled)
         *cancelled = stopped;
     if (!read || stopped)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sqlitestatement.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -47,6 +49,16 @@ public:
     // Hands each row's values, as stored, to `row` in order; stops when `row` returns false. False when
     // reading failed (with the message in `error`) or was stopped.
     virtual bool read(const std::function<bool(const QVector<QVariant> &values)> &row, QString *error) = 0;
+    // The same rows as the embedded engine holds their cells (one per title), where they come from it;
+    // false with `*unsupported` true, and nothing read, where they do not.
+    virtual bool readCells(const std::function<bool(const SqliteStatement::Cell *cells)> &row, QString *error,
+                           bool *unsupported)
+    {
+        Q_UNUSED(row)
+        Q_UNUSED(error)
+        *unsupported = true;
+        return false;
+    }
 };
 
 // The rows of a model's chosen columns (all when empty), titled by its horizontal header: a

@@ -178,6 +178,53 @@ QVariant SqliteStatement::value(int column) const
     }
 }
 
+SqliteStatement::Cell SqliteStatement::cell(int column) const
+{
+    Cell c;
+    if (m_state != State::OnRow)
+        return c;
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        c.kind = Cell::Integer;
+        c.integer = sqlite3_column_int64(m_statement, column);
+        break;
+    case SQLITE_FLOAT:
+        c.kind = Cell::Real;
+        c.real = sqlite3_column_double(m_statement, column);
+        break;
+    case SQLITE_NULL:
+        break;
+    case SQLITE_BLOB:
+        c.kind = Cell::Blob;
+        c.bytes = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+        c.size = sqlite3_column_bytes(m_statement, column);
+        break;
+    default:
+        c.kind = Cell::Text;
+        c.bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        c.size = sqlite3_column_bytes(m_statement, column);
+        break;
+    }
+    return c;
+}
+
+QVariant SqliteStatement::Cell::toVariant() const
+{
+    switch (kind) {
+    case Integer:
+        return qlonglong(integer);
+    case Real:
+        return real;
+    case Text:
+        return QString::fromUtf8(bytes, size);
+    case Blob:
+        return QByteArray(bytes, size);
+    case Null:
+        break;
+    }
+    return QVariant(QMetaType::fromType<QString>());
+}
+
 int SqliteStatement::numRowsAffected() const
 {
     return sqlite3_changes(sqlite3_db_handle(m_statement));

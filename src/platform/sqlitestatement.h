@@ -32,6 +32,21 @@ public:
     bool next(QString *error = nullptr);
     int columnCount() const;
     QVariant value(int column) const;
+    // A value of the row as the engine holds it, with no QVariant or QString made: an export that writes
+    // text reads a million rows at the engine's own pace. Texts are UTF-8; bytes stay valid until the
+    // next step.
+    struct Cell
+    {
+        enum Kind : char { Null, Integer, Real, Text, Blob };
+        Kind kind = Null;
+        qint64 integer = 0;
+        double real = 0;
+        const char *bytes = nullptr;
+        int size = 0;
+        // The value as value() gives it.
+        QVariant toVariant() const;
+    };
+    Cell cell(int column) const;
     // The rows the last insert, update or delete of the connection changed.
     int numRowsAffected() const;
     void finish();

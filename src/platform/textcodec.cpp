@@ -167,7 +167,12 @@ namespace TextCodec {
 
 QByteArray toGbk(const QString &text)
 {
-    return convert(text.toUtf8(), "UTF-8", "GB18030");
+    return utf8ToGbk(text.toUtf8());
+}
+
+QByteArray utf8ToGbk(const QByteArray &utf8)
+{
+    return convert(utf8, "UTF-8", "GB18030");
 }
 
 QString fromGbk(const QByteArray &bytes)

@@ -7,6 +7,8 @@
 namespace TextCodec {
 
 QByteArray toGbk(const QString &text);
+// The same from UTF-8 bytes, without going through a QString.
+QByteArray utf8ToGbk(const QByteArray &utf8);
 QString fromGbk(const QByteArray &bytes);
 
 // True when `bytes` is well-formed UTF-8 (plain ASCII is too).

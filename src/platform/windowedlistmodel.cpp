@@ -212,6 +212,8 @@ void WindowedListModel::storedRows(int first, int count)
     } else {
         m_windows.clear();
     }
+    if (sortedKeyset())
+        startReadingKeys();
     if (m_rowCount > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, qMax(0, columnCount() - 1)));
 }
@@ -340,10 +342,54 @@ bool WindowedListModel::start(QSqlQuery &q, const QString &sql, const QVariantLi
     return ok;
 }
 
+WindowedListModel::Fetched WindowedListModel::handOn(QSqlQuery &q, const QVariantList &binds) const
+{
+    Fetched f;
+    SqliteStatement statement(SqliteStatement::handleOf(q));
+    if (!statement.exec(binds, &m_lastError))
+        return f;
+    const int columns = statement.columnCount();
+    const int shown = columns - hiddenColumns();
+    std::vector<SqliteStatement::Cell> cells(size_t(qMax(1, shown)));
+    QVector<QVariant> last(columns);
+    f.handedOn = 0;
+    QString failed;
+    while (statement.next(&failed)) {
+        for (int c = 0; c < shown; ++c)
+            cells[size_t(c)] = statement.cell(c);
+        ++f.handedOn;
+        for (int c = shown; c < columns; ++c)
+            last[c] = statement.value(c);
+        if (!(*m_engineSink)(cells.data())) {
+            m_sinkStopped = true;
+            break;
+        }
+    }
+    statement.finish();
+    q.finish();
+    if (!failed.isEmpty()) {
+        m_lastError = failed;
+        return f;
+    }
+    if (f.handedOn > 0)
+        f.rows.append(last);
+    f.ok = true;
+    return f;
+}
+
 WindowedListModel::Fetched WindowedListModel::run(const QString &sql, const QVariantList &binds) const
 {
     Fetched f;
     QSqlQuery q(m_db);
+    if (m_engineSink) {
+        ++m_statementsRun;
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            m_lastError = q.lastError().text();
+            return f;
+        }
+        return handOn(q, binds);
+    }
     if (!start(q, sql, binds))
         return f;
     f.record = q.record();
@@ -445,41 +491,75 @@ WindowedListModel::Fetched WindowedListModel::readFromAnchor(qint64 first, int c
     return f;
 }
 
-void WindowedListModel::dropOrderedKeys() const
+void WindowedListModel::OrderedKeys::append(const QVariant &key)
 {
-    m_orderedKeys.clear();
-    m_orderedKeys.squeeze();
-    m_orderedKeysRead = false;
+    const int type = key.typeId();
+    const bool integer = !key.isNull() && (type == QMetaType::LongLong || type == QMetaType::Int ||
+                                           type == QMetaType::UInt || type == QMetaType::ULongLong);
+    if (m_numeric && integer) {
+        m_numbers.append(key.toLongLong());
+        return;
+    }
+    if (m_numeric) {
+        m_values.reserve(m_numbers.size() + 1);
+        for (qint64 n : std::as_const(m_numbers))
+            m_values.append(QVariant(n));
+        m_numbers = {};
+        m_numeric = false;
+    }
+    m_values.append(key);
 }
 
-WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count) const
+void WindowedListModel::OrderedKeys::removeAt(qint64 i)
+{
+    if (m_numeric)
+        m_numbers.removeAt(i);
+    else
+        m_values.removeAt(i);
+}
+
+void WindowedListModel::OrderedKeys::clear()
+{
+    m_numeric = true;
+    m_numbers = {};
+    m_values = {};
+}
+
+QString WindowedListModel::orderedKeysStatement() const
+{
+    return QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') + restOf(QString(), false);
+}
+
+bool WindowedListModel::readOrderedKeys(OrderedKeys *keys) const
+{
+    // Straight into the list of keys: a million of them are held once.
+    QSqlQuery q(m_db);
+    if (!start(q, orderedKeysStatement(), m_source.binds))
+        return false;
+    keys->clear();
+    while (q.next())
+        keys->append(q.value(0));
+    const QSqlError failed = q.lastError();
+    q.finish();
+    if (failed.isValid()) {
+        m_lastError = failed.text();
+        return false;
+    }
+    return true;
+}
+
+WindowedListModel::Fetched WindowedListModel::readByKeys(const OrderedKeys &keys, qint64 first, int count,
+                                                         QVector<qint64> *missing) const
 {
     Fetched out;
-    if (!m_orderedKeysRead) {
-        // Straight into the list of keys: a million of them are held once.
-        QSqlQuery q(m_db);
-        if (!start(q,
-                   QStringLiteral("select ") + m_source.keyColumn + QLatin1Char(' ') +
-                       restOf(QString(), false),
-                   m_source.binds))
-            return out;
-        m_orderedKeys.clear();
-        m_orderedKeys.reserve(int(qMin<qint64>(m_rowCount, std::numeric_limits<int>::max())));
-        while (q.next())
-            m_orderedKeys.append(q.value(0));
-        q.finish();
-        m_orderedKeys.squeeze();
-        m_orderedKeysRead = true;
-    }
     out.ok = true;
-    const qint64 end = qMin<qint64>(first + qMax(0, count), m_orderedKeys.size());
+    const qint64 end = qMin<qint64>(first + qMax(0, count), keys.size());
     if (first >= end)
         return out;
     const int width = m_source.columns.size() + hiddenColumns();
     QHash<QString, int> place;
     for (qint64 i = first; i < end; ++i)
-        place.insert(m_orderedKeys.at(i).toString(), int(i - first));
-    // A row deleted since the keys were read keeps its place, empty, until the list is refreshed.
+        place.insert(keys.at(i).toString(), int(i - first));
     out.rows = QVector<QVector<QVariant>>(int(end - first), QVector<QVariant>(width));
     QString condition;
     selectionOf(m_source.where, &condition);
@@ -489,7 +569,7 @@ WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count
         QVariantList binds = m_source.binds;
         for (qint64 i = from; i < to; ++i) {
             markers << QStringLiteral("?");
-            binds << m_orderedKeys.at(i);
+            binds << keys.at(i);
         }
         const QString inKeys =
             m_source.keyColumn + QStringLiteral(" in (") + markers.join(QLatin1Char(',')) + QLatin1Char(')');
@@ -508,7 +588,131 @@ WindowedListModel::Fetched WindowedListModel::readByKeys(qint64 first, int count
                 out.rows[it.value()] = r;
         }
     }
+    if (missing)
+        for (int i = 0; i < out.rows.size(); ++i)
+            if (!out.rows[i].last().isValid())
+                missing->append(first + i);
     return out;
+}
+
+namespace {
+
+// Runs in a worker thread, on a connection of its own as the count does.
+template <typename Keys, typename Append>
+bool keysOnOwnConnection(const QString &connection, const QString &sql, const QVariantList &binds, Keys *keys,
+                         QString *error, Append append)
+{
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("lw_keys_%1").arg(serial.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (execForwardOnly(q, sql, binds)) {
+                while (q.next())
+                    append(keys, q.value(0));
+                ok = !q.lastError().isValid();
+            }
+            if (!ok)
+                *error = q.lastError().text();
+            q.finish();
+        } else {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+void WindowedListModel::startReadingKeys()
+{
+    m_sortedKeys.clear();
+    m_sortedKeysReady = false;
+    m_sortedKeysFailed = false;
+    m_keysRead.reset();
+    m_keysThread = nullptr;
+    if (!sortedKeyset() || !reachableFromAnotherThread(m_db))
+        return; // read when a window first needs them
+    auto result = std::make_shared<KeysRead>();
+    m_keysRead = result;
+    QThread *thread = QThread::create([result, connection = m_db.connectionName(),
+                                       sql = orderedKeysStatement(), binds = m_source.binds] {
+        result->ok = keysOnOwnConnection(connection, sql, binds, &result->keys, &result->error,
+                                         [](OrderedKeys *keys, const QVariant &key) { keys->append(key); });
+    });
+    const quint64 opened = m_opened;
+    connect(thread, &QThread::finished, this, [this, thread, opened] {
+        m_countThreads.removeAll(thread);
+        takeKeys(opened);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_countThreads.removeAll(nullptr);
+    m_countThreads.append(thread);
+    m_keysThread = thread;
+    thread->start();
+}
+
+void WindowedListModel::takeKeys(quint64 opened) const
+{
+    if (opened != m_opened || m_sortedKeysReady || m_sortedKeysFailed)
+        return;
+    if (m_keysRead) {
+        if (m_keysThread && m_keysThread->isRunning()) {
+            BusyCursor busy;
+            m_keysThread->wait();
+        }
+        ++m_statementsRun;
+        m_sortedKeysReady = m_keysRead->ok;
+        if (m_keysRead->ok)
+            m_sortedKeys = std::move(m_keysRead->keys);
+        else
+            m_lastError = m_keysRead->error;
+        m_keysRead.reset();
+    } else {
+        BusyCursor busy;
+        m_sortedKeysReady = readOrderedKeys(&m_sortedKeys);
+    }
+    m_sortedKeysFailed = !m_sortedKeysReady;
+    // The keys tell the list's length: the end follows them once the grid has finished painting.
+    if (m_sortedKeysReady && m_sortedKeys.size() != m_rowCount) {
+        auto *self = const_cast<WindowedListModel *>(this);
+        const qint64 end = m_sortedKeys.size();
+        QMetaObject::invokeMethod(
+            self, [self, opened, end] { self->followEnd(opened, end); }, Qt::QueuedConnection);
+    }
+}
+
+bool WindowedListModel::windowByKeys(int index, qint64 first, int count, Fetched *out) const
+{
+    takeKeys(m_opened);
+    if (!m_sortedKeysReady)
+        return false;
+    QVector<qint64> missing;
+    *out = readByKeys(m_sortedKeys, first, count, &missing);
+    if (!out->ok || missing.isEmpty())
+        return true;
+    // Rows deleted since the keys were read leave the list: the rows below move up into the window, the
+    // windows read below it are read again, and the end follows.
+    for (int pass = 0; pass < 8 && !missing.isEmpty(); ++pass) {
+        for (auto it = missing.crbegin(); it != missing.crend(); ++it)
+            m_sortedKeys.removeAt(*it);
+        missing.clear();
+        *out = readByKeys(m_sortedKeys, first, count, &missing);
+        if (!out->ok)
+            return true;
+    }
+    for (auto it = m_windows.begin(); it != m_windows.end();)
+        it = it->first > index ? m_windows.erase(it) : std::next(it);
+    auto *self = const_cast<WindowedListModel *>(this);
+    const quint64 opened = m_opened;
+    const qint64 end = m_sortedKeys.size();
+    QMetaObject::invokeMethod(
+        self, [self, opened, end] { self->followEnd(opened, end); }, Qt::QueuedConnection);
+    return true;
 }
 
 bool WindowedListModel::openCurrent(QString *error, bool countLater)
@@ -522,7 +726,9 @@ bool WindowedListModel::openCurrent(QString *error, bool countLater)
     m_rowCount = 0;
     ++m_opened;
     m_lastError.clear();
-    dropOrderedKeys();
+    m_sortedKeys.clear();
+    m_sortedKeysReady = false;
+    m_keysRead.reset();
     QString condition;
     if (!m_isStatement && !selectionOf(m_source.where, &condition))
         m_lastError = QStringLiteral("列表的条件不是 where 子句：") + m_source.where;
@@ -550,6 +756,8 @@ bool WindowedListModel::openCurrent(QString *error, bool countLater)
     // A first window that is not full is the whole list.
     m_counting = countLater && m_rowCount == m_windowRows;
     endResetModel();
+    if (m_counting || m_rowCount > m_windowRows)
+        startReadingKeys();
     if (m_counting) {
         startCount(m_opened);
     } else if (countLater) {
@@ -601,6 +809,9 @@ void WindowedListModel::applyCount(quint64 opened, bool ok, qint64 rows, const Q
         emit rowCountKnown(m_rowCount); // the window shown stays; the error is in lastError()
         return;
     }
+    // A list read by its keys is as long as its keys.
+    if (m_sortedKeysReady)
+        rows = m_sortedKeys.size();
     if (rows > m_rowCount) {
         beginInsertRows({}, int(m_rowCount), int(qMin<qint64>(rows, std::numeric_limits<int>::max()) - 1));
         m_rowCount = rows;
@@ -624,6 +835,14 @@ const WindowedListModel::Window *WindowedListModel::window(int index) const
     const int count = int(qMin<qint64>(m_windowRows, m_rowCount - first));
     if (count <= 0)
         return nullptr;
+    Fetched f;
+    if (sortedKeyset() && !m_sortedKeysFailed && windowByKeys(index, first, count, &f)) {
+        Window &w = m_windows[index];
+        w.rows = std::move(f.rows);
+        w.used = ++m_useClock;
+        evict();
+        return &w;
+    }
     const QVector<QVariant> *afterRow = nullptr;
     const QVector<QVariant> *beforeRow = nullptr;
     const auto previous = m_windows.find(index - 1);
@@ -635,7 +854,7 @@ const WindowedListModel::Window *WindowedListModel::window(int index) const
     // The last window read on from the one before it is asked for a whole window: the list then follows
     // rows that other stations added or removed at its end since it was counted.
     const bool followsEnd = (keyset() || sortedKeyset()) && afterRow && first + count >= m_rowCount;
-    Fetched f = readRange(first, followsEnd ? m_windowRows : count, afterRow, beforeRow);
+    f = readRange(first, followsEnd ? m_windowRows : count, afterRow, beforeRow);
     // A failed window stays empty rather than being asked again for every cell.
     if (!followsEnd && f.rows.size() > count)
         f.rows.resize(count);
@@ -754,18 +973,16 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
     if (sortedKeyset()) {
         // The keys in the list's order once, then the rows by their keys: one sort for the whole list,
         // where stepping on an unindexed sorted value would pass over the table for every window.
-        m_orderedKeysRead = false;
-        const Fetched head = readByKeys(0, 0);
-        if (!head.ok) {
+        OrderedKeys keys;
+        if (!readOrderedKeys(&keys)) {
             if (error)
                 *error = m_lastError;
             return false;
         }
-        const qint64 total = m_orderedKeys.size();
+        const qint64 total = keys.size();
         for (qint64 done = 0; done < total; done += rows) {
-            const Fetched f = readByKeys(done, rows);
+            const Fetched f = readByKeys(keys, done, rows);
             if (!f.ok) {
-                dropOrderedKeys();
                 if (error)
                     *error = m_lastError;
                 return false;
@@ -776,40 +993,53 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
                 if (!row(values.mid(0, shown))) {
                     if (cancelled)
                         *cancelled = true;
-                    dropOrderedKeys();
                     return false;
                 }
             }
             if (progress && !progress(qMin(done + rows, total), total)) {
                 if (cancelled)
                     *cancelled = true;
-                dropOrderedKeys();
                 return false;
             }
         }
-        dropOrderedKeys();
         return true;
     }
+    return stepThroughRows(row, progress, error, cancelled, rows);
+}
+
+bool WindowedListModel::stepThroughRows(const std::function<bool(const QVector<QVariant> &)> &row,
+                                        const std::function<bool(qint64, qint64)> &progress, QString *error,
+                                        bool *cancelled, int rows) const
+{
+    const int shown = m_record.count();
     qint64 done = 0;
     QVector<QVariant> last;
     for (;;) {
         // On from the last row read, never from the end: rows may have come or gone since the count.
-        const Fetched f = ((keyset() || sortedKeyset()) && !last.isEmpty())
-                              ? readRange(done, rows, &last, nullptr)
-                              : readByOffset(done, rows, false);
+        Fetched f = ((keyset() || sortedKeyset()) && !last.isEmpty()) ? readRange(done, rows, &last, nullptr)
+                                                                      : readByOffset(done, rows, false);
         if (!f.ok) {
             if (error)
                 *error = m_lastError;
             return false;
         }
-        for (const QVector<QVariant> &values : f.rows) {
-            if (!row(values.mid(0, shown))) {
+        if (m_sinkStopped) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
+        const qint64 read = f.handedOn >= 0 ? f.handedOn : f.rows.size();
+        for (QVector<QVariant> &values : f.rows) {
+            if (f.handedOn >= 0)
+                break;
+            values.resize(shown);
+            if (!row(values)) {
                 if (cancelled)
                     *cancelled = true;
                 return false;
             }
         }
-        done += f.rows.size();
+        done += read;
         if (!f.rows.isEmpty())
             last = f.rows.last();
         if (progress && !progress(done, qMax(done, m_rowCount))) {
@@ -817,7 +1047,31 @@ bool WindowedListModel::forEachRow(const std::function<bool(const QVector<QVaria
                 *cancelled = true;
             return false;
         }
-        if (f.rows.size() < rows)
+        if (read < rows)
             return true;
     }
+}
+
+bool WindowedListModel::forEachEngineRow(const EngineSink &row,
+                                         const std::function<bool(qint64, qint64)> &progress, QString *error,
+                                         bool *cancelled, bool *unsupported, int rows) const
+{
+    *unsupported = false;
+    if (cancelled)
+        *cancelled = false;
+    if (!m_open)
+        return true;
+    QSqlQuery probe(m_db);
+    *unsupported =
+        sortedKeyset() || !probe.prepare(QStringLiteral("select 1")) || !SqliteStatement::handleOf(probe);
+    probe.finish();
+    if (*unsupported)
+        return false;
+    BusyCursor busy;
+    m_engineSink = &row;
+    m_sinkStopped = false;
+    const bool ok = stepThroughRows({}, progress, error, cancelled, qMax(1, rows));
+    m_engineSink = nullptr;
+    m_sinkStopped = false;
+    return ok;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sqlitestatement.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 // A list of any length for a grid, read from the database in short windows as the grid asks for rows.
 //
@@ -31,9 +34,13 @@
 //    way, NULLs first as the databases order them. A jump far into the list (the scroll bar dragged) finds
 //    the row at that place by its order value and key alone, counting from the nearer end, and reads on
 //    from it as a step does; near an end (the last row) a short offset from that end reads the window in
-//    one statement, in the reverse order at the bottom. The export of a sorted list reads its keys in
-//    their order once and then the rows by their keys: one sort, however long the list. Without a key,
-//    windows go by offset.
+//    one statement, in the reverse order at the bottom. Ordered by a column that is not the key, the list
+//    reads its keys in their order once, just after it opens (on a connection of its own in another
+//    thread where a second connection reaches the database), and from then on every window, the next
+//    one or one anywhere in the list, is read by its keys: one sort, however long the list and whether or
+//    not the column has an index. A row deleted meanwhile is dropped from the list when its window is
+//    read (the rows below move up and the end follows); a row stored meanwhile shows after "刷新". The
+//    export of a sorted list reads its keys afresh in the same way. Without a key, windows go by offset.
 //
 //  - A whole select statement (openStatement()): any single select, ordered or not; windows go by offset.
 //
@@ -127,6 +134,12 @@ public:
     bool forEachRow(const std::function<bool(const QVector<QVariant> &values)> &row,
                     const std::function<bool(qint64 done, qint64 total)> &progress = {},
                     QString *error = nullptr, bool *cancelled = nullptr, int rows = 1000) const;
+    // As forEachRow, each row's shown cells as the embedded engine holds them, for an export that writes
+    // them as they are. False with `*unsupported` true, and nothing read, where the list cannot be read so
+    // (another database, a list sorted by a title, which is read by its keys).
+    bool forEachEngineRow(const std::function<bool(const SqliteStatement::Cell *cells)> &row,
+                          const std::function<bool(qint64 done, qint64 total)> &progress, QString *error,
+                          bool *cancelled, bool *unsupported, int rows = 1000) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -147,9 +160,16 @@ private:
     struct Fetched
     {
         bool ok = false;
-        QVector<QVector<QVariant>> rows;
+        QVector<QVector<QVariant>> rows; // when handed on to an engine row sink: the last row's only
         QSqlRecord record;
+        qint64 handedOn = -1; // the rows handed on to the sink
     };
+    using EngineSink = std::function<bool(const SqliteStatement::Cell *cells)>;
+    // The rows after the last one read, window by window, to `row` (or, while m_engineSink is set, to it).
+    bool stepThroughRows(const std::function<bool(const QVector<QVariant> &values)> &row,
+                         const std::function<bool(qint64 done, qint64 total)> &progress, QString *error,
+                         bool *cancelled, int rows) const;
+    Fetched handOn(QSqlQuery &q, const QVariantList &binds) const;
     struct OrderTerm
     {
         QString column;
@@ -167,9 +187,37 @@ private:
     QString sortedCondition(const QVector<QVariant> &row, bool after, QVariantList *binds,
                             bool inclusive = false) const;
     Fetched readFromAnchor(qint64 first, int count) const;
-    // The rows of the keys at [first, first + count) of the ordered key list (read at the first call).
-    Fetched readByKeys(qint64 first, int count) const;
-    void dropOrderedKeys() const;
+    // The keys of the list in its order, held as integers where they are (serial keys).
+    class OrderedKeys
+    {
+    public:
+        void append(const QVariant &key);
+        void removeAt(qint64 i);
+        qint64 size() const { return m_numeric ? m_numbers.size() : m_values.size(); }
+        QVariant at(qint64 i) const { return m_numeric ? QVariant(m_numbers.at(i)) : m_values.at(i); }
+        void clear();
+
+    private:
+        bool m_numeric = true;
+        QVector<qint64> m_numbers;
+        QVector<QVariant> m_values;
+    };
+    struct KeysRead
+    {
+        bool ok = false;
+        OrderedKeys keys;
+        QString error;
+    };
+    QString orderedKeysStatement() const;
+    bool readOrderedKeys(OrderedKeys *keys) const;
+    // The rows of the keys at [first, first + count) of `keys`, in that order; a key whose row is gone
+    // leaves its row empty (and its place in `missing`).
+    Fetched readByKeys(const OrderedKeys &keys, qint64 first, int count,
+                       QVector<qint64> *missing = nullptr) const;
+    // A window of a sorted list by the list's keys, once they are read; false when they cannot be.
+    bool windowByKeys(int index, qint64 first, int count, Fetched *out) const;
+    void startReadingKeys();
+    void takeKeys(quint64 opened) const;
     QVector<OrderTerm> orderTerms() const;
     QString selectList() const;
     QString visibleList() const;
@@ -207,8 +255,13 @@ private:
     mutable std::map<int, Window> m_windows;
     mutable quint64 m_useClock = 0;
     mutable int m_statementsRun = 0;
-    // The keys of a sorted list in its order, read for an export and dropped after it.
-    mutable QVector<QVariant> m_orderedKeys;
-    mutable bool m_orderedKeysRead = false;
+    // The keys of a sorted list in its order, read once after it opened.
+    mutable OrderedKeys m_sortedKeys;
+    mutable bool m_sortedKeysReady = false;
+    mutable bool m_sortedKeysFailed = false;
+    mutable std::shared_ptr<KeysRead> m_keysRead;
+    QPointer<QThread> m_keysThread;
     mutable QString m_lastError;
+    mutable const EngineSink *m_engineSink = nullptr;
+    mutable bool m_sinkStopped = false;
 };

@@ -34,6 +34,7 @@ enum Record : quint16 {
 
 constexpr int kMaxRecordBody = 8224;
 constexpr quint16 kCellXf = 15; // the cell format, after the fifteen style formats
+constexpr int kRecentStrings = 1 << 16;
 
 void u8(QByteArray &b, quint8 v)
 {
@@ -42,15 +43,6 @@ void u8(QByteArray &b, quint8 v)
 
 using LittleEndian::u16;
 using LittleEndian::u32;
-
-void f64(QByteArray &b, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    char buf[8];
-    qToLittleEndian(bits, buf);
-    b.append(buf, 8);
-}
 
 void record(QByteArray &out, quint16 type, const QByteArray &body)
 {
@@ -195,6 +187,11 @@ quint32 Workbook::stringIndex(const QString &text)
         return it.value();
     const quint32 index = quint32(m_strings.size());
     m_strings.append(text);
+    // Texts that repeat (goods, suppliers, dates) are found among the recent ones; a million texts that
+    // never repeat (ticket numbers) would otherwise make the look-up a large, slow table. A text may then
+    // stand in the string table more than once, which readers take as they take any entry.
+    if (m_stringIndex.size() >= kRecentStrings)
+        m_stringIndex.clear();
     m_stringIndex.insert(text, index);
     return index;
 }
@@ -223,27 +220,37 @@ void Workbook::addRow(const QVector<QVariant> &cells)
         columns = kMaxColumns;
     }
     sheet.columns = qMax(sheet.columns, columns);
+    // Each cell's record is made in place and appended whole: a million rows of many cells make no
+    // allocation and one append per cell.
     for (int c = 0; c < columns; ++c) {
         const QVariant &v = cells[c];
-        QByteArray body;
-        u16(body, quint16(row));
-        u16(body, quint16(c));
-        u16(body, kCellXf);
+        char cell[18];
+        qToLittleEndian(quint16(row), cell + 4);
+        qToLittleEndian(quint16(c), cell + 6);
+        qToLittleEndian(kCellXf, cell + 8);
+        quint16 type = Blank;
+        int body = 6;
+        const auto number = [&](double d) {
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            qToLittleEndian(bits, cell + 10);
+            type = Number;
+            body = 14;
+        };
         if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
-            record(m_cells, Blank, body);
+            type = Blank;
         } else if (isInteger(v)) {
             const qlonglong n = v.toLongLong();
             // An RK value holds a 30-bit signed integer; larger ones go out as NUMBER.
             if (n >= -(1LL << 29) && n < (1LL << 29)) {
-                u32(body, quint32((n << 2) | 0x2));
-                record(m_cells, Rk, body);
+                qToLittleEndian(quint32((n << 2) | 0x2), cell + 10);
+                type = Rk;
+                body = 10;
             } else {
-                f64(body, double(n));
-                record(m_cells, Number, body);
+                number(double(n));
             }
         } else if (isFloating(v)) {
-            f64(body, v.toDouble());
-            record(m_cells, Number, body);
+            number(v.toDouble());
         } else {
             QString text = v.toString();
             if (text.size() > kMaxTextChars) {
@@ -251,9 +258,13 @@ void Workbook::addRow(const QVector<QVariant> &cells)
                     m_problem = QStringLiteral("第%1行的文字超过%2个字符").arg(row + 1).arg(kMaxTextChars);
                 text.truncate(text[kMaxTextChars - 1].isHighSurrogate() ? kMaxTextChars - 1 : kMaxTextChars);
             }
-            u32(body, stringIndex(text));
-            record(m_cells, LabelSst, body);
+            qToLittleEndian(stringIndex(text), cell + 10);
+            type = LabelSst;
+            body = 10;
         }
+        qToLittleEndian(type, cell);
+        qToLittleEndian(quint16(body), cell + 2);
+        m_cells.append(cell, 4 + body);
     }
     sheet.cellBytes += m_cells.size() - before;
     if (m_cells.size() >= kSpoolChunk)

@@ -47,9 +47,11 @@ void ReportConditionsForm::runReportWithConditions()
     }
     Report::ReportData rows;
     QSqlQuery query(DM().mainConnect());
+    query.setForwardOnly(true);
     try {
-        if (!OpenQueryShowError(query, s.sql, s.binds))
-            rows = Report::ReportData::fromQuery(query);
+        QString why;
+        if (!OpenQueryShowError(query, s.sql, s.binds) && !Report::ReportData::spoolQuery(query, &rows, &why))
+            MessageLayer::warning(this, QStringLiteral("提示"), QStringLiteral("报表查询失败：") + why);
     } catch (const DbError &e) {
         MessageLayer::warning(this, QStringLiteral("提示"), QStringLiteral("报表查询失败：") + e.message());
     }

@@ -115,16 +115,18 @@ FillResult fillJob(CheckAnalysis::Reader &reader, const PeriodStatement &stateme
         QString reason;
         if (!execBound(report, read, {runKey}, &reason))
             return undo(failed(error, reason));
-        *rows = Report::ReportData::fromQuery(report, [&](int count) {
+        // Spooled as they are read, so that a year of records holds a few blocks of rows, not all.
+        Report::ReportData spooled;
+        const bool read = Report::ReportData::spoolQuery(report, &spooled, &reason, [&](int count) {
             rowsRead->store(count);
             return !reader.stopped();
         });
-        const QSqlError readError = report.lastError();
         report.finish();
         if (reader.stopped())
             return undo(FillResult::Stopped);
-        if (readError.isValid())
-            return undo(failed(error, readError.text()));
+        if (!read)
+            return undo(failed(error, reason));
+        *rows = std::move(spooled);
     }
     if (reader.stopped())
         return undo(FillResult::Stopped);

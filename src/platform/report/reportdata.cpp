@@ -1,12 +1,16 @@
 #include "platform/report/reportdata.h"
 
 #include <QAbstractItemModel>
+#include <QDataStream>
 #include <QDateTime>
+#include <QIODevice>
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cmath>
+#include <cstring>
 
 namespace Report {
 
@@ -48,6 +52,57 @@ ReportData ReportData::fromQuery(QSqlQuery &query, const std::function<bool(int 
     return d;
 }
 
+bool ReportData::spoolQuery(QSqlQuery &query, ReportData *out, QString *error,
+                            const std::function<bool(int rowsRead)> &more)
+{
+    ReportData d;
+    const QSqlRecord rec = query.record();
+    for (int c = 0; c < rec.count(); ++c)
+        d.fields << rec.fieldName(c);
+    auto spool = std::make_shared<RowSpool>(rec.count());
+    auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!spool->ok())
+        return refuse(QStringLiteral("无法建立报表数据的临时文件"));
+    if (query.isActive()) {
+        if (!query.isForwardOnly())
+            query.seek(QSql::BeforeFirstRow);
+        QVector<QVariant> row(rec.count());
+        int read = 0;
+        while (query.next()) {
+            for (int c = 0; c < rec.count(); ++c)
+                row[c] = query.value(c);
+            spool->append(row);
+            if (more && !more(++read))
+                break;
+        }
+        if (query.lastError().isValid())
+            return refuse(query.lastError().text());
+    }
+    if (!spool->finish())
+        return refuse(QStringLiteral("报表数据的临时文件写入失败（磁盘已满？）"));
+    d.m_spool = std::move(spool);
+    *out = std::move(d);
+    return true;
+}
+
+int ReportData::rowCount() const
+{
+    return m_spool ? m_spool->rowCount() : int(rows.size());
+}
+
+QVariant ReportData::at(int row, int column) const
+{
+    if (m_spool)
+        return m_spool->at(row, column);
+    if (row < 0 || row >= rows.size())
+        return {};
+    return rows[row].value(column);
+}
+
 int ReportData::fieldIndex(const QString &field) const
 {
     int i = fields.indexOf(field);
@@ -61,9 +116,172 @@ int ReportData::fieldIndex(const QString &field) const
 QVariant ReportData::value(int row, const QString &field) const
 {
     const int c = fieldIndex(field);
-    if (row < 0 || row >= rows.size() || c < 0)
+    if (c < 0)
         return {};
-    return rows[row].value(c);
+    return at(row, c);
+}
+
+namespace {
+
+// How a spooled value is written: a tag, then its bytes. The common types of the databases' values go
+// as raw bytes; any other type through QDataStream, which keeps it whole.
+enum SpoolTag : char { NullValue, LongLongValue, IntValue, DoubleValue, TextValue, OtherValue };
+
+template <typename T> void put(QByteArray &out, const T &v)
+{
+    out.append(reinterpret_cast<const char *>(&v), sizeof v);
+}
+
+template <typename T> T take(const char *&at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    at += sizeof v;
+    return v;
+}
+
+void encode(QByteArray &out, const QVariant &v)
+{
+    if (v.isNull()) {
+        out.append(NullValue);
+        put(out, qint32(v.metaType().id()));
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        out.append(LongLongValue);
+        put(out, v.toLongLong());
+        return;
+    case QMetaType::Int:
+        out.append(IntValue);
+        put(out, qint32(v.toInt()));
+        return;
+    case QMetaType::Double:
+        out.append(DoubleValue);
+        put(out, v.toDouble());
+        return;
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        out.append(TextValue);
+        put(out, quint32(text.size()));
+        out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+        return;
+    }
+    default: {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << v;
+        out.append(OtherValue);
+        put(out, quint32(bytes.size()));
+        out.append(bytes);
+        return;
+    }
+    }
+}
+
+QVariant decode(const char *&at)
+{
+    const char tag = *at++;
+    switch (tag) {
+    case NullValue:
+        return QVariant(QMetaType(take<qint32>(at)));
+    case LongLongValue:
+        return QVariant(take<qlonglong>(at));
+    case IntValue:
+        return QVariant(int(take<qint32>(at)));
+    case DoubleValue:
+        return QVariant(take<double>(at));
+    case TextValue: {
+        const quint32 size = take<quint32>(at);
+        QString text(reinterpret_cast<const QChar *>(at), qsizetype(size));
+        at += qsizetype(size) * qsizetype(sizeof(char16_t));
+        return text;
+    }
+    default: {
+        const quint32 size = take<quint32>(at);
+        QByteArray bytes = QByteArray::fromRawData(at, qsizetype(size));
+        at += size;
+        QDataStream stream(bytes);
+        QVariant v;
+        stream >> v;
+        return v;
+    }
+    }
+}
+
+} // namespace
+
+RowSpool::RowSpool(int columns) : m_file(std::tmpfile()), m_columns(columns)
+{
+    m_blockStarts.append(0);
+}
+
+RowSpool::~RowSpool()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+void RowSpool::append(const QVector<QVariant> &row)
+{
+    for (int c = 0; c < m_columns; ++c)
+        encode(m_buffer, row.value(c));
+    if (++m_rows % kBlockRows == 0)
+        flushBlock();
+}
+
+void RowSpool::flushBlock()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (!m_file ||
+        std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), m_file) != size_t(m_buffer.size()))
+        m_failed = true;
+    m_blockStarts.append(m_blockStarts.last() + m_buffer.size());
+    m_buffer.clear();
+}
+
+bool RowSpool::finish()
+{
+    flushBlock();
+    if (m_file && std::fflush(m_file) != 0)
+        m_failed = true;
+    return ok();
+}
+
+const RowSpool::Block &RowSpool::block(int index) const
+{
+    for (const Block &b : m_cache)
+        if (b.index == index)
+            return b;
+    Block &b = m_cache[m_nextVictim];
+    m_nextVictim = 1 - m_nextVictim;
+    b.index = -1;
+    b.rows.clear();
+    const qint64 start = m_blockStarts.value(index), end = m_blockStarts.value(index + 1, start);
+    QByteArray bytes(end - start, Qt::Uninitialized);
+    if (end > start && m_file && fseeko(m_file, start, SEEK_SET) == 0 &&
+        std::fread(bytes.data(), 1, size_t(bytes.size()), m_file) == size_t(bytes.size())) {
+        const int count = qMin(kBlockRows, m_rows - index * kBlockRows);
+        b.rows.resize(count);
+        const char *at = bytes.constData();
+        for (QVector<QVariant> &row : b.rows) {
+            row.resize(m_columns);
+            for (QVariant &v : row)
+                v = decode(at);
+        }
+    }
+    b.index = index;
+    return b;
+}
+
+QVariant RowSpool::at(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        return {};
+    const Block &b = block(row / kBlockRows);
+    const int inBlock = row % kBlockRows;
+    return inBlock < b.rows.size() ? b.rows[inBlock][column] : QVariant();
 }
 
 bool numericValue(const QVariant &value, double *out)

@@ -640,8 +640,8 @@ void ReportDesigner::addColumn(const QString &field)
     c.title = field;
     double v = 0;
     const int fi = m_data.fieldIndex(field);
-    if (fi >= 0 && !m_data.rows.isEmpty() && numericValue(m_data.rows.first().value(fi), &v) &&
-        m_data.rows.first().value(fi).typeId() != QMetaType::QString)
+    const QVariant first = m_data.at(0, fi);
+    if (fi >= 0 && m_data.rowCount() > 0 && numericValue(first, &v) && first.typeId() != QMetaType::QString)
         c.alignment = Qt::AlignRight | Qt::AlignVCenter;
     m_tpl.grid.columns.append(c);
     loadColumns();

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 
 namespace Report {
 
@@ -39,7 +40,11 @@ struct ReportPage
     QStringList texts() const;
 };
 
-// The prepared report: what preview, printer and the export filters draw.
+class PagedLayout;
+
+// The prepared report: what preview, printer and the export filters draw. Its pages are held in
+// `pages`, or, for a report over spooled rows, laid out one at a time when asked for, from where the
+// first layout found each page to begin (so a report of a million rows holds a few pages, not all).
 struct ReportDocument
 {
     QString name;
@@ -48,7 +53,10 @@ struct ReportDocument
     QVector<ReportPage> pages;
     ReportData data;                 // kept for the spreadsheet export of the preview
     QVector<GridColumn> gridColumns; // the columns of a grid report, in order
-    int pageCount() const { return pages.size(); }
+    std::shared_ptr<const PagedLayout> paged;
+
+    int pageCount() const;
+    ReportPage page(int index) const; // empty outside the pages
 };
 
 // Lays a template out over the data set into pages of drawing items.
@@ -66,7 +74,11 @@ public:
     // returns the pages made so far.
     void setProgress(std::function<bool(int done, int total)> progress) { m_progress = std::move(progress); }
 
+    // Every page laid out now for rows held in memory; for spooled rows, the page breaks found now and
+    // each page laid out when it is asked for.
     ReportDocument layout() const;
+    // The pages laid out when they are asked for, whatever holds the rows.
+    ReportDocument layoutPaged() const;
 
     // The template a grid report prints through: its column header, detail and totals bands made
     // from the chosen columns.
@@ -75,12 +87,14 @@ public:
     QVariant variable(const QString &name) const;
 
 private:
+    friend class PagedLayout;
     ReportTemplate m_template;
     ReportData m_data;
     QHash<QString, QVariant> m_variables;
     VariableResolver m_resolver;
     QDateTime m_printTime;
     std::function<bool(int, int)> m_progress;
+    bool m_fitPending = false;
 };
 
 } // namespace Report

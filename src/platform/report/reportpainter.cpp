@@ -214,9 +214,9 @@ QImage pageImage(const ReportDocument &doc, int pageIndex, double dpi)
     image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
     image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
     image.fill(Qt::white);
-    if (pageIndex >= 0 && pageIndex < doc.pages.size()) {
+    if (pageIndex >= 0 && pageIndex < doc.pageCount()) {
         QPainter p(&image);
-        paintPage(p, doc.pages[pageIndex], dotsPerMm);
+        paintPage(p, doc.page(pageIndex), dotsPerMm);
     }
     return image;
 }
@@ -227,11 +227,12 @@ bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double 
     QPainter painter;
     if (!painter.begin(device))
         return false;
-    for (int i = 0; i < doc.pages.size(); ++i) {
+    const int pages = doc.pageCount();
+    for (int i = 0; i < pages; ++i) {
         if (i > 0 && !device->newPage())
             return false;
-        paintPage(painter, doc.pages[i], dotsPerMm);
-        if (progress && !progress(i + 1, int(doc.pages.size()))) {
+        paintPage(painter, doc.page(i), dotsPerMm);
+        if (progress && !progress(i + 1, pages)) {
             painter.end();
             return false;
         }
@@ -312,7 +313,7 @@ QString cssColor(const QColor &c)
 QString pageHtml(const ReportDocument &doc, int index, const QStringList &names, const QString &pictureBase,
                  QString *error, bool *ok)
 {
-    const ReportPage &page = doc.pages[index];
+    const ReportPage page = doc.page(index);
     auto link = [&](const QString &caption, int target) {
         if (target == index || target < 0 || target >= names.size())
             return caption.toHtmlEscaped();
@@ -440,11 +441,12 @@ bool exportHtml(const ReportDocument &doc, const QString &path, QString *error)
     return true;
 }
 
-QVector<QVector<QVariant>> sheetRows(const ReportDocument &doc)
+void forEachSheetRow(const ReportDocument &doc, const std::function<void(const QVector<QVariant> &)> &take)
 {
-    QVector<QVector<QVariant>> rows;
     bool headerShown = false;
-    for (const ReportPage &page : doc.pages) {
+    const int pages = doc.pageCount();
+    for (int p = 0; p < pages; ++p) {
+        const ReportPage page = doc.page(p);
         bool headerOnPage = false;
         std::vector<const DrawItem *> texts;
         for (const DrawItem &d : page.items) {
@@ -463,23 +465,33 @@ QVector<QVector<QVariant>> sheetRows(const ReportDocument &doc)
             return a->rect.top() < b->rect.top() - 0.01 ||
                    (qAbs(a->rect.top() - b->rect.top()) <= 0.01 && a->rect.left() < b->rect.left());
         });
+        QVector<QVariant> row;
         double rowTop = 0;
         for (const DrawItem *d : texts) {
-            if (rows.isEmpty() || qAbs(d->rect.top() - rowTop) > 0.01 || d == texts.front()) {
-                rows.append(QVector<QVariant>());
+            if (d == texts.front() || qAbs(d->rect.top() - rowTop) > 0.01) {
+                if (d != texts.front())
+                    take(row);
+                row.clear();
                 rowTop = d->rect.top();
             }
-            rows.last().append(d->text);
+            row.append(d->text);
         }
+        if (!texts.empty())
+            take(row);
     }
+}
+
+QVector<QVector<QVariant>> sheetRows(const ReportDocument &doc)
+{
+    QVector<QVector<QVariant>> rows;
+    forEachSheetRow(doc, [&rows](const QVector<QVariant> &row) { rows.append(row); });
     return rows;
 }
 
 bool exportXls(const ReportDocument &doc, const QString &path, QString *error)
 {
     XlsWriter::Workbook book;
-    for (const QVector<QVariant> &row : sheetRows(doc))
-        book.addRow(row);
+    forEachSheetRow(doc, [&book](const QVector<QVariant> &row) { book.addRow(row); });
     QSaveFile f(path);
     QString why;
     if (!f.open(QIODevice::WriteOnly) || !book.write(f, &why) || !f.commit()) {

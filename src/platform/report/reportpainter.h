@@ -57,6 +57,8 @@ bool exportHtml(const ReportDocument &doc, const QString &path, QString *error);
 // (group headers and footers among them) and the summary with its totals, each row's cells in their
 // order across the page, as printed. Page headers and footers, which repeat on every page, are left out.
 QVector<QVector<QVariant>> sheetRows(const ReportDocument &doc);
+// The same rows one at a time, a page laid out at a time.
+void forEachSheetRow(const ReportDocument &doc, const std::function<void(const QVector<QVariant> &)> &take);
 // Those rows as an Excel 97 workbook.
 bool exportXls(const ReportDocument &doc, const QString &path, QString *error);
 

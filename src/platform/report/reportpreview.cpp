@@ -41,7 +41,7 @@ protected:
         const QRect paper(kBorder, kBorder, width() - 2 * kBorder, height() - 2 * kBorder);
         p.fillRect(paper, Qt::white);
         if (m_page >= 0 && m_page < m_doc->pageCount())
-            ReportPainter::paintPage(p, m_doc->pages[m_page], m_dotsPerMm, paper.topLeft());
+            ReportPainter::paintPage(p, m_doc->page(m_page), m_dotsPerMm, paper.topLeft());
     }
 
 private:

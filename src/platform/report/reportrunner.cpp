@@ -67,7 +67,9 @@ ReportDocument ReportRunner::prepareShowingProgress(QWidget *parent, bool *stopp
     progress.setWindowTitle(QStringLiteral("报表"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    ReportDocument doc = prepareWith([&progress](int done, int) {
+    ReportDocument doc = prepareWith([&progress](int done, int total) {
+        if (progress.maximum() != total)
+            progress.setMaximum(total);
         progress.setValue(done);
         return !progress.wasCanceled();
     });

@@ -34,31 +34,18 @@ void WeighingPickers::FillDropDownLists()
             continue;
         // One item per row of a dictionary that may hold a million: read when the box is first used
         // after each showing, not while the screen opens.
-        ComboItemList::attach(box)->setReader([list] {
-            QStringList items;
-            // Read forward only, in pieces: a million rows are never held twice.
+        ComboItemList::attach(box)->setItemReader([list](ComboItemList::Items &items) {
+            // Read forward only into the packed items: a million rows are never held as strings.
             QSqlQuery query(DM().mainConnect());
             query.setForwardOnly(true);
-            std::vector<QVariant> values;
-            constexpr size_t Piece = 4096;
-            values.reserve(Piece);
             // A list that cannot be read stays empty; the others are filled all the same.
             try {
-                if (!OpenQueryShowError(query, list.statement)) {
-                    const int column = query.record().indexOf(list.itemColumn);
-                    while (query.next()) {
-                        values.push_back(query.value(column));
-                        if (values.size() == Piece) {
-                            items += itemsOf(values, list.trimmed);
-                            values.clear();
-                        }
-                    }
-                }
+                if (!OpenQueryShowError(query, list.statement))
+                    ComboItemList::readColumn(query, query.record().indexOf(list.itemColumn), list.trimmed,
+                                              items);
             } catch (const DbError &) {
             }
             query.finish();
-            items += itemsOf(values, list.trimmed);
-            return items;
         });
     }
 }
