@@ -53,27 +53,31 @@ class TestFrameParser : public QObject
         return sent;
     }
 
-    // The readings a stream that begins at `from` must give: every frame that lies wholly in it; the
-    // newest one only where the layout's own trailer marks its end (otherwise it waits for the next
-    // start byte).
+    // The readings a stream that begins at `from` and then ends must give: every frame that lies wholly
+    // in it.
     static QStringList expectedFrom(const Sent &sent, int from, const FrameFormat &f)
     {
         QStringList expected;
         const int length = f.frameLength();
         for (int i = 0; i < sent.frameEnds.size(); ++i) {
-            const bool whole = sent.frameEnds.at(i) - length >= from;
-            const bool newest = i == sent.frameEnds.size() - 1;
-            if (whole && (!newest || f.hasTrailerCheck()))
+            if (sent.frameEnds.at(i) - length >= from)
                 expected << sent.weights.at(i);
         }
         return expected;
     }
 
+    // One read as a port hands it over: its bytes and the offsets of those that came after a pause.
+    struct Read
+    {
+        QByteArray bytes;
+        QList<int> pauses;
+    };
+
     // Reads as a polled port hands them over: the indicator sends each frame at one byte a tick and
     // pauses `gap` ticks after it; the port is polled every one to two frame lengths and the line is
-    // taken up `skip` bytes into the first frame.
-    static QList<QByteArray> lineReads(const QByteArray &frames, int frameLength, int gap, int skip,
-                                       QRandomGenerator &random)
+    // taken up `skip` bytes into the first frame. A byte after three silent ticks or more follows a pause.
+    static QList<Read> lineReads(const QByteArray &frames, int frameLength, int gap, int skip,
+                                 QRandomGenerator &random)
     {
         QList<qint64> arrival;
         qint64 tick = 0;
@@ -82,18 +86,37 @@ class TestFrameParser : public QObject
             if ((i + 1) % frameLength == 0)
                 tick += gap;
         }
-        QList<QByteArray> reads;
+        QList<Read> reads;
         qint64 poll = arrival.value(skip) + qint64(random.bounded(frameLength));
         for (int at = skip; at < frames.size();) {
+            Read read;
             int end = at;
-            while (end < frames.size() && arrival.at(end) <= poll)
+            while (end < frames.size() && arrival.at(end) <= poll) {
+                if (end > 0 && arrival.at(end) - arrival.at(end - 1) > 3)
+                    read.pauses << end - at;
                 ++end;
-            if (end > at)
-                reads << frames.mid(at, end - at);
+            }
+            if (end > at) {
+                read.bytes = frames.mid(at, end - at);
+                reads << read;
+            }
             at = end;
             poll += frameLength + qint64(random.bounded(frameLength));
         }
         return reads;
+    }
+
+    static QStringList readAll(FrameStream &stream, const QList<Read> &reads, int decimals)
+    {
+        QStringList readings;
+        for (const Read &read : reads) {
+            for (const uchar *frame : stream.feed(read.bytes, read.pauses)) {
+                Reading r;
+                if (FrameParser::decodeFrame(frame, stream.format(), decimals, r))
+                    readings << r.toString();
+            }
+        }
+        return readings;
     }
 
     static QStringList readAll(FrameStream &stream, const QList<QByteArray> &pieces, int decimals)
@@ -136,6 +159,18 @@ class TestFrameParser : public QObject
                 if (FrameParser::decodeFrame(frame, stream.format(), 0, r))
                     readings << r.toString();
             }
+        }
+        return readings;
+    }
+
+    // The pieces, then the end of the stream.
+    static QStringList readToTheEnd(FrameStream &stream, const QList<QByteArray> &pieces)
+    {
+        QStringList readings = readAll(stream, pieces);
+        for (const uchar *frame : stream.finish()) {
+            Reading r;
+            if (FrameParser::decodeFrame(frame, stream.format(), 0, r))
+                readings << r.toString();
         }
         return readings;
     }
@@ -231,14 +266,28 @@ private slots:
         QTest::newRow("equals reversed with point, negative")
             << QByteArray("=543.210-") << 9 << int('=') << 0 << 8 << 0 << false << 3
             << QStringList{"-12.345"};
+        // The check characters are the XOR of the eleven bytes before them.
         QTest::newRow("WG seven characters kg two check characters CR LF")
-            << QByteArray("WG  12340kgAA\r\n") << 15 << int('W') << 1 << 7 << 0 << true << 0
+            << QByteArray("WG  12340kg28\r\n") << 15 << int('W') << 1 << 7 << 0 << true << 0
             << QStringList{"12340"};
-        QTest::newRow("WG with a point") << QByteArray("WG 1234.5kgBD\r\nWG 1234.5kgBD\r\n") << 15 << int('W')
+        QTest::newRow("WG as an indicator sends it")
+            << QByteArray::fromHex("5747303034 2E3133396B67 3344 0D0A") << 15 << int('W') << 1 << 7 << 0
+            << true << 3 << QStringList{"4.139"};
+        QTest::newRow("WG with a point") << QByteArray("WG 1234.5kg23\r\nWG 1234.5kg23\r\n") << 15 << int('W')
                                          << 1 << 7 << 0 << true << 1 << QStringList{"1234.5", "1234.5"};
         QTest::newRow("WG check characters wrong")
-            << QByteArray("WG  12340kgAB\r\nWG  12340kgAA\r\n") << 15 << int('W') << 1 << 7 << 0 << true << 0
+            << QByteArray("WG  12340kg29\r\nWG  12340kg28\r\n") << 15 << int('W') << 1 << 7 << 0 << true << 0
             << QStringList{"12340"};
+        QTest::newRow("WG with an 8-bit sum is no frame")
+            << QByteArray("WG  12340kgAA\r\n") << 15 << int('W') << 1 << 7 << 0 << true << 0 << QStringList{};
+        // The sign byte before packed digits: 2D plus, 2E minus, anything else no sign.
+        QTest::newRow("signed packed, 2D is plus") << QByteArray::fromHex("022D00701503") << 6 << 2 << 1 << 3
+                                                   << 1 << true << 2 << QStringList{"70.15"};
+        QTest::newRow("signed packed, 2E is minus") << QByteArray::fromHex("022E01200003") << 6 << 2 << 1 << 3
+                                                    << 1 << true << 0 << QStringList{"-12000"};
+        QTest::newRow("signed packed, another byte carries no sign")
+            << QByteArray::fromHex("022B00701503") << 6 << 2 << 1 << 3 << 1 << true << 2
+            << QStringList{"70.15"};
         QTest::newRow("STX check characters wrong")
             << signedFrame("+0120000").replace(9, 1, "F") + signedFrame("+0120200") << 12 << 2 << 0 << 7 << 0
             << true << 0 << QStringList{"12020"};
@@ -343,13 +392,13 @@ private slots:
 
         for (int from = 0; from < sent.stream.size(); ++from) {
             FrameStream whole(f);
-            QCOMPARE(readAll(whole, {sent.stream.mid(from)}), expectedFrom(sent, from, f));
+            QCOMPARE(readToTheEnd(whole, {sent.stream.mid(from)}), expectedFrom(sent, from, f));
 
             FrameStream bytewise(f);
             QList<QByteArray> bytes;
             for (int i = from; i < sent.stream.size(); ++i)
                 bytes << sent.stream.mid(i, 1);
-            QCOMPARE(readAll(bytewise, bytes), expectedFrom(sent, from, f));
+            QCOMPARE(readToTheEnd(bytewise, bytes), expectedFrom(sent, from, f));
         }
 
         QRandomGenerator random(20200);
@@ -362,7 +411,7 @@ private slots:
                 at += size;
             }
             FrameStream stream(f);
-            QCOMPARE(readAll(stream, pieces), expectedFrom(sent, from, f));
+            QCOMPARE(readToTheEnd(stream, pieces), expectedFrom(sent, from, f));
         }
     }
 
@@ -378,7 +427,8 @@ private slots:
         FrameStream stream(f);
         QCOMPARE(readAll(stream, {standing}), QStringList{});
         QVERIFY(stream.buffered() <= (FrameStream::SyncFrames + 1) * f.frameLength());
-        const QByteArray empty = IndicatorFrames::encode(IndicatorFrames::Format::Packed, 0, 0).repeated(3);
+        const QByteArray empty = IndicatorFrames::encode(IndicatorFrames::Format::Packed, 0, 0)
+                                     .repeated(FrameStream::SyncFrames + 1);
         const QStringList readings = readAll(stream, {empty});
         QVERIFY(!readings.isEmpty());
         for (const QString &r : readings)
@@ -422,8 +472,7 @@ private slots:
             const QByteArray frames = IndicatorFrames::encode(kind, w, 0).repeated(20);
             const QString expected = QString::number(w);
             const int gap = length;
-            const QList<QByteArray> reads =
-                lineReads(frames, length, gap, int(random.bounded(length)), random);
+            const QList<Read> reads = lineReads(frames, length, gap, int(random.bounded(length)), random);
             FrameStream stream(f);
             const QStringList readings = readAll(stream, reads, 0);
             for (const QString &r : readings) {
@@ -436,23 +485,63 @@ private slots:
         QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QLatin1Char(' '))));
     }
 
-    // A steady stream whose two positions both fit is decided where the line falls silent.
-    void silenceDecidesBetweenTwoPositions()
+    // A steady stream whose two positions both fit: reads that merely end at one position's frame ends
+    // (a line sending back to back, polled in step with its frames), and the end of the stream, decide
+    // nothing; the line's pauses, seen at one position's frame starts read after read, do.
+    void pausesDecideBetweenTwoPositions_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("weight");
+        for (const int w : {203, 20300, 20350, 10203, 30203})
+            QTest::addRow("packed %d", w) << "packed" << w;
+        for (const int w : {302, 10302, 20302, 30203})
+            QTest::addRow("packed-forward %d", w) << "packed-forward" << w;
+    }
+    void pausesDecideBetweenTwoPositions()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, weight);
+        const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
+        const FrameFormat f = IndicatorFrames::frameFormat(kind);
+        const QByteArray frame = IndicatorFrames::encode(kind, weight, 0);
+        for (int from = 0; from < frame.size(); ++from) {
+            const QByteArray line = frame.repeated(40).mid(from);
+            FrameStream polled(f);
+            QList<Read> reads;
+            for (int at = 0; at < line.size(); at += int(frame.size()))
+                reads << Read{line.mid(at, frame.size()), {}};
+            QCOMPARE(readAll(polled, reads, 0), QStringList{});
+            QVERIFY(polled.undecided());
+            QVERIFY(polled.finish().empty());
+
+            // Frames with a pause before each, read one or two at a time from wherever the line was
+            // taken up.
+            FrameStream paused(f);
+            QList<Read> pausedReads{Read{frame.mid(from), {}}};
+            for (int i = 0; i < 20; ++i)
+                pausedReads << Read{frame.repeated(1 + i % 2), {0}};
+            const QStringList readings = readAll(paused, pausedReads, 0);
+            QVERIFY2(!readings.isEmpty(), qPrintable(QString::number(from)));
+            QCOMPARE(QSet<QString>(readings.begin(), readings.end()), QSet<QString>{QString::number(weight)});
+        }
+    }
+
+    // Pauses that fall anywhere (a line whose adapter delivers it in packets) never decide.
+    void scatteredPausesDecideNothing()
     {
         const FrameFormat f = IndicatorFrames::frameFormat(IndicatorFrames::Format::Packed);
-        for (const int w : {203, 20300, 20350, 10203, 30203}) {
-            const QByteArray frames =
-                IndicatorFrames::encode(IndicatorFrames::Format::Packed, w, 0).repeated(6);
-            FrameStream stream(f);
-            QStringList readings = readAll(stream, {frames.mid(2)}, 0);
-            for (const uchar *frame : stream.finish()) {
-                Reading r;
-                QVERIFY(FrameParser::decodeFrame(frame, f, 0, r));
-                readings << r.toString();
-            }
-            QVERIFY(!readings.isEmpty());
-            QCOMPARE(QSet<QString>(readings.begin(), readings.end()), QSet<QString>{QString::number(w)});
+        const QByteArray line =
+            IndicatorFrames::encode(IndicatorFrames::Format::Packed, 10203, 0).repeated(400);
+        QRandomGenerator random(10203);
+        FrameStream stream(f);
+        QList<Read> reads;
+        for (int at = 0; at < line.size();) {
+            const int size = 1 + int(random.bounded(16));
+            reads << Read{line.mid(at, size), {0}};
+            at += size;
         }
+        QCOMPARE(readAll(stream, reads, 0), QStringList{});
+        QVERIFY(stream.undecided());
     }
 
     void checkedFormatsNeverMisread_data()
@@ -527,7 +616,8 @@ private slots:
         QFETCH(QString, reading);
         const int length = layout.frameLength();
         QCOMPARE(int(frame.size()), length);
-        constexpr int Before = 4;
+        // In step before the damage.
+        constexpr int Before = FrameStream::SyncFrames + 1;
         constexpr int After = 10;
         constexpr int WithinFrames = 3;
         for (const Damage damage : {Damage::Lost, Damage::Added, Damage::Changed}) {

@@ -303,7 +303,11 @@ private slots:
                                            QStringLiteral("--weight"), weight}));
         IndicatorLink link;
         QStringList readings;
-        connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { readings << r; });
+        // Until the line's pauses tell where frames begin, the display shows no weight (an empty text).
+        connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) {
+            if (!r.isEmpty())
+                readings << r;
+        });
         QCOMPARE(link.togglePort(1, IndicatorLink::kCaptionReceive), IndicatorLink::kCaptionStop);
         QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 3, 10000);
         QCOMPARE(QSet<QString>(readings.begin(), readings.end()), QSet<QString>{weight});
@@ -430,7 +434,7 @@ private slots:
         QTest::qWait(3000);
         QCOMPARE(rows(), 1);
         for (const QString &r : std::as_const(readings))
-            QVERIFY2(r == QLatin1String("0") || r == QLatin1String("20200"), qPrintable(r));
+            QVERIFY2(r.isEmpty() || r == QLatin1String("0") || r == QLatin1String("20200"), qPrintable(r));
         stop(simulator);
     }
 

@@ -12,10 +12,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+
+Q_DECLARE_METATYPE(FrameFormat)
 
 // The receive handlers as the weighing screen sees them: chunks in, signals and the live weight out.
 class TestIndicatorLink : public QObject
@@ -35,6 +38,21 @@ class TestIndicatorLink : public QObject
             return {};
         return q.value(1).toString() == QLatin1String("real") ? q.value(0) : QVariant(q.value(1));
     }
+
+    // 1# read in `format` on a fresh station, every reading it shows collected.
+    struct Reader
+    {
+        explicit Reader(IndicatorFrames::Format format)
+        {
+            IndicatorFrames::frameFormat(format).applyTo(indicatorSettingsModule().ScalePort1);
+            QObject::connect(&link, &IndicatorLink::readingChanged, &link,
+                             [this](int, const QString &r) { shown << r; });
+        }
+        ProgramFolderFixture folder;
+        bool connected = folder.connect();
+        IndicatorLink link;
+        QStringList shown;
+    };
 
 private slots:
     void init()
@@ -314,6 +332,187 @@ private slots:
         QCOMPARE(reading, QStringLiteral("31000"));
         QVERIFY(link.refusal(1).isEmpty());
         QCOMPARE(readingState(1).StableCount, 1);
+    }
+
+    // Layouts without check characters: one bit flipped anywhere in one frame of a standing weight (3.000
+    // read as 13.000, 70.15 as 170.15) is never shown; the frames around it are.
+    void uncheckedLayoutsShowOnlyConfirmedFrames_data()
+    {
+        QTest::addColumn<FrameFormat>("layout");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("reading");
+        using IndicatorFrames::Format;
+        for (const Format kind : IndicatorFrames::allFormats()) {
+            const FrameFormat f = IndicatorFrames::frameFormat(kind);
+            if (f.hasCheckCharacters())
+                continue;
+            const QString name = IndicatorFrames::formatName(kind);
+            QTest::addRow("%s 3.000", qPrintable(name))
+                << f << IndicatorFrames::encode(kind, 3, 3) << 3 << "3.000";
+            QTest::addRow("%s 70.15", qPrintable(name))
+                << f << IndicatorFrames::encode(kind, 70.15, 2) << 2 << "70.15";
+        }
+        QTest::newRow("ww kg 3.000") << FrameFormat{13, 'w', 1, 7, 0, true} << QByteArray("ww003.000kg\r\n")
+                                     << 3 << "3.000";
+    }
+    void uncheckedLayoutsShowOnlyConfirmedFrames()
+    {
+        QFETCH(FrameFormat, layout);
+        QFETCH(QByteArray, frame);
+        QFETCH(int, decimals);
+        QFETCH(QString, reading);
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        layout.applyTo(indicatorSettingsModule().ScalePort1);
+        indicatorSettingsModule().SysSetDecimal = decimals;
+        for (int byte = 0; byte < frame.size(); ++byte) {
+            for (int bit = 0; bit < 8; ++bit) {
+                QByteArray flipped = frame;
+                flipped[byte] = char(flipped.at(byte) ^ (1 << bit));
+                resetReadingStates();
+                IndicatorLink link;
+                QStringList shown;
+                connect(&link, &IndicatorLink::readingChanged, this,
+                        [&](int, const QString &r) { shown << r; });
+                // One frame a read, as a line with pauses delivers them.
+                for (const QByteArray &read :
+                     QList<QByteArray>(10, frame) + QList<QByteArray>{flipped} + QList<QByteArray>(6, frame))
+                    link.receivePort1Data(read);
+                const QString where =
+                    QStringLiteral("byte %1 bit %2: %3").arg(byte).arg(bit).arg(shown.join(','));
+                QVERIFY2(!shown.isEmpty(), qPrintable(where));
+                QVERIFY2(QSet<QString>(shown.begin(), shown.end()) == QSet<QString>{reading},
+                         qPrintable(where));
+                QVERIFY2(link.refusal(1).isEmpty(), qPrintable(where));
+            }
+        }
+    }
+
+    // Lines with noise (bits flipped, bytes changed, lost, doubled, random bytes between frames) under
+    // vehicles that stand, drive off and come again, read in pieces that fall anywhere: no reading is
+    // ever one the indicator did not send, and each weight is read once the frames tell where they begin.
+    void noisyLinesShowOnlySentWeights_data()
+    {
+        QTest::addColumn<int>("format");
+        for (const IndicatorFrames::Format kind : IndicatorFrames::allFormats())
+            QTest::newRow(qPrintable(IndicatorFrames::formatName(kind))) << int(kind);
+    }
+    void noisyLinesShowOnlySentWeights()
+    {
+        QFETCH(int, format);
+        const auto kind = IndicatorFrames::Format(format);
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        IndicatorFrames::frameFormat(kind).applyTo(indicatorSettingsModule().ScalePort1);
+        // Each weight that fits two places comes after the empty scale, whose frames fit one.
+        const QList<int> weights{0, 20350, 0, 10203, 0, 203, 0, 30203, 12000, 0};
+        const QSet<QString> sent = [&] {
+            QSet<QString> s;
+            for (const int w : weights)
+                s << QString::number(w);
+            return s;
+        }();
+        QRandomGenerator random(quint32(format) + 7);
+        QSet<QString> read;
+        for (int round = 0; round < 20; ++round) {
+            QByteArray line;
+            for (const int w : weights) {
+                for (int i = 0; i < 30; ++i) {
+                    QByteArray frame = IndicatorFrames::encode(kind, w, 0);
+                    if (random.bounded(10) == 0)
+                        frame = IndicatorFrames::damaged(frame, random);
+                    line += frame;
+                }
+            }
+            resetReadingStates();
+            IndicatorLink link;
+            // Frames damaged one after the other may show that no number came, never another weight.
+            connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) {
+                if (r.isEmpty() || r == FrameParser::kNoNumberText || r == FrameParser::kOverloadText)
+                    return;
+                QVERIFY2(sent.contains(r), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(r)));
+                read << r;
+            });
+            for (int at = int(random.bounded(40)); at < line.size();) {
+                const int size = 1 + int(random.bounded(40));
+                link.receivePort1Data(line.mid(at, size));
+                at += size;
+            }
+        }
+        QCOMPARE(read, sent);
+    }
+
+    // The signed packed layout reads 2D as plus and 2E as minus.
+    void signedPackedReadWithItsSign()
+    {
+        Reader reader(IndicatorFrames::Format::PackedSigned);
+        QVERIFY(reader.connected);
+        IndicatorLink &link = reader.link;
+        const QStringList &shown = reader.shown;
+        link.receivePort1Data(
+            IndicatorFrames::encode(IndicatorFrames::Format::PackedSigned, -12000, 0).repeated(8));
+        QCOMPARE(shown.last(), QStringLiteral("-12000"));
+        link.receivePort1Data(
+            IndicatorFrames::encode(IndicatorFrames::Format::PackedSigned, 30000, 0).repeated(3));
+        QCOMPARE(shown.last(), QStringLiteral("30000"));
+        QCOMPARE(QByteArray::fromHex("022E01200003"),
+                 IndicatorFrames::encode(IndicatorFrames::Format::PackedSigned, -12000, 0));
+    }
+
+    // Frames back to back that two places of the start byte explain alike (packed 10203 reads 20301 from
+    // its third byte): no weight, the display and a take say why; the first frame that tells them apart
+    // ends it, and the position holds when the weight comes back.
+    void backToBackFramesThatFitTwoWaysShowNoWeight()
+    {
+        Reader reader(IndicatorFrames::Format::Packed);
+        QVERIFY(reader.connected);
+        IndicatorLink &link = reader.link;
+        const QStringList &shown = reader.shown;
+        QString text;
+        connect(&link, &IndicatorLink::stabilityTextChanged, this, [&](int, const QString &t) { text = t; });
+        const QByteArray standing =
+            IndicatorFrames::encode(IndicatorFrames::Format::Packed, 10203, 0).repeated(60);
+        for (int at = 2; at < standing.size(); at += 7)
+            link.receivePort1Data(standing.mid(at, 7));
+        QCOMPARE(shown, QStringList{QString()});
+        QCOMPARE(text, IndicatorLink::kUndecidedText);
+        QVERIFY(link.isUndecided(1));
+        QVERIFY(link.refusal(1).contains(QStringLiteral("两种读法")));
+        QCOMPARE(readingState(1).StableCount, 0);
+        QVERIFY(link.liveWeight().waitIdle(5000));
+        QCOMPARE(liveWeight(), QVariant(QStringLiteral("null")));
+
+        link.receivePort1Data(IndicatorFrames::encode(IndicatorFrames::Format::Packed, 0, 0).repeated(10));
+        QCOMPARE(shown.last(), QStringLiteral("0"));
+        QVERIFY(!link.isUndecided(1));
+        QVERIFY(link.refusal(1).isEmpty());
+        link.receivePort1Data(standing);
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()), (QSet<QString>{QString(), "0", "10203"}));
+        QCOMPARE(shown.last(), QStringLiteral("10203"));
+    }
+
+    // A weight that changes with every read is written a few times a second, and the last one always.
+    void liveWeightWritesCoalesced()
+    {
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        QElapsedTimer took;
+        took.start();
+        int w = 12000;
+        {
+            IndicatorLink link;
+            for (int i = 0; i < 300; ++i)
+                link.receivePort1Data(frames(w += 20, 2));
+            QVERIFY(link.liveWeight().waitIdle(5000));
+            const qint64 most = took.elapsed() / LiveWeightWriter::MinWriteIntervalMs + 2;
+            QVERIFY2(qint64(link.liveWeight().writes()) <= most,
+                     qPrintable(QStringLiteral("%1 writes").arg(link.liveWeight().writes())));
+            QCOMPARE(liveWeight(), QVariant(double(w)));
+            // Handed over just before the writer goes: still written.
+            link.receivePort1Data(frames(w += 20, 2));
+        }
+        QCOMPARE(liveWeight(), QVariant(double(w)));
     }
 
     void secondPortNeedsANameAndABaudRate_data()

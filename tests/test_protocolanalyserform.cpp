@@ -399,22 +399,32 @@ private slots:
         qunsetenv("PONDERIX_COM1");
     }
 
-    // A packed value after a sign character: saved as a skipped byte and three value bytes, which the
-    // weighing screen reads with the sign.
+    // A packed value after a sign byte (2D plus, 2E minus): saved as a skipped byte and three value bytes,
+    // which the weighing screen reads with the sign the live test shows.
     void signedPackedFrameReadOnTheScreen_data()
     {
+        QTest::addColumn<QByteArray>("analysed");
+        QTest::addColumn<QString>("live");
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QString>("reading");
-        QTest::newRow("minus") << QByteArray::fromHex("022D00701503") << "-70.15";
-        QTest::newRow("plus") << QByteArray::fromHex("022B00701503") << "70.15";
+        const QByteArray plus = QByteArray::fromHex("022D00701503");
+        QTest::newRow("2D plus") << plus << "+70.15" << plus << "70.15";
+        QTest::newRow("then 2E minus") << plus << "+70.15" << QByteArray::fromHex("022E00701503") << "-70.15";
+        QTest::newRow("2B no sign") << QByteArray::fromHex("022B00701503") << "70.15"
+                                    << QByteArray::fromHex("022B00701503") << "70.15";
     }
     void signedPackedFrameReadOnTheScreen()
     {
+        QFETCH(QByteArray, analysed);
+        QFETCH(QString, live);
         QFETCH(QByteArray, frame);
         QFETCH(QString, reading);
         FakeAnalyserPort port;
         ProtocolAnalyserForm form(nullptr, &port);
-        analyse(form, frame.repeated(3), QStringLiteral("70.15"));
+        analyse(form, analysed.repeated(3), QStringLiteral("70.15"));
+        click(form, "BitBtn8");
+        form.receiveData(analysed.repeated(2));
+        QCOMPARE(control<QLabel>(form, "lblWeight")->text(), live);
         QVERIFY(form.saveSettings());
         indicatorSettingsModule().ReadPortSettings();
         indicatorSettingsModule().SysSetDecimal = 2;

@@ -125,17 +125,32 @@ int main(int argc, char **argv)
         QStringLiteral("Print bytes that arrive from the program (the wake-up) in hex."));
     const QCommandLineOption pacedOpt(
         QStringLiteral("paced"),
-        QStringLiteral("Write the bytes at the baud rate's own pace, in random pieces."));
+        QStringLiteral("Write the bytes at the baud rate's own pace, in random pieces of up to 10 ms of the "
+                       "line."));
     const QCommandLineOption baudOpt(QStringLiteral("baud"),
                                      QStringLiteral("Baud rate of the line (default 9600)."),
                                      QStringLiteral("N"), QStringLiteral("9600"));
     const QCommandLineOption midFrameOpt(
         QStringLiteral("mid-frame"),
         QStringLiteral("Begin inside the first frame, as a port opened mid-stream."));
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the random pieces."),
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QStringLiteral("Seed of the random pieces and the noise."),
                                      QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption backToBackOpt(
+        QStringLiteral("back-to-back"),
+        QStringLiteral(
+            "Send frame after frame without a pause, at the baud rate's pace (--rate is not used)."));
+    const QCommandLineOption noiseOpt(
+        QStringLiteral("noise"),
+        QStringLiteral("Damage this share of the frames (0 to 1): a bit flipped, a byte changed, lost or "
+                       "doubled, or random bytes before the frame."),
+        QStringLiteral("F"), QStringLiteral("0"));
+    const QCommandLineOption bitFlipsOpt(QStringLiteral("bit-flips"),
+                                         QStringLiteral("Flip one bit in this share of the frames (0 to 1)."),
+                                         QStringLiteral("F"), QStringLiteral("0"));
     cli.addOptions({linkOpt, deviceOpt, formatOpt, weightOpt, decimalsOpt, rateOpt, fluctuateOpt, sequenceOpt,
-                    loopOpt, framesOpt, showOpt, pacedOpt, baudOpt, midFrameOpt, seedOpt});
+                    loopOpt, framesOpt, showOpt, pacedOpt, baudOpt, midFrameOpt, seedOpt, backToBackOpt,
+                    noiseOpt, bitFlipsOpt});
     cli.process(app);
 
     const std::optional<IndicatorFrames::Format> format = IndicatorFrames::formatByName(cli.value(formatOpt));
@@ -191,9 +206,17 @@ int main(int argc, char **argv)
     port.setBaudRate(baud);
     const quint32 seed = cli.value(seedOpt).toUInt();
     QRandomGenerator pieces = seed ? QRandomGenerator(seed) : QRandomGenerator::securelySeeded();
+    QRandomGenerator damage = seed ? QRandomGenerator(seed + 1) : QRandomGenerator::securelySeeded();
+    const double noise = qBound(0.0, cli.value(noiseOpt).toDouble(), 1.0);
+    const double bitFlips = qBound(0.0, cli.value(bitFlipsOpt).toDouble(), 1.0);
+    const bool backToBack = cli.isSet(backToBackOpt);
+    const bool paced = backToBack || cli.isSet(pacedOpt);
     const int frameLength = int(IndicatorFrames::encode(*format, 0, decimals).size());
     // Ten bit times a byte (start, eight data bits, stop).
     const double bytesPerMs = baud / 10000.0;
+    // Pieces of up to 10 ms of the line, as an adapter hands them on: a line sending back to back never
+    // falls silent for longer.
+    const int longestPiece = qBound(1, int(bytesPerMs * 10), 3 * frameLength);
     QByteArray pending;
     QElapsedTimer lineClock;
     lineClock.start();
@@ -235,63 +258,97 @@ int main(int argc, char **argv)
         app.exit(1);
     });
 
+    // One frame damaged as a noisy line damages it.
+    const auto damaged = [&](QByteArray frame) {
+        if (bitFlips > 0 && damage.generateDouble() < bitFlips)
+            frame = IndicatorFrames::bitFlipped(frame, damage);
+        if (noise > 0 && damage.generateDouble() < noise)
+            frame = IndicatorFrames::damaged(frame, damage);
+        return frame;
+    };
+
     int step = 0;
     qint64 frames = 0;
+    bool ended = false;
     QElapsedTimer inStep;
     inStep.start();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
+    // The next frame as the weights over time have it; false once the sequence is over.
+    const auto nextFrame = [&](QByteArray &frame) {
         if (steps.at(step).durationMs > 0 && inStep.elapsed() >= steps.at(step).durationMs) {
             ++step;
             inStep.restart();
             if (step == steps.size()) {
-                if (!cli.isSet(loopOpt)) {
-                    app.quit();
-                    return;
-                }
+                if (!cli.isSet(loopOpt))
+                    return false;
                 step = 0;
             }
         }
         double w = steps.at(step).weight;
         if (fluctuate > 0)
             w += (QRandomGenerator::global()->generateDouble() * 2 - 1) * fluctuate;
-        QByteArray frame = steps.at(step).noWeight
-                               ? IndicatorFrames::encodeNoWeight(*format, *steps.at(step).noWeight)
-                               : IndicatorFrames::encode(*format, w, decimals);
+        frame = damaged(steps.at(step).noWeight
+                            ? IndicatorFrames::encodeNoWeight(*format, *steps.at(step).noWeight)
+                            : IndicatorFrames::encode(*format, w, decimals));
         if (skipIntoFirst) {
             frame = frame.mid(1 + int(pieces.bounded(frame.size() - 1)));
             skipIntoFirst = false;
         }
+        return true;
+    };
+    const auto counted = [&] {
+        if (maxFrames <= 0 || ++frames < maxFrames)
+            return;
+        ended = true;
+        ticker.stop();
+        // Paced bytes still on their way go out first.
+        auto *drained = new QTimer(&app);
+        QObject::connect(drained, &QTimer::timeout, &app, [&, drained] {
+            if (!pending.isEmpty())
+                return;
+            drained->stop();
+            QTimer::singleShot(50, &app, &QCoreApplication::quit);
+        });
+        drained->start(10);
+    };
+    QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
+        QByteArray frame;
+        if (!nextFrame(frame)) {
+            app.quit();
+            return;
+        }
         if (!lineFull()) {
-            if (cli.isSet(pacedOpt))
+            if (paced)
                 pending += frame;
             else
                 put(frame);
         }
-        if (maxFrames > 0 && ++frames >= maxFrames) {
-            ticker.stop();
-            // Paced bytes still on their way go out first.
-            auto *drained = new QTimer(&app);
-            QObject::connect(drained, &QTimer::timeout, &app, [&, drained] {
-                if (!pending.isEmpty())
-                    return;
-                drained->stop();
-                QTimer::singleShot(50, &app, &QCoreApplication::quit);
-            });
-            drained->start(10);
-        }
+        counted();
     });
-    ticker.start(qMax(1, int(1000.0 / rate)));
+    if (!backToBack)
+        ticker.start(qMax(1, int(1000.0 / rate)));
 
     // At the line's pace: what the baud rate allows since the last piece goes out, in random pieces of
-    // one to three frames' length, so that reads on the other end fall anywhere in a frame.
+    // up to 10 ms of the line, so that reads on the other end fall anywhere in a frame. Back to back,
+    // the next frame follows as soon as the one before is on its way.
     QTimer pacer;
     pacer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&pacer, &QTimer::timeout, &app, [&] {
         lineCredit = qMin(lineCredit + lineClock.restart() * bytesPerMs, 4.0 * frameLength);
-        while (!pending.isEmpty()) {
-            const int piece = qMin(int(pending.size()), 1 + int(pieces.bounded(3 * frameLength)));
+        for (;;) {
+            if (backToBack && !ended && pending.size() < frameLength && !lineFull()) {
+                QByteArray frame;
+                if (!nextFrame(frame)) {
+                    app.quit();
+                    return;
+                }
+                pending += frame;
+                counted();
+            }
+            if (pending.isEmpty())
+                break;
+            const int piece = qMin(int(pending.size()), 1 + int(pieces.bounded(longestPiece)));
             if (lineCredit < piece)
                 break;
             put(pending.left(piece));
@@ -299,9 +356,9 @@ int main(int argc, char **argv)
             lineCredit -= piece;
         }
         if (pending.isEmpty())
-            lineCredit = qMin(lineCredit, double(frameLength));
+            lineCredit = qMin(lineCredit, double(longestPiece));
     });
-    if (cli.isSet(pacedOpt))
+    if (paced)
         pacer.start(2);
 
     const int rc = app.exec();

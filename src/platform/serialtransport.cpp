@@ -9,6 +9,7 @@ SerialTransport::SerialTransport(QObject *parent) : QObject(parent)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SerialTransport::poll);
+    m_clock.start();
 }
 
 SerialTransport::~SerialTransport()
@@ -115,6 +116,12 @@ bool SerialTransport::open()
     // above name the reason it holds.
     connect(m_port, &QSerialPort::errorOccurred, this, &SerialTransport::onError);
     m_port->clear();
+    m_openedNs = m_clock.nsecsElapsed();
+    m_lastArrivalNs = -1;
+    m_unread = 0;
+    m_pendingPauses.clear();
+    m_arrivals.clear();
+    connect(m_port, &QSerialPort::readyRead, this, &SerialTransport::arrived);
     m_timer.start(m_pollMs);
     return true;
 }
@@ -144,6 +151,8 @@ void SerialTransport::purge()
         return;
     m_port->clear(QSerialPort::AllDirections);
     m_port->readAll();
+    m_unread = 0;
+    m_pendingPauses.clear();
 }
 
 bool SerialTransport::sendBytes(const QByteArray &bytes)
@@ -160,13 +169,74 @@ bool SerialTransport::sendBytes(const QByteArray &bytes)
     return true;
 }
 
+namespace {
+
+constexpr qint64 kNsPerMs = 1000000;
+constexpr qint64 kLoadWindowNs = 1000 * kNsPerMs;
+
+} // namespace
+
+int SerialTransport::bitsPerByte() const
+{
+    return 1 + int(m_line.dataBits.value_or(QSerialPort::Data8)) +
+           (m_line.parity.value_or(QSerialPort::NoParity) == QSerialPort::NoParity ? 0 : 1) +
+           (m_line.stopBits == SerialLineSettings::StopBits::Two ? 2 : 1);
+}
+
+double SerialTransport::pauseMs() const
+{
+    const double byteMs = 1000.0 * bitsPerByte() / qMax(1, m_line.baudRate);
+    return qMax(double(PauseFloorMs), 3 * byteMs);
+}
+
+double SerialTransport::lineLoad() const
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    const qint64 span = qMin(kLoadWindowNs, now - m_openedNs);
+    if (!isOpen() || span < kLoadWindowNs / 10)
+        return 1;
+    qint64 bytes = 0;
+    for (const auto &[at, count] : m_arrivals) {
+        if (at >= now - span)
+            bytes += count;
+    }
+    const double capacity = double(qMax(1, m_line.baudRate)) / bitsPerByte() * double(span) / 1e9;
+    return double(bytes) / capacity;
+}
+
+void SerialTransport::arrived()
+{
+    if (!isOpen())
+        return;
+    const qint64 available = m_port->bytesAvailable();
+    if (available <= m_unread)
+        return;
+    const qint64 now = m_clock.nsecsElapsed();
+    if (m_lastArrivalNs >= 0 && double(now - m_lastArrivalNs) >= pauseMs() * kNsPerMs)
+        m_pendingPauses.append(int(m_unread));
+    m_arrivals.emplace_back(now, available - m_unread);
+    while (!m_arrivals.empty() && m_arrivals.front().first < now - kLoadWindowNs)
+        m_arrivals.pop_front();
+    m_unread = available;
+    m_lastArrivalNs = now;
+}
+
 void SerialTransport::poll()
 {
     if (!isOpen())
         return;
     const QByteArray chunk = m_port->readAll();
-    if (!chunk.isEmpty())
-        emit chunkReceived(chunk);
+    m_unread = 0;
+    if (chunk.isEmpty())
+        return;
+    m_chunkPauses.clear();
+    for (const int at : std::as_const(m_pendingPauses)) {
+        if (at < chunk.size())
+            m_chunkPauses.append(at);
+    }
+    m_pendingPauses.clear();
+    emit chunkReceived(chunk);
+    m_chunkPauses.clear();
 }
 
 void SerialTransport::onError(QSerialPort::SerialPortError error)

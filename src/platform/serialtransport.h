@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <optional>
+#include <utility>
 
 // Line settings of a serial port. A field left empty keeps the value the port had before.
 struct SerialLineSettings
@@ -59,6 +63,17 @@ public:
 
     QString errorText() const { return m_error; }
 
+    // The silence on the line after which the next byte counts as following a pause: three byte times,
+    // and never less than PauseFloorMs (adapters deliver a continuous line in packets that far apart).
+    static constexpr int PauseFloorMs = 20;
+    double pauseMs() const;
+    // While chunkReceived runs: the offsets in the chunk of the bytes that came after a pause (0: the
+    // chunk began after one), ascending.
+    const QList<int> &chunkPauses() const { return m_chunkPauses; }
+    // The share of the line's capacity that its bytes took over about the last second (1 for a line
+    // sending back to back); 1 until a tenth of a second has passed since the port opened.
+    double lineLoad() const;
+
 signals:
     void chunkReceived(const QByteArray &chunk);
     // The port closed by itself: the device went away or failed.
@@ -66,6 +81,8 @@ signals:
 
 private:
     void poll();
+    void arrived();
+    int bitsPerByte() const;
     void onError(QSerialPort::SerialPortError error);
     void fail(const QString &text);
 
@@ -78,4 +95,12 @@ private:
     int m_inputTimeout = 200;
     int m_outputTimeout = 200;
     QString m_error;
+    // When the bytes not yet handed over came, for the pauses and the load.
+    QElapsedTimer m_clock;
+    qint64 m_openedNs = 0;
+    qint64 m_lastArrivalNs = -1;
+    qint64 m_unread = 0;
+    QList<int> m_pendingPauses;
+    QList<int> m_chunkPauses;
+    std::deque<std::pair<qint64, qint64>> m_arrivals; // (ns, bytes) over the last second
 };

@@ -51,12 +51,14 @@ constexpr KnownTrailer kKnownTrailers[] = {
     {5, 0x02, 0, 3, 1, false, 4, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
     // STX, three bytes packed decimal highest first, ETX
     {5, 0x02, 0, 3, 1, true, 4, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
-    // STX, sign character, three bytes packed decimal highest first, ETX
+    // STX, sign byte (2D plus, 2E minus), three bytes packed decimal highest first, ETX
     {6, 0x02, 1, 3, 1, true, 5, 0x03, Check::None, 0, 0, 0, 0, 0, 0},
-    // "WG", seven characters, "kg", the 8-bit sum of those eleven as two hex characters, CR LF
-    {15, 'W', 1, 7, 0, true, 14, '\n', Check::SumHex, 0, 11, 11, 0, 0, 0},
+    // "WG", seven characters, "kg", the XOR of those eleven as two hex characters, CR LF
+    {15, 'W', 1, 7, 0, true, 14, '\n', Check::XorHex, 0, 11, 11, 0, 0, 0},
     // Toledo: STX, status A, B (sign 0x02, out of range 0x04), C, weight, tare, CR, 7-bit check
     {18, 0x02, 3, 6, 0, true, 16, '\r', Check::SevenBitSum, 0, 18, 0, 2, 0x02, 0x04},
+    // The same with its check byte switched off
+    {17, 0x02, 3, 6, 0, true, 16, '\r', Check::None, 0, 0, 0, 2, 0x02, 0x04},
 };
 
 } // namespace
@@ -451,6 +453,13 @@ bool negativeByStatus(const uchar *frame, const FrameFormat &f)
     return f.StatusAt > 0 && (frame[f.StatusAt] & f.SignMask);
 }
 
+// Signed packed outputs send a sign byte just before the packed bytes: 2D for plus, 2E for minus;
+// any other byte there carries no sign.
+bool packedSignNegative(const uchar *frame, const FrameFormat &f)
+{
+    return f.SpaceNumber > 0 && frame[f.SpaceNumber] == 0x2E;
+}
+
 // The value text gathered first, as shown above five decimals or in the rarer layouts; apart from the
 // common reading so that its buffer and registers stay out of it.
 [[gnu::noinline]] bool readGatheredText(const uchar *frame, const FrameFormat &format, bool asText, Number &n)
@@ -488,8 +497,7 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
             std::memcpy(digits, &word, sizeof word);
             const int shown = 2 * count;
             if (count > 0 && !asText && shown - decimals >= 1) {
-                const bool negative = (format.SpaceNumber > 0 && frame[format.SpaceNumber] == '-') ||
-                                      negativeByStatus(frame, format);
+                const bool negative = packedSignNegative(frame, format) || negativeByStatus(frame, format);
                 return formatDigitWord(word, shown, decimals, negative, out);
             }
         } else {
@@ -506,8 +514,7 @@ bool decodeFrame(const uchar *frame, const FrameFormat &format, int decimals, Re
         n.cleanedSize = asText ? n.count : 0;
         if (asText)
             std::memcpy(n.cleaned, n.digits, size_t(n.count));
-        // A sign character just before the packed bytes, as signed packed outputs send it.
-        if (format.SpaceNumber > 0 && frame[format.SpaceNumber] == '-' && !allZero(n.digits, n.count))
+        if (packedSignNegative(frame, format) && !allZero(n.digits, n.count))
             n.negative = true;
         if (n.negative || negativeByStatus(frame, format)) {
             n.negative = true;
@@ -654,10 +661,15 @@ void FrameStream::reset()
     m_buf.clear();
     m_consumed = 0;
     m_inStep = false;
+    m_undecided = false;
     m_frames.clear();
+    m_breaks.clear();
     m_base = 0;
-    m_votes.clear();
-    m_undecidedReads = 0;
+    m_nextFrame = -1;
+    m_pauseCount = 0;
+    m_pauseNext = 0;
+    m_run = 0;
+    m_lastFrame.clear();
 }
 
 namespace {
@@ -779,104 +791,252 @@ unsigned xorOf(const uchar *p, int n)
     case FrameFormat::Check::XorHex:
         acc = to > m_format.CheckFrom ? xorOf(frame + m_format.CheckFrom, to - m_format.CheckFrom) : 0;
         return m_format.CheckAt + 2 <= length && hexByteIs(frame + m_format.CheckAt, acc);
-    case FrameFormat::Check::SumHex:
-        acc = to > m_format.CheckFrom ? sumOf(frame + m_format.CheckFrom, to - m_format.CheckFrom) : 0;
-        return m_format.CheckAt + 2 <= length && hexByteIs(frame + m_format.CheckAt, acc);
     }
     return false;
 }
 
 } // namespace
 
-bool FrameStream::trailerChecks(const uchar *frame) const
-{
-    return trailerOk(m_format, frame);
-}
-
-FrameStream::Chain FrameStream::chainAt(const uchar *b, qsizetype at, qsizetype size, bool atEnd) const
+FrameStream::Fit FrameStream::frameFits(const uchar *b, qsizetype q, qsizetype size, bool atEnd) const
 {
     const qsizetype length = m_format.frameLength();
-    const bool checked = m_format.hasTrailerCheck();
-    int fitted = 0;
-    for (qsizetype q = at; fitted < SyncFrames && q + length <= size; q += length) {
-        // The first frame must hold a number; later ones may not (an indicator showing an overload).
-        if (b[q] != m_format.StartTag || (checked && !trailerOk(m_format, b + q)) ||
-            (q == at && !FrameParser::frameHoldsNumber(b + q, m_format)))
-            return Chain::Fails;
-        if (q + length < size) {
-            if (b[q + length] != m_format.StartTag)
-                return Chain::Fails;
-        } else if (!checked && !atEnd) {
-            break;
-        }
-        ++fitted;
+    if (q + length > size)
+        return atEnd ? Fit::No : Fit::Wait;
+    if (b[q] != m_format.StartTag)
+        return Fit::No;
+    if (m_format.hasTrailerCheck())
+        return trailerOk(m_format, b + q) ? Fit::Yes : Fit::No;
+    // Without a trailer only the next start byte tells where the frame ends.
+    if (q + length == size)
+        return atEnd ? Fit::Yes : Fit::Wait;
+    return b[q + length] == m_format.StartTag ? Fit::Yes : Fit::No;
+}
+
+FrameStream::Fit FrameStream::movedElsewhere(const uchar *b, qsizetype pos, qsizetype size, bool atEnd) const
+{
+    if (!FrameParser::frameHoldsNumber(b + pos, m_format))
+        return otherPositionHoldsNumbers(b, pos, size, atEnd);
+    const qsizetype length = m_format.frameLength();
+    const uchar *last = m_last;
+    if (!last)
+        return Fit::No;
+    if (pos + 2 * length > size)
+        return atEnd ? Fit::Yes : Fit::Wait;
+    const uchar *next = b + pos + length;
+    // One byte changed in a frame between two equal ones moved nothing.
+    if (std::memcmp(last, next, size_t(length)) == 0) {
+        int changed = 0;
+        for (qsizetype i = 0; i < length; ++i)
+            changed += last[i] != b[pos + i];
+        if (changed == 1)
+            return Fit::No;
     }
-    if (fitted > 0)
-        return Chain::Fits;
-    return atEnd ? Chain::Fails : Chain::Undecided;
+    // Where no other place fits the frames from here, they stand where they are.
+    const Fit other = otherPositionFits(b, pos, size, atEnd);
+    if (other != Fit::Yes)
+        return other;
+    // Another place fits them too: a weight that stood and now stands at another value has changed;
+    // anything else may be the same frames moved there by bytes lost or added around a damaged frame.
+    return m_run >= 2 && std::memcmp(b + pos, next, size_t(length)) == 0 ? Fit::No : Fit::Yes;
 }
 
-FrameStream::Chain FrameStream::otherPositionFits(const uchar *b, qsizetype pos, qsizetype size,
-                                                  bool atEnd) const
+FrameStream::Fit FrameStream::otherPositionHoldsNumbers(const uchar *b, qsizetype pos, qsizetype size,
+                                                        bool atEnd) const
 {
     const qsizetype length = m_format.frameLength();
-    bool undecided = false;
+    bool wait = false;
     for (qsizetype r = pos + 1; r < pos + length && r < size; ++r) {
         if (b[r] != m_format.StartTag)
             continue;
-        const Chain c = chainAt(b, r, size, atEnd);
-        if (c == Chain::Fits)
-            return Chain::Fits;
-        undecided = undecided || c == Chain::Undecided;
+        int fitted = 0;
+        for (int k = 0; k < QuietSyncFrames; ++k) {
+            const Fit f = frameFits(b, r + k * length, size, atEnd);
+            if (f == Fit::Wait)
+                wait = true;
+            if (f != Fit::Yes || !FrameParser::frameHoldsNumber(b + r + k * length, m_format))
+                break;
+            ++fitted;
+        }
+        if (fitted == QuietSyncFrames)
+            return Fit::Yes;
     }
-    return undecided ? Chain::Undecided : Chain::Fails;
+    return wait ? Fit::Wait : Fit::No;
 }
 
-qsizetype FrameStream::decide(const qsizetype *fitting, int count, qsizetype size, bool atEnd)
+int FrameStream::framesToSkip(const uchar *b, qsizetype pos, qsizetype size, bool atEnd) const
 {
     const qsizetype length = m_format.frameLength();
-    // The positions whose frame ends where the bytes end.
-    int ending = -1;
-    int endingCount = 0;
+    const bool checked = m_format.hasCheckCharacters();
+    for (int n = 1; n <= MaxSkippedFrames; ++n) {
+        const qsizetype next = pos + n * length;
+        const Fit first = frameFits(b, next, size, atEnd);
+        if (first == Fit::Wait)
+            return -1;
+        if (first == Fit::No)
+            continue;
+        // A frame whose check characters agree stands by itself.
+        if (checked)
+            return n;
+        const Fit second = frameFits(b, next + length, size, atEnd);
+        if (second == Fit::Wait)
+            return -1;
+        if (second == Fit::No)
+            continue;
+        // Bytes added or lost may have moved the frames by just the distance at which a steady weight
+        // fits a second time: the frames after the damage keep the position only where no other place
+        // fits them, or where the damage changed one byte of a frame between two equal ones.
+        if (n == 1 && pos >= length && std::memcmp(b + pos - length, b + next, size_t(length)) == 0) {
+            int changed = 0;
+            for (qsizetype i = 0; i < length; ++i)
+                changed += b[pos + i] != b[next + i];
+            if (changed == 1)
+                return n;
+        }
+        const Fit rival = otherPositionFits(b, next, size, atEnd);
+        if (rival == Fit::Wait)
+            return -1;
+        return rival == Fit::No ? n : 0;
+    }
+    return 0;
+}
+
+FrameStream::Fit FrameStream::otherPositionFits(const uchar *b, qsizetype pos, qsizetype size,
+                                                bool atEnd) const
+{
+    const qsizetype length = m_format.frameLength();
+    bool wait = false;
+    for (qsizetype r = pos + 1; r < pos + length; ++r) {
+        if (r >= size) {
+            wait = wait || !atEnd;
+            break;
+        }
+        if (b[r] != m_format.StartTag)
+            continue;
+        const Fit first = frameFits(b, r, size, atEnd);
+        const Fit second = first == Fit::Yes ? frameFits(b, r + length, size, atEnd) : first;
+        if (first == Fit::Yes && second == Fit::Yes)
+            return Fit::Yes;
+        wait = wait || first == Fit::Wait || second == Fit::Wait;
+    }
+    return wait ? Fit::Wait : Fit::No;
+}
+
+qsizetype FrameStream::pausedPosition(const qsizetype *fitting, int count) const
+{
+    if (m_pauseCount < PauseVotes)
+        return -1;
+    const qsizetype length = m_format.frameLength();
     for (int i = 0; i < count; ++i) {
-        if ((size - fitting[i]) % length == 0) {
-            ending = i;
-            ++endingCount;
+        const qint64 start = (m_base + fitting[i]) % length;
+        int on = 0;
+        for (const qint64 p : m_pauses)
+            on += p % length == start;
+        if (on >= PauseVotes - 1)
+            return fitting[i];
+    }
+    return -1;
+}
+
+qsizetype FrameStream::provenPosition(const uchar *b, qsizetype pos, qsizetype size, bool atEnd, bool &slide)
+{
+    const qsizetype length = m_format.frameLength();
+    const uchar tag = m_format.StartTag;
+    const bool checked = m_format.hasCheckCharacters();
+    const int wanted = checked ? 1 : SyncFrames;
+    // Frames in view at every place from `pos` on (the last one's successor start byte included where it
+    // is needed); at the end of the stream, and where a checked frame proves itself, a place whose frame
+    // is cut off does not fit it.
+    const qsizetype tail = m_format.hasTrailerCheck() || atEnd ? 0 : 1;
+    const qsizetype room = size - pos - tail - (atEnd || checked ? 0 : length - 1);
+    const int inView = int(std::min<qsizetype>(wanted, room > 0 ? room / length : 0));
+    // At the end of the stream a place whose frame is cut off may still fit it: that frame tells nothing.
+    const bool cutOffUnknown = atEnd && !checked;
+    slide = false;
+    if (inView == 0)
+        return -1;
+
+    constexpr int MaxFitting = 64;
+    qsizetype fitting[MaxFitting];
+    int fits = 0;
+    // A rival: a position with a frame in view that fits and holds a number, without fitting them all.
+    bool rivalFits = false;
+    bool cutOff = false;
+    int positionsWithStarts = 0;
+    for (qsizetype r = pos; r < pos + length && r < size; ++r) {
+        int fitted = 0;
+        int complete = 0;
+        int withNumbers = 0;
+        bool starts = false;
+        for (int k = 0; k < inView; ++k) {
+            const qsizetype q = r + k * length;
+            if (q >= size)
+                break;
+            starts = starts || b[q] == tag;
+            if (cutOffUnknown && q + length > size)
+                break;
+            ++complete;
+            if (frameFits(b, q, size, atEnd) == Fit::Yes) {
+                ++fitted;
+                withNumbers += FrameParser::frameHoldsNumber(b + q, m_format);
+            }
+        }
+        positionsWithStarts += starts;
+        // A start byte whose frame the stream cut off may begin the frames as well as any other.
+        cutOff = cutOff || (cutOffUnknown && complete == 0 && b[r] == tag);
+        // The first frame must hold a number; later ones may not (an indicator showing an overload).
+        if (complete > 0 && fitted == complete && (complete == inView || cutOffUnknown) &&
+            FrameParser::frameHoldsNumber(b + r, m_format)) {
+            if (fits < MaxFitting)
+                fitting[fits++] = r;
+        } else if (withNumbers > 0) {
+            rivalFits = true;
         }
     }
-    if (atEnd)
-        return endingCount == 1 ? fitting[ending] : -1;
-    if (m_votedThisRead)
+    // A start byte in view anywhere but at the frame starts of one position.
+    const bool otherStartBytes = positionsWithStarts > 1;
+    m_undecided = fits > 1 && !rivalFits;
+    if (cutOff)
         return -1;
-    m_votedThisRead = true;
-    if (m_votes.size() != size_t(length))
-        m_votes.assign(size_t(length), 0);
-    ++m_undecidedReads;
-    const auto slot = [&](qsizetype at) { return size_t((m_base + at) % length); };
-    if (endingCount == 1 && m_votes[slot(fitting[ending])] < UINT16_MAX)
-        ++m_votes[slot(fitting[ending])];
-    int best = 0;
-    for (int i = 1; i < count; ++i) {
-        if (m_votes[slot(fitting[i])] > m_votes[slot(fitting[best])])
-            best = i;
+    if (fits == 1 && !rivalFits) {
+        // Check characters prove a frame by themselves; otherwise frames in a row must, and more of them
+        // where a start byte stands elsewhere too (a steady weight may repeat it in its value bytes, and a
+        // damaged byte may take away the real one).
+        if (checked || inView >= SyncFrames || (inView >= QuietSyncFrames && !otherStartBytes) || atEnd)
+            return fitting[0];
     }
-    const int votes = m_votes[slot(fitting[best])];
-    int second = 0;
-    for (int i = 0; i < count; ++i) {
-        if (i != best)
-            second = std::max<int>(second, m_votes[slot(fitting[i])]);
+    if (fits > 1 && !rivalFits) {
+        const qsizetype paused = pausedPosition(fitting, fits);
+        if (paused >= 0)
+            return paused;
     }
-    if (votes >= VotesNeeded && votes * 100 >= VotePercent * m_undecidedReads && votes >= second + VotesAhead)
-        return fitting[best];
+    // Every frame in view is there and none proves a position: the oldest goes, the next ones may.
+    slide = inView == wanted || fits == 0 || rivalFits || (atEnd && fits < 2);
     return -1;
+}
+
+void FrameStream::notePauses(const int *pauses, int count, qint64 firstOffset)
+{
+    for (int i = 0; i < count; ++i) {
+        m_pauses[m_pauseNext] = firstOffset + pauses[i];
+        m_pauseNext = (m_pauseNext + 1) % PauseVotes;
+        m_pauseCount = std::min(m_pauseCount + 1, PauseVotes);
+    }
+}
+
+void FrameStream::push(const uchar *frame, qint64 offset)
+{
+    if (offset != m_nextFrame)
+        m_breaks.push_back(m_frames.size());
+    m_frames.push_back(frame);
+    m_nextFrame = offset + m_format.frameLength();
 }
 
 qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd)
 {
+    m_last = m_inStep && !m_lastFrame.empty() ? reinterpret_cast<const uchar *>(m_lastFrame.data()) : nullptr;
     const qsizetype length = m_format.frameLength();
     const uchar tag = m_format.StartTag;
     const bool checked = m_format.hasTrailerCheck();
-    m_votedThisRead = false;
     qsizetype pos = 0;
     while (pos < size) {
         if (m_inStep) {
@@ -884,36 +1044,69 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd)
             // otherwise make the compiler read again for every frame.
             const FrameFormat format = m_format;
             const bool lookInside = !format.hasCheckCharacters();
+            if (pos + length <= size && m_base + pos != m_nextFrame)
+                m_breaks.push_back(m_frames.size());
             bool good = true;
+            bool otherPosition = false;
             while (good) {
-                if (pos + length > size)
+                if (pos + length > size) {
+                    m_nextFrame = m_base + pos;
                     return pos;
+                }
                 good = b[pos] == tag && (!checked || trailerOk(format, b + pos));
                 if (good && !checked) {
                     if (pos + length == size) {
-                        if (!atEnd)
+                        if (!atEnd) {
+                            m_nextFrame = m_base + pos;
                             return pos;
+                        }
                     } else {
                         good = b[pos + length] == tag;
                     }
                 }
                 // Only a start byte inside the frame can offer another position, and where check
                 // characters agree the frame stands where it is.
-                if (good && lookInside && containsByte(b + pos + 1, int(length - 1), tag) &&
-                    !FrameParser::frameHoldsNumber(b + pos, format)) {
-                    const Chain other = otherPositionFits(b, pos, size, atEnd);
-                    if (other == Chain::Undecided)
-                        return pos;
-                    good = other == Chain::Fails;
+                if (good && lookInside) {
+                    const bool same = m_last && std::memcmp(m_last, b + pos, size_t(length)) == 0;
+                    if (!same && containsByte(b + pos + 1, int(length - 1), tag)) {
+                        const Fit other = movedElsewhere(b, pos, size, atEnd);
+                        if (other == Fit::Wait) {
+                            m_nextFrame = m_base + pos;
+                            return pos;
+                        }
+                        otherPosition = other == Fit::Yes;
+                        good = !otherPosition;
+                    }
+                    m_run = same ? m_run + 1 : 1;
                 }
                 if (good) {
                     m_frames.push_back(b + pos);
+                    m_last = b + pos;
                     pos += length;
                 }
             }
+            m_nextFrame = m_base + pos;
+            if (otherPosition) {
+                // Taken up again from this frame, on evidence alone.
+                m_inStep = false;
+                m_pauseCount = 0;
+                m_last = nullptr;
+                continue;
+            }
+            const int skip = framesToSkip(b, pos, size, atEnd);
+            if (skip < 0)
+                return pos;
             if (checked && b[pos] == tag)
                 ++m_dropped;
+            if (skip > 0) {
+                // A damaged frame between frames that still fit: the position holds.
+                pos += skip * length;
+                continue;
+            }
             m_inStep = false;
+            // Bytes were lost or added: the pauses seen before tell nothing of the new position.
+            m_pauseCount = 0;
+            m_last = nullptr;
             ++pos;
             continue;
         }
@@ -922,40 +1115,15 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd)
         if (!next)
             return size;
         pos = static_cast<const uchar *>(next) - b;
-        constexpr int MaxFitting = 64;
-        qsizetype fitting[MaxFitting];
-        int fits = 0;
-        int undecided = 0;
-        const qsizetype end = std::min(pos + length, size);
-        for (qsizetype r = pos; r < end; ++r) {
-            if (b[r] != tag)
-                continue;
-            switch (chainAt(b, r, size, atEnd)) {
-            case Chain::Fits:
-                if (fits < MaxFitting)
-                    fitting[fits++] = r;
-                break;
-            case Chain::Undecided:
-                ++undecided;
-                break;
-            case Chain::Fails:
-                break;
-            }
-        }
-        qsizetype at = -1;
-        if (fits == 1 && undecided == 0)
-            at = fitting[0];
-        else if (fits > 1 && undecided == 0)
-            at = decide(fitting, fits, size, atEnd);
+        bool slide = false;
+        const qsizetype at = provenPosition(b, pos, size, atEnd, slide);
         if (at >= 0) {
             pos = at;
             m_inStep = true;
-            m_votes.clear();
-            m_undecidedReads = 0;
-        } else if (fits == 0 && undecided == 0) {
-            pos = end;
-        } else if (fits > 1 && undecided == 0 && size - pos >= (SyncFrames + 1) * length) {
-            // Two positions fit every frame in view: drop the oldest frame's worth and look further.
+            m_undecided = false;
+            m_last = nullptr;
+            m_run = 0;
+        } else if (slide) {
             pos += length;
         } else {
             return pos;
@@ -975,23 +1143,27 @@ qsizetype FrameStream::scanLoose(const uchar *b, qsizetype size)
         pos = static_cast<const uchar *>(next) - b;
         if (pos + length > size)
             return pos;
-        m_frames.push_back(b + pos);
+        push(b + pos, m_base + pos);
         pos += length;
     }
     return pos;
 }
 
-const std::vector<const uchar *> &FrameStream::feed(const char *data, qsizetype size)
+const std::vector<const uchar *> &FrameStream::feed(const char *data, qsizetype size, const int *pauses,
+                                                    int pauseCount)
 {
     m_frames.clear();
+    m_breaks.clear();
     if (m_consumed > 0) {
         m_buf.erase(0, size_t(m_consumed));
         m_base += m_consumed;
         m_consumed = 0;
     }
+    notePauses(pauses, pauseCount, m_base + qint64(m_buf.size()));
     if (m_buf.empty()) {
         const auto *b = reinterpret_cast<const uchar *>(data);
         const qsizetype used = m_format.lengthKnown() ? scan(b, size, false) : scanLoose(b, size);
+        keepLastFrame();
         m_buf.assign(data + used, size_t(size - used));
         m_base += used;
     } else {
@@ -999,13 +1171,24 @@ const std::vector<const uchar *> &FrameStream::feed(const char *data, qsizetype 
         const auto *b = reinterpret_cast<const uchar *>(m_buf.data());
         const qsizetype total = qsizetype(m_buf.size());
         m_consumed = m_format.lengthKnown() ? scan(b, total, false) : scanLoose(b, total);
+        keepLastFrame();
     }
     return m_frames;
+}
+
+void FrameStream::keepLastFrame()
+{
+    if (!m_inStep || !m_last)
+        m_lastFrame.clear();
+    else if (m_last != reinterpret_cast<const uchar *>(m_lastFrame.data()))
+        m_lastFrame.assign(reinterpret_cast<const char *>(m_last), size_t(m_format.frameLength()));
+    m_last = nullptr;
 }
 
 const std::vector<const uchar *> &FrameStream::finish()
 {
     m_frames.clear();
+    m_breaks.clear();
     if (m_consumed > 0) {
         m_buf.erase(0, size_t(m_consumed));
         m_base += m_consumed;
@@ -1014,6 +1197,7 @@ const std::vector<const uchar *> &FrameStream::finish()
     const auto *b = reinterpret_cast<const uchar *>(m_buf.data());
     const qsizetype total = qsizetype(m_buf.size());
     m_consumed = m_format.lengthKnown() ? scan(b, total, true) : scanLoose(b, total);
+    keepLastFrame();
     return m_frames;
 }
 

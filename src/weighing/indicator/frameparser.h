@@ -3,9 +3,11 @@
 #include "frame/scaleportsettings.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,7 +32,6 @@ struct FrameFormat
         None,
         SevenBitSum, // the 7-bit sum of the whole frame is zero
         XorHex,      // XOR of bytes CheckFrom…CheckTo-1, as two hex characters at CheckAt
-        SumHex,      // their 8-bit sum, as two hex characters at CheckAt
     };
     Check FrameCheck = Check::None;
     uint8_t CheckFrom = 0;
@@ -46,8 +47,8 @@ struct FrameFormat
     void applyTo(ScalePortSettings &settings) const;
 
     // The same layout with the trailer checks of the common indicator output it is the layout of
-    // (STX … check … ETX, packed decimal in either order with ETX, "WG … check CR LF", Toledo's status,
-    // CR and check byte); unchanged otherwise.
+    // (STX … check … ETX, packed decimal in either order with ETX, signed packed decimal, "WG … check
+    // CR LF", Toledo's status and CR with or without its check byte); unchanged otherwise.
     FrameFormat withKnownTrailer() const;
 
     int minimalLength() const { return 1 + SpaceNumber + ValidNumber; }
@@ -77,27 +78,34 @@ struct Reading
 };
 
 // The frames of one indicator's byte stream, whatever reads they arrive in. Bytes of an incomplete frame
-// wait for the next read. A frame counts only when its structure checks: the start byte, the next start
-// byte ReceiveNumber bytes on (for the newest frame: its end byte where the layout has one, otherwise
-// it waits for the next read), the trailer and check characters. Out of step (at the beginning or after
-// a bad frame) the stream is taken up only at a position where every frame in view checks and the first
-// holds a number, so a read that begins inside a frame yields nothing from that frame. Where two
-// positions fit every frame (a steady weight whose value bytes repeat the start and end bytes), the
-// reads decide: an indicator pauses between frames, so reads end at its frame ends far more often than
-// anywhere else; the position whose frames the reads keep ending on is taken. In step, a frame that
-// holds no number while another position holds numbers puts the stream out of step again: a start byte
-// that also occurs inside the frame never keeps it on the wrong one.
+// wait for the next read. A frame counts only when its structure checks: the start byte, its trailer
+// and check characters, and where the layout has no end byte the next start byte ReceiveNumber bytes on
+// (for the newest frame: it waits for the next read).
+//
+// Out of step (at the beginning, or after bytes were lost or added) the stream never guesses where
+// frames begin. It takes a position only on evidence: a frame whose check characters agree; frames in a
+// row that fit one position while no other position fits any of them (SyncFrames of them where a start
+// byte stands elsewhere too, QuietSyncFrames where none does); or, where two positions fit every frame
+// (a steady weight whose value bytes repeat the start and end bytes), the line's own pauses: the last
+// PauseVotes silences the reads report fall on one position's frame starts, all but one of them. Until
+// then it reads nothing and says so (undecided()).
+//
+// In step, a damaged frame is dropped and the position kept when the frames after it still fit it (the
+// next one where check characters prove it; otherwise the next two, and no other place fits them unless
+// the damage only changed one byte of a steady weight, since added or lost bytes can move the frames by
+// just the distance at which a steady weight fits again);
+// otherwise the stream is out of step again, as it is where a frame holds no number while frames at
+// another position hold numbers (a start byte that also stands inside the frame never keeps it there),
+// and where frames change into ones that another place fits as well, unless a steady weight changed
+// into another steady one (bytes lost or added around a damaged frame may have moved them just there).
 class FrameStream
 {
 public:
-    // Frames looked at ahead when getting into step; while two positions both fit, the stream waits
-    // for bytes that tell them apart, dropping whole frames beyond this window.
-    static constexpr int SyncFrames = 4;
-    // Reads that must end on one position's frame ends, the share of the undecided reads they must be
-    // and their lead over any other position, before it is taken over another that fits as well.
-    static constexpr int VotesNeeded = 4;
-    static constexpr int VotePercent = 40;
-    static constexpr int VotesAhead = 3;
+    static constexpr int SyncFrames = 6;
+    static constexpr int QuietSyncFrames = 3;
+    static constexpr int PauseVotes = 8;
+    // Damaged frames in a row that are passed over in step.
+    static constexpr int MaxSkippedFrames = 2;
 
     explicit FrameStream(const FrameFormat &format = {}) : m_format(format) {}
 
@@ -106,42 +114,72 @@ public:
     void setFormat(const FrameFormat &format);
     void reset();
     bool inStep() const { return m_inStep; }
-    // Frames dropped in step because their trailer or check characters did not agree, since the start.
+    // Out of step while two positions fit every frame in view and nothing has told them apart yet.
+    bool undecided() const { return m_undecided; }
+    // Frames dropped because their trailer or check characters did not agree, since the start.
     quint64 droppedFrames() const { return m_dropped; }
     qsizetype buffered() const { return qsizetype(m_buf.size()) - m_consumed; }
 
     // Takes the bytes of one read and returns the start of every complete frame that checks, oldest
-    // first. The pointers stay valid until the next call and as long as `data` does.
-    const std::vector<const uchar *> &feed(const char *data, qsizetype size);
-    const std::vector<const uchar *> &feed(const QByteArray &bytes)
+    // first. The pointers stay valid until the next call and as long as `data` does. `pauses` are the
+    // offsets in `data` of bytes that came after the line had been silent for a while (0: the read
+    // began after a silence), ascending; they count only where frames must be told apart.
+    const std::vector<const uchar *> &feed(const char *data, qsizetype size, const int *pauses = nullptr,
+                                           int pauseCount = 0);
+    const std::vector<const uchar *> &feed(const QByteArray &bytes, const QList<int> &pauses = {})
     {
-        return feed(bytes.constData(), bytes.size());
+        return feed(bytes.constData(), bytes.size(), pauses.constData(), int(pauses.size()));
     }
-    // The stream ends here (a single chunk seen alone, or the line fell silent): a newest frame in step
-    // is taken without its successor, and of two positions that fit, the one whose frame ends here.
+    // The stream ends here (a single chunk seen alone): a newest frame in step is taken without its
+    // successor, and the frames in view decide a position on their own where nothing else can fit.
     const std::vector<const uchar *> &finish();
+    // Whether frame `i` of the last call directly follows the frame returned before it (in this call or
+    // the one before); false after a dropped frame or a new position.
+    bool followsPrevious(size_t i) const
+    {
+        return std::find(m_breaks.begin(), m_breaks.end(), i) == m_breaks.end();
+    }
 
 private:
-    enum class Chain { Fits, Fails, Undecided };
+    enum class Fit { Yes, No, Wait };
     qsizetype scan(const uchar *b, qsizetype size, bool atEnd);
     qsizetype scanLoose(const uchar *b, qsizetype size);
-    Chain chainAt(const uchar *b, qsizetype at, qsizetype size, bool atEnd) const;
-    bool trailerChecks(const uchar *frame) const;
-    // Of several positions that fit, the one the reads decide for; -1 while undecided.
-    qsizetype decide(const qsizetype *fitting, int count, qsizetype size, bool atEnd);
-    // In step on a frame without a number: whether another position holds numbers.
-    Chain otherPositionFits(const uchar *b, qsizetype pos, qsizetype size, bool atEnd) const;
+    Fit frameFits(const uchar *b, qsizetype q, qsizetype size, bool atEnd) const;
+    // In step at a frame that fits but holds no number: whether frames at another position hold numbers.
+    Fit otherPositionHoldsNumbers(const uchar *b, qsizetype pos, qsizetype size, bool atEnd) const;
+    // In step at a frame with a start byte inside that differs from the one before: whether the frames
+    // may have moved to another place that fits them too.
+    Fit movedElsewhere(const uchar *b, qsizetype pos, qsizetype size, bool atEnd) const;
+    void keepLastFrame();
+    // Whether two frames in a row fit at another place within the frame at `pos`.
+    Fit otherPositionFits(const uchar *b, qsizetype pos, qsizetype size, bool atEnd) const;
+    // In step at a damaged frame: how many frames to pass over (0: the position is lost, -1: wait).
+    int framesToSkip(const uchar *b, qsizetype pos, qsizetype size, bool atEnd) const;
+    // Out of step at the start byte `pos`: the position the frames in view prove, -1 when they prove
+    // none; `slide` tells whether looking a frame further on can help now.
+    qsizetype provenPosition(const uchar *b, qsizetype pos, qsizetype size, bool atEnd, bool &slide);
+    // Of positions that all fit, the one the line's pauses fall on; -1 while they do not tell.
+    qsizetype pausedPosition(const qsizetype *fitting, int count) const;
+    void notePauses(const int *pauses, int count, qint64 firstOffset);
+    void push(const uchar *frame, qint64 offset);
 
     FrameFormat m_format;
     std::string m_buf;
     qsizetype m_consumed = 0;
     bool m_inStep = false;
+    bool m_undecided = false;
     std::vector<const uchar *> m_frames;
-    // Stream offset of the buffer's first byte, so that votes keep their position across reads.
+    std::vector<size_t> m_breaks;
+    // Stream offset of the buffer's first byte, so that pauses keep their position across reads.
     qint64 m_base = 0;
-    std::vector<uint16_t> m_votes; // by stream offset modulo the frame length
-    int m_undecidedReads = 0;
-    bool m_votedThisRead = false;
+    // Stream offset just after the last frame returned, and its bytes (in step).
+    qint64 m_nextFrame = -1;
+    std::string m_lastFrame;
+    const uchar *m_last = nullptr; // the last frame returned in step since the position was taken
+    int m_run = 0;                 // equal frames in a row up to it, where the layout has no check characters
+    qint64 m_pauses[PauseVotes] = {};
+    int m_pauseCount = 0; // up to PauseVotes, the newest at (m_pauseNext - 1)
+    int m_pauseNext = 0;
     quint64 m_dropped = 0;
 };
 

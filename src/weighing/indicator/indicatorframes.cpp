@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace IndicatorFrames {
 
@@ -12,9 +13,14 @@ struct Entry
     Format format;
     const char *name;
 };
-constexpr Entry kFormats[] = {{Format::StxSign, "stx"},   {Format::EqualsReversed, "equals"},
-                              {Format::Packed, "packed"}, {Format::WeighGross, "wg"},
-                              {Format::Toledo, "toledo"}, {Format::PackedForward, "packed-forward"}};
+constexpr Entry kFormats[] = {{Format::StxSign, "stx"},
+                              {Format::EqualsReversed, "equals"},
+                              {Format::Packed, "packed"},
+                              {Format::WeighGross, "wg"},
+                              {Format::Toledo, "toledo"},
+                              {Format::PackedForward, "packed-forward"},
+                              {Format::PackedSigned, "packed-signed"},
+                              {Format::ToledoNoCheck, "toledo-nocheck"}};
 
 constexpr char STX = '\x02';
 constexpr char ETX = '\x03';
@@ -89,6 +95,12 @@ FrameFormat frameFormat(Format format)
     case Format::PackedForward:
         f = {5, 0x02, 0, 3, 1, true};
         break;
+    case Format::PackedSigned:
+        f = {6, 0x02, 1, 3, 1, true};
+        break;
+    case Format::ToledoNoCheck:
+        f = {17, 0x02, 3, 6, 0, true};
+        break;
     }
     return f.withKnownTrailer();
 }
@@ -111,26 +123,30 @@ QByteArray stxFrame(const QByteArray &body)
 QByteArray weighGrossFrame(const QByteArray &shown)
 {
     QByteArray frame = "WG" + shown + "kg";
-    unsigned sum = 0;
+    uchar check = 0;
     for (const char c : frame)
-        sum += uchar(c);
-    return frame + hexByte(sum) + "\r\n";
+        check ^= uchar(c);
+    return frame + hexByte(check) + "\r\n";
 }
 
-QByteArray toledoFrame(char swa, char swb, const QByteArray &weight)
+QByteArray toledoFrame(char swa, char swb, const QByteArray &weight, bool withCheck = true)
 {
     QByteArray frame;
     frame.append(STX).append(swa).append(swb).append(' ');
     frame.append(weight).append("000000").append('\r');
+    if (!withCheck)
+        return frame;
     uchar sum = 0;
     for (const char c : frame)
         sum += uchar(c);
     return frame.append(char((-sum) & 0x7F));
 }
 
-QByteArray packedFrame(const QByteArray &d, bool lowestFirst)
+QByteArray packedFrame(const QByteArray &d, bool lowestFirst, std::optional<char> sign = std::nullopt)
 {
     QByteArray frame(1, STX);
+    if (sign)
+        frame.append(*sign);
     for (int k = 0; k < 3; ++k) {
         const int i = lowestFirst ? 2 - k : k;
         frame.append(char(((d.at(2 * i) - '0') << 4) | (d.at(2 * i + 1) - '0')));
@@ -146,6 +162,36 @@ QList<Format> allFormats()
     for (const Entry &e : kFormats)
         formats << e.format;
     return formats;
+}
+
+QByteArray bitFlipped(QByteArray frame, QRandomGenerator &random)
+{
+    const int at = int(random.bounded(frame.size()));
+    frame[at] = char(frame.at(at) ^ (1 << random.bounded(8)));
+    return frame;
+}
+
+QByteArray damaged(QByteArray frame, QRandomGenerator &random)
+{
+    const int at = int(random.bounded(frame.size()));
+    switch (random.bounded(5)) {
+    case 0:
+        return bitFlipped(frame, random);
+    case 1:
+        frame[at] = char(random.bounded(256));
+        break;
+    case 2:
+        frame.remove(at, 1);
+        break;
+    case 3:
+        frame.insert(at, frame.at(at));
+        break;
+    default:
+        for (int i = 1 + int(random.bounded(4)); i > 0; --i)
+            frame.prepend(char(random.bounded(256)));
+        break;
+    }
+    return frame;
 }
 
 QByteArray encode(Format format, double weight, int decimals)
@@ -166,6 +212,8 @@ QByteArray encode(Format format, double weight, int decimals)
         return packedFrame(digits(magnitude, 6), true);
     case Format::PackedForward:
         return packedFrame(digits(magnitude, 6), false);
+    case Format::PackedSigned:
+        return packedFrame(digits(magnitude, 6), false, value < 0 ? '\x2E' : '\x2D');
     case Format::WeighGross: {
         QByteArray shown = displayed(magnitude, decimals, value < 0 ? 6 : 7);
         if (value < 0)
@@ -173,7 +221,9 @@ QByteArray encode(Format format, double weight, int decimals)
         return weighGrossFrame(shown);
     }
     case Format::Toledo:
-        return toledoFrame(char(0x20 | (decimals + 2)), char(value < 0 ? 0x22 : 0x20), digits(magnitude, 6));
+    case Format::ToledoNoCheck:
+        return toledoFrame(char(0x20 | (decimals + 2)), char(value < 0 ? 0x22 : 0x20), digits(magnitude, 6),
+                           format == Format::Toledo);
     }
     return {};
 }
@@ -189,11 +239,16 @@ QByteArray encodeNoWeight(Format format, NoWeight kind)
     case Format::Packed:
     case Format::PackedForward:
         return QByteArray(1, STX) + QByteArray(3, '\xFF') + ETX;
+    case Format::PackedSigned:
+        return QByteArray(1, STX) + '\x2D' + QByteArray(3, '\xFF') + ETX;
     case Format::WeighGross:
         return weighGrossFrame(over ? QByteArray("   OL  ") : QByteArray("-------"));
     case Format::Toledo:
-        return over ? toledoFrame(char(0x22), char(0x24), "999999")
-                    : toledoFrame(char(0x22), char(0x20), "------");
+    case Format::ToledoNoCheck: {
+        const bool withCheck = format == Format::Toledo;
+        return over ? toledoFrame(char(0x22), char(0x24), "999999", withCheck)
+                    : toledoFrame(char(0x22), char(0x20), "------", withCheck);
+    }
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "weighing/indicator/frameparser.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +17,12 @@ enum class Format {
     StxSign,        // STX, sign, 6 digits, decimals digit, XOR check as two hex characters, ETX
     EqualsReversed, // "=", the displayed value lowest digit first, sign last
     Packed,         // STX, 3 bytes packed decimal lowest byte first, ETX
-    WeighGross,     // "WG", 7 characters, "kg", two check characters, CR LF
+    WeighGross,     // "WG", 7 characters, "kg", two check characters (XOR), CR LF
     Toledo, // STX, three status bytes (the second carries the sign), 6 digits weight, 6 digits tare, CR,
             // check
     PackedForward, // STX, 3 bytes packed decimal highest byte first, ETX
+    PackedSigned,  // STX, sign byte (2D plus, 2E minus), 3 bytes packed decimal highest byte first, ETX
+    ToledoNoCheck, // Toledo's frame with its check byte switched off: 17 bytes ending in CR
 };
 
 QStringList formatNames();
@@ -38,5 +41,11 @@ QByteArray encodeNoWeight(Format format, NoWeight kind);
 
 // Every format the station ships a layout for.
 QList<Format> allFormats();
+
+// The frame as a noisy line damages it, one way of `random`'s choosing: a bit flipped, a byte changed, lost
+// or doubled, or a few random bytes before it.
+QByteArray damaged(QByteArray frame, QRandomGenerator &random);
+// The frame with one bit flipped.
+QByteArray bitFlipped(QByteArray frame, QRandomGenerator &random);
 
 } // namespace IndicatorFrames

@@ -75,6 +75,8 @@ void IndicatorLink::closePort(int indicator)
     c.port.close();
     c.stream.reset();
     c.noWeight = false;
+    c.undecided = false;
+    c.counted.reset();
     if (c.lost)
         setLost(indicator, false);
 }
@@ -112,13 +114,24 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
         indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1;
     c.stream.setFormat(FrameFormat::fromSettings(s));
     const FrameFormat &format = c.stream.format();
-    const std::vector<const uchar *> &frames = c.stream.feed(chunk);
+    static const QList<int> kNoPauses;
+    const QList<int> &pauses = c.port.lineLoad() < MaxPauseLoad ? c.port.chunkPauses() : kNoPauses;
+    const std::vector<const uchar *> &frames = c.stream.feed(chunk, pauses);
     noteDroppedFrames(indicator, !frames.empty());
-    if (frames.empty())
+    if (frames.empty()) {
+        if (c.stream.undecided()) {
+            // The line carries frames of the layout; they only do not tell where they begin yet.
+            c.sinceFrame.start();
+            if (c.lost)
+                setLost(indicator, false);
+            setUndecided(indicator, true);
+        }
         return;
+    }
     c.sinceFrame.start();
     if (c.lost)
         setLost(indicator, false);
+    setUndecided(indicator, false);
 
     const int decimals = indicatorSettingsModule().SysSetDecimal;
     const WeighingSettings &settings = Shared().Weighing;
@@ -126,6 +139,12 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
     ScaleReadingState &state = readingState(indicator);
     const size_t first =
         frames.size() > size_t(NewestFramesPerRead) ? frames.size() - NewestFramesPerRead : 0;
+    // Without check characters one damaged byte can make another weight of a frame: a frame counts
+    // only when the frame right after it shows the same, and a new value only once a third one does (two
+    // frames in a row damaged alike are rare, three are not to be expected). An overload or dashes must be
+    // shown twice in any layout: a damaged digit that a weak check lets through is no reason to refuse a
+    // take.
+    const bool confirmWeights = !format.hasCheckCharacters();
 
     Reading newest;
     bool any = false;
@@ -137,23 +156,35 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
     bool take = false;
     bool pressTakeWeight = false;
     QString taken;
-    for (size_t i = first; i < frames.size(); ++i) {
-        Reading r;
-        if (!FrameParser::decodeFrame(frames[i], format, decimals, r)) {
+    for (size_t i = first > 0 ? first - 1 : first; i < frames.size(); ++i) {
+        FrameOutcome o;
+        o.weight = FrameParser::decodeFrame(frames[i], format, decimals, o.reading);
+        if (!o.weight)
+            o.noWeightShown = FrameParser::noWeightText(frames[i], format);
+        const bool repeated = c.previous && c.stream.followsPrevious(i) && *c.previous == o;
+        c.agreeing = repeated ? c.agreeing + 1 : 1;
+        c.previous = o;
+        const bool counts = o.weight && !confirmWeights
+                                ? true
+                                : c.agreeing >= 3 || (c.agreeing >= 2 && (!o.weight || c.counted == o));
+        if (i < first || !counts)
+            continue;
+        c.counted = o;
+        if (!o.weight) {
             // An overload or dashes: no weight at all. The run of equal readings ends, and the last
             // number is not offered to a take after it.
             noWeight = true;
-            noWeightShown = FrameParser::noWeightText(frames[i], format);
+            noWeightShown = o.noWeightShown;
             state.LastReading.clear();
             state.StableCount = 0;
             continue;
         }
         noWeight = false;
-        const QString reading = r.toString();
+        const QString reading = o.reading.toString();
         const ReadingOutcome outcome =
             Stability::applyReading(indicator, state, reading, settings, TakeState, now);
         any = true;
-        newest = r;
+        newest = o.reading;
         stabilityText = outcome.stabilityText;
         lightsOff = lightsOff || outcome.sourceLightsOff;
         if (outcome.largeLights != LightColour::Unchanged)
@@ -167,8 +198,8 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
             emit autoTakeWaitingChanged(indicator, c.waitingForEmpty);
         }
     }
-    c.noWeight = noWeight;
     if (noWeight) {
+        c.noWeight = true;
         emit readingChanged(indicator, noWeightShown);
         emit stabilityTextChanged(indicator, kNoWeightText);
         if (indicator == 1)
@@ -177,6 +208,7 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
     }
     if (!any)
         return;
+    c.noWeight = false;
 
     emit readingChanged(indicator, newest.toString());
     if (indicator == 1) {
@@ -190,6 +222,26 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
         emit largeLightsChanged(indicator, colourOf(lights));
     if (take)
         emit autoTakeRequested(indicator, pressTakeWeight, taken);
+}
+
+void IndicatorLink::setUndecided(int indicator, bool undecided)
+{
+    Channel &c = channel(indicator);
+    if (c.undecided == undecided)
+        return;
+    c.undecided = undecided;
+    if (!undecided)
+        return;
+    // Whatever was read before may be the other reading of these frames: nothing stays to be taken.
+    c.counted.reset();
+    ScaleReadingState &state = readingState(indicator);
+    state.LastReading.clear();
+    state.StableCount = 0;
+    c.noWeight = false;
+    emit readingChanged(indicator, QString());
+    emit stabilityTextChanged(indicator, kUndecidedText);
+    if (indicator == 1)
+        postLiveWeight(std::nullopt);
 }
 
 void IndicatorLink::noteDroppedFrames(int indicator, bool framesCame)
@@ -224,7 +276,7 @@ void IndicatorLink::postLiveWeight(std::optional<double> weight)
 AutoStanding IndicatorLink::autoTakeStanding(int indicator) const
 {
     const Channel &c = channel(indicator);
-    if (c.lost || c.noWeight || !c.wanted)
+    if (c.lost || c.noWeight || c.undecided || !c.wanted)
         return AutoStanding::None;
     return Stability::standing(readingState(indicator), Shared().Weighing, QDateTime::currentDateTime());
 }
@@ -246,6 +298,10 @@ bool IndicatorLink::bytesArriving(const Channel &c) const
 
 QString IndicatorLink::refusal(int indicator) const
 {
+    if (!isLost(indicator) && channel(indicator).undecided)
+        return QStringLiteral("%1#仪表连续发送的数据帧有两种读法都相符，无法确定数据帧的起点，没有称重数据，"
+                              "请待重量变化后再取!")
+            .arg(indicator == 2 ? 2 : 1);
     if (!isLost(indicator) && channel(indicator).noWeight)
         return QStringLiteral("%1#仪表显示超载或没有重量（不是数字），不能取重量，请待仪表显示重量后再取!")
             .arg(indicator == 2 ? 2 : 1);
@@ -297,6 +353,8 @@ void IndicatorLink::setLost(int indicator, bool lost)
         state.StableCount = 0;
         Stability::linkLost(state);
         c.noWeight = false;
+        c.undecided = false;
+        c.counted.reset();
         c.stream.reset();
         if (indicator == 1)
             postLiveWeight(std::nullopt);

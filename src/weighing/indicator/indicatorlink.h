@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 class QWidget;
 
 // The weighing screen's link to its indicators 1# and 2#: it opens their ports, keeps each line's bytes
@@ -30,6 +32,11 @@ public:
     static inline const QString kLostText = QStringLiteral("通讯中断");
     // The stability text while the indicator shows an overload or dashes.
     static inline const QString kNoWeightText = QStringLiteral("无有效重量");
+    // The stability text while frames come back to back and two places of the start byte fit them all.
+    static inline const QString kUndecidedText = QStringLiteral("帧起点不明");
+    // Pauses tell where frames begin only on a line that is idle a good share of the time: a line
+    // sending back to back has no pauses, whatever gaps its adapter leaves.
+    static constexpr double MaxPauseLoad = 0.7;
     // A backlog (a read held up by a dialog) is counted from its newest frames only, whole frames.
     static constexpr int NewestFramesPerRead = 16;
     // A link counts as lost after this many read intervals without a frame, and never before LostAfterMs.
@@ -58,6 +65,8 @@ public:
 
     // Whether the newest frame holds no number (an overload, dashes).
     bool showsNoWeight(int indicator) const { return channel(indicator).noWeight; }
+    // Whether frames arrive that two places of the start byte explain alike, so no weight is read.
+    bool isUndecided(int indicator) const { return channel(indicator).undecided; }
     // Whether the indicator's port is meant to be open but no frame has come for a while.
     bool isLost(int indicator) const { return channel(indicator).lost; }
     // The message with which a weight take is refused, empty while the indicator's frames arrive.
@@ -98,6 +107,17 @@ signals:
     void autoTakeWaitingChanged(int indicator, bool waiting);
 
 private:
+    // What one frame shows: a reading, or the text of an overload or dashes.
+    struct FrameOutcome
+    {
+        bool weight = false;
+        Reading reading;
+        QString noWeightShown;
+        bool operator==(const FrameOutcome &o) const
+        {
+            return weight == o.weight && (weight ? reading == o.reading : noWeightShown == o.noWeightShown);
+        }
+    };
     struct Channel
     {
         SerialTransport port;
@@ -108,7 +128,13 @@ private:
         QElapsedTimer sinceBytes;
         bool bytesWhileLost = false;
         QElapsedTimer sinceReopen;
-        bool noWeight = false;   // the newest frame holds no number
+        bool noWeight = false;  // the newest frame holds no number
+        bool undecided = false; // frames fit two places of the start byte alike
+        // What the newest frame showed, how many frames in a row showed it, and what counted last: the
+        // frames that must repeat an outcome before it counts.
+        std::optional<FrameOutcome> previous;
+        int agreeing = 0;
+        std::optional<FrameOutcome> counted;
         quint64 droppedSeen = 0; // the stream's dropped frames already told
         bool dropBurst = false;  // frames are being dropped; logged once until good frames come again
         bool waitingForEmpty = false;
@@ -117,6 +143,7 @@ private:
     bool bytesArriving(const Channel &c) const;
 
     void receive(int indicator, const QByteArray &chunk);
+    void setUndecided(int indicator, bool undecided);
     // Frames whose checks failed are written to the error log once per burst.
     void noteDroppedFrames(int indicator, bool framesCame);
     void reportProblem(int indicator, const QString &text);

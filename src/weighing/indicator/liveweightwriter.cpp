@@ -8,9 +8,11 @@
 #include <QThread>
 
 #include <chrono>
+#include <optional>
 
-LiveWeightWriter::LiveWeightWriter(QObject *parent)
-    : QObject(parent), m_connection(QStringLiteral("LiveWeight-%1").arg(quintptr(this), 0, 16))
+LiveWeightWriter::LiveWeightWriter(QObject *parent, int minWriteIntervalMs)
+    : QObject(parent), m_connection(QStringLiteral("LiveWeight-%1").arg(quintptr(this), 0, 16)),
+      m_minIntervalMs(minWriteIntervalMs)
 {
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("LiveWeightWriter"));
@@ -53,16 +55,23 @@ quint64 LiveWeightWriter::writes() const
 
 void LiveWeightWriter::run()
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_stop) {
+    std::optional<Clock::time_point> lastWrite;
+    for (;;) {
         if (m_failing)
             m_wake.wait_for(lock, std::chrono::milliseconds(RetryMs), [this] { return m_stop || m_fresh; });
         else
             m_wake.wait(lock, [this] { return m_stop || m_fresh; });
-        if (m_stop)
+        if (m_stop && !m_fresh)
             break;
         if (!m_fresh && !m_failing)
             continue;
+        // Values that come meanwhile replace this one; a writer that goes still writes the newest.
+        if (lastWrite && !m_failing)
+            m_wake.wait_until(lock, *lastWrite + std::chrono::milliseconds(m_minIntervalMs),
+                              [this] { return m_stop; });
+        lastWrite = Clock::now();
         const std::optional<double> value = m_value;
         m_fresh = false;
         m_busy = true;

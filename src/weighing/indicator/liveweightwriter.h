@@ -12,8 +12,10 @@ class QThread;
 // Writes the 1# live weight into temp_weight for the other screens of the station, on a thread and a
 // connection of its own (a clone of the local connection), so that a slow or locked database never
 // holds up the next read or the screen. Only the newest value is written: values handed over while a
-// write waits replace each other. A failing write is retried with the newest value and reported once
-// until a write succeeds again.
+// write waits replace each other, and a write follows the one before it by MinWriteIntervalMs at the
+// least, so a weight that changes with every read costs a few writes a second; the newest value is
+// always written in the end (also when the writer goes). A failing write is retried with the newest
+// value and reported once until a write succeeds again.
 class LiveWeightWriter : public QObject
 {
     Q_OBJECT
@@ -21,8 +23,9 @@ public:
     // How long one write waits for a lock before it counts as failed and is retried.
     static constexpr int LockWaitMs = 1000;
     static constexpr int RetryMs = 500;
+    static constexpr int MinWriteIntervalMs = 250;
 
-    explicit LiveWeightWriter(QObject *parent = nullptr);
+    explicit LiveWeightWriter(QObject *parent = nullptr, int minWriteIntervalMs = MinWriteIntervalMs);
     ~LiveWeightWriter() override;
 
     // The newest weight; nothing means that no reading arrives (the row is emptied). Never waits.
@@ -52,4 +55,5 @@ private:
     bool m_failing = false;
     bool m_stop = false;
     quint64 m_writes = 0;
+    const int m_minIntervalMs;
 };

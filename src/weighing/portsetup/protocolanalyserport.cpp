@@ -1,10 +1,17 @@
 #include "weighing/portsetup/protocolanalyserport.h"
 
+#include <utility>
+
 SerialAnalyserPort::SerialAnalyserPort(QObject *parent) : QObject(parent)
 {
     m_transport.setFlowControl(QSerialPort::NoFlowControl);
     m_transport.setPollInterval(SerialTransport::MinimumPollMs);
     connect(&m_transport, &SerialTransport::chunkReceived, this, &SerialAnalyserPort::arrived);
+    m_silence.setInterval(SilenceCheckMs);
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        if (!m_read.isEmpty() && double(m_sinceBytes.elapsed()) >= silenceMs())
+            handOver();
+    });
 }
 
 SerialAnalyserPort::~SerialAnalyserPort()
@@ -25,11 +32,19 @@ bool SerialAnalyserPort::open(int portNumber, const ProtocolAnalysis::Combinatio
     line.stopBits = stops[combination.stopIndex];
     m_transport.setPortName(QStringLiteral("Com%1").arg(portNumber));
     m_transport.setLineSettings(line);
-    return m_transport.open();
+    m_baud = combination.baudRate();
+    m_bitsPerByte = 1 + combination.dataBits() + (combination.parityIndex == 0 ? 0 : 1) +
+                    (combination.stopIndex == 0 ? 1 : 2);
+    if (!m_transport.open())
+        return false;
+    m_silence.start();
+    return true;
 }
 
 void SerialAnalyserPort::close()
 {
+    m_silence.stop();
+    m_read.clear();
     m_transport.close();
 }
 
@@ -48,10 +63,28 @@ void SerialAnalyserPort::setReadInterval(int ms)
     m_readInterval = qMax(1, ms);
 }
 
+double SerialAnalyserPort::silenceMs() const
+{
+    return qMax(double(m_readInterval), 3 * 1000.0 * m_bitsPerByte / qMax(1, m_baud));
+}
+
+int SerialAnalyserPort::readBytes() const
+{
+    return qBound(MinimumRead, m_baud / m_bitsPerByte, FullRead);
+}
+
 void SerialAnalyserPort::arrived(const QByteArray &bytes)
 {
-    // Every read goes to the steps as it comes: a line whose frames follow each other closely is never
-    // silent for a whole read interval, and would otherwise hand over nothing until 4096 bytes.
-    for (qsizetype at = 0; at < bytes.size(); at += MaximumChunk)
-        emit chunkReceived(bytes.mid(at, MaximumChunk));
+    m_read += bytes;
+    m_sinceBytes.start();
+    // A line whose frames follow each other closely is never silent for a whole read interval.
+    if (m_read.size() >= readBytes())
+        handOver();
+}
+
+void SerialAnalyserPort::handOver()
+{
+    const QByteArray read = std::exchange(m_read, QByteArray());
+    for (qsizetype at = 0; at < read.size(); at += MaximumChunk)
+        emit chunkReceived(read.mid(at, MaximumChunk));
 }

@@ -1,0 +1,204 @@
+#include "controls.h"
+#include "frame/indicatorsettingsmodule.h"
+#include "frame/sharedstate.h"
+#include "platform/messagelayer.h"
+#include "programfolderfixture.h"
+#include "ptypair.h"
+#include "weighing/indicator/frameparser.h"
+#include "weighing/indicator/indicatorframes.h"
+#include "weighing/portsetup/protocolanalyserform.h"
+#include "weighing/portsetup/protocolanalyserport.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+// The protocol analyser on live lines: every format the station ships a layout for, sent by the
+// simulator at 1200, 2400, 4800 and 9600 baud, back to back and at ten frames a second, is found, shown
+// by the live test and saved as the layout that reads it.
+class TestProtocolAnalyserLine : public QObject
+{
+    Q_OBJECT
+
+    // The analyser's own port, its "Com1" being the line of one simulator: the device is named the
+    // moment a port opens, so that several analysers run side by side.
+    class LinePort : public AnalyserPort
+    {
+    public:
+        explicit LinePort(const QString &device) : m_device(device) {}
+        bool open(int portNumber, const ProtocolAnalysis::Combination &combination) override
+        {
+            const QByteArray name = QStringLiteral("PONDERIX_COM%1").arg(portNumber).toLatin1();
+            qputenv(name.constData(), portNumber == 1 ? m_device.toUtf8() : QByteArray("/nonexistent"));
+            const bool opened = port.open(portNumber, combination);
+            qunsetenv(name.constData());
+            return opened;
+        }
+        void close() override { port.close(); }
+        bool isOpen() const override { return port.isOpen(); }
+        QString errorText() const override { return port.errorText(); }
+        void setReadInterval(int ms) override { port.setReadInterval(ms); }
+
+        SerialAnalyserPort port;
+
+    private:
+        QString m_device;
+    };
+
+    struct Run
+    {
+        IndicatorFrames::Format format;
+        bool backToBack = false;
+        QString path;
+        std::unique_ptr<QProcess> simulator;
+        std::unique_ptr<LinePort> port;
+        std::unique_ptr<ProtocolAnalyserForm> form;
+        int stage = 0; // 0 port test, 1 parameters, 2 format, 3 live test, 4 done
+        QString name() const
+        {
+            return QStringLiteral("%1 %2").arg(IndicatorFrames::formatName(format),
+                                               backToBack ? QStringLiteral("back to back")
+                                                          : QStringLiteral("10 frames/s"));
+        }
+    };
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+
+    static QPushButton *button(QWidget &form, const char *name)
+    {
+        return requireControl<QPushButton>(form, name);
+    }
+
+    // One step further where the one before has come through.
+    static void advance(Run &r)
+    {
+        ProtocolAnalyser &a = r.form->analyser();
+        switch (r.stage) {
+        case 0:
+            if (a.portFound()) {
+                QTest::mouseClick(button(*r.form, "BitBtn1"), Qt::LeftButton);
+                r.stage = 1;
+            }
+            break;
+        case 1:
+            if (a.paramsFound()) {
+                QTest::mouseClick(button(*r.form, "BitBtn6"), Qt::LeftButton);
+                r.stage = 2;
+            }
+            break;
+        case 2:
+            if (a.formatFound()) {
+                QTest::mouseClick(button(*r.form, "BitBtn8"), Qt::LeftButton);
+                r.stage = 3;
+            }
+            break;
+        case 3:
+            if (qAbs(requireControl<QLabel>(*r.form, "lblWeight")->text().toDouble() - 70.15) < 1e-9)
+                r.stage = 4;
+            break;
+        default:
+            break;
+        }
+    }
+
+private slots:
+    void init()
+    {
+        if (!PtyPair::socatAvailable())
+            QSKIP("socat is not installed");
+        ProgramFolderFixture::Options options;
+        options.createDatabase = false;
+        m_folder = std::make_unique<ProgramFolderFixture>(options);
+        Shared().Weighing.scaleCount = IndicatorCount::One;
+        MessageLayer::clearShown();
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void everyFormatFoundAndSaved_data()
+    {
+        QTest::addColumn<int>("baud");
+        for (const int baud : {1200, 2400, 4800, 9600})
+            QTest::addRow("%d baud", baud) << baud;
+    }
+
+    void everyFormatFoundAndSaved()
+    {
+        QFETCH(int, baud);
+        const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
+        QVERIFY2(QFileInfo::exists(sim), "indicator_sim is not built");
+        std::vector<Run> runs;
+        for (const IndicatorFrames::Format format : IndicatorFrames::allFormats()) {
+            for (const bool backToBack : {true, false}) {
+                Run r;
+                r.format = format;
+                r.backToBack = backToBack;
+                r.path = m_folder->filePath(QStringLiteral("line%1").arg(runs.size()));
+                runs.push_back(std::move(r));
+            }
+        }
+        for (Run &r : runs) {
+            r.simulator = std::make_unique<QProcess>();
+            r.simulator->start(
+                sim,
+                QStringList{QStringLiteral("--link"), r.path, QStringLiteral("--format"),
+                            IndicatorFrames::formatName(r.format), QStringLiteral("--weight"),
+                            QStringLiteral("70.15"), QStringLiteral("--decimals"), QStringLiteral("2"),
+                            QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--mid-frame")} +
+                    (r.backToBack ? QStringList{QStringLiteral("--back-to-back")}
+                                  : QStringList{QStringLiteral("--paced"), QStringLiteral("--rate"),
+                                                QStringLiteral("10")}));
+            QVERIFY(r.simulator->waitForReadyRead(5000));
+            QCOMPARE(r.simulator->readLine().trimmed(), r.path.toUtf8());
+        }
+        for (Run &r : runs) {
+            r.port = std::make_unique<LinePort>(r.path);
+            r.form = std::make_unique<ProtocolAnalyserForm>(nullptr, r.port.get());
+            connect(&r.port->port, &SerialAnalyserPort::chunkReceived, r.form.get(),
+                    &ProtocolAnalyserForm::receiveData);
+            r.form->show();
+            requireControl<QLineEdit>(*r.form, "edtWeightInput")->setText(QStringLiteral("70.15"));
+            QTest::mouseClick(button(*r.form, "BitBtn5"), Qt::LeftButton);
+        }
+        const bool allDone = QTest::qWaitFor(
+            [&] {
+                bool all = true;
+                for (Run &r : runs) {
+                    advance(r);
+                    all = all && r.stage == 4;
+                }
+                return all;
+            },
+            60000);
+        if (!allDone) {
+            for (Run &r : runs) {
+                if (r.stage < 4)
+                    qWarning("%s: stage %d, %s", qPrintable(r.name()), r.stage,
+                             qPrintable(r.form->analyser().hint()));
+            }
+        }
+        QVERIFY(allDone);
+
+        // Saved one after the other, each read back as the weighing screen reads its settings.
+        for (Run &r : runs) {
+            r.form->analyser().stopTest();
+            QVERIFY2(r.form->saveSettings(), qPrintable(r.name()));
+            indicatorSettingsModule().ReadPortSettings();
+            const FrameFormat saved = FrameFormat::fromSettings(indicatorSettingsModule().ScalePort1);
+            QVERIFY2(saved == IndicatorFrames::frameFormat(r.format), qPrintable(r.name()));
+            const QByteArray frames = IndicatorFrames::encode(r.format, 70.15, 2).repeated(8);
+            QCOMPARE(FrameParser::parseChunk(frames, saved, 2), QStringList(8, QStringLiteral("70.15")));
+            r.simulator->kill();
+            r.simulator->waitForFinished(5000);
+        }
+    }
+};
+
+QTEST_MAIN(TestProtocolAnalyserLine)
+#include "test_protocolanalyserline.moc"
