@@ -471,12 +471,16 @@ private slots:
         const QStringList &shown = reader.shown;
         QString text;
         connect(&link, &IndicatorLink::stabilityTextChanged, this, [&](int, const QString &t) { text = t; });
+        std::optional<QColor> lights;
+        connect(&link, &IndicatorLink::largeLightsChanged, this, [&](int, const QColor &c) { lights = c; });
         const QByteArray standing =
             IndicatorFrames::encode(IndicatorFrames::Format::Packed, 10203, 0).repeated(60);
         for (int at = 2; at < standing.size(); at += 7)
             link.receivePort1Data(standing.mid(at, 7));
         QCOMPARE(shown, QStringList{QString()});
         QCOMPARE(text, IndicatorLink::kUndecidedText);
+        // The large lights go out: no reading stands behind them.
+        QVERIFY(lights && !lights->isValid());
         QVERIFY(link.isUndecided(1));
         QVERIFY(link.refusal(1).contains(QStringLiteral("两种读法")));
         QCOMPARE(readingState(1).StableCount, 0);

@@ -240,6 +240,7 @@ void IndicatorLink::setUndecided(int indicator, bool undecided)
     c.noWeight = false;
     emit readingChanged(indicator, QString());
     emit stabilityTextChanged(indicator, kUndecidedText);
+    emit largeLightsChanged(indicator, QColor());
     if (indicator == 1)
         postLiveWeight(std::nullopt);
 }

@@ -91,6 +91,7 @@ public:
 signals:
     void readingChanged(int indicator, const QString &reading);
     void stabilityTextChanged(int indicator, const QString &text);
+    // An invalid colour puts the lights out: no reading stands behind them.
     void largeLightsChanged(int indicator, const QColor &colour);
     // Both small source lights go off.
     void sourceLightsOff();

@@ -36,8 +36,9 @@ void WeighingScreen::wireIndicatorLink()
         (indicator == 2 ? ui->lb_wd2 : ui->lb_wd)->setText(text);
     });
     connect(&m_link, &IndicatorLink::largeLightsChanged, this, [this](int indicator, const QColor &colour) {
-        setLight(indicator == 2 ? ui->Image2 : ui->Image, colour, 30);
-        setLight(indicator == 2 ? ui->Image3 : ui->Image1, colour, 30);
+        const QColor shown = colour.isValid() ? colour : palette().color(QPalette::HighlightedText);
+        setLight(indicator == 2 ? ui->Image2 : ui->Image, shown, 30);
+        setLight(indicator == 2 ? ui->Image3 : ui->Image1, shown, 30);
     });
     connect(&m_link, &IndicatorLink::sourceLightsOff, this, [this] {
         setLight(ui->Image4, palette().color(QPalette::HighlightedText), 15);
