@@ -28,6 +28,7 @@
 #include <QDate>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
 #include <QScrollBar>
 #include <QShortcut>
@@ -325,6 +326,10 @@ void WeighingScreen::FillPlateList()
     } catch (const DbError &) {
     }
     query.finish();
+    // One line each: the drop-down list measures one item instead of thousands whenever the layout sets
+    // the box's font or style.
+    if (auto *view = qobject_cast<QListView *>(plates->view()))
+        view->setUniformItemSizes(true);
     plates->addItems(items);
     plates->setEditText(typed);
 }
