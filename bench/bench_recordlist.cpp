@@ -19,7 +19,10 @@
 //                     exclusively), the longest gap in the window's event loop, against the same on a day
 //                     without records.
 //
-// `RSS_MiB` is the process's resident memory after each run: it should stay flat from day to day.
+// `RSS_MiB` is the process's resident memory after each run; for the ticks `RSS_grew_MiB` is what the
+// run's ticks added to it and `peak_grew_MiB` what they added to its high-water mark (the runs go from
+// the smallest day to the largest, so a tick whose memory grew with the day would raise it): both
+// should stay near 0 on any day.
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
@@ -171,6 +174,7 @@ void BM_TickUnchanged(benchmark::State &state)
         return;
     }
     const int opened = screen->todaysListModel()->statementsRun();
+    const double resident = residentMiB(), peak = peakMiB();
     double ours = 0, baseline = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -195,6 +199,8 @@ void BM_TickUnchanged(benchmark::State &state)
     state.counters["ratio"] = baseline > 0 ? ours / baseline : 0;
     state.counters["today"] = double(rows);
     state.counters["RSS_MiB"] = residentMiB();
+    state.counters["RSS_grew_MiB"] = residentMiB() - resident;
+    state.counters["peak_grew_MiB"] = peakMiB() - peak;
 }
 
 void BM_TickAfterAnotherStationSaved(benchmark::State &state)
@@ -219,6 +225,7 @@ void BM_TickAfterAnotherStationSaved(benchmark::State &state)
         state.SkipWithError(qPrintable(replay.error()));
         return;
     }
+    const double resident = residentMiB(), peak = peakMiB();
     double ours = 0, baseline = 0, longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -247,6 +254,8 @@ void BM_TickAfterAnotherStationSaved(benchmark::State &state)
     state.counters["ratio"] = baseline > 0 ? ours / baseline : 0;
     state.counters["longest_ms"] = longest;
     state.counters["RSS_MiB"] = residentMiB();
+    state.counters["RSS_grew_MiB"] = residentMiB() - resident;
+    state.counters["peak_grew_MiB"] = peakMiB() - peak;
     screen.reset();
     s.dropOtherStationsRecords();
 }

@@ -106,7 +106,7 @@ void BM_BareInsertTransaction(benchmark::State &state)
         markers << QStringLiteral("?");
     q.prepare(QStringLiteral("insert into DICT_CZJL_first (") + firstPassColumns().join(QLatin1Char(',')) +
               QStringLiteral(") values (") + markers.join(QLatin1Char(',')) + QLatin1Char(')'));
-    qint64 n = 0;
+    static qint64 n = 0; // across the runs: every insert has a ticket number of its own
     for (auto _ : state) {
         db.transaction();
         for (int c = 0; c < record.size(); ++c)
