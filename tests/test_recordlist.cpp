@@ -285,6 +285,27 @@ private slots:
         QCOMPARE(column(*f, QStringLiteral("车号")), (QStringList{"京E50005", "京G70007"}));
     }
 
+    // While another station holds the database the look skips its turn: the list stays as it was, and
+    // nothing takes the held counter for a missing one. The next look finds what was saved meanwhile.
+    void aHeldDatabaseSkipsTheLook()
+    {
+        shareLocalDatabase();
+        auto f = openScreen();
+        const int opened = f->todaysListModel()->statementsRun();
+        SecondStation other(m_rig->folder().databasePath());
+        QSqlQuery hold(other.db());
+        QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
+        f->refreshSharedList();
+        QCOMPARE(f->todaysListModel()->statementsRun(), opened);
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
+        QVERIFY(hold.exec(QStringLiteral("rollback")));
+        hold.finish();
+        QVERIFY(!m_rig->folder().readFile(QStringLiteral("ErrorLog.txt")).contains("record_changes"));
+        anotherStationSaves(other, QStringLiteral("京E50005"));
+        f->refreshSharedList();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"10057", "T3", "T2", "T1"}));
+    }
+
     // The check that runs every two seconds reads the records' date index and the counter's key, never
     // a record: its cost does not grow with the day.
     void changeCheckReadsOnlyIndexes()

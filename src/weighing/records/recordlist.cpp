@@ -75,10 +75,12 @@ std::optional<ListChange> readListChange(const QString &day)
     std::optional<ListChange> change;
     if (execBound(query, changeCheckStatement(), {KCountedTable, day}, nullptr) && query.next()) {
         change = ListChange{!query.value(0).isNull(), query.value(0), query.value(1)};
-    } else if (execBound(query, QStringLiteral("select max(流水号) from DICT_CZJL_first where 称重日期=?"),
+    } else if (!DM().mainConnect().tables().contains(QStringLiteral("record_changes"), Qt::CaseInsensitive) &&
+               execBound(query, QStringLiteral("select max(流水号) from DICT_CZJL_first where 称重日期=?"),
                          {day}, nullptr) &&
                query.next()) {
-        // A database the start could not give the counter to.
+        // A database the start could not give the counter to; where the counter is there, the check
+        // failed because another station holds it.
         change = ListChange{false, QVariant(), query.value(0)};
     }
     query.finish();
