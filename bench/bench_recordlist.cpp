@@ -1,148 +1,380 @@
-// Timer3's relist of today's records (the captions read, the captioned statement read to the end and
-// compared with the grid, the newest record read for the mirror) over a file of 1 000 000 weighing
-// records, 2 000 of them today, against the same statement run by the sqlite3 shell on the same file.
+// Today's list on the weighing screen of a station that shares its records, over a file of 1 000 000
+// weighing records with 2 000, 10 000 or 20 000 of them today (the argument; 0 is a day without any),
+// every case beside its baseline in the same iteration, each run's ratio kept and reported with its
+// minimum, median and maximum over the runs:
+//
+//   tick, unchanged   Timer3's handler when nothing changed (the captions, the change check, the
+//                     mirror's newest record), against the same statements, as the tick's trace holds
+//                     them, prepared once and stepped through the sqlite3 C interface on the same file.
+//                     `whole_day_ms` is what a tick read before at the least: the day's captioned
+//                     statement read whole through the C interface.
+//   tick, changed     the handler after another station saved a first pass on a connection of its own:
+//                     the check finds it, the list is opened again and the operator's selected row kept
+//                     (sorted by 序号, or by 车号 with the second argument 1), against that tick's traced
+//                     statements through the C interface. `longest_ms` is the slowest tick of the run.
+//   opening           the screen created and shown with today's list, against the same screen on a day
+//                     without records (the day's rows moved to yesterday meanwhile, untimed).
+//   locked            the screen with its timers running for 6.5 s (three relists) while another station
+//                     holds the database (1: its write lock, with a save of its own pending; 2: the file
+//                     exclusively), the longest gap in the window's event loop, against the same on a day
+//                     without records.
+//
+// `RSS_MiB` is the process's resident memory after each run; for the ticks `RSS_grew_MiB` is what the
+// run's ticks added to it and `peak_grew_MiB` what they added to its high-water mark (the runs go from
+// the smallest day to the largest, so a tick whose memory grew with the day would raise it): both
+// should stay near 0 on any day.
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
+#include "frame/mdpublic.h"
+#include "frame/sharedstate.h"
 #include "weighing/records/recordlist.h"
+#include "weighing/records/weighingsave.h"
+#include "weighing/screen/weighingscreen.h"
 
-#include "benchfolder.h"
+#include "programfolderfixture.h"
+#include "secondstation.h"
+#include "statementtrace.h"
+#include "weighingscreenfixture.h"
+#include "weighingscreenrig.h"
+
 #include "benchrun.h"
 #include "sqlite3shell.h"
+#include "statementreplay.h"
 
 #include "platform/windowedlistmodel.h"
+
+#include <QAbstractButton>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
 constexpr int kRecords = 1000000;
-constexpr int kToday = 2000;
+constexpr int kBusiestDay = 20000;
 
-QString today()
+QString day(int offset = 0)
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The older records spread over the last two years; today's are the newest serials, as a station has them.
+// The older records spread over the last two years; the last 20 000 serials are today's or yesterday's,
+// as a station has them, with every field a save fills.
 QByteArray fillScript()
 {
-    const QString day = today();
     return QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;\n"
                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
                           "INSERT INTO DICT_CZJL_first (称重日期, 称重时间1, 称重时间2, 磅单号, 车号, "
-                          "业务类别, 品名, 规格, 供货单位, "
-                          "运货单位, 提货单位, 重量单位, 毛重, 净重, 皮重, 司磅员1, 司磅员2, 秤号1, 秤号2, "
-                          "是否完成, 备注)\n"
+                          "业务类别, 品名, 规格, 供货单位, 运货单位, 提货单位, 重量单位, 毛重, 净重, 皮重, "
+                          "结算重量, 单价, 金额, 司磅员1, 司磅员2, 秤号1, 秤号2, 班次, 原皮重, 发货人, "
+                          "批号, 是否完成, 备注)\n"
                           "SELECT d, d || ' 08:00:00', d || ' 08:30:00', printf('%08d', i), "
-                          "printf('苏A%05d', i % 9973), '采购', "
-                          "'螺纹钢', 'HRB400', '南京钢铁有限公司', '长江运输', '华东码头', '吨', 30 + i % "
-                          "17, 17.5 + i % 17, 12.5, "
-                          "'张三', '李四', '1#', '2#', CASE WHEN i % 5 = 0 THEN '否' ELSE '是' END, ''\n"
+                          "printf('苏A%05d', i % 9973), '采购', '螺纹钢', 'HRB400', '南京钢铁有限公司', "
+                          "'长江运输', '华东码头', '吨', 30 + i % 17, 17.5 + i % 17, 12.5, 17.5 + i % 17, "
+                          "3.2, 56, '张三', '李四', '1#', '2#', '白班', 0, '001', '长江运输', "
+                          "CASE WHEN i % 5 = 0 THEN '否' ELSE '是' END, ''\n"
                           "FROM (SELECT i, CASE WHEN i > %2 THEN '%3' ELSE date('%3', '-' || (1 + i % 730) "
                           "|| ' days') END AS d FROM n);\n"
                           "COMMIT;\n")
         .arg(kRecords)
-        .arg(kRecords - kToday)
-        .arg(day)
+        .arg(kRecords - kBusiestDay)
+        .arg(day())
         .toUtf8();
 }
 
-struct BenchStation
+struct Station
 {
-    BenchFolder folder{BenchFolder::Open::None};
-    QString path = folder.databasePath();
-    QString statement; // the relist's statement with today's date written in, for the shell
-    BenchStation()
+    std::unique_ptr<ProgramFolderFixture> folder = prepareWeighingStation();
+    QString path = folder->databasePath();
+    int today = kBusiestDay;
+    QString error;
+    Station()
     {
-        QString error = folder.error();
-        if (!error.isEmpty())
-            qFatal("cannot create the database: %s", qPrintable(error));
-        if (!runSqlite3({QStringLiteral("-batch"), path}, fillScript(), &error))
-            qFatal("cannot fill the database: %s", qPrintable(error));
-        if (!folder.openMain())
-            qFatal("cannot open the database: %s", qPrintable(folder.error()));
-        const BoundStatement s = ListStatements::captionedSelect(DM().mainConnect(), listToday());
-        statement = QString(s.sql).replace(QLatin1Char('?'), QLatin1Char('\'') + today() + QLatin1Char('\''));
+        Shared().SyncDbPath = QStringLiteral("LocDB\\LocDB.mdb");
+        Shared().CurOpName = QStringLiteral("张三");
+        folder->setSetting(QStringLiteral("0415"), QStringLiteral("2"));
+        folder->setSetting(QStringLiteral("0416"), QStringLiteral("90000001"));
+        runSqlite3({QStringLiteral("-batch"), path}, fillScript(), &error);
     }
-    // Today's list as the screen keeps it at each tick: its captions read again, then the choice.
-    static ListSource listToday()
+    // Today holds the newest `records` of the last 20 000 serials, yesterday the others.
+    void setToday(int records)
     {
-        ListSource list;
-        list.table = QStringLiteral("DICT_CZJL_first");
-        RecordList::loadCaptions(&list);
-        RecordList::applyChoice(RecordList::Choice(), today(), &list);
-        return list;
+        if (records == today)
+            return;
+        ExecSQLStr(
+            QStringLiteral("update DICT_CZJL_first set 称重日期 = case when 流水号 > ? then ? else ? end "
+                           "where 流水号 > ? and 称重日期 in (?, ?)"),
+            {kRecords - records, day(), day(-1), kRecords - kBusiestDay, day(), day(-1)});
+        today = records;
+    }
+    // What other stations saved during a run goes again, so that every run finds the day it asked for.
+    void dropOtherStationsRecords()
+    {
+        ExecSQLStr(QStringLiteral("delete from DICT_CZJL_first where 流水号 > ?"), {kRecords});
     }
 };
 
-BenchStation &station()
+Station &station()
 {
-    static BenchStation s;
+    static Station s;
     return s;
 }
 
-// One tick of Timer3 on a list that did not change (the usual case): the grid is left alone.
-void BM_Timer3Relist_Unchanged(benchmark::State &state)
+std::unique_ptr<WeighingScreen> openStoppedScreen()
 {
-    station();
-    WindowedListModel model;
-    RecordList::Relister relister;
-    relister.relist(&model, BenchStation::listToday());
-    for (auto _ : state) {
-        relister.relist(&model, BenchStation::listToday());
-        benchmark::DoNotOptimize(RecordList::newestRecord(today()));
-    }
-    state.counters["rows"] = model.rowCount();
+    auto screen = openWeighingScreen();
+    WeighingScreenRig::stopTimers(*screen);
+    return screen;
 }
-BENCHMARK(BM_Timer3Relist_Unchanged)->Unit(benchmark::kMillisecond);
 
-// A tick after another station saved: the comparison finds the change and the grid is filled again.
-void BM_Timer3Relist_Changed(benchmark::State &state)
+QTableView *grid(WeighingScreen &f)
 {
-    station();
-    WindowedListModel model;
+    return f.findChild<QTableView *>(QStringLiteral("suiDBGrid2"));
+}
+
+void anotherStationSaves(SecondStation &other, int i)
+{
+    WeighingEntry entry;
+    entry.fields[QStringLiteral("车号")] = QStringLiteral("苏B%1").arg(i % 9973, 5, 10, QLatin1Char('0'));
+    entry.fields[QStringLiteral("品名")] = QStringLiteral("螺纹钢");
+    entry.values.gross = FixedPoint::fromUnits(31000, 0);
+    entry.operatorName = QStringLiteral("李四");
+    SaveContext cx;
+    cx.db = other.db();
+    SaveWeighing(entry, cx);
+}
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void BM_TickUnchanged(benchmark::State &state)
+{
+    Station &s = station();
+    s.setToday(int(state.range(0)));
+    auto screen = openStoppedScreen();
+    screen->refreshSharedList();
+    const QStringList tick = statementsOf([&] { screen->refreshSharedList(); });
+    StatementReplay replay(s.path, tick);
+    const BoundStatement whole = ListStatements::captionedSelect(DM().mainConnect(), screen->todaysList());
+    StatementReplay wholeDay(s.path, {QString(whole.sql).replace(QLatin1Char('?'), QLatin1Char('\'') + day() +
+                                                                                       QLatin1Char('\''))});
+    if (!replay.error().isEmpty() || !wholeDay.error().isEmpty()) {
+        state.SkipWithError(qPrintable(replay.error() + wholeDay.error()));
+        return;
+    }
+    const int opened = screen->todaysListModel()->statementsRun();
+    const double resident = residentMiB(), peak = peakMiB();
+    double ours = 0, baseline = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        screen->refreshSharedList();
+        const double ms = msSince(t);
+        ours += ms;
+        state.SetIterationTime(ms / 1000);
+        t.start();
+        replay.run();
+        baseline += msSince(t);
+    }
+    if (screen->todaysListModel()->statementsRun() != opened)
+        state.SkipWithError("an unchanged list was read again");
+    QElapsedTimer t;
+    t.start();
+    const qint64 rows = wholeDay.run();
+    state.counters["whole_day_ms"] = msSince(t);
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = ours / n;
+    state.counters["baseline_ms"] = baseline / n;
+    state.counters["ratio"] = baseline > 0 ? ours / baseline : 0;
+    state.counters["today"] = double(rows);
+    state.counters["RSS_MiB"] = residentMiB();
+    state.counters["RSS_grew_MiB"] = residentMiB() - resident;
+    state.counters["peak_grew_MiB"] = peakMiB() - peak;
+}
+
+void BM_TickAfterAnotherStationSaved(benchmark::State &state)
+{
+    Station &s = station();
+    s.setToday(int(state.range(0)));
+    auto screen = openStoppedScreen();
+    if (state.range(1) == 1)
+        QTest::mouseClick(screen->findChild<QAbstractButton *>(QStringLiteral("rb_ch")), Qt::LeftButton, {},
+                          QPoint(5, 5));
+    // The operator's row, a few rows down.
+    QTableView *view = grid(*screen);
+    view->selectionModel()->setCurrentIndex(view->model()->index(5, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QVariant selectedKey = screen->todaysListModel()->keyOf(5);
+    SecondStation other(s.path);
+    int saves = 0;
+    anotherStationSaves(other, ++saves);
+    const QStringList tick = statementsOf([&] { screen->refreshSharedList(); });
+    StatementReplay replay(s.path, tick);
+    if (!replay.error().isEmpty()) {
+        state.SkipWithError(qPrintable(replay.error()));
+        return;
+    }
+    const double resident = residentMiB(), peak = peakMiB();
+    double ours = 0, baseline = 0, longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        model.clear();
-        RecordList::Relister relister;
+        anotherStationSaves(other, ++saves);
         state.ResumeTiming();
-        relister.relist(&model, BenchStation::listToday());
-        benchmark::DoNotOptimize(RecordList::newestRecord(today()));
+        QElapsedTimer t;
+        t.start();
+        screen->refreshSharedList();
+        const double ms = msSince(t);
+        ours += ms;
+        longest = qMax(longest, ms);
+        state.SetIterationTime(ms / 1000);
+        state.PauseTiming();
+        anotherStationSaves(other, ++saves);
+        state.ResumeTiming();
+        t.start();
+        replay.run();
+        baseline += msSince(t);
     }
-    state.counters["rows"] = model.rowCount();
+    const QModelIndexList kept = view->selectionModel()->selectedRows();
+    if (kept.size() != 1 || screen->todaysListModel()->keyOf(kept.first().row()) != selectedKey)
+        state.SkipWithError("the selected row was not kept");
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = ours / n;
+    state.counters["baseline_ms"] = baseline / n;
+    state.counters["ratio"] = baseline > 0 ? ours / baseline : 0;
+    state.counters["longest_ms"] = longest;
+    state.counters["RSS_MiB"] = residentMiB();
+    state.counters["RSS_grew_MiB"] = residentMiB() - resident;
+    state.counters["peak_grew_MiB"] = peakMiB() - peak;
+    screen.reset();
+    s.dropOtherStationsRecords();
 }
-BENCHMARK(BM_Timer3Relist_Changed)->Unit(benchmark::kMillisecond);
 
-// The same statement in the sqlite3 shell, its output thrown away. The shell's start is measured
-// alone and taken off, so each iteration is the statement's own time.
-void BM_Sqlite3ShellSameStatement(benchmark::State &state)
+double openingMs()
 {
-    const QString path = station().path;
-    constexpr int kRuns = 10;
-    QByteArray script;
-    for (int i = 0; i < kRuns; ++i)
-        script += station().statement.toUtf8() + ";\n";
-    QElapsedTimer timer;
-    timer.start();
-    runSqlite3({QStringLiteral("-batch"), path}, "select 1;\n");
-    const qint64 startNs = timer.nsecsElapsed();
-    for (auto _ : state) {
-        timer.restart();
-        QString error;
-        if (!runSqlite3({QStringLiteral("-batch"), path}, script, &error)) {
-            state.SkipWithError(qPrintable(error));
-            return;
-        }
-        state.SetIterationTime(double(timer.nsecsElapsed() - startNs) / kRuns / 1e9);
-    }
+    QElapsedTimer t;
+    t.start();
+    auto screen = openWeighingScreen();
+    QCoreApplication::processEvents();
+    const double ms = msSince(t);
+    WeighingScreenRig::stopTimers(*screen);
+    return ms;
 }
-BENCHMARK(BM_Sqlite3ShellSameStatement)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Runs `measure` (milliseconds) on a day of the benchmark's records and, as its baseline in the same
+// iteration, on a day without any (the day's rows moved to yesterday meanwhile, untimed).
+void againstAnEmptyDay(benchmark::State &state, const std::function<double()> &measure, const char *ours,
+                       const char *emptyDay)
+{
+    Station &s = station();
+    const int records = int(state.range(0));
+    double measured = 0, baseline = 0;
+    s.setToday(records);
+    for (auto _ : state) {
+        const double ms = measure();
+        measured += ms;
+        state.SetIterationTime(ms / 1000);
+        s.setToday(0);
+        baseline += measure();
+        s.setToday(records);
+    }
+    const double n = double(state.iterations());
+    state.counters[ours] = measured / n;
+    state.counters[emptyDay] = baseline / n;
+    state.counters["ratio"] = baseline > 0 ? measured / baseline : 0;
+    state.counters["RSS_MiB"] = residentMiB();
+}
+
+void BM_ScreenOpens(benchmark::State &state)
+{
+    againstAnEmptyDay(state, openingMs, "ours_ms", "empty_day_ms");
+}
+
+// The longest gap of the window's event loop while another station holds the database for 6.5 s.
+double longestGapWhileLocked(int lock)
+{
+    auto screen = openWeighingScreen();
+    QTest::qWait(300);
+    SecondStation other(station().path);
+    QSqlQuery hold(other.db());
+    hold.exec(lock == 1 ? QStringLiteral("begin immediate") : QStringLiteral("begin exclusive"));
+    if (lock == 1)
+        hold.exec(QStringLiteral("insert into DICT_CZJL_first (车号, 称重日期) values ('苏C00001', '%1')")
+                      .arg(day()));
+    qint64 longest = 0;
+    QElapsedTimer held;
+    held.start();
+    QElapsedTimer tick;
+    tick.start();
+    QTimer meter;
+    QObject::connect(&meter, &QTimer::timeout, [&] { longest = qMax(longest, tick.restart()); });
+    meter.start(10);
+    while (held.elapsed() < 6500)
+        QTest::qWait(50);
+    meter.stop();
+    hold.exec(QStringLiteral("rollback"));
+    return double(longest);
+}
+
+void BM_TicksWhileAnotherStationHoldsTheDatabase(benchmark::State &state)
+{
+    const int lock = int(state.range(1));
+    againstAnEmptyDay(
+        state, [lock] { return longestGapWhileLocked(lock); }, "longest_gap_ms", "empty_day_gap_ms");
+}
+
+void days(benchmark::internal::Benchmark *b)
+{
+    for (const int records : {2000, 10000, 20000})
+        b->Arg(records);
+}
 
 } // namespace
 
+BENCHMARK(BM_TickUnchanged)
+    ->Apply(days)
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(overRuns);
+BENCHMARK(BM_TickAfterAnotherStationSaved)
+    ->ArgsProduct({{2000, 10000, 20000}, {0, 1}})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(overRuns);
+BENCHMARK(BM_ScreenOpens)
+    ->Apply(days)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(overRuns)
+    ->Repetitions(3);
+BENCHMARK(BM_TicksWhileAnotherStationHoldsTheDatabase)
+    ->ArgsProduct({{2000, 10000, 20000}, {1, 2}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(overRuns)
+    ->Repetitions(3);
+
 int main(int argc, char **argv)
 {
-    return runBenchmarks(argc, argv);
+    BenchRun run;
+    run.application = BenchRun::Application::Widgets;
+    run.needsSqlite3 = true;
+    run.answeredMessages = true;
+    run.prepare = [] { return station().error; };
+    run.finish = [] { releaseWeighingStation(station().folder); };
+    return runBenchmarks(argc, argv, run);
 }

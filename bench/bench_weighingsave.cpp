@@ -1,5 +1,6 @@
 // One weighing save (ticket reservation, counters, the 60-column insert, one transaction) against the
-// least a save could cost: a bare one-row insert in its own transaction, on the same database file.
+// least a save could cost: a bare insert of the same record (its 60 columns with the values a save
+// stored, a ticket number of its own) in its own transaction, prepared once, on the same database file.
 // The screen's save keeps its statements prepared on its own connection (SaveWeighingKept); the bare
 // save prepares everything anew. The database lies in TMPDIR: run once on a disk and once on tmpfs.
 #include "frame/datamodule.h"
@@ -9,6 +10,7 @@
 #include "benchfolder.h"
 #include "benchrun.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
@@ -53,7 +55,7 @@ void BM_SaveWeighing(benchmark::State &state)
             state.SkipWithError(r.message.toStdString().c_str());
     }
 }
-BENCHMARK(BM_SaveWeighing);
+BENCHMARK(BM_SaveWeighing)->Apply(overRuns);
 
 void BM_SaveWeighingKept(benchmark::State &state)
 {
@@ -70,23 +72,51 @@ void BM_SaveWeighingKept(benchmark::State &state)
             state.SkipWithError(r.message.toStdString().c_str());
     }
 }
-BENCHMARK(BM_SaveWeighingKept);
+BENCHMARK(BM_SaveWeighingKept)->Apply(overRuns);
+
+// The record a save of firstPass() stores, column by column in the order of the first pass's insert.
+QVariantList savedRecord()
+{
+    const SaveOutcome saved = SaveWeighing(firstPass(), SaveContext());
+    QSqlQuery q(DM().mainConnect());
+    q.prepare(QStringLiteral("select ") + firstPassColumns().join(QLatin1Char(',')) +
+              QStringLiteral(" from DICT_CZJL_first where 磅单号=?"));
+    q.addBindValue(saved.ticketNo);
+    QVariantList values;
+    if (saved.ok() && q.exec() && q.next()) {
+        for (int c = 0; c < firstPassColumns().size(); ++c)
+            values << q.value(c);
+    }
+    return values;
+}
 
 void BM_BareInsertTransaction(benchmark::State &state)
 {
     database();
+    const QVariantList record = savedRecord();
+    if (record.isEmpty()) {
+        state.SkipWithError("no record was saved to copy");
+        return;
+    }
+    const int ticket = int(firstPassColumns().indexOf(QStringLiteral("磅单号")));
     QSqlDatabase db = DM().mainConnect();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("insert into DICT_CZJL_first (车号, 毛重) values (?, ?)"));
+    QStringList markers;
+    for (int c = 0; c < record.size(); ++c)
+        markers << QStringLiteral("?");
+    q.prepare(QStringLiteral("insert into DICT_CZJL_first (") + firstPassColumns().join(QLatin1Char(',')) +
+              QStringLiteral(") values (") + markers.join(QLatin1Char(',')) + QLatin1Char(')'));
+    static qint64 n = 0; // across the runs: every insert has a ticket number of its own
     for (auto _ : state) {
         db.transaction();
-        q.bindValue(0, QStringLiteral("京A12345"));
-        q.bindValue(1, 30000.0);
-        q.exec();
+        for (int c = 0; c < record.size(); ++c)
+            q.bindValue(c, c == ticket ? QVariant(QStringLiteral("B%1").arg(++n)) : record.at(c));
+        if (!q.exec())
+            state.SkipWithError(qPrintable(q.lastError().text()));
         db.commit();
     }
 }
-BENCHMARK(BM_BareInsertTransaction);
+BENCHMARK(BM_BareInsertTransaction)->Apply(overRuns);
 
 } // namespace
 

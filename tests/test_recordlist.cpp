@@ -1,10 +1,15 @@
 #include "frame/columnchooserform.h"
+#include "frame/datamodule.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "platform/report/reportpainter.h"
 #include "ptypair.h"
+#include "secondstation.h"
+#include "weighing/records/recordlist.h"
+#include "weighing/records/weighingsave.h"
 #include "weighing/screen/queryconditionsform.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
@@ -17,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +84,55 @@ class TestRecordList : public QObject
                           QPoint(5, 5));
     }
     void shareLocalDatabase() { Shared().SyncDbPath = QStringLiteral("LocDB\\LocDB.mdb"); }
+    static QStringList selectedTickets(WeighingScreen &f)
+    {
+        const QAbstractItemModel *model = grid(f)->model();
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("磅单号"))
+                column = c;
+        QStringList tickets;
+        for (const QModelIndex &row : grid(f)->selectionModel()->selectedRows(column))
+            tickets << row.data().toString();
+        return tickets;
+    }
+    static void clickRowOfTicket(WeighingScreen &f, const QString &ticket,
+                                 Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QAbstractItemModel *model = grid(f)->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() != QStringLiteral("磅单号"))
+                continue;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QModelIndex index = model->index(r, c);
+                if (index.data().toString() != ticket)
+                    continue;
+                grid(f)->scrollTo(index);
+                QTest::mouseClick(grid(f)->viewport(), Qt::LeftButton, modifiers,
+                                  grid(f)->visualRect(index).center());
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no row of ticket ") + ticket));
+    }
+    // A first pass saved by another station on a connection of its own, as its screen saves one.
+    void anotherStationSaves(SecondStation &other, const QString &plate)
+    {
+        WeighingEntry entry;
+        entry.fields[QStringLiteral("车号")] = plate;
+        entry.values.gross = FixedPoint::fromUnits(31000, 0);
+        entry.operatorName = QStringLiteral("李四");
+        SaveContext cx;
+        cx.db = other.db();
+        const SaveOutcome saved = SaveWeighing(entry, cx);
+        QVERIFY2(saved.ok(), qPrintable(saved.message));
+    }
+    void dropTheChangeCounter()
+    {
+        for (const char *event : {"INSERT", "UPDATE", "DELETE"})
+            m_rig->exec(QStringLiteral("drop trigger TR_DICT_CZJL_first_%1").arg(QString::fromLatin1(event)));
+        m_rig->exec(QStringLiteral("drop table record_changes"));
+    }
 
 private slots:
     void init()
@@ -136,6 +191,149 @@ private slots:
                   QStringLiteral("10:00:00"));
         f->refreshSharedList();
         QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T4", "T3", "T1"}));
+    }
+
+    // The operator's row, clicked in today's list, stays selected (by its 流水号) when another station's
+    // save opens the list again: the save shows at that refresh, and 删除 and the list menu's 打印 act
+    // on the clicked row.
+    void selectedRowStaysWhenAnotherStationSaves()
+    {
+        m_rig->grant(QStringLiteral("107"));
+        m_rig->setSetting(QStringLiteral("0401"), QStringLiteral("过称单"));
+        shareLocalDatabase();
+        auto f = openScreen();
+        QList<QString> printed;
+        f->ticketPrinter().setPrintFunction([&printed](const Report::ReportDocument &doc, QString *) {
+            for (const Report::ReportPage &page : doc.pages)
+                printed << page.texts().join(QLatin1Char('|'));
+            return true;
+        });
+        clickRowOfTicket(*f, QStringLiteral("T2"));
+        QCOMPARE(selectedTickets(*f), QStringList{QStringLiteral("T2")});
+        QCOMPARE(f->LastSavedTicketNo, QStringLiteral("T2"));
+
+        SecondStation other(m_rig->folder().databasePath());
+        anotherStationSaves(other, QStringLiteral("京E50005"));
+        f->refreshSharedList();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"10057", "T3", "T2", "T1"}));
+
+        MessageLayer::clearShown();
+        f->listMenu()->findChild<QAction *>(QStringLiteral("N7"))->trigger();
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        QCOMPARE(printed.size(), 1);
+        QVERIFY2(printed.first().contains(QStringLiteral("京A10001")), qPrintable(printed.first()));
+
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        R::click(*f, "ToolButton6");
+        QVERIFY2(!MessageLayer::shownTexts().contains(QStringLiteral("请选择称重数据记录！")),
+                 qPrintable(MessageLayer::shownTexts().join('|')));
+        QCOMPARE(R::first(QStringLiteral("select count(*) from DICT_CZJL_first where 磅单号='T2'")),
+                 QStringLiteral("0"));
+        QCOMPARE(R::first(QStringLiteral("select count(*) from DICT_CZJL_first where 磅单号='10057'")),
+                 QStringLiteral("1"));
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"10057", "T3", "T1"}));
+    }
+
+    // A row that another station deleted is no longer selected; the other selected rows stay.
+    void selectionKeepsOnlyRowsStillListed()
+    {
+        shareLocalDatabase();
+        auto f = openScreen();
+        clickRowOfTicket(*f, QStringLiteral("T3"));
+        clickRowOfTicket(*f, QStringLiteral("T1"), Qt::ControlModifier);
+        QCOMPARE(selectedTickets(*f), (QStringList{"T3", "T1"}));
+        SecondStation other(m_rig->folder().databasePath());
+        other.exec(QStringLiteral("delete from DICT_CZJL_first where 磅单号='T3'"));
+        anotherStationSaves(other, QStringLiteral("京E50005"));
+        f->refreshSharedList();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"10057", "T2", "T1"}));
+        QCOMPARE(selectedTickets(*f), QStringList{QStringLiteral("T1")});
+    }
+
+    // What another station writes shows at the next refresh, also where the number and the newest
+    // 流水号 of the day stay as they were (a second pass, a correction in place), and on a database
+    // without the change counter; an unchanged list is not read again.
+    void anotherStationsWritesShowAtTheNextRefresh_data()
+    {
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("counted") << true;
+        QTest::newRow("database without the counter") << false;
+    }
+    void anotherStationsWritesShowAtTheNextRefresh()
+    {
+        QFETCH(bool, counted);
+        if (!counted)
+            dropTheChangeCounter();
+        shareLocalDatabase();
+        auto f = openScreen();
+        clickOption(*f, "rb_one");
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), QStringList{"T2"});
+        const int opened = f->todaysListModel()->statementsRun();
+        f->refreshSharedList();
+        QCOMPARE(f->todaysListModel()->statementsRun() == opened, counted);
+
+        SecondStation other(m_rig->folder().databasePath());
+        other.exec(QStringLiteral("update DICT_CZJL_first set 是否完成='是' where 磅单号='T2'"));
+        f->refreshSharedList();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), QStringList());
+        other.exec(
+            QStringLiteral("update DICT_CZJL_first set 是否完成='否', 车号='京G70007' where 磅单号='T1'"));
+        f->refreshSharedList();
+        QCOMPARE(column(*f, QStringLiteral("车号")), QStringList{"京G70007"});
+        anotherStationSaves(other, QStringLiteral("京E50005"));
+        f->refreshSharedList();
+        QCOMPARE(column(*f, QStringLiteral("车号")), (QStringList{"京E50005", "京G70007"}));
+    }
+
+    // While another station holds the database the look skips its turn: the list stays as it was, and
+    // nothing takes the held counter for a missing one. The next look finds what was saved meanwhile.
+    void aHeldDatabaseSkipsTheLook()
+    {
+        shareLocalDatabase();
+        auto f = openScreen();
+        const int opened = f->todaysListModel()->statementsRun();
+        SecondStation other(m_rig->folder().databasePath());
+        QSqlQuery hold(other.db());
+        QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
+        f->refreshSharedList();
+        QCOMPARE(f->todaysListModel()->statementsRun(), opened);
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"T3", "T2", "T1"}));
+        QVERIFY(hold.exec(QStringLiteral("rollback")));
+        hold.finish();
+        QVERIFY(!m_rig->folder().readFile(QStringLiteral("ErrorLog.txt")).contains("record_changes"));
+        anotherStationSaves(other, QStringLiteral("京E50005"));
+        f->refreshSharedList();
+        QCOMPARE(column(*f, QStringLiteral("磅单号")), (QStringList{"10057", "T3", "T2", "T1"}));
+    }
+
+    // The check that runs every two seconds reads the records' date index and the counter's key, never
+    // a record: its cost does not grow with the day.
+    void changeCheckReadsOnlyIndexes()
+    {
+        QSqlQuery plan(DM().mainConnect());
+        QVERIFY(plan.prepare(QStringLiteral("explain query plan ") + RecordList::changeCheckStatement()));
+        plan.addBindValue(QStringLiteral("DICT_CZJL_first"));
+        plan.addBindValue(day(0));
+        QVERIFY(plan.exec());
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        plan.finish();
+        const QString shown = steps.join(QLatin1Char('\n'));
+        // No table is scanned: the one row the statement makes of its two subqueries is no table's.
+        QStringList scans = steps.filter(QStringLiteral("SCAN"));
+        scans.removeAll(QStringLiteral("SCAN CONSTANT ROW"));
+        QVERIFY2(scans.isEmpty(), qPrintable(shown));
+        const QStringList records = steps.filter(QStringLiteral("DICT_CZJL_first"));
+        QCOMPARE(records.size(), 1);
+        QVERIFY2(records.first().startsWith(QStringLiteral("SEARCH DICT_CZJL_first USING COVERING INDEX ")) &&
+                     records.first().endsWith(QStringLiteral("(称重日期=?)")),
+                 qPrintable(shown));
+        const QStringList counter = steps.filter(QStringLiteral("record_changes"));
+        QCOMPARE(counter.size(), 1);
+        QVERIFY2(counter.first().startsWith(QStringLiteral("SEARCH record_changes USING INDEX")) ||
+                     counter.first().startsWith(QStringLiteral("SEARCH record_changes USING COVERING INDEX")),
+                 qPrintable(shown));
     }
 
     void searchResultStaysInTheGrid()

@@ -2,6 +2,9 @@
 #include "tablecolumns.h"
 
 #include "frame/datamodule.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "secondstation.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -159,7 +162,97 @@ private slots:
                  (QStringList{QStringLiteral("cID"), QStringLiteral("cflag"), QStringLiteral("Memo")}));
     }
 
+    // Every write of the weighing records counts in record_changes, in its own transaction, from this
+    // station's connection or another's: other stations' lists ask that one row whether to read again.
+    void everyWriteOfTheRecordsIsCounted_data()
+    {
+        QTest::addColumn<bool>("otherStation");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("counted");
+        const QString day = QStringLiteral("'2024-03-01'");
+        for (const bool other : {false, true}) {
+            const char *who = other ? "another station: " : "this station: ";
+            QTest::newRow(qPrintable(QString::fromLatin1(who) + QStringLiteral("insert")))
+                << other
+                << QStringLiteral("insert into DICT_CZJL_first (磅单号, 称重日期) values ('N1', %1)").arg(day)
+                << 1;
+            QTest::newRow(qPrintable(QString::fromLatin1(who) + QStringLiteral("update in place")))
+                << other << QStringLiteral("update DICT_CZJL_first set 是否完成='是' where 磅单号='A1'") << 1;
+            QTest::newRow(qPrintable(QString::fromLatin1(who) + QStringLiteral("update of two rows")))
+                << other << QStringLiteral("update DICT_CZJL_first set 备注='x'") << 2;
+            QTest::newRow(qPrintable(QString::fromLatin1(who) + QStringLiteral("delete")))
+                << other << QStringLiteral("delete from DICT_CZJL_first where 磅单号='A2'") << 1;
+            QTest::newRow(qPrintable(QString::fromLatin1(who) + QStringLiteral("update of no row")))
+                << other << QStringLiteral("update DICT_CZJL_first set 备注='x' where 磅单号='none'") << 0;
+        }
+    }
+    void everyWriteOfTheRecordsIsCounted()
+    {
+        QFETCH(bool, otherStation);
+        QFETCH(QString, statement);
+        QFETCH(int, counted);
+        run(QStringLiteral(
+            "insert into DICT_CZJL_first (磅单号, 称重日期, 是否完成) values ('A1', '2024-03-01', '否')"));
+        run(QStringLiteral(
+            "insert into DICT_CZJL_first (磅单号, 称重日期, 是否完成) values ('A2', '2024-03-01', '否')"));
+        const qlonglong before = changes();
+        QCOMPARE(before, qlonglong(2));
+        if (otherStation) {
+            SecondStation other(m_fixture->databasePath());
+            other.exec(statement);
+        } else {
+            run(statement);
+        }
+        QCOMPARE(changes(), before + counted);
+        // Another table's writes leave the count alone.
+        run(QStringLiteral("update temp_weight set weight = 5"));
+        QCOMPARE(changes(), before + counted);
+    }
+
+    // A database made before the counter came gets it, with its triggers and the indexes of today's
+    // list, when the program connects; a database of another program is not written to.
+    void anOlderDatabaseGetsTheCounterWhenItConnects()
+    {
+        for (const char *event : {"INSERT", "UPDATE", "DELETE"})
+            run(QStringLiteral("drop trigger TR_DICT_CZJL_first_%1").arg(QString::fromLatin1(event)));
+        run(QStringLiteral("drop table record_changes"));
+        run(QStringLiteral("drop index IX_DICT_CZJL_first_称重日期_称重时间1"));
+        run(QStringLiteral("drop index IX_DICT_CZJL_first_称重日期_车号"));
+        DM().closeMain();
+        QVERIFY(ConnectDB(LocPara::accessConnectionString(m_fixture->databasePath(), {})));
+        QVERIFY(DM().mainConnect().tables().contains(QStringLiteral("record_changes")));
+        QCOMPARE(changes(), qlonglong(0));
+        run(QStringLiteral("insert into DICT_CZJL_first (磅单号, 称重日期) values ('A1', '2024-03-01')"));
+        QCOMPARE(changes(), qlonglong(1));
+        QVERIFY(!m_fixture->readFile(QStringLiteral("ErrorLog.txt")).contains("ConnectDB"));
+        QSqlQuery indexes =
+            run(QStringLiteral("select count(*) from sqlite_master where type='index' and name like ?"),
+                {QStringLiteral("IX_DICT_CZJL_first_称重日期_%")});
+        QVERIFY(indexes.next());
+        QCOMPARE(indexes.value(0).toInt(), 2);
+
+        DM().closeMain();
+        const QString foreign = m_fixture->filePath(QStringLiteral("other.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(foreign);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("create table notes (a text)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        QVERIFY(ConnectDB(LocPara::accessConnectionString(foreign, {})));
+        QCOMPARE(DM().mainConnect().tables(), QStringList{QStringLiteral("notes")});
+    }
+
 private:
+    static qlonglong changes()
+    {
+        QSqlQuery q = run(QStringLiteral("select changes from record_changes where table_name=?"),
+                          {QStringLiteral("DICT_CZJL_first")});
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+
     std::unique_ptr<ProgramFolderFixture> m_fixture;
 };
 

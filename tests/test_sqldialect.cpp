@@ -41,6 +41,28 @@ private slots:
                 "CREATE TABLE t (ID INT IDENTITY(1,1) PRIMARY KEY, 车号 NVARCHAR(20) , n NVARCHAR(5));"));
     }
 
+    // The triggers that count a table's writes: SQLite's fire for each row, one statement a line as the
+    // schema files end theirs; SQL Server's once for each statement that changed rows.
+    void changeCountingTriggersForBothDialects()
+    {
+        const QString line = QStringLiteral("@COUNT_CHANGES(T1)@;");
+        const QString count =
+            QStringLiteral("UPDATE record_changes SET changes = changes + 1 WHERE table_name = 'T1'");
+        const QStringList sqlite =
+            SchemaBuilder::statements(SqlDialect::expandSchema(SqlDialect::Kind::Sqlite, line));
+        QCOMPARE(
+            sqlite,
+            (QStringList{
+                QStringLiteral("CREATE TRIGGER TR_T1_INSERT AFTER INSERT ON T1 BEGIN %1; END").arg(count),
+                QStringLiteral("CREATE TRIGGER TR_T1_UPDATE AFTER UPDATE ON T1 BEGIN %1; END").arg(count),
+                QStringLiteral("CREATE TRIGGER TR_T1_DELETE AFTER DELETE ON T1 BEGIN %1; END").arg(count)}));
+        QCOMPARE(
+            SchemaBuilder::statements(SqlDialect::expandSchema(SqlDialect::Kind::SqlServer, line)),
+            QStringList{QStringLiteral("CREATE TRIGGER TR_T1_changes ON T1 AFTER INSERT, UPDATE, DELETE AS "
+                                       "BEGIN IF @@ROWCOUNT = 0 RETURN SET NOCOUNT ON %1 END")
+                            .arg(count)});
+    }
+
     void wholeSchemaLeavesNoTokenBehind()
     {
         const QString text = allSchemaText();
@@ -49,6 +71,7 @@ private slots:
             const QString expanded = SqlDialect::expandSchema(kind, text);
             QVERIFY(!expanded.contains(QLatin1String("@IDENTITY@")));
             QVERIFY(!expanded.contains(QLatin1String("@CI@")));
+            QVERIFY(!expanded.contains(QLatin1String("@COUNT_CHANGES")));
         }
         QVERIFY(!SqlDialect::expandSchema(SqlDialect::Kind::SqlServer, text)
                      .contains(QLatin1String("COLLATE NOCASE")));

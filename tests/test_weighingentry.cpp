@@ -388,12 +388,13 @@ private slots:
                     QStringLiteral("称重日期\\s*=\\s*'[^']*'\\s+order by [^ ]+\\s+DESC\\s*$"),
                     QRegularExpression::CaseInsensitiveOption));
         QVERIFY2(wholeList.isEmpty(), qPrintable(wholeList.join('\n')));
-        // The digest an opening takes from its rows is the one a read of the same list gives, so a relist
-        // after it keeps the list as it is.
+        // The change check an opening reads first is the one a check of the same list reads after it, so
+        // a relist after it keeps the list as it is.
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         RecordList::Relister relister;
-        relister.reopen(f().todaysListModel(), f().todaysList());
+        relister.reopen(f().todaysListModel(), f().todaysList(), day);
         const int listStatements = f().todaysListModel()->statementsRun();
-        QVERIFY(!relister.relist(f().todaysListModel(), f().todaysList()));
+        QVERIFY(!relister.relist(f().todaysListModel(), f().todaysList(), day));
         QCOMPARE(f().todaysListModel()->statementsRun(), listStatements);
         QCOMPARE(listedPlates(), (QStringList{QStringLiteral("京B22222"), QStringLiteral("京A11111")}));
     }

@@ -335,8 +335,8 @@ private slots:
         const int serial = column(QStringLiteral("流水号"));
         list()->sort(column(sorted), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
         const QString desc = descending ? QStringLiteral(" desc") : QString();
-        const QStringList reference = whole(QStringLiteral("select 流水号 from DICT_CZJL order by ") + sorted +
-                                            desc + QStringLiteral(", 流水号") + desc);
+        const QStringList reference = whole(QStringLiteral("select 流水号 from DICT_CZJL order by ") +
+                                            sorted + desc + QStringLiteral(", 流水号") + desc);
         QCOMPARE(list()->rowCount(), reference.size());
         QCOMPARE(list()->index(250, serial).data().toString(), reference.at(250));
         int statements = list()->statementsRun();
@@ -351,10 +351,60 @@ private slots:
         QVERIFY2(other.exec(QStringLiteral("delete from DICT_CZJL where 流水号=") + reference.at(gone)),
                  qPrintable(other.lastError().text()));
         other.finish();
-        QCOMPARE(shown(serial, gone - 10, gone + 10), reference.mid(gone - 10, 10) + reference.mid(gone + 1, 10));
+        QCOMPARE(shown(serial, gone - 10, gone + 10),
+                 reference.mid(gone - 10, 10) + reference.mid(gone + 1, 10));
         QCoreApplication::processEvents();
         QCOMPARE(list()->rowCount(), KRows - 1);
         QCOMPARE(list()->index(KRows - 2, serial).data().toString(), reference.last());
+    }
+
+    // A row's place is found by its key in the database, as the list orders it (by the key or by
+    // another column, NULLs as the database puts them), within the list's selection only; and the key
+    // of a shown row is read back from it, listed as a column or not.
+    void aRowIsFoundByItsKey_data()
+    {
+        QTest::addColumn<QString>("sorted"); // empty: by the key
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<bool>("keyShown");
+        QTest::newRow("by the key") << QString() << false << true;
+        QTest::newRow("by the key, descending") << QString() << true << true;
+        QTest::newRow("by the key, not shown") << QString() << true << false;
+        QTest::newRow("plates") << QStringLiteral("车号") << false << true;
+        QTest::newRow("plates, descending, key not shown") << QStringLiteral("车号") << true << false;
+        QTest::newRow("weights with NULLs") << QStringLiteral("毛重") << false << true;
+        QTest::newRow("weights with NULLs, descending") << QStringLiteral("毛重") << true << true;
+    }
+    void aRowIsFoundByItsKey()
+    {
+        QFETCH(QString, sorted);
+        QFETCH(bool, descending);
+        QFETCH(bool, keyShown);
+        exec(QStringLiteral("update DICT_CZJL set 毛重=null where 流水号 % 7 = 0"));
+        const QString desc = descending ? QStringLiteral(" desc") : QString();
+        listWeighings(descending ? QStringLiteral("  DESC") : QStringLiteral("  "),
+                      QStringLiteral("where 流水号 % 3 <> ?"), {0});
+        if (!sorted.isEmpty())
+            list()->sort(column(sorted), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        if (!keyShown) {
+            const int key = column(QStringLiteral("流水号"));
+            m_source.columns.removeAt(key);
+            m_source.titles.removeAt(key);
+            m_source.orderColumn = sorted.isEmpty() ? QStringLiteral("流水号") : sorted;
+            OpenCaptionedSelect(list(), m_source);
+        }
+        const QStringList keys =
+            whole(QStringLiteral("select 流水号 from DICT_CZJL where 流水号 % 3 <> 0 order by ") +
+                  (sorted.isEmpty() ? QString() : sorted + desc + QStringLiteral(", ")) +
+                  QStringLiteral("流水号") + desc);
+        QCOMPARE(list()->rowCount(), keys.size());
+        for (const int row : {0, 1, 199, 200, 7777, int(keys.size()) / 2, int(keys.size()) - 1}) {
+            QCOMPARE(list()->rowOfKey(keys.at(row).toLongLong()), qint64(row));
+            QCOMPARE(list()->keyOf(row).toString(), keys.at(row));
+        }
+        // Outside the selection, or never there.
+        QCOMPARE(list()->rowOfKey(3), qint64(-1));
+        QCOMPARE(list()->rowOfKey(KRows + 10), qint64(-1));
+        QCOMPARE(list()->rowOfKey(QVariant()), qint64(-1));
     }
 
     void anExportWritesEveryRow_data()

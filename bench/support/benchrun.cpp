@@ -4,6 +4,7 @@
 #include "platform/messagelayer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
 
@@ -12,7 +13,10 @@
 #include <cstdio>
 #include <memory>
 
+#include <algorithm>
+
 #include <sys/resource.h>
+#include <unistd.h>
 
 int runBenchmarks(int argc, char **argv, const BenchRun &run)
 {
@@ -52,4 +56,24 @@ double peakMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+                             : 0;
+}
+
+void overRuns(benchmark::internal::Benchmark *b)
+{
+    b->Repetitions(5)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+        ->DisplayAggregatesOnly(true);
 }

@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace benchmark::internal {
+class Benchmark;
+}
+
 // What every benchmark program does around its benchmarks: the application they need, the baseline
 // programs checked before anything is measured, and the data module's connections closed while the
 // application and its database drivers are still there.
@@ -32,3 +36,10 @@ int runBenchmarks(int argc, char **argv, const BenchRun &run = {});
 
 // The process's peak resident memory so far, a high-water mark.
 double peakMiB();
+// The process's resident memory now.
+double residentMiB();
+
+// Runs `b` five times (or as often as a later Repetitions() says) and reports the minimum, median and
+// maximum of its time and counters over the runs (with the mean), without every run's own line:
+//     BENCHMARK(BM_Path)->Apply(overRuns);
+void overRuns(benchmark::internal::Benchmark *b);

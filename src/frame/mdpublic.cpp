@@ -5,6 +5,7 @@
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "platform/schemabuilder.h"
 
 #include <QDate>
 #include <QSqlDriver>
@@ -30,13 +31,33 @@ bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &binds, 
     return true;
 }
 
+namespace {
+
+// What a database made by an older version lacks; without it the program still works, only slower
+// (today's list reads itself again at every refresh), so a failure is logged and the connection stays.
+void addMissingSchema()
+{
+    QSqlDatabase db = DM().mainConnect();
+    // Only a database of this system: a file of another program is not written to.
+    if (!db.tables().contains(QStringLiteral("DICT_CZJL_first"), Qt::CaseInsensitive))
+        return;
+    QString why;
+    if (!SchemaBuilder::addMissingTable(db, QStringLiteral("record_changes"),
+                                        QStringLiteral("215_todays_list.sql"), &why))
+        WriteErrorLog(why, QStringLiteral("mdPublic=>ConnectDB"), QStringLiteral("变更计数表建立失败"));
+}
+
+} // namespace
+
 bool ConnectDB(const QString &connectionString, QString *error)
 {
     if (DM().isMainConnected())
         return true;
     QString why;
-    if (DM().openMain(connectionString, &why))
+    if (DM().openMain(connectionString, &why)) {
+        addMissingSchema();
         return true;
+    }
     WriteErrorLog(why, QStringLiteral("mdPublic=>ConnectDB"), QStringLiteral("无法连接服务器"));
     if (error)
         *error = why;

@@ -50,11 +50,33 @@ QStringList statements(const QString &fileText)
     return result;
 }
 
-bool build(QSqlDatabase &db, QString *error)
+namespace {
+
+// Runs the statements of one schema or seed file; the file and statement that failed in `error`.
+bool runFile(QSqlQuery &q, SqlDialect::Kind kind, const QString &path, QString *error)
 {
-    const SqlDialect::Kind kind = SqlDialect::kindOf(db);
-    QStringList files = filesOf(QStringLiteral(":/db/schema"));
-    files += filesOf(QStringLiteral(":/db/seed"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(path);
+        return false;
+    }
+    const QString text = SqlDialect::expandSchema(kind, QString::fromUtf8(f.readAll()));
+    for (const QString &stmt : statements(text)) {
+        if (!q.exec(stmt)) {
+            if (error)
+                *error =
+                    QStringLiteral("%1: %2\n%3").arg(QFileInfo(path).fileName(), q.lastError().text(), stmt);
+            q.finish();
+            return false;
+        }
+    }
+    q.finish();
+    return true;
+}
+
+bool runFiles(QSqlDatabase &db, const QStringList &files, QString *error)
+{
     if (!db.transaction()) {
         if (error)
             *error = db.lastError().text();
@@ -62,32 +84,34 @@ bool build(QSqlDatabase &db, QString *error)
     }
     QSqlQuery q(db);
     for (const QString &path : files) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
+        if (!runFile(q, SqlDialect::kindOf(db), path, error)) {
             db.rollback();
-            if (error)
-                *error = QStringLiteral("cannot read %1").arg(path);
             return false;
         }
-        const QString text = SqlDialect::expandSchema(kind, QString::fromUtf8(f.readAll()));
-        for (const QString &stmt : statements(text)) {
-            if (!q.exec(stmt)) {
-                const QString why = q.lastError().text();
-                q.finish();
-                db.rollback();
-                if (error)
-                    *error = QStringLiteral("%1: %2\n%3").arg(QFileInfo(path).fileName(), why, stmt);
-                return false;
-            }
-        }
     }
-    q.finish();
     if (!db.commit()) {
         if (error)
             *error = db.lastError().text();
+        db.rollback();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool build(QSqlDatabase &db, QString *error)
+{
+    return runFiles(db, filesOf(QStringLiteral(":/db/schema")) + filesOf(QStringLiteral(":/db/seed")), error);
+}
+
+bool addMissingTable(QSqlDatabase &db, const QString &table, const QString &schemaFile, QString *error)
+{
+    for (const QString &existing : db.tables()) {
+        if (existing.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return runFiles(db, {QStringLiteral(":/db/schema/") + schemaFile}, error);
 }
 
 namespace {

@@ -12,6 +12,10 @@ namespace SchemaBuilder {
 QStringList statements(const QString &fileText);
 // Runs every schema and seed statement on `db` in one transaction.
 bool build(QSqlDatabase &db, QString *error);
+// A database made before `schemaFile` (a file of the schema folder) came gets what the file makes, in
+// one transaction, when `table` (which the file creates) is missing; nothing when it is there. False
+// with the database's message when it could not be made.
+bool addMissingTable(QSqlDatabase &db, const QString &table, const QString &schemaFile, QString *error);
 // Creates a new SQLite file at `path` (refusing to replace an existing one) and builds it. With an
 // `adminPassword` the seeded administrators ("0000", "0001") get it, hashed; without one they have no
 // password and the first login makes them set one.

@@ -110,9 +110,36 @@ QString nextCycleValue(Kind kind, const QString &column, int last)
         .arg(last);
 }
 
+namespace {
+
+// The triggers that add one to `table`'s row of record_changes in the transaction of every statement
+// that inserts, updates or deletes its rows, whichever program runs it. SQLite's triggers fire for each
+// row, SQL Server's once for each statement that changed any.
+QString changeCountingTriggers(Kind kind, const QString &table)
+{
+    const QString count =
+        QStringLiteral("UPDATE record_changes SET changes = changes + 1 WHERE table_name = '") + table +
+        QLatin1Char('\'');
+    if (kind == Kind::SqlServer)
+        return QStringLiteral("CREATE TRIGGER TR_%1_changes ON %1 AFTER INSERT, UPDATE, DELETE AS BEGIN "
+                              "IF @@ROWCOUNT = 0 RETURN SET NOCOUNT ON %2 END")
+            .arg(table, count);
+    QStringList triggers;
+    for (const char *event : {"INSERT", "UPDATE", "DELETE"})
+        triggers << QStringLiteral("CREATE TRIGGER TR_%1_%2 AFTER %2 ON %1 BEGIN %3; END")
+                        .arg(table, QString::fromLatin1(event), count);
+    // One statement a line, as the schema files end theirs; the file gives the last its end.
+    return triggers.join(QStringLiteral(";\n"));
+}
+
+} // namespace
+
 QString expandSchema(Kind kind, const QString &text)
 {
     QString out = text;
+    static const QRegularExpression counted(QStringLiteral("@COUNT_CHANGES\\((\\w+)\\)@"));
+    for (QRegularExpressionMatch m = counted.match(out); m.hasMatch(); m = counted.match(out))
+        out.replace(m.capturedStart(), m.capturedLength(), changeCountingTriggers(kind, m.captured(1)));
     if (kind == Kind::SqlServer) {
         out.replace(QLatin1String("@IDENTITY@"), QLatin1String("INT IDENTITY(1,1) PRIMARY KEY"));
         out.replace(QLatin1String("@CI@"), QString());

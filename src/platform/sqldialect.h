@@ -44,7 +44,8 @@ QString leftExpression(const QSqlDatabase &db, const QString &column, int count)
 // in one statement.
 QString nextCycleValue(Kind kind, const QString &column, int last);
 
-// Schema tokens: @IDENTITY@ (a growing integer key), @CI@ (text compared without regard to case).
+// Schema tokens: @IDENTITY@ (a growing integer key), @CI@ (text compared without regard to case),
+// @COUNT_CHANGES(table)@ (the triggers that count every write of the table in its record_changes row).
 QString expandSchema(Kind kind, const QString &text);
 
 // A table of this connection only, gone when it closes: "temp.name" in SQLite, "#name" in SQL Server.

@@ -939,6 +939,52 @@ QSqlRecord WindowedListModel::record(int row) const
     return r;
 }
 
+QVariant WindowedListModel::keyOf(int row) const
+{
+    if (!(keyset() || sortedKeyset()) || row < 0 || row >= m_rowCount)
+        return {};
+    const Window *w = window(row / m_windowRows);
+    const int r = row % m_windowRows;
+    return w && r < w->rows.size() ? w->rows.at(r).value(w->rows.at(r).size() - 1) : QVariant();
+}
+
+qint64 WindowedListModel::rowOfKey(const QVariant &key) const
+{
+    if (!m_open || !(keyset() || sortedKeyset()) || !key.isValid() || key.isNull())
+        return -1;
+    QString condition;
+    selectionOf(m_source.where, &condition);
+    const QString from =
+        QStringLiteral(" from ") + m_source.table + QStringLiteral(" where ") +
+        (condition.isEmpty() ? QString() : QStringLiteral("(") + condition + QStringLiteral(") and "));
+    QVariantList binds = m_source.binds;
+    QString before;
+    if (keyset()) {
+        binds << key;
+        before = keysetCondition(false);
+    } else {
+        // The rows before it follow from its order value, read first.
+        const Fetched row =
+            run(QStringLiteral("select ") + m_source.orderColumn + QStringLiteral(" as ") + KOrderAlias +
+                    QLatin1Char(',') + m_source.keyColumn + QStringLiteral(" as ") + KKeyAlias + from +
+                    m_source.keyColumn + QStringLiteral("=?"),
+                binds + QVariantList{key});
+        if (!row.ok || row.rows.isEmpty())
+            return -1;
+        before = sortedCondition(row.rows.first(), false, &binds);
+    }
+    // Counted with the row itself, so that one statement also tells whether the list holds it.
+    binds << key;
+    const Fetched counted =
+        run(QStringLiteral("select count(*), sum(case when ") + m_source.keyColumn +
+                QStringLiteral("=? then 1 else 0 end)") + from + QStringLiteral("(") + before +
+                QStringLiteral(" or ") + m_source.keyColumn + QStringLiteral("=?)"),
+            QVariantList{key} + binds);
+    if (!counted.ok || counted.rows.isEmpty() || counted.rows.first().value(1).toLongLong() != 1)
+        return -1;
+    return counted.rows.first().value(0).toLongLong() - 1;
+}
+
 void WindowedListModel::sort(int column, Qt::SortOrder order)
 {
     if (!m_open || column < 0 || column >= m_record.count())

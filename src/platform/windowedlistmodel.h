@@ -117,6 +117,12 @@ public:
     QSqlRecord record() const { return m_record; }
     // One row's field names and values.
     QSqlRecord record(int row) const;
+    // The key column's value of a row (shown or not); invalid for a list without a key.
+    QVariant keyOf(int row) const;
+    // Where the row of `key` stands in the list now, counted in the database (one statement over the
+    // list's selection, two for a list sorted by another column); -1 when the list holds no such row or
+    // has no key.
+    qint64 rowOfKey(const QVariant &key) const;
     QString lastError() const { return m_lastError; }
 
     int windowRows() const { return m_windowRows; }

@@ -11,7 +11,7 @@
 #include "platform/windowedlistmodel.h"
 #include "weighing/records/platelookup.h"
 
-#include <QHash>
+#include <QItemSelectionModel>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -55,82 +55,100 @@ bool loadCaptions(ListSource *list)
 
 namespace {
 
-size_t valueDigest(const QVariant &value)
-{
-    if (value.isNull())
-        return 1;
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return qHash(value.toString());
-    case QMetaType::Double:
-        return qHash(value.toDouble());
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return qHash(value.toLongLong());
-    default:
-        return qHash(value.toString());
-    }
-}
-
-QByteArray fingerprintOf(size_t digest, int rows)
-{
-    return QByteArray::number(qulonglong(digest)) + '/' + QByteArray::number(rows);
-}
+const QString KCountedTable = QStringLiteral("DICT_CZJL_first");
+// Selections beyond one window are not carried over an opening: each kept row costs a statement.
+constexpr int KKeptRows = 200;
 
 } // namespace
 
-bool Relister::relist(WindowedListModel *model, const ListSource &list)
+QString changeCheckStatement()
 {
-    const BoundStatement statement = ListStatements::captionedSelect(DM().mainConnect(), list);
+    // Two subqueries without an outer table: both dialects take that form.
+    return QStringLiteral("select (select changes from record_changes where table_name=?), "
+                          "(select max(流水号) from DICT_CZJL_first where 称重日期=?)");
+}
+
+std::optional<ListChange> readListChange(const QString &day)
+{
     QSqlQuery query(DM().mainConnect());
-    try {
-        if (OpenQueryShowError(query, statement.sql, statement.binds))
-            return false;
-    } catch (const DbError &e) {
-        WriteErrorLog(e.message(), QStringLiteral("Tfmweight_check_bf=>Timer3Timer"),
-                      QStringLiteral("列表语句执行异常：") + statement.sql);
-        return false;
-    }
-    // Today's rows are few: a digest of all of them tells whether the grid would show anything new, and
-    // the statement is read to the end, so it is done with the file whatever follows.
-    const QSqlRecord record = query.record();
-    size_t digest = 0;
-    for (int c = 0; c < record.count(); ++c)
-        digest = qHashMulti(digest, record.fieldName(c));
-    int rows = 0;
-    while (query.next()) {
-        for (int c = 0; c < record.count(); ++c)
-            digest = qHashMulti(digest, valueDigest(query.value(c)));
-        ++rows;
+    query.setForwardOnly(true);
+    std::optional<ListChange> change;
+    if (execBound(query, changeCheckStatement(), {KCountedTable, day}, nullptr) && query.next()) {
+        change = ListChange{!query.value(0).isNull(), query.value(0), query.value(1)};
+    } else if (!DM().mainConnect().tables().contains(QStringLiteral("record_changes"), Qt::CaseInsensitive) &&
+               execBound(query, QStringLiteral("select max(流水号) from DICT_CZJL_first where 称重日期=?"),
+                         {day}, nullptr) &&
+               query.next()) {
+        // A database the start could not give the counter to; where the counter is there, the check
+        // failed because another station holds it.
+        change = ListChange{false, QVariant(), query.value(0)};
     }
     query.finish();
-    const QByteArray fingerprint = fingerprintOf(digest, rows);
-    const bool unchanged = fingerprint == m_fingerprint && model->isOpen() && model->rowCount() == rows &&
-                           model->statement() == statement.sql && model->boundValues() == statement.binds;
-    m_fingerprint = fingerprint;
-    if (unchanged)
+    return change;
+}
+
+bool Relister::relist(WindowedListModel *model, const ListSource &list, const QString &day,
+                      QItemSelectionModel *selection)
+{
+    // Read before the list, so that a write landing in between is seen by the next check.
+    const std::optional<ListChange> now = readListChange(day);
+    if (!now)
+        return false; // another station holds the database: the next check tries again
+    const BoundStatement statement = ListStatements::captionedSelect(DM().mainConnect(), list);
+    if (m_seen && *m_seen == *now && model->isOpen() && model->statement() == statement.sql &&
+        model->boundValues() == statement.binds)
         return false;
-    OpenCaptionedSelect(model, list);
+    if (!now->counted && !m_uncountedLogged) {
+        WriteErrorLog(std::nullopt, QStringLiteral("Tfmweight_check_bf=>Timer3Timer"),
+                      QStringLiteral("数据库缺少变更计数表 record_changes，今日称重记录每次刷新都重新读取"));
+        m_uncountedLogged = true;
+    }
+    m_seen = now;
+    open(model, list, selection);
     return true;
 }
 
-void Relister::reopen(WindowedListModel *model, const ListSource &list)
+void Relister::reopen(WindowedListModel *model, const ListSource &list, const QString &day,
+                      QItemSelectionModel *selection)
 {
-    m_fingerprint.clear();
-    OpenCaptionedSelect(model, list);
-    // Only a list the opening read whole can give the digest; a longer one is read by the next relist.
-    const int rows = model->rowCount();
-    if (!model->isOpen() || model->counting() || rows > model->windowRows())
-        return;
-    const QSqlRecord record = model->record();
-    size_t digest = 0;
-    for (int c = 0; c < record.count(); ++c)
-        digest = qHashMulti(digest, record.fieldName(c));
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < record.count(); ++c)
-            digest = qHashMulti(digest, valueDigest(model->index(r, c).data()));
+    m_seen = readListChange(day);
+    open(model, list, selection);
+}
+
+void Relister::open(WindowedListModel *model, const ListSource &list, QItemSelectionModel *selection)
+{
+    const bool keeps = selection && selection->model() == model;
+    QVariantList kept;
+    QVariant currentKey;
+    int currentColumn = 0;
+    if (keeps) {
+        for (const QItemSelectionRange &range : selection->selection()) {
+            for (int row = range.top(); row <= range.bottom() && kept.size() <= KKeptRows; ++row)
+                kept << model->keyOf(row);
+        }
+        if (kept.size() > KKeptRows)
+            kept.clear();
+        if (const QModelIndex current = selection->currentIndex(); current.isValid()) {
+            currentKey = model->keyOf(current.row());
+            currentColumn = current.column();
+        }
     }
-    m_fingerprint = fingerprintOf(digest, rows);
+    OpenCaptionedSelect(model, list);
+    if (!keeps || model->columnCount() == 0)
+        return;
+    QItemSelection rows;
+    const int last = model->columnCount() - 1;
+    for (const QVariant &key : std::as_const(kept)) {
+        const qint64 row = model->rowOfKey(key);
+        if (row >= 0 && row < model->rowCount())
+            rows.select(model->index(int(row), 0), model->index(int(row), last));
+    }
+    const qint64 current = model->rowOfKey(currentKey);
+    if (current >= 0 && current < model->rowCount())
+        selection->setCurrentIndex(model->index(int(current), qMin(currentColumn, last)),
+                                   QItemSelectionModel::NoUpdate);
+    if (!rows.isEmpty())
+        selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 const QList<QPair<QString, QString>> &mirroredFields()
@@ -143,14 +161,17 @@ std::optional<QStringList> newestRecord(const QString &today)
     QStringList columns;
     for (const auto &field : mirroredFields())
         columns << field.first;
-    QSqlQuery query(DM().mainConnect());
+    QSqlDatabase db = DM().mainConnect();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
     std::optional<QStringList> values;
     try {
-        if (OpenQueryShowError(
-                query,
-                QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
-                    QStringLiteral(" from DICT_CZJL_first where 称重日期=? order by 流水号 desc"),
-                {today}))
+        if (OpenQueryShowError(query,
+                               SqlDialect::selectTop(db, 1,
+                                                     columns.join(QLatin1Char(',')) +
+                                                         QStringLiteral(" from DICT_CZJL_first where "
+                                                                        "称重日期=? order by 流水号 desc")),
+                               {today}))
             return std::nullopt;
         if (query.next()) {
             QStringList row;

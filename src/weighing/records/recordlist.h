@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 #include <optional>
 
 class WindowedListModel;
+class QItemSelectionModel;
 class QSqlDatabase;
 struct ListSource;
 
@@ -38,20 +39,49 @@ void applyChoice(const Choice &choice, const QString &today, ListSource *list);
 // database passes to the caller as DbError and leaves `list` as it was; false when the read could not run.
 bool loadCaptions(ListSource *list);
 
-// Lists `list` into a model unless it already shows exactly those rows, so that a relist every two
-// seconds keeps the operator's selection and scroll position while nothing changed. The statement is
-// read to the end either way, and run once.
+// What tells whether today's records changed: how often the weighing records were written (a counter
+// that triggers keep in record_changes in every writing transaction, whichever station writes) and the
+// newest 流水号 of the day, read from the counter's key and the date's index. `counted` is false on a
+// database without the counter: then nothing tells an update in place, so the list reads itself again
+// at every check.
+struct ListChange
+{
+    bool counted = false;
+    QVariant changes;
+    QVariant newest;
+    bool operator==(const ListChange &other) const
+    {
+        return counted && other.counted && changes == other.changes && newest == other.newest;
+    }
+};
+
+// The change check's statement: one row read from the counter's key and the records' date index, never
+// a record, so it costs the same on any day.
+QString changeCheckStatement();
+// The check for the records of `day`; nothing when the database could not be read (another station
+// holds it).
+std::optional<ListChange> readListChange(const QString &day);
+
+// Lists `list` (today's records of `day`) into a model only when the change check finds something new
+// since the last listing, or the list asks for other rows (another view, order or day, other columns):
+// an unchanged list costs the check alone, however many records the day has, and keeps the operator's
+// selection and scroll position. A list that is opened again keeps its selected rows selected (by
+// their 流水号) while they are still in it, and its current row with them.
 class Relister
 {
 public:
     // True when the model was filled again.
-    bool relist(WindowedListModel *model, const ListSource &list);
-    // The list after this program stored a row into it: it has changed, so it is opened again at once,
-    // without reading it first, and the digest is taken from the rows the opening read.
-    void reopen(WindowedListModel *model, const ListSource &list);
+    bool relist(WindowedListModel *model, const ListSource &list, const QString &day,
+                QItemSelectionModel *selection = nullptr);
+    // The list after this program stored a row into it: it has changed, so it is opened again at once.
+    void reopen(WindowedListModel *model, const ListSource &list, const QString &day,
+                QItemSelectionModel *selection = nullptr);
 
 private:
-    QByteArray m_fingerprint; // of the rows the last relist read
+    void open(WindowedListModel *model, const ListSource &list, QItemSelectionModel *selection);
+
+    std::optional<ListChange> m_seen; // what the check read before the last opening
+    bool m_uncountedLogged = false;
 };
 
 // The record columns copied into the entry when a station mirrors the newest record of the day, with

@@ -29,7 +29,9 @@
 #include <QDate>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -282,10 +284,21 @@ void WeighingScreen::openTodaysList(bool afterStore)
 
 void WeighingScreen::relistTodays(bool afterStore)
 {
+    QTableView *grid = ui->suiDBGrid2;
+    // The selection model goes with the grid's model: before the first listing there is none to keep.
+    QItemSelectionModel *selection = grid->model() == m_todaysListModel ? grid->selectionModel() : nullptr;
+    const int scrolled = grid->verticalScrollBar()->value();
+    bool opened = true;
     if (afterStore)
-        m_relister.reopen(m_todaysListModel, m_todaysList);
+        m_relister.reopen(m_todaysListModel, m_todaysList, today(), selection);
     else
-        m_relister.relist(m_todaysListModel, m_todaysList);
+        opened = m_relister.relist(m_todaysListModel, m_todaysList, today(), selection);
+    if (!opened || !selection)
+        return;
+    // The rows the operator looked at stay where they were, and the kept current row in sight.
+    grid->verticalScrollBar()->setValue(scrolled);
+    if (selection->currentIndex().isValid())
+        grid->scrollTo(selection->currentIndex());
 }
 
 void WeighingScreen::FillPlateList()
@@ -294,23 +307,31 @@ void WeighingScreen::FillPlateList()
     const QString typed = plates->currentText();
     plates->clear();
     QSqlQuery query(DM().mainConnect());
-    // A list that cannot be read stays as far as it got; the plate can always be typed.
+    query.setForwardOnly(true);
+    // A list that cannot be read stays as far as it got; the plate can always be typed. The items go in
+    // at once: a busy day has thousands of vehicles waiting for their second pass.
+    QStringList items;
     try {
-        if (OpenQueryShowError(query, QStringLiteral("select 省市简称 from Dict_SSJC order by 省市名称")))
-            return;
-        while (query.next())
-            plates->addItem(query.value(0).toString());
-        if (OpenQueryShowError(
-                query,
-                QStringLiteral(
-                    "select 车号 from Dict_CZJL_first where 是否完成=? and 称重日期=? order by 流水号"),
-                {QStringLiteral("否"), today()}))
-            return;
-        while (query.next())
-            plates->addItem(query.value(0).toString());
+        if (!OpenQueryShowError(query, QStringLiteral("select 省市简称 from Dict_SSJC order by 省市名称"))) {
+            while (query.next())
+                items << query.value(0).toString();
+            if (!OpenQueryShowError(
+                    query,
+                    QStringLiteral(
+                        "select 车号 from Dict_CZJL_first where 是否完成=? and 称重日期=? order by 流水号"),
+                    {QStringLiteral("否"), today()})) {
+                while (query.next())
+                    items << query.value(0).toString();
+            }
+        }
     } catch (const DbError &) {
     }
     query.finish();
+    // One line each: the drop-down list measures one item instead of thousands whenever the layout sets
+    // the box's font or style.
+    if (auto *view = qobject_cast<QListView *>(plates->view()))
+        view->setUniformItemSizes(true);
+    plates->addItems(items);
     plates->setEditText(typed);
 }
 

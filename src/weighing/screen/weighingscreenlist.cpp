@@ -98,7 +98,7 @@ void WeighingScreen::showList(const RecordList::Choice &choice)
     m_listChoice = choice;
     m_searchShown = false;
     RecordList::applyChoice(choice, today(), &m_todaysList);
-    m_relister.relist(m_todaysListModel, m_todaysList);
+    relistTodays(false);
 }
 
 void WeighingScreen::resetListChoice()
@@ -155,7 +155,10 @@ void WeighingScreen::selectListRow(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    ui->suiDBGrid2->setCurrentIndex(index);
+    // The click has made the row current and selected it as its keys ask (Ctrl adds, Shift extends);
+    // setting it again would take the Ctrl-selected row out of the selection.
+    if (ui->suiDBGrid2->currentIndex() != index)
+        ui->suiDBGrid2->setCurrentIndex(index);
     const QString ticket = currentRowTicket();
     if (!ticket.isEmpty())
         LastSavedTicketNo = ticket;
@@ -295,7 +298,7 @@ void WeighingScreen::refreshSharedList()
         }
         if (captionsLoaded) {
             RecordList::applyChoice(m_listChoice, today(), &m_todaysList);
-            m_relister.relist(m_todaysListModel, m_todaysList);
+            relistTodays(false);
         }
     }
     mirrorNewestRecord();
