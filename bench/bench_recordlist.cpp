@@ -37,6 +37,7 @@
 #include "weighingscreenfixture.h"
 #include "weighingscreenrig.h"
 
+#include "benchfigures.h"
 #include "benchrun.h"
 #include "sqlite3shell.h"
 #include "statementreplay.h"

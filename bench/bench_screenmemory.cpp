@@ -29,6 +29,7 @@
 #include "secondstation.h"
 #include "weighingscreenfixture.h"
 
+#include "benchfigures.h"
 #include "benchrun.h"
 
 #include <QCoreApplication>

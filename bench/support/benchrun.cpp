@@ -4,7 +4,6 @@
 #include "platform/messagelayer.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
 
@@ -16,7 +15,6 @@
 #include <algorithm>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 int runBenchmarks(int argc, char **argv, const BenchRun &run)
 {
@@ -56,16 +54,6 @@ double peakMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
-                             : 0;
 }
 
 void overRuns(benchmark::internal::Benchmark *b)

@@ -36,8 +36,7 @@ int runBenchmarks(int argc, char **argv, const BenchRun &run = {});
 
 // The process's peak resident memory so far, a high-water mark.
 double peakMiB();
-// The process's resident memory now.
-double residentMiB();
+// The process's resident memory now: residentMiB() in benchfigures.h.
 
 // Runs `b` five times (or as often as a later Repetitions() says) and reports the minimum, median and
 // maximum of its time and counters over the runs (with the mean), without every run's own line:
