@@ -526,6 +526,35 @@ private slots:
         }
     }
 
+    // Pauses seen before bytes were lost or added say nothing of the frames after them. A port just
+    // opened: a pause before each of a few frames (too few to decide), then a few stray bytes right after
+    // a pause, then frames again. For one count of stray bytes the earlier pauses stand just where the
+    // second place of the frames after them begins; only pauses after the stray bytes may decide.
+    void pausesBeforeStrayBytesDecideNothingAfterThem_data() { pausesDecideBetweenTwoPositions_data(); }
+    void pausesBeforeStrayBytesDecideNothingAfterThem()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, weight);
+        const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
+        const FrameFormat f = IndicatorFrames::frameFormat(kind);
+        const QByteArray frame = IndicatorFrames::encode(kind, weight, 0);
+        for (int stray = 1; stray < frame.size(); ++stray) {
+            QList<Read> reads;
+            for (int i = 0; i < FrameStream::PauseVotes - 2; ++i)
+                reads << Read{frame, {0}};
+            reads << Read{QByteArray(stray, char(0xE6)) + frame.repeated(2), {0, stray + int(frame.size())}};
+            for (int i = 0; i < 4; ++i)
+                reads << Read{frame, {}};
+            for (int i = 0; i < 2 * FrameStream::PauseVotes; ++i)
+                reads << Read{frame, {0}};
+            FrameStream stream(f);
+            const QStringList readings = readAll(stream, reads, 0);
+            QVERIFY2(!readings.isEmpty() && QSet<QString>(readings.begin(), readings.end()) ==
+                                                QSet<QString>{QString::number(weight)},
+                     qPrintable(QStringLiteral("%1 stray bytes: %2").arg(stray).arg(readings.join(','))));
+        }
+    }
+
     // Pauses that fall anywhere (a line whose adapter delivers it in packets) never decide.
     void scatteredPausesDecideNothing()
     {

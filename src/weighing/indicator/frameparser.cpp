@@ -668,6 +668,7 @@ void FrameStream::reset()
     m_nextFrame = -1;
     m_pauseCount = 0;
     m_pauseNext = 0;
+    m_brokenAt.fill(-1);
     m_run = 0;
     m_lastFrame.clear();
 }
@@ -930,7 +931,7 @@ qsizetype FrameStream::pausedPosition(const qsizetype *fitting, int count) const
         const qint64 start = (m_base + fitting[i]) % length;
         int on = 0;
         for (const qint64 p : m_pauses)
-            on += p % length == start;
+            on += p % length == start && p > m_brokenAt[size_t(start)];
         if (on >= PauseVotes - 1)
             return fitting[i];
     }
@@ -975,9 +976,12 @@ qsizetype FrameStream::provenPosition(const uchar *b, qsizetype pos, qsizetype s
             if (cutOffUnknown && q + length > size)
                 break;
             ++complete;
-            if (frameFits(b, q, size, atEnd) == Fit::Yes) {
+            const Fit fit = frameFits(b, q, size, atEnd);
+            if (fit == Fit::Yes) {
                 ++fitted;
                 withNumbers += FrameParser::frameHoldsNumber(b + q, m_format);
+            } else if (fit == Fit::No) {
+                noteBroken(q, q + 1);
             }
         }
         positionsWithStarts += starts;
@@ -1012,6 +1016,13 @@ qsizetype FrameStream::provenPosition(const uchar *b, qsizetype pos, qsizetype s
     // Every frame in view is there and none proves a position: the oldest goes, the next ones may.
     slide = inView == wanted || fits == 0 || rivalFits || (atEnd && fits < 2);
     return -1;
+}
+
+void FrameStream::noteBroken(qsizetype from, qsizetype to)
+{
+    const qsizetype length = m_format.frameLength();
+    for (qsizetype q = std::max(from, to - length); q < to; ++q)
+        m_brokenAt[size_t((m_base + q) % length)] = m_base + q;
 }
 
 void FrameStream::notePauses(const int *pauses, int count, qint64 firstOffset)
@@ -1112,9 +1123,11 @@ qsizetype FrameStream::scan(const uchar *b, qsizetype size, bool atEnd)
         }
 
         const void *next = std::memchr(b + pos, tag, size_t(size - pos));
+        const qsizetype start = next ? static_cast<const uchar *>(next) - b : size;
+        noteBroken(pos, start);
         if (!next)
             return size;
-        pos = static_cast<const uchar *>(next) - b;
+        pos = start;
         bool slide = false;
         const qsizetype at = provenPosition(b, pos, size, atEnd, slide);
         if (at >= 0) {

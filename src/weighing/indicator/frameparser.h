@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,8 +88,9 @@ struct Reading
 // row that fit one position while no other position fits any of them (SyncFrames of them where a start
 // byte stands elsewhere too, QuietSyncFrames where none does); or, where two positions fit every frame
 // (a steady weight whose value bytes repeat the start and end bytes), the line's own pauses: the last
-// PauseVotes silences the reads report fall on one position's frame starts, all but one of them. Until
-// then it reads nothing and says so (undecided()).
+// PauseVotes silences the reads report fall on one position's frame starts, all but one of them, where
+// every frame at that position fits from the silence on (bytes lost or added in between may have moved
+// the frames just where a second position fits). Until then it reads nothing and says so (undecided()).
 //
 // In step, a damaged frame is dropped and the position kept when the frames after it still fit it (the
 // next one where check characters prove it; otherwise the next two, and no other place fits them unless
@@ -107,7 +109,7 @@ public:
     // Damaged frames in a row that are passed over in step.
     static constexpr int MaxSkippedFrames = 2;
 
-    explicit FrameStream(const FrameFormat &format = {}) : m_format(format) {}
+    explicit FrameStream(const FrameFormat &format = {}) : m_format(format) { m_brokenAt.fill(-1); }
 
     const FrameFormat &format() const { return m_format; }
     // A different layout starts afresh.
@@ -161,6 +163,8 @@ private:
     // Of positions that all fit, the one the line's pauses fall on; -1 while they do not tell.
     qsizetype pausedPosition(const qsizetype *fitting, int count) const;
     void notePauses(const int *pauses, int count, qint64 firstOffset);
+    // No frame that fits begins at the buffer offsets from…to-1: a pause before them votes for nothing.
+    void noteBroken(qsizetype from, qsizetype to);
     void push(const uchar *frame, qint64 offset);
 
     FrameFormat m_format;
@@ -180,6 +184,9 @@ private:
     qint64 m_pauses[PauseVotes] = {};
     int m_pauseCount = 0; // up to PauseVotes, the newest at (m_pauseNext - 1)
     int m_pauseNext = 0;
+    // Per place of the frame (stream offset modulo its length): the newest stream offset of that place at
+    // which no frame that fits begins, -1 for none yet.
+    std::array<qint64, 256> m_brokenAt;
     quint64 m_dropped = 0;
 };
 
