@@ -498,14 +498,66 @@ private slots:
         a.startParameterSearch(QStringLiteral("70.15"));
         deliverUntilFound(a, port, combination(0), frame("+0070.15"));
         a.startFormatAnalysis(QStringLiteral("70.15"));
-        // The weight changed in between: it shows up once only in the three chunks.
+        // The weight changed in between: it shows up once only, in reads long enough to have shown it
+        // twice.
         a.receive(frame("+0070.15"));
-        a.receive(frame("+0070.16"));
-        a.receive(frame("+0070.16"));
+        a.receive(frame("+0070.16").repeated(6));
+        a.receive(frame("+0070.16").repeated(6));
         QVERIFY(!a.formatFound());
         QVERIFY(!a.analysing());
         QCOMPARE(a.hint(), QStringLiteral("数据格式分析测试失败，请手工输入数据格式"));
         QCOMPARE(a.frame().FrameLength, 0);
+    }
+
+    // A busy machine hands the line over in short reads, begun anywhere in a frame: the first reads
+    // may hold less than two frames, and the analysis reads on until the bytes can tell (it used to fail
+    // on them at once). Whatever the reads, it finds the layout that whole frames read from their start
+    // show.
+    void formatFoundFromShortReads_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const IndicatorFrames::Format f : IndicatorFrames::allFormats())
+            QTest::newRow(qPrintable(IndicatorFrames::formatName(f))) << IndicatorFrames::formatName(f);
+    }
+    void formatFoundFromShortReads()
+    {
+        QFETCH(QString, format);
+        const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
+        const QByteArray frame = IndicatorFrames::encode(kind, 70.15, 2);
+        const QByteArray frames = frame.repeated(16);
+        const auto analyse = [&](qsizetype from, qsizetype piece) {
+            FakeAnalyserPort port;
+            ProtocolAnalyser a(port);
+            a.startPortTest();
+            a.receive(frames);
+            a.listenTick();
+            a.startParameterSearch(QStringLiteral("70.15"));
+            deliverUntilFound(a, port, combination(0), frames);
+            a.startFormatAnalysis(QStringLiteral("70.15"));
+            const QByteArray line = frames.mid(from);
+            for (qsizetype at = 0; at < line.size() && a.analysing(); at += piece)
+                a.receive(line.mid(at, piece));
+            return std::make_pair(a.formatFound(), a.frame());
+        };
+        const auto [foundWhole, whole] = analyse(0, frame.size());
+        QVERIFY(foundWhole);
+        QCOMPARE(whole.FrameLength, int(frame.size()));
+        for (qsizetype from = 0; from < frame.size(); ++from) {
+            for (qsizetype piece = 1; piece <= frame.size(); ++piece) {
+                const auto [found, f] = analyse(from, piece);
+                const QString where = QStringLiteral("from %1, reads of %2").arg(from).arg(piece);
+                QVERIFY2(found, qPrintable(where));
+                QVERIFY2((QVector<int>{f.FrameLength, f.ValidLength, f.InvalidLength, f.StartChar} ==
+                          QVector<int>{whole.FrameLength, whole.ValidLength, whole.InvalidLength,
+                                       whole.StartChar}),
+                         qPrintable(QStringLiteral("%1: %2 %3 %4 %5")
+                                        .arg(where)
+                                        .arg(f.FrameLength)
+                                        .arg(f.ValidLength)
+                                        .arg(f.InvalidLength)
+                                        .arg(f.StartChar)));
+            }
+        }
     }
 
     // 停止分析测试 stops the search at any moment; nothing steps afterwards.

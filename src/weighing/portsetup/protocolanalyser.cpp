@@ -218,13 +218,19 @@ void ProtocolAnalyser::formatStep()
         m_encodingIndex < 4 ? int(m_raw.indexOf(candidate.toLatin1())) : int(m_hex.indexOf(candidate)) / 3;
     const int second = m_encodingIndex < 4 ? int(m_raw.indexOf(candidate.toLatin1(), first + 1))
                                            : int(m_hex.indexOf(candidate, 3 * first + 4)) / 3;
-    const int from = first >= 0 && second > first ? frameStartOffset(m_raw, second - first) : 0;
+    const int distance = first >= 0 && second > first ? second - first : 0;
+    // Reads come as the bytes arrive, a few bytes each on a fast poll, and a busy machine cuts them
+    // shorter still. The frames' start is found by the bytes that repeat frame after frame, which takes
+    // three frames in view: until the reads hold them (or bytes that would, in any layout), the
+    // analysis reads on.
+    if (m_raw.size() < FormatEvidenceBytes && (distance == 0 || m_raw.size() < 3 * distance))
+        return;
+    const int from = distance > 0 ? frameStartOffset(m_raw, distance) : 0;
     const QByteArray raw = m_raw.mid(from);
     const FrameAnalysis result = m_encodingIndex < 4
                                      ? analyseAscii(candidate.toLatin1(), m_encodingIndex, raw)
                                      : analysePacked(candidate, hexText(raw));
-    // Reads come as the bytes arrive, a few bytes each on a fast poll: where the weight shows up twice
-    // but the bytes around it are not all in yet, the analysis waits a few more reads.
+    // Where the weight shows up twice but the bytes around it are not all in yet, a few more reads.
     const int sightings =
         m_encodingIndex < 4 ? int(m_raw.count(candidate.toLatin1())) : int(m_hex.count(candidate));
     if (!result.ok && sightings >= 2 && m_chunkCount < MaxFormatChunks)

@@ -30,6 +30,9 @@ class ProtocolAnalyser : public QObject
 public:
     // Reads the format analysis waits at most while the weight is seen but its frame is not all in.
     static constexpr int MaxFormatChunks = 16;
+    // Bytes that hold three frames of any layout an indicator sends (up to 40 bytes): the analysis reads
+    // on until it has them, or three frames of the distance at which the weight repeats.
+    static constexpr int FormatEvidenceBytes = 128;
     static constexpr int StallTicks = 8; // monitor ticks without a step before the search moves on
 
     explicit ProtocolAnalyser(AnalyserPort &port, QObject *parent = nullptr);
