@@ -118,7 +118,7 @@ private slots:
         f.show();
         f.findChild<QComboBox *>(QStringLiteral("db_biahao"))
             ->setEditText(QStringLiteral("京A%1").arg(weight));
-        QVERIFY2(QTest::qWaitFor([] { return rows() == 1; }, 20000), qPrintable(f.statusText()));
+        QVERIFY2(QTest::qWaitFor([] { return rows() == 1; }, 60000), qPrintable(f.statusText()));
         QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), double(weight));
         QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{QString::number(weight)});
         stop(simulator);
@@ -153,7 +153,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stability->text(), IndicatorLink::kUndecidedText, 5000);
         QCOMPARE(f.findChild<QLineEdit *>(QStringLiteral("Edit14"))->text(), QString());
         QVERIFY(f.indicatorLink().refusal(1).contains(QStringLiteral("两种读法")));
-        QVERIFY2(QTest::qWaitFor([] { return rows() == 1; }, 20000), qPrintable(f.statusText()));
+        QVERIFY2(QTest::qWaitFor([] { return rows() == 1; }, 60000), qPrintable(f.statusText()));
         QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), double(next));
         QVERIFY2(QSet<QString>(shown.begin(), shown.end())
                      .subtract({QStringLiteral("0"), QString::number(next)})

@@ -143,6 +143,7 @@ private slots:
         QTest::addColumn<int>("baud");
         QTest::addColumn<bool>("backToBack");
         QTest::addColumn<QString>("noise");
+        QTest::addColumn<QString>("bitFlips");
         QTest::addColumn<int>("openings");
         const QList<int> packed{20350, 10203, 203, 30203, 12000};
         const QList<int> forward{302, 10302, 30203, 12000};
@@ -152,15 +153,28 @@ private slots:
             const char *pace = b2b ? "back to back" : "pauses";
             for (const char *noise : {"0", "0.1"}) {
                 QTest::addRow("packed, 38400, %s, noise %s", pace, noise)
-                    << "packed" << packed << 38400 << b2b << noise << 10;
+                    << "packed" << packed << 38400 << b2b << noise << "0" << 10;
                 QTest::addRow("packed-forward, 38400, %s, noise %s", pace, noise)
-                    << "packed-forward" << forward << 38400 << b2b << noise << 4;
+                    << "packed-forward" << forward << 38400 << b2b << noise << "0" << 4;
             }
-            QTest::addRow("packed, 1200, %s, noise 0.05", pace)
-                << "packed" << packed << 1200 << b2b << "0.05" << 3;
+            QTest::addRow("packed, 1200, %s, noise 0.05", pace) << "packed" << packed << 1200 << b2b << "0.05"
+                                                                << "0" << 3;
             for (const char *format : {"stx", "equals", "wg", "toledo", "packed-signed", "toledo-nocheck"})
                 QTest::addRow("%s, 9600, %s, noise 0.1", format, pace)
-                    << format << plain << 9600 << b2b << "0.1" << 3;
+                    << format << plain << 9600 << b2b << "0.1"
+                    << "0" << 3;
+        }
+        // A single bit flipped in a tenth of the frames, and nothing else: in a layout without check
+        // characters the flipped frame reads as a weight that was never sent unless the next frame must
+        // repeat it.
+        for (const IndicatorFrames::Format kind : IndicatorFrames::allFormats()) {
+            const QString format = IndicatorFrames::formatName(kind);
+            const QList<int> &weights = kind == IndicatorFrames::Format::Packed          ? packed
+                                        : kind == IndicatorFrames::Format::PackedForward ? forward
+                                                                                         : plain;
+            QTest::addRow("%s, 9600, pauses, bit flips 0.1", qPrintable(format))
+                << format << weights << 9600 << false << "0"
+                << "0.1" << 3;
         }
     }
 
@@ -171,6 +185,7 @@ private slots:
         QFETCH(int, baud);
         QFETCH(bool, backToBack);
         QFETCH(QString, noise);
+        QFETCH(QString, bitFlips);
         QFETCH(int, openings);
         const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
         IndicatorFrames::frameFormat(kind).applyTo(indicatorSettingsModule().ScalePort1);
@@ -179,7 +194,9 @@ private slots:
         // With pauses: 25 frames a second leave the line silent long enough between them at any rate here
         // but 1200 baud, where the indicator's own 10 frames a second are taken.
         const QStringList pace =
-            QStringList{QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--noise"), noise,
+            QStringList{QStringLiteral("--baud"),      QString::number(baud),
+                        QStringLiteral("--noise"),     noise,
+                        QStringLiteral("--bit-flips"), bitFlips,
                         QStringLiteral("--mid-frame")} +
             (backToBack ? QStringList{QStringLiteral("--back-to-back")}
                         : QStringList{QStringLiteral("--paced"), QStringLiteral("--rate"),
@@ -211,7 +228,7 @@ private slots:
             if (undecidable) {
                 // Nothing tells the two places apart while the weight stands and the line never pauses.
                 QCOMPARE(l.right, 0);
-            } else if (noise == QLatin1String("0")) {
+            } else if (noise == QLatin1String("0") && bitFlips == QLatin1String("0")) {
                 QCOMPARE(l.right, openings);
             } else {
                 QVERIFY2(l.right > 0, qPrintable(QString::number(l.weight)));

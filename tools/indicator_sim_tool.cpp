@@ -337,7 +337,9 @@ int main(int argc, char **argv)
     QObject::connect(&pacer, &QTimer::timeout, &app, [&] {
         lineCredit = qMin(lineCredit + lineClock.restart() * bytesPerMs, 4.0 * frameLength);
         for (;;) {
-            if (backToBack && !ended && pending.size() < frameLength && !lineFull()) {
+            // Frames are queued a piece ahead, so that the pieces (and a pause where the sending
+            // machine stalls) fall anywhere in a frame, as on a line that really runs back to back.
+            if (backToBack && !ended && pending.size() < frameLength + longestPiece && !lineFull()) {
                 QByteArray frame;
                 if (!nextFrame(frame)) {
                     app.quit();
