@@ -201,43 +201,65 @@ FormCase specCase()
             QStringLiteral("suiButton3")};
 }
 
-FormCase lookupCase()
+// The look-up list over `table`, its `columns` listed under their own names, with the row whose
+// `keyColumn` is `key` inserted by `insert`; 插入 lets the grid take typing.
+FormCase lookupCase(const QString &table, const QStringList &columns, const QString &keyColumn,
+                    const QString &key, const QString &nameColumn, const QString &mnemonic,
+                    const QString &insert)
 {
-    return {QStringLiteral("Dict_DWName"),
-            QStringLiteral("编码='A'"),
-            [] {
-                exec(QStringLiteral("delete from dict_sz where bm='Dict_DWName'"));
+    return {table,
+            keyColumn + QStringLiteral("='") + key + QLatin1Char('\''),
+            [=] {
+                exec(QStringLiteral("delete from dict_sz where bm=?"), {table});
                 int xh = 1;
-                for (const char *column : {"编码", "供货单位", "助记符", "地址", "备注"})
+                for (const QString &column : columns)
                     exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) "
-                                        "values ('Dict_DWName', ?, ?, ?, '√', '', '', '')"),
-                         {QString::fromUtf8(column), QString::fromUtf8(column), xh++});
-                exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符, 地址, 备注) "
-                                    "values ('A', '甲公司', 'JGS', '一路', '')"));
+                                        "values (?, ?, ?, ?, '√', '', '', '')"),
+                         {table, column, column, xh++});
+                exec(insert);
             },
-            [](std::unique_ptr<QWidget> *holder) -> QWidget * {
-                auto *form = shown(holder, std::make_unique<LookupListForm>(
-                                               LookupList::captioned({QStringLiteral("Dict_DWName"),
-                                                                      QStringLiteral("编码"),
-                                                                      QStringLiteral("供货单位"),
-                                                                      QStringLiteral("助记符"),
-                                                                      {},
-                                                                      {}})));
+            [=](std::unique_ptr<QWidget> *holder) -> QWidget * {
+                auto *form = shown(holder, std::make_unique<LookupListForm>(LookupList::captioned(
+                                               {table, keyColumn, nameColumn, mnemonic, {}, {}})));
                 click(form->findChild<QPushButton *>(
                     QStringLiteral("suiButton5"))); // 插入: the grid takes typing
                 return form;
             },
-            [](QWidget &widget, const QString &field) -> QWidget * {
+            [=](QWidget &widget, const QString &field) -> QWidget * {
                 auto &form = as<LookupListForm>(widget);
                 int column = -1;
                 rowShowing(*form.model(), field, QString(), &column);
-                const int row = rowShowing(*form.model(), QStringLiteral("编码"), QStringLiteral("A"));
+                const int row = rowShowing(*form.model(), keyColumn, key);
                 if (row < 0 || column < 0)
                     return nullptr;
                 clickCell(form.grid(), form.model()->index(row, column));
                 return cellEditor(form.grid());
             },
             QStringLiteral("suiButton6")};
+}
+
+FormCase lookupCase()
+{
+    return lookupCase(QStringLiteral("Dict_DWName"),
+                      {QStringLiteral("编码"), QStringLiteral("供货单位"), QStringLiteral("助记符"),
+                       QStringLiteral("地址"), QStringLiteral("备注")},
+                      QStringLiteral("编码"), QStringLiteral("A"), QStringLiteral("供货单位"),
+                      QStringLiteral("助记符"),
+                      QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符, 地址, 备注) "
+                                     "values ('A', '甲公司', 'JGS', '一路', '')"));
+}
+
+// The plan picker's list, which edits the plans in place: the weighing screen credits 完成数量 there.
+FormCase planListCase()
+{
+    return lookupCase(QStringLiteral("dict_jhgl"),
+                      {QStringLiteral("计划单号"), QStringLiteral("任务号"), QStringLiteral("计划数量"),
+                       QStringLiteral("完成数量"), QStringLiteral("是否完成"), QStringLiteral("规格"),
+                       QStringLiteral("备注")},
+                      QStringLiteral("计划单号"), QStringLiteral("JH0001"), QStringLiteral("任务号"),
+                      QString(),
+                      QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量, "
+                                     "规格, 备注) values ('JH0001', 'JH0001-01', '否', 100, 20, '', '原')"));
 }
 
 FormCase planCase()
@@ -311,14 +333,19 @@ FormCase operatorCase()
         QStringLiteral("suiButton4")};
 }
 
+// A box-check list's row, picked by a click on its `keyColumn` cell showing `key`; `inserts` seed it
+// (and the rows it needs).
 FormCase boxListCase(const QString &formClass, const QString &keyColumn, const QString &key,
-                     const QString &insert)
+                     const QStringList &inserts)
 {
     const BoxList::Member *member = BoxList::memberOf(formClass);
     return {
         member->storeTable,
         keyColumn + QStringLiteral("='") + key + QLatin1Char('\''),
-        [insert] { exec(insert); },
+        [inserts] {
+            for (const QString &insert : inserts)
+                exec(insert);
+        },
         [=](std::unique_ptr<QWidget> *holder) -> QWidget * {
             auto *form = shown(holder, std::make_unique<BoxListForm>(*member));
             if (!clickRow(form->grid(), keyColumn, key) ||
@@ -328,6 +355,12 @@ FormCase boxListCase(const QString &formClass, const QString &keyColumn, const Q
         },
         [](QWidget &form, const QString &field) -> QWidget * { return as<BoxListForm>(form).edit(field); },
         QStringLiteral("ToolButton8")};
+}
+
+FormCase boxListCase(const QString &formClass, const QString &keyColumn, const QString &key,
+                     const QString &insert)
+{
+    return boxListCase(formClass, keyColumn, key, QStringList{insert});
 }
 
 FormCase browserCase(const BrowserTraits &traits)
@@ -401,6 +434,42 @@ FormCase formCase(const QString &name)
         return boxListCase(QStringLiteral("Tfmunitcpxx"), QStringLiteral("产品编号"), QStringLiteral("P1"),
                            QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称, 条形码, 属性) "
                                           "values ('P1', '扳手', '690', '')"));
+    if (name == QLatin1String("business types"))
+        return dictionaryCase(
+            QStringLiteral("Tfmunithwmc"), QStringLiteral("DICT_YWLX"),
+            QStringLiteral("insert into DICT_YWLX (编码, 业务类别, 助记符) values (?, ?, ?)"),
+            {QStringLiteral("Y1"), QStringLiteral("采购"), QString()});
+    if (name == QLatin1String("locations"))
+        return dictionaryCase(
+            QStringLiteral("Tfmunithwxx"), QStringLiteral("Dict_CWName"),
+            QStringLiteral("insert into Dict_CWName (编码, 货位, 助记符, 备注, 金额) "
+                           "values (?, ?, ?, ?, ?)"),
+            {QStringLiteral("C1"), QStringLiteral("张三"), QStringLiteral("ZS"), QStringLiteral(""), 100.0});
+    if (name == QLatin1String("plan list"))
+        return planListCase();
+    if (name == QLatin1String("tolerances"))
+        return boxListCase(
+            QStringLiteral("Tfmtscpwcsz"), QStringLiteral("特殊产品编号"), QStringLiteral("P1"),
+            QStringList{QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称, 条形码, 属性) "
+                                       "values ('P1', '扳手', '', NULL)"),
+                        QStringLiteral("insert into t_dict_tscpwc_t (特殊产品编号, 准许误差, "
+                                       "误差类型) values ('P1', 0.5, 'W')")});
+    if (name == QLatin1String("pickers"))
+        return boxListCase(
+            QStringLiteral("Tfmbhrysz"), QStringLiteral("序号"), QStringLiteral("1"),
+            QStringLiteral("insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, 起始时间, "
+                           "结束时间) values ('K1', '001', '拣货员一', date('now', 'localtime'), "
+                           "date('now', 'localtime'))"));
+    if (name == QLatin1String("shipment rows"))
+        return boxListCase(
+            QStringLiteral("Tfmfhdxx"), QStringLiteral("发货单号"), QStringLiteral("100-2"),
+            QStringList{
+                QStringLiteral("insert into t_standard_set_t (空箱型号, 重量, 整箱重量增加) "
+                               "values ('BX1', 0.5, 0)"),
+                QStringLiteral("insert into t_pd_packing_check_t (发货单号, 产品编号, 产品数量, 库位, "
+                               "合计重量, 箱子型号, 单件重量, 订单号, 箱号, 帐号, 导入时间, "
+                               "特殊产品重量上限, 整箱重量) values ('100-2', 'P1', 3, 'K1', 10, "
+                               "'BX1', 3.333, '100', '2', 'A1', '', NULL, 0.5)")});
     if (name == QLatin1String("unfinished records"))
         return browserCase(UnfinishedBrowser());
     if (name == QLatin1String("finished records"))
@@ -639,6 +708,38 @@ private slots:
                                       << "条形码" << QVariant(QStringLiteral("691")) << "suiEdit6"
                                       << "属性"
                                       << "大" << QVariant(QStringLiteral("大"));
+        QTest::newRow("business types") << "business types"
+                                        << "update DICT_YWLX set 助记符='CG' where 编码='Y1'"
+                                        << "助记符" << QVariant(QStringLiteral("CG")) << "业务类别"
+                                        << "业务类别"
+                                        << "外购" << QVariant(QStringLiteral("外购"));
+        QTest::newRow("locations") << "locations"
+                                   << "update Dict_CWName set 金额 = 80 where 编码='C1'"
+                                   << "金额" << QVariant(80.0) << "助记符"
+                                   << "助记符"
+                                   << "ZSF" << QVariant(QStringLiteral("ZSF"));
+        QTest::newRow("plan list")
+            << "plan list"
+            << "update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + 30 where 任务号 = 'JH0001-01'"
+            << "完成数量" << QVariant(50.0) << "备注"
+            << "备注"
+            << "已核对" << QVariant(QStringLiteral("已核对"));
+        QTest::newRow("tolerances") << "tolerances"
+                                    << "update t_dict_tscpwc_t set 误差类型='P' where 特殊产品编号='P1'"
+                                    << "误差类型" << QVariant(QStringLiteral("P")) << "suiEdit5"
+                                    << "准许误差"
+                                    << "0.8" << QVariant(0.8);
+        QTest::newRow("pickers") << "pickers"
+                                 << "update t_agein_emp_t set 摆货人编号='002' where 序号=1"
+                                 << "摆货人编号" << QVariant(QStringLiteral("002")) << "suiEdit2"
+                                 << "库位"
+                                 << "K2" << QVariant(QStringLiteral("K2"));
+        QTest::newRow("shipment rows")
+            << "shipment rows"
+            << "update t_pd_packing_check_t set 单件重量 = 3.5 where 发货单号='100-2'"
+            << "单件重量" << QVariant(3.5) << "suiEdit6"
+            << "库位"
+            << "K2" << QVariant(QStringLiteral("K2"));
         QTest::newRow("unfinished records") << "unfinished records"
                                             << "update DICT_CZJL_first set 司磅员2='乙' where 磅单号='T01'"
                                             << "司磅员2" << QVariant(QStringLiteral("乙")) << "备注"
@@ -720,6 +821,18 @@ private slots:
              "重量", "1.6", 1.6, "1.8", 1.8},
             {"product rows", "update t_base_pd_t set 属性='中' where 产品编号='P1'", "suiEdit6", "属性",
              "属性", "中", QStringLiteral("中"), "大", QStringLiteral("大")},
+            {"business types", "update DICT_YWLX set 业务类别='站二' where 编码='Y1'", "业务类别", "业务类别",
+             "业务类别", "站二", QStringLiteral("站二"), "本站", QStringLiteral("本站")},
+            {"locations", "update Dict_CWName set 助记符='ZE' where 编码='C1'", "助记符", "助记符", "助记符",
+             "ZE", QStringLiteral("ZE"), "BZ", QStringLiteral("BZ")},
+            {"plan list", "update dict_jhgl set 备注='站二' where 计划单号='JH0001'", "备注", "备注", "备注",
+             "站二", QStringLiteral("站二"), "本站", QStringLiteral("本站")},
+            {"tolerances", "update t_dict_tscpwc_t set 准许误差=0.9 where 特殊产品编号='P1'", "suiEdit5",
+             "准许误差", "准许误差", "0.9", 0.9, "0.8", 0.8},
+            {"pickers", "update t_agein_emp_t set 库位='K3' where 序号=1", "suiEdit2", "库位", "库号", "K3",
+             QStringLiteral("K3"), "K2", QStringLiteral("K2")},
+            {"shipment rows", "update t_pd_packing_check_t set 库位='K3' where 发货单号='100-2'", "suiEdit6",
+             "库位", "库位", "K3", QStringLiteral("K3"), "K2", QStringLiteral("K2")},
             {"unfinished records", "update DICT_CZJL_first set 备注='站二' where 磅单号='T01'", "备注",
              "备注", "备注", "站二", QStringLiteral("站二"), "本站", QStringLiteral("本站")},
             {"finished records", "update DICT_CZJL set 备注='站二' where 磅单号='T01'", "备注", "备注",
@@ -776,11 +889,14 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        const char *rows[][3] = {{"suppliers", "地址", "二路"},      {"goods names", "助记符", "X"},
-                                 {"specifications", "规格", "本站"}, {"look-up list", "助记符", "X"},
-                                 {"plans", "备注", "已核对"},        {"stored tares", "皮重", "12500"},
-                                 {"operators", "edtName", "张三丰"}, {"standard boxes", "suiEdit4", "1.8"},
-                                 {"product rows", "suiEdit6", "大"}, {"unfinished records", "备注", "改"},
+        const char *rows[][3] = {{"suppliers", "地址", "二路"},       {"goods names", "助记符", "X"},
+                                 {"specifications", "规格", "本站"},  {"look-up list", "助记符", "X"},
+                                 {"plans", "备注", "已核对"},         {"stored tares", "皮重", "12500"},
+                                 {"operators", "edtName", "张三丰"},  {"standard boxes", "suiEdit4", "1.8"},
+                                 {"product rows", "suiEdit6", "大"},  {"business types", "业务类别", "外购"},
+                                 {"locations", "助记符", "X"},        {"plan list", "备注", "已核对"},
+                                 {"tolerances", "suiEdit5", "0.8"},   {"pickers", "suiEdit2", "K2"},
+                                 {"shipment rows", "suiEdit6", "K2"}, {"unfinished records", "备注", "改"},
                                  {"finished records", "备注", "改"}};
         for (const auto &r : rows)
             QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1])

@@ -7,6 +7,7 @@
 #include "weighing/screen/weighingscreen.h"
 #include "weighingscreenrig.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,6 +91,24 @@ class TestSaveChecks : public QObject
         if (ok)
             click("SpeedButton1");
         QCOMPARE(shown("db_biahao"), text);
+    }
+    // The plate chosen from the plate box's drop-down list: the box clicked, its list opened with F4, the
+    // plate's item reached with the arrow keys and taken with Enter (which the list keeps to itself).
+    void pickPlate(const QString &plate)
+    {
+        QComboBox *box = R::plate(f());
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), box);
+        const int item = box->findText(plate);
+        QVERIFY2(item >= 0, qPrintable(plate));
+        pressInFocus(Qt::Key_F4);
+        QVERIFY(box->view()->isVisible());
+        for (int row = box->view()->currentIndex().row(); row != item; row += row < item ? 1 : -1)
+            QTest::keyClick(QApplication::focusWidget(), row < item ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!box->view()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(shown("db_biahao"), plate);
     }
     // The indicator shows `weight` and the operator presses 取重量.
     void take(const QString &weight)
@@ -355,7 +374,8 @@ private slots:
     // Sequences of operator actions on the screen, with a second station writing the same database,
     // and every stored record and the plan's row checked afterwards. Steps: "plate P" (typed, Enter),
     // "type P" (typed over, no Enter), "keys P" / "keys P OK" (the plate keyboard, without or with OK),
-    // "enter", "take W", "auto W" (the indicator's automatic take), "plan T", "new", "save", "print",
+    // "pick P" (chosen from the plate box's list), "enter", "take W", "auto W" (the indicator's automatic
+    // take), "plan T" (the plan picker), "new", "save", "print",
     // "confirm", "other complete TICKET TARE", "other gross TICKET W", "other delete TICKET", "other counter
     // N" (another station's save moved the ticket counter to N), and "told TEXT" / "status TEXT" (the message
     // shown, or the status line, after the step before).
@@ -426,6 +446,22 @@ private slots:
         QTest::newRow("corrected by typing while another station saves")
             << steps("untick CheckBox1;plate 京A1;take 30000;other counter 10060;type 京B2;save")
             << QStringList{"10060 京B2 30000 0 0 否 张三"} << "10000 否" << QStringList{};
+        // The plan picked again after the plate was corrected on the keyboard: the look-up before the save
+        // lets the loaded record and its plan go, as Enter does, and the corrected vehicle is weighed anew.
+        QTest::newRow("plan picked after a keyboard correction")
+            << steps("plate 京A1;plan T1;take 30000;save;plate 京A1;keys 京B2;plan T1;take 12000;save;told "
+                     "车号已改为;take 25000;save")
+            << QStringList{"10057 京A1 30000 0 0 否 T1 张三", "10058 京B2 25000 0 0 否 张三"} << "10000 否"
+            << QStringList{};
+        QTest::newRow("picked from the list, then 保存")
+            << steps("plate 京A1;take 30000;save;plate 京C3;take 28000;save;plate 京A1;take 12000;pick 京C3;"
+                     "save;told 车号已改为;take 11000;print")
+            << QStringList{"10057 京A1 30000 0 0 否 张三", "10058 京C3 28000 11000 17000 是 张三"}
+            << "10000 否" << QStringList{"京C3"};
+        QTest::newRow("new, picked from the list, other station completes")
+            << steps("plate 京A1;plan T1;take 30000;save;new;pick 京A1;take 11000;other complete 10057 12000;"
+                     "save;told 已由其他磅站完成")
+            << QStringList{"10057 京A1 30000 12000 18000 是 T1 李四"} << "28000 否" << QStringList{};
         QTest::newRow("new after the refusal")
             << steps("plate 京A1;take 30000;save;plate 京A1;other gross 10057 31000;take 11000;save;told "
                      "已被其他磅站改动;new;keys 京A1;take 12000;save;told 车号已改为;take 12000;save")
@@ -449,6 +485,8 @@ private slots:
                 typePlate(words.at(1), false);
             else if (verb == QLatin1String("keys"))
                 keyPlate(words.at(1), words.size() > 2);
+            else if (verb == QLatin1String("pick"))
+                pickPlate(words.at(1));
             else if (verb == QLatin1String("enter"))
                 pressInFocus(Qt::Key_Return);
             else if (verb == QLatin1String("take"))
