@@ -2,6 +2,7 @@
 #include "frame/mdpublic.h"
 #include "programfolderfixture.h"
 #include "weighing/records/platelookup.h"
+#include "weighing/screen/entryboundary.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -186,7 +187,7 @@ private slots:
     {
         QFETCH(QVariant, value);
         QFETCH(QString, text);
-        QCOMPARE(PlateLookup::fieldText(value), text);
+        QCOMPARE(EntryBoundary::recordText(value), text);
     }
 };
 

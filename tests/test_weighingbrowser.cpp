@@ -599,20 +599,28 @@ private slots:
     }
 
     // At a kilogram station (settings code 0404 "0") an edited record keeps whole kilograms and adds up as
-    // the weighing screen's records do: the figures are worked out by the same computation, the amount
-    // included, and the row's ticket prints what is stored.
+    // the weighing screen's records do, in either browser: the figures are worked out by the same
+    // computation, the amount included, and the row's ticket prints what is stored.
+    void aKilogramStationsEditAddsUpAsItsWeighingsDo_data()
+    {
+        QTest::addColumn<bool>("finishedRecords");
+        QTest::newRow("finished records") << true;
+        QTest::newRow("unfinished records") << false;
+    }
     void aKilogramStationsEditAddsUpAsItsWeighingsDo()
     {
+        QFETCH(bool, finishedRecords);
+        const BrowserTraits &traits = finishedRecords ? FinishedBrowser() : UnfinishedBrowser();
         grant({QStringLiteral("105")});
         m_folder->setSetting(QStringLiteral("0404"), QStringLiteral("0"));
         m_folder->setSetting(QStringLiteral("0410"), QStringLiteral("4")); // 金额 = 结算重量 × 单价
         m_folder->setSetting(QStringLiteral("0413"), QStringLiteral("3")); // to the fen
         m_folder->setSetting(QStringLiteral("0401"), QStringLiteral("过称单"));
         m_folder->writeFile(QStringLiteral("Report/过称单.rmf"), FiguresTicket);
-        insert(QStringLiteral("DICT_CZJL"),
+        insert(traits.table,
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30000, 12000, QStringLiteral("是")});
-        exec(QStringLiteral("update DICT_CZJL set 单价=0.5, 金额=9000"));
-        auto form = openBrowser(FinishedBrowser());
+        exec(QStringLiteral("update ") + traits.table + QStringLiteral(" set 单价=0.5, 金额=9000"));
+        auto form = openBrowser(traits);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QTest::mouseClick(form->button("ToolButton19"), Qt::LeftButton);
@@ -631,14 +639,15 @@ private slots:
             pressInFocus(Qt::Key_Return);
             // The cell editor hands its text over once the key is handled.
             QTRY_COMPARE(one(QStringLiteral("select ") + QString::fromUtf8(caption) +
-                             QStringLiteral(" from DICT_CZJL"))
+                             QStringLiteral(" from ") + traits.table)
                              .toDouble(),
                          kept);
         }
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
-        const QList<QVariantList> stored = rows(
-            QStringLiteral("select 毛重, 皮重, 净重, 包装物重量, 另扣量, 结算重量, 单价, 金额, 备用字段7 "
-                           "from DICT_CZJL"));
+        const QList<QVariantList> stored =
+            rows(QStringLiteral(
+                     "select 毛重, 皮重, 净重, 包装物重量, 另扣量, 结算重量, 单价, 金额, 备用字段7 from ") +
+                 traits.table);
         QStringList figures;
         for (const QVariant &v : stored.first())
             figures << (v.typeId() == QMetaType::QString ? v.toString()

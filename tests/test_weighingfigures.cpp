@@ -3,6 +3,7 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "pdftext.h"
+#include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "platform/report/reportpainter.h"
 #include "typing.h"
@@ -138,6 +139,25 @@ private slots:
                  QStringLiteral("京A12345"));
         QCOMPARE(text("db_maozhong"), QStringLiteral("12000"));
         QCOMPARE(QApplication::focusWidget(), field("db_pizhong"));
+        // 打印 saves first: refused the same way, nothing is stored and no ticket prints; 预览 has no
+        // ticket to show.
+        QList<const Report::ReportDocument *> printed;
+        m_form->ticketPrinter().setPrintFunction([&printed](const Report::ReportDocument &doc, QString *) {
+            printed << &doc;
+            return true;
+        });
+        MessageLayer::clearShown();
+        click("ToolButton9");
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("毛重 12000 小于皮重 30000，净重不能为负数，请改正！")});
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from DICT_CZJL_first")),
+                 QStringLiteral("0"));
+        QVERIFY(printed.isEmpty());
+        MessageLayer::clearShown();
+        click("ToolButton15");
+        QVERIFY(!m_form->ticketPrinter().runner().lastPreview());
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList{QStringLiteral("请先录入并保存磅单！或从下面的数据窗口中选一条记录。")});
 
         MessageLayer::clearShown();
         typeInto("db_maozhong", QStringLiteral("42000"));
@@ -220,10 +240,24 @@ private slots:
         checkTicket(ticket);
     }
 
-    // 备用字段6 and 7 are the words of the amount and the settlement weight: they take no typing, and
-    // what is stored and printed is the words of the figures.
+    // 备用字段6 and 7 are the words of the amount and the settlement weight: they take no typing, also
+    // where a station's own layout leaves them open, and what is stored and printed is the words of the
+    // figures.
+    void theWordsTakeNoTyping_data()
+    {
+        QTest::addColumn<bool>("layoutOpensThem");
+        QTest::newRow("shipped layout") << false;
+        QTest::newRow("a station's layout without 只读") << true;
+    }
     void theWordsTakeNoTyping()
     {
+        QFETCH(bool, layoutOpensThem);
+        if (layoutOpensThem) {
+            for (const char *name : {"db_by6", "db_by7"})
+                QVERIFY(IniFile::writeValue(m_rig->folder().filePath(QStringLiteral("kjsz.ini")),
+                                            QString::fromLatin1(name), QStringLiteral("只读"),
+                                            QStringLiteral("false")));
+        }
         setting("0404", QStringLiteral("0"));
         setting("0410", QStringLiteral("4"));
         setting("6001", QStringLiteral("0.5"));

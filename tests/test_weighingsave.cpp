@@ -1,3 +1,4 @@
+#include "frame/capitalnumerals.h"
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "programfolderfixture.h"
@@ -718,9 +719,11 @@ void TestWeighingSave::bothWaysStoreTheSameRecord()
 // Whatever the station (kilograms or tonnes, 0 to 3 weight decimals), the basis, deductions typed with
 // more decimals than the station keeps, long prices or a minimum amount: the record as stored adds up.
 // 结算重量 = 净重 − 包装物重量 − 另扣量 and 金额 = round(basis × 单价) (or the minimum) hold for the
-// stored numbers themselves, each with no more decimals than the station keeps.
+// stored numbers themselves, each with no more decimals than the station keeps, and 备用字段6 and 7 are
+// the words of the stored amount and settlement weight.
 void TestWeighingSave::figuresAddUpAsStored_data()
 {
+    QTest::addColumn<QString>("unit");           // 0403: "kg" or "t"
     QTest::addColumn<int>("weightDecimals");     // 0404
     QTest::addColumn<QString>("amountRounding"); // 0413: "1" yuan, "2" jiao, "3" fen
     QTest::addColumn<QString>("basis");          // 0410: "2" net, "4" settlement
@@ -734,7 +737,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
     QTest::addColumn<QStringList>("stored");
 
     QTest::newRow("kg, 0.4 kg of packaging, settlement basis")
-        << 0 << "3"
+        << "kg" << 0 << "3"
         << "4"
         << "30000"
         << "12000"
@@ -743,7 +746,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
         << "0.5"
         << "" << QStringList{"0", "0", "18000", "18000", "0.5", "9000"};
     QTest::newRow("t with 2 decimals, 0.125 t of packaging")
-        << 2 << "3"
+        << "t" << 2 << "3"
         << "4"
         << "32.46"
         << "12"
@@ -752,7 +755,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
         << "100"
         << "" << QStringList{"0.13", "0", "20.46", "20.33", "100", "2033"};
     QTest::newRow("t with 3 decimals, a deduction of 0.0005 t")
-        << 3 << "3"
+        << "t" << 3 << "3"
         << "4"
         << "32.455"
         << "12"
@@ -760,8 +763,8 @@ void TestWeighingSave::figuresAddUpAsStored_data()
         << "0.0005"
         << "100"
         << "" << QStringList{"0", "0.001", "20.455", "20.454", "100", "2045.4"};
-    QTest::newRow("one decimal, every weight rounded first")
-        << 1 << "3"
+    QTest::newRow("kg with one decimal, every weight rounded first")
+        << "kg" << 1 << "3"
         << "4"
         << "30000.25"
         << "12000.04"
@@ -770,7 +773,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
         << "0.333333"
         << "" << QStringList{"0.1", "0", "18000.3", "18000.2", "0.333333", "6000.06"};
     QTest::newRow("t, both deductions, a price of one decimal")
-        << 2 << "3"
+        << "t" << 2 << "3"
         << "4"
         << "40.005"
         << "15.004"
@@ -779,7 +782,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
         << "88.8"
         << "" << QStringList{"0.13", "0.02", "25.01", "24.86", "88.8", "2207.57"};
     QTest::newRow("net basis, a long price")
-        << 2 << "3"
+        << "t" << 2 << "3"
         << "2"
         << "37.37"
         << "12"
@@ -788,7 +791,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
         << "123.456789"
         << "" << QStringList{"0", "0", "25.37", "25.37", "123.456789", "3132.1"};
     QTest::newRow("a price beyond the column's decimals")
-        << 2 << "3"
+        << "t" << 2 << "3"
         << "2"
         << "32.46"
         << "12"
@@ -796,7 +799,34 @@ void TestWeighingSave::figuresAddUpAsStored_data()
         << ""
         << "0.12345678"
         << "" << QStringList{"0", "0", "20.46", "20.46", "0.123457", "2.53"};
-    QTest::newRow("to the yuan, a tie") << 0 << "1"
+    QTest::newRow("kg with 3 decimals, deductions finer than that")
+        << "kg" << 3 << "3"
+        << "4"
+        << "30000.4567"
+        << "12000.0004"
+        << "0.4"
+        << "0.0005"
+        << "0.5"
+        << "" << QStringList{"0.4", "0.001", "18000.457", "18000.056", "0.5", "9000.03"};
+    QTest::newRow("kg with 2 decimals, net basis, a price of many decimals")
+        << "kg" << 2 << "3"
+        << "2"
+        << "25000.555"
+        << "10000.004"
+        << ""
+        << "0.005"
+        << "0.0123456789"
+        << "" << QStringList{"0", "0.01", "15000.56", "15000.55", "0.012346", "185.2"};
+    QTest::newRow("t with no decimals, every weight rounded first")
+        << "t" << 0 << "3"
+        << "4"
+        << "32.4"
+        << "12.5"
+        << "0.5"
+        << ""
+        << "100"
+        << "" << QStringList{"1", "0", "19", "18", "100", "1800"};
+    QTest::newRow("to the yuan, a tie") << "kg" << 0 << "1"
                                         << "2"
                                         << "12005"
                                         << "12000"
@@ -804,7 +834,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
                                         << ""
                                         << "0.5"
                                         << "" << QStringList{"0", "0", "5", "5", "0.5", "3"};
-    QTest::newRow("to the jiao, a tie") << 0 << "2"
+    QTest::newRow("to the jiao, a tie") << "kg" << 0 << "2"
                                         << "2"
                                         << "12005"
                                         << "12000"
@@ -812,7 +842,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
                                         << ""
                                         << "0.45"
                                         << "" << QStringList{"0", "0", "5", "5", "0.45", "2.3"};
-    QTest::newRow("minimum amount") << 0 << "3"
+    QTest::newRow("minimum amount") << "kg" << 0 << "3"
                                     << "2"
                                     << "12010"
                                     << "12000"
@@ -820,7 +850,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
                                     << ""
                                     << "0.5"
                                     << "8" << QStringList{"0", "0", "10", "10", "0.5", "8"};
-    QTest::newRow("above the minimum") << 0 << "3"
+    QTest::newRow("above the minimum") << "kg" << 0 << "3"
                                        << "4"
                                        << "12100"
                                        << "12000"
@@ -828,7 +858,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
                                        << ""
                                        << "0.5"
                                        << "8" << QStringList{"20", "0", "100", "80", "0.5", "40"};
-    QTest::newRow("zero net: no amount, no minimum") << 0 << "3"
+    QTest::newRow("zero net: no amount, no minimum") << "kg" << 0 << "3"
                                                      << "2"
                                                      << "12000"
                                                      << "12000"
@@ -836,7 +866,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
                                                      << ""
                                                      << "0.5"
                                                      << "8" << QStringList{"0", "0", "0", "0", "0", "0"};
-    QTest::newRow("first pass: no net, no settlement") << 0 << "3"
+    QTest::newRow("first pass: no net, no settlement") << "kg" << 0 << "3"
                                                        << "4"
                                                        << "30000"
                                                        << ""
@@ -845,7 +875,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
                                                        << "0.5"
                                                        << "8" << QStringList{"0", "0", "0", "0", "0", "0"};
     QTest::newRow("gross below the tare")
-        << 0 << "3"
+        << "kg" << 0 << "3"
         << "4"
         << "12000"
         << "30000"
@@ -854,7 +884,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
         << "0.5"
         << "" << QStringList{"毛重 12000 小于皮重 30000，净重不能为负数，请改正！"};
     QTest::newRow("deductions above the net")
-        << 0 << "3"
+        << "kg" << 0 << "3"
         << "4"
         << "12010"
         << "12000"
@@ -866,6 +896,7 @@ void TestWeighingSave::figuresAddUpAsStored_data()
 
 void TestWeighingSave::figuresAddUpAsStored()
 {
+    QFETCH(QString, unit);
     QFETCH(int, weightDecimals);
     QFETCH(QString, amountRounding);
     QFETCH(QString, basis);
@@ -881,6 +912,9 @@ void TestWeighingSave::figuresAddUpAsStored()
     cx.rules.amountDecimals = WeighingCalc::amountDecimalsFor(amountRounding);
     cx.rules.amountBasis = amountBasisFor(basis);
     cx.rules.minimumAmount = FixedPoint::fromText(minimum, FixedPoint::ColumnDecimals);
+    const bool kg = unit == QLatin1String("kg");
+    cx.rules.weightUnitKg = kg;
+    cx.weightUnitText = kg ? QStringLiteral("kg") : QStringLiteral("吨");
     Texts texts = textsFor(QStringLiteral("京A1"), gross, tare);
     texts[QStringLiteral("包装物重量")] = packaging;
     texts[QStringLiteral("另扣量")] = deduction;
@@ -915,6 +949,12 @@ void TestWeighingSave::figuresAddUpAsStored()
     QVERIFY(storedUnits(row.value(QStringLiteral("结算重量")), wd, &settlement));
     QVERIFY(storedUnits(row.value(QStringLiteral("单价")), 6, &unitPrice));
     QVERIFY(storedUnits(row.value(QStringLiteral("金额")), ad, &amount));
+    // The words are those of the stored amount and settlement weight, the weight always in tonnes.
+    QCOMPARE(cell(row, "重量单位"), cx.weightUnitText);
+    const double tonnes = row.value(QStringLiteral("结算重量")).toDouble() / (kg ? 1000.0 : 1.0);
+    QCOMPARE(cell(row, "备用字段7"), settlement == 0 ? QString() : WeightToCapitalTons(tonnes));
+    QCOMPARE(cell(row, "备用字段6"),
+             net == 0 ? QStringLiteral("0") : MoneyToCapital(row.value(QStringLiteral("金额")).toDouble()));
     if (row.value(QStringLiteral("是否完成")).toString() != QStringLiteral("是") || net == 0) {
         // No net weight: nothing is settled, charged or priced.
         QVERIFY(settlement == 0 && amount == 0 && unitPrice == 0);

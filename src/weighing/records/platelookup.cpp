@@ -194,13 +194,4 @@ const QStringList &loadedNumberControls()
     return controls;
 }
 
-QString fieldText(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
-}
-
 } // namespace PlateLookup

@@ -55,7 +55,4 @@ const QVector<QPair<QString, QString>> &secondPassFields();
 // The number fields among them (weights, counts, price and amount): what a fresh record must not inherit.
 const QStringList &loadedNumberControls();
 
-// A record value as the entry field shows it (NULL is empty; numbers in their shortest form).
-QString fieldText(const QVariant &value);
-
 } // namespace PlateLookup

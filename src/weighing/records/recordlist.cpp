@@ -9,7 +9,6 @@
 #include "platform/apperror.h"
 #include "platform/sqldialect.h"
 #include "platform/windowedlistmodel.h"
-#include "weighing/records/platelookup.h"
 
 #include <QItemSelectionModel>
 #include <QSqlQuery>
@@ -156,7 +155,7 @@ const QList<QPair<QString, QString>> &mirroredFields()
     return EntryFields::mirroredFields();
 }
 
-std::optional<QStringList> newestRecord(const QString &today)
+std::optional<QVariantList> newestRecord(const QString &today)
 {
     QStringList columns;
     for (const auto &field : mirroredFields())
@@ -164,7 +163,7 @@ std::optional<QStringList> newestRecord(const QString &today)
     QSqlDatabase db = DM().mainConnect();
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    std::optional<QStringList> values;
+    std::optional<QVariantList> values;
     try {
         if (OpenQueryShowError(query,
                                SqlDialect::selectTop(db, 1,
@@ -174,12 +173,12 @@ std::optional<QStringList> newestRecord(const QString &today)
                                {today}))
             return std::nullopt;
         if (query.next()) {
-            QStringList row;
+            QVariantList row;
             for (int c = 0; c < columns.size(); ++c)
-                row << PlateLookup::fieldText(query.value(c));
+                row << query.value(c);
             const int net = columns.indexOf(QStringLiteral("净重"));
-            if (row.at(net).trimmed().isEmpty())
-                row[net] = QStringLiteral("0");
+            if (row.at(net).isNull() || row.at(net).toString().trimmed().isEmpty())
+                row[net] = 0;
             values = row;
         }
     } catch (const DbError &e) {

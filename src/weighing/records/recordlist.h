@@ -88,9 +88,9 @@ private:
 // the entry control each goes to.
 const QList<QPair<QString, QString>> &mirroredFields();
 
-// The newest of today's records as text, column by column in the order of mirroredFields(); nothing
-// when there is none or the read fails.
-std::optional<QStringList> newestRecord(const QString &today);
+// The newest of today's records, column by column in the order of mirroredFields() as stored (a missing
+// 净重 as 0); nothing when there is none or the read fails.
+std::optional<QVariantList> newestRecord(const QString &today);
 
 // Whether a station's entry may be overwritten by the mirror: never while its own 1# indicator is open,
 // nor once the operator typed into it or a record of its own (a plate look-up) is loaded.

@@ -136,6 +136,15 @@ EntryReading readEntry(const Reader &read, const CalcRules &rules, const FixedPo
     return r;
 }
 
+QString recordText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
 QString weightText(const FixedPoint &weight)
 {
     return weight.toText(8);

@@ -6,6 +6,7 @@
 #include "weighing/records/weighingsave.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -50,6 +51,10 @@ void showFigures(const EntryFigures &figures, const Reader &read, const Writer &
 QString weightText(const FixedPoint &weight);
 // A number of the plan panel or the words' figures as the entry shows it: no trailing zeros.
 QString plainText(const FixedPoint &value);
+
+// A record's stored value as its entry field shows it, for a second pass and the mirror of another
+// station's record: NULL is empty, a number in its shortest form (30000, 12.345), a text as stored.
+QString recordText(const QVariant &value);
 
 // A field's text as a value at `decimals`; nothing when it is empty or no number.
 std::optional<FixedPoint> numberOf(const QString &text, int decimals);

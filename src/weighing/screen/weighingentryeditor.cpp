@@ -218,7 +218,7 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
                     break;
                 case PlateLookup::Outcome::Incomplete:
                     for (const auto &[control, column] : PlateLookup::secondPassFields())
-                        m_form.setText(control, PlateLookup::fieldText(newest.record.value(column)));
+                        m_form.setText(control, EntryBoundary::recordText(newest.record.value(column)));
                     // A first pass has no net weight and stores its price as 0: that is no price of the
                     // vehicle's, and the amount follows the station's price.
                     if (EntryBoundary::numberOf(ui->db_danjia->text(), FixedPoint::ColumnDecimals)

@@ -12,6 +12,7 @@
 #include "frame/listbuilders.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
+#include "weighing/screen/entryboundary.h"
 #include "weighing/screen/queryconditionsform.h"
 
 #include <QApplication>
@@ -267,13 +268,14 @@ void WeighingScreen::mirrorNewestRecord()
     entry.mirroredTicket = m_mirroredTicket;
     if (!RecordList::entryIdle(entry))
         return;
-    const std::optional<QStringList> newest = RecordList::newestRecord(today());
+    const std::optional<QVariantList> newest = RecordList::newestRecord(today());
     if (!newest)
         return;
     const QList<QPair<QString, QString>> &fields = RecordList::mirroredFields();
     for (int i = 0; i < fields.size(); ++i) {
-        if (text(fields.at(i).second) != newest->at(i))
-            setText(fields.at(i).second, newest->at(i));
+        const QString shown = EntryBoundary::recordText(newest->at(i));
+        if (text(fields.at(i).second) != shown)
+            setText(fields.at(i).second, shown);
     }
     m_mirroredTicket = ui->Edit42->text();
     ui->Edit41->clear();
