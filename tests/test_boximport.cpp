@@ -14,6 +14,7 @@
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
+#include "stationfile.h"
 
 #include <QApplication>
 #include <QDate>
@@ -228,6 +229,18 @@ private slots:
             << int(Kind::Picker) << TextCodec::toGbk(QStringLiteral("K1,E1,叶石,a,b\nK2,E2,张三,a,b\n"))
             << pickers << QStringList{QStringLiteral("K1|E1|叶石"), QStringLiteral("K2|E2|张三")}
             << QString();
+        QTest::newRow("叶石 alone in a GBK file")
+            << int(Kind::Picker) << TextCodec::toGbk(QStringLiteral("K1,E1,叶石,a,b\r\n")) << pickers
+            << QStringList{QStringLiteral("K1|E1|叶石")} << QString();
+        QTest::newRow("毛 alone in a GBK file")
+            << int(Kind::Picker) << TextCodec::toGbk(QStringLiteral("K2,E2,毛,a,b\r\n")) << pickers
+            << QStringList{QStringLiteral("K2|E2|毛")} << QString();
+        QTest::newRow("short GBK names in a shipping file")
+            << int(Kind::Shipping)
+            << TextCodec::toGbk(QStringLiteral("1-1,P01,2,K1,20,B1,叶石\r\n1-2,P01,2,K1,20,B1,毛\r\n"))
+            << shipped
+            << QStringList{QStringLiteral("1-1|P01|K1|B1|叶石"), QStringLiteral("1-2|P01|K1|B1|毛")}
+            << QString();
         QTest::newRow("short names in UTF-8")
             << int(Kind::Picker) << QStringLiteral("K1,E1,叶石,a,b\nK2,E2,毛,a,b\n").toUtf8() << pickers
             << QStringList{QStringLiteral("K1|E1|叶石"), QStringLiteral("K2|E2|毛")} << QString();
@@ -251,6 +264,12 @@ private slots:
             << TextCodec::toGbk(QStringLiteral("K2,E2,李四,a,b\n")) +
                    QStringLiteral("K1,E1,张三,a,b\n").toUtf8()
             << pickers << QStringList() << QStringLiteral("第2行是UTF-8编码的文本，而文件中有不是UTF-8的行");
+        QTest::newRow("byte-order mark, then a GBK line")
+            << int(Kind::Picker)
+            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("K1,E1,张三,a,b\n").toUtf8() +
+                   TextCodec::toGbk(QStringLiteral("K2,E2,李四,a,b\n"))
+            << pickers << QStringList()
+            << QStringLiteral("第2行不是有效的UTF-8文本（文件以UTF-8的字节顺序标记开头）");
         QTest::newRow("NUL inside a value")
             << int(Kind::Picker) << QByteArray("K1,E1,Z\0S,a,b\n", 15) << pickers << QStringList()
             << QStringLiteral("第1行的摆货人姓名含有控制字符（编码0）");
@@ -638,26 +657,36 @@ private slots:
     }
 
     // The file's name goes into LocPara.ini whatever characters it holds (a folder "出货€", an emoji), and
-    // the whole station file reads back: the database path, the role, the name itself. A name the file
-    // cannot hold (a line break) is said in the success message; the rows stay.
+    // the whole station file reads back: the database path, the role, the name itself, every other value.
+    // A name the file cannot hold (a line break, a control character) is said in the success message; the
+    // rows stay.
     void fileNamesRecordedInTheStationFile_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("recorded");
-        QTest::newRow("euro in the folder") << QStringLiteral("出货€/ship.txt") << true;
-        QTest::newRow("emoji") << QStringLiteral("出货\U0001F4E6.txt") << true;
-        QTest::newRow("short GBK name") << QStringLiteral("叶石/毛.txt") << true;
-        QTest::newRow("line break") << QStringLiteral("出货\n.txt") << false;
+        QTest::addColumn<QString>("refused"); // why the name is not recorded
+        QTest::newRow("GBK") << QStringLiteral("出货单/发货.txt") << QString();
+        QTest::newRow("euro in the folder") << QStringLiteral("出货€/ship.txt") << QString();
+        QTest::newRow("emoji") << QStringLiteral("出货\U0001F4E6.txt") << QString();
+        QTest::newRow("short GBK name") << QStringLiteral("叶石/毛.txt") << QString();
+        QTest::newRow("GB18030 only") << QStringLiteral("出货\U00020000/㐀.txt") << QString();
+        QTest::newRow("line break") << QStringLiteral("出货\n.txt") << QStringLiteral("换行");
+        QTest::newRow("control character") << QStringLiteral("出货\x01.txt") << QStringLiteral("控制字符");
     }
     void fileNamesRecordedInTheStationFile()
     {
         QFETCH(QString, name);
-        QFETCH(bool, recorded);
+        QFETCH(QString, refused);
+        const bool recorded = refused.isEmpty();
         write("ship.txt", "1-1,P01,1,K1,20,B1,A1\r\n");
         QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
         m_fixture->setLocPara(QStringLiteral("DB"), QStringLiteral("path"),
                               QStringLiteral("/数据/中心€.mdb"));
         m_fixture->writeFile(name, "1-2,P01,1,K1,20,B1,A1\r\n");
+        QMap<QString, QString> expected = StationFileValues(LocPara::filePath());
+        if (recorded) {
+            expected.insert(QStringLiteral("pdfile/currfilename"), m_fixture->filePath(name));
+            expected.insert(QStringLiteral("pdfile/maxfilesize"), QStringLiteral("23"));
+        }
         const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, m_fixture->filePath(name));
         QVERIFY(out.ok);
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 2);
@@ -667,6 +696,7 @@ private slots:
                  QStringLiteral("/数据/中心€.mdb"));
         QCOMPARE(locPara.readString(QStringLiteral("ThisSoft"), QStringLiteral("SoftName")),
                  QStringLiteral("1号磅"));
+        QCOMPARE(StationFileValues(LocPara::filePath()), expected);
         if (recorded) {
             QCOMPARE(out.message, QStringLiteral("导入成功！共导入1条记录。"));
             QCOMPARE(locPara.readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")),
@@ -676,7 +706,7 @@ private slots:
         QVERIFY2(
             out.message.startsWith(QStringLiteral("导入成功！共导入1条记录。\n导入的文件没有记入本机参数：")),
             qPrintable(out.message));
-        QVERIFY(out.message.contains(QStringLiteral("换行")));
+        QVERIFY2(out.message.contains(refused), qPrintable(out.message));
         QCOMPARE(out.memo.last(), out.message.section(QLatin1Char('\n'), 1));
         QCOMPARE(locPara.readString(QStringLiteral("pdfile"), QStringLiteral("currfilename")),
                  file("ship.txt"));

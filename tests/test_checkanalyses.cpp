@@ -374,6 +374,8 @@ void fillRandomHistory(quint32 seed)
             return key + QLatin1Char(' ');
         case 1:
             return QLatin1Char(' ') + key;
+        case 2:
+            return QLatin1Char(' ') + key + QLatin1Char(' ');
         default:
             return key;
         }
@@ -402,8 +404,8 @@ void fillRandomHistory(quint32 seed)
         const QString note =
             dashless ? QStringLiteral("%1").arg(9000 + box) : order + QStringLiteral("-%1").arg(box);
         notes << note;
-        const QVariant orderValue =
-            dashless ? (pick(2) ? QVariant(QString()) : QVariant(QStringLiteral(""))) : QVariant(order);
+        const QVariant orderValue = dashless ? (pick(2) ? QVariant(QString()) : QVariant(QStringLiteral("")))
+                                             : QVariant(blanks(order));
         for (int line = pick(3) + 1; line > 0; --line)
             exec(QStringLiteral(
                      "insert into t_pd_packing_check_t (发货单号, 产品编号, 产品数量, 库位, 订单号, 箱号, "
@@ -414,7 +416,7 @@ void fillRandomHistory(quint32 seed)
     }
     for (int i = 0; i < 20; ++i)
         exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?,?)"),
-             {blanks(QStringLiteral("Z%1").arg(pick(15))), notes.at(pick(notes.size()))});
+             {blanks(QStringLiteral("Z%1").arg(pick(15))), blanks(notes.at(pick(notes.size())))});
     QStringList weighed;
     for (int i = 0; i < 90; ++i) {
         const QString box = pick(3) == 0 ? QStringLiteral("Z%1").arg(pick(15)) : notes.at(pick(notes.size()));

@@ -9,6 +9,7 @@
 #include "platform/messagelayer.h"
 
 #include "programfolderfixture.h"
+#include "stationfile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -130,6 +131,83 @@ private slots:
         type(form, "edtServerName", QStringLiteral("db02"));
         form.connectDatabase();
         QCOMPARE(locPara(QStringLiteral("ServerName")), QStringLiteral("db02"));
+    }
+
+    // The names go into LocPara.ini as typed, whatever their characters, and the whole file reads back:
+    // every other value stays. A name the file cannot hold is refused naming its field, before anything is
+    // tried or written.
+    void namesOfAnyCharactersReadBackWhole_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("refused"); // the start of the message; empty when saved
+        QTest::newRow("GBK") << "磅房服务器"
+                             << "称重数据"
+                             << "管理员"
+                             << "";
+        QTest::newRow("euro") << "服务器€"
+                              << "出货€"
+                              << "€user"
+                              << "";
+        QTest::newRow("emoji") << "db😀"
+                               << "称重😀"
+                               << "sa"
+                               << "";
+        QTest::newRow("GB18030 only") << "\U00020000"
+                                      << "㐀库"
+                                      << "sa"
+                                      << "";
+        QTest::newRow("short GBK names") << "叶石"
+                                         << "毛"
+                                         << "A毛"
+                                         << "";
+        QTest::newRow("control character") << "db01"
+                                           << "We\x01igh"
+                                           << "sa"
+                                           << "“数据库名”不能含有控制字符";
+        QTest::newRow("line break") << "db01\r\n[Login]"
+                                    << "Weigh"
+                                    << "sa"
+                                    << "“服务器名”不能含有换行";
+    }
+    void namesOfAnyCharactersReadBackWhole()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, refused);
+        ConnectForm::setConnectionTester([this](const QString &cs, QString *) {
+            tested << cs;
+            return true;
+        });
+        const QString path = fx->filePath(QStringLiteral("LocPara.ini"));
+        const QByteArray before = fx->readFile(QStringLiteral("LocPara.ini"));
+        QMap<QString, QString> expected = StationFileValues(path);
+        ConnectForm form;
+        type(form, "edtServerName", server);
+        type(form, "edtDatabaseName", database);
+        type(form, "edtUserName", user);
+        type(form, "edtPassword", QStringLiteral("secret"));
+        form.connectDatabase();
+        if (!refused.isEmpty()) {
+            QCOMPARE(MessageLayer::shownTexts().size(), 1);
+            QVERIFY2(MessageLayer::shownTexts().first().startsWith(refused),
+                     qPrintable(MessageLayer::shownTexts().first()));
+            QVERIFY(tested.isEmpty());
+            QCOMPARE(fx->readFile(QStringLiteral("LocPara.ini")), before);
+            return;
+        }
+        QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("连接成功!")}));
+        expected.insert(QStringLiteral("DB/ServerName"), server);
+        expected.insert(QStringLiteral("DB/DatabaseName"), database);
+        expected.insert(QStringLiteral("DB/UserName"), user);
+        expected.remove(QStringLiteral("DB/Password"));
+        bool readable = false;
+        QMap<QString, QString> after = StationFileValues(path, &readable);
+        QVERIFY(readable);
+        QCOMPARE(DecryStrDES(after.take(QStringLiteral("DB/Password"))), QStringLiteral("secret"));
+        QCOMPARE(after, expected);
     }
 
     void restoreNeedsBothNames_data()

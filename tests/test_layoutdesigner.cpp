@@ -4,6 +4,7 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "stationfile.h"
 #include "weighing/layout/layoutdesigner.h"
 #include "weighing/layout/layoutdesignerstore.h"
 #include "weighingscreenfixture.h"
@@ -46,6 +47,18 @@ class TestLayoutDesigner : public QObject
         LayoutStore::IniLayout ini;
         ini.load();
         return ini.hasValue(name, property) ? ini.value(name, property) : s("<none>");
+    }
+    // The value typed over the property's row of the grid, stored with Enter.
+    static void enterInGrid(LayoutDesigner &form, const QString &property, const QString &value)
+    {
+        auto *grid = requireControl<QTableWidget>(form, s("DBGrid1"));
+        int row = 0;
+        while (grid->item(row, 0)->text() != property)
+            ++row;
+        grid->setCurrentCell(row, 1);
+        grid->item(row, 1)->setText(value);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
     }
     std::unique_ptr<LayoutDesigner> open()
     {
@@ -210,18 +223,60 @@ private slots:
         const int width = field->width();
         f->SelectDesignControl(field, QPoint(1, 1));
         f->DropDesignControl(field);
-        auto *grid = requireControl<QTableWidget>(*f, s("DBGrid1"));
-        int row = 0;
-        while (grid->item(row, 0)->text() != LayoutStore::Width)
-            ++row;
-        grid->setCurrentCell(row, 1);
-        grid->item(row, 1)->setText(value);
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Return);
+        enterInGrid(*f, LayoutStore::Width, value);
         QCOMPARE(this->stored(s("db_guige1"), LayoutStore::Width), stored ? value : QString::number(width));
         QCOMPARE(field->width(), stored ? 123 : width);
         QCOMPARE(inFile(s("db_guige1"), LayoutStore::Width), stored ? value : QString::number(width));
         QCOMPARE(MessageLayer::shownTexts().size(), stored ? 0 : 1);
+    }
+
+    // A caption typed into the grid goes into dict_sx and kjsz.ini whatever its characters, and the whole
+    // file reads back. One the file cannot hold (a line break, a control character) is refused naming the
+    // property before anything is stored: dict_sx, the file and the control keep what they had.
+    void captionsOfAnyCharacters_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("refused"); // what the message says; empty when stored
+        QTest::newRow("GBK") << s("货物规格") << QString();
+        QTest::newRow("euro") << s("规格€") << QString();
+        QTest::newRow("emoji") << s("规格😀") << QString();
+        QTest::newRow("GB18030 only") << s("\U00020000规格") << QString();
+        QTest::newRow("short GBK name") << s("毛") << QString();
+        QTest::newRow("line break") << s("规格\r\n[lb_pinming]") << s("换行");
+        QTest::newRow("control character") << s("规\x01格") << s("控制字符");
+    }
+    void captionsOfAnyCharacters()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, refused);
+        const auto f = open();
+        auto *label = requireControl<QLabel>(*f, s("lb_guige"));
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3));
+        const QString shown = label->text();
+        const QStringList rows = rowsOf(s("lb_guige"));
+        const QByteArray before = m_folder->readFile(s("kjsz.ini"));
+        const QMap<QString, QString> others = StationFileValues(LayoutStore::iniPath());
+        enterInGrid(*f, LayoutStore::Caption, caption);
+        if (!refused.isEmpty()) {
+            QCOMPARE(MessageLayer::shownTexts().size(), 1);
+            QVERIFY2(MessageLayer::shownTexts().first().contains(LayoutStore::Caption) &&
+                         MessageLayer::shownTexts().first().contains(refused),
+                     qPrintable(MessageLayer::shownTexts().first()));
+            QCOMPARE(rowsOf(s("lb_guige")), rows);
+            QCOMPARE(m_folder->readFile(s("kjsz.ini")), before);
+            QCOMPARE(label->text(), shown);
+            return;
+        }
+        QCOMPARE(MessageLayer::shownTexts(), QStringList());
+        QCOMPARE(stored(s("lb_guige"), LayoutStore::Caption), caption);
+        QCOMPARE(label->text(), caption);
+        bool readable = false;
+        const QMap<QString, QString> after = StationFileValues(LayoutStore::iniPath(), &readable);
+        QVERIFY(readable);
+        QCOMPARE(after.value(s("lb_guige/") + LayoutStore::Caption), caption);
+        for (auto it = others.cbegin(); it != others.cend(); ++it)
+            if (!it.key().startsWith(s("lb_guige/")))
+                QCOMPARE(after.value(it.key(), s("<none>")), it.value());
     }
 
     void fontAndColourDialogs()

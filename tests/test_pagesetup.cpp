@@ -9,6 +9,7 @@
 #include "shell/mainwindow.h"
 #include "shell/pagesetupchanges.h"
 #include "shell/pagesetupform.h"
+#include "stationfile.h"
 #include "typing.h"
 
 #include <QAbstractButton>
@@ -70,6 +71,9 @@ class TestPageSetup : public QObject
                                  {table, column});
     }
     static QString s(const char *text) { return QString::fromUtf8(text); }
+    // Lines of kjsz.ini that the page set-up does not govern (the layout designer's), which its saves leave.
+    static inline const QString StationLayoutOfOthers = QStringLiteral(
+        "; 称重界面\r\n[lb_company]\r\nCaption=本公司€磅房\r\n字体=宋体\r\n[Panel3]\r\n可视=true\r\n");
 
 private slots:
     void init()
@@ -196,17 +200,26 @@ private slots:
         QCOMPARE(ini(s("lb_by6"), LayoutStore::Caption), s("备用字段6"));
     }
 
-    // Spare names of any characters go into kjsz.ini and come back whole: the file stays readable, the
-    // form shows them again, the layout reads them.
+    // Spare names of any characters go into kjsz.ini and come back whole: the file stays readable, every
+    // other value of it stays, the form shows them again, the layout reads them.
     void spareNamesOfAnyCharactersReadBack()
     {
+        m_folder->writeFile(s("kjsz.ini"), TextCodec::toGbk(StationLayoutOfOthers));
         openForm();
-        const QStringList names{s("吨€"), s("站😀"), s("毛"), s("叶石")};
-        for (int n = 1; n <= names.size(); ++n)
+        const QStringList names{s("吨€"), s("站😀"), s("毛"), s("叶石"), s("\U00020000㐀"), s("磅\t房")};
+        QMap<QString, QString> expected = StationFileValues(LayoutStore::iniPath());
+        for (int n = 1; n <= names.size(); ++n) {
             m_form->spareEdit(n)->setText(names.at(n - 1));
+            expected.insert(s("lb_by") + QString::number(n) + QLatin1Char('/') + LayoutStore::Caption,
+                            names.at(n - 1));
+        }
         m_form->savePageSetup();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{s("保存成功!")});
-        QVERIFY(!IniFile(LayoutStore::iniPath()).isUnreadable());
+        bool readable = false;
+        const QMap<QString, QString> after = StationFileValues(LayoutStore::iniPath(), &readable);
+        QVERIFY(readable);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(after.value(it.key(), s("<none>")), it.value());
         for (int n = 1; n <= names.size(); ++n)
             QCOMPARE(ini(s("lb_by") + QString::number(n), LayoutStore::Caption), names.at(n - 1));
         openForm();
@@ -231,6 +244,32 @@ private slots:
         QVERIFY2(!file.isUnreadable(), qPrintable(file.errorString()));
         QCOMPARE(ini(s("lb_by2"), LayoutStore::Caption), s("车主€"));
         QCOMPARE(ini(s("lb_by3"), LayoutStore::Caption), s("备用字段3"));
+    }
+
+    // A spare name the file cannot hold (a control character, a line break) is refused naming the field,
+    // before anything is written: kjsz.ini keeps its bytes and the caption stays.
+    void aSpareNameWithAControlCharacterIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("control character") << s("车\x01主");
+        QTest::newRow("line break") << s("车主\r\n[lb_by3]");
+        QTest::newRow("NUL") << s("车主") + QChar(0);
+    }
+    void aSpareNameWithAControlCharacterIsRefused()
+    {
+        QFETCH(QString, name);
+        m_folder->writeFile(s("kjsz.ini"), TextCodec::toGbk(StationLayoutOfOthers));
+        const QByteArray before = m_folder->readFile(s("kjsz.ini"));
+        openForm();
+        m_form->spareEdit(2)->setText(name);
+        m_form->savePageSetup();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().startsWith(s("备用2的名称")) &&
+                     MessageLayer::shownTexts().first().endsWith(s("，未保存！")),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(m_folder->readFile(s("kjsz.ini")), before);
+        QCOMPARE(table(s("lb_by2"), LayoutStore::Caption), s("备用字段2"));
+        QCOMPARE(caption(s("DICT_CZJL"), s("备用字段2")), s("备用字段2"));
     }
 
     void refusedSavesChangeNothing_data()

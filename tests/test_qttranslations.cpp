@@ -1,4 +1,5 @@
 #include "platform/gridexport.h"
+#include "platform/messagelayer.h"
 #include "platform/qttranslations.h"
 
 #include <QAbstractButton>
@@ -6,15 +7,20 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -107,6 +113,66 @@ private slots:
                 if (hasEnglishWord(box->itemText(i)) && !box->itemText(i).startsWith(QLatin1Char('/')))
                     english << box->itemText(i);
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('|'))));
+    }
+
+    // The save dialog as the program opens it (导出 of a list): the 修改日期 column shows whole dates,
+    // not "2026/1…", beside the name, size and type, also where the station's font is larger.
+    void theProgramsSaveDialogShowsWholeDates_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("the default font") << qreal(1);
+        QTest::newRow("a font half as large again") << qreal(1.5);
+    }
+    void theProgramsSaveDialogShowsWholeDates()
+    {
+        QFETCH(qreal, scale);
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSizeF(before.pointSizeF() * scale);
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("备份")));
+        QString seen;
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *view = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+            auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+            const QModelIndex folder =
+                model ? model->index(dir.filePath(QStringLiteral("备份"))) : QModelIndex();
+            if ((!view || !folder.isValid() || !view->isVisible() ||
+                 model->data(folder.siblingAtColumn(3)).toString().isEmpty()) &&
+                waited.elapsed() < 10000)
+                return;
+            poll.stop();
+            if (!view || !folder.isValid()) {
+                seen = QStringLiteral("no folder listed");
+            } else {
+                const QHeaderView *header = view->header();
+                const int needed = static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(3);
+                const int right = header->sectionViewportPosition(3) + header->sectionSize(3);
+                seen = QStringLiteral("date %1 needs %2, has %3, ends at %4 of %5")
+                           .arg(model->data(folder.siblingAtColumn(3)).toString())
+                           .arg(needed)
+                           .arg(header->sectionSize(3))
+                           .arg(right)
+                           .arg(view->viewport()->width());
+                if (header->sectionSize(3) >= needed && right <= view->viewport()->width() &&
+                    !header->isSectionHidden(3))
+                    seen = QStringLiteral("whole");
+            }
+            if (dialog)
+                dialog->reject();
+        });
+        poll.start(50);
+        QString filter;
+        const QString chosen = MessageLayer::getSaveFileName(nullptr, QStringLiteral("导出"), dir.path(),
+                                                             GridExport::filterString(), &filter);
+        QVERIFY(chosen.isEmpty());
+        QCOMPARE(seen, QStringLiteral("whole"));
     }
 };
 

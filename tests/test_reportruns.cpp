@@ -398,6 +398,10 @@ private slots:
             shipped.bbsql = q.value(2).toString();
             shipped.jdm = q.value(3).toString();
             QVERIFY(!q.next());
+            // The demo weighs in whole kilograms: its day report prints 32000, not 32000.000.
+            QVERIFY(q.exec(QStringLiteral("select Infor from InforCode where Code='0404'")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("0"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("demo"));
         // The statement is the one the definition form makes for those columns.

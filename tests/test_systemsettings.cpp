@@ -9,6 +9,7 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "shell/systemsettingsform.h"
+#include "stationfile.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -724,6 +725,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("sync");
+        QTest::newRow("GBK") << QStringLiteral("D:\\磅房数据\\中心.mdb") << QStringLiteral("LocDB\\大屏.mdb");
         QTest::newRow("euro") << QStringLiteral("D:\\出货€\\central.mdb") << QStringLiteral("LocDB\\€.mdb");
         QTest::newRow("emoji") << QStringLiteral("/数据/中心😀.mdb") << QStringLiteral("LocDB\\LocDB.mdb");
         QTest::newRow("short GBK names") << QStringLiteral("/叶石/毛.mdb") << QStringLiteral("A毛.mdb");
@@ -736,6 +738,9 @@ private slots:
         openForm();
         m_form->disconnectDatabase();
         Shared().SqlServerCentral = true;
+        QMap<QString, QString> expected = StationFileValues(LocPara::filePath());
+        expected.insert(QStringLiteral("DB/path"), path);
+        expected.insert(QStringLiteral("DB/dptb"), sync);
         child<QLineEdit>("Edit8")->setText(path);
         child<QLineEdit>("Edt_tblj")->setText(sync);
         m_form->saveDatabasePaths();
@@ -752,6 +757,7 @@ private slots:
                  QStringLiteral("1号磅"));
         QCOMPARE(locPara.readString(QStringLiteral("ThisSoft"), QStringLiteral("SoftNo")),
                  QStringLiteral("1"));
+        QCOMPARE(StationFileValues(LocPara::filePath()), expected);
     }
 
     // As the supervisor does it: 断开, a click into each path, the path typed over, a click on 保存. The
@@ -771,6 +777,9 @@ private slots:
         Shared().SqlServerCentral = true; // the central database is a server's: no file to connect to
         const QString path = QStringLiteral("D:\\出货€\\central.mdb");
         const QString sync = QStringLiteral("LocDB\\大屏😀.mdb");
+        QMap<QString, QString> expected = StationFileValues(LocPara::filePath());
+        expected.insert(QStringLiteral("DB/path"), path);
+        expected.insert(QStringLiteral("DB/dptb"), sync);
         for (const auto &[name, text] : {std::pair{"Edit8", path}, {"Edt_tblj", sync}}) {
             clickAsPerson(child<QLineEdit>(name));
             QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(name));
@@ -785,6 +794,7 @@ private slots:
         QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("dptb")), sync);
         QCOMPARE(locPara.readString(QStringLiteral("ThisSoft"), QStringLiteral("SoftName")),
                  QStringLiteral("1号磅"));
+        QCOMPARE(StationFileValues(LocPara::filePath()), expected);
     }
 
     // A path that the station file cannot hold is refused naming its field, and the file stays as it was.

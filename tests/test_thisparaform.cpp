@@ -8,6 +8,7 @@
 #include "platform/messagelayer.h"
 
 #include "programfolderfixture.h"
+#include "stationfile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -170,6 +171,43 @@ private slots:
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toString(), QStringLiteral("本地系统编号：2；端口号：4"));
         QCOMPARE(q->value(1).toInt(), 2);
+    }
+
+    // A station's name of any characters goes into LocPara.ini and the whole file reads back: the next
+    // start finds the station under its name, and every other value stays.
+    void stationNamesOfAnyCharactersReadBackWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("GBK") << "东门磅房";
+        QTest::newRow("euro") << "出货€磅";
+        QTest::newRow("emoji") << "磅😀";
+        QTest::newRow("GB18030 only") << "\U00020000号磅";
+        QTest::newRow("short GBK name") << "毛";
+    }
+    void stationNamesOfAnyCharactersReadBackWhole()
+    {
+        QFETCH(QString, name);
+        QVERIFY(ExecSQLStr(QStringLiteral("update SoftSystem set SoftName=? where SoftNo=2"), {name}));
+        const QString path = fx->filePath(QStringLiteral("LocPara.ini"));
+        QMap<QString, QString> expected = StationFileValues(path);
+        const std::pair<const char *, QString> written[] = {{"SoftNo", QStringLiteral("2")},
+                                                            {"SoftName", name},
+                                                            {"SoftType", QStringLiteral("0003")},
+                                                            {"SoftUnit", QStringLiteral("1")},
+                                                            {"SoftComm", QStringLiteral("4")}};
+        for (const auto &[key, value] : written)
+            expected.insert(QStringLiteral("ThisSoft/") + QLatin1String(key), value);
+        StationSettingsForm form;
+        choose(form, name, 3);
+        form.saveStation();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(MessageLayer::shownTexts(), QStringList());
+        bool readable = false;
+        QCOMPARE(StationFileValues(path, &readable), expected);
+        QVERIFY(readable);
+        ReadLocPara();
+        QCOMPARE(Shared().CurSoftNo, QStringLiteral("2"));
+        QCOMPARE(Shared().CurSoftName, name);
     }
 
     // The station's name goes into LocPara.ini: a pasted name with line breaks is refused before the

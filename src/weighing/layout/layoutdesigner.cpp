@@ -7,6 +7,7 @@
 #include "frame/handlertable.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
+#include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "weighing/layout/layoutapply.h"
 #include "weighing/layout/layoutdesignerstore.h"
@@ -356,6 +357,14 @@ void LayoutDesigner::storePropertyOnEnter(int key)
         !error.isEmpty()) {
         MessageLayer::show(this, QStringLiteral("信息提示"), error, MessageLayer::Icon::Warning,
                            QMessageBox::Yes);
+        return;
+    }
+    // The value goes into kjsz.ini too, which cannot hold a line break or another control character:
+    // refused before dict_sx is written, so the two never part.
+    if (const QString why = IniFile::valueProblem(changed.value); !why.isEmpty()) {
+        MessageLayer::show(this, QStringLiteral("信息提示"),
+                           QStringLiteral("“%1”的值%2，未保存！").arg(changed.property, why),
+                           MessageLayer::Icon::Warning, QMessageBox::Yes);
         return;
     }
     DesignerStore::updateRow(changed);
