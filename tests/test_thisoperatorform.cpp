@@ -13,8 +13,12 @@
 #include "controls.h"
 #include "operatorrows.h"
 #include "programfolderfixture.h"
+#include "secondstation.h"
+#include "typing.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -216,6 +220,65 @@ private slots:
         QCOMPARE(Shared().CurOpPwd, before);
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 0);
+    }
+
+    // Typed as the operator types (into the field that has the focus, 确定 clicked) while another
+    // station changes the row: a name changed in 用户管理 since the login survives a password change
+    // that leaves the name alone, and a password reset since the login refuses the old one.
+    void anotherStationsChangeWhileTheFormIsOpen_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("renamed, name left") << "rename" << QString() << "李四" << true;
+        QTest::newRow("renamed, name typed") << "rename"
+                                             << "张三丰"
+                                             << "张三丰" << true;
+        QTest::newRow("password reset") << "reset" << QString() << "张三" << false;
+    }
+    void anotherStationsChangeWhileTheFormIsOpen()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, typedName);
+        QFETCH(QString, storedName);
+        QFETCH(bool, changed);
+        OwnPasswordForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QString reset = PasswordHash::make(QStringLiteral("reset"));
+        {
+            SecondStation other(fx->databasePath());
+            if (elsewhere == QLatin1String("rename"))
+                other.exec(QStringLiteral("update Operator set OpName='李四' where OpNo='0002'"));
+            else
+                other.exec(QStringLiteral("update Operator set OpPwd=? where OpNo='0002'"), {reset});
+        }
+        const auto type = [&](const char *name, const QString &text) {
+            edit(form, name)->setFocus();
+            QCOMPARE(QApplication::focusWidget(), edit(form, name));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            if (text.isEmpty())
+                pressInFocus(Qt::Key_Delete);
+            else
+                typeIntoFocus(text);
+        };
+        if (!typedName.isEmpty())
+            type("edtName", typedName);
+        type("edtOldPwd", QStringLiteral("abc"));
+        type("edtPwd", QStringLiteral("neu"));
+        type("edtPwdAgain", QStringLiteral("neu"));
+        clickAsPerson(requireControl<QPushButton>(form, "Button1"));
+        QCOMPARE(stored(QStringLiteral("OpName")), storedName);
+        if (changed) {
+            QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改成功!")}));
+            QVERIFY(PasswordHash::verify(stored(QStringLiteral("OpPwd")), QStringLiteral("neu")));
+        } else {
+            QCOMPARE(MessageLayer::shownTexts(),
+                     QStringList({QStringLiteral("原口令输入不正确，当前用户信息不能修改!")}));
+            QCOMPARE(stored(QStringLiteral("OpPwd")), reset);
+            QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 0);
+        }
     }
 
     void theMainWindowHandlerRunsItModally()

@@ -31,6 +31,7 @@ OwnPasswordForm::OwnPasswordForm(QWidget *parent, Mode mode)
     bindHandlers(this, {{"Button1", &OwnPasswordForm::saveNameAndPassword}});
     ui->edtNo->setText(Shared().CurOpNo);
     ui->edtName->setText(Shared().CurOpName);
+    m_shownName = Shared().CurOpName;
 }
 
 OwnPasswordForm::~OwnPasswordForm() = default;
@@ -45,10 +46,28 @@ void OwnPasswordForm::warn(const QString &text, QWidget *focus)
 void OwnPasswordForm::saveNameAndPassword()
 {
     SharedState &s = Shared();
-    // The super user's CurOpPwd is empty, so it never matches: the super user has no Operator row.
-    if (m_mode == Mode::ChangeOwn && !StoredPasswordMatches(s.CurOpPwd, ui->edtOldPwd->text())) {
-        warn(QStringLiteral("原口令输入不正确，当前用户信息不能修改!"), ui->edtOldPwd);
-        return;
+    // The old password is checked against the row as it stands now, and the update is guarded by it: a
+    // supervisor may have reset the password since the login. The super user's CurOpPwd is empty, so it
+    // never matches: the super user has no Operator row.
+    QString storedPassword;
+    if (m_mode == Mode::ChangeOwn) {
+        bool rowStands = false;
+        if (!s.CurOpPwd.isEmpty()) {
+            QSqlQuery q(DM().mainConnect());
+            q.prepare(QStringLiteral("select OpPwd from Operator where OpNo=?"));
+            q.addBindValue(ui->edtNo->text());
+            rowStands = q.exec() && q.next();
+            storedPassword = rowStands ? q.value(0).toString() : QString();
+            q.finish();
+            if (!rowStands) {
+                warn(QStringLiteral("用户口令修改失败！"), nullptr);
+                return;
+            }
+        }
+        if (!StoredPasswordMatches(storedPassword, ui->edtOldPwd->text())) {
+            warn(QStringLiteral("原口令输入不正确，当前用户信息不能修改!"), ui->edtOldPwd);
+            return;
+        }
     }
     if (ui->edtName->text().trimmed().isEmpty()) {
         warn(QStringLiteral("用户名称不能为空，请输入!"), ui->edtName);
@@ -73,16 +92,25 @@ void OwnPasswordForm::saveNameAndPassword()
         warn(error, nullptr);
         return;
     }
-    // The first password is set only while the row still has none: another station may have set it since.
-    const QString statement = m_mode == Mode::FirstPassword
-                                  ? QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=? and "
-                                                   "(OpPwd is null or OpPwd='')")
-                                  : QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?");
+    // The name is written only when it was changed here: a supervisor may have renamed the operator in
+    // 用户管理 since the login. The first password is set only while the row still has none: another
+    // station may have set it since.
+    const bool nameChanged = ui->edtName->text() != m_shownName;
+    QString statement = nameChanged ? QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?")
+                                    : QStringLiteral("update Operator set OpPwd=? where OpNo=?");
+    QVariantList binds{sealed, ui->edtNo->text()};
+    if (nameChanged)
+        binds.prepend(ui->edtName->text());
+    if (m_mode == Mode::FirstPassword) {
+        statement += QStringLiteral(" and (OpPwd is null or OpPwd='')");
+    } else {
+        statement += QStringLiteral(" and OpPwd=?");
+        binds << storedPassword;
+    }
     bool updated = false;
     try {
         int changed = 0;
-        updated =
-            ExecSQLStr(statement, {ui->edtName->text(), sealed, ui->edtNo->text()}, &changed) && changed == 1;
+        updated = ExecSQLStr(statement, binds, &changed) && changed == 1;
     } catch (const std::exception &) {
         updated = false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
 
@@ -26,4 +27,5 @@ private:
 
     std::unique_ptr<Ui::TfrmThisOperator> ui;
     Mode m_mode;
+    QString m_shownName; // the name the form opened with
 };
