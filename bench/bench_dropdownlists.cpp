@@ -7,7 +7,8 @@
 //                dictionary in the list grid, against the shell reading the item list's statement and
 //                the grid's count and first window; grew_MiB is the peak memory the click adds
 //   conditions   the browsers' query-conditions dialog created over the same dictionaries, against the shell
-//                reading its lists' statements; then its 供货单位 list at its first use
+//                reading its lists' statements; then its 供货单位 list at its first use, and the first
+//                click into it over 10 000 to 1 000 000 suppliers against the shell reading its list
 //   old way      the same million items put into the combo box's own item list, for comparison
 // Each reports its time and the process's peak resident memory (a high-water mark, so they run in this
 // order); "grew_MiB" is the peak's growth during that step.
@@ -128,6 +129,19 @@ void resizeSuppliers(int rows)
         qFatal("cannot fill the suppliers");
 }
 
+// A first click into `box`: its time ("click_ms") and what it adds to the resident memory at its peak
+// ("grew_MiB").
+void clickTimed(QComboBox *box, BenchFigures *figures)
+{
+    const double before = residentMiB();
+    resetPeakResident();
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    figures->add("click_ms", double(t.nsecsElapsed()) / 1e6);
+    figures->add("grew_MiB", peakResidentMiB() - before);
+}
+
 // The first click into 供货单位 on a screen just opened: its items read and its dictionary shown in the
 // list grid, against the shell doing the same reads on the same file in one run (the item list's
 // statement, and the grid's count and first window).
@@ -140,13 +154,7 @@ void BM_FirstClickIntoAListVsSqlite3(benchmark::State &state)
         auto form = openWeighingScreen();
         QCoreApplication::processEvents();
         auto *box = form->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
-        const double before = residentMiB();
-        resetPeakResident();
-        QElapsedTimer t;
-        t.start();
-        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
-        figures.add("click_ms", double(t.nsecsElapsed()) / 1e6);
-        figures.add("grew_MiB", peakResidentMiB() - before);
+        clickTimed(box, &figures);
         if (box->count() != rows)
             state.SkipWithError("the list does not hold every row");
         const WindowedListModel *grid = form->pickers().listModel();
@@ -198,6 +206,41 @@ void BM_ConditionsDialogVsSqlite3AllLists(benchmark::State &state)
     state.counters["first_use_ms"] = firstUse / rounds;
 }
 BENCHMARK(BM_ConditionsDialogVsSqlite3AllLists)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The conditions dialog's first click into 供货单位 over 10 000 to 1 000 000 suppliers, its row switched
+// on as the operator does it, against the shell reading the box's list statement in the same run.
+void BM_ConditionsFirstClickVsSqlite3(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    resizeSuppliers(rows);
+    int supplierRow = -1;
+    QString listSql;
+    for (int i = 0; i < QueryConditions::fieldRows().size(); ++i)
+        if (QueryConditions::fieldRows().at(i).column == QStringLiteral("供货单位")) {
+            supplierRow = i;
+            listSql = QueryConditions::fieldRows().at(i).listSql;
+        }
+    BenchFigures figures;
+    for (auto _ : state) {
+        auto dialog = std::make_unique<QueryConditionsForm>();
+        dialog->show();
+        QCoreApplication::processEvents();
+        dialog->switchField(supplierRow);
+        auto *box = dialog->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
+        clickTimed(box, &figures);
+        if (box->count() != rows)
+            state.SkipWithError("the list does not hold every row");
+        dialog.reset();
+        figures.add("sqlite3_ms", shellMilliseconds(listSql));
+    }
+    figures.report(state, {{"click_ms", "sqlite3_ms"}});
+}
+BENCHMARK(BM_ConditionsFirstClickVsSqlite3)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_OldWayItemsInTheBox(benchmark::State &state)
 {

@@ -4,7 +4,8 @@
 // same selection and order) with ".mode tabs" and ".headers on" to a file:
 //   txt   the browser's txt export, through its save dialog's answer and its progress window
 //   xls   the same list as an Excel 97 workbook, against the txt export of the same run
-// peak_added_MiB is the resident memory the export adds at its peak (VmHWM after resetting it).
+// txt_peak_added_MiB and xls_peak_added_MiB are the resident memory each export adds at its peak (the
+// high-water mark reset just before it, against the resident memory then), the most over the runs.
 #include "frame/datamodule.h"
 #include "frame/modalrunner.h"
 #include "platform/gridexport.h"
@@ -113,12 +114,12 @@ void BM_BrowserListExportVsSqlite3Tabs(benchmark::State &state)
                                QLatin1Char('\n') + shellStatement(*form) + QStringLiteral(";\n"))
                                   .toUtf8();
     BenchFigures figures;
-    double addedMiB = 0;
+    double txtAddedMiB = 0, xlsAddedMiB = 0;
     for (auto _ : state) {
-        const double before = peakResidentMiB();
+        double before = residentMiB();
         resetPeakResident();
         const double txtMs = exportMs(*form, txt, GridExport::Format::Txt);
-        addedMiB = qMax(addedMiB, peakResidentMiB() - before);
+        txtAddedMiB = qMax(txtAddedMiB, peakResidentMiB() - before);
         if (txtMs < 0)
             state.SkipWithError("the txt export wrote no file");
         figures.add("txt_ms", txtMs);
@@ -127,15 +128,17 @@ void BM_BrowserListExportVsSqlite3Tabs(benchmark::State &state)
         if (!runSqlite3({QStringLiteral("-batch"), db.databasePath()}, script))
             state.SkipWithError("the sqlite3 shell failed");
         figures.add("sqlite3_tabs_ms", double(t.nsecsElapsed()) / 1e6);
+        before = residentMiB();
         resetPeakResident();
         const double xlsMs = exportMs(*form, xls, GridExport::Format::Xls);
-        addedMiB = qMax(addedMiB, peakResidentMiB() - before);
+        xlsAddedMiB = qMax(xlsAddedMiB, peakResidentMiB() - before);
         if (xlsMs < 0)
             state.SkipWithError("the xls export wrote no file");
         figures.add("xls_ms", xlsMs);
     }
     figures.report(state, {{"txt_ms", "sqlite3_tabs_ms"}, {"xls_ms", "txt_ms"}});
-    state.counters["peak_added_MiB"] = addedMiB;
+    state.counters["txt_peak_added_MiB"] = txtAddedMiB;
+    state.counters["xls_peak_added_MiB"] = xlsAddedMiB;
     state.counters["txt_MiB"] = double(QFile(txt).size()) / 1048576.0;
     state.counters["shell_MiB"] = double(QFile(shellOut).size()) / 1048576.0;
     state.counters["columns"] = double(form->visibleColumns().size());

@@ -187,6 +187,8 @@ int columnOf(const WindowedListModel &list, const QString &name)
 //   jump         a window anywhere (a third, two thirds, seven eighths down), each read afresh
 //                                                                      / the shell's window there
 //   next         the window after one shown in the middle             / the shell's window there
+//   click and first jump   both together                             / the shell reading the list's
+//                keys in its order (the least the engine does to know which row stands anywhere)
 void BM_SortedListVsSqlite3(benchmark::State &state)
 {
     BenchDatabase &db = database();
@@ -212,10 +214,13 @@ void BM_SortedListVsSqlite3(benchmark::State &state)
         list.sort(columnOf(list, sorted), Qt::AscendingOrder);
         for (int r = 0; r < 100; ++r)
             readRow(list, r);
-        figures.add("sort_ms", double(t.nsecsElapsed()) / 1e6);
+        const double sortMs = double(t.nsecsElapsed()) / 1e6;
+        figures.add("sort_ms", sortMs);
         t.restart();
         readRow(list, rows / 2);
-        figures.add("first_jump_ms", double(t.nsecsElapsed()) / 1e6);
+        const double firstJumpMs = double(t.nsecsElapsed()) / 1e6;
+        figures.add("first_jump_ms", firstJumpMs);
+        figures.add("click_and_first_jump_ms", sortMs + firstJumpMs);
         double jumps = 0;
         for (const int row : {rows / 3, rows * 2 / 3, rows * 7 / 8}) {
             t.restart();
@@ -235,9 +240,15 @@ void BM_SortedListVsSqlite3(benchmark::State &state)
         figures.add("sqlite3_jump_ms",
                     (shellWindow(rows / 3) + shellWindow(rows * 2 / 3) + shellWindow(rows * 7 / 8)) / 3);
         figures.add("sqlite3_next_ms", shellWindow(next));
+        figures.add(
+            "sqlite3_keys_ms",
+            sqlite3Milliseconds(db.path, QStringLiteral("select 流水号 from DICT_CZJL where 流水号<=") +
+                                             QString::number(rows) + QStringLiteral(" order by ") + sorted +
+                                             QStringLiteral(", 流水号")));
     }
     figures.report(state, {{"sort_ms", "sqlite3_sort_ms"},
                            {"first_jump_ms", "sqlite3_first_jump_ms"},
+                           {"click_and_first_jump_ms", "sqlite3_keys_ms"},
                            {"jump_ms", "sqlite3_jump_ms"},
                            {"next_ms", "sqlite3_next_ms"}});
     state.counters["peak_MiB"] = peakMiB();

@@ -75,17 +75,21 @@ private slots:
     }
 
     // A column's items, stepped on the engine's own handle on the embedded database: every row with a
-    // value, in order, as its value's text, blanks at both ends dropped as QString::trimmed drops them;
-    // thousands of items across the packed blocks read back whole.
+    // value (or every row, one without a value an empty item), in order, as its value's text, blanks at
+    // both ends dropped as QString::trimmed drops them; thousands of items across the packed blocks read
+    // back whole.
     void aColumnReadsAsItsValuesRead_data()
     {
         QTest::addColumn<bool>("trimmed");
-        QTest::newRow("as stored") << false;
-        QTest::newRow("trimmed") << true;
+        QTest::addColumn<ComboItemList::Nulls>("nulls");
+        QTest::newRow("as stored") << false << ComboItemList::Nulls::LeftOut;
+        QTest::newRow("trimmed") << true << ComboItemList::Nulls::LeftOut;
+        QTest::newRow("every row") << false << ComboItemList::Nulls::Empty;
     }
     void aColumnReadsAsItsValuesRead()
     {
         QFETCH(bool, trimmed);
+        QFETCH(ComboItemList::Nulls, nulls);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("items"));
             db.setDatabaseName(QStringLiteral(":memory:"));
@@ -107,12 +111,12 @@ private slots:
                     i < values.size() ? values.at(i) : QVariant(QStringLiteral("供货单位%1").arg(i));
                 q.addBindValue(v);
                 QVERIFY(q.exec());
-                if (!v.isNull())
+                if (!v.isNull() || nulls == ComboItemList::Nulls::Empty)
                     expected << (trimmed ? v.toString().trimmed() : v.toString());
             }
             QVERIFY(q.exec(QStringLiteral("select 名称 from d")));
             ComboItemList::Items items;
-            ComboItemList::readColumn(q, 0, trimmed, items);
+            ComboItemList::readColumn(q, 0, trimmed, items, nulls);
             q.finish();
             QCOMPARE(items.size(), expected.size());
             QStringList read;

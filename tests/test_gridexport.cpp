@@ -223,13 +223,11 @@ private slots:
             QVERIFY(
                 q.exec(QStringLiteral("create table t (id integer primary key, 车号 text, 净重 real, 件数 "
                                       "integer, 备注 text, 图 blob)")));
-            const QVariantList texts{QStringLiteral("苏A12345"),
-                                     QStringLiteral("say \"hi\"; ok"),
-                                     QStringLiteral("第一行\n第二行"),
-                                     QStringLiteral("a\tb\r"),
-                                     QString(""),
-                                     QVariant(QMetaType(QMetaType::QString)),
-                                     QStringLiteral("€😀Φ")};
+            const QVariantList texts{QStringLiteral("苏A12345"), QStringLiteral("say \"hi\"; ok"),
+                                     QStringLiteral("第一行\n第二行"), QStringLiteral("a\tb\r"), QString(""),
+                                     QVariant(QMetaType(QMetaType::QString)), QStringLiteral("€😀Φ"),
+                                     // more bytes than a cell holds characters, but not more characters
+                                     QString(12000, QChar(0x87BA))};
             const QVariantList reals{23.32,   0.1 + 0.2,     1e21,
                                      -0.0,    30.0,          17.5,
                                      1.0 / 3, 123456789.125, QVariant(QMetaType(QMetaType::Double))};

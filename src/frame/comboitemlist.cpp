@@ -86,16 +86,17 @@ void appendItem(ComboItemList::Items &items, const QChar *text, qsizetype size, 
 
 } // namespace
 
-void ComboItemList::readColumn(QSqlQuery &query, int column, bool trimmed, Items &items)
+void ComboItemList::readColumn(QSqlQuery &query, int column, bool trimmed, Items &items, Nulls nulls)
 {
     if (column < 0)
         return;
+    const bool leftOut = nulls == Nulls::LeftOut;
     if (sqlite3_stmt *handle = SqliteStatement::handleOf(query)) {
         SqliteStatement statement(handle);
         if (statement.exec({}, nullptr)) {
             while (statement.next()) {
                 const SqliteStatement::Cell cell = statement.cell(column);
-                if (cell.kind == SqliteStatement::Cell::Null)
+                if (cell.kind == SqliteStatement::Cell::Null && leftOut)
                     continue;
                 const QString text = cell.toVariant().toString();
                 appendItem(items, text.constData(), text.size(), trimmed);
@@ -106,7 +107,7 @@ void ComboItemList::readColumn(QSqlQuery &query, int column, bool trimmed, Items
     }
     while (query.next()) {
         const QVariant value = query.value(column);
-        if (value.isNull())
+        if (value.isNull() && leftOut)
             continue;
         const QString text = value.toString();
         appendItem(items, text.constData(), text.size(), trimmed);

@@ -47,10 +47,13 @@ public:
     using Reader = std::function<QStringList()>;
     using ItemReader = std::function<void(Items &items)>;
 
-    // The items of `column` of an executed query, each row one item but a row without a value (NULL);
-    // `trimmed` drops blanks at both ends as QString::trimmed does. On the embedded database the rows
-    // are stepped on the engine's own handle, their texts taken as the engine holds them.
-    static void readColumn(QSqlQuery &query, int column, bool trimmed, Items &items);
+    // What a row without a value (NULL) makes: no item, or an empty one.
+    enum class Nulls { LeftOut, Empty };
+    // The items of `column` of an executed query, each row one item; `trimmed` drops blanks at both ends
+    // as QString::trimmed does. On the embedded database the rows are stepped on the engine's own handle,
+    // their texts taken as the engine holds them.
+    static void readColumn(QSqlQuery &query, int column, bool trimmed, Items &items,
+                           Nulls nulls = Nulls::LeftOut);
 
     // The list of `box`, put on it at the first call; the box then lists nothing until it is used.
     static ComboItemList *attach(QComboBox *box);

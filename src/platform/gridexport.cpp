@@ -251,10 +251,7 @@ public:
     bool takesCells() const override { return true; }
     QByteArray cells(const SqliteStatement::Cell *cells, int count) override
     {
-        m_values.resize(count);
-        for (int c = 0; c < count; ++c)
-            m_values[c] = cells[c].toVariant();
-        m_book->addRow(m_values);
+        m_book->addRow(cells, count);
         return {};
     }
     bool finish(QIODevice &out, const std::function<bool(double)> &progress) override
@@ -266,7 +263,6 @@ public:
 
 private:
     std::unique_ptr<XlsWriter::Workbook> m_book;
-    QVector<QVariant> m_values;
     QString m_problem;
 };
 

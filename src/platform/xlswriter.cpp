@@ -96,182 +96,314 @@ bool needsWideChars(const QString &s)
 
 void appendChars(QByteArray &b, const QString &s, int from, int count, bool wide)
 {
-    for (int i = from; i < from + count; ++i) {
-        if (wide)
-            u16(b, s[i].unicode());
-        else
-            u8(b, quint8(s[i].unicode()));
+    const qsizetype at = b.size();
+    if (wide) {
+        b.resize(at + 2 * qsizetype(count));
+        qToLittleEndian<quint16>(s.utf16() + from, count, b.data() + at);
+        return;
     }
+    b.resize(at + count);
+    char *out = b.data() + at;
+    for (int i = 0; i < count; ++i)
+        out[i] = char(s[from + i].unicode());
 }
 
-// The string table in one SST record and as many CONTINUE records as it needs. A string's length and
-// flags never split; its characters may, and each continuation of them begins with the flags again.
-QByteArray stringTable(const QVector<QString> &strings, quint32 uses)
+// One cell's record, made in place: its type and length, row, column and format, and its value.
+class CellRecord
 {
-    QByteArray out;
-    QByteArray body;
-    u32(body, uses);
-    u32(body, quint32(strings.size()));
-    quint16 type = Sst;
-    auto flush = [&] {
-        record(out, type, body);
-        body.clear();
-        type = Continue;
-    };
-    for (const QString &s : strings) {
-        const bool wide = needsWideChars(s);
-        const int charBytes = wide ? 2 : 1;
-        if (body.size() + 3 + charBytes > kMaxRecordBody)
-            flush();
-        u16(body, quint16(s.size()));
-        u8(body, wide ? 0x01 : 0x00);
-        int done = 0;
-        while (done < s.size()) {
-            int room = (kMaxRecordBody - body.size()) / charBytes;
-            if (room == 0) {
-                flush();
-                u8(body, wide ? 0x01 : 0x00);
-                room = (kMaxRecordBody - body.size()) / charBytes;
-            }
-            int n = qMin(room, int(s.size()) - done);
-            // A continuation never starts inside a surrogate pair: readers take each piece as whole
-            // characters and refuse the file otherwise.
-            if (n < s.size() - done && n > 0 && s[done + n - 1].isHighSurrogate())
-                --n;
-            if (n == 0) {
-                flush();
-                u8(body, wide ? 0x01 : 0x00);
-                continue;
-            }
-            appendChars(body, s, done, n, wide);
-            done += n;
-        }
+public:
+    CellRecord(int row, int column)
+    {
+        qToLittleEndian(quint16(row), m_bytes + 4);
+        qToLittleEndian(quint16(column), m_bytes + 6);
+        qToLittleEndian(kCellXf, m_bytes + 8);
     }
-    flush();
-    return out;
-}
+    void blank() { finish(Blank, 6); }
+    void integer(qlonglong n)
+    {
+        // An RK value holds a 30-bit signed integer; larger ones go out as NUMBER.
+        if (n < -(1LL << 29) || n >= (1LL << 29)) {
+            number(double(n));
+            return;
+        }
+        qToLittleEndian(quint32((n << 2) | 0x2), m_bytes + 10);
+        finish(Rk, 10);
+    }
+    void number(double d)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        qToLittleEndian(bits, m_bytes + 10);
+        finish(Number, 14);
+    }
+    void text(quint32 stringIndex)
+    {
+        qToLittleEndian(stringIndex, m_bytes + 10);
+        finish(LabelSst, 10);
+    }
+    const char *data() const { return m_bytes; }
+    int size() const { return m_size; }
+
+private:
+    void finish(quint16 type, int body)
+    {
+        qToLittleEndian(type, m_bytes);
+        qToLittleEndian(quint16(body), m_bytes + 2);
+        m_size = 4 + body;
+    }
+    char m_bytes[18];
+    int m_size = 0;
+};
 
 } // namespace
 
 constexpr int kSpoolChunk = 1 << 20;
 
-Workbook::Workbook(const QVector<QVariant> &titles) : m_titles(titles) {}
-
-Workbook::~Workbook() = default;
-
-bool Workbook::flushCells()
+void Workbook::Spool::append(const char *data, qsizetype size, QString *problem)
 {
-    if (m_cells.isEmpty())
+    m_pending.append(data, size);
+    if (m_pending.size() >= kSpoolChunk)
+        flush(problem);
+}
+
+bool Workbook::Spool::flush(QString *problem)
+{
+    if (m_pending.isEmpty())
         return true;
-    if (!m_spool) {
-        m_spool = std::make_unique<QTemporaryFile>();
-        if (!m_spool->open()) {
-            if (m_problem.isEmpty())
-                m_problem = QStringLiteral("无法建立临时文件：%1").arg(m_spool->errorString());
-            m_cells.clear();
-            return false;
+    if (!m_file) {
+        m_file = std::make_unique<QTemporaryFile>();
+        if (!m_file->open()) {
+            if (problem->isEmpty())
+                *problem = QStringLiteral("无法建立临时文件：%1").arg(m_file->errorString());
+            m_file.reset();
         }
     }
-    const bool ok = m_spool->write(m_cells) == m_cells.size();
-    if (!ok && m_problem.isEmpty())
-        m_problem = QStringLiteral("无法写入临时文件：%1").arg(m_spool->errorString());
-    m_cells.clear();
+    const qsizetype size = m_pending.size();
+    const bool ok = m_file && m_file->write(m_pending) == size;
+    if (m_file && !ok && problem->isEmpty())
+        *problem = QStringLiteral("无法写入临时文件：%1").arg(m_file->errorString());
+    m_written += size;
+    m_pending.clear();
     return ok;
 }
 
-quint32 Workbook::stringIndex(const QString &text)
+bool Workbook::Spool::copyTo(QIODevice &device, qint64 from, qint64 length,
+                             const std::function<bool(QByteArray &, qint64)> &chunk)
+{
+    if (length <= 0)
+        return true;
+    if (!m_file || !m_file->seek(from))
+        return false;
+    QByteArray bytes;
+    for (qint64 at = from, end = from + length; at < end; at += bytes.size()) {
+        bytes = m_file->read(qMin<qint64>(end - at, kSpoolChunk));
+        if (bytes.isEmpty() || !chunk(bytes, at) || device.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+Workbook::Workbook(const QVector<QVariant> &titles) : m_titles(titles)
+{
+    m_stringRecord.fill(0, 8); // the table's counts, known at the end
+}
+
+Workbook::~Workbook() = default;
+
+// Texts that repeat (goods, suppliers, dates) are found among the recent ones, by their bytes; a million
+// texts that never repeat (ticket numbers) would otherwise make the look-up a large, slow table. A text
+// may then stand in the string table more than once, which readers take as they take any entry.
+quint32 Workbook::stringIndex(const char *utf8, qsizetype size, const QString *text)
 {
     ++m_stringUses;
-    auto it = m_stringIndex.constFind(text);
+    const auto it = m_stringIndex.constFind(QByteArray::fromRawData(utf8, size));
     if (it != m_stringIndex.constEnd())
         return it.value();
-    const quint32 index = quint32(m_strings.size());
-    m_strings.append(text);
-    // Texts that repeat (goods, suppliers, dates) are found among the recent ones; a million texts that
-    // never repeat (ticket numbers) would otherwise make the look-up a large, slow table. A text may then
-    // stand in the string table more than once, which readers take as they take any entry.
+    const quint32 index = m_strings++;
+    addString(text ? *text : QString::fromUtf8(utf8, size));
     if (m_stringIndex.size() >= kRecentStrings)
         m_stringIndex.clear();
-    m_stringIndex.insert(text, index);
+    m_stringIndex.insert(QByteArray(utf8, size), index);
     return index;
+}
+
+// The string table is one SST record and as many CONTINUE records as it needs. A string's length and
+// flags never split; its characters may, and each continuation of them begins with the flags again.
+void Workbook::addString(const QString &s)
+{
+    const bool wide = needsWideChars(s);
+    const int charBytes = wide ? 2 : 1;
+    if (m_stringRecord.size() + 3 + charBytes > kMaxRecordBody)
+        endStringRecord();
+    u16(m_stringRecord, quint16(s.size()));
+    u8(m_stringRecord, wide ? 0x01 : 0x00);
+    int done = 0;
+    while (done < s.size()) {
+        int room = int(kMaxRecordBody - m_stringRecord.size()) / charBytes;
+        if (room == 0) {
+            endStringRecord();
+            u8(m_stringRecord, wide ? 0x01 : 0x00);
+            room = int(kMaxRecordBody - m_stringRecord.size()) / charBytes;
+        }
+        int n = qMin(room, int(s.size()) - done);
+        // A continuation never starts inside a surrogate pair: readers take each piece as whole
+        // characters and refuse the file otherwise.
+        if (n < s.size() - done && n > 0 && s[done + n - 1].isHighSurrogate())
+            --n;
+        if (n == 0) {
+            endStringRecord();
+            u8(m_stringRecord, wide ? 0x01 : 0x00);
+            continue;
+        }
+        appendChars(m_stringRecord, s, done, n, wide);
+        done += n;
+    }
+}
+
+void Workbook::endStringRecord()
+{
+    QByteArray head;
+    u16(head, m_firstStringRecord ? Sst : Continue);
+    u16(head, quint16(m_stringRecord.size()));
+    m_stringRecords.append(head, &m_problem);
+    m_stringRecords.append(m_stringRecord, &m_problem);
+    m_stringRecord.clear();
+    m_firstStringRecord = false;
+}
+
+qint64 Workbook::stringTableSize() const
+{
+    return m_stringRecords.size() + 4 + m_stringRecord.size();
+}
+
+bool Workbook::writeStringTable(QIODevice &device)
+{
+    QByteArray counts;
+    u32(counts, m_stringUses);
+    u32(counts, m_strings);
+    // The counts open the first record's body, after its type and length.
+    const auto withCounts = [&counts](QByteArray &bytes, qint64 at) {
+        if (at == 0)
+            bytes.replace(4, counts.size(), counts);
+        return true;
+    };
+    if (!m_stringRecords.flush(&m_problem) ||
+        !m_stringRecords.copyTo(device, 0, m_stringRecords.size(), withCounts))
+        return false;
+    QByteArray last;
+    u16(last, m_firstStringRecord ? Sst : Continue);
+    u16(last, quint16(m_stringRecord.size()));
+    last += m_stringRecord;
+    if (m_firstStringRecord)
+        withCounts(last, 0);
+    return device.write(last) == last.size();
 }
 
 void Workbook::startSheet()
 {
-    flushCells();
     Sheet sheet;
-    sheet.spoolOffset = m_spool ? m_spool->pos() : 0;
+    sheet.spoolOffset = m_cells.size();
     m_sheets.append(sheet);
     if (!m_titles.isEmpty())
         addRow(m_titles);
 }
 
-void Workbook::addRow(const QVector<QVariant> &cells)
+int Workbook::startRow(int cells, int *columns)
 {
     if (m_sheets.isEmpty() || m_sheets.last().rows == kRowsPerSheet)
         startSheet();
     Sheet &sheet = m_sheets.last();
-    const int row = sheet.rows++;
-    const qint64 before = m_cells.size();
-    int columns = int(cells.size());
-    if (columns > kMaxColumns) {
+    *columns = cells;
+    if (cells > kMaxColumns) {
         if (m_problem.isEmpty())
             m_problem = QStringLiteral("列数超过%1列").arg(kMaxColumns);
-        columns = kMaxColumns;
+        *columns = kMaxColumns;
     }
-    sheet.columns = qMax(sheet.columns, columns);
-    // Each cell's record is made in place and appended whole: a million rows of many cells make no
-    // allocation and one append per cell.
-    for (int c = 0; c < columns; ++c) {
-        const QVariant &v = cells[c];
-        char cell[18];
-        qToLittleEndian(quint16(row), cell + 4);
-        qToLittleEndian(quint16(c), cell + 6);
-        qToLittleEndian(kCellXf, cell + 8);
-        quint16 type = Blank;
-        int body = 6;
-        const auto number = [&](double d) {
-            quint64 bits;
-            std::memcpy(&bits, &d, sizeof bits);
-            qToLittleEndian(bits, cell + 10);
-            type = Number;
-            body = 14;
-        };
-        if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
-            type = Blank;
-        } else if (isInteger(v)) {
-            const qlonglong n = v.toLongLong();
-            // An RK value holds a 30-bit signed integer; larger ones go out as NUMBER.
-            if (n >= -(1LL << 29) && n < (1LL << 29)) {
-                qToLittleEndian(quint32((n << 2) | 0x2), cell + 10);
-                type = Rk;
-                body = 10;
-            } else {
-                number(double(n));
-            }
-        } else if (isFloating(v)) {
-            number(v.toDouble());
-        } else {
-            QString text = v.toString();
-            if (text.size() > kMaxTextChars) {
-                if (m_problem.isEmpty())
-                    m_problem = QStringLiteral("第%1行的文字超过%2个字符").arg(row + 1).arg(kMaxTextChars);
-                text.truncate(text[kMaxTextChars - 1].isHighSurrogate() ? kMaxTextChars - 1 : kMaxTextChars);
-            }
-            qToLittleEndian(stringIndex(text), cell + 10);
-            type = LabelSst;
-            body = 10;
-        }
-        qToLittleEndian(type, cell);
-        qToLittleEndian(quint16(body), cell + 2);
-        m_cells.append(cell, 4 + body);
-    }
-    sheet.cellBytes += m_cells.size() - before;
-    if (m_cells.size() >= kSpoolChunk)
-        flushCells();
+    sheet.columns = qMax(sheet.columns, *columns);
+    return sheet.rows++;
 }
 
-QByteArray Workbook::globals(const QVector<quint32> &sheetOffsets) const
+void Workbook::endRow(qint64 before)
+{
+    m_sheets.last().cellBytes += m_cells.size() - before;
+}
+
+void Workbook::addText(int row, int column, QString text)
+{
+    CellRecord cell(row, column);
+    if (text.isEmpty()) {
+        cell.blank();
+    } else {
+        if (text.size() > kMaxTextChars) {
+            if (m_problem.isEmpty())
+                m_problem = QStringLiteral("第%1行的文字超过%2个字符").arg(row + 1).arg(kMaxTextChars);
+            text.truncate(text[kMaxTextChars - 1].isHighSurrogate() ? kMaxTextChars - 1 : kMaxTextChars);
+        }
+        const QByteArray utf8 = text.toUtf8();
+        cell.text(stringIndex(utf8.constData(), utf8.size(), &text));
+    }
+    m_cells.append(cell.data(), cell.size(), &m_problem);
+}
+
+void Workbook::addRow(const QVector<QVariant> &cells)
+{
+    int columns = 0;
+    const int row = startRow(int(cells.size()), &columns);
+    const qint64 before = m_cells.size(); // after a new sheet's title row
+    for (int c = 0; c < columns; ++c) {
+        const QVariant &v = cells[c];
+        CellRecord cell(row, c);
+        if (v.isNull() || !v.isValid()) {
+            cell.blank();
+        } else if (isInteger(v)) {
+            cell.integer(v.toLongLong());
+        } else if (isFloating(v)) {
+            cell.number(v.toDouble());
+        } else {
+            addText(row, c, v.toString());
+            continue;
+        }
+        m_cells.append(cell.data(), cell.size(), &m_problem);
+    }
+    endRow(before);
+}
+
+void Workbook::addRow(const SqliteStatement::Cell *cells, int count)
+{
+    int columns = 0;
+    const int row = startRow(count, &columns);
+    const qint64 before = m_cells.size();
+    for (int c = 0; c < columns; ++c) {
+        const SqliteStatement::Cell &v = cells[c];
+        CellRecord cell(row, c);
+        switch (v.kind) {
+        case SqliteStatement::Cell::Null:
+            cell.blank();
+            break;
+        case SqliteStatement::Cell::Integer:
+            cell.integer(v.integer);
+            break;
+        case SqliteStatement::Cell::Real:
+            cell.number(v.real);
+            break;
+        case SqliteStatement::Cell::Text:
+            // No more characters than bytes: a text of few bytes fits a cell as it is.
+            if (v.size > 0 && v.size <= kMaxTextChars) {
+                cell.text(stringIndex(v.bytes, v.size, nullptr));
+                break;
+            }
+            addText(row, c, QString::fromUtf8(v.bytes, v.size));
+            continue;
+        case SqliteStatement::Cell::Blob:
+            addText(row, c, v.toVariant().toString());
+            continue;
+        }
+        m_cells.append(cell.data(), cell.size(), &m_problem);
+    }
+    endRow(before);
+}
+
+QByteArray Workbook::globalsHead(const QVector<quint32> &sheetOffsets) const
 {
     QByteArray g;
     record(g, Bof, bof(0x0005));
@@ -334,9 +466,7 @@ QByteArray Workbook::globals(const QVector<quint32> &sheetOffsets) const
         appendChars(b, name, 0, int(name.size()), false);
         record(g, BoundSheet, b);
     }
-    g += stringTable(m_strings, m_stringUses);
-    record(g, Eof, {});
-    return g;
+    return g; // the string table and the end record follow
 }
 
 QByteArray Workbook::sheetHead(int index) const
@@ -370,32 +500,26 @@ QByteArray Workbook::sheetTail(int index) const
     return s;
 }
 
-bool Workbook::writeStream(QIODevice &device, const QByteArray &globals,
+bool Workbook::writeStream(QIODevice &device, const QByteArray &globalsHead,
                            const std::function<bool(double)> &progress)
 {
-    if (device.write(globals) != globals.size())
+    QByteArray end;
+    record(end, Eof, {});
+    if (device.write(globalsHead) != globalsHead.size() || !writeStringTable(device) ||
+        device.write(end) != end.size())
         return false;
     qint64 all = 0, written = 0;
     for (const Sheet &sheet : m_sheets)
         all += sheet.cellBytes;
-    QByteArray chunk;
+    const auto shown = [&](QByteArray &bytes, qint64) {
+        written += bytes.size();
+        return !progress || progress(double(written) / double(qMax<qint64>(1, all)));
+    };
     for (int i = 0; i < m_sheets.size(); ++i) {
         const QByteArray head = sheetHead(i), tail = sheetTail(i);
-        if (device.write(head) != head.size())
-            return false;
-        if (m_sheets[i].cellBytes > 0) {
-            if (!m_spool->seek(m_sheets[i].spoolOffset))
-                return false;
-            for (qint64 left = m_sheets[i].cellBytes; left > 0; left -= chunk.size()) {
-                chunk = m_spool->read(qMin<qint64>(left, kSpoolChunk));
-                if (chunk.isEmpty() || device.write(chunk) != chunk.size())
-                    return false;
-                written += chunk.size();
-                if (progress && !progress(double(written) / double(qMax<qint64>(1, all))))
-                    return false;
-            }
-        }
-        if (device.write(tail) != tail.size())
+        if (device.write(head) != head.size() ||
+            !m_cells.copyTo(device, m_sheets[i].spoolOffset, m_sheets[i].cellBytes, shown) ||
+            device.write(tail) != tail.size())
             return false;
     }
     return true;
@@ -405,7 +529,8 @@ bool Workbook::write(QIODevice &device, QString *error, const std::function<bool
 {
     if (m_sheets.isEmpty())
         startSheet(); // a workbook has at least one sheet
-    flushCells();
+    m_cells.flush(&m_problem);
+    m_stringRecords.flush(&m_problem);
     if (!m_problem.isEmpty()) {
         if (error)
             *error = m_problem;
@@ -413,12 +538,12 @@ bool Workbook::write(QIODevice &device, QString *error, const std::function<bool
     }
     // The sheet offsets do not change the size of the globals, so a first pass measures them.
     QVector<quint32> offsets;
-    qint64 at = globals({}).size();
+    qint64 at = globalsHead({}).size() + stringTableSize() + 4;
     for (int i = 0; i < m_sheets.size(); ++i) {
         offsets << quint32(at);
         at += sheetHead(i).size() + m_sheets[i].cellBytes + sheetTail(i).size();
     }
-    const QByteArray head = globals(offsets);
+    const QByteArray head = globalsHead(offsets);
     return CompoundDocument::write(
         device, QStringLiteral("Workbook"), at,
         [&](QIODevice &out) { return writeStream(out, head, progress); }, error);

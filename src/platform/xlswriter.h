@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sqlitestatement.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -22,8 +24,8 @@ constexpr int kRowsPerSheet = 65536;
 constexpr int kMaxColumns = 256;
 constexpr int kMaxTextChars = 32767; // the most a cell holds
 
-// The cell records are spooled to a temporary file as rows come in; only the string table stays in
-// memory, so a workbook of a million rows is written in one pass and one copy.
+// The cell records and the string table are spooled to temporary files as rows come in; only the
+// texts met lately stay in memory, so a workbook of a million rows is written in one pass and one copy.
 class Workbook
 {
 public:
@@ -34,6 +36,8 @@ public:
     // null values and empty texts BLANK. A row that a workbook cannot hold whole (too many columns, a
     // text too long) is still written as far as it goes, and the problem is kept for write().
     void addRow(const QVector<QVariant> &cells);
+    // The same row of the engine's cells as their values would make it, texts taken as their bytes.
+    void addRow(const SqliteStatement::Cell *cells, int count);
 
     int sheetCount() const { return int(m_sheets.size()); }
     // Empty when every row went in whole.
@@ -53,23 +57,54 @@ private:
         int rows = 0;
         int columns = 0;
     };
+    // Bytes held until a chunk is full, then appended to a temporary file.
+    class Spool
+    {
+    public:
+        void append(const char *data, qsizetype size, QString *problem);
+        void append(const QByteArray &bytes, QString *problem)
+        {
+            append(bytes.constData(), bytes.size(), problem);
+        }
+        bool flush(QString *problem);
+        qint64 size() const { return m_written + m_pending.size(); }
+        // Copies `length` bytes from `from` to the device, each chunk shown to `chunk` first (with its
+        // place in the spool), which may change it or stop the copy.
+        bool copyTo(QIODevice &device, qint64 from, qint64 length,
+                    const std::function<bool(QByteArray &, qint64)> &chunk);
+
+    private:
+        std::unique_ptr<QTemporaryFile> m_file;
+        QByteArray m_pending;
+        qint64 m_written = 0;
+    };
     void startSheet();
-    quint32 stringIndex(const QString &text);
-    bool flushCells();
-    QByteArray globals(const QVector<quint32> &sheetOffsets) const;
+    // The row's number on its sheet (a new sheet when the last is full) and the columns it can hold.
+    int startRow(int cells, int *columns);
+    void endRow(qint64 before);
+    void addText(int row, int column, QString text);
+    quint32 stringIndex(const char *utf8, qsizetype size, const QString *text);
+    void addString(const QString &text);
+    void endStringRecord();
+    qint64 stringTableSize() const;
+    bool writeStringTable(QIODevice &device);
+    QByteArray globalsHead(const QVector<quint32> &sheetOffsets) const;
     QByteArray sheetHead(int index) const;
     QByteArray sheetTail(int index) const;
-    bool writeStream(QIODevice &device, const QByteArray &globals,
+    bool writeStream(QIODevice &device, const QByteArray &globalsHead,
                      const std::function<bool(double)> &progress);
 
     QVector<QVariant> m_titles;
     QVector<Sheet> m_sheets;
-    QVector<QString> m_strings;
-    QHash<QString, quint32> m_stringIndex;
+    QHash<QByteArray, quint32> m_stringIndex; // the texts met lately, by their UTF-8 bytes
+    quint32 m_strings = 0;
     quint32 m_stringUses = 0;
     QString m_problem;
-    std::unique_ptr<QTemporaryFile> m_spool;
-    QByteArray m_cells; // records not yet spooled
+    Spool m_cells;
+    // The string table's records as they fill: the finished ones spooled, the last one here.
+    Spool m_stringRecords;
+    QByteArray m_stringRecord;
+    bool m_firstStringRecord = true;
 };
 
 // All rows as one workbook, titles first.

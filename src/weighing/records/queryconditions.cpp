@@ -132,23 +132,19 @@ QList<RowLabel> rowLabels(const QStringList &columns)
     return labels;
 }
 
-QStringList listValues(const QString &listSql)
+void readListValues(const QString &listSql, ComboItemList::Items &items)
 {
-    QStringList values;
     if (listSql.isEmpty())
-        return values;
-    // Forward only: a dictionary of a million rows is held once, as the texts.
+        return;
+    // Straight into the packed items: a dictionary of a million rows is never held as strings.
     QSqlQuery query(DM().mainConnect());
     query.setForwardOnly(true);
     try {
-        if (!OpenQueryShowError(query, listSql)) {
-            while (query.next())
-                values << query.value(0).toString();
-        }
+        if (!OpenQueryShowError(query, listSql))
+            ComboItemList::readColumn(query, 0, false, items, ComboItemList::Nulls::Empty);
     } catch (const DbError &) {
     }
     query.finish();
-    return values;
 }
 
 QString timeText(const QDate &date, const QTime &time)

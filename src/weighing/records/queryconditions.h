@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/comboitemlist.h"
 #include "frame/conditionrun.h"
 #include "frame/listbuilders.h"
 
@@ -53,8 +54,9 @@ struct RowLabel
 // The label of each of `columns`, read in one statement. A failed read leaves the captions blank and the
 // rows hidden; its message goes to the error log.
 QList<RowLabel> rowLabels(const QStringList &columns);
-// The first column of the list statement's rows; empty when it fails (logged).
-QStringList listValues(const QString &listSql);
+// The first column of the list statement's rows as a drop-down's items (a row without a value an empty
+// item), stepped forward only; none when it fails (logged).
+void readListValues(const QString &listSql, ComboItemList::Items &items);
 
 // A weighing-time range as its four pickers show it.
 struct TimeRange

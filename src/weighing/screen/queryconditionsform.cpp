@@ -143,7 +143,8 @@ void QueryConditionsForm::setUpConditionFields()
             // line edit and completer are set up once, over that list.
             const QString listSql = row.listSql;
             ComboItemList *items = ComboItemList::attach(combo);
-            items->setReader([listSql] { return QueryConditions::listValues(listSql); });
+            items->setItemReader(
+                [listSql](ComboItemList::Items &read) { QueryConditions::readListValues(listSql, read); });
             if (!combo->isEditable())
                 DeferredCompleter::makeEditable(combo, placeholder);
             combo->lineEdit()->installEventFilter(items);
