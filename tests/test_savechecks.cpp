@@ -1,4 +1,5 @@
 #include "frame/datamodule.h"
+#include "frame/edition.h"
 #include "frame/modalrunner.h"
 #include "masterdata/planorderform.h"
 #include "masterdata/planorderstore.h"
@@ -202,6 +203,7 @@ private slots:
     {
         ModalRunner::setRunner({});
         m_form.reset();
+        setEdition(Edition::Full);
         m_other.reset();
         m_rig.reset();
     }
@@ -231,6 +233,10 @@ private slots:
         QTest::newRow("keys OK, tare, 打印") << "keys OK" << true << "打印" << lookedUp;
         QTest::newRow("keys OK, tare, 确认") << "keys OK" << true << "确认" << noWeight;
         QTest::newRow("keys OK Enter, tare, 打印") << "keys OK Enter" << true << "打印" << noWeight;
+        // The plain screen has no plate keyboard; its tool buttons take no focus either.
+        QTest::newRow("plain, typed, tare, 保存") << "plain typed" << true << "保存" << lookedUp;
+        QTest::newRow("plain, typed, tare, 打印") << "plain typed" << true << "打印" << lookedUp;
+        QTest::newRow("plain, typed, tare, 确认") << "plain typed" << true << "确认" << noWeight;
     }
     void correctedPlateIsLookedUpBeforeTheSave()
     {
@@ -238,11 +244,18 @@ private slots:
         QFETCH(bool, tareTaken);
         QFETCH(QString, how);
         QFETCH(QString, message);
+        const bool plain = correction.startsWith(QLatin1String("plain "));
+        if (plain) {
+            setEdition(Edition::Plain);
+            correction.remove(0, 6);
+        }
+        // The plain screen's first pass names no second weigher.
+        const QString weigher = plain ? QString() : QStringLiteral(" 张三");
         open();
         typePlate(QStringLiteral("京A11111"), true);
         take(QStringLiteral("30000"));
         start(QStringLiteral("保存"));
-        QCOMPARE(records(), QStringList{QStringLiteral("10057 京A11111 30000 0 0 否 张三")});
+        QCOMPARE(records(), QStringList{QStringLiteral("10057 京A11111 30000 0 0 否") + weigher});
         const QStringList loaded = storedColumns(QStringLiteral("DICT_CZJL_first"), QString());
         m_printed.clear();
 
@@ -275,8 +288,8 @@ private slots:
         take(QStringLiteral("25000"));
         start(how);
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
-        QCOMPARE(records(), (QStringList{QStringLiteral("10057 京A11111 30000 0 0 否 张三"),
-                                         QStringLiteral("10058 京B22222 25000 0 0 否 张三")}));
+        QCOMPARE(records(), (QStringList{QStringLiteral("10057 京A11111 30000 0 0 否") + weigher,
+                                         QStringLiteral("10058 京B22222 25000 0 0 否") + weigher}));
         QCOMPARE(storedColumns(QStringLiteral("DICT_CZJL_first"), QStringLiteral("where 磅单号 = '10057'")),
                  loaded);
         if (how == QStringLiteral("保存")) {
