@@ -23,6 +23,8 @@
 #include "typing.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQueryModel>
@@ -96,6 +98,11 @@ void exec(const QString &sql, const QVariantList &binds = {})
         qFatal("%s", qPrintable(sql));
 }
 
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 // Clicks the cell of the first row whose column `title` shows `text`, in that column; false when none.
 bool clickRow(QAbstractItemView *view, const QString &title, const QString &text)
 {
@@ -126,6 +133,9 @@ struct FormCase
     // The control the operator types the field of that name into (a cell's editor in the grids).
     std::function<QWidget *(QWidget &form, const QString &field)> field;
     QString saveButton;
+    // What a save that changes the row writes besides the fields typed (the browsers' mark, the scans'
+    // operator and date).
+    QVariantMap stamps;
 };
 
 template <class Form> Form &as(QWidget &form)
@@ -146,23 +156,26 @@ FormCase dictionaryCase(const QString &formClass, const QString &table, const QS
 {
     const QString key = values.first().toString();
     const QString keyColumn = Dictionary::memberOf(formClass)->keyColumn;
-    return {
-        table,
-        keyColumn + QStringLiteral("='") + key + QLatin1Char('\''),
-        [=] {
-            exec(insert, values);
-            OperatorRows::addFunction(Op, Dictionary::memberOf(formClass)->rightCode, QStringLiteral("√"));
-        },
-        [=](std::unique_ptr<QWidget> *holder) -> QWidget * {
-            auto *form = shown(holder, std::make_unique<DictionaryForm>(*Dictionary::memberOf(formClass)));
-            if (!clickRow(form->grid(), keyColumn, key) || form->loadedKeyField()->text() != key)
-                return nullptr;
-            return form;
-        },
-        [](QWidget &form, const QString &field) -> QWidget * {
-            return as<DictionaryForm>(form).field(field);
-        },
-        QStringLiteral("ToolButton8")};
+    return {table,
+            keyColumn + QStringLiteral("='") + key + QLatin1Char('\''),
+            [=] {
+                exec(insert, values);
+                // The reason lists test no right.
+                if (const QString right = Dictionary::memberOf(formClass)->rightCode; !right.isEmpty())
+                    OperatorRows::addFunction(Op, right, QStringLiteral("√"));
+            },
+            [=](std::unique_ptr<QWidget> *holder) -> QWidget * {
+                auto *form =
+                    shown(holder, std::make_unique<DictionaryForm>(*Dictionary::memberOf(formClass)));
+                if (!clickRow(form->grid(), keyColumn, key) || form->loadedKeyField()->text() != key)
+                    return nullptr;
+                return form;
+            },
+            [](QWidget &form, const QString &field) -> QWidget * {
+                return as<DictionaryForm>(form).field(field);
+            },
+            QStringLiteral("ToolButton8"),
+            {}};
 }
 
 FormCase goodsCase()
@@ -198,7 +211,8 @@ FormCase specCase()
             [](QWidget &form, const QString &) -> QWidget * {
                 return as<DictionaryForm>(form).specPanel()->specField();
             },
-            QStringLiteral("suiButton3")};
+            QStringLiteral("suiButton3"),
+            {}};
 }
 
 // The look-up list over `table`, its `columns` listed under their own names, with the row whose
@@ -235,7 +249,8 @@ FormCase lookupCase(const QString &table, const QStringList &columns, const QStr
                 clickCell(form.grid(), form.model()->index(row, column));
                 return cellEditor(form.grid());
             },
-            QStringLiteral("suiButton6")};
+            QStringLiteral("suiButton6"),
+            {}};
 }
 
 FormCase lookupCase()
@@ -284,7 +299,8 @@ FormCase planCase()
             [](QWidget &form, const QString &field) -> QWidget * {
                 return as<PlanOrderForm>(form).field(int(PlanOrders::columns().indexOf(field)));
             },
-            QStringLiteral("ToolButton8")};
+            QStringLiteral("ToolButton8"),
+            {}};
 }
 
 FormCase storedTareCase()
@@ -307,7 +323,8 @@ FormCase storedTareCase()
             [](QWidget &form, const QString &) -> QWidget * {
                 return form.findChild<QLineEdit *>(QStringLiteral("suiEdit2"));
             },
-            QStringLiteral("ToolButton8")};
+            QStringLiteral("ToolButton8"),
+            {}};
 }
 
 FormCase operatorCase()
@@ -330,7 +347,8 @@ FormCase operatorCase()
                        : nullptr;
         },
         [](QWidget &form, const QString &field) -> QWidget * { return form.findChild<QLineEdit *>(field); },
-        QStringLiteral("suiButton4")};
+        QStringLiteral("suiButton4"),
+        {}};
 }
 
 // A box-check list's row, picked by a click on its `keyColumn` cell showing `key`; `inserts` seed it
@@ -348,13 +366,17 @@ FormCase boxListCase(const QString &formClass, const QString &keyColumn, const Q
         },
         [=](std::unique_ptr<QWidget> *holder) -> QWidget * {
             auto *form = shown(holder, std::make_unique<BoxListForm>(*member));
+            if (member->opensEmpty)
+                click(form->button("ToolButton13")); // 刷新
             if (!clickRow(form->grid(), keyColumn, key) ||
                 form->edit(QStringLiteral("suiEdit3"))->text() != key)
                 return nullptr;
             return form;
         },
         [](QWidget &form, const QString &field) -> QWidget * { return as<BoxListForm>(form).edit(field); },
-        QStringLiteral("ToolButton8")};
+        QStringLiteral("ToolButton8"),
+        member->scan() ? QVariantMap{{member->operatorColumn, Op}, {member->dateColumn, today()}}
+                       : QVariantMap{}};
 }
 
 FormCase boxListCase(const QString &formClass, const QString &keyColumn, const QString &key,
@@ -365,7 +387,8 @@ FormCase boxListCase(const QString &formClass, const QString &keyColumn, const Q
 
 FormCase browserCase(const BrowserTraits &traits)
 {
-    return {traits.table, QStringLiteral("磅单号='T01'"),
+    return {traits.table,
+            QStringLiteral("磅单号='T01'"),
             [&traits] {
                 exec(QStringLiteral("insert into ") + traits.table +
                          QStringLiteral(
@@ -402,7 +425,8 @@ FormCase browserCase(const BrowserTraits &traits)
                 pressInFocus(Qt::Key_F2);
                 return cellEditor(form.grid());
             },
-            QStringLiteral("ToolButton8")};
+            QStringLiteral("ToolButton8"),
+            {{QStringLiteral("备用字段9"), QStringLiteral("修改")}}};
 }
 
 FormCase formCase(const QString &name)
@@ -470,6 +494,96 @@ FormCase formCase(const QString &name)
                                "合计重量, 箱子型号, 单件重量, 订单号, 箱号, 帐号, 导入时间, "
                                "特殊产品重量上限, 整箱重量) values ('100-2', 'P1', 3, 'K1', 10, "
                                "'BX1', 3.333, '100', '2', 'A1', '', NULL, 0.5)")});
+    if (name == QLatin1String("carriers"))
+        return dictionaryCase(QStringLiteral("Tfmhwdw"), QStringLiteral("Dict_WHName"),
+                              QStringLiteral("insert into Dict_WHName (编码, 运货单位, 助记符, 地址, 电话, "
+                                             "备注) values (?, ?, ?, ?, ?, ?)"),
+                              {QStringLiteral("W1"), QStringLiteral("远达物流"), QStringLiteral("YDWL"),
+                               QStringLiteral("一路"), QStringLiteral(""), QVariant()});
+    if (name == QLatin1String("provinces"))
+        return dictionaryCase(QStringLiteral("Tssjcsz"), QStringLiteral("Dict_SSJC"),
+                              QStringLiteral("insert into Dict_SSJC (省市名称, 省市简称) values (?, ?)"),
+                              {QStringLiteral("江苏"), QStringLiteral("苏")});
+    if (name == QLatin1String("agents"))
+        return dictionaryCase(QStringLiteral("Tfmunithydw"), QStringLiteral("Dict_DLSName"),
+                              QStringLiteral("insert into Dict_DLSName (单位编码, 单位名称, 助记符, 联系人, "
+                                             "备注) values (?, ?, ?, ?, ?)"),
+                              {QStringLiteral("D1"), QStringLiteral("代理甲"), QStringLiteral("DLJ"),
+                               QStringLiteral("张三"), QStringLiteral("")});
+    if (name == QLatin1String("consignees"))
+        return dictionaryCase(QStringLiteral("Tfmunitthdw"), QStringLiteral("Dict_THName"),
+                              QStringLiteral("insert into Dict_THName (单位编码, 提货单位, 助记符, 地址, "
+                                             "备注) values (?, ?, ?, ?, ?)"),
+                              {QStringLiteral("H1"), QStringLiteral("收货甲"), QStringLiteral("SHJ"),
+                               QStringLiteral("一路"), QVariant()});
+    if (name == QLatin1String("ships"))
+        return dictionaryCase(QStringLiteral("Tfmunitcmxx"), QStringLiteral("Dict_CMName"),
+                              QStringLiteral("insert into Dict_CMName (编码, 原皮重, 助记符, 电话, 备注) "
+                                             "values (?, ?, ?, ?, ?)"),
+                              {QStringLiteral("S1"), QStringLiteral("船甲"), QStringLiteral("CJ"),
+                               QStringLiteral(""), QStringLiteral("")});
+    if (name == QLatin1String("drivers"))
+        return dictionaryCase(QStringLiteral("Tfmunitjsy"), QStringLiteral("Dict_Car"),
+                              QStringLiteral("insert into Dict_Car (车号, 执行标准, 助记符, 身份证, 电话, "
+                                             "备注) values (?, ?, ?, ?, ?, ?)"),
+                              {QStringLiteral("苏A1"), QStringLiteral("王五"), QStringLiteral("WW"),
+                               QStringLiteral(""), QStringLiteral(""), QVariant()});
+    if (name == QLatin1String("dispatchers"))
+        return dictionaryCase(QStringLiteral("Tfmunitfhry"), QStringLiteral("Dict_FHRY"),
+                              QStringLiteral("insert into Dict_FHRY (车号, 发货人, 助记符, 电话, 备注) "
+                                             "values (?, ?, ?, ?, ?)"),
+                              {QStringLiteral("苏A1"), QStringLiteral("赵六"), QStringLiteral("ZL"),
+                               QStringLiteral(""), QStringLiteral("")});
+    if (name == QLatin1String("receivers"))
+        return dictionaryCase(QStringLiteral("Tfmunitshry"), QStringLiteral("Dict_shry"),
+                              QStringLiteral("insert into Dict_shry (编码, 执行标准, 助记符, 电话, 备注) "
+                                             "values (?, ?, ?, ?, ?)"),
+                              {QStringLiteral("R1"), QStringLiteral("钱七"), QStringLiteral("QQ"), QVariant(),
+                               QStringLiteral("")});
+    if (name == QLatin1String("pass reasons"))
+        return dictionaryCase(QStringLiteral("Tfmhgyy"), QStringLiteral("t_hgyy_t"),
+                              QStringLiteral("insert into t_hgyy_t (编码, 合格原因) values (?, ?)"),
+                              {QStringLiteral("1"), QStringLiteral("3")});
+    if (name == QLatin1String("fail reasons"))
+        return dictionaryCase(QStringLiteral("Tfmbhgyy"), QStringLiteral("t_bhgyy_t"),
+                              QStringLiteral("insert into t_bhgyy_t (编码, 不合格原因) values (?, ?)"),
+                              {QStringLiteral("1"), QStringLiteral("3")});
+    if (name == QLatin1String("blacklist"))
+        return boxListCase(
+            QStringLiteral("Tfmblackname"), QStringLiteral("序号"), QStringLiteral("1"),
+            QStringLiteral("insert into t_black_list_product_t (帐号, 起始时间, 结束时间) "
+                           "values ('A1', date('now', 'localtime'), date('now', 'localtime'))"));
+    if (name == QLatin1String("blacklist products"))
+        return boxListCase(
+            QStringLiteral("Tfmunittscphmdsz"), QStringLiteral("序号"), QStringLiteral("1"),
+            QStringList{QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P1', '扳手')"),
+                        QStringLiteral("insert into t_agein_list_product_t (帐号, 产品编号, 起始时间, "
+                                       "结束时间) values ('A1', 'P1', date('now', 'localtime'), "
+                                       "date('now', 'localtime'))")});
+    if (name == QLatin1String("special products"))
+        return boxListCase(
+            QStringLiteral("Tfmunittscpsz"), QStringLiteral("序号"), QStringLiteral("1"),
+            QStringList{QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P1', '扳手'), "
+                                       "('P2', '钳子'), ('P3', '锤子')"),
+                        QStringLiteral("insert into t_product_list_t (产品编号, 开始时间, 结束时间) "
+                                       "values ('P1', date('now', 'localtime'), date('now', 'localtime'))")});
+    if (name == QLatin1String("pickers per note"))
+        return boxListCase(
+            QStringLiteral("Tfmunitjhryyfhdgx"), QStringLiteral("序号"), QStringLiteral("1"),
+            QStringLiteral("insert into t_jhry_chd_t (发货单号, 捡货人员) values ('100', '拣货员一')"));
+    if (name == QLatin1String("turnover-box scans"))
+        return boxListCase(QStringLiteral("Tfmunitsweep"), QStringLiteral("序号"), QStringLiteral("1"),
+                           QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号, 扫描人员, "
+                                          "扫描时间, 标志) values ('Z001', 'B001', '0001', '2024-03-01', "
+                                          "'0')"));
+    if (name == QLatin1String("re-check scans"))
+        return boxListCase(QStringLiteral("Tfmunitboxcheck"), QStringLiteral("序号"), QStringLiteral("1"),
+                           QStringLiteral("insert into t_boxcheck_t (箱号, 产品编码, 数量, 扫描人员, 时间) "
+                                          "values ('X1', 'P1', 1, '0001', '2024-03-01')"));
+    if (name == QLatin1String("turnover boxes"))
+        return boxListCase(
+            QStringLiteral("Tfmunitboxreturn"), QStringLiteral("周转箱编号"), QStringLiteral("Z001"),
+            QStringLiteral("insert into t_boxreturn_t (周转箱编号, 重量) values ('Z001', 1.5)"));
     if (name == QLatin1String("unfinished records"))
         return browserCase(UnfinishedBrowser());
     if (name == QLatin1String("finished records"))
@@ -512,6 +626,7 @@ private slots:
         MessageLayer::setTestMode(true);
         MessageLayer::clearShown();
         Shared().CurOpNo = Op;
+        Shared().CurSoftNo = QStringLiteral("1"); // the scans' log rows name the station
         WeighingBrowser::BrowserEditFlag().clear();
         m_other = std::make_unique<SecondStation>(m_folder->databasePath());
     }
@@ -740,6 +855,46 @@ private slots:
             << "单件重量" << QVariant(3.5) << "suiEdit6"
             << "库位"
             << "K2" << QVariant(QStringLiteral("K2"));
+        struct Row
+        {
+            const char *form, *meanwhile, *otherColumn;
+            QVariant otherValue;
+            const char *field, *column, *typed;
+            QVariant stored;
+        };
+        const Row more[] = {
+            {"carriers", "update Dict_WHName set 电话='8800' where 编码='W1'", "电话", QStringLiteral("8800"),
+             "地址", "地址", "二路", QStringLiteral("二路")},
+            {"agents", "update Dict_DLSName set 联系人='李四' where 单位编码='D1'", "联系人",
+             QStringLiteral("李四"), "单位名称", "单位名称", "代理乙", QStringLiteral("代理乙")},
+            {"consignees", "update Dict_THName set 地址='三路' where 单位编码='H1'", "地址",
+             QStringLiteral("三路"), "提货单位", "提货单位", "收货乙", QStringLiteral("收货乙")},
+            {"ships", "update Dict_CMName set 电话='8800' where 编码='S1'", "电话", QStringLiteral("8800"),
+             "原皮重", "原皮重", "船乙", QStringLiteral("船乙")},
+            {"drivers", "update Dict_Car set 身份证='3201' where 车号='苏A1'", "身份证",
+             QStringLiteral("3201"), "电话", "电话", "8800", QStringLiteral("8800")},
+            {"dispatchers", "update Dict_FHRY set 电话='8800' where 车号='苏A1'", "电话",
+             QStringLiteral("8800"), "备注", "备注", "改", QStringLiteral("改")},
+            {"receivers", "update Dict_shry set 电话='8800' where 编码='R1'", "电话", QStringLiteral("8800"),
+             "执行标准", "执行标准", "孙八", QStringLiteral("孙八")},
+            {"blacklist", "update t_black_list_product_t set 结束时间='2099-12-31' where 序号=1", "结束时间",
+             QStringLiteral("2099-12-31"), "suiEdit2", "帐号", "A2", QStringLiteral("A2")},
+            {"blacklist products", "update t_agein_list_product_t set 产品编号='P2' where 序号=1", "产品编号",
+             QStringLiteral("P2"), "suiEdit2", "帐号", "A2", QStringLiteral("A2")},
+            {"special products", "update t_product_list_t set 结束时间='2099-12-31' where 序号=1", "结束时间",
+             QStringLiteral("2099-12-31"), "suiEdit2", "产品编号", "P2", QStringLiteral("P2")},
+            {"pickers per note", "update t_jhry_chd_t set 捡货人员='拣货员二' where 序号=1", "捡货人员",
+             QStringLiteral("拣货员二"), "suiEdit2", "发货单号", "200", QStringLiteral("200")},
+            {"turnover-box scans", "update t_boxsweep_t set 标志='1' where 序号=1", "标志",
+             QStringLiteral("1"), "suiEdit4", "标准箱箱号", "B002", QStringLiteral("B002")},
+            {"re-check scans", "update t_boxcheck_t set 数量=2 where 序号=1", "数量", 2, "suiEdit2", "箱号",
+             "X2", QStringLiteral("X2")},
+        };
+        for (const Row &r : more)
+            QTest::newRow(r.form) << QString::fromUtf8(r.form) << QString::fromUtf8(r.meanwhile)
+                                  << QString::fromUtf8(r.otherColumn) << r.otherValue
+                                  << QString::fromUtf8(r.field) << QString::fromUtf8(r.column)
+                                  << QString::fromUtf8(r.typed) << r.stored;
         QTest::newRow("unfinished records") << "unfinished records"
                                             << "update DICT_CZJL_first set 司磅员2='乙' where 磅单号='T01'"
                                             << "司磅员2" << QVariant(QStringLiteral("乙")) << "备注"
@@ -769,10 +924,9 @@ private slots:
             return;
         QVERIFY(!before.isEmpty());
         click(opened->findChild<QWidget *>(c.saveButton));
-        // The browsers mark the row they changed.
-        QVariantMap changes{{column, stored}, {otherColumn, otherValue}};
-        if (form.endsWith(QLatin1String("records")))
-            changes.insert(QStringLiteral("备用字段9"), QStringLiteral("修改"));
+        QVariantMap changes = c.stamps;
+        changes.insert(column, stored);
+        changes.insert(otherColumn, otherValue);
         QString why;
         QVERIFY2(rowIsAsExpected(before, storedRow(c.table, c.where), changes, &why),
                  qPrintable(why + QStringLiteral(" / shown: ") +
@@ -833,6 +987,41 @@ private slots:
              QStringLiteral("K3"), "K2", QStringLiteral("K2")},
             {"shipment rows", "update t_pd_packing_check_t set 库位='K3' where 发货单号='100-2'", "suiEdit6",
              "库位", "库位", "K3", QStringLiteral("K3"), "K2", QStringLiteral("K2")},
+            {"carriers", "update Dict_WHName set 地址='站二路' where 编码='W1'", "地址", "地址", "地址",
+             "站二路", QStringLiteral("站二路"), "本站路", QStringLiteral("本站路")},
+            {"provinces", "update Dict_SSJC set 省市简称='沪' where 省市名称='江苏'", "省市简称", "省市简称",
+             "省市简称", "沪", QStringLiteral("沪"), "浙", QStringLiteral("浙")},
+            {"agents", "update Dict_DLSName set 单位名称='站二' where 单位编码='D1'", "单位名称", "单位名称",
+             "单位名称", "站二", QStringLiteral("站二"), "本站", QStringLiteral("本站")},
+            {"consignees", "update Dict_THName set 助记符='ZE' where 单位编码='H1'", "助记符", "助记符",
+             "助记符", "ZE", QStringLiteral("ZE"), "BZ", QStringLiteral("BZ")},
+            // Two fields are named by their captions in the column dictionary, as the form shows them.
+            {"ships", "update Dict_CMName set 原皮重='站二' where 编码='S1'", "原皮重", "原皮重", "船名",
+             "站二", QStringLiteral("站二"), "本站", QStringLiteral("本站")},
+            {"drivers", "update Dict_Car set 执行标准='站二' where 车号='苏A1'", "执行标准", "执行标准",
+             "驾驶员", "站二", QStringLiteral("站二"), "本站", QStringLiteral("本站")},
+            {"dispatchers", "update Dict_FHRY set 发货人='站二' where 车号='苏A1'", "发货人", "发货人",
+             "发货人", "站二", QStringLiteral("站二"), "本站", QStringLiteral("本站")},
+            {"receivers", "update Dict_shry set 助记符='ZE' where 编码='R1'", "助记符", "助记符", "助记符",
+             "ZE", QStringLiteral("ZE"), "BZ", QStringLiteral("BZ")},
+            {"pass reasons", "update t_hgyy_t set 合格原因='4' where 编码='1'", "合格原因", "合格原因",
+             "合格原因", "4", QStringLiteral("4"), "5", QStringLiteral("5")},
+            {"fail reasons", "update t_bhgyy_t set 不合格原因='4' where 编码='1'", "不合格原因", "不合格原因",
+             "不合格原因", "4", QStringLiteral("4"), "5", QStringLiteral("5")},
+            {"blacklist", "update t_black_list_product_t set 帐号='A3' where 序号=1", "suiEdit2", "帐号",
+             "帐号", "A3", QStringLiteral("A3"), "A2", QStringLiteral("A2")},
+            {"blacklist products", "update t_agein_list_product_t set 帐号='A3' where 序号=1", "suiEdit2",
+             "帐号", "帐号", "A3", QStringLiteral("A3"), "A2", QStringLiteral("A2")},
+            {"special products", "update t_product_list_t set 产品编号='P3' where 序号=1", "suiEdit2",
+             "产品编号", "特殊产品编号", "P3", QStringLiteral("P3"), "P2", QStringLiteral("P2")},
+            {"pickers per note", "update t_jhry_chd_t set 发货单号='300' where 序号=1", "suiEdit2",
+             "发货单号", "发货单号", "300", QStringLiteral("300"), "200", QStringLiteral("200")},
+            {"turnover-box scans", "update t_boxsweep_t set 标准箱箱号='B003' where 序号=1", "suiEdit4",
+             "标准箱箱号", "标准箱箱号", "B003", QStringLiteral("B003"), "B002", QStringLiteral("B002")},
+            {"re-check scans", "update t_boxcheck_t set 产品编码='P3' where 序号=1", "suiEdit4", "产品编码",
+             "产品编码", "P3", QStringLiteral("P3"), "P2", QStringLiteral("P2")},
+            {"turnover boxes", "update t_boxreturn_t set 重量=1.6 where 周转箱编号='Z001'", "suiEdit2",
+             "重量", "周转箱重量", "1.6", 1.6, "1.8", 1.8},
             {"unfinished records", "update DICT_CZJL_first set 备注='站二' where 磅单号='T01'", "备注",
              "备注", "备注", "站二", QStringLiteral("站二"), "本站", QStringLiteral("本站")},
             {"finished records", "update DICT_CZJL set 备注='站二' where 磅单号='T01'", "备注", "备注",
@@ -876,9 +1065,9 @@ private slots:
         for (const QString &part : {name, shownNow, typed})
             QVERIFY2(question.contains(QStringLiteral("“") + part + QStringLiteral("”")),
                      qPrintable(question));
-        QVariantMap changes{{column, replace ? typedStored : storedNow}};
-        if (form.endsWith(QLatin1String("records")))
-            changes.insert(QStringLiteral("备用字段9"), QStringLiteral("修改"));
+        // A scan kept as the other station stored it is not stamped as this operator's.
+        QVariantMap changes = replace || form.endsWith(QLatin1String("records")) ? c.stamps : QVariantMap{};
+        changes.insert(column, replace ? typedStored : storedNow);
         QString why;
         QVERIFY2(rowIsAsExpected(before, storedRow(c.table, c.where), changes, &why), qPrintable(why));
     }
@@ -889,15 +1078,40 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        const char *rows[][3] = {{"suppliers", "地址", "二路"},       {"goods names", "助记符", "X"},
-                                 {"specifications", "规格", "本站"},  {"look-up list", "助记符", "X"},
-                                 {"plans", "备注", "已核对"},         {"stored tares", "皮重", "12500"},
-                                 {"operators", "edtName", "张三丰"},  {"standard boxes", "suiEdit4", "1.8"},
-                                 {"product rows", "suiEdit6", "大"},  {"business types", "业务类别", "外购"},
-                                 {"locations", "助记符", "X"},        {"plan list", "备注", "已核对"},
-                                 {"tolerances", "suiEdit5", "0.8"},   {"pickers", "suiEdit2", "K2"},
-                                 {"shipment rows", "suiEdit6", "K2"}, {"unfinished records", "备注", "改"},
-                                 {"finished records", "备注", "改"}};
+        const char *rows[][3] = {{"suppliers", "地址", "二路"},
+                                 {"goods names", "助记符", "X"},
+                                 {"specifications", "规格", "本站"},
+                                 {"look-up list", "助记符", "X"},
+                                 {"plans", "备注", "已核对"},
+                                 {"stored tares", "皮重", "12500"},
+                                 {"operators", "edtName", "张三丰"},
+                                 {"standard boxes", "suiEdit4", "1.8"},
+                                 {"product rows", "suiEdit6", "大"},
+                                 {"business types", "业务类别", "外购"},
+                                 {"locations", "助记符", "X"},
+                                 {"plan list", "备注", "已核对"},
+                                 {"tolerances", "suiEdit5", "0.8"},
+                                 {"pickers", "suiEdit2", "K2"},
+                                 {"shipment rows", "suiEdit6", "K2"},
+                                 {"unfinished records", "备注", "改"},
+                                 {"finished records", "备注", "改"},
+                                 {"carriers", "地址", "二路"},
+                                 {"provinces", "省市简称", "浙"},
+                                 {"agents", "单位名称", "代理乙"},
+                                 {"consignees", "提货单位", "收货乙"},
+                                 {"ships", "原皮重", "船乙"},
+                                 {"drivers", "电话", "8800"},
+                                 {"dispatchers", "备注", "改"},
+                                 {"receivers", "执行标准", "孙八"},
+                                 {"pass reasons", "合格原因", "5"},
+                                 {"fail reasons", "不合格原因", "5"},
+                                 {"blacklist", "suiEdit2", "A2"},
+                                 {"blacklist products", "suiEdit2", "A2"},
+                                 {"special products", "suiEdit2", "P2"},
+                                 {"pickers per note", "suiEdit2", "200"},
+                                 {"turnover-box scans", "suiEdit4", "B002"},
+                                 {"re-check scans", "suiEdit2", "X2"},
+                                 {"turnover boxes", "suiEdit2", "1.8"}};
         for (const auto &r : rows)
             QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1])
                                 << QString::fromUtf8(r[2]);
@@ -916,7 +1130,11 @@ private slots:
         const QString table = c.table;
         MessageLayer::clearShown();
         click(opened->findChild<QWidget *>(c.saveButton));
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{Gone});
+        QStringList told = MessageLayer::shownTexts();
+        // The scan forms say it on the form: a message box would swallow the scanner's next label.
+        if (auto *box = qobject_cast<BoxListForm *>(opened.get()); box && box->statusLine()->isVisibleTo(box))
+            told << box->statusLine()->text();
+        QCOMPARE(told, QStringList{Gone});
         QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from ") + table), QStringLiteral("0"));
     }
 };

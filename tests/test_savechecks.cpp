@@ -1,5 +1,8 @@
 #include "frame/datamodule.h"
+#include "frame/edition.h"
 #include "frame/modalrunner.h"
+#include "masterdata/planorderform.h"
+#include "masterdata/planorderstore.h"
 #include "platform/messagelayer.h"
 #include "secondstation.h"
 #include "typing.h"
@@ -200,6 +203,7 @@ private slots:
     {
         ModalRunner::setRunner({});
         m_form.reset();
+        setEdition(Edition::Full);
         m_other.reset();
         m_rig.reset();
     }
@@ -229,6 +233,10 @@ private slots:
         QTest::newRow("keys OK, tare, 打印") << "keys OK" << true << "打印" << lookedUp;
         QTest::newRow("keys OK, tare, 确认") << "keys OK" << true << "确认" << noWeight;
         QTest::newRow("keys OK Enter, tare, 打印") << "keys OK Enter" << true << "打印" << noWeight;
+        // The plain screen has no plate keyboard; its tool buttons take no focus either.
+        QTest::newRow("plain, typed, tare, 保存") << "plain typed" << true << "保存" << lookedUp;
+        QTest::newRow("plain, typed, tare, 打印") << "plain typed" << true << "打印" << lookedUp;
+        QTest::newRow("plain, typed, tare, 确认") << "plain typed" << true << "确认" << noWeight;
     }
     void correctedPlateIsLookedUpBeforeTheSave()
     {
@@ -236,11 +244,18 @@ private slots:
         QFETCH(bool, tareTaken);
         QFETCH(QString, how);
         QFETCH(QString, message);
+        const bool plain = correction.startsWith(QLatin1String("plain "));
+        if (plain) {
+            setEdition(Edition::Plain);
+            correction.remove(0, 6);
+        }
+        // The plain screen's first pass names no second weigher.
+        const QString weigher = plain ? QString() : QStringLiteral(" 张三");
         open();
         typePlate(QStringLiteral("京A11111"), true);
         take(QStringLiteral("30000"));
         start(QStringLiteral("保存"));
-        QCOMPARE(records(), QStringList{QStringLiteral("10057 京A11111 30000 0 0 否 张三")});
+        QCOMPARE(records(), QStringList{QStringLiteral("10057 京A11111 30000 0 0 否") + weigher});
         const QStringList loaded = storedColumns(QStringLiteral("DICT_CZJL_first"), QString());
         m_printed.clear();
 
@@ -273,8 +288,8 @@ private slots:
         take(QStringLiteral("25000"));
         start(how);
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
-        QCOMPARE(records(), (QStringList{QStringLiteral("10057 京A11111 30000 0 0 否 张三"),
-                                         QStringLiteral("10058 京B22222 25000 0 0 否 张三")}));
+        QCOMPARE(records(), (QStringList{QStringLiteral("10057 京A11111 30000 0 0 否") + weigher,
+                                         QStringLiteral("10058 京B22222 25000 0 0 否") + weigher}));
         QCOMPARE(storedColumns(QStringLiteral("DICT_CZJL_first"), QStringLiteral("where 磅单号 = '10057'")),
                  loaded);
         if (how == QStringLiteral("保存")) {
@@ -369,6 +384,77 @@ private slots:
         QVERIFY(m_printed.isEmpty());
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(entryShown(), entryBefore);
+    }
+
+    // Without settings row 0417 a supervisor adds two plans on 计划单设置 and types a third plan's task
+    // number over the one proposed; then one vehicle is weighed on the first plan's task number. Each
+    // plan holds a task number of its own, so the weighing credits that plan alone: the other plans' rows
+    // stay as they were, column by column.
+    void oneWeighingCreditsOnePlan()
+    {
+        m_rig->exec(QStringLiteral("delete from InforCode where Code='0417'"));
+        for (const char *right : {"112", "113"})
+            m_rig->grant(QString::fromLatin1(right));
+        {
+            PlanOrderForm plans;
+            plans.show();
+            QApplication::setActiveWindow(&plans);
+            QVERIFY(QTest::qWaitForWindowActive(&plans));
+            const auto field = [&plans](const char *column) {
+                return plans.field(int(PlanOrders::columns().indexOf(QString::fromUtf8(column))));
+            };
+            const auto type = [&](const char *column, const QString &text) {
+                QTest::mouseClick(field(column), Qt::LeftButton);
+                QCOMPARE(QApplication::focusWidget(), field(column));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                typeIntoFocus(text);
+            };
+            auto *add = plans.findChild<QToolButton *>(QStringLiteral("ToolButton4"));
+            auto *save = plans.findChild<QToolButton *>(QStringLiteral("ToolButton8"));
+            for (const char *task : {"JH1001-01", "JH1001-02"}) {
+                QTest::mouseClick(add, Qt::LeftButton);
+                QCOMPARE(field("任务号")->text(), QString::fromLatin1(task));
+                type("计划数量", QStringLiteral("100000"));
+                QTest::mouseClick(save, Qt::LeftButton);
+                QCOMPARE(MessageLayer::shownTexts(), QStringList());
+            }
+            QTest::mouseClick(add, Qt::LeftButton);
+            QCOMPARE(field("任务号")->text(), QStringLiteral("JH1001-03"));
+            type("任务号", QStringLiteral("JH1001-01"));
+            QTest::mouseClick(save, Qt::LeftButton);
+            QCOMPARE(MessageLayer::shown().size(), 1);
+            QVERIFY2(MessageLayer::shownTexts().first().contains(QStringLiteral("“JH1001”")),
+                     qPrintable(MessageLayer::shownTexts().first()));
+            MessageLayer::clearShown();
+        }
+        QCOMPARE(R::first(QStringLiteral("select count(*) from dict_jhgl")), QStringLiteral("2"));
+        const QVariantMap first =
+            storedRow(QStringLiteral("dict_jhgl"), QStringLiteral("任务号='JH1001-01'"));
+        const QVariantMap second =
+            storedRow(QStringLiteral("dict_jhgl"), QStringLiteral("任务号='JH1001-02'"));
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+
+        open();
+        typePlate(QStringLiteral("京A11111"), true);
+        pickPlan(QStringLiteral("JH1001-01"));
+        take(QStringLiteral("30000"));
+        start(QStringLiteral("保存"));
+        typePlate(QStringLiteral("京A11111"), true);
+        pickPlan(QStringLiteral("JH1001-01"));
+        take(QStringLiteral("12000"));
+        start(QStringLiteral("保存"));
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        QCOMPARE(records(),
+                 QStringList{QStringLiteral("10057 京A11111 30000 12000 18000 是 JH1001-01 张三")});
+        QString why;
+        QVERIFY2(rowIsAsExpected(first,
+                                 storedRow(QStringLiteral("dict_jhgl"), QStringLiteral("任务号='JH1001-01'")),
+                                 {{QStringLiteral("完成数量"), 18000.0}}, &why),
+                 qPrintable(why));
+        QVERIFY2(rowIsAsExpected(second,
+                                 storedRow(QStringLiteral("dict_jhgl"), QStringLiteral("任务号='JH1001-02'")),
+                                 {}, &why),
+                 qPrintable(why));
     }
 
     // Sequences of operator actions on the screen, with a second station writing the same database,

@@ -115,7 +115,7 @@ void Snapshot::takeRecord(const QSqlRecord &row)
 
 Edit edit(const QString &column, const QString &name, const QString &typed, const QVariant &value, Kind kind)
 {
-    return {column, name, typed, value, kind, false};
+    return {column, name, typed, value, kind, false, false};
 }
 
 bool changed(const Snapshot &loaded, const Edit &edit)
@@ -185,6 +185,7 @@ Plan plan(QSqlDatabase db, const Snapshot &loaded, const QList<Edit> &edits, con
     }
     Answers local;
     Answers &given = answers ? *answers : local;
+    bool ownChange = false;
     for (const Edit &edit : edits) {
         if (!changed(loaded, edit))
             continue;
@@ -214,6 +215,12 @@ Plan plan(QSqlDatabase db, const Snapshot &loaded, const QList<Edit> &edits, con
         }
         out.writes.append({edit.column, edit.value});
         out.seen.insert(edit.column, now);
+        if (!edit.follows)
+            ownChange = true;
+    }
+    if (!ownChange) {
+        out.writes.clear();
+        out.seen.clear();
     }
     out.status = Plan::Status::Ready;
     return out;

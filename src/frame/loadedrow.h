@@ -72,6 +72,9 @@ struct Edit
     QVariant value; // what that text is stored as
     Kind kind = Kind::Text;
     bool secret = false; // a password: the question shows neither value
+    // Written only along with another field of the save (who changed the row, and when): a save whose
+    // every change the operator gave up for another station's value writes none of these either.
+    bool follows = false;
 };
 
 // A field of `column`, named `name`, holding `typed`, stored as `value`.

@@ -359,11 +359,15 @@ void BoxListForm::saveLoadedRow(const QString &key, QList<LoadedRow::Edit> edits
     LoadedRow::Snapshot target = m_loaded;
     target.setKey(storedKey(key));
     if (LoadedRow::anyChanged(m_loaded, edits)) {
-        if (!m_member.operatorColumn.isEmpty())
-            edits.append(
-                LoadedRow::edit(m_member.operatorColumn, QString(), Shared().CurOpNo, Shared().CurOpNo));
-        if (!m_member.dateColumn.isEmpty())
-            edits.append(LoadedRow::edit(m_member.dateColumn, QString(), today(), today()));
+        const auto stamp = [&edits](const QString &column, const QString &value) {
+            if (column.isEmpty())
+                return;
+            LoadedRow::Edit e = LoadedRow::edit(column, QString(), value, value);
+            e.follows = true;
+            edits.append(e);
+        };
+        stamp(m_member.operatorColumn, Shared().CurOpNo);
+        stamp(m_member.dateColumn, today());
     }
     // A scan's log row belongs to it: both are stored or neither.
     LoadedRow::Alongside logRow;
