@@ -817,6 +817,33 @@ void TestWeighingSave::figuresAddUpAsStored_data()
         << "0.005"
         << "0.0123456789"
         << "" << QStringList{"0", "0.01", "15000.56", "15000.55", "0.012346", "185.2"};
+    QTest::newRow("t with one decimal, every weight rounded first, net basis")
+        << "t" << 1 << "3"
+        << "2"
+        << "32.45"
+        << "12.04"
+        << "0.25"
+        << "0.05"
+        << "99.99"
+        << "" << QStringList{"0.3", "0.1", "20.5", "20.1", "99.99", "2049.8"};
+    QTest::newRow("kg, a settlement whose words round on a tie")
+        << "kg" << 0 << "3"
+        << "4"
+        << "30005"
+        << "12000"
+        << ""
+        << ""
+        << "0.5"
+        << "" << QStringList{"0", "0", "18005", "18005", "0.5", "9002.5"};
+    QTest::newRow("t with 3 decimals, a settlement whose words round on a tie")
+        << "t" << 3 << "3"
+        << "4"
+        << "32.455"
+        << "12"
+        << ""
+        << ""
+        << "100"
+        << "" << QStringList{"0", "0", "20.455", "20.455", "100", "2045.5"};
     QTest::newRow("t with no decimals, every weight rounded first")
         << "t" << 0 << "3"
         << "4"
@@ -949,10 +976,18 @@ void TestWeighingSave::figuresAddUpAsStored()
     QVERIFY(storedUnits(row.value(QStringLiteral("结算重量")), wd, &settlement));
     QVERIFY(storedUnits(row.value(QStringLiteral("单价")), 6, &unitPrice));
     QVERIFY(storedUnits(row.value(QStringLiteral("金额")), ad, &amount));
-    // The words are those of the stored amount and settlement weight, the weight always in tonnes.
+    // The words are those of the stored amount and settlement weight, the weight always in tonnes, to
+    // two decimals of a tonne rounded half away from zero.
     QCOMPARE(cell(row, "重量单位"), cx.weightUnitText);
-    const double tonnes = row.value(QStringLiteral("结算重量")).toDouble() / (kg ? 1000.0 : 1.0);
-    QCOMPARE(cell(row, "备用字段7"), settlement == 0 ? QString() : WeightToCapitalTons(tonnes));
+    const int tonneDecimals = kg ? wd + 3 : wd;
+    __int128 hundredths = settlement;
+    if (tonneDecimals >= 2)
+        hundredths = roundedAway(settlement, tonneDecimals - 2);
+    else
+        for (int i = tonneDecimals; i < 2; ++i)
+            hundredths *= 10;
+    QCOMPARE(cell(row, "备用字段7"),
+             settlement == 0 ? QString() : WeightToCapitalTons(double(hundredths) / 100.0));
     QCOMPARE(cell(row, "备用字段6"),
              net == 0 ? QStringLiteral("0") : MoneyToCapital(row.value(QStringLiteral("金额")).toDouble()));
     if (row.value(QStringLiteral("是否完成")).toString() != QStringLiteral("是") || net == 0) {
