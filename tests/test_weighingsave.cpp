@@ -606,42 +606,54 @@ void TestWeighingSave::deleteByRights()
 
 void TestWeighingSave::storeTare()
 {
+    // The tare as the screen hands it over: its 皮重 read at the station's weight decimals.
+    const auto tare = [](const char *text, int weightDecimals = 0) {
+        return EntryBoundary::numberOf(QString::fromUtf8(text), weightDecimals);
+    };
     const QDateTime t1 =
         QDateTime::fromString(QStringLiteral("2024-01-02 08:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QDateTime t2 = t1.addSecs(3600);
-    QCOMPARE(StoreTare(QString(), QStringLiteral("12000"), true, true, t1).focusControl,
-             QStringLiteral("db_biahao"));
-    const StoreTareOutcome noTare = StoreTare(QStringLiteral("京A1"), QStringLiteral(" "), true, true, t1);
+    QCOMPARE(StoreTare(QString(), tare("12000"), true, true, t1).focusControl, QStringLiteral("db_biahao"));
+    const StoreTareOutcome noTare = StoreTare(QStringLiteral("京A1"), tare(" "), true, true, t1);
     QCOMPARE(noTare.message, QStringLiteral("皮重重量不能为空，请输入!"));
     QCOMPARE(noTare.focusControl, QStringLiteral("db_pizhong"));
 
-    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral("12000"), false, true, t1).status,
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12000"), false, true, t1).status,
              StoreTareOutcome::Status::NotPermitted);
     QCOMPARE(count(QStringLiteral("select count(*) from dict_pz")), 0);
-    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral(" 12000 "), true, false, t1).status,
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), tare(" 12000 "), true, false, t1).status,
              StoreTareOutcome::Status::Inserted);
-    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral("12500"), true, false, t2).status,
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12500"), true, false, t2).status,
              StoreTareOutcome::Status::NotPermitted);
     QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12000"));
-    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral("12500"), false, true, t2).status,
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12500"), false, true, t2).status,
              StoreTareOutcome::Status::Updated);
     QCOMPARE(count(QStringLiteral("select count(*) from dict_pz")), 1);
     QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12500"));
     QCOMPARE(GetFirstFieldText(QStringLiteral("select 记录时间 from dict_pz")),
              QStringLiteral("2024-01-02 09:00:00"));
+    // The text kept is the tare the station weighs with: at its decimals, rounded half away from zero.
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12.345", 2), false, true, t2).status,
+             StoreTareOutcome::Status::Updated);
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12.35"));
 }
 
 void TestWeighingSave::storePieceWeight()
 {
+    const auto weight = [](const char *text) {
+        return EntryBoundary::numberOf(QString::fromUtf8(text), FixedPoint::ColumnDecimals);
+    };
     exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('01', '螺钉', 0)"));
     exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('02', '螺钉', 0)"));
-    QCOMPARE(StorePieceWeight(QStringLiteral("螺母"), QStringLiteral("1")).message,
+    QCOMPARE(StorePieceWeight(QStringLiteral("螺母"), weight("1")).message,
              QStringLiteral("没有此 螺母 品名，请查核!"));
-    const PieceWeightOutcome r = StorePieceWeight(QStringLiteral(" 螺钉 "), QStringLiteral("0.21"));
+    const PieceWeightOutcome r = StorePieceWeight(QStringLiteral(" 螺钉 "), weight("0.21"));
     QVERIFY(r.stored);
     QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where 单件重量 = 0.21")), 2);
-    QVERIFY(StorePieceWeight(QStringLiteral("螺钉"), QString()).stored);
+    QVERIFY(StorePieceWeight(QStringLiteral("螺钉"), weight("")).stored);
     QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where 单件重量 = 0")), 2);
+    // Stored as a number, as the column declares it, not as the field's text.
+    QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where typeof(单件重量) = 'text'")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWeighingSave)
