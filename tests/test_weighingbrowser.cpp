@@ -524,19 +524,25 @@ private slots:
         QFETCH(QString, refusal);
         CalcRules rules;
         rules.weightDecimals = weightDecimals;
-        QMap<QString, QString> values{{QStringLiteral("毛重"), gross},
-                                      {QStringLiteral("皮重"), tare},
-                                      {QStringLiteral("包装物重量"), packaging},
-                                      {QStringLiteral("另扣量"), deduction}};
-        const QString message = rowFigures({}, &values, rules);
+        const QMap<QString, QString> typed{{QStringLiteral("毛重"), gross},
+                                           {QStringLiteral("皮重"), tare},
+                                           {QStringLiteral("包装物重量"), packaging},
+                                           {QStringLiteral("另扣量"), deduction}};
+        QMap<QString, QVariant> figures;
+        const QString message = rowFigures({}, typed, rules, &figures);
         if (!refusal.isEmpty()) {
             QVERIFY2(message.contains(refusal), qPrintable(message));
             return;
         }
         QCOMPARE(message, QString());
-        QTEST(values.value(QStringLiteral("毛重")), "storedGross");
-        QTEST(values.value(QStringLiteral("净重")), "net");
-        QTEST(values.value(QStringLiteral("结算重量")), "settlement");
+        // Bound as numbers, never as texts.
+        const auto bound = [&figures](const char *column) {
+            const QVariant v = figures.value(QString::fromUtf8(column));
+            return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+        };
+        QTEST(bound("毛重"), "storedGross");
+        QTEST(bound("净重"), "net");
+        QTEST(bound("结算重量"), "settlement");
     }
 
     // As an operator does it: 修改, type the gross weight into its cell, Enter.
