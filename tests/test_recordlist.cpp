@@ -486,6 +486,15 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("1#没有称重数据，请先称重!")});
         QVERIFY(R::edit(*f, "db_maozhong")->text().isEmpty());
 
+        // Shown at the decimals of the station's readings, ties away from zero (2.675 is just below its
+        // tie as a double).
+        const uint8_t decimals = indicatorSettingsModule().SysSetDecimal;
+        indicatorSettingsModule().SysSetDecimal = 2;
+        m_rig->exec(QStringLiteral("update temp_weight set weight = 2.675"));
+        f->readSharedWeight();
+        indicatorSettingsModule().SysSetDecimal = decimals;
+        QCOMPARE(R::edit(*f, "Edit14")->text(), QStringLiteral("2.68"));
+
         m_rig->exec(QStringLiteral("delete from temp_weight"));
         R::edit(*f, "Edit14")->setText(QStringLiteral("777"));
         f->readSharedWeight();

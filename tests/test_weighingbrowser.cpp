@@ -524,19 +524,25 @@ private slots:
         QFETCH(QString, refusal);
         CalcRules rules;
         rules.weightDecimals = weightDecimals;
-        QMap<QString, QString> values{{QStringLiteral("毛重"), gross},
-                                      {QStringLiteral("皮重"), tare},
-                                      {QStringLiteral("包装物重量"), packaging},
-                                      {QStringLiteral("另扣量"), deduction}};
-        const QString message = rowFigures({}, &values, rules);
+        const QMap<QString, QString> typed{{QStringLiteral("毛重"), gross},
+                                           {QStringLiteral("皮重"), tare},
+                                           {QStringLiteral("包装物重量"), packaging},
+                                           {QStringLiteral("另扣量"), deduction}};
+        QMap<QString, QVariant> figures;
+        const QString message = rowFigures({}, typed, rules, &figures);
         if (!refusal.isEmpty()) {
             QVERIFY2(message.contains(refusal), qPrintable(message));
             return;
         }
         QCOMPARE(message, QString());
-        QTEST(values.value(QStringLiteral("毛重")), "storedGross");
-        QTEST(values.value(QStringLiteral("净重")), "net");
-        QTEST(values.value(QStringLiteral("结算重量")), "settlement");
+        // Bound as numbers, never as texts.
+        const auto bound = [&figures](const char *column) {
+            const QVariant v = figures.value(QString::fromUtf8(column));
+            return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+        };
+        QTEST(bound("毛重"), "storedGross");
+        QTEST(bound("净重"), "net");
+        QTEST(bound("结算重量"), "settlement");
     }
 
     // As an operator does it: 修改, type the gross weight into its cell, Enter.
@@ -666,7 +672,8 @@ private slots:
         QCOMPARE(ticket.value(QStringLiteral("net")), QStringLiteral("18010"));
         QCOMPARE(ticket.value(QStringLiteral("packaging")), QStringLiteral("1"));
         QCOMPARE(ticket.value(QStringLiteral("settlement")), QStringLiteral("18009"));
-        QCOMPARE(ticket.value(QStringLiteral("amount")), QStringLiteral("9004.5"));
+        // The amount to the fen, as the weighing screen's ticket prints it.
+        QCOMPARE(ticket.value(QStringLiteral("amount")), QStringLiteral("9004.50"));
     }
 
     // The browsers edit the record the operator chose, whether the edit starts from the keyboard (the
@@ -1275,16 +1282,25 @@ private slots:
 
     void ticketReprintedFromARow()
     {
+        // A tonne station with two decimals, amounts to the fen: the row's figures print as the weighing
+        // screen's ticket prints them.
+        m_folder->setSetting(QStringLiteral("0404"), QStringLiteral("2"));
+        m_folder->setSetting(QStringLiteral("0413"), QStringLiteral("3"));
         insert(QStringLiteral("DICT_CZJL"),
-               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30.4, 10, QStringLiteral("是")});
         insert(QStringLiteral("DICT_CZJL"),
                {QStringLiteral("T02"), QStringLiteral("苏A2"), 31, 10, QStringLiteral("是")});
+        exec(QStringLiteral("update DICT_CZJL set 单价 = 2.5, 金额 = 51"));
         auto form = openBrowser(FinishedBrowser());
         form->goToNext(); // the second row: T01
         form->previewTicket();
         const Report::ReportData &data = form->ticketPrinter().runner().data();
         QCOMPARE(data.rowCount(), 1);
         QCOMPARE(data.value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("T01"));
+        QCOMPARE(data.value(0, QStringLiteral("毛重")).toString(), QStringLiteral("30.40"));
+        QCOMPARE(data.value(0, QStringLiteral("皮重")).toString(), QStringLiteral("10.00"));
+        QCOMPARE(data.value(0, QStringLiteral("净重")).toString(), QStringLiteral("20.40"));
+        QCOMPARE(data.value(0, QStringLiteral("金额")).toString(), QStringLiteral("51.00"));
         QVERIFY(form->ticketPrinter().runner().lastPreview());
     }
 };

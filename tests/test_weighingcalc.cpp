@@ -31,6 +31,7 @@ private slots:
     void figures();
     void planProgress_data();
     void planProgress();
+    void settlementInWordsIsInTonnes_data();
     void settlementInWordsIsInTonnes();
     void counting_data();
     void counting();
@@ -531,23 +532,49 @@ void TestWeighingCalc::planProgress()
     QTEST(f.planReached, "reached");
 }
 
+void TestWeighingCalc::settlementInWordsIsInTonnes_data()
+{
+    QTest::addColumn<bool>("kg");
+    QTest::addColumn<int>("weightDecimals");
+    QTest::addColumn<QString>("gross");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("kilograms") << true << 0 << "31950"
+                               << "12000"
+                               << "壹拾玖点玖伍吨";
+    QTest::newRow("tonnes") << false << 2 << "31.95"
+                            << "12"
+                            << "壹拾玖点玖伍吨";
+    // Two decimals of a tonne, ties away from zero whatever the binary value: 18.005 and 20.455 lie just
+    // below their ties as doubles.
+    QTest::newRow("kilograms on a tie") << true << 0 << "30005"
+                                        << "12000"
+                                        << "壹拾捌点零壹吨";
+    QTest::newRow("tonnes on a tie") << false << 3 << "32.455"
+                                     << "12"
+                                     << "贰拾点肆陆吨";
+    QTest::newRow("tonnes below a tie") << false << 3 << "32.454"
+                                        << "12"
+                                        << "贰拾点肆伍吨";
+    // No settlement weight has no words (a bare "吨" would print).
+    QTest::newRow("no settlement weight") << false << 3 << "12"
+                                          << "12"
+                                          << "";
+}
+
 void TestWeighingCalc::settlementInWordsIsInTonnes()
 {
+    QFETCH(bool, kg);
+    QFETCH(int, weightDecimals);
+    QFETCH(QString, gross);
+    QFETCH(QString, tare);
     EntryValues v;
-    v.gross = at(QStringLiteral("31950"), 0);
-    v.tare = at(QStringLiteral("12000"), 0);
+    v.gross = at(gross, weightDecimals);
+    v.tare = at(tare, weightDecimals);
     CalcRules r;
-    r.weightDecimals = 0;
-    r.weightUnitKg = true;
-    QCOMPARE(CalculateEntry(v, r).settlementInWords, QStringLiteral("壹拾玖点玖伍吨"));
-    v.gross = at(QStringLiteral("31.95"), 2);
-    v.tare = at(QStringLiteral("12"), 2);
-    r.weightDecimals = 2;
-    r.weightUnitKg = false;
-    QCOMPARE(CalculateEntry(v, r).settlementInWords, QStringLiteral("壹拾玖点玖伍吨"));
-    // No settlement weight has no words (a bare "吨" would print).
-    v.tare = v.gross;
-    QCOMPARE(CalculateEntry(v, r).settlementInWords, QString());
+    r.weightDecimals = weightDecimals;
+    r.weightUnitKg = kg;
+    QTEST(CalculateEntry(v, r).settlementInWords, "words");
 }
 
 void TestWeighingCalc::counting_data()

@@ -324,6 +324,53 @@ private slots:
         checkTicket(
             {QStringLiteral("price:") + price, QStringLiteral("amount:") + amount + QStringLiteral(".00")});
     }
+
+    // 存皮 and 保存单件重量 store what the entry weighs with: the tare at the station's decimals (as its
+    // text column keeps it, read back into 皮重 for the vehicle's next weighing), the weight of one piece
+    // as a number. A field that holds no number stores nothing and says so.
+    void storedTareAndPieceWeightAreTheEntrysValues()
+    {
+        m_rig->grant(QStringLiteral("102"));
+        m_rig->exec(
+            QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('01', '螺钉', 0)"));
+        setting("0404", QStringLiteral("2"));
+        setting("0406", QStringLiteral("1")); // one pass: the stored tare is the vehicle's tare
+        openScreen();
+        newPlate(QStringLiteral("京A12345"));
+        typeInto("db_pizhong", QStringLiteral("."));
+        click("ToolButton3");
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().startsWith(QStringLiteral("皮重")),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(QApplication::focusWidget(), field("db_pizhong"));
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from dict_pz")), QStringLiteral("0"));
+
+        MessageLayer::clearShown();
+        typeInto("db_pizhong", QStringLiteral("12.345"));
+        click("ToolButton3");
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz where 编号 = '京A12345'")),
+                 QStringLiteral("12.35"));
+        newPlate(QStringLiteral("京A12345"));
+        QCOMPARE(text("db_pizhong"), QStringLiteral("12.35"));
+
+        m_form->findChild<QComboBox *>(QStringLiteral("db_pinming"))->setEditText(QStringLiteral("螺钉"));
+        typeInto("db_djzl", QStringLiteral("."));
+        click("ToolButton7");
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().startsWith(QStringLiteral("单件重量")),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select 单件重量 from Dict_HWName")), QStringLiteral("0"));
+        MessageLayer::clearShown();
+        // Each key-up shows the weight at the station's decimals: 0.2 becomes 0.20, and 0.205 then 0.21.
+        typeInto("db_djzl", QStringLiteral("0.25"));
+        QCOMPARE(text("db_djzl"), QStringLiteral("0.21"));
+        click("ToolButton7");
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        QCOMPARE(
+            GetFirstFieldText(QStringLiteral("select typeof(单件重量) || ':' || 单件重量 from Dict_HWName")),
+            QStringLiteral("real:0.21"));
+    }
 };
 
 QTEST_MAIN(TestWeighingFigures)

@@ -606,42 +606,54 @@ void TestWeighingSave::deleteByRights()
 
 void TestWeighingSave::storeTare()
 {
+    // The tare as the screen hands it over: its 皮重 read at the station's weight decimals.
+    const auto tare = [](const char *text, int weightDecimals = 0) {
+        return EntryBoundary::numberOf(QString::fromUtf8(text), weightDecimals);
+    };
     const QDateTime t1 =
         QDateTime::fromString(QStringLiteral("2024-01-02 08:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QDateTime t2 = t1.addSecs(3600);
-    QCOMPARE(StoreTare(QString(), QStringLiteral("12000"), true, true, t1).focusControl,
-             QStringLiteral("db_biahao"));
-    const StoreTareOutcome noTare = StoreTare(QStringLiteral("京A1"), QStringLiteral(" "), true, true, t1);
+    QCOMPARE(StoreTare(QString(), tare("12000"), true, true, t1).focusControl, QStringLiteral("db_biahao"));
+    const StoreTareOutcome noTare = StoreTare(QStringLiteral("京A1"), tare(" "), true, true, t1);
     QCOMPARE(noTare.message, QStringLiteral("皮重重量不能为空，请输入!"));
     QCOMPARE(noTare.focusControl, QStringLiteral("db_pizhong"));
 
-    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral("12000"), false, true, t1).status,
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12000"), false, true, t1).status,
              StoreTareOutcome::Status::NotPermitted);
     QCOMPARE(count(QStringLiteral("select count(*) from dict_pz")), 0);
-    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral(" 12000 "), true, false, t1).status,
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), tare(" 12000 "), true, false, t1).status,
              StoreTareOutcome::Status::Inserted);
-    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral("12500"), true, false, t2).status,
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12500"), true, false, t2).status,
              StoreTareOutcome::Status::NotPermitted);
     QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12000"));
-    QCOMPARE(StoreTare(QStringLiteral("京A1"), QStringLiteral("12500"), false, true, t2).status,
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12500"), false, true, t2).status,
              StoreTareOutcome::Status::Updated);
     QCOMPARE(count(QStringLiteral("select count(*) from dict_pz")), 1);
     QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12500"));
     QCOMPARE(GetFirstFieldText(QStringLiteral("select 记录时间 from dict_pz")),
              QStringLiteral("2024-01-02 09:00:00"));
+    // The text kept is the tare the station weighs with: at its decimals, rounded half away from zero.
+    QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12.345", 2), false, true, t2).status,
+             StoreTareOutcome::Status::Updated);
+    QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12.35"));
 }
 
 void TestWeighingSave::storePieceWeight()
 {
+    const auto weight = [](const char *text) {
+        return EntryBoundary::numberOf(QString::fromUtf8(text), FixedPoint::ColumnDecimals);
+    };
     exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('01', '螺钉', 0)"));
     exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('02', '螺钉', 0)"));
-    QCOMPARE(StorePieceWeight(QStringLiteral("螺母"), QStringLiteral("1")).message,
+    QCOMPARE(StorePieceWeight(QStringLiteral("螺母"), weight("1")).message,
              QStringLiteral("没有此 螺母 品名，请查核!"));
-    const PieceWeightOutcome r = StorePieceWeight(QStringLiteral(" 螺钉 "), QStringLiteral("0.21"));
+    const PieceWeightOutcome r = StorePieceWeight(QStringLiteral(" 螺钉 "), weight("0.21"));
     QVERIFY(r.stored);
     QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where 单件重量 = 0.21")), 2);
-    QVERIFY(StorePieceWeight(QStringLiteral("螺钉"), QString()).stored);
+    QVERIFY(StorePieceWeight(QStringLiteral("螺钉"), weight("")).stored);
     QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where 单件重量 = 0")), 2);
+    // Stored as a number, as the column declares it, not as the field's text.
+    QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where typeof(单件重量) = 'text'")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWeighingSave)
@@ -817,6 +829,33 @@ void TestWeighingSave::figuresAddUpAsStored_data()
         << "0.005"
         << "0.0123456789"
         << "" << QStringList{"0", "0.01", "15000.56", "15000.55", "0.012346", "185.2"};
+    QTest::newRow("t with one decimal, every weight rounded first, net basis")
+        << "t" << 1 << "3"
+        << "2"
+        << "32.45"
+        << "12.04"
+        << "0.25"
+        << "0.05"
+        << "99.99"
+        << "" << QStringList{"0.3", "0.1", "20.5", "20.1", "99.99", "2049.8"};
+    QTest::newRow("kg, a settlement whose words round on a tie")
+        << "kg" << 0 << "3"
+        << "4"
+        << "30005"
+        << "12000"
+        << ""
+        << ""
+        << "0.5"
+        << "" << QStringList{"0", "0", "18005", "18005", "0.5", "9002.5"};
+    QTest::newRow("t with 3 decimals, a settlement whose words round on a tie")
+        << "t" << 3 << "3"
+        << "4"
+        << "32.455"
+        << "12"
+        << ""
+        << ""
+        << "100"
+        << "" << QStringList{"0", "0", "20.455", "20.455", "100", "2045.5"};
     QTest::newRow("t with no decimals, every weight rounded first")
         << "t" << 0 << "3"
         << "4"
@@ -949,10 +988,18 @@ void TestWeighingSave::figuresAddUpAsStored()
     QVERIFY(storedUnits(row.value(QStringLiteral("结算重量")), wd, &settlement));
     QVERIFY(storedUnits(row.value(QStringLiteral("单价")), 6, &unitPrice));
     QVERIFY(storedUnits(row.value(QStringLiteral("金额")), ad, &amount));
-    // The words are those of the stored amount and settlement weight, the weight always in tonnes.
+    // The words are those of the stored amount and settlement weight, the weight always in tonnes, to
+    // two decimals of a tonne rounded half away from zero.
     QCOMPARE(cell(row, "重量单位"), cx.weightUnitText);
-    const double tonnes = row.value(QStringLiteral("结算重量")).toDouble() / (kg ? 1000.0 : 1.0);
-    QCOMPARE(cell(row, "备用字段7"), settlement == 0 ? QString() : WeightToCapitalTons(tonnes));
+    const int tonneDecimals = kg ? wd + 3 : wd;
+    __int128 hundredths = settlement;
+    if (tonneDecimals >= 2)
+        hundredths = roundedAway(settlement, tonneDecimals - 2);
+    else
+        for (int i = tonneDecimals; i < 2; ++i)
+            hundredths *= 10;
+    QCOMPARE(cell(row, "备用字段7"),
+             settlement == 0 ? QString() : WeightToCapitalTons(double(hundredths) / 100.0));
     QCOMPARE(cell(row, "备用字段6"),
              net == 0 ? QStringLiteral("0") : MoneyToCapital(row.value(QStringLiteral("金额")).toDouble()));
     if (row.value(QStringLiteral("是否完成")).toString() != QStringLiteral("是") || net == 0) {

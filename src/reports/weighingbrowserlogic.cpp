@@ -144,15 +144,15 @@ const QStringList &figureSourceColumns()
     return columns;
 }
 
-QString rowFigures(const QHash<QString, QVariant> &stored, QMap<QString, QString> *values,
-                   const CalcRules &rules)
+QString rowFigures(const QHash<QString, QVariant> &stored, const QMap<QString, QString> &typed,
+                   const CalcRules &rules, QMap<QString, QVariant> *figures)
 {
     QHash<QString, std::optional<FixedPoint>> number;
     for (const FigureSource &s : kSources) {
         const QString column = QString::fromUtf8(s.column);
         const int decimals = decimalsOf(s.scale, rules);
-        if (values->contains(column)) {
-            const QString text = values->value(column);
+        if (typed.contains(column)) {
+            const QString text = typed.value(column);
             const QString refusal = numberRefusal(column, text);
             if (!refusal.isEmpty())
                 return refusal + QStringLiteral("未保存。");
@@ -183,14 +183,14 @@ QString rowFigures(const QHash<QString, QVariant> &stored, QMap<QString, QString
     // A typed weight is kept as the station keeps its weights.
     for (const FigureSource &s : kSources) {
         const QString column = QString::fromUtf8(s.column);
-        if (values->contains(column) && !values->value(column).trimmed().isEmpty())
-            values->insert(column, number.value(column).value_or(FixedPoint()).toPlainText());
+        if (typed.contains(column) && !typed.value(column).trimmed().isEmpty())
+            figures->insert(column, number.value(column).value_or(FixedPoint()).toDouble());
     }
-    values->insert(QStringLiteral("净重"), f.net.toPlainText());
-    values->insert(QStringLiteral("结算重量"), f.settlement.toPlainText());
-    values->insert(QStringLiteral("金额"), f.amount.toPlainText());
-    values->insert(QStringLiteral("备用字段6"), f.amountInWords);
-    values->insert(QStringLiteral("备用字段7"), f.settlementInWords);
+    figures->insert(QStringLiteral("净重"), f.net.toDouble());
+    figures->insert(QStringLiteral("结算重量"), f.settlement.toDouble());
+    figures->insert(QStringLiteral("金额"), f.amount.toDouble());
+    figures->insert(QStringLiteral("备用字段6"), f.amountInWords);
+    figures->insert(QStringLiteral("备用字段7"), f.settlementInWords);
     return {};
 }
 
@@ -203,9 +203,9 @@ CalcRules readCalcRules()
 
 namespace {
 
-// The row's stored numbers, the typed ones over them; its figures written into `values`.
+// The row's stored numbers, the typed ones over them; its figures into `figures`.
 QString recalculateInto(QSqlQuery &q, const QString &table, const QVariant &key, const CalcRules &rules,
-                        QMap<QString, QString> *values)
+                        const QMap<QString, QString> &typed, QMap<QString, QVariant> *figures)
 {
     QString error;
     if (!execBound(q,
@@ -221,7 +221,7 @@ QString recalculateInto(QSqlQuery &q, const QString &table, const QVariant &key,
     for (int i = 0; i < figureSourceColumns().size(); ++i)
         stored.insert(figureSourceColumns().at(i), q.value(i));
     q.finish();
-    return rowFigures(stored, values, rules);
+    return rowFigures(stored, typed, rules, figures);
 }
 
 } // namespace
@@ -314,23 +314,27 @@ QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &
             fail(QString());
             continue; // changed (or deleted) since it was read: decided again
         }
-        if (recalc) {
-            const QString refusal = recalculateInto(q, table, key, rules, &values);
-            if (!refusal.isEmpty())
-                return fail(refusal);
-        }
-        QStringList sets;
-        QVariantList binds;
+        // Each value as it is bound: a typed number read once, the figures as the computation gives them.
+        QMap<QString, QVariant> written;
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (it.key() == keyColumn())
                 continue;
-            if (isNumberColumn(it.key())) {
-                double number = 0;
+            double number = 0;
+            if (isNumberColumn(it.key()))
                 numberRefusal(it.key(), it.value(), &number);
-                binds << number;
-            } else {
-                binds << it.value();
-            }
+            written.insert(it.key(), isNumberColumn(it.key()) ? QVariant(number) : QVariant(it.value()));
+        }
+        if (recalc) {
+            QMap<QString, QVariant> figures;
+            const QString refusal = recalculateInto(q, table, key, rules, values, &figures);
+            if (!refusal.isEmpty())
+                return fail(refusal);
+            written.insert(figures);
+        }
+        QStringList sets;
+        QVariantList binds;
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            binds << it.value();
             sets << it.key() + QStringLiteral("=?");
         }
         if (!sets.isEmpty()) {

@@ -37,12 +37,13 @@ bool isNumberColumn(const QString &column);
 QString numberRefusal(const QString &column, const QString &text, double *value = nullptr);
 
 // The figures of an edited row, worked out by the one computation of a weighing: the row's stored
-// numbers (column -> value) with the typed texts in `values` over them, the weights read at the station's
-// decimals and the amount at the amount's. On success `values` holds what the row stores: the typed
-// weights as the station keeps them and the worked-out 净重, 结算重量, 金额 and their words; otherwise the
-// message for the operator (a text that is no number, a gross below the tare, deductions above the net).
-QString rowFigures(const QHash<QString, QVariant> &stored, QMap<QString, QString> *values,
-                   const CalcRules &rules);
+// numbers (column -> value) with the typed texts over them, each typed text read once into a value, the
+// weights at the station's decimals and the amount at the amount's. On success `figures` holds what the
+// row stores, as values to bind: the typed weights as the station keeps them and the worked-out 净重,
+// 结算重量, 金额 and their words; otherwise the message for the operator (a text that is no number, a gross
+// below the tare, deductions above the net).
+QString rowFigures(const QHash<QString, QVariant> &stored, const QMap<QString, QString> &typed,
+                   const CalcRules &rules, QMap<QString, QVariant> *figures);
 // The stored columns rowFigures works from.
 const QStringList &figureSourceColumns();
 

@@ -135,6 +135,12 @@ void WeighingBrowserForm::previewTicket()
         data = Report::ReportData::fromQuery(query);
         query.finish();
     }
+    // The figures print as the weighing screen's ticket prints the same record.
+    for (int f = 0; f < data.fields.size(); ++f) {
+        const QString column = m_source.columns.value(int(m_source.titles.indexOf(data.fields.at(f))));
+        for (QVector<QVariant> &values : data.rows)
+            values[f] = TicketPrinting::printedFigure(column, values.at(f), m_rules);
+    }
     m_ticket.setCompanyName(s.CompanyName);
     if (!m_ticket.loadTemplate(this, templatePath))
         return;

@@ -196,14 +196,14 @@ bool entryIdle(const EntryState &entry)
     return entry.loadedTicket.isEmpty() || entry.loadedTicket == entry.mirroredTicket;
 }
 
-std::optional<QString> sharedLiveWeight(int decimals)
+std::optional<FixedPoint> sharedLiveWeight(int decimals)
 {
     QSqlDatabase local = DM().LocConnect();
     if (!local.isOpen())
         return std::nullopt;
     QSqlQuery query(local);
     QString error;
-    std::optional<QString> weight;
+    std::optional<FixedPoint> weight;
     // Asked twice a second: a failure is the sharing station's to see on its own display, not a log line
     // twice a second, so only the first one of a run is written down.
     static bool failureLogged = false;
@@ -216,7 +216,7 @@ std::optional<QString> sharedLiveWeight(int decimals)
     }
     failureLogged = false;
     if (query.next() && !query.value(0).isNull())
-        weight = QString::number(query.value(0).toDouble(), 'f', decimals);
+        weight = FixedPoint::fromDouble(query.value(0).toDouble(), decimals);
     query.finish();
     return weight;
 }

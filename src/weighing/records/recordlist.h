@@ -1,5 +1,7 @@
 #pragma once
 
+#include "weighing/records/fixedpoint.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -103,9 +105,9 @@ struct EntryState
 };
 bool entryIdle(const EntryState &entry);
 
-// The shared live weight of the local database's temp_weight with `decimals` places (as the station's
+// The shared live weight of the local database's temp_weight at `decimals` places (as the station's
 // own readings show), nothing when the table has no row or the read fails. Finished before it returns.
-std::optional<QString> sharedLiveWeight(int decimals);
+std::optional<FixedPoint> sharedLiveWeight(int decimals);
 
 // For its lifetime the connection waits only a few milliseconds for another station's lock instead of
 // the usual fifteen seconds: the screen's periodic reads skip a tick rather than hold up the window.

@@ -32,19 +32,6 @@ bool isWeightColumn(const QString &column)
     return weights.contains(column);
 }
 
-// A stored figure as the ticket prints it: the weights and the amount with the decimals the screen
-// showed them with, everything else as stored.
-QVariant printed(const QString &column, const QVariant &value, const CalcRules &rules)
-{
-    if (value.isNull())
-        return value;
-    if (isWeightColumn(column))
-        return FixedPoint::fromDouble(value.toDouble(), rules.weightDecimals).toText();
-    if (column == QStringLiteral("金额"))
-        return FixedPoint::fromDouble(value.toDouble(), rules.amountDecimals).toText();
-    return value;
-}
-
 } // namespace
 
 const char *const NoPrinterMessage =
@@ -71,6 +58,17 @@ QString chooseTemplate(const QString &templatePath, QString *message)
                              .arg(shownPath(templatePath), shownPath(fallback));
     }
     return {};
+}
+
+QVariant printedFigure(const QString &column, const QVariant &value, const CalcRules &rules)
+{
+    if (value.isNull())
+        return value;
+    if (isWeightColumn(column))
+        return FixedPoint::fromDouble(value.toDouble(), rules.weightDecimals).toText();
+    if (column == QStringLiteral("金额"))
+        return FixedPoint::fromDouble(value.toDouble(), rules.amountDecimals).toText();
+    return value;
 }
 
 Report::ReportData openTicketRow(const QString &ticketNo, const CalcRules &rules, ListSource *list)
@@ -118,7 +116,7 @@ Report::ReportData openTicketRow(const QString &ticketNo, const CalcRules &rules
     while (query.next()) {
         QVector<QVariant> row(sources.size());
         for (int i = 0; i < sources.size(); ++i)
-            row[i] = printed(record.fieldName(sources[i]), query.value(sources[i]), rules);
+            row[i] = printedFigure(record.fieldName(sources[i]), query.value(sources[i]), rules);
         data.rows.append(row);
     }
     query.finish();

@@ -26,6 +26,10 @@ QString fallbackTemplatePath();
 // message for the operator, when neither exists.
 QString chooseTemplate(const QString &templatePath, QString *message);
 
+// A stored value of `column` as a ticket prints it: the weights with the station's weight decimals and
+// the amount with the amount's, as the screen showed them; everything else as stored.
+QVariant printedFigure(const QString &column, const QVariant &value, const CalcRules &rules);
+
 // Reads the ticket's row of DICT_CZJL_first (磅单号 bound): every column, under its caption and its
 // own name, the weights as text with the station's weight decimals and the amount with the amount's, as
 // the screen showed them. `list`, when given, is left set to that row as a list of the records would

@@ -195,10 +195,13 @@ EntryFigures CalculateEntry(const EntryValues &v, const CalcRules &rules)
                            .arg(packaging.toText(), deduction.toText(), f.net.toText()));
     }
     // The words always name tonnes, whatever unit the station weighs in; no settlement weight has none
-    // (a bare "吨" would print on the ticket).
+    // (a bare "吨" would print on the ticket). They word two decimals of a tonne, rounded here by the
+    // records' rule (18005 kg is 18.01 t), not by the binary value's.
     if (f.settlement.isPositive()) {
-        const double tonnes = rules.weightUnitKg ? f.settlement.toDouble() / 1000.0 : f.settlement.toDouble();
-        f.settlementInWords = wordsOf(&WeightToCapitalTons, tonnes);
+        const FixedPoint tonnes =
+            rules.weightUnitKg ? FixedPoint::fromUnits(f.settlement.units(), f.settlement.decimals() + 3)
+                               : f.settlement;
+        f.settlementInWords = wordsOf(&WeightToCapitalTons, tonnes.at(2).toDouble());
     }
     workOutPlan(v, f);
 

@@ -4,6 +4,7 @@
 #include "frame/rightcodes.h"
 #include "platform/messagelayer.h"
 #include "weighing/records/platelookup.h"
+#include "weighing/screen/numberfields.h"
 #include "weighing/screen/weighingrecordactions.h"
 
 namespace {
@@ -57,6 +58,15 @@ EntryFigures WeighingActions::recalculate(Mode mode)
             warnPlanReached(mode);
     }
     return figures;
+}
+
+bool WeighingActions::holdsNumberOrNothing(const QString &control)
+{
+    const QString message = NumberFields::checkComplete(control, m_hooks.read(control));
+    if (message.isEmpty())
+        return true;
+    tell(message, Mode::Manual, control);
+    return false;
 }
 
 void WeighingActions::warnPlanReached(Mode mode)
@@ -373,8 +383,12 @@ void WeighingActions::storeTare()
 {
     const bool right102 = m_hooks.hasRight && m_hooks.hasRight(FunctionRight::StoreNewTare);
     const bool right103 = m_hooks.hasRight && m_hooks.hasRight(FunctionRight::ChangeStoredTare);
-    const StoreTareOutcome r = StoreTare(m_hooks.read(QStringLiteral("db_biahao")),
-                                         m_hooks.read(QStringLiteral("db_pizhong")), right102, right103);
+    const QString tare = QStringLiteral("db_pizhong");
+    if (!holdsNumberOrNothing(tare))
+        return;
+    const StoreTareOutcome r =
+        StoreTare(m_hooks.read(QStringLiteral("db_biahao")),
+                  numberOf(m_hooks.read(tare), rules.weightDecimals), right102, right103);
     if (r.status == StoreTareOutcome::Status::Refused || r.status == StoreTareOutcome::Status::NotPermitted) {
         tell(r.message, Mode::Manual, r.focusControl);
         return;
@@ -389,11 +403,16 @@ void WeighingActions::storeTare()
 
 void WeighingActions::storePieceWeight()
 {
-    const PieceWeightOutcome r =
-        StorePieceWeight(m_hooks.read(QStringLiteral("db_pinming")), m_hooks.read(QStringLiteral("db_djzl")));
+    const QString unitWeight = QStringLiteral("db_djzl");
+    if (!holdsNumberOrNothing(unitWeight))
+        return;
+    // The weight of one piece as the field shows it: finer than the station's weights, as a piece may be.
+    const std::optional<FixedPoint> unit = numberOf(m_hooks.read(unitWeight), FixedPoint::ColumnDecimals);
+    const PieceWeightOutcome r = StorePieceWeight(m_hooks.read(QStringLiteral("db_pinming")), unit);
     if (!r.stored) {
         tell(r.message, Mode::Manual, QStringLiteral("db_pinming"));
         return;
     }
-    m_hooks.write(QStringLiteral("db_djzl"), r.unitWeight);
+    if (!unit)
+        m_hooks.write(unitWeight, plainText(r.unitWeight));
 }

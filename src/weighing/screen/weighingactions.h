@@ -107,6 +107,8 @@ public:
 private:
     void tell(const QString &text, Mode mode, const QString &focusControl = {});
     void warnPlanReached(Mode mode);
+    // True when the field holds a number or nothing; otherwise the operator is told, at the field.
+    bool holdsNumberOrNothing(const QString &control);
     EntryValues values() const;
     // The counting steps of the sample and goods fields.
     void countPieces();

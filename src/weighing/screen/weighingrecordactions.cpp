@@ -64,24 +64,24 @@ QString deleteQuestion(const QList<qlonglong> &serials)
     return QStringLiteral("您确定要删除%1的称重记录吗？").arg(which);
 }
 
-StoreTareOutcome StoreTare(const QString &plate, const QString &tareText, bool right102, bool right103,
-                           const QDateTime &now)
+StoreTareOutcome StoreTare(const QString &plate, const std::optional<FixedPoint> &tareValue, bool right102,
+                           bool right103, const QDateTime &now)
 {
     StoreTareOutcome out;
     const QString p = plate.trimmed();
-    const QString tare = tareText.trimmed();
     if (p.isEmpty()) {
         out.status = StoreTareOutcome::Status::Refused;
         out.message = QString::fromUtf8(PlateMissingMessage);
         out.focusControl = QStringLiteral("db_biahao");
         return out;
     }
-    if (tare.isEmpty()) {
+    if (!tareValue) {
         out.status = StoreTareOutcome::Status::Refused;
         out.message = QStringLiteral("皮重重量不能为空，请输入!");
         out.focusControl = QStringLiteral("db_pizhong");
         return out;
     }
+    const QString tare = tareValue->toText();
     QSqlQuery q(DM().mainConnect());
     if (!execBound(q, QStringLiteral("select 编号 from dict_pz where 编号 = ?"), {p}, &out.message))
         return out;
@@ -108,7 +108,7 @@ StoreTareOutcome StoreTare(const QString &plate, const QString &tareText, bool r
     return out;
 }
 
-PieceWeightOutcome StorePieceWeight(const QString &goodsName, const QString &unitWeightText)
+PieceWeightOutcome StorePieceWeight(const QString &goodsName, const std::optional<FixedPoint> &unitWeight)
 {
     PieceWeightOutcome out;
     const QString name = goodsName.trimmed();
@@ -125,9 +125,9 @@ PieceWeightOutcome StorePieceWeight(const QString &goodsName, const QString &uni
         out.message = QStringLiteral("品名不能为空，请选择产品名称(或者输入)!");
         return out;
     }
-    out.unitWeight = unitWeightText.trimmed().isEmpty() ? QStringLiteral("0") : unitWeightText.trimmed();
+    out.unitWeight = unitWeight.value_or(FixedPoint());
     if (!execBound(q, QStringLiteral("update Dict_HWName set 单件重量 = ? where 品名 = ?"),
-                   {out.unitWeight, name}, &out.message))
+                   {out.unitWeight.toDouble(), name}, &out.message))
         return out;
     out.stored = true;
     return out;

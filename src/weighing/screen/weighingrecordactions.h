@@ -1,8 +1,12 @@
 #pragma once
 
+#include "weighing/records/fixedpoint.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // The weighing screen's other writes: deleting selected records, storing a vehicle's tare and the
 // weight of one piece of a goods name. Rights are tested by the caller right before calling.
@@ -26,13 +30,16 @@ struct StoreTareOutcome
     QString message;      // refusal or database message
     QString focusControl; // db_biahao or db_pizhong after a refusal
 };
-StoreTareOutcome StoreTare(const QString &plate, const QString &tareText, bool right102, bool right103,
-                           const QDateTime &now = QDateTime::currentDateTime());
+// `tare` as the entry holds it, at the station's weight decimals; none for an empty 皮重. dict_pz keeps it
+// as text, written as the entry shows a weight.
+StoreTareOutcome StoreTare(const QString &plate, const std::optional<FixedPoint> &tare, bool right102,
+                           bool right103, const QDateTime &now = QDateTime::currentDateTime());
 
 struct PieceWeightOutcome
 {
     bool stored = false;
-    QString message;    // refusal or database message
-    QString unitWeight; // the text stored ("0" for an empty field)
+    QString message;       // refusal or database message
+    FixedPoint unitWeight; // the weight stored (0 for an empty field)
 };
-PieceWeightOutcome StorePieceWeight(const QString &goodsName, const QString &unitWeightText);
+// `unitWeight` none for an empty 单件重量, which stores 0.
+PieceWeightOutcome StorePieceWeight(const QString &goodsName, const std::optional<FixedPoint> &unitWeight);

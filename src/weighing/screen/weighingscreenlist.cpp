@@ -311,13 +311,14 @@ void WeighingScreen::readSharedWeight()
     if (Shared().SyncDbPath.trimmed().isEmpty() || ownIndicatorConfigured())
         return;
     const RecordList::ShortLockWait quick(DM().LocConnect());
-    const std::optional<QString> weight =
+    const std::optional<FixedPoint> weight =
         RecordList::sharedLiveWeight(indicatorSettingsModule().SysSetDecimal);
     if (!weight)
         return;
-    if (ui->Edit14->text() != *weight)
-        ui->Edit14->setText(*weight);
-    m_sharedWeight = *weight;
+    const QString shown = weight->toText();
+    if (ui->Edit14->text() != shown)
+        ui->Edit14->setText(shown);
+    m_sharedWeight = shown;
 }
 
 QString WeighingScreen::entryText(const QString &control) const
