@@ -15,6 +15,7 @@
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
 #include "stationfile.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QDate>
@@ -981,6 +982,51 @@ private slots:
             QString::number(content.size()));
         QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), lines);
         QVERIFY(form.memoLines().size() < 1100); // the memo keeps the first lines only
+    }
+
+    // As the operator does it: the path typed into the form, 确 定 clicked and both questions answered. The
+    // file's names are stored as they are written, in the file's own encoding, and the station file reads
+    // back whole with the typed path in [pdfile], whatever characters the folder's name holds.
+    void typedPathsOfAnyCharactersThroughTheForm_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        const QString lines = QStringLiteral("1-1,P01,1,K1,20,B1,叶石\r\n1-2,P01,1,K1,20,B1,毛\r\n");
+        QTest::newRow("GBK file in a folder with €")
+            << QStringLiteral("出货€/叶石.txt") << TextCodec::toGbk(lines);
+        QTest::newRow("UTF-8 file with a mark, emoji folder")
+            << QStringLiteral("出货\U0001F4E6/毛.txt") << QByteArray("\xEF\xBB\xBF") + lines.toUtf8();
+        QTest::newRow("UTF-8 file without a mark, GB18030-only name")
+            << QStringLiteral("㐀\U00020000/ship.txt") << lines.toUtf8();
+    }
+    void typedPathsOfAnyCharactersThroughTheForm()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        m_fixture->writeFile(name, content);
+        m_fixture->setLocPara(QStringLiteral("DB"), QStringLiteral("path"),
+                              QStringLiteral("/数据/中心€.mdb"));
+        const QString typed = m_fixture->filePath(name);
+        QMap<QString, QString> expected = StationFileValues(LocPara::filePath());
+        expected.insert(QStringLiteral("pdfile/currfilename"), typed);
+        expected.insert(QStringLiteral("pdfile/maxfilesize"), QString::number(content.size()));
+        ShippingImportForm form;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.pathEdit()->setFocus();
+        typeIntoFocus(typed);
+        QCOMPARE(form.pathEdit()->text(), typed);
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        MessageLayer::queueAnswer(QMessageBox::Yes);
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY2(form.lastOutcome().ok, qPrintable(form.lastOutcome().message));
+        QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("导入成功！共导入2条记录。"));
+        QCOMPARE(rows(QStringLiteral("select 发货单号, 帐号 from t_pd_packing_check_t order by 1")),
+                 (QStringList{QStringLiteral("1-1|叶石"), QStringLiteral("1-2|毛")}));
+        bool readable = false;
+        QCOMPARE(StationFileValues(LocPara::filePath(), &readable), expected);
+        QVERIFY(readable);
     }
 
     void entryOpensTheNamedForm()

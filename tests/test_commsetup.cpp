@@ -360,9 +360,46 @@ private slots:
         control<QLineEdit>(form, "Edit21")->setText(QStringLiteral("999"));
         control<QLineEdit>(form, qPrintable(field))->setText(typed);
         QVERIFY(!form.saveParameters());
-        QCOMPARE(MessageLayer::shownTexts(),
-                 QStringList{QStringLiteral("'%1' is not a valid integer value").arg(typed)});
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("“%1”不是有效的整数").arg(typed)});
         QCOMPARE(configText(), before);
+        QCOMPARE(indicatorSettingsModule().ScalePort1.TimeOut, QStringLiteral("50"));
+    }
+
+    // A port name or read interval that ConfigFile.ini cannot hold (a pasted control character or line
+    // break) is refused saying which key and why; the file keeps every byte and memory what it held.
+    void aValueTheFileCannotHoldIsRefusedSayingWhy_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("1# port") << "PortComboBox"
+                                 << "COM\x01"
+                                 << "[SysPort] Port 的值不能含有控制字符";
+        QTest::newRow("2# port") << "PortComboBox2"
+                                 << "COM4\r\n[DB]"
+                                 << "[SysPort] Port2 的值不能含有换行";
+        QTest::newRow("1# read interval") << "Edit21"
+                                          << "5\x7f"
+                                          << "[SysPort] TimeOut 的值不能含有控制字符";
+    }
+    void aValueTheFileCannotHoldIsRefusedSayingWhy()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, why);
+        PortSetupForm form;
+        const QByteArray before = m_folder->readFile(QStringLiteral("ConfigFile.ini"));
+        if (auto *box = form.findChild<QComboBox *>(field))
+            box->setCurrentText(typed);
+        else
+            control<QLineEdit>(form, qPrintable(field))->setText(typed);
+        QVERIFY(!form.saveParameters());
+        QCOMPARE(MessageLayer::shownTexts().size(), 1);
+        QVERIFY2(MessageLayer::shownTexts().first().contains(why),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QCOMPARE(m_folder->readFile(QStringLiteral("ConfigFile.ini")), before);
+        QCOMPARE(indicatorSettingsModule().ScalePort1.Port, QStringLiteral("\\\\.\\COM3"));
+        QCOMPARE(indicatorSettingsModule().ScalePort2.Port, QStringLiteral("COM4"));
         QCOMPARE(indicatorSettingsModule().ScalePort1.TimeOut, QStringLiteral("50"));
     }
 
@@ -600,7 +637,7 @@ private slots:
         control<QLineEdit>(form, "Edit11")->setText(QStringLiteral("x"));
         control<QLineEdit>(form, "Edit18")->setText(QStringLiteral("777"));
         form.toggleReceive1();
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("'x' is not a valid integer value")});
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("“x”不是有效的整数")});
         QCOMPARE(control<QPushButton>(form, "BitBtn1")->text(), QStringLiteral("接收"));
         QCOMPARE(indicatorSettingsModule().ScalePort1.intime, QStringLiteral("210"));
     }

@@ -93,7 +93,7 @@ private slots:
         QVERIFY(!savePortFields(nullptr, f, port1, [&] { return ++writes > 0; }));
         QCOMPARE(writes, 0);
         QVERIFY(port1.Port.isEmpty());
-        QCOMPARE(MessageLayer::shownTexts(), QStringList{"'seven' is not a valid integer value"});
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{"“seven”不是有效的整数"});
     }
 
     void forwardBtnImportsWithDefaults()

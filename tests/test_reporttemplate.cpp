@@ -247,6 +247,28 @@ private slots:
                  qPrintable(MessageLayer::shown().last().text));
     }
 
+    // A file that breaks off or is broken inside an item names the item as well as the line.
+    void aFileBrokenInsideAnItemNamesTheItem_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray head = "<ponderix-report version=\"1\" kind=\"grid\" name=\"日报\">"
+                                "<band kind=\"title\" height=\"6\"/><band kind=\"summary\" height=\"6\">"
+                                "<item kind=\"text\">x</item><item kind=\"field\" name=\"净重\">";
+        QTest::newRow("broken") << head + "合计<b></item></band></ponderix-report>";
+        QTest::newRow("cut off") << head + "合计";
+    }
+    void aFileBrokenInsideAnItemNamesTheItem()
+    {
+        QFETCH(QByteArray, body);
+        ReportTemplate t;
+        QString error;
+        QVERIFY(!t.fromXml(body, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("报表格式文件已损坏：")) &&
+                     error.contains(QStringLiteral("第1行第")) &&
+                     error.endsWith(QStringLiteral("（第2栏“summary”的第2个项目“净重”之中）")),
+                 qPrintable(error));
+    }
+
     void replacingKeepsBackup()
     {
         QTemporaryDir dir;

@@ -136,17 +136,18 @@ private slots:
         fx.setLocPara(QStringLiteral("ThisSoft"), QStringLiteral("SoftComm"), QStringLiteral("COM1"));
         QCOMPARE(RunStartupSteps(hooks()), StartupOutcome::EndProgram);
         const QStringList lines = errorLog(fx).split(QStringLiteral("\r\n"));
+        // Said in Chinese, naming the file and the key.
+        const QString notAnInteger = QStringLiteral("“%1”中 [ThisSoft] SoftComm 的值“COM1”不是整数")
+                                         .arg(fx.filePath(QStringLiteral("LocPara.ini")));
         QCOMPARE(lines.mid(3, 6),
                  (QStringList{QStringLiteral("[出错函数]"), QStringLiteral("mdPublic->PubInit"),
                               QStringLiteral("[错误分析]"), QStringLiteral("系统初始化数据库连接异常"),
-                              QStringLiteral("[异常信息]"),
-                              QStringLiteral("'COM1' is not a valid integer value")}));
+                              QStringLiteral("[异常信息]"), notAnInteger}));
         QVERIFY(!DM().isMainConnected());
         QCOMPARE(m_connectForms, 0);
         // After the log entry the operator is told, not left with a program that just vanishes.
-        QCOMPARE(
-            MessageLayer::shownTexts(),
-            QStringList({QStringLiteral("系统初始化数据库连接异常：'COM1' is not a valid integer value")}));
+        QCOMPARE(MessageLayer::shownTexts(),
+                 QStringList({QStringLiteral("系统初始化数据库连接异常：") + notAnInteger}));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Critical);
     }
 
@@ -487,7 +488,7 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString text = TextCodec::fromGbk(log.readAll());
         QVERIFY(text.contains(QStringLiteral("mdPublic->PubInit")));
-        QVERIFY(text.contains(QStringLiteral("'x1' is not a valid integer value")));
+        QVERIFY(text.contains(QStringLiteral("[ThisSoft] SoftComm 的值“x1”不是整数")));
     }
 };
 

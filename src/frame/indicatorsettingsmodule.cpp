@@ -149,9 +149,8 @@ bool IndicatorSettingsModule::WritePortSettings()
     writeFrame(ini, ScalePort2, QStringLiteral("2"));
     if (ini.save())
         return true;
-    MessageLayer::warning(
-        nullptr, QStringLiteral("提示"),
-        QStringLiteral("端口参数无法写入配置文件 %1，设置没有保存。").arg(configFilePath()));
+    MessageLayer::warning(nullptr, QStringLiteral("提示"),
+                          QStringLiteral("端口参数无法写入配置文件，设置没有保存：") + ini.errorString());
     return false;
 }
 

@@ -114,7 +114,8 @@ void ReadLocPara(QString *passwordError)
     bool ok = false;
     const int commNumber = comm.trimmed().toInt(&ok);
     if (!ok)
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(comm));
+        throw AppError(
+            QStringLiteral("“%1”中 [ThisSoft] SoftComm 的值“%2”不是整数").arg(LocPara::filePath(), comm));
     s.CurSoftComm = commNumber;
     s.Contacts = LocPara::contactsOf(ini);
 }

@@ -112,8 +112,7 @@ bool byteField(QWidget *parent, const QString &text, uint8_t &out)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok) {
-        MessageLayer::error(parent, QStringLiteral("Error"),
-                            QStringLiteral("'%1' is not a valid integer value").arg(text));
+        MessageLayer::error(parent, QStringLiteral("错误"), QStringLiteral("“%1”不是有效的整数").arg(text));
         return false;
     }
     out = uint8_t(value & 0xFF);

@@ -94,8 +94,7 @@ QString save(const AnalyserResultFields &fields)
     ini.writeInteger(kDataFormat, QStringLiteral("StoreFormat") + n, fields.packed ? 1 : 0);
     ini.writeBool(kDataFormat, QStringLiteral("Serial") + n, !fields.reversed);
     if (!ini.save())
-        return QStringLiteral("端口参数无法写入配置文件 %1，设置没有保存。")
-            .arg(IndicatorSettingsModule::configFilePath());
+        return QStringLiteral("端口参数无法写入配置文件，设置没有保存：") + ini.errorString();
     return {};
 }
 
