@@ -86,11 +86,10 @@ QString statementOf(const QString &combo)
     qFatal("no list %s", qPrintable(combo));
 }
 
-void report(benchmark::State &state, double ours, double shell, double before, int rounds)
+// Ours against the shell run by run, the process's peak memory and what the benchmark added to it.
+void report(benchmark::State &state, const BenchFigures &figures, double before)
 {
-    state.counters["ours_ms"] = ours / rounds;
-    state.counters["sqlite3_ms"] = shell / rounds;
-    state.counters["ratio"] = ours / shell;
+    figures.report(state, {{"ours_ms", "sqlite3_ms"}});
     state.counters["peak_MiB"] = peakMiB();
     state.counters["grew_MiB"] = peakMiB() - before;
 }
@@ -99,20 +98,20 @@ void BM_ScreenOpenVsSqlite3AllLists(benchmark::State &state)
 {
     station();
     const double before = peakMiB();
-    double ours = 0, shell = 0;
-    int rounds = 0;
+    BenchFigures figures;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         auto form = openWeighingScreen();
         QCoreApplication::processEvents();
-        ours += double(t.nsecsElapsed()) / 1e6;
+        figures.add("ours_ms", double(t.nsecsElapsed()) / 1e6);
         form.reset();
+        double shell = 0;
         for (const PickerRules::DropDownList &list : PickerRules::dropDownLists())
             shell += shellMilliseconds(list.statement);
-        ++rounds;
+        figures.add("sqlite3_ms", shell);
     }
-    report(state, ours, shell, before, rounds);
+    report(state, figures, before);
 }
 BENCHMARK(BM_ScreenOpenVsSqlite3AllLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -182,28 +181,27 @@ void BM_ConditionsDialogVsSqlite3AllLists(benchmark::State &state)
 {
     station();
     const double before = peakMiB();
-    double ours = 0, shell = 0, firstUse = 0;
-    int rounds = 0;
+    BenchFigures figures;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         auto dialog = std::make_unique<QueryConditionsForm>();
-        ours += double(t.nsecsElapsed()) / 1e6;
+        figures.add("ours_ms", double(t.nsecsElapsed()) / 1e6);
         auto *box = dialog->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
         QElapsedTimer u;
         u.start();
         ComboItemList::of(box)->ensureRead(); // the box starts disabled: what its first click reads
-        firstUse += double(u.nsecsElapsed()) / 1e6;
+        figures.add("first_use_ms", double(u.nsecsElapsed()) / 1e6);
         if (box->count() != KRows)
             state.SkipWithError("the list does not hold every row");
         dialog.reset();
+        double shell = 0;
         for (const QueryConditions::FieldRow &row : QueryConditions::fieldRows())
             if (!row.listSql.isEmpty())
                 shell += shellMilliseconds(row.listSql);
-        ++rounds;
+        figures.add("sqlite3_ms", shell);
     }
-    report(state, ours, shell, before, rounds);
-    state.counters["first_use_ms"] = firstUse / rounds;
+    report(state, figures, before);
 }
 BENCHMARK(BM_ConditionsDialogVsSqlite3AllLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -246,8 +244,7 @@ void BM_OldWayItemsInTheBox(benchmark::State &state)
 {
     station();
     const double before = peakMiB();
-    double ours = 0, shell = 0;
-    int rounds = 0;
+    BenchFigures figures;
     QStringList items;
     for (int i = 1; i <= KRows; ++i)
         items << QStringLiteral("供货单位%1").arg(i);
@@ -257,11 +254,10 @@ void BM_OldWayItemsInTheBox(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         box.addItems(items);
-        ours += double(t.nsecsElapsed()) / 1e6;
-        shell += shellMilliseconds(statementOf(QStringLiteral("db_ghdw")));
-        ++rounds;
+        figures.add("ours_ms", double(t.nsecsElapsed()) / 1e6);
+        figures.add("sqlite3_ms", shellMilliseconds(statementOf(QStringLiteral("db_ghdw"))));
     }
-    report(state, ours, shell, before, rounds);
+    report(state, figures, before);
 }
 BENCHMARK(BM_OldWayItemsInTheBox)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -83,11 +83,22 @@ void readRow(WindowedListModel &list, int row)
         benchmark::DoNotOptimize(list.index(row, c).data());
 }
 
-void report(benchmark::State &state, double ours, double shell, int rounds)
+// The shell writing every row of `sql` to `file`.
+double shellWritesMs(const QString &path, const QString &sql, const QString &file)
 {
-    state.counters["ours_ms"] = ours / rounds;
-    state.counters["sqlite3_ms"] = shell / rounds;
-    state.counters["ratio"] = ours / shell;
+    QElapsedTimer t;
+    t.start();
+    QProcess shell;
+    shell.setStandardOutputFile(file);
+    shell.start(QStringLiteral("sqlite3"), {path, sql});
+    shell.waitForFinished(-1);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Ours against the shell, run by run, with the process's peak resident memory.
+void report(benchmark::State &state, const BenchFigures &figures)
+{
+    figures.report(state, {{"ours_ms", "sqlite3_ms"}});
     state.counters["peak_MiB"] = peakMiB();
 }
 
@@ -96,21 +107,18 @@ void againstShellLimit100(benchmark::State &state, const std::function<void(Wind
 {
     BenchDatabase &db = database();
     const QString shellSql = db.statement + QStringLiteral(" limit 100");
-    double ours = 0;
-    double shell = 0;
-    int rounds = 0;
+    BenchFigures figures;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         OpenCaptionedSelect(listModel(), db.source);
         step(*listModel());
-        ours += double(t.nsecsElapsed()) / 1e6;
-        shell += sqlite3Milliseconds(db.path, shellSql);
-        ++rounds;
+        figures.add("ours_ms", double(t.nsecsElapsed()) / 1e6);
+        figures.add("sqlite3_ms", sqlite3Milliseconds(db.path, shellSql));
     }
     if (listModel()->rowCount() != KRecords)
         state.SkipWithError("the list does not hold every record");
-    report(state, ours, shell, rounds);
+    report(state, figures);
 }
 
 void BM_FirstWindowVsSqlite3(benchmark::State &state)
@@ -140,9 +148,7 @@ void BM_ExportWholeListVsSqlite3(benchmark::State &state)
 {
     BenchDatabase &db = database();
     const QString file = db.folder.filePath(QStringLiteral("list.txt"));
-    double ours = 0;
-    double shell = 0;
-    int rounds = 0;
+    BenchFigures figures;
     for (auto _ : state) {
         OpenCaptionedSelect(listModel(), db.source);
         QElapsedTimer t;
@@ -150,19 +156,13 @@ void BM_ExportWholeListVsSqlite3(benchmark::State &state)
         QString error;
         if (!GridExport::exportModel(*listModel(), file, GridExport::Format::Txt, &error))
             state.SkipWithError(qPrintable(error));
-        ours += double(t.nsecsElapsed()) / 1e6;
-        QElapsedTimer s;
-        s.start();
-        QProcess shellRun;
-        shellRun.setStandardOutputFile(db.folder.filePath(QStringLiteral("shell.txt")));
-        shellRun.start(QStringLiteral("sqlite3"), {db.path, db.statement});
-        shellRun.waitForFinished(-1);
-        shell += double(s.nsecsElapsed()) / 1e6;
-        ++rounds;
+        figures.add("ours_ms", double(t.nsecsElapsed()) / 1e6);
+        figures.add("sqlite3_ms",
+                    shellWritesMs(db.path, db.statement, db.folder.filePath(QStringLiteral("shell.txt"))));
     }
-    report(state, ours, shell, rounds);
+    report(state, figures);
 }
-BENCHMARK(BM_ExportWholeListVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportWholeListVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The sorted column of a run: 1 the indexed plate, 0 the supplier without an index.
 QString sortedName(int64_t indexed)
@@ -267,9 +267,7 @@ void BM_SortedExportVsSqlite3(benchmark::State &state)
     const QString select = db.statement.left(db.statement.lastIndexOf(QStringLiteral(" order by")));
     const QString shellSql = select + QStringLiteral(" where 流水号<=") + QString::number(rows) +
                              QStringLiteral(" order by ") + sorted + QStringLiteral(", 流水号");
-    double ours = 0;
-    double shell = 0;
-    int rounds = 0;
+    BenchFigures figures;
     for (auto _ : state) {
         ListSource upTo = db.source;
         upTo.where = QStringLiteral(" where 流水号<=?");
@@ -282,20 +280,15 @@ void BM_SortedExportVsSqlite3(benchmark::State &state)
         QString error;
         if (!GridExport::exportModel(list, file, GridExport::Format::Txt, &error))
             state.SkipWithError(qPrintable(error));
-        ours += double(t.nsecsElapsed()) / 1e6;
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        figures.add("ours_ms", ms);
+        figures.add("ours_us_per_row", ms * 1000.0 / double(rows));
         if (list.rowCount() != rows)
             state.SkipWithError("the sorted list does not hold the rows asked for");
-        QElapsedTimer sh;
-        sh.start();
-        QProcess shellRun;
-        shellRun.setStandardOutputFile(db.folder.filePath(QStringLiteral("shell.txt")));
-        shellRun.start(QStringLiteral("sqlite3"), {db.path, shellSql});
-        shellRun.waitForFinished(-1);
-        shell += double(sh.nsecsElapsed()) / 1e6;
-        ++rounds;
+        figures.add("sqlite3_ms",
+                    shellWritesMs(db.path, shellSql, db.folder.filePath(QStringLiteral("shell.txt"))));
     }
-    report(state, ours, shell, rounds);
-    state.counters["ours_us_per_row"] = ours * 1000.0 / double(rows) / rounds;
+    report(state, figures);
 }
 BENCHMARK(BM_SortedExportVsSqlite3)
     ->Args({100000, 1})
@@ -303,7 +296,7 @@ BENCHMARK(BM_SortedExportVsSqlite3)
     ->Args({100000, 0})
     ->Args({1000000, 0})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(3);
 
 } // namespace
 

@@ -8,10 +8,14 @@
 // preview needs before it shows: the demo day report's template laid out over the rows (columns
 // measured, page breaks found) and its first and last pages. peak_MiB is the process's peak resident
 // memory over the run and the preview.
+// Beside them, a report by query conditions over the same years (the records' statement with the year as
+// its 称重时间1 range and "完成") against the shell running its statement.
 #include "frame/datamodule.h"
+#include "frame/mdpublic.h"
 #include "platform/report/reportdata.h"
 #include "platform/report/reportrunner.h"
 #include "reports/periodselector.h"
+#include "reports/reportconditions.h"
 #include "reports/reportrun.h"
 
 #include "benchfigures.h"
@@ -20,6 +24,7 @@
 #include "sqlite3shell.h"
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -147,6 +152,62 @@ void BM_YearRecordsVsSqlite3(benchmark::State &state)
         QStringLiteral("车号,毛重,皮重,净重,品名,称重时间1,磅单号"), true);
 }
 BENCHMARK(BM_YearRecordsVsSqlite3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000);
+
+// A report by query conditions ("确定" of its 查询条件): the stored statement with a year's 称重时间1 range
+// and "完成", its rows read and spooled on the window thread as the form reads them, and the preview's
+// layout; against the shell running the same statement with its rows read whole.
+void BM_ConditionReportVsSqlite3(benchmark::State &state)
+{
+    BenchDatabase &db = database();
+    const int records = int(state.range(0));
+    const int year = yearOf(records);
+    QueryConditions::Conditions conditions;
+    conditions.range1 = {true, QDate(year, 1, 1), QTime(0, 0), QDate(year, 12, 31), QTime(23, 59, 59)};
+    conditions.records = QueryConditions::RecordRange::Finished;
+    const BoundStatement statement = ReportConditions::statement(
+        QStringLiteral("  select  \"车号\",\"毛重\",\"皮重\",\"净重\",\"品名\",\"称重时间1\",\"磅单号\"  "
+                       "from dict_czjl "),
+        conditions);
+    const QString shellSql = withLiterals({statement.sql, statement.binds, false});
+    Report::ReportRunner runner;
+    QString error;
+    if (!runner.load(QStringLiteral(PONDERIX_SOURCE_DIR "/data/Report/称重日报表.rls"), &error))
+        state.SkipWithError(qPrintable(error));
+    BenchFigures figures;
+    for (auto _ : state) {
+        resetPeakResident();
+        QElapsedTimer t;
+        t.start();
+        Report::ReportData rows;
+        {
+            QSqlQuery query(DM().mainConnect());
+            query.setForwardOnly(true);
+            if (OpenQueryShowError(query, statement.sql, statement.binds) ||
+                !Report::ReportData::spoolQuery(query, &rows, &error))
+                state.SkipWithError(qPrintable(error));
+            query.finish();
+        }
+        figures.add("run_ms", double(t.nsecsElapsed()) / 1e6);
+        if (rows.rowCount() != records)
+            state.SkipWithError("the report does not have its rows");
+        runner.setData(rows);
+        rows = {};
+        const Report::ReportDocument doc = runner.prepare();
+        if (doc.page(0).items.isEmpty() || doc.page(doc.pageCount() - 1).items.isEmpty())
+            state.SkipWithError("the preview has no pages");
+        figures.add("preview_ms", double(t.nsecsElapsed()) / 1e6);
+        figures.add("peak_MiB", peakResidentMiB());
+        runner.setData({});
+        figures.add("sqlite3_ms", sqlite3Milliseconds(db.path, shellSql));
+    }
+    figures.report(state, {{"run_ms", "sqlite3_ms"}, {"preview_ms", "sqlite3_ms"}});
+}
+BENCHMARK(BM_ConditionReportVsSqlite3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Arg(10000)

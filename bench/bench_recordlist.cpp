@@ -14,10 +14,16 @@
 //                     statements through the C interface. `longest_ms` is the slowest tick of the run.
 //   opening           the screen created and shown with today's list, against the same screen on a day
 //                     without records (the day's rows moved to yesterday meanwhile, untimed).
+//   saving            the screen with its timers running for 6.5 s while another station (a program of
+//                     its own) saves a first pass every second, so that every look reads the list again
+//                     (sorted by 序号, or by 车号 with the second argument 1): the longest gap in the
+//                     window's event loop, against the same on a day without records.
 //   locked            the screen with its timers running for 6.5 s (three relists) while another station
 //                     holds the database (1: its write lock, with a save of its own pending; 2: the file
 //                     exclusively), the longest gap in the window's event loop, against the same on a day
 //                     without records.
+// For the gaps `thread_busy_ms` is the most processor time the window thread itself spent in one gap
+// (on a busy machine a gap also holds the time the thread waited for a processor).
 //
 // `RSS_MiB` is the process's resident memory after each run; for the ticks `RSS_grew_MiB` is what the
 // run's ticks added to it and `peak_grew_MiB` what they added to its high-water mark (the runs go from
@@ -48,6 +54,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -57,6 +64,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <time.h>
 
 namespace {
 
@@ -261,7 +271,15 @@ void BM_TickAfterAnotherStationSaved(benchmark::State &state)
     s.dropOtherStationsRecords();
 }
 
-double openingMs()
+// What one measure gives: its milliseconds and, for the event-loop gaps, the window thread's own
+// processor time in the longest of them.
+struct Measured
+{
+    double ms = 0;
+    double threadMs = -1; // none
+};
+
+Measured openingMs()
 {
     QElapsedTimer t;
     t.start();
@@ -269,30 +287,37 @@ double openingMs()
     QCoreApplication::processEvents();
     const double ms = msSince(t);
     WeighingScreenRig::stopTimers(*screen);
-    return ms;
+    return {ms};
 }
 
-// Runs `measure` (milliseconds) on a day of the benchmark's records and, as its baseline in the same
-// iteration, on a day without any (the day's rows moved to yesterday meanwhile, untimed).
-void againstAnEmptyDay(benchmark::State &state, const std::function<double()> &measure, const char *ours,
+// Runs `measure` on a day of the benchmark's records and, as its baseline in the same iteration, on a
+// day without any (the day's rows moved to yesterday meanwhile, untimed).
+void againstAnEmptyDay(benchmark::State &state, const std::function<Measured()> &measure, const char *ours,
                        const char *emptyDay)
 {
     Station &s = station();
     const int records = int(state.range(0));
-    double measured = 0, baseline = 0;
+    double measured = 0, baseline = 0, measuredThread = -1, baselineThread = -1;
     s.setToday(records);
     for (auto _ : state) {
-        const double ms = measure();
-        measured += ms;
-        state.SetIterationTime(ms / 1000);
+        const Measured m = measure();
+        measured += m.ms;
+        measuredThread = qMax(measuredThread, m.threadMs);
+        state.SetIterationTime(m.ms / 1000);
         s.setToday(0);
-        baseline += measure();
+        const Measured b = measure();
+        baseline += b.ms;
+        baselineThread = qMax(baselineThread, b.threadMs);
         s.setToday(records);
     }
     const double n = double(state.iterations());
     state.counters[ours] = measured / n;
     state.counters[emptyDay] = baseline / n;
     state.counters["ratio"] = baseline > 0 ? measured / baseline : 0;
+    if (measuredThread >= 0) {
+        state.counters["thread_busy_ms"] = measuredThread;
+        state.counters["empty_day_thread_busy_ms"] = baselineThread;
+    }
     state.counters["RSS_MiB"] = residentMiB();
 }
 
@@ -301,8 +326,40 @@ void BM_ScreenOpens(benchmark::State &state)
     againstAnEmptyDay(state, openingMs, "ours_ms", "empty_day_ms");
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The window's event loop turning for `ms` milliseconds under a 10 ms timer: the longest gap between two
+// of its turns, and the most processor time the window thread itself spent in one gap (on a busy machine
+// a gap also holds the time the thread waited for a processor).
+Measured longestGapOver(int ms)
+{
+    Measured gap{0, 0};
+    QElapsedTimer running;
+    running.start();
+    QElapsedTimer tick;
+    tick.start();
+    double cpu = threadCpuMs();
+    QTimer meter;
+    QObject::connect(&meter, &QTimer::timeout, [&] {
+        gap.ms = qMax(gap.ms, double(tick.restart()));
+        const double now = threadCpuMs();
+        gap.threadMs = qMax(gap.threadMs, now - cpu);
+        cpu = now;
+    });
+    meter.start(10);
+    while (running.elapsed() < ms)
+        QTest::qWait(50);
+    meter.stop();
+    return gap;
+}
+
 // The longest gap of the window's event loop while another station holds the database for 6.5 s.
-double longestGapWhileLocked(int lock)
+Measured longestGapWhileLocked(int lock)
 {
     auto screen = openWeighingScreen();
     QTest::qWait(300);
@@ -312,19 +369,9 @@ double longestGapWhileLocked(int lock)
     if (lock == 1)
         hold.exec(QStringLiteral("insert into DICT_CZJL_first (车号, 称重日期) values ('苏C00001', '%1')")
                       .arg(day()));
-    qint64 longest = 0;
-    QElapsedTimer held;
-    held.start();
-    QElapsedTimer tick;
-    tick.start();
-    QTimer meter;
-    QObject::connect(&meter, &QTimer::timeout, [&] { longest = qMax(longest, tick.restart()); });
-    meter.start(10);
-    while (held.elapsed() < 6500)
-        QTest::qWait(50);
-    meter.stop();
+    const Measured gap = longestGapOver(6500);
     hold.exec(QStringLiteral("rollback"));
-    return double(longest);
+    return gap;
 }
 
 void BM_TicksWhileAnotherStationHoldsTheDatabase(benchmark::State &state)
@@ -332,6 +379,56 @@ void BM_TicksWhileAnotherStationHoldsTheDatabase(benchmark::State &state)
     const int lock = int(state.range(1));
     againstAnEmptyDay(
         state, [lock] { return longestGapWhileLocked(lock); }, "longest_gap_ms", "empty_day_gap_ms");
+}
+
+// The longest gap of the window's event loop over 6.5 s of the screen's timers while another station
+// saves a first pass every second (the sqlite3 shell on the same file, a program of its own, so that its
+// writes cost this window nothing): every look finds a change and reads today's list again, sorted by
+// 序号 or, with `byPlate`, by 车号. What it saved goes again afterwards, untimed; nothing when the list
+// was not read again.
+std::optional<Measured> longestGapWhileAnotherStationSaves(bool byPlate)
+{
+    Station &s = station();
+    auto screen = openWeighingScreen();
+    if (byPlate)
+        QTest::mouseClick(screen->findChild<QAbstractButton *>(QStringLiteral("rb_ch")), Qt::LeftButton, {},
+                          QPoint(5, 5));
+    QTest::qWait(300);
+    QByteArray script = ".timeout 15000\n";
+    for (int i = 1; i <= 7; ++i)
+        script +=
+            QStringLiteral("insert into DICT_CZJL_first (称重日期, 称重时间1, 磅单号, 车号, 毛重, 是否完成) "
+                           "values ('%1', '%1 10:00:00', 'S%2', '苏C%2', 31000, '否');\n.shell sleep 1\n")
+                .arg(day())
+                .arg(i, 5, 10, QLatin1Char('0'))
+                .toUtf8();
+    const int before = screen->todaysListModel()->statementsRun();
+    QProcess other;
+    other.setStandardOutputFile(QProcess::nullDevice());
+    other.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), s.path});
+    other.waitForStarted();
+    other.write(script);
+    other.closeWriteChannel();
+    const Measured gap = longestGapOver(6500);
+    const bool relisted = screen->todaysListModel()->statementsRun() > before;
+    other.waitForFinished(-1);
+    screen.reset();
+    s.dropOtherStationsRecords();
+    return relisted ? std::optional<Measured>(gap) : std::nullopt;
+}
+
+void BM_TicksWhileAnotherStationSaves(benchmark::State &state)
+{
+    const bool byPlate = state.range(1) == 1;
+    againstAnEmptyDay(
+        state,
+        [&state, byPlate] {
+            const std::optional<Measured> gap = longestGapWhileAnotherStationSaves(byPlate);
+            if (!gap)
+                state.SkipWithError("the list was not read again");
+            return gap.value_or(Measured{});
+        },
+        "longest_gap_ms", "empty_day_gap_ms");
 }
 
 void days(benchmark::internal::Benchmark *b)
@@ -357,6 +454,13 @@ BENCHMARK(BM_TickAfterAnotherStationSaved)
 BENCHMARK(BM_ScreenOpens)
     ->Apply(days)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(overRuns)
+    ->Repetitions(3);
+BENCHMARK(BM_TicksWhileAnotherStationSaves)
+    ->ArgsProduct({{2000, 10000, 20000}, {0, 1}})
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Apply(overRuns)

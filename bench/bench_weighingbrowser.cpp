@@ -84,13 +84,6 @@ void readRows(const WeighingBrowserForm &form, int count)
             benchmark::DoNotOptimize(grid->index(r, c).data());
 }
 
-void report(benchmark::State &state, double ours, double shell, int rounds)
-{
-    state.counters["ours_ms"] = ours / rounds;
-    state.counters["sqlite3_ms"] = shell / rounds;
-    state.counters["ratio"] = ours / shell;
-}
-
 // A browser that lists every record, as the operator gets it after 查找 without a time range.
 std::unique_ptr<WeighingBrowserForm> openBrowser()
 {
@@ -149,16 +142,18 @@ BENCHMARK(BM_BrowserFirstWindowVsSqlite3)->Unit(benchmark::kMillisecond)->Iterat
 void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state)
 {
     database();
-    double ours = 0, counted = 0, relist = 0, bare = 0, bareCount = 0, formPart = 0, dialogPart = 0;
-    int rounds = 0;
+    BenchFigures figures;
     for (auto _ : state) {
+        double ours = 0, counted = 0;
         auto form = openTimed(state, &ours, &counted);
+        figures.add("ours_ms", ours);
+        figures.add("counted_ms", counted);
         // The list alone, opened anew by 刷新 in the open browser: every record, its first rows shown.
         QElapsedTimer r;
         r.start();
         form->refreshList();
         readRows(*form, 100);
-        relist += double(r.nsecsElapsed()) / 1e6;
+        figures.add("relist_ms", double(r.nsecsElapsed()) / 1e6);
         while (form->list()->counting())
             QCoreApplication::processEvents();
         const QString select = shellSelect(*form);
@@ -168,12 +163,12 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state)
         QElapsedTimer f;
         f.start();
         auto alone = std::make_unique<WeighingBrowserForm>(FinishedBrowser());
-        formPart += double(f.nsecsElapsed()) / 1e6;
+        figures.add("form_ms", double(f.nsecsElapsed()) / 1e6);
         f.restart();
         {
             QueryConditionsForm conditions(alone.get());
         }
-        dialogPart += double(f.nsecsElapsed()) / 1e6;
+        figures.add("dialog_ms", double(f.nsecsElapsed()) / 1e6);
         alone.reset();
 
         QElapsedTimer c;
@@ -186,7 +181,7 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state)
             benchmark::DoNotOptimize(count.value(0));
             count.finish();
         }
-        bareCount += double(c.nsecsElapsed()) / 1e6;
+        const double countMs = double(c.nsecsElapsed()) / 1e6;
         QElapsedTimer b;
         b.start();
         QSqlQuery q(DM().mainConnect());
@@ -198,20 +193,14 @@ void BM_BrowserOpensVsFirstWindowStatement(benchmark::State &state)
             for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(q.value(c));
         q.finish();
-        bare += double(b.nsecsElapsed()) / 1e6;
-        ++rounds;
+        const double statementMs = double(b.nsecsElapsed()) / 1e6;
+        figures.add("statement_ms", statementMs);
+        // The opening until the count is known against the window's statement and the count's statement.
+        figures.add("statement_and_count_ms", statementMs + countMs);
     }
-    state.counters["ours_ms"] = ours / rounds;
-    state.counters["counted_ms"] = counted / rounds;
-    state.counters["statement_ms"] = bare / rounds;
-    state.counters["ratio"] = ours / bare;
-    // The opening until the count is known against the window's statement and the count's statement.
-    state.counters["count_statement_ms"] = bareCount / rounds;
-    state.counters["counted_ratio"] = counted / (bare + bareCount);
-    state.counters["relist_ms"] = relist / rounds;
-    state.counters["relist_ratio"] = relist / bare;
-    state.counters["form_ms"] = formPart / rounds;
-    state.counters["dialog_ms"] = dialogPart / rounds;
+    figures.report(state, {{"ours_ms", "statement_ms"},
+                           {"counted_ms", "statement_and_count_ms"},
+                           {"relist_ms", "statement_ms"}});
 }
 BENCHMARK(BM_BrowserOpensVsFirstWindowStatement)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -223,21 +212,23 @@ void BM_TitleClickSortVsSqlite3(benchmark::State &state)
     for (int c = 0; c < form->list()->columnCount(); ++c)
         if (form->editModel()->columnNames().value(c) == QStringLiteral("车号"))
             plate = c;
-    double ours = 0, shell = 0;
+    BenchFigures figures;
     int rounds = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         form->sortByTitle(plate); // ascending, then descending on the next round
         readRows(*form, 100);
-        ours += double(t.nsecsElapsed()) / 1e6;
-        shell += sqlite3Milliseconds(
-            db.path, shellSelect(*form) + QStringLiteral("where 磅单号<>'' order by 车号 ") +
-                         (rounds % 2 ? QStringLiteral("desc, 流水号 desc") : QStringLiteral(", 流水号")) +
-                         QStringLiteral(" limit 100"));
+        figures.add("ours_ms", double(t.nsecsElapsed()) / 1e6);
+        figures.add(
+            "sqlite3_ms",
+            sqlite3Milliseconds(
+                db.path, shellSelect(*form) + QStringLiteral("where 磅单号<>'' order by 车号 ") +
+                             (rounds % 2 ? QStringLiteral("desc, 流水号 desc") : QStringLiteral(", 流水号")) +
+                             QStringLiteral(" limit 100")));
         ++rounds;
     }
-    report(state, ours, shell, rounds);
+    figures.report(state, {{"ours_ms", "sqlite3_ms"}});
 }
 BENCHMARK(BM_TitleClickSortVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -254,8 +245,7 @@ void BM_YearReportVsSqlite3(benchmark::State &state)
         "(select 品名,sum(净重) as 净重,count (车号) as 车数 from dict_czjl where "
         "substr(称重日期,1,4)='2021' "
         "group by 品名) cx_rows; commit; select * from dict_czjl_cx where cx_run='r';");
-    double ours = 0, shell = 0;
-    int rounds = 0;
+    BenchFigures figures;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -264,13 +254,12 @@ void BM_YearReportVsSqlite3(benchmark::State &state)
         if (!ReportRuns::FillScratchTable(DM().mainConnect(), statement, QStringLiteral("品名,净重,车数"),
                                           QStringLiteral("1"), &rows, &error))
             state.SkipWithError(qPrintable(error));
-        ours += double(t.nsecsElapsed()) / 1e6;
+        figures.add("ours_ms", double(t.nsecsElapsed()) / 1e6);
         if (rows.rowCount() != 40)
             state.SkipWithError("the report does not sum 40 goods");
-        shell += sqlite3Milliseconds(db.path, shellSql);
-        ++rounds;
+        figures.add("sqlite3_ms", sqlite3Milliseconds(db.path, shellSql));
     }
-    report(state, ours, shell, rounds);
+    figures.report(state, {{"ours_ms", "sqlite3_ms"}});
 }
 BENCHMARK(BM_YearReportVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(5);
 

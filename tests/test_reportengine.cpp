@@ -168,6 +168,20 @@ ReportTemplate groupedTemplate()
 class TestReportEngine : public QObject
 {
     Q_OBJECT
+    // The grid's cell font as the layout measures it, on a 600 dpi device.
+    static QFontMetricsF cellMetrics(const ReportTemplate &t)
+    {
+        static const QImage probe = [] {
+            QImage image(1, 1, QImage::Format_RGB32);
+            image.setDotsPerMeterX(600 * 1000 / 25.4);
+            image.setDotsPerMeterY(600 * 1000 / 25.4);
+            return image;
+        }();
+        QFont font(ReportPainter::resolvedFamily(t.grid.cellFont.family));
+        font.setPointSizeF(t.grid.cellFont.pointSize);
+        return QFontMetricsF(font, &probe);
+    }
+
 private slots:
     void gridOverSeveralPages()
     {
@@ -373,13 +387,8 @@ private slots:
              {QStringLiteral("1"), QStringLiteral("20240305000123"), QStringLiteral("22")})
             data.rows << QVector<QVariant>(columns, ticket);
         const ReportDocument doc = ReportEngine(t, data).layout();
-        QFont font(ReportPainter::resolvedFamily(t.grid.cellFont.family));
-        font.setPointSizeF(t.grid.cellFont.pointSize);
-        QImage probe(1, 1, QImage::Format_RGB32);
-        probe.setDotsPerMeterX(600 * 1000 / 25.4);
-        probe.setDotsPerMeterY(600 * 1000 / 25.4);
-        const double textMm =
-            QFontMetricsF(font, &probe).horizontalAdvance(QStringLiteral("20240305000123")) / (600 / 25.4);
+        const QFontMetricsF metrics = cellMetrics(t);
+        const double textMm = metrics.horizontalAdvance(QStringLiteral("20240305000123")) / (600 / 25.4);
         double right = 0;
         int cells = 0;
         for (const DrawItem &d : doc.pages[0].items) {
@@ -390,7 +399,7 @@ private slots:
             if (wraps) {
                 QVERIFY(d.wordWrap);
                 const int lines = int(std::ceil(textMm / (d.rect.width() - 1.0)));
-                QVERIFY2(d.rect.height() >= lines * QFontMetricsF(font, &probe).lineSpacing() / (600 / 25.4),
+                QVERIFY2(d.rect.height() >= lines * metrics.lineSpacing() / (600 / 25.4),
                          qPrintable(QString::number(d.rect.height())));
             } else {
                 QVERIFY2(d.rect.width() >= textMm + 1.0, qPrintable(QString::number(d.rect.width())));
@@ -398,6 +407,47 @@ private slots:
         }
         QCOMPARE(cells, columns);
         QVERIFY(right <= t.printableRect().right() + 1e-6);
+    }
+
+    // Texts that differ only in their digits (ticket numbers, plates, times) are measured as one shape,
+    // which is as wide as the widest of them, whichever comes first.
+    void gridColumnsFitEveryTextOfOneShape_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("ticket numbers")
+            << QStringList{QStringLiteral("11111111111111"), QStringLiteral("20240305000123"),
+                           QStringLiteral("44444444444444")};
+        QTest::newRow("plates") << QStringList{QStringLiteral("苏A11111"), QStringLiteral("苏A00000"),
+                                               QStringLiteral("苏A84762")};
+        QTest::newRow("times") << QStringList{QStringLiteral("2024-11-11 11:11:11"),
+                                              QStringLiteral("2024-03-05 08:00:40")};
+    }
+
+    void gridColumnsFitEveryTextOfOneShape()
+    {
+        QFETCH(QStringList, texts);
+        ReportTemplate t = ReportTemplate::emptyFor(QStringLiteral("日报.rls"));
+        GridColumn col;
+        col.field = QStringLiteral("磅单号");
+        col.title = col.field;
+        col.width = 5;
+        t.grid.columns << col;
+        ReportData data;
+        data.fields << col.field;
+        for (const QString &text : std::as_const(texts))
+            data.rows << QVector<QVariant>{text};
+        const ReportDocument doc = ReportEngine(t, data).layout();
+        const QFontMetricsF metrics = cellMetrics(t);
+        int cells = 0;
+        for (const DrawItem &d : doc.pages[0].items) {
+            if (d.band != BandKind::Detail || !texts.contains(d.text))
+                continue;
+            ++cells;
+            const double textMm = metrics.horizontalAdvance(d.text) / (600 / 25.4);
+            QVERIFY2(!d.wordWrap && d.rect.width() >= textMm + 1.0,
+                     qPrintable(d.text + QLatin1Char(' ') + QString::number(d.rect.width())));
+        }
+        QCOMPARE(cells, texts.size());
     }
 
     void spoolKeepsEveryValueAndItsType_data()

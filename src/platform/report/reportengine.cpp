@@ -3,6 +3,7 @@
 #include "platform/report/reportpainter.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 
 #include <cmath>
@@ -32,6 +33,46 @@ QFontMetricsF measuringMetrics(const ReportFont &rf)
     return QFontMetricsF(f, &probe);
 }
 
+// Widths of texts measured once for every text of the same shape: each digit stands as the font's
+// widest digit, so that a shape is as wide as the widest text it stands for. The numbers, times, ticket
+// numbers and plates of a column are then a handful of shapes; the cache is bounded for a column of
+// distinct names.
+class ShapeWidths
+{
+public:
+    explicit ShapeWidths(const QFontMetricsF &metrics) : m_metrics(metrics)
+    {
+        double widest = -1;
+        for (char d = '0'; d <= '9'; ++d) {
+            const double w = m_metrics.horizontalAdvance(QLatin1Char(d));
+            if (w > widest) {
+                widest = w;
+                m_digit = QLatin1Char(d);
+            }
+        }
+    }
+    double of(const QString &text)
+    {
+        QString shape = text;
+        for (QChar &ch : shape)
+            if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+                ch = m_digit;
+        if (const auto it = m_widths.constFind(shape); it != m_widths.constEnd())
+            return *it;
+        if (m_widths.size() >= kMostShapes)
+            m_widths.clear();
+        const double w = m_metrics.horizontalAdvance(shape);
+        m_widths.insert(shape, w);
+        return w;
+    }
+
+private:
+    static constexpr int kMostShapes = 4096;
+    QFontMetricsF m_metrics;
+    QChar m_digit = QLatin1Char('0');
+    QHash<QString, double> m_widths;
+};
+
 // A grid report's columns grow to the widest text they print (values as formatted, and their total), so
 // that a ticket number is never cut. Where the grown columns do not fit the page, they share the room
 // there is and wrap instead; the row then grows to the lines the widest value needs.
@@ -45,6 +86,7 @@ ReportTemplate fitGridColumns(const ReportTemplate &tpl, const ReportData &data,
     if (n == 0 || data.rowCount() == 0)
         return t;
     const QFontMetricsF cell = measuringMetrics(g.cellFont);
+    ShapeWidths cellWidths(cell);
     ReportFont totalsFont = g.cellFont;
     totalsFont.bold = true;
     const QFontMetricsF totals = measuringMetrics(totalsFont);
@@ -71,7 +113,7 @@ ReportTemplate fitGridColumns(const ReportTemplate &tpl, const ReportData &data,
             // Most values are short enough to fit whatever their characters; only the others are measured.
             if (text.size() * widestChar + kCellPadding <= need[c])
                 continue;
-            need[c] = qMax(need[c], cell.horizontalAdvance(text) / kMeasurePerMm + kCellPadding);
+            need[c] = qMax(need[c], cellWidths.of(text) / kMeasurePerMm + kCellPadding);
         }
         if (rowsDone && (r + 1) % 2000 == 0 && !rowsDone(r + 1)) {
             *stopped = true;
