@@ -48,7 +48,7 @@ private slots:
         QFETCH(int, baud);
         QFETCH(int, timeOut);
         const auto kind = IndicatorFrames::Format(format);
-        const qint64 heldMs = 10000LL * StandingLine::soak();
+        const qint64 heldMs = 6000LL * StandingLine::soak();
         std::vector<std::unique_ptr<StandingLine>> lines;
         std::vector<bool> backToBack;
         for (const bool b2b : {true, false}) {

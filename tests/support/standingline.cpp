@@ -6,6 +6,10 @@
 #include "weighing/indicator/readingstate.h"
 
 #include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 StandingLine::StandingLine(IndicatorFrames::Format format, int weight, const QString &path)
     : m_format(format), m_weight(weight), m_path(path)
@@ -34,6 +38,12 @@ StandingLine::~StandingLine()
         m_simulator.kill();
         m_simulator.waitForFinished(5000);
     }
+    // socat goes with the simulator and takes its links along; the folder is removed only after that.
+    [[maybe_unused]] const bool gone = QTest::qWaitFor(
+        [this] {
+            return !QFileInfo(m_path).isSymLink() && !QFileInfo(m_path + QStringLiteral(".sim")).isSymLink();
+        },
+        2000);
 }
 
 bool StandingLine::start(const QStringList &pace)
@@ -41,6 +51,8 @@ bool StandingLine::start(const QStringList &pace)
     const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
     if (!QFileInfo::exists(sim))
         return false;
+    // The simulator goes with the test, also when a test ends it abnormally.
+    m_simulator.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_simulator.start(sim, QStringList{QStringLiteral("--link"), m_path, QStringLiteral("--format"),
                                        IndicatorFrames::formatName(m_format), QStringLiteral("--weight"),
                                        QString::number(m_weight), QStringLiteral("--mid-frame")} +
