@@ -230,13 +230,21 @@ void IndicatorLink::setUndecided(int indicator, bool undecided)
     if (c.undecided == undecided)
         return;
     c.undecided = undecided;
-    if (!undecided)
+    if (!undecided) {
+        // A damaged frame that moved the frames costs a standing vehicle its run of equal readings only
+        // when the frames stay undecided as long as a lost link would: the readings after it are taken
+        // on evidence again, and a vehicle that changed reads differently.
+        if (c.undecidedSince.elapsed() >= lostAfterMs(indicator)) {
+            ScaleReadingState &state = readingState(indicator);
+            state.LastReading.clear();
+            state.StableCount = 0;
+        }
         return;
-    // Whatever was read before may be the other reading of these frames: nothing stays to be taken.
+    }
+    c.undecidedSince.start();
+    // Whatever was read before may be the other reading of these frames: nothing is shown or taken
+    // until they are told apart, and the first reading after must be repeated by the frames after it.
     c.counted.reset();
-    ScaleReadingState &state = readingState(indicator);
-    state.LastReading.clear();
-    state.StableCount = 0;
     c.noWeight = false;
     emit readingChanged(indicator, QString());
     emit stabilityTextChanged(indicator, kUndecidedText);

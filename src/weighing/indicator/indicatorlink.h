@@ -131,6 +131,7 @@ private:
         QElapsedTimer sinceReopen;
         bool noWeight = false;  // the newest frame holds no number
         bool undecided = false; // frames fit two places of the start byte alike
+        QElapsedTimer undecidedSince;
         // What the newest frame showed, how many frames in a row showed it, and what counted last: the
         // frames that must repeat an outcome before it counts.
         std::optional<FrameOutcome> previous;
