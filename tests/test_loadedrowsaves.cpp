@@ -1065,8 +1065,9 @@ private slots:
         for (const QString &part : {name, shownNow, typed})
             QVERIFY2(question.contains(QStringLiteral("“") + part + QStringLiteral("”")),
                      qPrintable(question));
-        // A scan kept as the other station stored it is not stamped as this operator's.
-        QVariantMap changes = replace || form.endsWith(QLatin1String("records")) ? c.stamps : QVariantMap{};
+        // A row kept as the other station stored it is not stamped as this operator's (a scan's operator
+        // and date, a record's "修改" mark).
+        QVariantMap changes = replace ? c.stamps : QVariantMap{};
         changes.insert(column, replace ? typedStored : storedNow);
         QString why;
         QVERIFY2(rowIsAsExpected(before, storedRow(c.table, c.where), changes, &why), qPrintable(why));
