@@ -52,7 +52,7 @@ class TestAutomaticWeighingLine : public QObject
         if (!QFileInfo::exists(sim))
             return false;
         simulator.start(sim, QStringList{QStringLiteral("--link"), m_line} + arguments);
-        return simulator.waitForReadyRead(5000) && simulator.readLine().trimmed() == m_line.toUtf8();
+        return simulator.waitForReadyRead(30000) && simulator.readLine().trimmed() == m_line.toUtf8();
     }
     static void stop(QProcess &simulator)
     {

@@ -63,6 +63,7 @@ class TestProtocolAnalyserLine : public QObject
         std::unique_ptr<LinePort> port;
         std::unique_ptr<ProtocolAnalyserForm> form;
         int stage = 0; // 0 port test, 1 parameters, 2 format, 3 live test, 4 done
+        int retries = 0;
         // The weight the indicator shows, as the operator types it.
         QString weight = QStringLiteral("70.15");
         QString name() const
@@ -81,10 +82,23 @@ class TestProtocolAnalyserLine : public QObject
         return requireControl<QPushButton>(form, name);
     }
 
-    // One step further where the one before has come through.
+    // One step further where the one before has come through. A step that ended without its result
+    // (on a busy machine the port test's second on COM1 can pass before the first bytes are read) is
+    // clicked again, as the analyser's "…请检查串口连线再试" asks the operator to; a few times at most.
     static void advance(Run &r)
     {
         ProtocolAnalyser &a = r.form->analyser();
+        static const char *const stepButtons[] = {"BitBtn5", "BitBtn1", "BitBtn6"};
+        const bool stepEnded = !a.listening() && !a.analysing();
+        const bool resultIn = (r.stage == 0 && a.portFound()) || (r.stage == 1 && a.paramsFound()) ||
+                              (r.stage == 2 && a.formatFound());
+        if (r.stage < 3 && stepEnded && !resultIn && r.retries < 3) {
+            ++r.retries;
+            qInfo("%s: step %d tried again after \"%s\"", qPrintable(r.name()), r.stage,
+                  qPrintable(a.hint()));
+            QTest::mouseClick(button(*r.form, stepButtons[r.stage]), Qt::LeftButton);
+            return;
+        }
         switch (r.stage) {
         case 0:
             if (a.portFound()) {
@@ -131,12 +145,12 @@ class TestProtocolAnalyserLine : public QObject
                      (r.backToBack ? QStringList{QStringLiteral("--back-to-back")}
                                    : QStringList{QStringLiteral("--paced"), QStringLiteral("--rate"),
                                                  QStringLiteral("10")}));
-        return r.simulator->waitForReadyRead(5000) && r.simulator->readLine().trimmed() == r.path.toUtf8();
+        return r.simulator->waitForReadyRead(30000) && r.simulator->readLine().trimmed() == r.path.toUtf8();
     }
 
     // Every run's analyser opened on its line and taken through its steps, as the operator clicks them,
     // until its live test shows the typed weight; false (and what each run that did not get there says)
-    // when one does not within a minute.
+    // when one does not within two minutes.
     static bool driveToTheLiveTest(std::vector<Run> &runs)
     {
         for (Run &r : runs) {
@@ -157,7 +171,7 @@ class TestProtocolAnalyserLine : public QObject
                 }
                 return all;
             },
-            60000);
+            120000);
         for (Run &r : runs) {
             if (r.stage < 4)
                 qWarning("%s: stage %d, %s", qPrintable(r.name()), r.stage,

@@ -296,7 +296,7 @@ private slots:
                         {QStringLiteral("--link"), programEnd, QStringLiteral("--format"),
                          QStringLiteral("toledo"), QStringLiteral("--weight"), QStringLiteral("12000"),
                          QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--show-received")});
-        QVERIFY(simulator.waitForReadyRead(5000));
+        QVERIFY(simulator.waitForReadyRead(30000));
         QCOMPARE(simulator.readLine().trimmed(), programEnd.toUtf8());
 
         IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo)

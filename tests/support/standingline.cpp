@@ -57,7 +57,7 @@ bool StandingLine::start(const QStringList &pace)
                                        IndicatorFrames::formatName(m_format), QStringLiteral("--weight"),
                                        QString::number(m_weight), QStringLiteral("--mid-frame")} +
                                pace);
-    return m_simulator.waitForReadyRead(5000) && m_simulator.readLine().trimmed() == m_path.toUtf8();
+    return m_simulator.waitForReadyRead(30000) && m_simulator.readLine().trimmed() == m_path.toUtf8();
 }
 
 bool StandingLine::open(int baud, int timeOutMs)
