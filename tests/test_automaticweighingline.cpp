@@ -1,11 +1,11 @@
 #include "controls.h"
 #include "frame/datamodule.h"
 #include "frame/indicatorsettingsmodule.h"
-#include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
+#include "sqlkit.h"
 #include "standingline.h"
 #include "weighing/indicator/frameparser.h"
 #include "weighing/indicator/indicatorframes.h"
@@ -38,11 +38,10 @@ class TestAutomaticWeighingLine : public QObject
     std::unique_ptr<ProgramFolderFixture> m_folder;
     QString m_line;
 
-    static QString first(const QString &sql) { return GetFirstFieldText(sql); }
-    static int rows() { return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(); }
+    static int rows() { return SqlKit::count(QStringLiteral("DICT_CZJL_first")); }
     static double grossOf(const QString &plate)
     {
-        return GetFirstFieldText(QStringLiteral("select 毛重 from DICT_CZJL_first where 车号 = ?"), {plate})
+        return SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first where 车号 = ?"), {plate})
             .toDouble();
     }
 
@@ -170,7 +169,7 @@ private slots:
         QCOMPARE(f.findChild<QLineEdit *>(QStringLiteral("Edit14"))->text(), QString());
         QVERIFY(f.indicatorLink().refusal(1).contains(QStringLiteral("两种读法")));
         QVERIFY2(QTest::qWaitFor([] { return rows() == 1; }, 60000), qPrintable(f.statusText()));
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), double(next));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), double(next));
         QVERIFY2(QSet<QString>(shown.begin(), shown.end())
                      .subtract({QStringLiteral("0"), QString::number(next)})
                      .isEmpty(),
@@ -226,7 +225,7 @@ private slots:
                                   QStringLiteral("-12000"), 5000);
         f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京A30000"));
         QVERIFY2(QTest::qWaitFor([] { return rows() == 1; }, 15000), qPrintable(f.statusText()));
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
         QCOMPARE(QSet<QString>(shown.begin(), shown.end()), (QSet<QString>{"-12000", "30000"}));
         stop(weighed);
         qunsetenv("PONDERIX_COM1");

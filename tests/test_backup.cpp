@@ -14,6 +14,7 @@
 
 #include "controls.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,18 +37,13 @@ namespace {
 
 int operatorsNamed(const QString &name)
 {
-    QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from Operator where OpName=?"), {name});
-    if (!q || !q->next())
-        return -1;
-    const int n = q->value(0).toInt();
-    q->finish();
-    return n;
+    return SqlKit::count(QStringLiteral("Operator"), QStringLiteral("OpName=?"), {name});
 }
 
 void addOperator(const QString &opNo, const QString &name)
 {
-    QVERIFY(ExecSQLStr(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values (?, ?, '')"),
-                       {opNo, name}));
+    QVERIFY(SqlKit::exec(QStringLiteral("insert into Operator (OpNo, OpName, OpPwd) values (?, ?, '')"),
+                         {opNo, name}));
 }
 
 // Operators named `name` in a database file, read through a connection of its own.

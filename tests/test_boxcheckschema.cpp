@@ -1,10 +1,10 @@
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "tablecolumns.h"
 
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/listbuilders.h"
-#include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "masterdata/boxchecktables.h"
 #include "platform/messagelayer.h"
@@ -15,30 +15,6 @@
 #include <QTest>
 
 namespace {
-
-bool exec(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    QString error;
-    const bool ok = execBound(q, sql, binds, &error);
-    if (!ok)
-        qWarning() << error;
-    return ok;
-}
-
-QVariant value(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    QString error;
-    if (!execBound(q, sql, binds, &error) || !q.next())
-        return {};
-    return q.value(0);
-}
-
-int count(const QString &table)
-{
-    return value(QStringLiteral("select count(*) from ") + table).toInt();
-}
 
 QStringList names(const char *list)
 {
@@ -122,39 +98,46 @@ private slots:
 
     void numberedRowsAndDefaults()
     {
-        QVERIFY(exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?, ?)"),
-                     {QStringLiteral("Z1"), QStringLiteral("12345678-0001")}));
-        QVERIFY(exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?, ?)"),
-                     {QStringLiteral("Z2"), QStringLiteral("12345678-0002")}));
-        QCOMPARE(value(QStringLiteral("select 标志 from t_boxsweep_t where 周转箱箱号='Z1'")).toString(),
-                 QStringLiteral("0"));
-        QCOMPARE(value(QStringLiteral("select max(序号) - min(序号) from t_boxsweep_t")).toInt(), 1);
+        QVERIFY(
+            SqlKit::exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?, ?)"),
+                         {QStringLiteral("Z1"), QStringLiteral("12345678-0001")}));
+        QVERIFY(
+            SqlKit::exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?, ?)"),
+                         {QStringLiteral("Z2"), QStringLiteral("12345678-0002")}));
+        QCOMPARE(
+            SqlKit::first(QStringLiteral("select 标志 from t_boxsweep_t where 周转箱箱号='Z1'")).toString(),
+            QStringLiteral("0"));
+        QCOMPARE(SqlKit::first(QStringLiteral("select max(序号) - min(序号) from t_boxsweep_t")).toInt(), 1);
     }
 
     void viewsNameTheProducts()
     {
-        QVERIFY(exec(QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P01', '螺丝')")));
-        QVERIFY(exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P01', 0.5, 'W')")));
-        QVERIFY(exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P02', 3, 'P')")));
-        QVERIFY(
-            exec(QStringLiteral("insert into t_product_list_t (产品编号, 开始时间, 结束时间) values ('P01', "
-                                "'2024-01-01', '2024-01-31')")));
-        QVERIFY(exec(
+        QVERIFY(SqlKit::exec(
+            QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P01', '螺丝')")));
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P01', 0.5, 'W')")));
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P02', 3, 'P')")));
+        QVERIFY(SqlKit::exec(
+            QStringLiteral("insert into t_product_list_t (产品编号, 开始时间, 结束时间) values ('P01', "
+                           "'2024-01-01', '2024-01-31')")));
+        QVERIFY(SqlKit::exec(
             QStringLiteral("insert into t_agein_list_product_t (帐号, 产品编号, 起始时间, 结束时间) values "
                            "('A1', 'P01', '2024-01-01', '2024-01-31')")));
-        QCOMPARE(value(QStringLiteral("select 特殊产品名称 from t_view_tscpwc_t where 特殊产品编号='P01'"))
-                     .toString(),
-                 QStringLiteral("螺丝"));
-        QVERIFY(value(QStringLiteral("select 特殊产品名称 from t_view_tscpwc_t where 特殊产品编号='P02'"))
-                    .isNull());
-        QCOMPARE(count(QStringLiteral("t_view_tscpwc_t")), 2);
         QCOMPARE(
-            value(QStringLiteral("select 特殊产品名称 from t_view_tscp_t where 起始时间>='2024-01-01' and "
-                                 "结束时间<='2024-01-31'"))
+            SqlKit::first(QStringLiteral("select 特殊产品名称 from t_view_tscpwc_t where 特殊产品编号='P01'"))
                 .toString(),
             QStringLiteral("螺丝"));
-        QCOMPARE(value(QStringLiteral("select 产品名称 from t_view_hmdtscp_t where 帐号='A1'")).toString(),
+        QVERIFY(
+            SqlKit::first(QStringLiteral("select 特殊产品名称 from t_view_tscpwc_t where 特殊产品编号='P02'"))
+                .isNull());
+        QCOMPARE(SqlKit::count(QStringLiteral("t_view_tscpwc_t")), 2);
+        QCOMPARE(SqlKit::first(
+                     QStringLiteral("select 特殊产品名称 from t_view_tscp_t where 起始时间>='2024-01-01' and "
+                                    "结束时间<='2024-01-31'"))
+                     .toString(),
                  QStringLiteral("螺丝"));
+        QCOMPARE(
+            SqlKit::first(QStringLiteral("select 产品名称 from t_view_hmdtscp_t where 帐号='A1'")).toString(),
+            QStringLiteral("螺丝"));
     }
 
     void everyListedTableHasItsCaptions_data()
@@ -191,7 +174,7 @@ private slots:
 
     void employeesComeWithTheDatabase()
     {
-        QVERIFY(count(QStringLiteral("t_yzxm_t")) > 0);
+        QVERIFY(SqlKit::count(QStringLiteral("t_yzxm_t")) > 0);
         QCOMPARE(GetEmployeeName(QStringLiteral("001")), QStringLiteral("拣货员一"));
     }
 
@@ -238,9 +221,9 @@ private slots:
 
     void switches()
     {
-        QVERIFY(exec(QStringLiteral("update InforCode set Infor='1' where Code='5001'")));
-        QVERIFY(exec(QStringLiteral("update InforCode set Infor='2' where Code='5002'")));
-        QVERIFY(exec(QStringLiteral("delete from InforCode where Code='5009'")));
+        QVERIFY(SqlKit::exec(QStringLiteral("update InforCode set Infor='1' where Code='5001'")));
+        QVERIFY(SqlKit::exec(QStringLiteral("update InforCode set Infor='2' where Code='5002'")));
+        QVERIFY(SqlKit::exec(QStringLiteral("delete from InforCode where Code='5009'")));
         bool ok = false;
         QVERIFY(BoxCheckTables::switchIsOn(QStringLiteral("5001"), &ok));
         QVERIFY(ok);
@@ -251,52 +234,55 @@ private slots:
 
     void historyMoveAppendsAndEmpties()
     {
-        QVERIFY(exec(QStringLiteral(
+        QVERIFY(SqlKit::exec(QStringLiteral(
             "insert into t_pd_packing_check_t (发货单号, 产品编号, 产品数量) values ('1-1', 'P1', 2)")));
-        QVERIFY(exec(QStringLiteral(
+        QVERIFY(SqlKit::exec(QStringLiteral(
             "insert into t_pd_packing_check_t_HIS (发货单号, 产品编号, 产品数量) values ('0-9', 'P0', 1)")));
         QVERIFY(BoxCheckTables::moveToHistory(QStringLiteral("t_pd_packing_check_t"),
                                               QStringLiteral("t_pd_packing_check_t_HIS")));
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t_HIS")), 2);
-        QCOMPARE(value(QStringLiteral("select 产品数量 from t_pd_packing_check_t_HIS where 发货单号='1-1'"))
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t_HIS")), 2);
+        QCOMPARE(SqlKit::first(
+                     QStringLiteral("select 产品数量 from t_pd_packing_check_t_HIS where 发货单号='1-1'"))
                      .toInt(),
                  2);
 
         // Numbered rows may reach the history more than once under the same number.
         for (int round = 0; round < 2; ++round) {
-            QVERIFY(exec(QStringLiteral("insert into t_boxsweep_t (序号, 周转箱箱号) values (1, 'Z1')")));
+            QVERIFY(
+                SqlKit::exec(QStringLiteral("insert into t_boxsweep_t (序号, 周转箱箱号) values (1, 'Z1')")));
             QVERIFY(BoxCheckTables::moveToHistory(QStringLiteral("t_boxsweep_t"),
                                                   QStringLiteral("t_boxsweep_t_his")));
         }
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t_his")), 2);
-        QVERIFY(exec(QStringLiteral("insert into t_box_fbzx_t (发货单号) values ('1-1')")));
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t_his")), 2);
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into t_box_fbzx_t (发货单号) values ('1-1')")));
         QVERIFY(BoxCheckTables::moveToHistory(QStringLiteral("t_box_fbzx_t"),
                                               QStringLiteral("t_box_fbzx_t_his")));
-        QCOMPARE(count(QStringLiteral("t_box_fbzx_t_his")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_box_fbzx_t_his")), 1);
     }
 
     void failedHistoryMoveChangesNothing()
     {
-        QVERIFY(exec(QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P1', 'x')")));
+        QVERIFY(
+            SqlKit::exec(QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P1', 'x')")));
         // The copy succeeds but the delete fails: the copy is taken back.
-        QVERIFY(exec(QStringLiteral("create trigger keep_products before delete on t_base_pd_t "
-                                    "begin select raise(abort, 'kept'); end")));
+        QVERIFY(SqlKit::exec(QStringLiteral("create trigger keep_products before delete on t_base_pd_t "
+                                            "begin select raise(abort, 'kept'); end")));
         QString error;
         QVERIFY(!BoxCheckTables::moveToHistory(QStringLiteral("t_base_pd_t"),
                                                QStringLiteral("t_base_pd_t_his"), &error));
         QVERIFY(error.contains(QStringLiteral("kept")));
-        QCOMPARE(count(QStringLiteral("t_base_pd_t")), 1);
-        QCOMPARE(count(QStringLiteral("t_base_pd_t_his")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_base_pd_t")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_base_pd_t_his")), 0);
         QFile log(ErrorLog::filePath());
         QVERIFY(log.exists());
 
         // A missing history table: the copy fails and the rows stay.
-        QVERIFY(exec(QStringLiteral("drop trigger keep_products")));
-        QVERIFY(exec(QStringLiteral("alter table t_base_pd_t_his rename to t_base_pd_t_his_away")));
+        QVERIFY(SqlKit::exec(QStringLiteral("drop trigger keep_products")));
+        QVERIFY(SqlKit::exec(QStringLiteral("alter table t_base_pd_t_his rename to t_base_pd_t_his_away")));
         QVERIFY(
             !BoxCheckTables::moveToHistory(QStringLiteral("t_base_pd_t"), QStringLiteral("t_base_pd_t_his")));
-        QCOMPARE(count(QStringLiteral("t_base_pd_t")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_base_pd_t")), 1);
     }
 
 private:

@@ -4,7 +4,6 @@
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/locpara.h"
-#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "masterdata/boxchecktables.h"
@@ -14,6 +13,7 @@
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
+#include "sqlkit.h"
 #include "stationfile.h"
 #include "typing.h"
 
@@ -38,36 +38,17 @@ using BoxImport::Kind;
 
 namespace {
 
-bool exec(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    QString error;
-    const bool ok = execBound(q, sql, binds, &error);
-    if (!ok)
-        qWarning() << error;
-    return ok;
-}
-
 // The rows of a statement, each as its values' texts joined by "|".
 QStringList rows(const QString &sql)
 {
-    QSqlQuery q(DM().mainConnect());
-    QString error;
     QStringList out;
-    if (!execBound(q, sql, {}, &error))
-        return {QStringLiteral("ERROR ") + error};
-    while (q.next()) {
+    for (const QVariantList &row : SqlKit::rows(sql)) {
         QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toString();
+        for (const QVariant &v : row)
+            values << v.toString();
         out << values.join(QLatin1Char('|'));
     }
     return out;
-}
-
-int count(const QString &table)
-{
-    return rows(QStringLiteral("select count(*) from ") + table).value(0).toInt();
 }
 
 QString today()
@@ -77,8 +58,8 @@ QString today()
 
 void setSwitch(const char *code, const char *value)
 {
-    QVERIFY(exec(QStringLiteral("update InforCode set Infor=? where Code=?"),
-                 {QString::fromLatin1(value), QString::fromLatin1(code)}));
+    QVERIFY(SqlKit::exec(QStringLiteral("update InforCode set Infor=? where Code=?"),
+                         {QString::fromLatin1(value), QString::fromLatin1(code)}));
 }
 
 } // namespace
@@ -360,12 +341,12 @@ private slots:
         QVERIFY(!out.ok);
         QVERIFY2(out.message.startsWith(problem), qPrintable(out.message));
         QVERIFY(out.memo.contains(problem));
-        QCOMPARE(count(QStringLiteral("t_product_list_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_product_list_t")), 0);
     }
 
     void failingStatementTakesBackTheWholeFile()
     {
-        QVERIFY(exec(QStringLiteral(
+        QVERIFY(SqlKit::exec(QStringLiteral(
             "create trigger refuse_p3 before insert on t_product_list_t when new.产品编号='P3' "
             "begin select raise(abort, 'refused'); end")));
         write("in.txt", "P1,a,b\nP2,a,b\nP3,a,b\n");
@@ -373,7 +354,7 @@ private slots:
         QVERIFY(!out.ok);
         QVERIFY2(out.message.startsWith(QStringLiteral("第3行写入数据库失败")), qPrintable(out.message));
         QVERIFY(out.message.contains(QStringLiteral("refused")));
-        QCOMPARE(count(QStringLiteral("t_product_list_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_product_list_t")), 0);
         QVERIFY(QFile::exists(ErrorLog::filePath()));
     }
 
@@ -431,9 +412,10 @@ private slots:
     {
         QFETCH(int, refused);
         if (refused > 0)
-            QVERIFY(exec(QStringLiteral("create trigger refuse_line before insert on t_pd_packing_check_t "
-                                        "when new.帐号='帐%1' begin select raise(abort, 'refused'); end")
-                             .arg(refused)));
+            QVERIFY(SqlKit::exec(
+                QStringLiteral("create trigger refuse_line before insert on t_pd_packing_check_t "
+                               "when new.帐号='帐%1' begin select raise(abort, 'refused'); end")
+                    .arg(refused)));
         QString text;
         for (int i = 1; i <= 250; ++i)
             text += QStringLiteral("%1-%2,P%3,%4,库位%5,%6,B1,帐%1\r\n")
@@ -449,7 +431,7 @@ private slots:
             QVERIFY(!out.ok);
             QVERIFY2(out.message.startsWith(QStringLiteral("第%1行写入数据库失败").arg(refused)),
                      qPrintable(out.message));
-            QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
+            QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), 0);
             return;
         }
         QVERIFY2(out.ok, qPrintable(out.message));
@@ -525,7 +507,8 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, limits);
         setSwitch("5001", "1");
-        QVERIFY(exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P01', ?, ?)"), {allowed, type}));
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P01', ?, ?)"),
+                             {allowed, type}));
         write("ship.txt", "1-1,P01,1,K1,20,B1,A1\n1-2,P02,1,K1,20,B1,A1\n");
         QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
         QCOMPARE(
@@ -536,7 +519,7 @@ private slots:
 
     void toleranceSwitchedOff()
     {
-        QVERIFY(exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P01', 10, 'W')")));
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P01', 10, 'W')")));
         write("ship.txt", "1-1,P01,1,K1,20,B1,A1\n");
         QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
         QCOMPARE(rows(QStringLiteral("select 特殊产品重量上限, 特殊产品重量下限 from t_pd_packing_check_t")),
@@ -578,12 +561,12 @@ private slots:
         QFETCH(QString, weights);
         setSwitch("5002", s5002.toLatin1().constData());
         setSwitch("5009", s5009.toLatin1().constData());
-        QVERIFY(exec(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05)")));
-        QVERIFY(exec(QStringLiteral(
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05)")));
+        QVERIFY(SqlKit::exec(QStringLiteral(
             "insert into t_other_product_set_t (是非, 箱号, 附加重量) values ('是', '0001', 1)")));
-        QVERIFY(exec(QStringLiteral(
+        QVERIFY(SqlKit::exec(QStringLiteral(
             "insert into t_other_product_set_t (是非, 箱号, 附加重量) values ('非', '0009', 2)")));
-        QVERIFY(exec(QStringLiteral(
+        QVERIFY(SqlKit::exec(QStringLiteral(
             "insert into t_other_product_set_t (是非, 箱号, 附加重量) values ('非', '0002', 7)")));
         write("ship.txt", QStringLiteral("12-%1,P01,4,K1,20,B1,A1\n").arg(boxNo).toLatin1());
         const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
@@ -596,7 +579,7 @@ private slots:
     {
         setSwitch("5002", "1");
         setSwitch("5009", "1");
-        QVERIFY(exec(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05)")));
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05)")));
         write("ship.txt", "12-1,P01,3,K1,20,B1,A1\n");
         QVERIFY(BoxImport::run(Kind::Shipping, file("ship.txt")).ok);
         QCOMPARE(rows(QStringLiteral("select 合计重量, 单件重量 from t_pd_packing_check_t")),
@@ -621,13 +604,13 @@ private slots:
         QFETCH(QByteArray, second);
         QFETCH(QString, problem);
         setSwitch("5002", "1");
-        QVERIFY(exec(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05)")));
-        QVERIFY(exec(QStringLiteral("insert into t_standard_set_t (空箱型号) values ('B2')")));
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into t_standard_set_t values ('B1', 0.3, 0.05)")));
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into t_standard_set_t (空箱型号) values ('B2')")));
         write("ship.txt", "1-1,P01,1,K1,20,B1,A1\n" + second + "\n");
         const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, file("ship.txt"));
         QVERIFY(!out.ok);
         QVERIFY2(out.message.startsWith(problem), qPrintable(out.message));
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), 0);
     }
 
     void blankShippingFileImportsNothing()
@@ -690,7 +673,7 @@ private slots:
         }
         const BoxImport::Outcome out = BoxImport::run(Kind::Shipping, m_fixture->filePath(name));
         QVERIFY(out.ok);
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 2);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), 2);
         const IniFile locPara(LocPara::filePath());
         QVERIFY2(!locPara.isUnreadable(), qPrintable(locPara.errorString()));
         QCOMPARE(locPara.readString(QStringLiteral("DB"), QStringLiteral("path")),
@@ -768,7 +751,7 @@ private slots:
         QVERIFY(savedA > 0 && savedB > 0);
         QCOMPARE(saved("SA"), savedA);
         QCOMPARE(saved("SB"), savedB);
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 3 * Lines);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), 3 * Lines);
         QVERIFY(!QFile::exists(ErrorLog::filePath()));
     }
 
@@ -796,7 +779,7 @@ private slots:
         QVERIFY(out.memo.contains(QStringLiteral("产品编号:P02产品名称没有，数据不完整，请查对!")));
         QVERIFY(out.memo.contains(QStringLiteral("产品编号:没有，数据不完整，请查对!")));
         QCOMPARE(out.memo.last(), QStringLiteral("共有3条产品信息有问题，请查对!"));
-        QCOMPARE(count(QStringLiteral("t_base_pd_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_base_pd_t")), 0);
     }
 
     // --- turnover boxes ---
@@ -815,7 +798,7 @@ private slots:
 
     void turnoverCheckRefusesRepeats()
     {
-        QVERIFY(exec(QStringLiteral("insert into t_boxreturn_t values ('Z1', 1)")));
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into t_boxreturn_t values ('Z1', 1)")));
         write("box.csv", "Z1,1\r\nZ2,2\r\nZ2,3\r\nZ3,\r\n,4\r\n");
         const BoxImport::Outcome out = BoxImport::check(Kind::TurnoverBox, file("box.csv"));
         QVERIFY(!out.ok);
@@ -849,7 +832,7 @@ private slots:
         const BoxImport::Outcome again = BoxImport::checkAndRun(Kind::TurnoverBox, file("box2.csv"));
         QVERIFY(!again.ok);
         QCOMPARE(again.memo.count(QStringLiteral("周转箱编号'Z2'重复，请查对!")), 1);
-        QCOMPARE(count(QStringLiteral("t_boxreturn_t")), 2);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxreturn_t")), 2);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 2);
     }
 
@@ -859,7 +842,7 @@ private slots:
         const BoxImport::Outcome out = BoxImport::run(Kind::TurnoverBox, file("box.csv"));
         QVERIFY(!out.ok);
         QVERIFY(out.message.startsWith(QStringLiteral("第2行的重量“heavy”不是数字")));
-        QCOMPARE(count(QStringLiteral("t_boxreturn_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxreturn_t")), 0);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 0);
     }
 
@@ -898,7 +881,7 @@ private slots:
         MessageLayer::queueAnswer(QMessageBox::No);
         form.runImport();
         QCOMPARE(form.memoLines().size(), 2); // the echoed lines stay
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), 0);
 
         MessageLayer::clearShown();
         MessageLayer::queueAnswer(QMessageBox::Yes);
@@ -908,7 +891,7 @@ private slots:
             QStringLiteral("您确定导入 ") + file("ship.txt") + QStringLiteral(" 文件吗 ？");
         QCOMPARE(MessageLayer::shownTexts(),
                  (QStringList{confirm, confirm, QStringLiteral("导入成功！共导入2条记录。")}));
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 2);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), 2);
         QCOMPARE(form.progressBar()->value(), form.progressBar()->maximum());
     }
 
@@ -920,7 +903,7 @@ private slots:
         form.runImport();
         QCOMPARE(form.memoLines().last(), QStringLiteral("共有1条产品信息有问题，请查对!"));
         QCOMPARE(MessageLayer::shownTexts().size(), 1); // the confirmation only
-        QCOMPARE(count(QStringLiteral("t_base_pd_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_base_pd_t")), 0);
     }
 
     void formReportsAFailedImport()
@@ -933,7 +916,7 @@ private slots:
         QVERIFY(MessageLayer::shownTexts().last().startsWith(
             QStringLiteral("第2行既不是有效的GBK文本，也不是有效的UTF-8文本")));
         QVERIFY(!MessageLayer::shownTexts().join(QString()).contains(QStringLiteral("导入成功")));
-        QCOMPARE(count(QStringLiteral("t_product_list_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_product_list_t")), 0);
     }
 
     // The bar moves and the window keeps handling its events while the lines are stored; [pdfile] is
@@ -980,7 +963,7 @@ private slots:
         QCOMPARE(
             IniFile(LocPara::filePath()).readString(QStringLiteral("pdfile"), QStringLiteral("maxfilesize")),
             QString::number(content.size()));
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), lines);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), lines);
         QVERIFY(form.memoLines().size() < 1100); // the memo keeps the first lines only
     }
 

@@ -3,7 +3,6 @@
 #include "frame/datamodule.h"
 #include "frame/finddialogform.h"
 #include "frame/loadedrow.h"
-#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "masterdata/boximportform.h"
@@ -17,6 +16,7 @@
 #include "shell/systemsettingsform.h"
 
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "statementtrace.h"
 #include "typing.h"
 
@@ -141,18 +141,6 @@ class TestBoxListForms : public QObject
     }
     QLineEdit *edit(const char *name) { return m_form->edit(QString::fromLatin1(name)); }
     void set(const char *name, const QString &text) { edit(name)->setText(text); }
-    int count(const QString &table, const QString &where = {}, const QVariantList &binds = {})
-    {
-        return GetFirstFieldText(QStringLiteral("select count(*) from ") + table + where, binds).toInt();
-    }
-    QString value(const QString &sql, const QVariantList &binds = {})
-    {
-        return GetFirstFieldText(sql, binds);
-    }
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     // The list row whose `column` shows `text`.
     int listRow(const QString &column, const QString &text)
     {
@@ -257,13 +245,13 @@ private slots:
         QCOMPARE(m_form->list()->rowCount(), 0); // opens empty
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
         scan(QStringLiteral("Z001"), label(KPrefix));
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t")), 1);
-        QCOMPARE(value(QStringLiteral("select 标准箱箱号 from t_boxsweep_t")),
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t")), 1);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 标准箱箱号 from t_boxsweep_t")),
                  QStringLiteral("12345678-0001"));
-        QCOMPARE(value(QStringLiteral("select 扫描人员||'/'||扫描时间||'/'||标志 from t_boxsweep_t")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 扫描人员||'/'||扫描时间||'/'||标志 from t_boxsweep_t")),
                  QStringLiteral("0001/") + today() + QStringLiteral("/0"));
         QCOMPARE(
-            count(QStringLiteral("OperateLog"), QStringLiteral(" where TypeNo=?"), {QStringLiteral("0409")}),
+            SqlKit::count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo=?"), {QStringLiteral("0409")}),
             1);
         // Shown at once, and ready for the next box.
         QCOMPARE(listRow(QStringLiteral("标准箱箱号"), QStringLiteral("12345678-0001")), 0);
@@ -295,7 +283,7 @@ private slots:
         m_folder->setSetting(BoxLabel::PrefixCode, prefixSetting);
         BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
         scan(QStringLiteral("Z001"), scanned);
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t")), 0);
         QCOMPARE(form.statusLine()->text(), message);
         // The label stays, selected, so that the next scan replaces it; no box waits for a click.
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit4"));
@@ -304,7 +292,7 @@ private slots:
         typeIntoFocus(label(KPrefix, QStringLiteral("87654321")));
         m_folder->setSetting(BoxLabel::PrefixCode, KPrefix);
         pressInFocus(Qt::Key_Return);
-        QCOMPARE(value(QStringLiteral("select 标准箱箱号 from t_boxsweep_t")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 标准箱箱号 from t_boxsweep_t")),
                  QStringLiteral("87654321-0001"));
     }
 
@@ -314,15 +302,15 @@ private slots:
         scan(QStringLiteral("Z001"), label(KPrefix));
         scan(QStringLiteral("Z002"), label(KPrefix, QStringLiteral("22222222")));
         scan(QStringLiteral("Z001"), label(KPrefix, QStringLiteral("33333333"), QStringLiteral("0009")));
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t")), 2);
-        QCOMPARE(value(QStringLiteral("select 标准箱箱号 from t_boxsweep_t where 周转箱箱号=?"),
-                       {QStringLiteral("Z001")}),
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t")), 2);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 标准箱箱号 from t_boxsweep_t where 周转箱箱号=?"),
+                              {QStringLiteral("Z001")}),
                  QStringLiteral("33333333-0009"));
         // A closed pairing is left alone: the box starts a new one.
-        exec(QStringLiteral("update t_boxsweep_t set 标志='1' where 周转箱箱号='Z001'"));
+        SqlKit::exec(QStringLiteral("update t_boxsweep_t set 标志='1' where 周转箱箱号='Z001'"));
         scan(QStringLiteral("Z001"), label(KPrefix, QStringLiteral("44444444")));
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"),
-                       {QStringLiteral("Z001")}),
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t"), QStringLiteral("周转箱箱号=?"),
+                               {QStringLiteral("Z001")}),
                  2);
     }
 
@@ -338,9 +326,10 @@ private slots:
         }
         while (!wedge.idle())
             QCoreApplication::processEvents();
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t")), 200);
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=? and 标准箱箱号=?"),
-                       {QStringLiteral("Z0199"), QStringLiteral("00000199-0001")}),
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t")), 200);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t"),
+                               QStringLiteral("周转箱箱号=? and 标准箱箱号=?"),
+                               {QStringLiteral("Z0199"), QStringLiteral("00000199-0001")}),
                  1);
         QCOMPARE(m_form->list()->rowCount(), 200);
         QVERIFY(MessageLayer::shown().isEmpty());
@@ -399,10 +388,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit4"));
         QVERIFY(edit("suiEdit4")->text().isEmpty());
         QCOMPARE(form.statusLine()->text(), warning);
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t")), 0);
         typeIntoFocus(label(KPrefix, QStringLiteral("22222222")));
         pressInFocus(Qt::Key_Return);
-        QCOMPARE(value(QStringLiteral("select 周转箱箱号||'/'||标准箱箱号 from t_boxsweep_t")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 周转箱箱号||'/'||标准箱箱号 from t_boxsweep_t")),
                  QStringLiteral("Z002/22222222-0001"));
         QVERIFY(form.statusLine()->text().isEmpty());
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
@@ -414,8 +403,8 @@ private slots:
     void scanIsOneTransaction()
     {
         for (int i = 0; i < 50; ++i)
-            exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?, ?)"),
-                 {QStringLiteral("OLD%1").arg(i), QStringLiteral("1-1")});
+            SqlKit::exec(QStringLiteral("insert into t_boxsweep_t (周转箱箱号, 标准箱箱号) values (?, ?)"),
+                         {QStringLiteral("OLD%1").arg(i), QStringLiteral("1-1")});
         BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
         scan(QStringLiteral("Z001"), label(KPrefix)); // the first scan lists the whole table
         QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:51  条"));
@@ -434,19 +423,19 @@ private slots:
                        !sql.contains(QStringLiteral("where"), Qt::CaseInsensitive)),
                      qPrintable(sql));
 
-        exec(
+        SqlKit::exec(
             QStringLiteral("create trigger no_log before insert on OperateLog begin select raise(abort, 'log "
                            "full'); end"));
         scan(QStringLiteral("Z003"), label(KPrefix, QStringLiteral("33333333")));
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"),
-                       {QStringLiteral("Z003")}),
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t"), QStringLiteral("周转箱箱号=?"),
+                               {QStringLiteral("Z003")}),
                  0);
         QVERIFY(form.statusLine()->text().startsWith(QStringLiteral("保存失败")));
         QCOMPARE(form.countPanel()->text(), QStringLiteral("合计:52  条"));
-        exec(QStringLiteral("drop trigger no_log"));
+        SqlKit::exec(QStringLiteral("drop trigger no_log"));
         scan(QStringLiteral("Z003"), label(KPrefix, QStringLiteral("33333333")));
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t"), QStringLiteral(" where 周转箱箱号=?"),
-                       {QStringLiteral("Z003")}),
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t"), QStringLiteral("周转箱箱号=?"),
+                               {QStringLiteral("Z003")}),
                  1);
     }
 
@@ -498,7 +487,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
         QCOMPARE(form.statusLine()->text(), warning);
         scan(label(KPrefix, QStringLiteral("33333333")), QStringLiteral("P2"));
-        QCOMPARE(value(QStringLiteral("select 箱号||'/'||产品编码 from t_boxcheck_t")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 箱号||'/'||产品编码 from t_boxcheck_t")),
                  QStringLiteral("33333333-0001/P2"));
         QVERIFY(form.statusLine()->text().isEmpty());
         // 添加 starts afresh: a short box number typed by hand is taken again.
@@ -506,9 +495,9 @@ private slots:
         pressInFocus(Qt::Key_Return);
         form.addRecord();
         scan(QStringLiteral("BOX-7"), QStringLiteral("P3"));
-        QCOMPARE(
-            count(QStringLiteral("t_boxcheck_t"), QStringLiteral(" where 箱号=?"), {QStringLiteral("BOX-7")}),
-            1);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxcheck_t"), QStringLiteral("箱号=?"),
+                               {QStringLiteral("BOX-7")}),
+                 1);
     }
 
     void boxCheckConvertsOnlyLongLabels_data()
@@ -543,7 +532,7 @@ private slots:
         }
         typeIntoFocus(QStringLiteral("P100"));
         pressInFocus(Qt::Key_Return);
-        QCOMPARE(value(QStringLiteral(
+        QCOMPARE(SqlKit::text(QStringLiteral(
                      "select 箱号||'/'||产品编码||'/'||数量||'/'||扫描人员||'/'||时间 from t_boxcheck_t")),
                  stored + QStringLiteral("/P100/1/0001/") + today());
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
@@ -551,8 +540,9 @@ private slots:
 
     void boxCheckCarriesTheClickedQuantity()
     {
-        exec(QStringLiteral("insert into t_boxcheck_t (箱号, 产品编码, 数量, 扫描人员, 时间) values ('B1', "
-                            "'P1', 3, '0002', '2020-01-01')"));
+        SqlKit::exec(
+            QStringLiteral("insert into t_boxcheck_t (箱号, 产品编码, 数量, 扫描人员, 时间) values ('B1', "
+                           "'P1', 3, '0002', '2020-01-01')"));
         BoxListForm &form = open(QStringLiteral("Tfmunitboxcheck"), true);
         form.refreshList();
         form.loadClickedRow(listRow(QStringLiteral("箱号"), QStringLiteral("B1")));
@@ -561,12 +551,14 @@ private slots:
         edit("suiEdit2")->setFocus();
         edit("suiEdit2")->clear();
         scan(QStringLiteral("B1X"), QStringLiteral("P1X"));
-        QCOMPARE(count(QStringLiteral("t_boxcheck_t")), 1);
-        QCOMPARE(value(QStringLiteral("select 箱号||产品编码 from t_boxcheck_t")), QStringLiteral("B1XP1X"));
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxcheck_t")), 1);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 箱号||产品编码 from t_boxcheck_t")),
+                 QStringLiteral("B1XP1X"));
         // After 添加 the quantity stays for the next scans.
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit2"));
         scan(QStringLiteral("B2"), QStringLiteral("P2"));
-        QCOMPARE(value(QStringLiteral("select 数量 from t_boxcheck_t where 箱号='B2'")), QStringLiteral("3"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 数量 from t_boxcheck_t where 箱号='B2'")),
+                 QStringLiteral("3"));
     }
 
     // A row as the operator picks it: a click on its cell in the list.
@@ -603,9 +595,10 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, storedType);
         QFETCH(QString, stored);
-        exec(QStringLiteral("insert into t_boxcheck_t (箱号, 产品编码, 数量, 扫描人员, 时间) values ('B1', "
-                            "'P1', %1, '0002', '2020-01-01')")
-                 .arg(clickedQuantity));
+        SqlKit::exec(
+            QStringLiteral("insert into t_boxcheck_t (箱号, 产品编码, 数量, 扫描人员, 时间) values ('B1', "
+                           "'P1', %1, '0002', '2020-01-01')")
+                .arg(clickedQuantity));
         BoxListForm &form = open(QStringLiteral("Tfmunitboxcheck"), true);
         form.refreshList();
         clickListRow(listRow(QStringLiteral("箱号"), QStringLiteral("B1")));
@@ -613,9 +606,9 @@ private slots:
         edit("suiEdit2")->setFocus();
         edit("suiEdit2")->clear();
         scan(QStringLiteral("B1X"), QStringLiteral("P1X"));
-        QCOMPARE(
-            value(QStringLiteral("select 箱号||'/'||typeof(数量)||'/'||ifnull(数量, '') from t_boxcheck_t")),
-            QStringLiteral("B1X/") + storedType + QLatin1Char('/') + stored);
+        QCOMPARE(SqlKit::text(QStringLiteral(
+                     "select 箱号||'/'||typeof(数量)||'/'||ifnull(数量, '') from t_boxcheck_t")),
+                 QStringLiteral("B1X/") + storedType + QLatin1Char('/') + stored);
     }
 
     void standardBoxShowsABlankAdditionAsZero_data()
@@ -633,7 +626,7 @@ private slots:
     {
         QFETCH(QString, addition);
         QFETCH(QString, shown);
-        exec(QStringLiteral("insert into t_standard_set_t values ('A1', 0.3, %1)").arg(addition));
+        SqlKit::exec(QStringLiteral("insert into t_standard_set_t values ('A1', 0.3, %1)").arg(addition));
         open(QStringLiteral("Tfmbzszlsz"), true);
         clickListRow(listRow(QStringLiteral("空箱型号"), QStringLiteral("A1")));
         QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("A1"));
@@ -643,7 +636,8 @@ private slots:
         edit("suiEdit4")->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0.4"));
         m_form->save();
-        QCOMPARE(value(QStringLiteral("select 重量||'/'||printf('%g', 整箱重量增加) from t_standard_set_t")),
+        QCOMPARE(SqlKit::text(
+                     QStringLiteral("select 重量||'/'||printf('%g', 整箱重量增加) from t_standard_set_t")),
                  QStringLiteral("0.4/") + shown);
     }
 
@@ -660,8 +654,9 @@ private slots:
         typeIntoFocus(QStringLiteral("1.23456x"));
         QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("1.2345"));
         m_form->save();
-        QCOMPARE(value(QStringLiteral("select 重量 from t_boxreturn_t where 周转箱编号='ABCDEFGHIJKLMNO'")),
-                 QStringLiteral("1.2345"));
+        QCOMPARE(
+            SqlKit::text(QStringLiteral("select 重量 from t_boxreturn_t where 周转箱编号='ABCDEFGHIJKLMNO'")),
+            QStringLiteral("1.2345"));
     }
 
     // An existing key gets the member's message; nothing fails unseen.
@@ -688,7 +683,7 @@ private slots:
         QFETCH(QString, formClass);
         QFETCH(QString, existing);
         QFETCH(QString, message);
-        exec(existing);
+        SqlKit::exec(existing);
         BoxListForm &form = open(formClass);
         const Member &m = form.member();
         set(m.edits.first().name.toLatin1(), QStringLiteral("BX1"));
@@ -698,9 +693,9 @@ private slots:
         MessageLayer::clearShown();
         form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
-        QCOMPARE(count(m.storeTable), 1);
+        QCOMPARE(SqlKit::count(m.storeTable), 1);
         QCOMPARE(
-            count(QStringLiteral("OperateLog"), QStringLiteral(" where TypeNo=?"), {QStringLiteral("0409")}),
+            SqlKit::count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo=?"), {QStringLiteral("0409")}),
             0);
     }
 
@@ -718,7 +713,7 @@ private slots:
     {
         QFETCH(QString, blank);
         QFETCH(QString, message);
-        exec(QStringLiteral("insert into t_standard_set_t values ('BX1', 0.5, 0)"));
+        SqlKit::exec(QStringLiteral("insert into t_standard_set_t values ('BX1', 0.5, 0)"));
         BoxListForm &form = open(QStringLiteral("Tfmfhdxx"), true);
         const QStringList values{QStringLiteral("100-2"), QStringLiteral("P1"), QStringLiteral("3"),
                                  QStringLiteral("K1"),    QStringLiteral("10"), QStringLiteral("BX1"),
@@ -729,12 +724,12 @@ private slots:
         form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(QApplication::focusWidget(), form.edit(blank));
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), 0);
     }
 
     void shipmentRowByKeyboard()
     {
-        exec(QStringLiteral("insert into t_standard_set_t values ('BX1', 0.5, 0)"));
+        SqlKit::exec(QStringLiteral("insert into t_standard_set_t values ('BX1', 0.5, 0)"));
         BoxListForm &form = open(QStringLiteral("Tfmfhdxx"), true);
         edit("suiEdit2")->setFocus();
         for (const char *text : {"100-2", "P1", "3x", "K1", "10", "BX9", "A1"}) {
@@ -748,26 +743,27 @@ private slots:
         form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("没有这种BX9箱子型号,请查核!")});
         QCOMPARE(QApplication::focusWidget(), edit("suiEdit8"));
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), 0);
 
         set("suiEdit8", QStringLiteral("BX1"));
         form.save();
-        QCOMPARE(value(QStringLiteral("select 单件重量||'/'||订单号||'/'||箱号||'/'||整箱重量||'/'||合计重量 "
-                                      "from t_pd_packing_check_t")),
+        QCOMPARE(SqlKit::text(
+                     QStringLiteral("select 单件重量||'/'||订单号||'/'||箱号||'/'||整箱重量||'/'||合计重量 "
+                                    "from t_pd_packing_check_t")),
                  QStringLiteral("3.33333333333333/100/2/0.5/10.0"));
         form.loadClickedRow(listRow(QStringLiteral("产品编号"), QStringLiteral("P1")));
         QVERIFY(!edit("suiEdit2")->isEnabled());
         set("suiEdit6", QStringLiteral("K2"));
         form.save();
         // The unit weight that the import stored stays until the total or the quantity is changed here.
-        QCOMPARE(value(QStringLiteral("select 单件重量||'/'||库位 from t_pd_packing_check_t")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 单件重量||'/'||库位 from t_pd_packing_check_t")),
                  QStringLiteral("3.33333333333333/K2"));
         set("suiEdit7", QStringLiteral("20"));
         form.save();
-        QCOMPARE(value(QStringLiteral("select 单件重量||'/'||库位 from t_pd_packing_check_t")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 单件重量||'/'||库位 from t_pd_packing_check_t")),
                  QStringLiteral("6.667/K2"));
         QCOMPARE(
-            count(QStringLiteral("OperateLog"), QStringLiteral(" where TypeNo=?"), {QStringLiteral("0410")}),
+            SqlKit::count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo=?"), {QStringLiteral("0410")}),
             2);
 
         // 添加 after a click prepares a further product of the same delivery note.
@@ -781,16 +777,18 @@ private slots:
         for (int i = 0; i < more.size(); ++i)
             form.edit(form.member().edits.at(i + 1).name)->setText(more.at(i));
         form.save();
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t"), QStringLiteral(" where 发货单号='100-2'")), 2);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t"), QStringLiteral("发货单号='100-2'")),
+                 2);
 
         // Deleting a clicked row removes the whole delivery note.
-        exec(QStringLiteral("insert into t_pd_packing_check_t (发货单号, 产品编号) values ('200-1', 'P1')"));
+        SqlKit::exec(
+            QStringLiteral("insert into t_pd_packing_check_t (发货单号, 产品编号) values ('200-1', 'P1')"));
         form.refreshList();
         form.loadClickedRow(listRow(QStringLiteral("产品编号"), QStringLiteral("P2")));
         MessageLayer::clearShown();
         form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("您确定要删除“100-2”记录吗？")});
-        QCOMPARE(count(QStringLiteral("t_pd_packing_check_t")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_pd_packing_check_t")), 1);
     }
 
     // --- parameter forms ---
@@ -801,8 +799,10 @@ private slots:
         const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
         const QString insert = QStringLiteral("insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, "
                                               "起始时间, 结束时间) values (?,?,?,?,?)");
-        exec(insert, {QStringLiteral("K1"), QStringLiteral("E1"), QStringLiteral("甲"), today(), today()});
-        exec(insert, {QStringLiteral("K2"), QStringLiteral("E2"), QStringLiteral("乙"), yesterday, today()});
+        SqlKit::exec(insert,
+                     {QStringLiteral("K1"), QStringLiteral("E1"), QStringLiteral("甲"), today(), today()});
+        SqlKit::exec(insert,
+                     {QStringLiteral("K2"), QStringLiteral("E2"), QStringLiteral("乙"), yesterday, today()});
         BoxListForm &form = open(QStringLiteral("Tfmbhrysz"), true);
         QCOMPARE(m_form->list()->rowCount(), 1);
         const int columns = m_form->list()->columnCount();
@@ -830,12 +830,14 @@ private slots:
     void periodWindowListsWholePeriodsOnly()
     {
         const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-        exec(QStringLiteral("insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) "
-                            "values (?,?,?,?,?)"),
-             {QStringLiteral("K1"), QStringLiteral("E1"), QStringLiteral("甲"), today(), today()});
-        exec(QStringLiteral("insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) "
-                            "values (?,?,?,?,?)"),
-             {QStringLiteral("K2"), QStringLiteral("E2"), QStringLiteral("乙"), yesterday, today()});
+        SqlKit::exec(
+            QStringLiteral("insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) "
+                           "values (?,?,?,?,?)"),
+            {QStringLiteral("K1"), QStringLiteral("E1"), QStringLiteral("甲"), today(), today()});
+        SqlKit::exec(
+            QStringLiteral("insert into t_agein_emp_t (库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) "
+                           "values (?,?,?,?,?)"),
+            {QStringLiteral("K2"), QStringLiteral("E2"), QStringLiteral("乙"), yesterday, today()});
         BoxListForm &form = open(QStringLiteral("Tfmbhrysz"));
         QCOMPARE(m_form->list()->rowCount(), 1);
         QCOMPARE(listRow(QStringLiteral("库位"), QStringLiteral("K1")), 0);
@@ -852,11 +854,11 @@ private slots:
         MessageLayer::clearShown();
         form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("请注意起始时间不能大于截止时间！")});
-        QCOMPARE(count(QStringLiteral("t_agein_emp_t")), 2);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_agein_emp_t")), 2);
         form.dateTo()->setDate(QDate::currentDate());
         form.save();
-        QCOMPARE(count(QStringLiteral("t_agein_emp_t"), QStringLiteral(" where 库位='K3' and 起始时间=?"),
-                       {today()}),
+        QCOMPARE(SqlKit::count(QStringLiteral("t_agein_emp_t"), QStringLiteral("库位='K3' and 起始时间=?"),
+                               {today()}),
                  1);
     }
 
@@ -869,12 +871,14 @@ private slots:
         QVERIFY(!box->isChecked());
         QCOMPARE(box->text(), QStringLiteral("暂停"));
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
-        QCOMPARE(value(QStringLiteral("select Infor from InforCode where Code='5001'")), QStringLiteral("1"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select Infor from InforCode where Code='5001'")),
+                 QStringLiteral("1"));
         QCOMPARE(box->text(), QStringLiteral("启用"));
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
-        QCOMPARE(value(QStringLiteral("select Infor from InforCode where Code='5001'")), QStringLiteral("2"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select Infor from InforCode where Code='5001'")),
+                 QStringLiteral("2"));
         // Without its row nothing can be stored, and the box says so rather than show a state it has not.
-        exec(QStringLiteral("delete from InforCode where Code='5001'"));
+        SqlKit::exec(QStringLiteral("delete from InforCode where Code='5001'"));
         MessageLayer::clearShown();
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
         QVERIFY(!box->isChecked());
@@ -885,8 +889,8 @@ private slots:
 
     void toleranceChangesOnlyTheClickedCode()
     {
-        exec(QStringLiteral("insert into t_base_pd_t values ('P1', '螺丝', '', '')"));
-        exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P1', 0.5, 'W')"));
+        SqlKit::exec(QStringLiteral("insert into t_base_pd_t values ('P1', '螺丝', '', '')"));
+        SqlKit::exec(QStringLiteral("insert into t_dict_tscpwc_t values ('P1', 0.5, 'W')"));
         BoxListForm &form = open(QStringLiteral("Tfmtscpwcsz"));
         form.loadClickedRow(listRow(QStringLiteral("特殊产品编号"), QStringLiteral("P1")));
         QCOMPARE(edit("suiEdit4")->text(), QStringLiteral("螺丝"));
@@ -898,51 +902,52 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("准许误差不能为零，请输入!")});
         set("suiEdit5", QStringLiteral("1.5"));
         form.save();
-        QCOMPARE(value(QStringLiteral("select 特殊产品编号||'/'||准许误差 from t_dict_tscpwc_t")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 特殊产品编号||'/'||准许误差 from t_dict_tscpwc_t")),
                  QStringLiteral("P1/1.5"));
     }
 
     // A key with a quote, clicked in the list, is bound like any other value.
     void clickedKeysAreBound()
     {
-        exec(QStringLiteral("insert into t_base_pd_t values (?, 'n', '', '')"),
-             {QStringLiteral("P'1 or 1=1")});
-        exec(QStringLiteral("insert into t_base_pd_t values ('P2', 'm', '', '')"));
+        SqlKit::exec(QStringLiteral("insert into t_base_pd_t values (?, 'n', '', '')"),
+                     {QStringLiteral("P'1 or 1=1")});
+        SqlKit::exec(QStringLiteral("insert into t_base_pd_t values ('P2', 'm', '', '')"));
         BoxListForm &form = open(QStringLiteral("Tfmunitcpxx"));
         form.loadClickedRow(listRow(QStringLiteral("产品编号"), QStringLiteral("P'1 or 1=1")));
         QCOMPARE(edit("suiEdit4")->text(), QStringLiteral("n"));
         set("suiEdit4", QStringLiteral("新"));
         form.save();
-        QCOMPARE(value(QStringLiteral("select 产品名称 from t_base_pd_t where 产品编号='P2'")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 产品名称 from t_base_pd_t where 产品编号='P2'")),
                  QStringLiteral("m"));
-        QCOMPARE(value(QStringLiteral("select 产品名称 from t_base_pd_t where 产品编号=?"),
-                       {QStringLiteral("P'1 or 1=1")}),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 产品名称 from t_base_pd_t where 产品编号=?"),
+                              {QStringLiteral("P'1 or 1=1")}),
                  QStringLiteral("新"));
         QVERIFY(MessageLayer::question(nullptr, QString(), QString())); // answers Yes
         form.deleteRecord();
-        QCOMPARE(count(QStringLiteral("t_base_pd_t")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_base_pd_t")), 1);
     }
 
     // A change whose row has gone meanwhile reports that nothing was stored, and logs nothing.
     void successOnlyWhenARowWasWritten()
     {
-        exec(QStringLiteral("insert into t_jhry_chd_t (发货单号, 捡货人员) values ('N1', '甲')"));
+        SqlKit::exec(QStringLiteral("insert into t_jhry_chd_t (发货单号, 捡货人员) values ('N1', '甲')"));
         BoxListForm &form = open(QStringLiteral("Tfmunitjhryyfhdgx"));
         form.loadClickedRow(listRow(QStringLiteral("发货单号"), QStringLiteral("N1")));
         QCOMPARE(form.valueOf(QStringLiteral("suiEdit4")), QStringLiteral("甲"));
-        exec(QStringLiteral("delete from t_jhry_chd_t"));
+        SqlKit::exec(QStringLiteral("delete from t_jhry_chd_t"));
         MessageLayer::clearShown();
         form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{LoadedRow::goneMessage()});
-        QCOMPARE(count(QStringLiteral("OperateLog")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("OperateLog")), 0);
     }
 
     // The condition grid's list is the weighing records; the form's own list stays its own.
     void theConditionGridLeavesTheFormsListAlone()
     {
-        exec(QStringLiteral("insert into t_agein_list_product_t (帐号, 产品编号, 起始时间, 结束时间) values "
-                            "('AC1', 'P1', ?, ?)"),
-             {today(), today()});
+        SqlKit::exec(
+            QStringLiteral("insert into t_agein_list_product_t (帐号, 产品编号, 起始时间, 结束时间) values "
+                           "('AC1', 'P1', ?, ?)"),
+            {today(), today()});
         BoxListForm &form = open(QStringLiteral("Tfmunittscphmdsz"));
         ModalRunner::setRunner([](QDialog &) { return int(QDialog::Rejected); });
         form.findRecords();
@@ -953,7 +958,8 @@ private slots:
         QCOMPARE(edit("suiEdit2")->text(), QStringLiteral("AC1"));
         set("suiEdit4", QStringLiteral("P2"));
         form.save();
-        QCOMPARE(value(QStringLiteral("select 产品编号 from t_agein_list_product_t")), QStringLiteral("P2"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 产品编号 from t_agein_list_product_t")),
+                 QStringLiteral("P2"));
         QCOMPARE(listRow(QStringLiteral("产品编号"), QStringLiteral("P2")), 0);
     }
 
@@ -967,12 +973,12 @@ private slots:
     void prefixIsSetInTheSettingsForm()
     {
         QFETCH(bool, rowExists);
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', 'Acme')"));
         if (rowExists)
             m_folder->setSetting(BoxLabel::PrefixCode, QString());
         else
-            exec(QStringLiteral("delete from InforCode where Code=?"), {BoxLabel::PrefixCode});
+            SqlKit::exec(QStringLiteral("delete from InforCode where Code=?"), {BoxLabel::PrefixCode});
         for (int save = 0; save < 2; ++save) {
             SystemSettingsForm settings;
             settings.loadSettings();
@@ -983,7 +989,7 @@ private slots:
             MessageLayer::clearShown();
             settings.saveSettings();
             QCOMPARE(
-                count(QStringLiteral("InforCode"), QStringLiteral(" where Code=?"), {BoxLabel::PrefixCode}),
+                SqlKit::count(QStringLiteral("InforCode"), QStringLiteral("Code=?"), {BoxLabel::PrefixCode}),
                 1);
         }
         QCOMPARE(BoxLabel::BoxLabelPrefix(), KPrefix);
@@ -1006,7 +1012,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', 'Acme')"));
         m_folder->setSetting(BoxLabel::PrefixCode, QStringLiteral("69099999"));
         SystemSettingsForm settings;
@@ -1030,7 +1036,7 @@ private slots:
         m_folder->setSetting(BoxLabel::PrefixCode, QStringLiteral("6"));
         BoxListForm &form = open(QStringLiteral("Tfmunitsweep"), true);
         scan(QStringLiteral("Z001"), label(QStringLiteral("61111111")));
-        QCOMPARE(count(QStringLiteral("t_boxsweep_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_boxsweep_t")), 0);
         QCOMPARE(form.statusLine()->text(), BoxLabel::malformedMessage(QStringLiteral("6")));
     }
 
@@ -1122,15 +1128,15 @@ private slots:
         pressInFocus(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), form.dateTo());
         QTest::mouseClick(form.button("ToolButton8"), Qt::LeftButton);
-        QCOMPARE(value(QStringLiteral("select 库位||摆货人编号||摆货人姓名 from t_agein_emp_t")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 库位||摆货人编号||摆货人姓名 from t_agein_emp_t")),
                  QStringLiteral("K1002拣货员二"));
 
-        exec(QStringLiteral("insert into t_base_pd_t values ('P7', '垫片', '', '')"));
+        SqlKit::exec(QStringLiteral("insert into t_base_pd_t values ('P7', '垫片', '', '')"));
         BoxListForm &special = open(QStringLiteral("Tfmunittscpsz"), true);
         typeIntoFocus(QStringLiteral("P7"));
         QCOMPARE(edit("suiEdit4")->text(), QStringLiteral("垫片"));
         QTest::mouseClick(special.button("ToolButton8"), Qt::LeftButton);
-        QCOMPARE(value(QStringLiteral("select 产品编号||开始时间 from t_product_list_t")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 产品编号||开始时间 from t_product_list_t")),
                  QStringLiteral("P7") + today());
         QCOMPARE(listRow(QStringLiteral("特殊产品名称"), QStringLiteral("垫片")), 0);
     }

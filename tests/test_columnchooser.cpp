@@ -2,11 +2,11 @@
 #include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
-#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 
 #include <QLabel>
 #include <QSqlQuery>
@@ -34,17 +34,10 @@ class TestColumnChooser : public QObject
                                 QStringLiteral("联系人"), QStringLiteral("备注"),   QStringLiteral("字段9"),
                                 QStringLiteral("字段10"), QStringLiteral("字段11"), QStringLiteral("字段12")};
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
-    QString value(const QString &sql, const QVariantList &binds = {})
-    {
-        return GetFirstFieldText(sql, binds);
-    }
     QString shownFlag(const QString &column)
     {
-        return value(QStringLiteral("select bz from dict_sz where bm='Dict_Test' and jdywmc=?"), {column});
+        return SqlKit::text(QStringLiteral("select bz from dict_sz where bm='Dict_Test' and jdywmc=?"),
+                            {column});
     }
     // The columns in display order, each with its position: "编码:1".
     QStringList order()
@@ -84,18 +77,19 @@ private slots:
         QStringList definitions;
         for (const QString &c : m_columns)
             definitions << c + QStringLiteral(" varchar(50)");
-        exec(QStringLiteral("create table Dict_Test (") + definitions.join(QLatin1Char(',')) +
-             QLatin1Char(')'));
+        SqlKit::exec(QStringLiteral("create table Dict_Test (") + definitions.join(QLatin1Char(',')) +
+                     QLatin1Char(')'));
         for (int i = 0; i < m_columns.size(); ++i) {
             const QString column = m_columns.at(i);
             const QString caption = column == QStringLiteral("磅号") ? QStringLiteral("磅单号") : column;
             const QString shown =
                 column == QStringLiteral("备注") ? QStringLiteral("×") : QStringLiteral("√");
-            exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
-                                "('Dict_Test', ?, ?, ?, ?, '', '', '')"),
-                 {column, caption, i + 1, shown});
+            SqlKit::exec(
+                QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
+                               "('Dict_Test', ?, ?, ?, ?, '', '', '')"),
+                {column, caption, i + 1, shown});
         }
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_Test (编码, 名称) values ('01', '东方钢铁'), ('02', '东海物流')"));
         m_source = {};
         m_source.table = QStringLiteral("Dict_Test");
@@ -161,7 +155,8 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        exec(QStringLiteral("update dict_sz set bz=? where bm='Dict_Test' and jdywmc=?"), {before, column});
+        SqlKit::exec(QStringLiteral("update dict_sz set bz=? where bm='Dict_Test' and jdywmc=?"),
+                     {before, column});
         openForm();
         select(column);
         m_form->toggleColumnShown();
@@ -174,10 +169,12 @@ private slots:
     void reservedCaptionsFollowTheWeighingDictionary()
     {
         // A renamed weighing caption is reserved under its new name, wherever a list uses it.
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "update dict_sz set jdzwmc='过磅时间' where bm='DICT_CZJL' and jdywmc='称重时间1'"));
-        exec(QStringLiteral("update dict_sz set jdzwmc='过磅时间' where bm='Dict_Test' and jdywmc='地址'"));
-        exec(QStringLiteral("update dict_sz set jdzwmc='称重时间1' where bm='Dict_Test' and jdywmc='电话'"));
+        SqlKit::exec(
+            QStringLiteral("update dict_sz set jdzwmc='过磅时间' where bm='Dict_Test' and jdywmc='地址'"));
+        SqlKit::exec(
+            QStringLiteral("update dict_sz set jdzwmc='称重时间1' where bm='Dict_Test' and jdywmc='电话'"));
         openForm();
         select(QStringLiteral("地址"));
         m_form->toggleColumnShown();
@@ -225,20 +222,21 @@ private slots:
 
     void moveIntoAGapTakesThePlaceAlone()
     {
-        exec(QStringLiteral("update dict_sz set xh=20 where bm='Dict_Test' and jdywmc='字段12'"));
+        SqlKit::exec(QStringLiteral("update dict_sz set xh=20 where bm='Dict_Test' and jdywmc='字段12'"));
         openForm();
         select(QStringLiteral("字段12"));
         m_form->moveColumnUp();
-        QCOMPARE(value(QStringLiteral("select xh from dict_sz where bm='Dict_Test' and jdywmc='字段12'")),
-                 QStringLiteral("19"));
-        QCOMPARE(value(QStringLiteral("select count(*) from dict_sz where bm='Dict_Test' and xh=20")),
+        QCOMPARE(
+            SqlKit::text(QStringLiteral("select xh from dict_sz where bm='Dict_Test' and jdywmc='字段12'")),
+            QStringLiteral("19"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from dict_sz where bm='Dict_Test' and xh=20")),
                  QStringLiteral("0"));
     }
 
     void positionThatIsNoWholeNumberChangesNothing()
     {
         // Left behind by an older program's interrupted move.
-        exec(QStringLiteral("update dict_sz set xh='3u' where bm='Dict_Test' and jdywmc='磅号'"));
+        SqlKit::exec(QStringLiteral("update dict_sz set xh='3u' where bm='Dict_Test' and jdywmc='磅号'"));
         const QStringList before = order();
         openForm();
         select(QStringLiteral("磅号"));
@@ -250,8 +248,9 @@ private slots:
 
     void failedMoveLeavesBothRowsWhereTheyWere()
     {
-        exec(QStringLiteral("create trigger no_move before update of xh on dict_sz when new.jdywmc='磅号' "
-                            "begin select raise(abort, '序号被锁定'); end"));
+        SqlKit::exec(
+            QStringLiteral("create trigger no_move before update of xh on dict_sz when new.jdywmc='磅号' "
+                           "begin select raise(abort, '序号被锁定'); end"));
         openForm();
         select(QStringLiteral("磅号"));
         m_form->moveColumnUp();

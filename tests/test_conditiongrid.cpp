@@ -7,6 +7,7 @@
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -49,17 +50,13 @@ class TestConditionGrid : public QObject
     ListSource m_source;
     std::unique_ptr<WindowedListModel> m_list;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
-    QString value(const QString &sql) { return GetFirstFieldText(sql); }
     void addRecord(const QString &weighed, const QString &done, double gross, const QString &plate,
                    const QString &goods)
     {
-        exec(QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 是否完成, 毛重, 车号, 品名) values "
-                            "(?, ?, ?, ?, ?, ?)"),
-             {weighed, weighed.left(10), done, gross, plate, goods});
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 是否完成, 毛重, 车号, 品名) values "
+                           "(?, ?, ?, ?, ?, ?)"),
+            {weighed, weighed.left(10), done, gross, plate, goods});
     }
     ConditionGridForm *openForm()
     {
@@ -160,12 +157,12 @@ private slots:
     // form still opens with its default rows.
     void aDictionaryThatCannotBeReadIsShown()
     {
-        exec(QStringLiteral("alter table dict_sz rename to dict_sz_away"));
+        SqlKit::exec(QStringLiteral("alter table dict_sz rename to dict_sz_away"));
         openForm();
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("dict_sz")));
         QCOMPARE(m_form->rows().size(), 3);
-        exec(QStringLiteral("alter table dict_sz_away rename to dict_sz"));
+        SqlKit::exec(QStringLiteral("alter table dict_sz_away rename to dict_sz"));
     }
 
     void runningTheDefaultsListsTodaysFinishedRecords()
@@ -185,14 +182,15 @@ private slots:
         QVERIFY(m_form->condition().rerun);
         QCOMPARE(storedRows().size(), 3);
         QCOMPARE(storedRows().at(2), QStringLiteral("并且|是否完成|=|是||是否完成"));
-        QCOMPARE(value(QStringLiteral("select count(*) from dict_szcx")), QStringLiteral("64"));
-        QCOMPARE(value(QStringLiteral("select lb from dict_szcx where jdywmc='毛重'")), QStringLiteral("n"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from dict_szcx")), QStringLiteral("64"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select lb from dict_szcx where jdywmc='毛重'")),
+                 QStringLiteral("n"));
         QVERIFY(m_source.where.isEmpty());
     }
 
     void renamedCaptionsStillFindTheirColumns()
     {
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "update dict_sz set jdzwmc='过磅时间' where bm='DICT_CZJL' and jdywmc='称重时间1'"));
         openForm();
         QCOMPARE(m_form->rows().first().item, QStringLiteral("过磅时间"));
@@ -290,7 +288,7 @@ private slots:
 
     void itemsOfAnotherKindGiveNoTerm()
     {
-        exec(QStringLiteral("update dict_sz set lb='d' where bm='DICT_CZJL' and jdywmc='品名'"));
+        SqlKit::exec(QStringLiteral("update dict_sz set lb='d' where bm='DICT_CZJL' and jdywmc='品名'"));
         openForm();
         m_form->setRows({{KOr, QStringLiteral("品名"), QStringLiteral("="), QStringLiteral("沙")},
                          {KAnd, QStringLiteral("车号"), QStringLiteral("包含"), QStringLiteral("浙")}});
@@ -344,8 +342,8 @@ private slots:
         m_form->runQuery();
         const QStringList before = storedRows();
         resetSharedState();
-        exec(QStringLiteral("create trigger no_store before insert on t_zhcx_t when new.取值='坏' "
-                            "begin select raise(abort, '条件表被锁定'); end"));
+        SqlKit::exec(QStringLiteral("create trigger no_store before insert on t_zhcx_t when new.取值='坏' "
+                                    "begin select raise(abort, '条件表被锁定'); end"));
         openForm();
         m_form->setRows({{KAnd, QStringLiteral("车号"), QStringLiteral("="), QStringLiteral("好")},
                          {KAnd, QStringLiteral("车号"), QStringLiteral("="), QStringLiteral("坏")}});

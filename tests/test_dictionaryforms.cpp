@@ -17,6 +17,7 @@
 
 #include "operatorrows.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -100,24 +101,11 @@ class TestDictionaryForms : public QObject
         for (const Field &f : member.fields)
             edit(f.column)->setText(validText(member, f));
     }
-    int rowCount(const QString &table, const QString &where = {}, const QVariantList &binds = {})
-    {
-        QSqlQuery *q = SelectInfo(QStringLiteral("select count(*) from ") + table + where, binds);
-        if (!q || !q->next())
-            return -1;
-        const int n = q->value(0).toInt();
-        q->finish();
-        return n;
-    }
     QString value(const QString &table, const QString &column, const QString &keyColumn, const QString &key)
     {
-        return GetFirstFieldText(QStringLiteral("select ") + column + QStringLiteral(" from ") + table +
-                                     QStringLiteral(" where ") + keyColumn + QStringLiteral("=?"),
-                                 {key});
-    }
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
+        return SqlKit::text(QStringLiteral("select ") + column + QStringLiteral(" from ") + table +
+                                QStringLiteral(" where ") + keyColumn + QStringLiteral("=?"),
+                            {key});
     }
     // The list row showing `key` in the key column.
     int listRow(const QString &key)
@@ -134,15 +122,16 @@ class TestDictionaryForms : public QObject
     {
         const Member &m = form.member();
         for (const QString &key : {QStringLiteral("A"), QStringLiteral("B")})
-            exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
-                     QLatin1Char(',') + m.fields.at(1).column + QStringLiteral(") values (?, ?)"),
-                 {key, QStringLiteral("旧") + key});
+            SqlKit::exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
+                             QLatin1Char(',') + m.fields.at(1).column + QStringLiteral(") values (?, ?)"),
+                         {key, QStringLiteral("旧") + key});
         form.refreshList();
     }
     void supplier(const QString &code, const QString &name)
     {
-        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符, 地址) values (?, ?, ?, ?)"),
-             {code, name, QStringLiteral("zj") + code, QStringLiteral("地址") + code});
+        SqlKit::exec(
+            QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符, 地址) values (?, ?, ?, ?)"),
+            {code, name, QStringLiteral("zj") + code, QStringLiteral("地址") + code});
     }
 
 private slots:
@@ -181,10 +170,10 @@ private slots:
         QCOMPARE(edit(m.keyColumn)->maxLength(), m.keyField().maxLength > 0 ? m.keyField().maxLength : 32767);
         QVERIFY(MessageLayer::shown().isEmpty());
 
-        exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
-             QStringLiteral(") values ('A')"));
-        exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
-             QStringLiteral(") values ('B')"));
+        SqlKit::exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
+                     QStringLiteral(") values ('A')"));
+        SqlKit::exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
+                     QStringLiteral(") values ('B')"));
         form.refreshList();
         QCOMPARE(m_form->list()->rowCount(), 2);
         QCOMPARE(m_form->list()->index(0, 0).data().toString(), QStringLiteral("A")); // by its key
@@ -199,17 +188,19 @@ private slots:
 
     void labelsFollowTheColumnDictionary()
     {
-        exec(QStringLiteral("update dict_sz set jdzwmc='简称' where bm='Dict_SSJC' and jdywmc='省市简称'"));
+        SqlKit::exec(
+            QStringLiteral("update dict_sz set jdzwmc='简称' where bm='Dict_SSJC' and jdywmc='省市简称'"));
         open(QStringLiteral("Tssjcsz"));
         QCOMPARE(m_form->label(QStringLiteral("省市简称"))->text(), QStringLiteral("简称:"));
         // The storage places are designed as cards until the dictionary relabels them.
         open(QStringLiteral("Tfmunithwxx"));
         QCOMPARE(m_form->label(QStringLiteral("编码"))->text(), QStringLiteral("编码:"));
-        exec(QStringLiteral("delete from dict_sz where bm='Dict_CWName' and jdywmc='货位'"));
+        SqlKit::exec(QStringLiteral("delete from dict_sz where bm='Dict_CWName' and jdywmc='货位'"));
         open(QStringLiteral("Tfmunithwxx"));
         QCOMPARE(m_form->label(QStringLiteral("货位"))->text(), QStringLiteral("姓名:"));
         // The reason lists keep their designed labels.
-        exec(QStringLiteral("update dict_sz set jdzwmc='原因' where bm='t_hgyy_t' and jdywmc='合格原因'"));
+        SqlKit::exec(
+            QStringLiteral("update dict_sz set jdzwmc='原因' where bm='t_hgyy_t' and jdywmc='合格原因'"));
         open(QStringLiteral("Tfmhgyy"));
         QCOMPARE(m_form->label(QStringLiteral("合格原因"))->text(), QStringLiteral("合格原因:"));
         QVERIFY(m_form->button("ToolButton5")->isHidden());
@@ -226,7 +217,7 @@ private slots:
         form.addRecord();
         fillAll();
         form.save();
-        QCOMPARE(rowCount(m.table), 1);
+        QCOMPARE(SqlKit::count(m.table), 1);
         const bool reason = m.kind == Kind::Reason;
         QCOMPARE(MessageLayer::shownTexts(),
                  reason ? QStringList{} : QStringList{QStringLiteral("保存成功!")});
@@ -241,7 +232,7 @@ private slots:
         // The fields still describe a new row, so a second 保存 meets the first one's key.
         MessageLayer::clearShown();
         form.save();
-        QCOMPARE(rowCount(m.table), 1);
+        QCOMPARE(SqlKit::count(m.table), 1);
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{reason
                                  ? QStringLiteral("编码不能重复录入，请查对!")
@@ -299,9 +290,9 @@ private slots:
         DictionaryForm &form = open(formClass);
         const Member &m = form.member();
         if (existingKey)
-            exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
-                 QStringLiteral(") values ('K1')"));
-        const int before = rowCount(m.table);
+            SqlKit::exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
+                         QStringLiteral(") values ('K1')"));
+        const int before = SqlKit::count(m.table);
         fillAll();
         if (emptied.isEmpty())
             edit(m.keyColumn)->setText(QStringLiteral("   "));
@@ -313,7 +304,7 @@ private slots:
         form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
-        QCOMPARE(rowCount(m.table), before);
+        QCOMPARE(SqlKit::count(m.table), before);
         QCOMPARE(m_form->list()->columnCount(), 0); // a refused 保存 does not relist
     }
 
@@ -342,7 +333,7 @@ private slots:
         MessageLayer::clearShown();
         edit(QStringLiteral("编码"))->setText(QStringLiteral(" K2 "));
         form.save();
-        QCOMPARE(rowCount(QStringLiteral("Dict_DWName"), QStringLiteral(" where 编码=' K2 '")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("Dict_DWName"), QStringLiteral("编码=' K2 '")), 1);
     }
 
     void loadingAndChangingTheLoadedRow()
@@ -419,15 +410,14 @@ private slots:
         if (!message.isEmpty())
             expected << message;
         QCOMPARE(MessageLayer::shownTexts(), expected);
-        QCOMPARE(rowCount(m.table, QStringLiteral(" where ") + name + QStringLiteral("='新'")),
-                 changedKey.isEmpty() ? 0 : 1);
+        QCOMPARE(SqlKit::count(m.table, name + QStringLiteral("='新'")), changedKey.isEmpty() ? 0 : 1);
         if (!changedKey.isEmpty())
             QCOMPARE(value(m.table, name, m.keyColumn, changedKey), QStringLiteral("新"));
         else
             QCOMPARE(value(m.table, name, m.keyColumn, QStringLiteral("B")), QStringLiteral("旧B"));
         if (changedKey != QLatin1String("A"))
             QCOMPARE(value(m.table, name, m.keyColumn, QStringLiteral("A")), QStringLiteral("旧A"));
-        QCOMPARE(rowCount(m.table), 2);
+        QCOMPARE(SqlKit::count(m.table), 2);
     }
 
     // The one number rule, typed into every number field of the dictionaries and saved with the mouse.
@@ -491,7 +481,7 @@ private slots:
         QCOMPARE(field->text(), text);
         QTest::mouseClick(form.button("ToolButton8"), Qt::LeftButton);
         const Member &m = form.member();
-        const int rows = rowCount(m.table, QStringLiteral(" where ") + m.keyColumn + QStringLiteral("='K1'"));
+        const int rows = SqlKit::count(m.table, m.keyColumn + QStringLiteral("='K1'"));
         if (!accepted) {
             QCOMPARE(rows, 0);
             QCOMPARE(MessageLayer::shown().size(), 1);
@@ -534,7 +524,7 @@ private slots:
         panel->specField()->setFocus();
         QTest::keyClicks(panel->specField(), QStringLiteral("20mm"));
         panel->saveSpec(); // as a shortcut would, past the hidden button
-        QCOMPARE(rowCount(QStringLiteral("dict_gg")), granted ? 1 : 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("dict_gg")), granted ? 1 : 0);
     }
 
     void aClickOnARowWithoutKey_data()
@@ -551,8 +541,8 @@ private slots:
         QFETCH(bool, loads);
         DictionaryForm &form = open(formClass);
         const Member &m = form.member();
-        exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
-             QStringLiteral(") values (' ')"));
+        SqlKit::exec(QStringLiteral("insert into ") + m.table + QStringLiteral(" (") + m.keyColumn +
+                     QStringLiteral(") values (' ')"));
         form.refreshList();
         edit(m.fields.at(1).column)->setText(QStringLiteral("输入中"));
         form.loadClickedRow(0);
@@ -561,9 +551,10 @@ private slots:
 
     void storagePlacesFindTheKeyByItsCaption()
     {
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_CWName (编码, 货位, 助记符, 金额) values ('C1', '一号', 'yh', 12.5)"));
-        exec(QStringLiteral("update dict_sz set jdzwmc='卡号' where bm='Dict_CWName' and jdywmc='编码'"));
+        SqlKit::exec(
+            QStringLiteral("update dict_sz set jdzwmc='卡号' where bm='Dict_CWName' and jdywmc='编码'"));
         DictionaryForm &form = open(QStringLiteral("Tfmunithwxx"));
         QCOMPARE(m_form->list()->record().fieldName(0), QStringLiteral("卡号"));
         form.loadClickedRow(0);
@@ -573,7 +564,7 @@ private slots:
         QVERIFY(MessageLayer::shown().isEmpty());
 
         // Without the key caption nothing is loaded and nothing is shown.
-        exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_CWName' and jdywmc='编码'"));
+        SqlKit::exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_CWName' and jdywmc='编码'"));
         form.addRecord();
         form.loadClickedRow(0);
         QVERIFY(form.loadedKeyField()->text().isEmpty());
@@ -583,7 +574,7 @@ private slots:
     void aHiddenKeyColumnStopsTheLoad()
     {
         supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
-        exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_DWName' and jdywmc='编码'"));
+        SqlKit::exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_DWName' and jdywmc='编码'"));
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
         form.loadClickedRow(0);
         QCOMPARE(MessageLayer::shownTexts(),
@@ -593,8 +584,9 @@ private slots:
 
     void addClearsTheMembersFields()
     {
-        exec(QStringLiteral("insert into Dict_CMName (编码, 原皮重, 助记符, 地址, 备注) values ('S1', '10', "
-                            "'cm', '港口', '注')"));
+        SqlKit::exec(
+            QStringLiteral("insert into Dict_CMName (编码, 原皮重, 助记符, 地址, 备注) values ('S1', '10', "
+                           "'cm', '港口', '注')"));
         DictionaryForm &form = open(QStringLiteral("Tfmunitcmxx"));
         form.loadClickedRow(0);
         form.addRecord();
@@ -662,12 +654,12 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList{question});
         QCOMPARE(MessageLayer::shown().first().buttons,
                  MessageLayer::Buttons(QMessageBox::Yes | QMessageBox::No));
-        QCOMPARE(rowCount(m.table), 2);
+        QCOMPARE(SqlKit::count(m.table), 2);
 
         MessageLayer::queueAnswer(QMessageBox::Yes);
         form.deleteRecord();
-        QCOMPARE(rowCount(m.table, QStringLiteral(" where ") + m.keyColumn + QStringLiteral("='A'")), 0);
-        QCOMPARE(rowCount(m.table), 1);
+        QCOMPARE(SqlKit::count(m.table, m.keyColumn + QStringLiteral("='A'")), 0);
+        QCOMPARE(SqlKit::count(m.table), 1);
         QCOMPARE(m_form->list()->rowCount(), 1);
         QVERIFY(form.loadedKeyField()->text().isEmpty());
         for (const Field &f : m.fields)
@@ -679,7 +671,7 @@ private slots:
         supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
         form.loadClickedRow(0);
-        exec(QStringLiteral("delete from Dict_DWName"));
+        SqlKit::exec(QStringLiteral("delete from Dict_DWName"));
         MessageLayer::queueAnswer(QMessageBox::Yes);
         form.deleteRecord();
         QCOMPARE(MessageLayer::shownTexts().last(),
@@ -692,7 +684,7 @@ private slots:
         supplier(QStringLiteral("A"), QStringLiteral("甲公司"));
         DictionaryForm &form = open(QStringLiteral("Tfmghdw"));
         form.loadClickedRow(0);
-        exec(QStringLiteral("alter table Dict_DWName rename to Dict_DWName_away"));
+        SqlKit::exec(QStringLiteral("alter table Dict_DWName rename to Dict_DWName_away"));
         form.save();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("保存失败，数据没有写入数据库！")});
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 0);
@@ -706,7 +698,7 @@ private slots:
 
     void reasonsChangeByTheLoadedKey()
     {
-        exec(QStringLiteral("insert into t_bhgyy_t (编码, 不合格原因) values ('R1', '2')"));
+        SqlKit::exec(QStringLiteral("insert into t_bhgyy_t (编码, 不合格原因) values ('R1', '2')"));
         DictionaryForm &form = open(QStringLiteral("Tfmbhgyy"));
         QCOMPARE(form.label(QStringLiteral("不合格原因"))->text(), QStringLiteral("不合格原因:"));
         form.loadClickedRow(0);
@@ -717,7 +709,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("t_bhgyy_t"), QStringLiteral("不合格原因"), QStringLiteral("编码"),
                        QStringLiteral("R1")),
                  QStringLiteral(" 3.50"));
-        QCOMPARE(rowCount(QStringLiteral("t_bhgyy_t")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_bhgyy_t")), 1);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 1);
     }
 
@@ -744,7 +736,7 @@ private slots:
             QVERIFY(!form.button(name)->isHidden());
         fillAll();
         form.advanceFromField(form.member().fields.size() - 1); // Enter in 备注 saves only for those who may
-        QCOMPARE(rowCount(QStringLiteral("Dict_shry")), shown ? 1 : 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("Dict_shry")), shown ? 1 : 0);
     }
 
     // Entry limits restrict typing only: a stored value longer than its field's limit is shown whole
@@ -793,7 +785,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{QStringLiteral("收货员的内容超过100个字符，请改短后再保存!")}); // as labelled
         QCOMPARE(QApplication::focusWidget(), edit(QStringLiteral("执行标准")));
-        QCOMPARE(rowCount(QStringLiteral("Dict_shry")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("Dict_shry")), 1);
     }
 
     void enterMovesThroughTheFields()
@@ -809,7 +801,7 @@ private slots:
         edit(QStringLiteral("编码"))->setText(QStringLiteral("Y1"));
         edit(QStringLiteral("业务类别"))->setText(QStringLiteral("采购"));
         QTest::keyClick(edit(QStringLiteral("助记符")), Qt::Key_Return);
-        QCOMPARE(rowCount(QStringLiteral("DICT_YWLX")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("DICT_YWLX")), 1);
         form.hide();
 
         // The reason lists stay in their last field.
@@ -822,7 +814,7 @@ private slots:
         edit(QStringLiteral("合格原因"))->setFocus();
         QTest::keyClick(edit(QStringLiteral("合格原因")), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), edit(QStringLiteral("合格原因")));
-        QCOMPARE(rowCount(QStringLiteral("t_hgyy_t")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_hgyy_t")), 0);
     }
 
     void modifyPointsToTheList()
@@ -836,7 +828,7 @@ private slots:
 
     void provincesCountTheirRows()
     {
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_SSJC (省市名称, 省市简称) values ('浙江', '浙'), ('江苏', '苏')"));
         DictionaryForm &form = open(QStringLiteral("Tssjcsz"));
         QVERIFY(!form.findChild<QWidget *>(QStringLiteral("Footer"))->isHidden());

@@ -3,11 +3,11 @@
 #include "frame/finddialog.h"
 #include "frame/finddialogform.h"
 #include "frame/listbuilders.h"
-#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,10 +28,6 @@ class TestFindDialog : public QObject
     ListSource m_source;
     std::unique_ptr<WindowedListModel> m_list;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     template <typename T> T *child(const char *name) { return requireControl<T>(*m_form, name); }
     void find(const QString &caption, const QString &text, const QString &mode)
     {
@@ -56,22 +52,22 @@ private slots:
     {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "create table Dict_Test (编码 varchar(10), 名称 varchar(50), 数量 integer, 备注 varchar(50))"));
         const QString caption =
             QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
                            "('Dict_Test', ?, ?, ?, ?, '', '', '')");
-        exec(caption, {QStringLiteral("编码"), QStringLiteral("编码"), 1, QStringLiteral("√")});
-        exec(caption, {QStringLiteral("名称"), QStringLiteral("单位名称"), 2, QStringLiteral("√")});
-        exec(caption, {QStringLiteral("数量"), QStringLiteral("件数"), 3, QStringLiteral("√")});
-        exec(caption, {QStringLiteral("备注"), QStringLiteral("说明"), 4, QStringLiteral("×")});
+        SqlKit::exec(caption, {QStringLiteral("编码"), QStringLiteral("编码"), 1, QStringLiteral("√")});
+        SqlKit::exec(caption, {QStringLiteral("名称"), QStringLiteral("单位名称"), 2, QStringLiteral("√")});
+        SqlKit::exec(caption, {QStringLiteral("数量"), QStringLiteral("件数"), 3, QStringLiteral("√")});
+        SqlKit::exec(caption, {QStringLiteral("备注"), QStringLiteral("说明"), 4, QStringLiteral("×")});
         const QString row =
             QStringLiteral("insert into Dict_Test (编码, 名称, 数量, 备注) values (?, ?, ?, '')");
-        exec(row, {QStringLiteral("01"), QStringLiteral("A12"), 5});
-        exec(row, {QStringLiteral("02"), QStringLiteral("12A"), 12});
-        exec(row, {QStringLiteral("03"), QStringLiteral("B12C"), 120});
-        exec(row, {QStringLiteral("04"), QStringLiteral("12"), 7});
-        exec(row, {QStringLiteral("05"), QStringLiteral("O'Brien"), 8});
+        SqlKit::exec(row, {QStringLiteral("01"), QStringLiteral("A12"), 5});
+        SqlKit::exec(row, {QStringLiteral("02"), QStringLiteral("12A"), 12});
+        SqlKit::exec(row, {QStringLiteral("03"), QStringLiteral("B12C"), 120});
+        SqlKit::exec(row, {QStringLiteral("04"), QStringLiteral("12"), 7});
+        SqlKit::exec(row, {QStringLiteral("05"), QStringLiteral("O'Brien"), 8});
         m_source = {};
         QVERIFY(LoadFieldCaptions(QStringLiteral("Dict_Test"), &m_source));
         m_source.table = QStringLiteral("Dict_Test");

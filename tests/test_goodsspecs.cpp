@@ -8,6 +8,7 @@
 #include "platform/messagelayer.h"
 
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,13 +32,9 @@ class TestGoodsSpecs : public QObject
     GoodsSpecPanel *panel() { return m_form->specPanel(); }
     QLineEdit *goodsName() { return m_form->field(QStringLiteral("品名")); }
     QLineEdit *spec() { return panel()->specField(); }
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     qlonglong addSpec(const QString &name, const QString &text)
     {
-        exec(QStringLiteral("insert into dict_gg (品名, 规格) values (?, ?)"), {name, text});
+        SqlKit::exec(QStringLiteral("insert into dict_gg (品名, 规格) values (?, ?)"), {name, text});
         return GetFirstFieldText(QStringLiteral("select max(序号) from dict_gg")).toLongLong();
     }
     // The 规格 texts of the listed 规格 rows, in list order.
@@ -67,7 +64,7 @@ private slots:
         QVERIFY(m_folder->connect());
         Shared().CurOpNo = QStringLiteral("0001");
         Shared().CurSoftNo = QStringLiteral("1");
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_HWName (编码, 品名, 助记符, 单件重量) values ('H1', '钢材 ', 'gc', 0), "
             "('H2', '水泥', 'sn', 0)"));
         addSpec(QStringLiteral("钢材 "), QStringLiteral("螺纹"));
@@ -243,7 +240,7 @@ private slots:
         goodsName()->setText(QStringLiteral("水泥"));
         panel()->toggleSpecPanel();
         panel()->loadClickedSpec(rowOf(QStringLiteral("425")));
-        exec(QStringLiteral("alter table dict_gg rename to dict_gg_away"));
+        SqlKit::exec(QStringLiteral("alter table dict_gg rename to dict_gg_away"));
         MessageLayer::clearShown();
         MessageLayer::queueAnswer(QMessageBox::Yes);
         panel()->deleteSpec();

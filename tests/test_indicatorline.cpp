@@ -1,11 +1,11 @@
 #include "eventmeter.h"
 #include "frame/datamodule.h"
 #include "frame/indicatorsettingsmodule.h"
-#include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
+#include "sqlkit.h"
 #include "typing.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/indicatorlink.h"
@@ -41,10 +41,6 @@ class TestIndicatorLine : public QObject
     std::unique_ptr<ProgramFolderFixture> m_folder;
     QString m_programEnd;
 
-    static QString first(const QString &sql, const QVariantList &binds = {})
-    {
-        return GetFirstFieldText(sql, binds);
-    }
     static QLineEdit *edit(WeighingScreen &f, const char *name)
     {
         return f.findChild<QLineEdit *>(QLatin1String(name));
@@ -150,7 +146,7 @@ class TestIndicatorLine : public QObject
                                           QStringLiteral("--rate"), QStringLiteral("20"), option, value});
     }
 
-    static int rows() { return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(); }
+    static int rows() { return SqlKit::count(QStringLiteral("DICT_CZJL_first")); }
 
 private slots:
     void init()
@@ -239,7 +235,8 @@ private slots:
         QVERIFY(sawWaiting);
         QVERIFY2(shown.size() > 10, qPrintable(QStringList(shown.values()).join(',')));
         QCOMPARE(rows(), 1);
-        QCOMPARE(first(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringLiteral("京A40000"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 车号 from DICT_CZJL_first")),
+                 QStringLiteral("京A40000"));
         QVERIFY(edit(f, "db_maozhong")->text().trimmed().isEmpty());
         stop(simulator);
     }
@@ -269,7 +266,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!other.holding(), 5000);
         QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
         QCOMPARE(rows(), 1);
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 31000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 31000.0);
     }
 
     // Weights whose packed bytes repeat the start and end bytes, read live where the port is opened
@@ -349,8 +346,9 @@ private slots:
         f.show();
         typePlate(f, QStringLiteral("京A30000"));
         QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 12000);
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
-        QCOMPARE(first(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringLiteral("京A30000"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 车号 from DICT_CZJL_first")),
+                 QStringLiteral("京A30000"));
         stop(simulator);
     }
 
@@ -369,12 +367,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rows() == 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(edit(f, "Edit14")->text(), QStringLiteral("0"), 6000);
         typePlate(f, QStringLiteral("京A12000"));
-        QTRY_COMPARE_WITH_TIMEOUT(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")),
+        QTRY_COMPARE_WITH_TIMEOUT(SqlKit::text(QStringLiteral("select 是否完成 from DICT_CZJL_first")),
                                   QStringLiteral("是"), 10000);
         QCOMPARE(rows(), 1);
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
-        QCOMPARE(first(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 12000.0);
-        QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 12000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
         stop(simulator);
     }
 
@@ -398,8 +396,8 @@ private slots:
         QProcess again;
         QVERIFY(startStx(again, QStringLiteral("--weight"), QStringLiteral("25000")));
         QTRY_VERIFY_WITH_TIMEOUT(rows() == 2, 15000);
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first where 车号=?"),
-                       {QStringLiteral("京B25000")})
+        QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first where 车号=?"),
+                              {QStringLiteral("京B25000")})
                      .toDouble(),
                  25000.0);
         stop(again);
@@ -426,10 +424,10 @@ private slots:
         MessageLayer::clearShown();
         f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京A20200"));
         const auto rows = [] {
-            return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt();
+            return SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt();
         };
         QVERIFY2(QTest::qWaitFor([&] { return rows() == 1; }, 10000), qPrintable(f.statusText()));
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 20200.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 20200.0);
         f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京A20200"));
         QTest::qWait(3000);
         QCOMPARE(rows(), 1);
@@ -543,7 +541,8 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList{f.indicatorLink().refusal(1)});
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("通讯中断")));
         QVERIFY(edit(f, "db_maozhong")->text().trimmed().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("select weight from temp_weight")).isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(SqlKit::text(QStringLiteral("select weight from temp_weight")).isEmpty(),
+                                 3000);
 
         QProcess again;
         QVERIFY(startSteady(again, QStringLiteral("stx"), QStringLiteral("32000")));

@@ -4,6 +4,7 @@
 #include "platform/inifile.h"
 #include "platform/textcodec.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -20,10 +21,6 @@ class TestLayoutStore : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     QStringList rowsOf(const QString &control)
     {
         QSqlQuery q(DM().mainConnect());
@@ -239,8 +236,8 @@ private slots:
 
     void failedTableWriteChangesNothing()
     {
-        exec(QStringLiteral("create trigger refuse before update on dict_sx when new.取值='bad' "
-                            "begin select raise(abort, 'refused'); end"));
+        SqlKit::exec(QStringLiteral("create trigger refuse before update on dict_sx when new.取值='bad' "
+                                    "begin select raise(abort, 'refused'); end"));
         QString error;
         QVERIFY(!LayoutStore::writeTable(
             {{QStringLiteral("db_jine"), LayoutStore::Visible, QStringLiteral("false")},
@@ -254,7 +251,7 @@ private slots:
 
     void hiddenControlsAreListedByName()
     {
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "update dict_sx set 取值='false' where 控件名称 in ('db_jine', 'db_beizu') and 属性='可视'"));
         const BoundStatement s = LayoutStore::Statements::hiddenControls();
         QSqlQuery q(DM().mainConnect());

@@ -1,11 +1,11 @@
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
 #include "frame/listbuilders.h"
-#include "frame/mdpublic.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -25,16 +25,13 @@ class TestListBuilders : public QObject
     std::unique_ptr<ProgramFolderFixture> m_folder;
     WindowedListModel m_list; // a form's list
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     void addCaption(const QString &table, const QString &column, const QString &caption, int xh,
                     const QString &shown = QStringLiteral("√"))
     {
-        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values (?, ?, ?, "
-                            "?, ?, '', '', '')"),
-             {table, column, caption, xh, shown});
+        SqlKit::exec(
+            QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values (?, ?, ?, "
+                           "?, ?, '', '', '')"),
+            {table, column, caption, xh, shown});
     }
     // The list of `table` by `key` under its captions, as a form owns it.
     static ListSource list(const QString &table, const QString &key, bool descending = false)
@@ -55,8 +52,8 @@ private slots:
             QStringLiteral("insert into Dict_Test (编码, 名称, 助记符, 备注) values (?, ?, ?, ?)");
         QVERIFY(DM().mainConnect().transaction());
         for (int i = 0; i < 600; ++i)
-            exec(insert,
-                 {QStringLiteral("x%1").arg(i), QStringLiteral("单位%1").arg(i), QString(), QString()});
+            SqlKit::exec(insert, {QStringLiteral("x%1").arg(i), QStringLiteral("单位%1").arg(i), QString(),
+                                  QString()});
         QVERIFY(DM().mainConnect().commit());
         OpenCaptionedSelect(&m_list, list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
         QCOMPARE(m_list.rowCount(), 603);
@@ -80,8 +77,9 @@ private slots:
     {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
-        exec(QStringLiteral("create table Dict_Test (编码 varchar(10), 名称 varchar(50), 助记符 varchar(10), "
-                            "备注 varchar(50))"));
+        SqlKit::exec(
+            QStringLiteral("create table Dict_Test (编码 varchar(10), 名称 varchar(50), 助记符 varchar(10), "
+                           "备注 varchar(50))"));
         addCaption(QStringLiteral("Dict_Test"), QStringLiteral("名称"), QStringLiteral(" 单位名称 "), 2);
         addCaption(QStringLiteral("Dict_Test"), QStringLiteral(" 编码 "), QStringLiteral("编码"), 1);
         addCaption(QStringLiteral("Dict_Test"), QStringLiteral("备注"), QStringLiteral("备注"), 3,
@@ -91,10 +89,12 @@ private slots:
                    QStringLiteral("坏行"), 5);
         const QString insert =
             QStringLiteral("insert into Dict_Test (编码, 名称, 助记符, 备注) values (?, ?, ?, ?)");
-        exec(insert, {QStringLiteral("01"), QStringLiteral("东方钢铁"), QStringLiteral("DFGT"), QString()});
-        exec(insert,
-             {QStringLiteral("02"), QStringLiteral("O'Brien 运输"), QStringLiteral("OBYS"), QString()});
-        exec(insert, {QStringLiteral("03"), QStringLiteral("东海物流"), QStringLiteral("DHWL"), QString()});
+        SqlKit::exec(insert,
+                     {QStringLiteral("01"), QStringLiteral("东方钢铁"), QStringLiteral("DFGT"), QString()});
+        SqlKit::exec(insert, {QStringLiteral("02"), QStringLiteral("O'Brien 运输"), QStringLiteral("OBYS"),
+                              QString()});
+        SqlKit::exec(insert,
+                     {QStringLiteral("03"), QStringLiteral("东海物流"), QStringLiteral("DHWL"), QString()});
         MessageLayer::clearShown();
     }
     void cleanup()
@@ -148,7 +148,8 @@ private slots:
     {
         QFETCH(QString, caption);
         QFETCH(QString, title);
-        exec(QStringLiteral("update dict_sz set jdzwmc=? where bm='Dict_Test' and jdywmc='名称'"), {caption});
+        SqlKit::exec(QStringLiteral("update dict_sz set jdzwmc=? where bm='Dict_Test' and jdywmc='名称'"),
+                     {caption});
         WindowedListModel *model = &m_list;
         OpenCaptionedSelect(model, list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
         QCOMPARE(model->rowCount(), 3);
@@ -170,7 +171,7 @@ private slots:
 
     void noShownColumnsFailsQuietly()
     {
-        exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_Test'"));
+        SqlKit::exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_Test'"));
         WindowedListModel *model = &m_list;
         OpenCaptionedSelect(model, list(QStringLiteral("Dict_Test"), QStringLiteral("编码")));
         QCOMPARE(model->rowCount(), 0);
@@ -327,8 +328,9 @@ private slots:
 
     void productAndEmployeeNames()
     {
-        exec(QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P01', ' 螺纹钢  ')"));
-        exec(QStringLiteral("insert into t_yzxm_t (员工编号, 姓名) values ('E01', '张三 ')"));
+        SqlKit::exec(
+            QStringLiteral("insert into t_base_pd_t (产品编号, 产品名称) values ('P01', ' 螺纹钢  ')"));
+        SqlKit::exec(QStringLiteral("insert into t_yzxm_t (员工编号, 姓名) values ('E01', '张三 ')"));
         QCOMPARE(GetProductName(QStringLiteral("P01")), QStringLiteral("螺纹钢"));
         QCOMPARE(GetProductName(QStringLiteral("P99")), QStringLiteral(" "));
         QCOMPARE(GetEmployeeName(QStringLiteral("E01")), QStringLiteral("张三"));
@@ -337,8 +339,8 @@ private slots:
 
     void namesEmptyWhenReadFails()
     {
-        exec(QStringLiteral("alter table t_base_pd_t rename to t_base_pd_t_away"));
-        exec(QStringLiteral("alter table t_yzxm_t rename to t_yzxm_t_away"));
+        SqlKit::exec(QStringLiteral("alter table t_base_pd_t rename to t_base_pd_t_away"));
+        SqlKit::exec(QStringLiteral("alter table t_yzxm_t rename to t_yzxm_t_away"));
         QCOMPARE(GetProductName(QStringLiteral("P01")), QString());
         QCOMPARE(GetEmployeeName(QStringLiteral("E01")), QString());
     }

@@ -25,6 +25,7 @@
 #include "operatorrows.h"
 #include "programfolderfixture.h"
 #include "secondstation.h"
+#include "sqlkit.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -98,12 +99,6 @@ void showActive(QWidget *form)
         qFatal("form not active");
 }
 
-void exec(const QString &sql, const QVariantList &binds = {})
-{
-    if (!ExecSQLStr(sql, binds))
-        qFatal("%s", qPrintable(sql));
-}
-
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -165,7 +160,7 @@ FormCase dictionaryCase(const QString &formClass, const QString &table, const QS
     return {table,
             keyColumn + QStringLiteral("='") + key + QLatin1Char('\''),
             [=] {
-                exec(insert, values);
+                SqlKit::exec(insert, values);
                 // The reason lists test no right.
                 if (const QString right = Dictionary::memberOf(formClass)->rightCode; !right.isEmpty())
                     OperatorRows::addFunction(Op, right, QStringLiteral("√"));
@@ -201,7 +196,7 @@ FormCase specCase()
             QStringLiteral("品名='螺纹钢'"),
             [seedGoods = goods.seed] {
                 seedGoods();
-                exec(QStringLiteral("insert into dict_gg (品名, 规格) values ('螺纹钢', 'Φ12')"));
+                SqlKit::exec(QStringLiteral("insert into dict_gg (品名, 规格) values ('螺纹钢', 'Φ12')"));
             },
             [openGoods](std::unique_ptr<QWidget> *holder) -> QWidget * {
                 auto *form = static_cast<DictionaryForm *>(openGoods(holder));
@@ -227,36 +222,37 @@ FormCase lookupCase(const QString &table, const QStringList &columns, const QStr
                     const QString &key, const QString &nameColumn, const QString &mnemonic,
                     const QString &insert)
 {
-    return {table,
-            keyColumn + QStringLiteral("='") + key + QLatin1Char('\''),
-            [=] {
-                exec(QStringLiteral("delete from dict_sz where bm=?"), {table});
-                int xh = 1;
-                for (const QString &column : columns)
-                    exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) "
-                                        "values (?, ?, ?, ?, '√', '', '', '')"),
-                         {table, column, column, xh++});
-                exec(insert);
-            },
-            [=](std::unique_ptr<QWidget> *holder) -> QWidget * {
-                auto *form = shown(holder, std::make_unique<LookupListForm>(LookupList::captioned(
-                                               {table, keyColumn, nameColumn, mnemonic, {}, {}})));
-                click(form->findChild<QPushButton *>(
-                    QStringLiteral("suiButton5"))); // 插入: the grid takes typing
-                return form;
-            },
-            [=](QWidget &widget, const QString &field) -> QWidget * {
-                auto &form = as<LookupListForm>(widget);
-                int column = -1;
-                rowShowing(*form.model(), field, QString(), &column);
-                const int row = rowShowing(*form.model(), keyColumn, key);
-                if (row < 0 || column < 0)
-                    return nullptr;
-                clickCell(form.grid(), form.model()->index(row, column));
-                return cellEditor(form.grid());
-            },
-            QStringLiteral("suiButton6"),
-            {}};
+    return {
+        table,
+        keyColumn + QStringLiteral("='") + key + QLatin1Char('\''),
+        [=] {
+            SqlKit::exec(QStringLiteral("delete from dict_sz where bm=?"), {table});
+            int xh = 1;
+            for (const QString &column : columns)
+                SqlKit::exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) "
+                                            "values (?, ?, ?, ?, '√', '', '', '')"),
+                             {table, column, column, xh++});
+            SqlKit::exec(insert);
+        },
+        [=](std::unique_ptr<QWidget> *holder) -> QWidget * {
+            auto *form = shown(holder, std::make_unique<LookupListForm>(LookupList::captioned(
+                                           {table, keyColumn, nameColumn, mnemonic, {}, {}})));
+            click(
+                form->findChild<QPushButton *>(QStringLiteral("suiButton5"))); // 插入: the grid takes typing
+            return form;
+        },
+        [=](QWidget &widget, const QString &field) -> QWidget * {
+            auto &form = as<LookupListForm>(widget);
+            int column = -1;
+            rowShowing(*form.model(), field, QString(), &column);
+            const int row = rowShowing(*form.model(), keyColumn, key);
+            if (row < 0 || column < 0)
+                return nullptr;
+            clickCell(form.grid(), form.model()->index(row, column));
+            return cellEditor(form.grid());
+        },
+        QStringLiteral("suiButton6"),
+        {}};
 }
 
 FormCase lookupCase()
@@ -288,7 +284,7 @@ FormCase planCase()
     return {QStringLiteral("dict_jhgl"),
             QStringLiteral("计划单号='JH0001'"),
             [] {
-                exec(QStringLiteral(
+                SqlKit::exec(QStringLiteral(
                     "insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量, 计划价格, "
                     "货物名称, 备注) values ('JH0001', 'JH0001-01', '否', 100, 20, 3.5, '螺纹钢', "
                     "'原')"));
@@ -314,7 +310,7 @@ FormCase storedTareCase()
     return {QStringLiteral("dict_pz"),
             QStringLiteral("编号='苏A1'"),
             [] {
-                exec(QStringLiteral(
+                SqlKit::exec(QStringLiteral(
                     "insert into dict_pz (编号, 皮重, 记录时间) values ('苏A1', '12000', '2024-03-01')"));
             },
             [](std::unique_ptr<QWidget> *holder) -> QWidget * {
@@ -368,7 +364,7 @@ FormCase boxListCase(const QString &formClass, const QString &keyColumn, const Q
         keyColumn + QStringLiteral("='") + key + QLatin1Char('\''),
         [inserts] {
             for (const QString &insert : inserts)
-                exec(insert);
+                SqlKit::exec(insert);
         },
         [=](std::unique_ptr<QWidget> *holder) -> QWidget * {
             auto *form = shown(holder, std::make_unique<BoxListForm>(*member));
@@ -396,13 +392,14 @@ FormCase browserCase(const BrowserTraits &traits)
     return {traits.table,
             QStringLiteral("磅单号='T01'"),
             [&traits] {
-                exec(QStringLiteral("insert into ") + traits.table +
-                         QStringLiteral(
-                             " (磅单号, 车号, 毛重, 皮重, 净重, 结算重量, 是否完成, 称重时间1, 称重时间2, "
-                             "称重日期, 司磅员1, 司磅员2, 备注) values ('T01', '苏A1', 30000, 12000, "
-                             "18000, 18000, ?, '2024-03-05 08:00:00', '2024-03-05 09:00:00', "
-                             "'2024-03-05', '甲', '', '原')"),
-                     {traits.finished ? QStringLiteral("是") : QStringLiteral("否")});
+                SqlKit::exec(
+                    QStringLiteral("insert into ") + traits.table +
+                        QStringLiteral(
+                            " (磅单号, 车号, 毛重, 皮重, 净重, 结算重量, 是否完成, 称重时间1, 称重时间2, "
+                            "称重日期, 司磅员1, 司磅员2, 备注) values ('T01', '苏A1', 30000, 12000, "
+                            "18000, 18000, ?, '2024-03-05 08:00:00', '2024-03-05 09:00:00', "
+                            "'2024-03-05', '甲', '', '原')"),
+                    {traits.finished ? QStringLiteral("是") : QStringLiteral("否")});
                 OperatorRows::addFunction(Op, QStringLiteral("105"), QStringLiteral("√"));
             },
             [&traits](std::unique_ptr<QWidget> *holder) -> QWidget * {
@@ -440,38 +437,38 @@ FormCase browserCase(const BrowserTraits &traits)
 // unticked, so the operator ticks 车号 again, as a change of a definition needs.
 FormCase reportDefinitionCase()
 {
-    return {QStringLiteral("jl_bbgl"),
-            QStringLiteral("bbmc='日报'"),
-            [] {
-                const QSqlDatabase db = DM().mainConnect();
-                ComposedDefinition composed;
-                QString missing;
-                if (!ComposeReportDefinition(
-                        {QStringLiteral("车号")}, false, TableColumns(db, QStringLiteral("DICT_CZJL")),
-                        [&db](const QString &name) { return SqlDialect::quoteIdentifier(db, name); },
-                        &composed, &missing))
-                    qFatal("no definition of 车号");
-                exec(QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, bbms, bbsql, bblj, bbdx, jdm) "
-                                    "values (1, '日报', '', ?, ?, NULL, ?)"),
-                     {composed.bbsql, ReportTemplatePathFor(QStringLiteral("日报")), composed.jdm});
-            },
-            [](std::unique_ptr<QWidget> *holder) -> QWidget * {
-                ReportDefinitionSet &set = reportDefinitions();
-                if (!set.open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, nullptr) ||
-                    set.count() != 1 || !set.edit())
-                    return nullptr;
-                auto *form = shown(holder, std::make_unique<ReportDefinitionForm>(set));
-                QCheckBox *plate = form->columnBox(QStringLiteral("车号"));
-                clickAsPerson(plate, QPoint(8, plate->height() / 2));
-                return plate->isChecked() &&
-                               form->findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->text() ==
-                                   QStringLiteral("日报")
-                           ? form
-                           : nullptr;
-            },
-            [](QWidget &form, const QString &field) { return form.findChild<QWidget *>(field); },
-            QStringLiteral("SpeedButton1"),
-            {}};
+    return {
+        QStringLiteral("jl_bbgl"),
+        QStringLiteral("bbmc='日报'"),
+        [] {
+            const QSqlDatabase db = DM().mainConnect();
+            ComposedDefinition composed;
+            QString missing;
+            if (!ComposeReportDefinition(
+                    {QStringLiteral("车号")}, false, TableColumns(db, QStringLiteral("DICT_CZJL")),
+                    [&db](const QString &name) { return SqlDialect::quoteIdentifier(db, name); }, &composed,
+                    &missing))
+                qFatal("no definition of 车号");
+            SqlKit::exec(QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, bbms, bbsql, bblj, bbdx, jdm) "
+                                        "values (1, '日报', '', ?, ?, NULL, ?)"),
+                         {composed.bbsql, ReportTemplatePathFor(QStringLiteral("日报")), composed.jdm});
+        },
+        [](std::unique_ptr<QWidget> *holder) -> QWidget * {
+            ReportDefinitionSet &set = reportDefinitions();
+            if (!set.open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, nullptr) ||
+                set.count() != 1 || !set.edit())
+                return nullptr;
+            auto *form = shown(holder, std::make_unique<ReportDefinitionForm>(set));
+            QCheckBox *plate = form->columnBox(QStringLiteral("车号"));
+            clickAsPerson(plate, QPoint(8, plate->height() / 2));
+            return plate->isChecked() && form->findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->text() ==
+                                             QStringLiteral("日报")
+                       ? form
+                       : nullptr;
+        },
+        [](QWidget &form, const QString &field) { return form.findChild<QWidget *>(field); },
+        QStringLiteral("SpeedButton1"),
+        {}};
 }
 
 FormCase formCase(const QString &name)
@@ -697,10 +694,11 @@ private slots:
     {
         QFETCH(double, planned);
         QFETCH(QString, finished);
-        exec(QStringLiteral(
-                 "insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量, 计划价格, 货物名称, "
-                 "规格, 备注) values ('JH0001', 'JH0001-01', '否', ?, 20, 3.5, '螺纹钢', '', '原备注')"),
-             {planned});
+        SqlKit::exec(
+            QStringLiteral(
+                "insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量, 计划价格, 货物名称, "
+                "规格, 备注) values ('JH0001', 'JH0001-01', '否', ?, 20, 3.5, '螺纹钢', '', '原备注')"),
+            {planned});
         for (const char *code : {"111", "112", "113", "114"})
             OperatorRows::addFunction(Op, QLatin1String(code), QStringLiteral("√"));
         PlanOrderForm form;
@@ -740,8 +738,8 @@ private slots:
     // changes only the mnemonic: the unit weight stays, and the save says so as ever.
     void aUnitWeightStoredMeanwhileSurvivesAMnemonicChange()
     {
-        exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 助记符, 备注, 单件重量) "
-                            "values ('G1', '螺纹钢', 'LWG', '', 2.5)"));
+        SqlKit::exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 助记符, 备注, 单件重量) "
+                                    "values ('G1', '螺纹钢', 'LWG', '', 2.5)"));
         OperatorRows::addFunction(Op, QStringLiteral("125"), QStringLiteral("√"));
         DictionaryForm form(*Dictionary::memberOf(QStringLiteral("Tfmunitywlx")));
         showActive(&form);
@@ -775,15 +773,15 @@ private slots:
     void theLookupListWritesOnlyTheCellChanged()
     {
         QFETCH(bool, meanwhile);
-        exec(QStringLiteral("delete from dict_sz where bm='Dict_HWName'"));
+        SqlKit::exec(QStringLiteral("delete from dict_sz where bm='Dict_HWName'"));
         int xh = 1;
         for (const char *name : {"编码", "品名", "助记符", "备注", "单件重量"})
-            exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) "
-                                "values ('Dict_HWName', ?, ?, ?, '√', '', '', '')"),
-                 {QString::fromUtf8(name), QString::fromUtf8(name), xh++});
-        exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 助记符, 备注, 单件重量) "
-                            "values ('G1', '螺纹钢', 'LWG', '', 2.5)"));
-        exec(QStringLiteral("insert into Dict_HWName (编码, 品名) values ('G2', '圆钢')"));
+            SqlKit::exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) "
+                                        "values ('Dict_HWName', ?, ?, ?, '√', '', '', '')"),
+                         {QString::fromUtf8(name), QString::fromUtf8(name), xh++});
+        SqlKit::exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 助记符, 备注, 单件重量) "
+                                    "values ('G1', '螺纹钢', 'LWG', '', 2.5)"));
+        SqlKit::exec(QStringLiteral("insert into Dict_HWName (编码, 品名) values ('G2', '圆钢')"));
         LookupListForm form(LookupList::captioned({QStringLiteral("Dict_HWName"),
                                                    QStringLiteral("编码"),
                                                    QStringLiteral("品名"),

@@ -8,6 +8,7 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "secondstation.h"
+#include "sqlkit.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -29,19 +30,16 @@ class TestLookupList : public QObject
     std::unique_ptr<ProgramFolderFixture> m_folder;
     LookupList::Request m_request;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     // The test's own column dictionary rows for `table`, replacing whatever the database brings.
     void describe(const QString &table, const QList<QPair<QString, QString>> &columns)
     {
-        exec(QStringLiteral("delete from dict_sz where bm=?"), {table});
+        SqlKit::exec(QStringLiteral("delete from dict_sz where bm=?"), {table});
         int xh = 1;
         for (const auto &column : columns)
-            exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values (?, "
-                                "?, ?, ?, '√', '', '', '')"),
-                 {table, column.first, column.second, xh++});
+            SqlKit::exec(
+                QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values (?, "
+                               "?, ?, ?, '√', '', '', '')"),
+                {table, column.first, column.second, xh++});
     }
     void lookUp(const QString &table, const QString &code, const QString &name, const QString &mnemonic)
     {
@@ -51,7 +49,6 @@ class TestLookupList : public QObject
     {
         return form.model()->item(row, column)->text();
     }
-    static int count(const QString &sql) { return GetFirstFieldText(sql).toInt(); }
 
 private slots:
     void init()
@@ -63,9 +60,9 @@ private slots:
                                                  {QStringLiteral("助记符"), QStringLiteral("助记符")}});
         const QString insert =
             QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values (?, ?, ?)");
-        exec(insert, {QStringLiteral("abc"), QStringLiteral("三江建材"), QStringLiteral("SJJC")});
-        exec(insert, {QStringLiteral("AB"), QStringLiteral("安北钢铁"), QStringLiteral("ABGT")});
-        exec(insert, {QStringLiteral("C1"), QStringLiteral("长城物流"), QStringLiteral("CCWL")});
+        SqlKit::exec(insert, {QStringLiteral("abc"), QStringLiteral("三江建材"), QStringLiteral("SJJC")});
+        SqlKit::exec(insert, {QStringLiteral("AB"), QStringLiteral("安北钢铁"), QStringLiteral("ABGT")});
+        SqlKit::exec(insert, {QStringLiteral("C1"), QStringLiteral("长城物流"), QStringLiteral("CCWL")});
         MessageLayer::clearShown();
     }
     void cleanup() { m_folder.reset(); }
@@ -137,8 +134,8 @@ private slots:
                                                {QStringLiteral("是否完成"), QStringLiteral("是否完成")}});
         const QString insert =
             QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成) values (?, ?, ?)");
-        exec(insert, {QStringLiteral("P1"), QStringLiteral("T1"), QStringLiteral("是")});
-        exec(insert, {QStringLiteral("P2"), QStringLiteral("T2"), QStringLiteral("否")});
+        SqlKit::exec(insert, {QStringLiteral("P1"), QStringLiteral("T1"), QStringLiteral("是")});
+        SqlKit::exec(insert, {QStringLiteral("P2"), QStringLiteral("T2"), QStringLiteral("否")});
         lookUp(QStringLiteral("Dict_jhgl"), QStringLiteral("计划单号"), QStringLiteral("任务号"), QString());
         LookupListForm form(m_request);
         form.show();
@@ -160,9 +157,9 @@ private slots:
                                                {QStringLiteral("品名"), QStringLiteral("品名")},
                                                {QStringLiteral("皮重"), QStringLiteral("皮重")}});
         const QString insert = QStringLiteral("insert into DICT_CZJL (车号, 品名, 皮重) values (?, ?, ?)");
-        exec(insert, {QStringLiteral("京A12345"), QStringLiteral("煤"), 12000});
-        exec(insert, {QStringLiteral("京A12345"), QStringLiteral("煤"), 12500});
-        exec(insert, {QStringLiteral("沪B777"), QStringLiteral("砂"), 9000});
+        SqlKit::exec(insert, {QStringLiteral("京A12345"), QStringLiteral("煤"), 12000});
+        SqlKit::exec(insert, {QStringLiteral("京A12345"), QStringLiteral("煤"), 12500});
+        SqlKit::exec(insert, {QStringLiteral("沪B777"), QStringLiteral("砂"), 9000});
         lookUp(QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"), QStringLiteral("车号"),
                QStringLiteral("品名"));
         m_request.sqlTail = QStringLiteral(" where 车号=? order by 流水号 desc");
@@ -195,7 +192,7 @@ private slots:
             form.model()->item(3, 0)->setText(QStringLiteral("D9"));
             // Closing without 保存 stores nothing.
         }
-        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName")), 3);
+        QCOMPARE(SqlKit::count(QStringLiteral("Dict_DWName")), 3);
         {
             LookupListForm form(m_request);
             form.addRecord();
@@ -203,21 +200,22 @@ private slots:
             form.model()->item(3, 1)->setText(QStringLiteral("大河运输"));
             form.saveRecord();
             QVERIFY(!form.isEditing());
-            QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9' and "
-                                          "供货单位='大河运输' and 助记符 is null")),
+            QCOMPARE(SqlKit::count(QStringLiteral("Dict_DWName"),
+                                   QStringLiteral("编码='D9' and "
+                                                  "供货单位='大河运输' and 助记符 is null")),
                      1);
             // The stored row is changed by the values it now holds.
             form.model()->item(3, 2)->setText(QStringLiteral("DHYS"));
             form.saveRecord();
             QCOMPARE(
-                count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9' and 助记符='DHYS'")),
+                SqlKit::count(QStringLiteral("Dict_DWName"), QStringLiteral("编码='D9' and 助记符='DHYS'")),
                 1);
             form.setCurrentRow(3);
             form.deleteRecord();
             QCOMPARE(form.model()->rowCount(), 3);
         }
-        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 编码='D9'")), 0);
-        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName")), 3);
+        QCOMPARE(SqlKit::count(QStringLiteral("Dict_DWName"), QStringLiteral("编码='D9'")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("Dict_DWName")), 3);
     }
 
     // Rows that look alike in the listed columns are told apart by the key the list does not show: the
@@ -233,9 +231,9 @@ private slots:
     void lookAlikeRowsAreChangedOneAtATime()
     {
         QFETCH(QString, create);
-        exec(create);
+        SqlKit::exec(create);
         for (int i = 0; i < 3; ++i)
-            exec(QStringLiteral("insert into T_alike (名称, 数量) values ('甲', 1)"));
+            SqlKit::exec(QStringLiteral("insert into T_alike (名称, 数量) values ('甲', 1)"));
         describe(QStringLiteral("T_alike"), {{QStringLiteral("名称"), QStringLiteral("名称")},
                                              {QStringLiteral("数量"), QStringLiteral("数量")}});
         lookUp(QStringLiteral("T_alike"), QStringLiteral("名称"), QStringLiteral("名称"), QString());
@@ -244,13 +242,13 @@ private slots:
         QCOMPARE(form.model()->rowCount(), 3);
         form.setCurrentRow(1);
         form.deleteRecord();
-        QCOMPARE(count(QStringLiteral("select count(*) from T_alike")), 2);
+        QCOMPARE(SqlKit::count(QStringLiteral("T_alike")), 2);
         form.setCurrentRow(0);
         form.model()->item(0, 1)->setText(QStringLiteral("5"));
         form.saveRecord();
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
-        QCOMPARE(count(QStringLiteral("select count(*) from T_alike where 数量=5")), 1);
-        QCOMPARE(count(QStringLiteral("select count(*) from T_alike where 数量=1")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("T_alike"), QStringLiteral("数量=5")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("T_alike"), QStringLiteral("数量=1")), 1);
     }
 
     // Another station changed or deleted the row after it was listed: a delete overwrites nothing and the
@@ -284,7 +282,7 @@ private slots:
         LookupListForm form(m_request);
         const int row = LookupList::findRow(*form.model(), 0, QStringLiteral("AB"));
         QVERIFY(row >= 0);
-        exec(meanwhile);
+        SqlKit::exec(meanwhile);
         form.setCurrentRow(row);
         if (deleting) {
             form.deleteRecord();
@@ -342,8 +340,8 @@ private slots:
                                                {QStringLiteral("备注"), QStringLiteral("备注")}});
         const QString insert = QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, "
                                               "完成数量) values (?, ?, '否', 100, 0)");
-        exec(insert, {QStringLiteral("P1"), QStringLiteral("T1")});
-        exec(insert, {QStringLiteral("P2"), QStringLiteral("T2")});
+        SqlKit::exec(insert, {QStringLiteral("P1"), QStringLiteral("T1")});
+        SqlKit::exec(insert, {QStringLiteral("P2"), QStringLiteral("T2")});
         lookUp(QStringLiteral("Dict_jhgl"), QStringLiteral("计划单号"), QStringLiteral("任务号"), QString());
         LookupListForm form(m_request);
         form.show();
@@ -391,7 +389,7 @@ private slots:
                                    ? QStringLiteral("P2/") + typed + QLatin1Char('/')
                                    : QStringLiteral("P2/T2/") + typed;
         QVERIFY2(after.split(QLatin1Char('|')).contains(stored), qPrintable(after));
-        QCOMPARE(count(QStringLiteral("select count(*) from dict_jhgl")), newRow ? 4 : 3);
+        QCOMPARE(SqlKit::count(QStringLiteral("dict_jhgl")), newRow ? 4 : 3);
     }
 
     void failedSaveShowsTheMessageAndKeepsEditing()
@@ -404,14 +402,14 @@ private slots:
         form.saveRecord();
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(form.isEditing());
-        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName")), 3);
+        QCOMPARE(SqlKit::count(QStringLiteral("Dict_DWName")), 3);
     }
 
     void noDictionaryRowsShowTheDatabaseMessage()
     {
         lookUp(QStringLiteral("Dict_CWName"), QStringLiteral("编码"), QStringLiteral("货位"),
                QStringLiteral("助记符"));
-        exec(QStringLiteral("delete from dict_sz where bm='Dict_CWName'"));
+        SqlKit::exec(QStringLiteral("delete from dict_sz where bm='Dict_CWName'"));
         LookupListForm form(m_request);
         QCOMPARE(form.model()->rowCount(), 0);
         QCOMPARE(MessageLayer::shownTexts().size(), 1);

@@ -13,6 +13,7 @@
 #include "controls.h"
 #include "operatorrows.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -28,24 +29,11 @@
 
 namespace {
 
-int count(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery *q = SelectInfo(sql, binds);
-    if (!q || !q->next())
-        return -1;
-    const int n = q->value(0).toInt();
-    q->finish();
-    return n;
-}
-
+// The first field's text; a missing row reads "<no row>", apart from an empty field.
 QString text(const QString &sql, const QVariantList &binds = {})
 {
-    QSqlQuery *q = SelectInfo(sql, binds);
-    if (!q || !q->next())
-        return QStringLiteral("<no row>");
-    const QString value = q->value(0).toString();
-    q->finish();
-    return value;
+    const QVariant value = SqlKit::first(sql, binds);
+    return value.isValid() ? value.toString() : QStringLiteral("<no row>");
 }
 
 QString lastLogRemark(const QString &typeNo)
@@ -179,9 +167,9 @@ private slots:
     void addCopiesTheTemplateWithSwitchedRights()
     {
         const int templateMenu =
-            count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0000'"));
+            SqlKit::count(QStringLiteral("t_meun_t"), QStringLiteral("操作员代码='0000'"));
         const int templateFunctions =
-            count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0000'"));
+            SqlKit::count(QStringLiteral("t_meun_gn_t"), QStringLiteral("操作员代码='0000'"));
         QVERIFY(templateMenu > 30 && templateFunctions > 20);
         QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0000"), QStringLiteral("D1")),
                  QStringLiteral("√"));
@@ -217,9 +205,9 @@ private slots:
         QVERIFY(!PasswordHash::verify(stored, QStringLiteral("pw1")));
         QCOMPARE(text(QStringLiteral("select CreateTime from Operator where OpNo='0003'")),
                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0003'")),
+        QCOMPARE(SqlKit::count(QStringLiteral("t_meun_t"), QStringLiteral("操作员代码='0003'")),
                  templateMenu);
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0003'")),
+        QCOMPARE(SqlKit::count(QStringLiteral("t_meun_gn_t"), QStringLiteral("操作员代码='0003'")),
                  templateFunctions);
         QCOMPARE(allowed(QStringLiteral("t_meun_t"), QStringLiteral("0003"), QStringLiteral("D1")),
                  QStringLiteral("×"));
@@ -335,7 +323,7 @@ private slots:
                  focused);
         QCOMPARE(control<QLineEdit>(form, "edtPassword")->text().isEmpty(),
                  passwordsEmptied || password.isEmpty());
-        QCOMPARE(count(QStringLiteral("select count(*) from Operator")), 3);
+        QCOMPARE(SqlKit::count(QStringLiteral("Operator")), 3);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 0);
     }
 
@@ -380,9 +368,9 @@ private slots:
         form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户信息保存失败！")}));
         QVERIFY(control<QLineEdit>(form, "edtNo")->text().isEmpty());
-        QCOMPARE(count(QStringLiteral("select count(*) from Operator where OpName='赵六'")), 0);
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0003'")), 0);
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0003'")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("Operator"), QStringLiteral("OpName='赵六'")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_meun_t"), QStringLiteral("操作员代码='0003'")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_meun_gn_t"), QStringLiteral("操作员代码='0003'")), 0);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 0);
         QVERIFY(fx->readFile(QStringLiteral("ErrorLog.txt")).contains("refused"));
     }
@@ -468,7 +456,7 @@ private slots:
         form.deleteUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Information);
-        QCOMPARE(count(QStringLiteral("select count(*) from Operator")), 3);
+        QCOMPARE(SqlKit::count(QStringLiteral("Operator")), 3);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0411")), 0);
     }
 
@@ -488,9 +476,9 @@ private slots:
         form.deleteUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("您确定删除 张三 用户吗？")}));
         const int left = yes ? 0 : 1;
-        QCOMPARE(count(QStringLiteral("select count(*) from Operator where OpNo='0002'")), left);
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0002'")), yes ? 0 : 2);
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0002'")),
+        QCOMPARE(SqlKit::count(QStringLiteral("Operator"), QStringLiteral("OpNo='0002'")), left);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_meun_t"), QStringLiteral("操作员代码='0002'")), yes ? 0 : 2);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_meun_gn_t"), QStringLiteral("操作员代码='0002'")),
                  yes ? 0 : 1);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0411")), yes ? 1 : 0);
         if (yes) {
@@ -509,8 +497,8 @@ private slots:
         select(form, QStringLiteral("0002"));
         form.deleteUser();
         QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("用户删除失败！"));
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_t where 操作员代码='0002'")), 2);
-        QCOMPARE(count(QStringLiteral("select count(*) from t_meun_gn_t where 操作员代码='0002'")), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_meun_t"), QStringLiteral("操作员代码='0002'")), 2);
+        QCOMPARE(SqlKit::count(QStringLiteral("t_meun_gn_t"), QStringLiteral("操作员代码='0002'")), 1);
         QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0411")), 0);
     }
 

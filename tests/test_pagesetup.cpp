@@ -9,6 +9,7 @@
 #include "shell/mainwindow.h"
 #include "shell/pagesetupchanges.h"
 #include "shell/pagesetupform.h"
+#include "sqlkit.h"
 #include "stationfile.h"
 #include "typing.h"
 
@@ -45,10 +46,6 @@ class TestPageSetup : public QObject
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<PageSetupForm> m_form;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     PageSetupForm *openForm()
     {
         m_form = std::make_unique<PageSetupForm>();
@@ -91,11 +88,15 @@ private slots:
 
     void opensFromTheTable()
     {
-        exec(QStringLiteral("update dict_sx set 取值='false' where 控件名称='db_jine' and 属性='可视'"));
-        exec(QStringLiteral("update dict_sx set 取值='TRUE' where 控件名称='db_danjia' and 属性='可视'"));
-        exec(QStringLiteral("update dict_sz set jdzwmc=' 货物 ' where bm='DICT_CZJL' and jdywmc='品名'"));
-        exec(QStringLiteral("update dict_sz set jdzwmc='车主' where bm='DICT_CZJL' and jdywmc='备用字段2'"));
-        exec(QStringLiteral(
+        SqlKit::exec(
+            QStringLiteral("update dict_sx set 取值='false' where 控件名称='db_jine' and 属性='可视'"));
+        SqlKit::exec(
+            QStringLiteral("update dict_sx set 取值='TRUE' where 控件名称='db_danjia' and 属性='可视'"));
+        SqlKit::exec(
+            QStringLiteral("update dict_sz set jdzwmc=' 货物 ' where bm='DICT_CZJL' and jdywmc='品名'"));
+        SqlKit::exec(
+            QStringLiteral("update dict_sz set jdzwmc='车主' where bm='DICT_CZJL' and jdywmc='备用字段2'"));
+        SqlKit::exec(QStringLiteral(
             "update dict_sz set jdzwmc='别的表' where bm='DICT_CZJL_first' and jdywmc='备用字段3'"));
         // One indicator: the screen reads kjsz.ini, the form still shows dict_sx.
         m_folder->writeFile(QStringLiteral("kjsz.ini"),
@@ -122,8 +123,9 @@ private slots:
 
     void withoutRowsEverythingIsHiddenInTheFile()
     {
-        exec(QStringLiteral("delete from dict_sx"));
-        exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc in ('备用字段4', '品名')"));
+        SqlKit::exec(QStringLiteral("delete from dict_sx"));
+        SqlKit::exec(
+            QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc in ('备用字段4', '品名')"));
         openForm();
         for (int i = 0; i < PageSetup::groups().size(); ++i)
             QVERIFY(!m_form->showBox(i)->isChecked());
@@ -145,7 +147,7 @@ private slots:
 
     void shownFocusedAndHiddenGroups()
     {
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into dict_sx (控件名称, 属性, 取值) values ('db_maozhong', '字体大小', '9'), "
             "('db_jine', '字体大小', '9'), ('db_danjia', '字体大小', '9')"));
         openForm();
@@ -182,8 +184,8 @@ private slots:
 
     void spareNamesReachBothPlaces()
     {
-        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz) values ('dict_jhgl', "
-                            "'备用字段1', '计划备用', 99, '√')"));
+        SqlKit::exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz) values ('dict_jhgl', "
+                                    "'备用字段1', '计划备用', 99, '√')"));
         openForm();
         m_form->spareEdit(1)->setText(s("备用1"));
         m_form->spareEdit(2)->setText(s("客户's \"号\""));
@@ -293,8 +295,9 @@ private slots:
             QVERIFY(QDir(m_folder->path()).mkdir(s("kjsz.ini")));
             expected = s("kjsz.ini");
         } else {
-            exec(QStringLiteral("create trigger refuse before update on dict_sz when new.jdzwmc='新名字' "
-                                "begin select raise(abort, 'refused'); end"));
+            SqlKit::exec(
+                QStringLiteral("create trigger refuse before update on dict_sz when new.jdzwmc='新名字' "
+                               "begin select raise(abort, 'refused'); end"));
             expected = s("refused");
         }
         m_form->savePageSetup();
@@ -347,7 +350,7 @@ private slots:
 
     void databaseErrorWhileOpening()
     {
-        exec(QStringLiteral("drop table dict_sx"));
+        SqlKit::exec(QStringLiteral("drop table dict_sx"));
         openForm();
         QCOMPARE(MessageLayer::shown().size(), 1);
         for (int i = 0; i < PageSetup::groups().size(); ++i)

@@ -1,6 +1,5 @@
 #include "frame/datamodule.h"
 #include "frame/lookuplistform.h"
-#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "masterdata/boxlistform.h"
@@ -10,6 +9,7 @@
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 #include "secondstation.h"
+#include "sqlkit.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -49,31 +49,23 @@ class TestPlanOrders : public QObject
         Remark
     };
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
-    static QString value(const QString &sql, const QVariantList &binds = {})
-    {
-        return GetFirstFieldText(sql, binds);
-    }
     void setRight(const QString &code, const QString &allowed)
     {
-        exec(QStringLiteral("delete from t_meun_gn_t where 代码=? and 操作员代码=?"),
-             {code, Shared().CurOpNo});
+        SqlKit::exec(QStringLiteral("delete from t_meun_gn_t where 代码=? and 操作员代码=?"),
+                     {code, Shared().CurOpNo});
         if (!allowed.isEmpty())
-            exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values (?, ?, ?)"),
-                 {allowed, code, Shared().CurOpNo});
+            SqlKit::exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values (?, ?, ?)"),
+                         {allowed, code, Shared().CurOpNo});
     }
     void setCounter(const QString &stored)
     {
-        exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY='3'"), {stored});
+        SqlKit::exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY='3'"), {stored});
     }
     static QString counter()
     {
-        return value(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='3'"));
+        return SqlKit::text(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='3'"));
     }
-    static int planCount() { return value(QStringLiteral("select count(*) from dict_jhgl")).toInt(); }
+    static int planCount() { return SqlKit::text(QStringLiteral("select count(*) from dict_jhgl")).toInt(); }
     static QLineEdit *field(PlanOrderForm &form, Field f) { return form.field(f); }
     static QString key(PlanOrderForm &form)
     {
@@ -94,10 +86,10 @@ class TestPlanOrders : public QObject
     }
     void insertPlan(const QString &planNo, const QString &supplier = {})
     {
-        exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量, "
-                            "计划价格, 供货单位, 收货单位, 备注) "
-                            "values (?, ?, '否', 100, 20, 3.5, ?, '收方', '原备注')"),
-             {planNo, planNo + QStringLiteral("-01"), supplier});
+        SqlKit::exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量, "
+                                    "计划价格, 供货单位, 收货单位, 备注) "
+                                    "values (?, ?, '否', 100, 20, 3.5, ?, '收方', '原备注')"),
+                     {planNo, planNo + QStringLiteral("-01"), supplier});
     }
     QString planNumber(const char *number) const
     {
@@ -159,7 +151,8 @@ private slots:
     void formListsThePlansAndRelabelsItsFields()
     {
         insertPlan(QStringLiteral("JH0001"));
-        exec(QStringLiteral("update dict_sz set jdzwmc='供应商' where bm='dict_jhgl' and jdywmc='供货单位'"));
+        SqlKit::exec(
+            QStringLiteral("update dict_sz set jdzwmc='供应商' where bm='dict_jhgl' and jdywmc='供货单位'"));
         PlanOrderForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("计划单设置"));
         QCOMPARE(form.listSource().table, QStringLiteral("dict_jhgl"));
@@ -202,7 +195,8 @@ private slots:
         QCOMPARE(counter(), QStringLiteral("20000101005"));
         QVERIFY(form.save());
         QCOMPARE(counter(), m_today + QStringLiteral("002"));
-        QCOMPARE(value(QStringLiteral("select 任务号 from dict_jhgl where 计划单号=?"), {planNumber("002")}),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 任务号 from dict_jhgl where 计划单号=?"),
+                              {planNumber("002")}),
                  planNumber("002") + QStringLiteral("-01"));
         form.addRecord();
         QCOMPARE(field(form, PlanNo)->text(), planNumber("003"));
@@ -221,9 +215,9 @@ private slots:
         QCOMPARE(field(form, PlanNo)->text(), planNumber("003"));
         QCOMPARE(field(form, TaskNo)->text(), planNumber("003") + QStringLiteral("-01"));
         QCOMPARE(counter(), m_today + QStringLiteral("003"));
-        QCOMPARE(
-            value(QStringLiteral("select count(*) from dict_jhgl where 计划单号=?"), {planNumber("003")}),
-            QStringLiteral("1"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from dict_jhgl where 计划单号=?"),
+                              {planNumber("003")}),
+                 QStringLiteral("1"));
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(planNumber("003")));
     }
@@ -249,8 +243,9 @@ private slots:
         setCounter(m_today + QStringLiteral("002"));
         QVERIFY(form.save());
         const QString expectedPlan = planNo.isEmpty() ? planNumber("003") : planNo;
-        QCOMPARE(value(QStringLiteral("select 任务号 from dict_jhgl where 计划单号=?"), {expectedPlan}),
-                 taskNo);
+        QCOMPARE(
+            SqlKit::text(QStringLiteral("select 任务号 from dict_jhgl where 计划单号=?"), {expectedPlan}),
+            taskNo);
         QCOMPARE(counter(), m_today + (planNo.isEmpty() ? QStringLiteral("003") : QStringLiteral("002")));
     }
 
@@ -258,7 +253,7 @@ private slots:
     // next one of JH1001 that no plan holds.
     void withoutSettingsRow0417EveryPlanIsJH1001()
     {
-        exec(QStringLiteral("delete from InforCode where Code='0417'"));
+        SqlKit::exec(QStringLiteral("delete from InforCode where Code='0417'"));
         PlanOrderForm form;
         for (const char *task : {"JH1001-01", "JH1001-02"}) {
             form.addRecord();
@@ -266,9 +261,9 @@ private slots:
             QCOMPARE(field(form, TaskNo)->text(), QLatin1String(task));
             QVERIFY(form.save());
         }
-        QCOMPARE(
-            value(QStringLiteral("select count(distinct 任务号) from dict_jhgl where 计划单号='JH1001'")),
-            QStringLiteral("2"));
+        QCOMPARE(SqlKit::text(
+                     QStringLiteral("select count(distinct 任务号) from dict_jhgl where 计划单号='JH1001'")),
+                 QStringLiteral("2"));
         QCOMPARE(counter(), QStringLiteral("20000101005"));
     }
 
@@ -284,7 +279,7 @@ private slots:
     {
         QFETCH(bool, counted);
         if (!counted)
-            exec(QStringLiteral("delete from InforCode where Code='0417'"));
+            SqlKit::exec(QStringLiteral("delete from InforCode where Code='0417'"));
         const QString planNo = counted ? planNumber("002") : QStringLiteral("JH1001");
         const QString held = planNo + QStringLiteral("-01");
         // Another station typed that task number into a plan of its own.
@@ -303,8 +298,8 @@ private slots:
         QCOMPARE(field(form, TaskNo)->text(), planNo + QStringLiteral("-02"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
-        QCOMPARE(value(QStringLiteral("select count(*) from dict_jhgl where 任务号=?"),
-                       {planNo + QStringLiteral("-02")}),
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from dict_jhgl where 任务号=?"),
+                              {planNo + QStringLiteral("-02")}),
                  QStringLiteral("1"));
 
         // Typed by hand over the one proposed: refused, naming the plan that holds it.
@@ -332,19 +327,19 @@ private slots:
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(
             MessageLayer::shownTexts().first().contains(QStringLiteral("“") + planNo + QStringLiteral("”")));
-        QCOMPARE(value(QStringLiteral("select 任务号 from dict_jhgl where 计划单号='甲计划'")), held);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 任务号 from dict_jhgl where 计划单号='甲计划'")), held);
 
         // So one weighing credits one plan.
         other.exec(
             QStringLiteral("update dict_jhgl set 完成数量 = coalesce(完成数量, 0) + 30 where 任务号 = ?"),
             {held});
-        QCOMPARE(value(QStringLiteral("select count(*) from dict_jhgl where 完成数量 = 30")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from dict_jhgl where 完成数量 = 30")),
                  QStringLiteral("1"));
     }
 
     void aMissingCounterRowIsCreated()
     {
-        exec(QStringLiteral("delete from ZY_SYSINFO where VIEWKEY='3'"));
+        SqlKit::exec(QStringLiteral("delete from ZY_SYSINFO where VIEWKEY='3'"));
         PlanOrderForm form;
         for (const char *number : {"002", "003"}) {
             form.addRecord();
@@ -368,8 +363,8 @@ private slots:
 
     void aFailedInsertGivesItsNumberBackAndSaysSo()
     {
-        exec(QStringLiteral("create trigger refuse_plans before insert on dict_jhgl "
-                            "begin select raise(abort, 'disk full'); end"));
+        SqlKit::exec(QStringLiteral("create trigger refuse_plans before insert on dict_jhgl "
+                                    "begin select raise(abort, 'disk full'); end"));
         PlanOrderForm form;
         form.addRecord();
         QVERIFY(!form.save());
@@ -378,9 +373,9 @@ private slots:
         QCOMPARE(counter(), QStringLiteral("20000101005"));
         QVERIFY(key(form).isEmpty());
         QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
-        exec(QStringLiteral("drop trigger refuse_plans"));
+        SqlKit::exec(QStringLiteral("drop trigger refuse_plans"));
         QVERIFY(form.save());
-        QCOMPARE(value(QStringLiteral("select 计划单号 from dict_jhgl")), planNumber("002"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 计划单号 from dict_jhgl")), planNumber("002"));
     }
 
     void savingTwiceChangesThePlanInsteadOfStoringItAgain()
@@ -392,7 +387,7 @@ private slots:
         field(form, Remark)->setText(QStringLiteral("第二次"));
         QVERIFY(form.save());
         QCOMPARE(planCount(), 1);
-        QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl")), QStringLiteral("第二次"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 备注 from dict_jhgl")), QStringLiteral("第二次"));
         QCOMPARE(counter(), m_today + QStringLiteral("002"));
     }
 
@@ -429,14 +424,14 @@ private slots:
         const QString supplier = QStringLiteral("南京市第一钢铁供应有限公司"); // 13 characters, limit 10
         const QString remark = QStringLiteral("025-86661234 转 8001");
         insertPlan(QStringLiteral("JH0001"), supplier);
-        exec(QStringLiteral("update dict_jhgl set 备注=?"), {remark});
+        SqlKit::exec(QStringLiteral("update dict_jhgl set 备注=?"), {remark});
         PlanOrderForm form;
         clickPlan(form, QStringLiteral("JH0001"));
         QCOMPARE(field(form, Supplier)->text(), supplier);
         QCOMPARE(field(form, Remark)->text(), remark);
         QVERIFY(form.save());
-        QCOMPARE(value(QStringLiteral("select 供货单位 from dict_jhgl")), supplier);
-        QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl")), remark);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 供货单位 from dict_jhgl")), supplier);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 备注 from dict_jhgl")), remark);
 
         // Typing into a field of a new plan stops at its limit ...
         form.show();
@@ -463,7 +458,7 @@ private slots:
         insertPlan(QStringLiteral("JH0001"));
         PlanOrderForm form;
         clickPlan(form, QStringLiteral("JH0001"));
-        exec(QStringLiteral("delete from dict_jhgl"));
+        SqlKit::exec(QStringLiteral("delete from dict_jhgl"));
         QVERIFY(!form.save());
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("不存在")));
@@ -558,8 +553,8 @@ private slots:
         }
         QCOMPARE(planCount(), 1);
         const char *columns[] = {"", "", "", "", "计划数量", "完成数量", "", "", "", "计划价格"};
-        QCOMPARE(value(QStringLiteral("select ") + QString::fromUtf8(columns[number]) +
-                       QStringLiteral(" from dict_jhgl"))
+        QCOMPARE(SqlKit::text(QStringLiteral("select ") + QString::fromUtf8(columns[number]) +
+                              QStringLiteral(" from dict_jhgl"))
                      .toDouble(),
                  stored);
     }
@@ -572,7 +567,7 @@ private slots:
         QVERIFY(form.save());
         for (Field f : {PlannedQty, CompletedQty, Price})
             QCOMPARE(field(form, f)->text(), QStringLiteral("0"));
-        QCOMPARE(value(QStringLiteral(
+        QCOMPARE(SqlKit::text(QStringLiteral(
                      "select count(*) from dict_jhgl where 计划数量=0 and 完成数量=0 and 计划价格=0")),
                  QStringLiteral("1"));
     }
@@ -612,7 +607,7 @@ private slots:
             form.deleteRecord();
         QVERIFY(m_dialogsOpened.isEmpty());
         QCOMPARE(planCount(), 1);
-        QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl")), QStringLiteral("原备注"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 备注 from dict_jhgl")), QStringLiteral("原备注"));
         for (int i = 0; i <= Remark; ++i)
             QCOMPARE(field(form, Field(i))->text(), before.at(i));
         // Only 删除 asks anything, and it asks before it looks at the right.
@@ -652,7 +647,7 @@ private slots:
         MessageLayer::queueAnswer(QMessageBox::Yes);
         form.deleteRecord();
         QCOMPARE(planCount(), 1);
-        QCOMPARE(value(QStringLiteral("select 计划单号 from dict_jhgl")), QStringLiteral("JH0002"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 计划单号 from dict_jhgl")), QStringLiteral("JH0002"));
         QCOMPARE(form.grid()->model()->rowCount(), 1);
         QCOMPARE(field(form, PlanNo)->text(), planNumber("002"));
         QVERIFY(key(form).isEmpty());
@@ -688,8 +683,9 @@ private slots:
         field(form, Remark)->setFocus();
         QTest::keyClicks(field(form, Remark), QStringLiteral("first"));
         QTest::keyClick(field(form, Remark), Qt::Key_Return);
-        QCOMPARE(value(QStringLiteral("select 备注 from dict_jhgl where 计划单号=?"), {planNumber("002")}),
-                 QStringLiteral("first"));
+        QCOMPARE(
+            SqlKit::text(QStringLiteral("select 备注 from dict_jhgl where 计划单号=?"), {planNumber("002")}),
+            QStringLiteral("first"));
         QCOMPARE(field(form, PlanNo)->text(), planNumber("003"));
         QVERIFY(field(form, Remark)->text().isEmpty());
     }
@@ -777,7 +773,7 @@ private slots:
 
     void aLookUpTakesTheChosenRowOfTheRealList()
     {
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_DWName (编码, 供货单位, 助记符) values ('01', '三江建材', 'SJ')"));
         ModalRunner::setRunner([](QDialog &dialog) {
             auto &list = static_cast<LookupListForm &>(dialog);
@@ -803,7 +799,7 @@ private slots:
         QCOMPARE(form.currentRow(), 0);
         form.goToNext();
         QCOMPARE(form.currentRow(), 1);
-        exec(QStringLiteral("delete from dict_jhgl where 计划单号='JH1'"));
+        SqlKit::exec(QStringLiteral("delete from dict_jhgl where 计划单号='JH1'"));
         form.refreshList();
         QCOMPARE(form.grid()->model()->rowCount(), 2);
     }

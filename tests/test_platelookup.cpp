@@ -1,6 +1,6 @@
 #include "frame/datamodule.h"
-#include "frame/mdpublic.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "weighing/records/platelookup.h"
 #include "weighing/screen/entryboundary.h"
 
@@ -17,14 +17,11 @@ class TestPlateLookup : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     void addRecord(const QString &plate, const QVariant &gross, const QVariant &tare, const QString &ticket)
     {
-        exec(QStringLiteral("insert into DICT_CZJL_first (磅单号, 车号, 毛重, 皮重) values (?, ?, ?, ?)"),
-             {ticket, plate, gross, tare});
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL_first (磅单号, 车号, 毛重, 皮重) values (?, ?, ?, ?)"),
+            {ticket, plate, gross, tare});
     }
 
 private slots:
@@ -32,8 +29,9 @@ private slots:
     {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
-        exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
-             {QStringLiteral("京A12345"), QStringLiteral("12000"), QStringLiteral("2024-01-01 08:00:00")});
+        SqlKit::exec(
+            QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
+            {QStringLiteral("京A12345"), QStringLiteral("12000"), QStringLiteral("2024-01-01 08:00:00")});
     }
     void cleanup() { m_folder.reset(); }
 
@@ -146,7 +144,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, literal);
         addRecord(QStringLiteral("京a12345"), 30000, 0, QStringLiteral("T1"));
-        exec(QStringLiteral("update DICT_CZJL_first set %1 = %2").arg(column, literal));
+        SqlKit::exec(QStringLiteral("update DICT_CZJL_first set %1 = %2").arg(column, literal));
         const PlateLookup::NewestRecord newest = PlateLookup::readNewestRecord(QStringLiteral("京A12345"));
         QCOMPARE(int(newest.outcome), int(PlateLookup::Outcome::Incomplete));
         QVERIFY(newest.record.size() > 20);

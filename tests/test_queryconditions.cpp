@@ -8,6 +8,7 @@
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "typing.h"
 #include "weighing/records/queryconditions.h"
 #include "weighing/screen/queryconditionsform.h"
@@ -87,17 +88,14 @@ class TestQueryConditions : public QObject
     ListSource m_list;           // the list the dialog narrows, as its caller hands it in
     WindowedListModel m_records; // the caller's list model, where the narrowed list shows
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     void addRecord(const QString &ticket, const QString &weighed, const QString &plate,
                    const QString &supplier, const QString &done, const QString &secondWeighed = {})
     {
-        exec(QStringLiteral("insert into DICT_CZJL_first (磅单号, 称重时间1, 称重时间2, 称重日期, 车号, "
-                            "供货单位, 是否完成) "
-                            "values (?, ?, ?, ?, ?, ?, ?)"),
-             {ticket, weighed, secondWeighed, weighed.left(10), plate, supplier, done});
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL_first (磅单号, 称重时间1, 称重时间2, 称重日期, 车号, "
+                           "供货单位, 是否完成) "
+                           "values (?, ?, ?, ?, ?, ?, ?)"),
+            {ticket, weighed, secondWeighed, weighed.left(10), plate, supplier, done});
     }
     QueryConditionsForm *openForm()
     {
@@ -147,9 +145,9 @@ private slots:
                   QStringLiteral("甲公司"), QStringLiteral("是"));
         addRecord(QString(), day() + QStringLiteral(" 09:00:00"), QStringLiteral("苏A1"),
                   QStringLiteral("甲公司"), QStringLiteral("是"));
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_SSJC (省市名称, 省市简称) values ('江苏', '苏'), ('浙江', '浙')"));
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_DWName (编码, 供货单位, 助记符) values ('01', '甲公司', 'JGS')"));
         m_list = ListSource();
         m_list.table = QStringLiteral("DICT_CZJL_first");
@@ -348,7 +346,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QStringList, tickets);
-        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('02', 'Acme', 'AC')"));
+        SqlKit::exec(
+            QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('02', 'Acme', 'AC')"));
         addRecord(QStringLiteral("T6"), day() + QStringLiteral(" 10:00:00"), QStringLiteral("苏C3"),
                   QStringLiteral("Acme"), QStringLiteral("是"));
         openForm();
@@ -372,12 +371,12 @@ private slots:
 
     void captionsAndShownRowsComeFromTheFinishedRecords()
     {
-        exec(QStringLiteral("update dict_sz set jdzwmc=? where bm='DICT_CZJL' and jdywmc='供货单位'"),
-             {QStringLiteral(" 供应商 ")});
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral("update dict_sz set jdzwmc=? where bm='DICT_CZJL' and jdywmc='供货单位'"),
+                     {QStringLiteral(" 供应商 ")});
+        SqlKit::exec(QStringLiteral(
             "update dict_sz set jdzwmc='未完成表标题' where bm='DICT_CZJL_first' and jdywmc='车号'"));
-        exec(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='品名'"));
-        exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc='货位'"));
+        SqlKit::exec(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='品名'"));
+        SqlKit::exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc='货位'"));
         openForm();
         QCOMPARE(control<QPushButton>("sp_hydw")->text(), QStringLiteral("供应商"));
         QCOMPARE(control<QPushButton>("sp_ch")->text(), QStringLiteral("车号"));
@@ -519,9 +518,10 @@ private slots:
 
     void pickerPutsTheChosenNameCut()
     {
-        exec(QStringLiteral("insert into Operator (OpNo, OpName) values ('0101', ' 张三/班长 ')"));
-        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz) values "
-                            "('Operator', 'OpNo', '编号', 1, '√'), ('Operator', 'OpName', '姓名', 2, '√')"));
+        SqlKit::exec(QStringLiteral("insert into Operator (OpNo, OpName) values ('0101', ' 张三/班长 ')"));
+        SqlKit::exec(
+            QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz) values "
+                           "('Operator', 'OpNo', '编号', 1, '√'), ('Operator', 'OpName', '姓名', 2, '√')"));
         QString table;
         ModalRunner::setRunner([&table](QDialog &dialog) {
             auto &lookup = dynamic_cast<LookupListForm &>(dialog);
@@ -586,8 +586,9 @@ private slots:
 
     void finishedRecordsTable()
     {
-        exec(QStringLiteral("insert into DICT_CZJL (磅单号, 称重时间1, 是否完成) values ('F1', ?, '是')"),
-             {day() + QStringLiteral(" 10:00:00")});
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL (磅单号, 称重时间1, 是否完成) values ('F1', ?, '是')"),
+            {day() + QStringLiteral(" 10:00:00")});
         m_list.table = QStringLiteral("DICT_CZJL");
         QVERIFY(LoadFieldCaptions(m_list.table, &m_list));
         ModalRunner::setRunner([](QDialog &dialog) {

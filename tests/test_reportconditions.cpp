@@ -6,6 +6,7 @@
 #include "programfolderfixture.h"
 #include "reports/reportconditions.h"
 #include "reports/reportrunstate.h"
+#include "sqlkit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,16 +24,6 @@ namespace {
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-void exec(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    q.prepare(sql);
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
 
 int rowOf(const QString &column)
@@ -68,10 +59,11 @@ class TestReportConditions : public QObject
     void record(const QString &ticket, const QString &plate, const QString &supplier, double net,
                 const QString &finished, const QString &day)
     {
-        exec(QStringLiteral(
-                 "insert into DICT_CZJL (磅单号, 车号, 供货单位, 净重, 是否完成, 称重时间1, 称重日期) "
-                 "values (?, ?, ?, ?, ?, ?, ?)"),
-             {ticket, plate, supplier, net, finished, day + QStringLiteral(" 10:00:00"), day});
+        SqlKit::exec(
+            QStringLiteral(
+                "insert into DICT_CZJL (磅单号, 车号, 供货单位, 净重, 是否完成, 称重时间1, 称重日期) "
+                "values (?, ?, ?, ?, ?, ?, ?)"),
+            {ticket, plate, supplier, net, finished, day + QStringLiteral(" 10:00:00"), day});
     }
 
     // Runs a definition's statement through the form after `prepare` set its controls.
@@ -112,7 +104,7 @@ private slots:
         record(QStringLiteral("T5"), QStringLiteral("A"), QStringLiteral("甲"), 1, QStringLiteral("是"),
                yesterday);
         // A supplier list for the supplier row's box.
-        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('01', '甲')"));
+        SqlKit::exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('01', '甲')"));
     }
 
     void cleanup()

@@ -15,6 +15,7 @@
 #include "reports/reportdefinition.h"
 #include "reports/reportrun.h"
 #include "reports/reportrunstate.h"
+#include "sqlkit.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -94,9 +95,7 @@ class TestReportRuns : public QObject
     }
     int scratchRows(const QString &station)
     {
-        return GetFirstFieldText(QStringLiteral("select count(*) from dict_czjl_cx where cx_soft=?"),
-                                 {station})
-            .toInt();
+        return SqlKit::count(QStringLiteral("dict_czjl_cx"), QStringLiteral("cx_soft=?"), {station});
     }
     Report::ReportData fill(const ReportDefinition &d, const ReportPeriod &period, const QString &station,
                             bool *ok = nullptr, QString *error = nullptr)

@@ -1,4 +1,5 @@
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "tablecolumns.h"
 
 #include "frame/datamodule.h"
@@ -14,27 +15,6 @@ QStringList contactBlock()
     return {QStringLiteral("助记符"), QStringLiteral("地址"),  QStringLiteral("联系人"),
             QStringLiteral("电话"),   QStringLiteral("Email"), QStringLiteral("开户行"),
             QStringLiteral("帐号"),   QStringLiteral("税号"),  QStringLiteral("备注")};
-}
-
-bool exec(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    return q.exec();
-}
-
-int count(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    q.prepare(sql);
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return -1;
-    return q.value(0).toInt();
 }
 
 } // namespace
@@ -95,42 +75,44 @@ private slots:
     // The program spells these two table names in two letter cases.
     void tableNamesIgnoreCase()
     {
-        QVERIFY(exec(QStringLiteral("insert into Dict_gg (品名, 规格) values (?, ?)"),
-                     {QStringLiteral("钢材"), QStringLiteral("Φ12")}));
-        QCOMPARE(count(QStringLiteral("select count(*) from dict_gg")), 1);
-        QVERIFY(exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 计划数量) values (?, ?, ?)"),
-                     {QStringLiteral("JH1001"), QStringLiteral("JH1001-01"), 10}));
-        QCOMPARE(count(QStringLiteral("select count(*) from Dict_jhgl")), 1);
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into Dict_gg (品名, 规格) values (?, ?)"),
+                             {QStringLiteral("钢材"), QStringLiteral("Φ12")}));
+        QCOMPARE(SqlKit::count(QStringLiteral("dict_gg")), 1);
+        QVERIFY(SqlKit::exec(
+            QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 计划数量) values (?, ?, ?)"),
+            {QStringLiteral("JH1001"), QStringLiteral("JH1001-01"), 10}));
+        QCOMPARE(SqlKit::count(QStringLiteral("Dict_jhgl")), 1);
     }
 
     void codesCompareWithoutCase()
     {
-        QVERIFY(exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values (?, ?, ?)"),
-                     {QStringLiteral("ab01"), QStringLiteral("Acme"), QStringLiteral("acm")}));
+        QVERIFY(
+            SqlKit::exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values (?, ?, ?)"),
+                         {QStringLiteral("ab01"), QStringLiteral("Acme"), QStringLiteral("acm")}));
         QCOMPARE(
-            count(QStringLiteral("select count(*) from Dict_DWName where 编码=?"), {QStringLiteral("AB01")}),
+            SqlKit::count(QStringLiteral("Dict_DWName"), QStringLiteral("编码=?"), {QStringLiteral("AB01")}),
             1);
-        QCOMPARE(count(QStringLiteral("select count(*) from Dict_DWName where 助记符 like ?"),
-                       {QStringLiteral("%ACM%")}),
+        QCOMPARE(SqlKit::count(QStringLiteral("Dict_DWName"), QStringLiteral("助记符 like ?"),
+                               {QStringLiteral("%ACM%")}),
                  1);
         // A key typed twice is refused by the table as well as by the forms.
-        QVERIFY(!exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values (?, ?)"),
-                      {QStringLiteral("AB01"), QStringLiteral("Other")}));
+        QVERIFY(!SqlKit::tryExec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values (?, ?)"),
+                                 {QStringLiteral("AB01"), QStringLiteral("Other")}));
     }
 
     void numberedTablesGrow()
     {
         for (int i = 0; i < 3; ++i)
-            QVERIFY(exec(QStringLiteral("insert into dict_gg (品名, 规格) values (?, ?)"),
-                         {QStringLiteral("钢材"), QStringLiteral("规格%1").arg(i)}));
-        QCOMPARE(count(QStringLiteral("select count(distinct 序号) from dict_gg")), 3);
-        QVERIFY(exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values (?, ?)"),
-                     {QStringLiteral("T-01"), 1.5}));
-        QVERIFY(exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values (?, ?)"),
-                     {QStringLiteral("T-01"), 2}));
-        QVERIFY(exec(QStringLiteral("update dict_jhgl set 完成数量=完成数量+? where 任务号=?"),
-                     {3, QStringLiteral("t-01")}));
-        QCOMPARE(count(QStringLiteral("select sum(完成数量)*10 from dict_jhgl")), 95);
+            QVERIFY(SqlKit::exec(QStringLiteral("insert into dict_gg (品名, 规格) values (?, ?)"),
+                                 {QStringLiteral("钢材"), QStringLiteral("规格%1").arg(i)}));
+        QCOMPARE(SqlKit::first(QStringLiteral("select count(distinct 序号) from dict_gg")).toInt(), 3);
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values (?, ?)"),
+                             {QStringLiteral("T-01"), 1.5}));
+        QVERIFY(SqlKit::exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values (?, ?)"),
+                             {QStringLiteral("T-01"), 2}));
+        QVERIFY(SqlKit::exec(QStringLiteral("update dict_jhgl set 完成数量=完成数量+? where 任务号=?"),
+                             {3, QStringLiteral("t-01")}));
+        QCOMPARE(SqlKit::first(QStringLiteral("select sum(完成数量)*10 from dict_jhgl")).toInt(), 95);
     }
 
 private:

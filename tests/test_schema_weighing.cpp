@@ -1,4 +1,5 @@
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "tablecolumns.h"
 
 #include "frame/datamodule.h"
@@ -38,18 +39,6 @@ QStringList weighingColumns()
     return c;
 }
 
-QSqlQuery run(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s", qPrintable(sql));
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("exec failed: %s", qPrintable(sql));
-    return q;
-}
-
 } // namespace
 
 class TestSchemaWeighing : public QObject
@@ -80,37 +69,38 @@ private slots:
             QStringLiteral("insert into DICT_CZJL_first (磅单号, 毛重, 皮重, 净重, 称重日期) "
                            "values (?, ?, ?, ?, ?)");
         // Values reach the table as the weighing screen formats them: fixed width, blank-padded.
-        run(insert, {QStringLiteral("T1"), QStringLiteral("  12.500"), QStringLiteral("   2.500"),
-                     QStringLiteral("  10.000"), QStringLiteral("2024-03-01")});
-        run(insert, {QStringLiteral("T2"), QStringLiteral("   9.250"), QStringLiteral("   0.000"),
-                     QStringLiteral("   0.000"), QStringLiteral("2024-03-02")});
-        run(QStringLiteral("delete from DICT_CZJL_first where 磅单号='T2'"));
-        run(insert, {QStringLiteral("T3"), QStringLiteral(" 100.000"), QStringLiteral("   0.000"),
-                     QStringLiteral("   0.000"), QStringLiteral("2024-03-10")});
+        SqlKit::exec(insert, {QStringLiteral("T1"), QStringLiteral("  12.500"), QStringLiteral("   2.500"),
+                              QStringLiteral("  10.000"), QStringLiteral("2024-03-01")});
+        SqlKit::exec(insert, {QStringLiteral("T2"), QStringLiteral("   9.250"), QStringLiteral("   0.000"),
+                              QStringLiteral("   0.000"), QStringLiteral("2024-03-02")});
+        SqlKit::exec(QStringLiteral("delete from DICT_CZJL_first where 磅单号='T2'"));
+        SqlKit::exec(insert, {QStringLiteral("T3"), QStringLiteral(" 100.000"), QStringLiteral("   0.000"),
+                              QStringLiteral("   0.000"), QStringLiteral("2024-03-10")});
 
-        QSqlQuery ids = run(QStringLiteral("select 流水号 from DICT_CZJL_first order by 流水号"));
         QList<qlonglong> seen;
-        while (ids.next())
-            seen << ids.value(0).toLongLong();
+        for (const QVariantList &row :
+             SqlKit::rows(QStringLiteral("select 流水号 from DICT_CZJL_first order by 流水号")))
+            seen << row.value(0).toLongLong();
         QCOMPARE(seen.size(), 2);
         QVERIFY(seen.at(1) > seen.at(0) + 1); // a deleted number is not handed out again
 
-        QSqlQuery sum = run(QStringLiteral("select sum(毛重), max(毛重) from DICT_CZJL_first"));
-        QVERIFY(sum.next());
-        QCOMPARE(sum.value(0).toDouble(), 112.5);
-        QCOMPARE(sum.value(1).toDouble(), 100.0); // numeric, not text, comparison
+        const QList<QVariantList> sum =
+            SqlKit::rows(QStringLiteral("select sum(毛重), max(毛重) from DICT_CZJL_first"));
+        QVERIFY(!sum.isEmpty());
+        QCOMPARE(sum.first().value(0).toDouble(), 112.5);
+        QCOMPARE(sum.first().value(1).toDouble(), 100.0); // numeric, not text, comparison
 
-        QSqlQuery days = run(QStringLiteral("select count(*) from DICT_CZJL_first where 称重日期 >= ?"),
-                             {QStringLiteral("2024-03-05")});
-        QVERIFY(days.next());
-        QCOMPARE(days.value(0).toInt(), 1);
+        QCOMPARE(SqlKit::count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("称重日期 >= ?"),
+                               {QStringLiteral("2024-03-05")}),
+                 1);
     }
 
     void storedTareIsOneRowPerVehicle()
     {
         QCOMPARE(tableColumns(QStringLiteral("dict_pz")),
                  (QStringList{QStringLiteral("编号"), QStringLiteral("皮重"), QStringLiteral("记录时间")}));
-        run(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
+        SqlKit::exec(
+            QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
             {QStringLiteral("京A12345"), QStringLiteral("5.2"), QStringLiteral("2024-03-01 08:00:00")});
         QSqlQuery again(DM().mainConnect());
         again.prepare(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"));
@@ -142,18 +132,19 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, value);
-        QSqlQuery q = run(QStringLiteral("select Infor from InforCode where Code=?"), {code});
-        QVERIFY2(q.next(), qPrintable(code));
+        const QVariant stored =
+            SqlKit::first(QStringLiteral("select Infor from InforCode where Code=?"), {code});
+        QVERIFY2(stored.isValid(), qPrintable(code));
         if (value != QLatin1String("<any>"))
-            QCOMPARE(q.value(0).toString(), value);
+            QCOMPARE(stored.toString(), value);
     }
 
     void counterKeys()
     {
-        QSqlQuery q = run(QStringLiteral("select VIEWKEY from ZY_SYSINFO order by VIEWKEY"));
         QStringList keys;
-        while (q.next())
-            keys << q.value(0).toString();
+        for (const QVariantList &row :
+             SqlKit::rows(QStringLiteral("select VIEWKEY from ZY_SYSINFO order by VIEWKEY")))
+            keys << row.value(0).toString();
         QCOMPARE(keys, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                     QStringLiteral("5")}));
         QCOMPARE(tableColumns(QStringLiteral("Dict_BanCi")),
@@ -191,9 +182,9 @@ private slots:
         QFETCH(bool, otherStation);
         QFETCH(QString, statement);
         QFETCH(int, counted);
-        run(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into DICT_CZJL_first (磅单号, 称重日期, 是否完成) values ('A1', '2024-03-01', '否')"));
-        run(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into DICT_CZJL_first (磅单号, 称重日期, 是否完成) values ('A2', '2024-03-01', '否')"));
         const qlonglong before = changes();
         QCOMPARE(before, qlonglong(2));
@@ -201,11 +192,11 @@ private slots:
             SecondStation other(m_fixture->databasePath());
             other.exec(statement);
         } else {
-            run(statement);
+            SqlKit::exec(statement);
         }
         QCOMPARE(changes(), before + counted);
         // Another table's writes leave the count alone.
-        run(QStringLiteral("update temp_weight set weight = 5"));
+        SqlKit::exec(QStringLiteral("update temp_weight set weight = 5"));
         QCOMPARE(changes(), before + counted);
     }
 
@@ -214,22 +205,23 @@ private slots:
     void anOlderDatabaseGetsTheCounterWhenItConnects()
     {
         for (const char *event : {"INSERT", "UPDATE", "DELETE"})
-            run(QStringLiteral("drop trigger TR_DICT_CZJL_first_%1").arg(QString::fromLatin1(event)));
-        run(QStringLiteral("drop table record_changes"));
-        run(QStringLiteral("drop index IX_DICT_CZJL_first_称重日期_称重时间1"));
-        run(QStringLiteral("drop index IX_DICT_CZJL_first_称重日期_车号"));
+            SqlKit::exec(
+                QStringLiteral("drop trigger TR_DICT_CZJL_first_%1").arg(QString::fromLatin1(event)));
+        SqlKit::exec(QStringLiteral("drop table record_changes"));
+        SqlKit::exec(QStringLiteral("drop index IX_DICT_CZJL_first_称重日期_称重时间1"));
+        SqlKit::exec(QStringLiteral("drop index IX_DICT_CZJL_first_称重日期_车号"));
         DM().closeMain();
         QVERIFY(ConnectDB(LocPara::accessConnectionString(m_fixture->databasePath(), {})));
         QVERIFY(DM().mainConnect().tables().contains(QStringLiteral("record_changes")));
         QCOMPARE(changes(), qlonglong(0));
-        run(QStringLiteral("insert into DICT_CZJL_first (磅单号, 称重日期) values ('A1', '2024-03-01')"));
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL_first (磅单号, 称重日期) values ('A1', '2024-03-01')"));
         QCOMPARE(changes(), qlonglong(1));
         QVERIFY(!m_fixture->readFile(QStringLiteral("ErrorLog.txt")).contains("ConnectDB"));
-        QSqlQuery indexes =
-            run(QStringLiteral("select count(*) from sqlite_master where type='index' and name like ?"),
-                {QStringLiteral("IX_DICT_CZJL_first_称重日期_%")});
-        QVERIFY(indexes.next());
-        QCOMPARE(indexes.value(0).toInt(), 2);
+        QCOMPARE(SqlKit::count(QStringLiteral("sqlite_master"),
+                               QStringLiteral("type='index' and name like ?"),
+                               {QStringLiteral("IX_DICT_CZJL_first_称重日期_%")}),
+                 2);
 
         DM().closeMain();
         const QString foreign = m_fixture->filePath(QStringLiteral("other.db"));
@@ -248,9 +240,10 @@ private slots:
 private:
     static qlonglong changes()
     {
-        QSqlQuery q = run(QStringLiteral("select changes from record_changes where table_name=?"),
+        const QVariant stored =
+            SqlKit::first(QStringLiteral("select changes from record_changes where table_name=?"),
                           {QStringLiteral("DICT_CZJL_first")});
-        return q.next() ? q.value(0).toLongLong() : -1;
+        return stored.isValid() ? stored.toLongLong() : -1;
     }
 
     std::unique_ptr<ProgramFolderFixture> m_fixture;

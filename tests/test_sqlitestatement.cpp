@@ -1,5 +1,7 @@
 #include "platform/sqlitestatement.h"
 
+#include "sqlkit.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLibraryInfo>
@@ -21,12 +23,6 @@ class TestSqliteStatement : public QObject
 
     QTemporaryDir m_dir;
     QSqlDatabase m_db;
-
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(m_db);
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QLatin1Char(' ') + sql));
-    }
 
     // Same kind, same null-ness and the same value, to the last bit of a real.
     static bool identical(const QVariant &a, const QVariant &b)
@@ -94,8 +90,9 @@ private slots:
         m_db.setDatabaseName(m_dir.filePath(QStringLiteral("t.db")));
         QVERIFY(m_db.open());
         // The declared types of the record table: text compared without regard to case, reals, counters.
-        exec(QStringLiteral("create table t (id integer primary key, plate varchar(20) collate nocase, "
-                            "weight float, pieces int, note varchar(50), other)"));
+        SqlKit::exec(
+            m_db, QStringLiteral("create table t (id integer primary key, plate varchar(20) collate nocase, "
+                                 "weight float, pieces int, note varchar(50), other)"));
     }
 
     void cleanupTestCase()
@@ -105,7 +102,7 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("direct"));
     }
 
-    void init() { exec(QStringLiteral("delete from t")); }
+    void init() { SqlKit::exec(m_db, QStringLiteral("delete from t")); }
 
     void storedValuesComeBackAsQtSqlGivesThem_data()
     {
@@ -161,10 +158,10 @@ private slots:
     {
         QFETCH(QString, column);
         QFETCH(QString, literal);
-        exec(QStringLiteral("insert into t (plate, %1) values ('京a1', %2)")
-                 .arg(column == "plate" ? "note" : column, literal));
+        SqlKit::exec(m_db, QStringLiteral("insert into t (plate, %1) values ('京a1', %2)")
+                               .arg(column == "plate" ? "note" : column, literal));
         if (column == "plate")
-            exec(QStringLiteral("update t set plate = %1").arg(literal));
+            SqlKit::exec(m_db, QStringLiteral("update t set plate = %1").arg(literal));
         // Found by a plate typed in another case, as the column's collation finds it.
         const QString plate = column == "plate" ? QStringLiteral("苏a12345") : QStringLiteral("京A1");
         QList<QVariantList> qt;
@@ -180,7 +177,8 @@ private slots:
 
     void noRowAndManyRows()
     {
-        exec(QStringLiteral("insert into t (plate, weight) values ('a', 1), ('A', 2), ('b', 3)"));
+        SqlKit::exec(m_db,
+                     QStringLiteral("insert into t (plate, weight) values ('a', 1), ('A', 2), ('b', 3)"));
         QList<QVariantList> qt;
         QList<QVariantList> direct;
         bothWays(QStringLiteral("select weight, plate, id from t where plate = ? order by id"),
@@ -266,7 +264,7 @@ private slots:
 
     void failuresAreReported()
     {
-        exec(QStringLiteral("create table if not exists needed (v not null)"));
+        SqlKit::exec(m_db, QStringLiteral("create table if not exists needed (v not null)"));
         QSqlQuery kept(m_db);
         QVERIFY(kept.prepare(QStringLiteral("insert into needed (v) values (?)")));
         SqliteStatement statement(SqliteStatement::handleOf(kept));
@@ -289,7 +287,7 @@ private slots:
         if (!chinese.load(QStringLiteral("qt_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QSKIP("Qt's Chinese catalogue is not installed");
         QCoreApplication::installTranslator(&chinese);
-        exec(QStringLiteral("create table if not exists needed (v not null)"));
+        SqlKit::exec(m_db, QStringLiteral("create table if not exists needed (v not null)"));
         const QString sql = QStringLiteral("insert into needed (v) values (?)");
         for (const QVariantList &binds : {QVariantList{QString()}, QVariantList{}}) {
             QSqlQuery viaQt(m_db);
@@ -319,7 +317,7 @@ private slots:
 
     void aReadLeftEarlyDoesNotHoldTheFile()
     {
-        exec(QStringLiteral("insert into t (plate) values ('a'), ('b')"));
+        SqlKit::exec(m_db, QStringLiteral("insert into t (plate) values ('a'), ('b')"));
         QSqlQuery kept(m_db);
         QVERIFY(kept.prepare(QStringLiteral("select plate from t where id > ?")));
         {

@@ -1,9 +1,9 @@
 #include "frame/datamodule.h"
-#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "typing.h"
 #include "weighing/records/storedtare.h"
 #include "weighing/screen/storedtareform.h"
@@ -27,15 +27,7 @@ class TestStoredTare : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
-    static QString value(const QString &sql, const QVariantList &binds = {})
-    {
-        return GetFirstFieldText(sql, binds);
-    }
-    static int rows() { return value(QStringLiteral("select count(*) from dict_pz")).toInt(); }
+    static int rows() { return SqlKit::text(QStringLiteral("select count(*) from dict_pz")).toInt(); }
     static QLineEdit *edit(StoredTareForm &form, const char *name)
     {
         return form.findChild<QLineEdit *>(QLatin1String(name));
@@ -69,8 +61,8 @@ class TestStoredTare : public QObject
     }
     void store(const QString &plate, const QString &tare, const QString &time)
     {
-        exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
-             {plate, tare, time});
+        SqlKit::exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
+                     {plate, tare, time});
     }
 
 private slots:
@@ -105,8 +97,9 @@ private slots:
         form.saveTare();
         QVERIFY(MessageLayer::shown().isEmpty());
         // Kept at the station's weight decimals: whole kilograms.
-        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='鲁C777'")), QStringLiteral("13"));
-        QCOMPARE(value(QStringLiteral("select 记录时间 from dict_pz where 编号='鲁C777'")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 皮重 from dict_pz where 编号='鲁C777'")),
+                 QStringLiteral("13"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 记录时间 from dict_pz where 编号='鲁C777'")),
                  QStringLiteral("2024-05-06"));
         QCOMPARE(form.list()->rowCount(), 3);
         form.saveTare();
@@ -124,7 +117,8 @@ private slots:
         enter(form, QStringLiteral("ab123"), QStringLiteral("6"));
         form.saveTare();
         QCOMPARE(MessageLayer::shown().size(), 1);
-        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='AB123'")), QStringLiteral("5"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 皮重 from dict_pz where 编号='AB123'")),
+                 QStringLiteral("5"));
     }
 
     void refusals_data()
@@ -166,7 +160,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         enter(form, plate, tare);
-        exec(QStringLiteral("insert into dict_pz (编号) values ('meanwhile')"));
+        SqlKit::exec(QStringLiteral("insert into dict_pz (编号) values ('meanwhile')"));
         form.saveTare();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{message});
         QCOMPARE(QApplication::focusWidget()->objectName(), focused);
@@ -177,8 +171,8 @@ private slots:
 
     void aFailedStoreIsReported()
     {
-        exec(QStringLiteral("create trigger refuse_tares before insert on dict_pz "
-                            "begin select raise(abort, 'disk full'); end"));
+        SqlKit::exec(QStringLiteral("create trigger refuse_tares before insert on dict_pz "
+                                    "begin select raise(abort, 'disk full'); end"));
         StoredTareForm form;
         enter(form, QStringLiteral("XY2"), QStringLiteral("3"));
         form.saveTare();
@@ -201,11 +195,11 @@ private slots:
         picker(form)->setDate(QDate(2024, 4, 2));
         form.saveTare();
         QVERIFY(MessageLayer::shown().isEmpty());
-        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='苏A12345'")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 皮重 from dict_pz where 编号='苏A12345'")),
                  QStringLiteral("16"));
-        QCOMPARE(value(QStringLiteral("select 记录时间 from dict_pz where 编号='苏A12345'")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 记录时间 from dict_pz where 编号='苏A12345'")),
                  QStringLiteral("2024-04-02"));
-        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='浙B00001'")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 皮重 from dict_pz where 编号='浙B00001'")),
                  QStringLiteral("9.8"));
         // The mode stays: saving again changes the same row.
         QCOMPARE(edit(form, "suiEdit3")->text(), QStringLiteral("苏A12345"));
@@ -215,7 +209,7 @@ private slots:
     {
         StoredTareForm form;
         take(form, QStringLiteral("苏A12345"));
-        exec(QStringLiteral("delete from dict_pz where 编号='苏A12345'"));
+        SqlKit::exec(QStringLiteral("delete from dict_pz where 编号='苏A12345'"));
         form.saveTare();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("不存在")));
@@ -314,7 +308,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), picker(form));
         QTest::keyClick(picker(form), Qt::Key_Return);
         // Kept at the station's weight decimals: whole kilograms.
-        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='XY1'")), QStringLiteral("8"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 皮重 from dict_pz where 编号='XY1'")),
+                 QStringLiteral("8"));
     }
 
     // The tare is taken as 存皮 takes 皮重: a value at the station's weight decimals (settings code 0404),
@@ -363,7 +358,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), picker(form));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
-        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='新A1'")), stored);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 皮重 from dict_pz where 编号='新A1'")), stored);
 
         // A listed vehicle: its row clicked, the tare typed over what it shows, 保存 clicked.
         QSqlQueryModel *list = form.list();
@@ -383,7 +378,7 @@ private slots:
         typeIntoFocus(typed);
         QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
-        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='苏A12345'")), stored);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 皮重 from dict_pz where 编号='苏A12345'")), stored);
         QCOMPARE(edit(form, "suiEdit2")->text(), stored);
     }
 

@@ -1,7 +1,6 @@
 #include "controls.h"
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
-#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "frame/systemsettings.h"
@@ -9,6 +8,7 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "shell/systemsettingsform.h"
+#include "sqlkit.h"
 #include "stationfile.h"
 #include "typing.h"
 
@@ -43,21 +43,13 @@ class TestSystemSettings : public QObject
     int m_relabels = 0;
     QString m_shownCompany;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
-    QString value(const QString &sql, const QVariantList &binds = {})
-    {
-        return GetFirstFieldText(sql, binds);
-    }
     QString code(const QString &c)
     {
-        return value(QStringLiteral("select Infor from InforCode where Code=?"), {c});
+        return SqlKit::text(QStringLiteral("select Infor from InforCode where Code=?"), {c});
     }
     void setCode(const QString &c, const QString &v)
     {
-        exec(QStringLiteral("update InforCode set Infor=? where Code=?"), {v, c});
+        SqlKit::exec(QStringLiteral("update InforCode set Infor=? where Code=?"), {v, c});
     }
     SystemSettingsForm &openForm()
     {
@@ -152,7 +144,7 @@ private slots:
     {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into InforCode (Code, Caption, Infor) values ('0302', '用户名称', 'Acme')"));
         Shared().CompanyName = QStringLiteral("Acme");
         Shared().SqlServerCentral = false;
@@ -345,7 +337,7 @@ private slots:
         QCOMPARE(code(QStringLiteral("0404")), QStringLiteral("3"));
         QCOMPARE(code(QStringLiteral("0416")), QStringLiteral("1002"));
         QCOMPARE(code(QStringLiteral("0406")), QStringLiteral("1"));
-        QCOMPARE(value(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")),
                  QStringLiteral("77"));
 
         // The supervisor's own change of the base number is written.
@@ -364,7 +356,7 @@ private slots:
                                  {"5007", "x"},   {"0410", ""},       {"0401", "过称单 "}};
         for (const auto &r : rows)
             setCode(QString::fromUtf8(r[0]), QString::fromUtf8(r[1]));
-        exec(
+        SqlKit::exec(
             QStringLiteral("update ZY_SYSINFO set beg=' 1', en='1000 ', KEYVALUES='0502' where VIEWKEY='5'"));
         const auto everyRow = [this] {
             QStringList all;
@@ -440,8 +432,9 @@ private slots:
 
     void aFailedWriteIsReportedAndUndone()
     {
-        exec(QStringLiteral("create trigger refuse0406 before update on InforCode when new.Code='0406' "
-                            "begin select raise(abort, 'refused'); end"));
+        SqlKit::exec(
+            QStringLiteral("create trigger refuse0406 before update on InforCode when new.Code='0406' "
+                           "begin select raise(abort, 'refused'); end"));
         openForm();
         child<QComboBox>("cm_xs")->setCurrentText(QStringLiteral("4"));
         child<QComboBox>("cm_cs")->setCurrentText(QStringLiteral("3"));
@@ -523,7 +516,7 @@ private slots:
 
     void emptySettingsTable()
     {
-        exec(QStringLiteral("delete from InforCode"));
+        SqlKit::exec(QStringLiteral("delete from InforCode"));
         Shared().CompanyName.clear();
         MessageLayer::clearShown();
         m_form = std::make_unique<SystemSettingsForm>();
@@ -536,12 +529,12 @@ private slots:
             QCOMPARE(shown(c), c.code == QLatin1String("0415") ? QString() : c.initial);
 
         ok();
-        QCOMPARE(value(QStringLiteral("select count(*) from InforCode")), QStringLiteral("1"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from InforCode")), QStringLiteral("1"));
         QCOMPARE(code(QStringLiteral("0302")), QStringLiteral("Larkfield"));
         child<QLineEdit>("edtUser")->setText(QStringLiteral("东方钢铁厂"));
         ok();
         QCOMPARE(code(QStringLiteral("0302")), QStringLiteral("东方钢铁厂"));
-        QCOMPARE(value(QStringLiteral("select count(*) from InforCode")), QStringLiteral("1"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from InforCode")), QStringLiteral("1"));
     }
 
     void emptyTemplateNameShowsTheDefault()
@@ -557,15 +550,15 @@ private slots:
         child<QLineEdit>("edit4")->setText(QStringLiteral("船名"));
         child<QLineEdit>("Edit3")->setText(QStringLiteral(" 船舶名称 "));
         m_form->saveFieldCaption();
-        QCOMPARE(
-            value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_CMName' and jdywmc='原皮重'")),
-            QStringLiteral("船舶名称"));
-        QCOMPARE(value(QStringLiteral(
+        QCOMPARE(SqlKit::text(
+                     QStringLiteral("select jdzwmc from dict_sz where bm='Dict_CMName' and jdywmc='原皮重'")),
+                 QStringLiteral("船舶名称"));
+        QCOMPARE(SqlKit::text(QStringLiteral(
                      "select count(*) from t_meun_t where 菜单名称='船名信息' and 现用名称<>'船舶名称'")),
                  QStringLiteral("0"));
-        QVERIFY(
-            value(QStringLiteral("select count(distinct 操作员代码) from t_meun_t where 现用名称='船舶名称'"))
-                .toInt() >= 2);
+        QVERIFY(SqlKit::text(QStringLiteral(
+                                 "select count(distinct 操作员代码) from t_meun_t where 现用名称='船舶名称'"))
+                    .toInt() >= 2);
         QCOMPARE(m_relabels, 1);
     }
 
@@ -582,16 +575,18 @@ private slots:
         QCOMPARE(child<QLineEdit>("Edit7")->text(), QStringLiteral("规格"));
         child<QLineEdit>("Edit3")->setText(QStringLiteral("货物"));
         m_form->saveFieldCaption();
-        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='品名'")),
+        QCOMPARE(
+            SqlKit::text(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='品名'")),
+            QStringLiteral("货物"));
+        QCOMPARE(SqlKit::text(
+                     QStringLiteral("select jdzwmc from dict_sz where bm='Dict_HWName' and jdywmc='品名'")),
                  QStringLiteral("货物"));
-        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_HWName' and jdywmc='品名'")),
-                 QStringLiteral("货物"));
-        QCOMPARE(value(QStringLiteral(
+        QCOMPARE(SqlKit::text(QStringLiteral(
                      "select count(*) from t_meun_t where 菜单名称='货物名称设置' and 现用名称<>'货物'")),
                  QStringLiteral("0"));
-        QCOMPARE(
-            value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL_first' and jdywmc='品名'")),
-            QStringLiteral("品名"));
+        QCOMPARE(SqlKit::text(QStringLiteral(
+                     "select jdzwmc from dict_sz where bm='DICT_CZJL_first' and jdywmc='品名'")),
+                 QStringLiteral("品名"));
         QCOMPARE(model->index(row, 1).data().toString(), QStringLiteral("货物"));
     }
 
@@ -611,11 +606,13 @@ private slots:
         child<QLineEdit>("edit4")->setText(QStringLiteral("品名"));
         child<QLineEdit>("Edit3")->setText(caption);
         m_form->saveFieldCaption();
-        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='品名'")),
+        QCOMPARE(
+            SqlKit::text(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='品名'")),
+            QStringLiteral("品名"));
+        QCOMPARE(SqlKit::text(
+                     QStringLiteral("select jdzwmc from dict_sz where bm='Dict_HWName' and jdywmc='品名'")),
                  QStringLiteral("品名"));
-        QCOMPARE(value(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_HWName' and jdywmc='品名'")),
-                 QStringLiteral("品名"));
-        QCOMPARE(value(QStringLiteral("select count(*) from t_meun_t where 现用名称<>菜单名称")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from t_meun_t where 现用名称<>菜单名称")),
                  QStringLiteral("0"));
         QCOMPARE(MessageLayer::shownTexts().size(), message ? 1 : 0);
         QCOMPARE(m_relabels, 0);
@@ -643,7 +640,7 @@ private slots:
         QCOMPARE(child<QLineEdit>("Edit5")->text(), QStringLiteral("货位信息"));
         child<QLineEdit>("Edit6")->setText(QStringLiteral("库位信息"));
         m_form->saveMenuCaption();
-        QCOMPARE(value(QStringLiteral(
+        QCOMPARE(SqlKit::text(QStringLiteral(
                      "select count(*) from t_meun_t where 菜单名称='货位信息' and 现用名称<>'库位信息'")),
                  QStringLiteral("0"));
         QCOMPARE(model->index(row, 1).data().toString(), QStringLiteral("库位信息"));
@@ -660,10 +657,10 @@ private slots:
         shifts->setData(shifts->index(row, 0), QStringLiteral("4"));
         shifts->setData(shifts->index(row, 1), QStringLiteral("加班"));
         child<QPushButton>("nav1_post")->click();
-        QCOMPARE(value(QStringLiteral("select cBanCi from Dict_BanCi where cID='4'")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select cBanCi from Dict_BanCi where cID='4'")),
                  QStringLiteral("加班"));
         m_form->cancel(); // "取消" keeps what the navigator posted
-        QCOMPARE(value(QStringLiteral("select count(*) from Dict_BanCi")), QStringLiteral("4"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from Dict_BanCi")), QStringLiteral("4"));
     }
 
     void theMenuItemRunsTheFormModally()

@@ -14,6 +14,7 @@
 #include "operatorrows.h"
 #include "programfolderfixture.h"
 #include "secondstation.h"
+#include "sqlkit.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -27,13 +28,9 @@
 namespace {
 QString stored(const QString &column)
 {
-    QSqlQuery *q =
-        SelectInfo(QStringLiteral("select ") + column + QStringLiteral(" from Operator where OpNo='0002'"));
-    if (!q || !q->next())
-        return QStringLiteral("<no row>");
-    const QString v = q->value(0).toString();
-    q->finish();
-    return v;
+    const QVariant value = SqlKit::first(QStringLiteral("select ") + column +
+                                         QStringLiteral(" from Operator where OpNo='0002'"));
+    return value.isValid() ? value.toString() : QStringLiteral("<no row>");
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "weighing/records/ticketnumbering.h"
 #include "weighing/records/weighingsave.h"
 
@@ -11,26 +12,14 @@ using namespace TicketNumbering;
 
 namespace {
 
-QString value(const QString &sql, const QVariantList &binds = {})
-{
-    return GetFirstFieldText(sql, binds);
-}
-
 QString sysInfo(const QString &key)
 {
-    return value(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = ?"), {key});
+    return SqlKit::text(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY = ?"), {key});
 }
 
 QString infor(const QString &code)
 {
-    return value(QStringLiteral("select Infor from InforCode where Code = ?"), {code});
-}
-
-void exec(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    QString error;
-    QVERIFY2(execBound(q, sql, binds, &error), qPrintable(error));
+    return SqlKit::text(QStringLiteral("select Infor from InforCode where Code = ?"), {code});
 }
 
 WeighingEntry grossOnly(const QString &plate)
@@ -51,7 +40,7 @@ SaveContext on(const QDate &day)
 
 int rowCount()
 {
-    return value(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt();
+    return SqlKit::count(QStringLiteral("DICT_CZJL_first"));
 }
 
 } // namespace
@@ -146,8 +135,9 @@ void TestTicketNumbering::dailyNumberingAcrossADayChange()
 {
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
-    exec(QStringLiteral("update InforCode set Infor = '1' where Code = '0415'"));
-    exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = '20240101000041' where VIEWKEY in ('1', '2')"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '1' where Code = '0415'"));
+    SqlKit::exec(
+        QStringLiteral("update ZY_SYSINFO set KEYVALUES = '20240101000041' where VIEWKEY in ('1', '2')"));
 
     QCOMPARE(NextTicketNumber(QStringLiteral("1"), QDate(2024, 1, 2)), QStringLiteral("20240102000001"));
     const SaveOutcome first = SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2)));
@@ -158,8 +148,8 @@ void TestTicketNumbering::dailyNumberingAcrossADayChange()
 
     const SaveOutcome second = SaveWeighing(grossOnly(QStringLiteral("京A00002")), on(QDate(2024, 1, 2)));
     QCOMPARE(second.ticketNo, QStringLiteral("20240102000002"));
-    QCOMPARE(value(QStringLiteral("select 备用字段10 from DICT_CZJL_first where 车号 = ?"),
-                   {QStringLiteral("京A00002")}),
+    QCOMPARE(SqlKit::text(QStringLiteral("select 备用字段10 from DICT_CZJL_first where 车号 = ?"),
+                          {QStringLiteral("京A00002")}),
              QStringLiteral("20240102000002"));
 }
 
@@ -167,8 +157,9 @@ void TestTicketNumbering::dailySerialWraps()
 {
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
-    exec(QStringLiteral("update InforCode set Infor = '1' where Code = '0415'"));
-    exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = '20240102999999' where VIEWKEY in ('1', '2')"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '1' where Code = '0415'"));
+    SqlKit::exec(
+        QStringLiteral("update ZY_SYSINFO set KEYVALUES = '20240102999999' where VIEWKEY in ('1', '2')"));
     const SaveOutcome r = SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2)));
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(r.ticketNo, QStringLiteral("20240102999999"));
@@ -179,8 +170,8 @@ void TestTicketNumbering::baseNumbering()
 {
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
-    exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
-    exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
     const SaveOutcome r = SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2)));
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(r.ticketNo, QStringLiteral("10057"));
@@ -188,7 +179,7 @@ void TestTicketNumbering::baseNumbering()
     QCOMPARE(SaveWeighing(grossOnly(QStringLiteral("京A00002")), on(QDate(2024, 1, 2))).ticketNo,
              QStringLiteral("10058"));
 
-    exec(QStringLiteral("update InforCode set Infor = 'abc' where Code = '0416'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = 'abc' where Code = '0416'"));
     const SaveOutcome bad = SaveWeighing(grossOnly(QStringLiteral("京A00003")), on(QDate(2024, 1, 2)));
     QCOMPARE(bad.status, SaveOutcome::Status::Failed);
     QVERIFY(bad.message.contains(QStringLiteral("abc")));
@@ -199,11 +190,11 @@ void TestTicketNumbering::failedSaveLeavesTheNumbers()
 {
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
-    exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
-    exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
     const QString counter = sysInfo(QStringLiteral("5"));
-    exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
-                        "begin select raise(abort, 'disk full'); end"));
+    SqlKit::exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
+                                "begin select raise(abort, 'disk full'); end"));
     const SaveOutcome r = SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2)));
     QCOMPARE(r.status, SaveOutcome::Status::Failed);
     QVERIFY2(r.message.contains(QStringLiteral("disk full")), qPrintable(r.message));
@@ -258,7 +249,7 @@ void TestTicketNumbering::missingOrOddNumberingRows()
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
     for (const QString &sql : setUp)
-        exec(sql);
+        SqlKit::exec(sql);
     const int before = rowCount();
     QStringList given;
     for (int i = 0; i < 3; ++i) {
@@ -296,20 +287,20 @@ void TestTicketNumbering::databaseRefusesADuplicateTicket()
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
     const QString insert = QStringLiteral("insert into %1 (磅单号, 车号) values (?, ?)").arg(table);
-    exec(insert, {QStringLiteral("10057"), QStringLiteral("京A00001")});
+    SqlKit::exec(insert, {QStringLiteral("10057"), QStringLiteral("京A00001")});
     QSqlQuery q(DM().mainConnect());
     QString error;
     QVERIFY(!execBound(q, insert, {QStringLiteral("10057"), QStringLiteral("京A00002")}, &error));
     // Records not numbered yet do not collide.
-    exec(insert, {QVariant(), QStringLiteral("京A00003")});
-    exec(insert, {QVariant(), QStringLiteral("京A00004")});
+    SqlKit::exec(insert, {QVariant(), QStringLiteral("京A00003")});
+    SqlKit::exec(insert, {QVariant(), QStringLiteral("京A00004")});
 }
 
 void TestTicketNumbering::cyclicCounterAdvancesOnEverySave()
 {
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
-    exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = '1000' where VIEWKEY = '5'"));
+    SqlKit::exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = '1000' where VIEWKEY = '5'"));
     QVERIFY(SaveWeighing(grossOnly(QStringLiteral("京A00001")), on(QDate(2024, 1, 2))).ok());
     QCOMPARE(sysInfo(QStringLiteral("5")), QStringLiteral("1"));
     QVERIFY(SaveWeighing(grossOnly(QStringLiteral("京A00002")), on(QDate(2024, 1, 2))).ok());
@@ -333,12 +324,12 @@ void TestTicketNumbering::counterAdvancedByTheDatabaseAsByTheRule()
     QFETCH(QVariant, stored);
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
-    exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = '5'"), {stored});
+    SqlKit::exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = ? where VIEWKEY = '5'"), {stored});
     QString error;
     QVERIFY2(AdvanceSysInfoCounter(QStringLiteral("5"), QSqlDatabase(), &error), qPrintable(error));
     QCOMPARE(sysInfo(QStringLiteral("5")), nextCounterValue(stored.toString()));
 
-    exec(QStringLiteral("delete from ZY_SYSINFO where VIEWKEY = '5'"));
+    SqlKit::exec(QStringLiteral("delete from ZY_SYSINFO where VIEWKEY = '5'"));
     QVERIFY2(AdvanceSysInfoCounter(QStringLiteral("5"), QSqlDatabase(), &error), qPrintable(error));
     QCOMPARE(sysInfo(QStringLiteral("5")), QStringLiteral("2"));
 }
@@ -347,11 +338,11 @@ void TestTicketNumbering::previewDoesNotReserve()
 {
     ProgramFolderFixture fx;
     QVERIFY(fx.connect());
-    exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
-    exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
     QCOMPARE(NextTicketNumber(QStringLiteral("2")), QStringLiteral("10057"));
     QCOMPARE(NextTicketNumber(QStringLiteral("2")), QStringLiteral("10057"));
-    exec(QStringLiteral("delete from InforCode where Code = '0416'"));
+    SqlKit::exec(QStringLiteral("delete from InforCode where Code = '0416'"));
     QCOMPARE(NextTicketNumber(QStringLiteral("2")), QStringLiteral("10001"));
 }
 

@@ -1,8 +1,8 @@
 #include "frame/datamodule.h"
-#include "frame/mdpublic.h"
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "weighing/screen/weighingactions.h"
 
 #include <QMap>
@@ -12,18 +12,6 @@
 #include <optional>
 
 namespace {
-
-void exec(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    QString error;
-    QVERIFY2(execBound(q, sql, binds, &error), qPrintable(error));
-}
-
-QString first(const QString &sql, const QVariantList &binds = {})
-{
-    return GetFirstFieldText(sql, binds);
-}
 
 // The entry's controls as plain texts, and what the screen would have done around them.
 struct FakeScreen
@@ -102,8 +90,8 @@ void TestWeighingActions::init()
 {
     m_fx = new ProgramFolderFixture;
     QVERIFY(m_fx->connect());
-    exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
-    exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
 }
 
 void TestWeighingActions::cleanup()
@@ -121,19 +109,19 @@ void TestWeighingActions::twoPassesThroughTakeAndSave()
     QCOMPARE(s.controls.value(QStringLiteral("db_maozhong")).trimmed(), QStringLiteral("30000.00"));
     QVERIFY(s.actions.save());
     QCOMPARE(s.actions.LastSavedTicketNo, QStringLiteral("10057"));
-    const QString time1 = first(QStringLiteral("select 称重时间1 from DICT_CZJL_first"));
+    const QString time1 = SqlKit::text(QStringLiteral("select 称重时间1 from DICT_CZJL_first"));
 
     s.loadOpenRecord(QStringLiteral("京A1"));
     s.controls[QStringLiteral("Edit14")] = QStringLiteral("12000");
     QVERIFY(s.actions.take(TakeKind::Decide, QStringLiteral("1")));
     QCOMPARE(s.controls.value(QStringLiteral("db_jinzhong")).trimmed(), QStringLiteral("18000.00"));
     QVERIFY(s.actions.save());
-    QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
-    QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10057"));
-    QCOMPARE(first(QStringLiteral("select 称重时间1 from DICT_CZJL_first")), time1);
-    QCOMPARE(first(QStringLiteral("select 秤号2 from DICT_CZJL_first")), QStringLiteral("2#"));
-    QCOMPARE(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"));
-    QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+    QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
+    QCOMPARE(SqlKit::text(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10057"));
+    QCOMPARE(SqlKit::text(QStringLiteral("select 称重时间1 from DICT_CZJL_first")), time1);
+    QCOMPARE(SqlKit::text(QStringLiteral("select 秤号2 from DICT_CZJL_first")), QStringLiteral("2#"));
+    QCOMPARE(SqlKit::text(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"));
+    QCOMPARE(SqlKit::text(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
     QVERIFY(MessageLayer::shown().isEmpty());
 }
 
@@ -143,7 +131,7 @@ void TestWeighingActions::automaticTakeSavesWithoutDialogs()
     s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
     s.actions.autoTake(1, QStringLiteral("12000"));
     QCOMPARE(s.saves, 1);
-    QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 12000.0);
+    QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 12000.0);
     QVERIFY(MessageLayer::shown().isEmpty());
     QVERIFY(s.statusLines.last().contains(QStringLiteral("10057")));
 }
@@ -156,13 +144,13 @@ void TestWeighingActions::refusedAutomaticTakeGoesToStatusAndLog()
     QVERIFY(MessageLayer::shown().isEmpty());
     QCOMPARE(s.statusLines, QStringList{QStringLiteral("车号不能为空，请输入!")});
     QVERIFY(m_fx->readFile(QStringLiteral("ErrorLog.txt")).size() > 0);
-    QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("0"));
+    QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("0"));
 }
 
 void TestWeighingActions::failedManualSaveKeepsTheEntry()
 {
-    exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
-                        "begin select raise(abort, 'disk full'); end"));
+    SqlKit::exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
+                                "begin select raise(abort, 'disk full'); end"));
     FakeScreen s;
     s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
     s.controls[QStringLiteral("Edit14")] = QStringLiteral("30000");
@@ -173,7 +161,7 @@ void TestWeighingActions::failedManualSaveKeepsTheEntry()
     QCOMPARE(s.controls, before);
     QCOMPARE(MessageLayer::shown().size(), 1);
     QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("disk full")));
-    QCOMPARE(first(QStringLiteral("select Infor from InforCode where Code = '0416'")),
+    QCOMPARE(SqlKit::text(QStringLiteral("select Infor from InforCode where Code = '0416'")),
              QStringLiteral("10057"));
 }
 
@@ -196,8 +184,8 @@ void TestWeighingActions::noSecondSaveWhileOneRuns()
     QVERIFY(nested.has_value());
     QCOMPARE(nested->status, WeighingActions::AutoResult::Status::Busy);
     QCOMPARE(s.saves, 1);
-    QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
-    QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 12000.0);
+    QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
+    QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 12000.0);
     QCOMPARE(s.statusLines.size(), 1);
     QVERIFY(s.statusLines.first().contains(QStringLiteral("10057")));
     QCOMPARE(during.value(QStringLiteral("db_maozhong")).trimmed(), QStringLiteral("12000.00"));
@@ -208,8 +196,8 @@ void TestWeighingActions::noSecondSaveWhileOneRuns()
 // once however often it is tried, and a later try stores the record.
 void TestWeighingActions::failedAutomaticSaveIsSavedAgain()
 {
-    exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
-                        "begin select raise(abort, 'disk full'); end"));
+    SqlKit::exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
+                                "begin select raise(abort, 'disk full'); end"));
     FakeScreen s;
     s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
     const WeighingActions::AutoResult r = s.actions.autoTake(1, QStringLiteral("30000"));
@@ -225,12 +213,12 @@ void TestWeighingActions::failedAutomaticSaveIsSavedAgain()
     QCOMPARE(log.count("disk full"), 4);
     QCOMPARE(s.saves, 0);
 
-    exec(QStringLiteral("drop trigger refuse_weighing"));
+    SqlKit::exec(QStringLiteral("drop trigger refuse_weighing"));
     QCOMPARE(s.actions.autoSaveAgain().status, WeighingActions::AutoResult::Status::Stored);
     QCOMPARE(s.saves, 1);
-    QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
-    QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
-    QCOMPARE(first(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringLiteral("京A1"));
+    QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
+    QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+    QCOMPARE(SqlKit::text(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringLiteral("京A1"));
     QCOMPARE(s.actions.lastTakeScale(), 0);
     QVERIFY(MessageLayer::shown().isEmpty());
 }
@@ -267,9 +255,9 @@ void TestWeighingActions::twoIndicatorsGrossIsRecalculatedBeforeTheSave()
     s.controls[QStringLiteral("db_pizhong")] = QStringLiteral("12000");
     s.actions.autoTake(1, QStringLiteral("30000"));
     QCOMPARE(s.saves, 1);
-    QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
-    QCOMPARE(first(QStringLiteral("select 结算重量 from DICT_CZJL_first")).toDouble(), 18000.0);
-    QCOMPARE(first(QStringLiteral("select 金额 from DICT_CZJL_first")).toDouble(), 9000.0);
+    QCOMPARE(SqlKit::text(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+    QCOMPARE(SqlKit::text(QStringLiteral("select 结算重量 from DICT_CZJL_first")).toDouble(), 18000.0);
+    QCOMPARE(SqlKit::text(QStringLiteral("select 金额 from DICT_CZJL_first")).toDouble(), 9000.0);
 }
 
 void TestWeighingActions::takeForCounting()
@@ -293,7 +281,8 @@ void TestWeighingActions::deleteTellsWhatHappened()
     QVERIFY(MessageLayer::shownTexts().last().startsWith(QStringLiteral("没有删除任何数据")));
     s.controls[QStringLiteral("db_biahao")] = QStringLiteral("京A1");
     s.actions.autoTake(1, QStringLiteral("12000"));
-    s.actions.deleteSelected({first(QStringLiteral("select 流水号 from DICT_CZJL_first")).toLongLong()});
+    s.actions.deleteSelected(
+        {SqlKit::text(QStringLiteral("select 流水号 from DICT_CZJL_first")).toLongLong()});
     QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("数据删除成功！"));
 }
 

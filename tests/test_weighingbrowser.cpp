@@ -2,7 +2,6 @@
 #include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
 #include "frame/edition.h"
-#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "operatorrows.h"
@@ -16,6 +15,7 @@
 #include "reports/weighingbrowserform.h"
 #include "reports/weighingbrowserlogic.h"
 #include "secondstation.h"
+#include "sqlkit.h"
 #include "typing.h"
 #include "weighing/screen/queryconditionsform.h"
 
@@ -54,49 +54,19 @@ struct Record
     QString finished;
 };
 
-void exec(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    q.prepare(sql);
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
 void insert(const QString &table, const Record &r)
 {
-    exec(QStringLiteral("insert into ") + table +
-             QStringLiteral(
-                 " (磅单号, 车号, 毛重, 皮重, 净重, 是否完成, 称重时间1, 称重时间2, 称重日期, 司磅员1, "
-                 "司磅员2, 秤号1, 秤号2, 另扣量, 包装物重量, 结算重量, 备注) "
-                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, '甲', ?, '1#', ?, 0, 0, ?, ?)"),
-         {r.ticket, r.plate, r.gross, r.tare, r.gross - r.tare, r.finished,
-          QStringLiteral("2024-03-05 08:00:") + r.ticket.right(2), QStringLiteral("2024-03-05 09:00:00"),
-          QStringLiteral("2024-03-05"), r.finished == QStringLiteral("是") ? QStringLiteral("乙") : QString(),
-          r.finished == QStringLiteral("是") ? QStringLiteral("2#") : QString(), r.gross - r.tare,
-          QStringLiteral("备注") + r.ticket});
-}
-
-QList<QVariantList> rows(const QString &sql)
-{
-    QList<QVariantList> out;
-    QSqlQuery q(DM().mainConnect());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    while (q.next()) {
-        QVariantList r;
-        for (int c = 0; c < q.record().count(); ++c)
-            r << q.value(c);
-        out << r;
-    }
-    return out;
-}
-
-QVariant one(const QString &sql)
-{
-    const QList<QVariantList> r = rows(sql);
-    return r.isEmpty() ? QVariant() : r.first().value(0);
+    SqlKit::exec(
+        QStringLiteral("insert into ") + table +
+            QStringLiteral(
+                " (磅单号, 车号, 毛重, 皮重, 净重, 是否完成, 称重时间1, 称重时间2, 称重日期, 司磅员1, "
+                "司磅员2, 秤号1, 秤号2, 另扣量, 包装物重量, 结算重量, 备注) "
+                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, '甲', ?, '1#', ?, 0, 0, ?, ?)"),
+        {r.ticket, r.plate, r.gross, r.tare, r.gross - r.tare, r.finished,
+         QStringLiteral("2024-03-05 08:00:") + r.ticket.right(2), QStringLiteral("2024-03-05 09:00:00"),
+         QStringLiteral("2024-03-05"), r.finished == QStringLiteral("是") ? QStringLiteral("乙") : QString(),
+         r.finished == QStringLiteral("是") ? QStringLiteral("2#") : QString(), r.gross - r.tare,
+         QStringLiteral("备注") + r.ticket});
 }
 
 // The query-conditions dialog answered with every record: no time range, any completion.
@@ -205,7 +175,7 @@ private slots:
     // The key travels hidden under its own name, whatever the captions say.
     void rowsAreKnownByTheirHiddenKey()
     {
-        exec(QStringLiteral("update dict_sz set jdzwmc='编号' where jdywmc='流水号'"));
+        SqlKit::exec(QStringLiteral("update dict_sz set jdzwmc='编号' where jdywmc='流水号'"));
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
         auto form = openBrowser(UnfinishedBrowser());
@@ -213,7 +183,7 @@ private slots:
         const int keyColumn = form->list()->columnCount() - 1;
         QCOMPARE(form->list()->headerData(keyColumn, Qt::Horizontal).toString(), keyTitle());
         QVERIFY(form->grid()->isColumnHidden(keyColumn));
-        QCOMPARE(form->keyOfRow(0), one(QStringLiteral("select 流水号 from DICT_CZJL_first")));
+        QCOMPARE(form->keyOfRow(0), SqlKit::first(QStringLiteral("select 流水号 from DICT_CZJL_first")));
         QVERIFY(!form->visibleColumns().contains(keyColumn));
     }
 
@@ -259,11 +229,11 @@ private slots:
         const int rows = int(qMax(plates.size(), qMax(remarks.size(), weights.size())));
         for (int i = 0; i < rows; ++i) {
             const int p = rows - 1 - i; // listed newest first: the first values are inserted last
-            exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 备注, 毛重, 净重, 是否完成) "
-                                "values (?, ?, ?, ?, ?, '是')"),
-                 {QStringLiteral("T%1").arg(p), plates.value(p % plates.size()),
-                  remarks.value(p % remarks.size()), weights.value(p % weights.size()),
-                  weights.value(i % weights.size())});
+            SqlKit::exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 备注, 毛重, 净重, 是否完成) "
+                                        "values (?, ?, ?, ?, ?, '是')"),
+                         {QStringLiteral("T%1").arg(p), plates.value(p % plates.size()),
+                          remarks.value(p % remarks.size()), weights.value(p % weights.size()),
+                          weights.value(i % weights.size())});
         }
         auto form = openBrowser(FinishedBrowser());
         QCOMPARE(form->list()->rowCount(), rows);
@@ -294,9 +264,10 @@ private slots:
     // A long list shows its first window at once and is counted right after, without a second opening.
     void aLongListIsCountedAfterItsFirstRowsAreShown()
     {
-        exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
-                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
-                            "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                           "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
         auto form = std::make_unique<WeighingBrowserForm>(FinishedBrowser());
         form->applyRights();
         answerAllRecords();
@@ -319,9 +290,10 @@ private slots:
     // taking keys meanwhile, and the count shows once the station is done.
     void aLongListIsCountedWhileAnotherStationWrites()
     {
-        exec(QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
-                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
-                            "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 毛重, 皮重, 净重, 是否完成) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                           "select 'T' || i, '苏A' || i, 30, 10, 20, '是' from n"));
         auto form = std::make_unique<WeighingBrowserForm>(FinishedBrowser());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -377,41 +349,43 @@ private slots:
         const QString picked = QStringLiteral("select 磅单号, 车号, 毛重, 皮重, 净重, 司磅员1, 司磅员2, "
                                               "秤号1, 秤号2, 备注, 称重时间1, 是否完成 from ");
         const QList<QVariantList> before =
-            rows(picked + QStringLiteral("DICT_CZJL_first where 是否完成='是' order by 流水号"));
+            SqlKit::rows(picked + QStringLiteral("DICT_CZJL_first where 是否完成='是' order by 流水号"));
         auto form = openBrowser(FinishedBrowser());
         QVERIFY(form->button("ToolButton3")->isVisibleTo(form.get()));
         MessageLayer::clearShown();
         form->moveFinishedRecords();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("处理完成!")});
         QCOMPARE(MessageLayer::shown().first().buttons, MessageLayer::Buttons(QMessageBox::Yes));
-        QCOMPARE(rows(picked + QStringLiteral("DICT_CZJL where 磅单号<>'T00' order by 流水号")), before);
-        const QList<QVariantList> keys = rows(QStringLiteral("select 流水号 from DICT_CZJL order by 流水号"));
+        QCOMPARE(SqlKit::rows(picked + QStringLiteral("DICT_CZJL where 磅单号<>'T00' order by 流水号")),
+                 before);
+        const QList<QVariantList> keys =
+            SqlKit::rows(QStringLiteral("select 流水号 from DICT_CZJL order by 流水号"));
         QCOMPARE(keys.size(), 3);
         QVERIFY(keys.at(0).value(0).toInt() < keys.at(1).value(0).toInt());
         QVERIFY(keys.at(1).value(0).toInt() < keys.at(2).value(0).toInt());
-        QCOMPARE(rows(QStringLiteral("select 磅单号 from DICT_CZJL_first")),
+        QCOMPARE(SqlKit::rows(QStringLiteral("select 磅单号 from DICT_CZJL_first")),
                  QList<QVariantList>{{QStringLiteral("T02")}});
 
         // Nothing complete: nothing moves, and the move still says it is done.
         MessageLayer::clearShown();
         form->moveFinishedRecords();
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("处理完成!")});
-        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL")).toInt(), 3);
+        QCOMPARE(SqlKit::first(QStringLiteral("select count(*) from DICT_CZJL")).toInt(), 3);
     }
 
     void failedMoveChangesNothing()
     {
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("是")});
-        exec(QStringLiteral("alter table DICT_CZJL drop column 秤号2"));
+        SqlKit::exec(QStringLiteral("alter table DICT_CZJL drop column 秤号2"));
         auto form = openBrowser(FinishedBrowser());
         MessageLayer::clearShown();
         form->moveFinishedRecords();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY2(MessageLayer::shownTexts().first().contains(QStringLiteral("失败")),
                  qPrintable(MessageLayer::shownTexts().first()));
-        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL")).toInt(), 0);
-        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), 1);
+        QCOMPARE(SqlKit::first(QStringLiteral("select count(*) from DICT_CZJL")).toInt(), 0);
+        QCOMPARE(SqlKit::first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), 1);
     }
 
     // Another station completes a record while the move runs: it is not among the pinned rows and stays.
@@ -440,9 +414,9 @@ private slots:
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("otherStation"));
-        QCOMPARE(rows(QStringLiteral("select 磅单号 from DICT_CZJL")),
+        QCOMPARE(SqlKit::rows(QStringLiteral("select 磅单号 from DICT_CZJL")),
                  QList<QVariantList>{{QStringLiteral("T01")}});
-        QCOMPARE(rows(QStringLiteral("select 磅单号, 是否完成 from DICT_CZJL_first")),
+        QCOMPARE(SqlKit::rows(QStringLiteral("select 磅单号, 是否完成 from DICT_CZJL_first")),
                  (QList<QVariantList>{{QStringLiteral("T02"), QStringLiteral("是")}}));
     }
 
@@ -550,10 +524,10 @@ private slots:
     void editingRecalculatesOnEnter()
     {
         grant({QStringLiteral("105")});
-        exec(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='另扣量'"));
+        SqlKit::exec(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='另扣量'"));
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 5, QStringLiteral("否")});
-        exec(QStringLiteral("update DICT_CZJL_first set 另扣量=3"));
+        SqlKit::exec(QStringLiteral("update DICT_CZJL_first set 另扣量=3"));
         auto form = openBrowser(UnfinishedBrowser());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -575,9 +549,9 @@ private slots:
         QTest::keyClicks(editor, QStringLiteral("20.0004"));
         QTest::keyClick(editor, Qt::Key_Return);
         // The cell editor hands its text over once the key is handled.
-        QTRY_COMPARE(one(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 15.0);
+        QTRY_COMPARE(SqlKit::first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 15.0);
         const QList<QVariantList> stored =
-            rows(QStringLiteral("select 毛重, 净重, 结算重量, 备用字段9 from DICT_CZJL_first"));
+            SqlKit::rows(QStringLiteral("select 毛重, 净重, 结算重量, 备用字段9 from DICT_CZJL_first"));
         // The station weighs in whole kilograms (settings code 0404 "0"): the gross is kept as it weighs.
         QCOMPARE(stored.first().value(0).toDouble(), 20.0);
         QCOMPARE(stored.first().value(1).toDouble(), 15.0);
@@ -592,17 +566,19 @@ private slots:
         form->recalculateRow();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("净重不能为负数")));
-        QCOMPARE(one(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 5.0);
-        QCOMPARE(one(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 15.0);
+        QCOMPARE(SqlKit::first(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 5.0);
+        QCOMPARE(SqlKit::first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 15.0);
 
         // A weight that is no number is not stored by 保存 either.
         QVERIFY(form->editModel()->setData(tareCell, QStringLiteral("五")));
         MessageLayer::clearShown();
         form->save();
         QCOMPARE(MessageLayer::shown().size(), 1);
-        QCOMPARE(one(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 5.0);
-        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first where 流水号 is not null")).toInt(),
-                 1);
+        QCOMPARE(SqlKit::first(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 5.0);
+        QCOMPARE(
+            SqlKit::first(QStringLiteral("select count(*) from DICT_CZJL_first where 流水号 is not null"))
+                .toInt(),
+            1);
     }
 
     // At a kilogram station (settings code 0404 "0") an edited record keeps whole kilograms and adds up as
@@ -626,7 +602,7 @@ private slots:
         m_folder->writeFile(QStringLiteral("Report/过称单.rmf"), FiguresTicket);
         insert(traits.table,
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30000, 12000, QStringLiteral("是")});
-        exec(QStringLiteral("update ") + traits.table + QStringLiteral(" set 单价=0.5, 金额=9000"));
+        SqlKit::exec(QStringLiteral("update ") + traits.table + QStringLiteral(" set 单价=0.5, 金额=9000"));
         auto form = openBrowser(traits);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -645,16 +621,16 @@ private slots:
             typeIntoFocus(QString::fromUtf8(typed));
             pressInFocus(Qt::Key_Return);
             // The cell editor hands its text over once the key is handled.
-            QTRY_COMPARE(one(QStringLiteral("select ") + QString::fromUtf8(caption) +
-                             QStringLiteral(" from ") + traits.table)
+            QTRY_COMPARE(SqlKit::first(QStringLiteral("select ") + QString::fromUtf8(caption) +
+                                       QStringLiteral(" from ") + traits.table)
                              .toDouble(),
                          kept);
         }
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
-        const QList<QVariantList> stored =
-            rows(QStringLiteral(
-                     "select 毛重, 皮重, 净重, 包装物重量, 另扣量, 结算重量, 单价, 金额, 备用字段7 from ") +
-                 traits.table);
+        const QList<QVariantList> stored = SqlKit::rows(
+            QStringLiteral(
+                "select 毛重, 皮重, 净重, 包装物重量, 另扣量, 结算重量, 单价, 金额, 备用字段7 from ") +
+            traits.table);
         QStringList figures;
         for (const QVariant &v : stored.first())
             figures << (v.typeId() == QMetaType::QString ? v.toString()
@@ -817,13 +793,15 @@ private slots:
         QFETCH(QString, message);
         grant({QStringLiteral("105")});
         for (const QString &c : unlisted)
-            exec(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL_first' and jdywmc=?"), {c});
+            SqlKit::exec(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL_first' and jdywmc=?"),
+                         {c});
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 10, QStringLiteral("否")});
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T02"), QStringLiteral("苏A2"), 40, 15, QStringLiteral("否")});
-        exec(QStringLiteral("update DICT_CZJL_first set 另扣量=?, 结算重量=净重-? where 磅单号='T02'"),
-             {storedDeduction, storedDeduction});
+        SqlKit::exec(
+            QStringLiteral("update DICT_CZJL_first set 另扣量=?, 结算重量=净重-? where 磅单号='T02'"),
+            {storedDeduction, storedDeduction});
         auto form = openBrowser(UnfinishedBrowser());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -852,7 +830,7 @@ private slots:
         // refused value keeps its editor open on 保存.
         QTRY_VERIFY(!MessageLayer::shown().isEmpty() ||
                     (QApplication::focusWidget() == grid && form->editModel()->pending().isEmpty()));
-        const QList<QVariantList> row = rows(QStringLiteral(
+        const QList<QVariantList> row = SqlKit::rows(QStringLiteral(
             "select 毛重, 皮重, 净重, 结算重量, 备注 from DICT_CZJL_first where 磅单号='T02'"));
         QVariantList weights;
         for (int i = 0; i < 4; ++i)
@@ -870,11 +848,12 @@ private slots:
             QCOMPARE(form->editModel()->pending().value(typedColumn), typed);
         }
         // The other row is untouched.
-        QCOMPARE(rows(QStringLiteral("select 毛重, 皮重, 净重 from DICT_CZJL_first where 磅单号='T01'"))
-                     .first()
-                     .value(2)
-                     .toDouble(),
-                 20.0);
+        QCOMPARE(
+            SqlKit::rows(QStringLiteral("select 毛重, 皮重, 净重 from DICT_CZJL_first where 磅单号='T01'"))
+                .first()
+                .value(2)
+                .toDouble(),
+            20.0);
     }
 
     // The one number rule through every number column the browsers store.
@@ -901,7 +880,7 @@ private slots:
         QFETCH(double, value);
         insert(QStringLiteral("DICT_CZJL_first"),
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30, 0, QStringLiteral("否")});
-        const QVariant key = one(QStringLiteral("select 流水号 from DICT_CZJL_first"));
+        const QVariant key = SqlKit::first(QStringLiteral("select 流水号 from DICT_CZJL_first"));
         const QSqlRecord real = DM().mainConnect().record(QStringLiteral("DICT_CZJL_first"));
         // A station weighing to one decimal, so that the largest weight keeps its decimal.
         CalcRules rules;
@@ -912,16 +891,17 @@ private slots:
             const QString name = real.fieldName(c);
             if (!isNumberColumn(name))
                 continue;
-            exec(QStringLiteral("update DICT_CZJL_first set 毛重=?, 皮重=?, 另扣量=0, 包装物重量=0, 净重=?, "
-                                "结算重量=?"),
-                 {KLargest, Tare, Net, Net});
+            SqlKit::exec(
+                QStringLiteral("update DICT_CZJL_first set 毛重=?, 皮重=?, 另扣量=0, 包装物重量=0, 净重=?, "
+                               "结算重量=?"),
+                {KLargest, Tare, Net, Net});
             if (!isWeightColumn(name))
-                exec(QStringLiteral("update DICT_CZJL_first set ") + name + QStringLiteral("=7"));
+                SqlKit::exec(QStringLiteral("update DICT_CZJL_first set ") + name + QStringLiteral("=7"));
             const QString select = QStringLiteral("select ") + name + QStringLiteral(" from DICT_CZJL_first");
-            const double before = one(select).toDouble();
+            const double before = SqlKit::first(select).toDouble();
             const QString message = storeEdit(DM().mainConnect(), QStringLiteral("DICT_CZJL_first"), key,
                                               {{name, text}}, false, rules);
-            const QVariant stored = one(select);
+            const QVariant stored = SqlKit::first(select);
             QVERIFY2(!stored.isNull(), qPrintable(name));
             // A deduction above the net is a record that does not add up: refused, naming it.
             const bool deduction = name == QStringLiteral("包装物重量") || name == QStringLiteral("另扣量");
@@ -1045,7 +1025,7 @@ private slots:
         if (unfinishedTwin) {
             insert(QStringLiteral("DICT_CZJL"),
                    {QStringLiteral("X"), QStringLiteral("X"), 1, 0, QStringLiteral("否")});
-            exec(QStringLiteral(
+            SqlKit::exec(QStringLiteral(
                 "update DICT_CZJL set 流水号=(select 流水号 from DICT_CZJL_first where 磅单号='T02')"));
         }
         auto form = openBrowser(UnfinishedBrowser());
@@ -1057,7 +1037,7 @@ private slots:
         MessageLayer::clearShown();
         form->deleteSelected();
         QCOMPARE(BrowserEditFlag(), QStringLiteral("2"));
-        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), left);
+        QCOMPARE(SqlKit::first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), left);
         QVERIFY2(MessageLayer::shownTexts().value(0).contains(message),
                  qPrintable(MessageLayer::shownTexts().value(0)));
         // Relisted by the last condition.
@@ -1102,7 +1082,7 @@ private slots:
         form.refreshList();
         QCOMPARE(form.list()->rowCount(), 3);
         deleteFirstRow();
-        QCOMPARE(one(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), 2);
+        QCOMPARE(SqlKit::first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), 2);
         QCOMPARE(form.list()->rowCount(), 2);
     }
 
@@ -1156,7 +1136,7 @@ private slots:
         QCOMPARE(cell(*form, 0, QStringLiteral("毛重")).toDouble(), 25.0);
         // The row's key still names the row after sorting.
         QCOMPARE(form->keyOfRow(0),
-                 one(QStringLiteral("select 流水号 from DICT_CZJL_first where 磅单号='T02'")));
+                 SqlKit::first(QStringLiteral("select 流水号 from DICT_CZJL_first where 磅单号='T02'")));
     }
 
     void exportFileNames_data()
@@ -1291,7 +1271,7 @@ private slots:
                {QStringLiteral("T01"), QStringLiteral("苏A1"), 30.4, 10, QStringLiteral("是")});
         insert(QStringLiteral("DICT_CZJL"),
                {QStringLiteral("T02"), QStringLiteral("苏A2"), 31, 10, QStringLiteral("是")});
-        exec(QStringLiteral("update DICT_CZJL set 单价 = 2.5, 金额 = 51"));
+        SqlKit::exec(QStringLiteral("update DICT_CZJL set 单价 = 2.5, 金额 = 51"));
         auto form = openBrowser(FinishedBrowser());
         form->goToNext(); // the second row: T01
         form->previewTicket();

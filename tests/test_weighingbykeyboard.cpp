@@ -1,9 +1,9 @@
 #include "frame/datamodule.h"
 #include "frame/indicatorsettingsmodule.h"
-#include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "typing.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighingstation.h"
@@ -26,20 +26,12 @@ class TestWeighingByKeyboard : public QObject
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<WeighingScreen> m_form;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
-    static QString first(const QString &sql, const QVariantList &binds = {})
-    {
-        return GetFirstFieldText(sql, binds);
-    }
     void nextField(const QString &column, const QString &next)
     {
-        exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc=?"), {column});
-        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) "
-                            "values ('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
-             {column, column, next});
+        SqlKit::exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc=?"), {column});
+        SqlKit::exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) "
+                                    "values ('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
+                     {column, column, next});
     }
     QString focused() const
     {
@@ -77,8 +69,9 @@ private slots:
         QVERIFY(m_folder);
         Shared().CurOpNo = QStringLiteral("0042");
         Shared().CurOpName = QStringLiteral("张三");
-        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', '105', ?)"),
-             {Shared().CurOpNo});
+        SqlKit::exec(
+            QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', '105', ?)"),
+            {Shared().CurOpNo});
         for (const auto &[code, value] : {std::pair{"0404", "0"},
                                           {"0406", "2"},
                                           {"0409", "1"},
@@ -109,7 +102,7 @@ private slots:
         QCOMPARE(text("db_maozhong"), QStringLiteral("30000"));
         click("ToolButton8");
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
-        QCOMPARE(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("否"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("否"));
 
         // The truck comes back empty: the fresh entry has the focus in the plate field again.
         QCOMPARE(focused(), QStringLiteral("db_biahao"));
@@ -127,19 +120,20 @@ private slots:
         click("ToolButton8");
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
 
-        QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
-        QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10057"));
-        QCOMPARE(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"));
-        QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10057"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
     }
 
     // Leaving the plate field with Tab looks the plate up as Enter does, without moving the focus on.
     void tabOutOfThePlateLoadsTheFirstPass()
     {
-        exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 皮重, 是否完成) "
-                            "values (?, ?, ?, ?, ?, ?)"),
-             {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("10050"),
-              QStringLiteral("沪B777"), 25000, 0, QStringLiteral("否")});
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 皮重, 是否完成) "
+                           "values (?, ?, ?, ?, ?, ?)"),
+            {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("10050"),
+             QStringLiteral("沪B777"), 25000, 0, QStringLiteral("否")});
         openScreen();
         type(QStringLiteral("沪B777"));
         press(Qt::Key_Tab);
@@ -149,7 +143,7 @@ private slots:
 
     void typeAheadInACarrierComboBox()
     {
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_WHName (编码, 运货单位, 助记符) values ('W01', '远达物流', 'ydwl'), "
             "('W02', '远通运输', 'ytys')"));
         nextField(QStringLiteral("批号"), QStringLiteral("备注"));
@@ -190,7 +184,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{QStringLiteral("毛重只能输入数字，“1.2.3”不是数字，请改正！")});
         QCOMPARE(focused(), QStringLiteral("db_maozhong"));
-        QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("0"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("0"));
     }
 };
 

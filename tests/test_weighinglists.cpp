@@ -1,7 +1,7 @@
 #include "controls.h"
-#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "platform/windowedlistmodel.h"
+#include "sqlkit.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighingscreenfixture.h"
@@ -24,10 +24,6 @@ class TestWeighingLists : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     static QString text(WeighingScreen &f, const QString &name) { return fieldText(f, name); }
     static QStringList items(WeighingScreen &f, const QString &combo) { return comboItems(f, combo); }
     static QStringList headers(const QAbstractItemModel &model)
@@ -91,7 +87,7 @@ private slots:
         QFETCH(QString, insert);
         QFETCH(QString, combo);
         QFETCH(QStringList, expected);
-        exec(insert);
+        SqlKit::exec(insert);
         auto f = openScreen();
         QCOMPARE(items(*f, combo), expected);
         QVERIFY(text(*f, combo).isEmpty());
@@ -106,7 +102,7 @@ private slots:
     // reading it keeps the box's text and cursor and reports no change of the text.
     void dropDownListsAreReadAtTheirFirstUse()
     {
-        exec(
+        SqlKit::exec(
             QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿'), ('S2', '乙矿')"));
         auto f = openScreen();
         auto *suppliers = requireControl<QComboBox>(*f, "db_ghdw");
@@ -128,7 +124,7 @@ private slots:
         QCOMPARE(goods->count(), 0); // the other lists wait for their own use
 
         // Shown again: a supplier added meanwhile is there at the next use, by the mouse this time.
-        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S3', '丙矿')"));
+        SqlKit::exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S3', '丙矿')"));
         f->pickers().FillDropDownLists();
         QCOMPARE(suppliers->count(), 0);
         QTest::mouseClick(suppliers->lineEdit(), Qt::LeftButton);
@@ -141,7 +137,7 @@ private slots:
         auto f = openScreen();
         QCOMPARE(items(*f, QStringLiteral("db_banchi")), (QStringList{"白班", "中班", "夜班"}));
         // The receiver field gets no item list.
-        exec(QStringLiteral("insert into Dict_shry (编码, 执行标准) values ('R1', '钱七')"));
+        SqlKit::exec(QStringLiteral("insert into Dict_shry (编码, 执行标准) values ('R1', '钱七')"));
         f->pickers().FillDropDownLists();
         QVERIFY(items(*f, QStringLiteral("db_sohuyuan")).isEmpty());
     }
@@ -150,11 +146,12 @@ private slots:
     // name and shows the next field's list.
     void gridListChainsToTheNextField()
     {
-        exec(QStringLiteral("update dict_sz set jdzwmc='货物' where bm='Dict_HWName' and jdywmc='品名'"));
-        exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_HWName' and jdywmc='备注'"));
-        exec(QStringLiteral(
+        SqlKit::exec(
+            QStringLiteral("update dict_sz set jdzwmc='货物' where bm='Dict_HWName' and jdywmc='品名'"));
+        SqlKit::exec(QStringLiteral("update dict_sz set bz='×' where bm='Dict_HWName' and jdywmc='备注'"));
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_HWName (编码, 品名, 助记符) values ('01', '煤', 'M'), ('02', '砂', 'S')"));
-        exec(QStringLiteral("insert into dict_gg (品名, 规格) values ('砂', '粗')"));
+        SqlKit::exec(QStringLiteral("insert into dict_gg (品名, 规格) values ('砂', '粗')"));
         auto f = openScreen();
         // Today's list sorted oldest first: the dictionaries are listed in its direction.
         QTest::mouseClick(requireControl<QCheckBox>(*f, "chk_px"), Qt::LeftButton, {}, QPoint(5, 5));
@@ -247,7 +244,7 @@ private slots:
         QFETCH(QString, hidden);
         QFETCH(QString, nextTable);
         if (insert.startsWith(QLatin1String("insert")))
-            exec(insert);
+            SqlKit::exec(insert);
         auto f = openScreen();
         if (!hidden.isEmpty())
             f->findChild<QWidget *>(hidden)->hide();
@@ -263,7 +260,7 @@ private slots:
     // A picker opened and closed while the grid lists a dictionary leaves the grid's pick to that dictionary.
     void aPickerInBetweenLeavesTheGridsPick()
     {
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_DWName (编码, 供货单位, 助记符) values ('01', '甲公司', 'JGS')"));
         auto f = openScreen();
         f->pickers().showDictionaryList(QStringLiteral("db_ghdw"));

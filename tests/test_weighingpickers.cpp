@@ -1,11 +1,11 @@
 #include "controls.h"
 #include "frame/lookuplist.h"
 #include "frame/lookuplistform.h"
-#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
+#include "sqlkit.h"
 #include "weighing/screen/weighingactions.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
@@ -32,17 +32,13 @@ class TestWeighingPickers : public QObject
     // What the lookup lists opened during a case were asked for (their tables).
     QStringList m_opened;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     void setCode(const QString &code, const QString &value) { m_folder->setSetting(code, value); }
     void nextField(const QString &column, const QString &next)
     {
-        exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc=?"), {column});
-        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
-                            "('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
-             {column, column, next});
+        SqlKit::exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc=?"), {column});
+        SqlKit::exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
+                                    "('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
+                     {column, column, next});
     }
     static QString text(WeighingScreen &f, const QString &name) { return fieldText(f, name); }
     static QStringList items(WeighingScreen &f, const QString &combo) { return comboItems(f, combo); }
@@ -80,11 +76,12 @@ class TestWeighingPickers : public QObject
     void plan(const QString &task, const QVariant &quantity, const QVariant &done,
               const QString &finished = QStringLiteral("否"))
     {
-        exec(QStringLiteral(
-                 "insert into dict_jhgl (计划单号, 任务号, 是否完成, 业务类别, 计划数量, 完成数量, 货物名称, "
-                 "货主名称, 规格, "
-                 "供货单位, 收货单位) values (?, ?, ?, '销售', ?, ?, '煤', '东方', '一级', '甲矿', '乙厂')"),
-             {QStringLiteral("JH") + task, task, finished, quantity, done});
+        SqlKit::exec(
+            QStringLiteral(
+                "insert into dict_jhgl (计划单号, 任务号, 是否完成, 业务类别, 计划数量, 完成数量, 货物名称, "
+                "货主名称, 规格, "
+                "供货单位, 收货单位) values (?, ?, ?, '销售', ?, ?, '煤', '东方', '一级', '甲矿', '乙厂')"),
+            {QStringLiteral("JH") + task, task, finished, quantity, done});
     }
 
 private slots:
@@ -217,7 +214,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, expected);
         QFETCH(QString, column);
-        exec(insert);
+        SqlKit::exec(insert);
         nextField(column, QStringLiteral("备注"));
         auto f = openScreen();
         f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京A1"));
@@ -230,7 +227,7 @@ private slots:
 
     void pickerClosedWithoutAChoiceKeepsTheField()
     {
-        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿')"));
+        SqlKit::exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿')"));
         auto f = openScreen();
         f->findChild<QComboBox *>(QStringLiteral("db_ghdw"))->setEditText(QStringLiteral("手写"));
         choose(QString());
@@ -292,11 +289,15 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, expected);
         QFETCH(QStringList, opened);
-        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('S1', '甲矿', 'JK'), "
-                            "('S2', '乙矿', 'YK')"));
-        exec(QStringLiteral("insert into dict_gg (品名, 规格) values ('煤', '一级'), ('煤', '二级')"));
-        exec(QStringLiteral("insert into Dict_WHName (编码, 运货单位, 助记符) values ('W1', '丙运', 'BY')"));
-        exec(QStringLiteral("insert into Dict_Car (车号, 执行标准, 助记符) values ('京A1', '王五', 'WANG')"));
+        SqlKit::exec(
+            QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('S1', '甲矿', 'JK'), "
+                           "('S2', '乙矿', 'YK')"));
+        SqlKit::exec(
+            QStringLiteral("insert into dict_gg (品名, 规格) values ('煤', '一级'), ('煤', '二级')"));
+        SqlKit::exec(
+            QStringLiteral("insert into Dict_WHName (编码, 运货单位, 助记符) values ('W1', '丙运', 'BY')"));
+        SqlKit::exec(
+            QStringLiteral("insert into Dict_Car (车号, 执行标准, 助记符) values ('京A1', '王五', 'WANG')"));
         auto f = openScreen();
         f->findChild<QComboBox *>(field)->setEditText(typed);
         choose(QString());
@@ -309,7 +310,8 @@ private slots:
     void typeAheadOffBy5106()
     {
         setCode(QStringLiteral("5106"), QStringLiteral("0"));
-        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('S1', '甲矿', 'JK')"));
+        SqlKit::exec(
+            QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('S1', '甲矿', 'JK')"));
         auto f = openScreen();
         f->findChild<QComboBox *>(QStringLiteral("db_ghdw"))->setEditText(QStringLiteral("jk"));
         choose(QString());
@@ -321,11 +323,12 @@ private slots:
     // As the operator types: into the supplier field, Enter, and the focus moves on to the next field.
     void typeAheadByKeys()
     {
-        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('S1', '甲矿', 'JK'), "
-                            "('S2', '乙矿', 'YK')"));
+        SqlKit::exec(
+            QStringLiteral("insert into Dict_DWName (编码, 供货单位, 助记符) values ('S1', '甲矿', 'JK'), "
+                           "('S2', '乙矿', 'YK')"));
         nextField(QStringLiteral("供货单位"), QStringLiteral("备注"));
         nextField(QStringLiteral("品名"), QStringLiteral("供货单位"));
-        exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 助记符) values ('01', '煤', 'M')"));
+        SqlKit::exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 助记符) values ('01', '煤', 'M')"));
         auto f = openScreen();
         choose(QString());
         // The companion edit of 品名 acts on the combo box's text.
@@ -346,8 +349,8 @@ private slots:
     // and every other list is filled all the same.
     void missingDictionaryTable()
     {
-        exec(QStringLiteral("insert into Dict_CWName (编码, 货位) values ('1', '一号库')"));
-        exec(QStringLiteral("drop table Dict_DWName"));
+        SqlKit::exec(QStringLiteral("insert into Dict_CWName (编码, 货位) values ('1', '一号库')"));
+        SqlKit::exec(QStringLiteral("drop table Dict_DWName"));
         auto f = openScreen();
         QVERIFY(items(*f, QStringLiteral("db_ghdw")).isEmpty());
         QCOMPARE(items(*f, QStringLiteral("db_howei")), QStringList{QStringLiteral("一号库")});

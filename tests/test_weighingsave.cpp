@@ -3,6 +3,7 @@
 #include "frame/mdpublic.h"
 #include "programfolderfixture.h"
 #include "secondstation.h"
+#include "sqlkit.h"
 #include "weighing/records/weighingsave.h"
 #include "weighing/screen/entryboundary.h"
 #include "weighing/screen/numberfields.h"
@@ -13,13 +14,6 @@
 #include <QTest>
 
 namespace {
-
-void exec(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(DM().mainConnect());
-    QString error;
-    QVERIFY2(execBound(q, sql, binds, &error), qPrintable(error));
-}
 
 // The only row of the plate, column by column.
 QSqlRecord recordOf(const QString &plate)
@@ -38,11 +32,6 @@ QSqlRecord recordOf(const QString &plate)
 QString cell(const QSqlRecord &r, const char *column)
 {
     return r.value(QString::fromUtf8(column)).toString();
-}
-
-int count(const QString &sql, const QVariantList &binds = {})
-{
-    return GetFirstFieldText(sql, binds).toInt();
 }
 
 // The entry fields' texts by the column each stands for.
@@ -204,8 +193,8 @@ void TestWeighingSave::init()
 {
     m_fx = new ProgramFolderFixture;
     QVERIFY(m_fx->connect());
-    exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
-    exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '2' where Code = '0415'"));
+    SqlKit::exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
 }
 
 void TestWeighingSave::cleanup()
@@ -256,7 +245,7 @@ void TestWeighingSave::secondPassUpdatesTheSameRow()
     QVERIFY2(r.ok(), qPrintable(r.message));
     QVERIFY(!r.firstPass);
 
-    QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 1);
+    QCOMPARE(SqlKit::count(QStringLiteral("DICT_CZJL_first")), 1);
     const QSqlRecord row = recordOf(QStringLiteral("京A1"));
     QCOMPARE(cell(row, "磅单号"), QStringLiteral("10057"));
     QCOMPARE(cell(row, "称重时间1"), QStringLiteral("2024-01-02 08:00:00"));
@@ -327,8 +316,8 @@ void TestWeighingSave::secondPassWritesOnlyOverTheFirstPassItLoaded()
     QFETCH(QStringList, meanwhile);
     QFETCH(bool, saved);
     QFETCH(QString, message);
-    exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) "
-                        "values ('JH1', 'T1', '否', 100000, 0)"));
+    SqlKit::exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) "
+                                "values ('JH1', 'T1', '否', 100000, 0)"));
     WeighingEntry entry = entryFor(QStringLiteral("京A11111"), QStringLiteral("30000"), QString());
     entry.fields[QStringLiteral("任务号")] = QStringLiteral("T1");
     QVERIFY(SaveWeighing(entry, at(QStringLiteral("2024-01-02 08:00:00"))).ok());
@@ -484,7 +473,7 @@ void TestWeighingSave::refusals()
     }
     QTEST(refusal, "message");
     QTEST(refusedColumn, "focus");
-    QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 0);
+    QCOMPARE(SqlKit::count(QStringLiteral("DICT_CZJL_first")), 0);
 }
 
 void TestWeighingSave::planOrder_data()
@@ -518,9 +507,10 @@ void TestWeighingSave::planOrder_data()
 void TestWeighingSave::planOrder()
 {
     QFETCH(double, quantity);
-    exec(QStringLiteral(
-             "insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values (?, ?, ?, ?, ?)"),
-         {QStringLiteral("JH1001"), QStringLiteral("JH1001-01"), QStringLiteral("否"), quantity, 45000});
+    SqlKit::exec(
+        QStringLiteral(
+            "insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values (?, ?, ?, ?, ?)"),
+        {QStringLiteral("JH1001"), QStringLiteral("JH1001-01"), QStringLiteral("否"), quantity, 45000});
     QFETCH(QString, taskNo);
     QFETCH(QString, planState);
     QFETCH(QString, tare);
@@ -538,8 +528,8 @@ void TestWeighingSave::planOrder()
 
 void TestWeighingSave::failingPlanUpdateUndoesTheRecord()
 {
-    exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values ('JH1001-01', 0)"));
-    exec(QStringLiteral(
+    SqlKit::exec(QStringLiteral("insert into dict_jhgl (任务号, 完成数量) values ('JH1001-01', 0)"));
+    SqlKit::exec(QStringLiteral(
         "create trigger refuse_plan before update on dict_jhgl begin select raise(abort, 'locked'); end"));
     Texts texts = textsFor(QStringLiteral("京A1"), QStringLiteral("30000"), QStringLiteral("12000"));
     texts[QStringLiteral("任务号")] = QStringLiteral("JH1001-01");
@@ -549,7 +539,7 @@ void TestWeighingSave::failingPlanUpdateUndoesTheRecord()
     const SaveOutcome r = SaveWeighing(e, cx);
     QCOMPARE(r.status, SaveOutcome::Status::Failed);
     QVERIFY(r.message.contains(QStringLiteral("locked")));
-    QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 0);
+    QCOMPARE(SqlKit::count(QStringLiteral("DICT_CZJL_first")), 0);
     QCOMPARE(GetFirstFieldText(QStringLiteral("select Infor from InforCode where Code = '0416'")),
              QStringLiteral("10057"));
 }
@@ -588,8 +578,10 @@ void TestWeighingSave::deleteByRights()
     const qlonglong a1 = cell(recordOf(QStringLiteral("京A1")), "流水号").toLongLong();
     const qlonglong a2 = cell(recordOf(QStringLiteral("京A2")), "流水号").toLongLong();
     // The finished records hold 京A2's serial as unfinished, 京A1's as finished.
-    exec(QStringLiteral("insert into DICT_CZJL (车号, 是否完成) values ('x', '是')")); // 流水号 1 = a1
-    exec(QStringLiteral("insert into DICT_CZJL (车号, 是否完成) values ('y', '否')")); // 流水号 2 = a2
+    SqlKit::exec(
+        QStringLiteral("insert into DICT_CZJL (车号, 是否完成) values ('x', '是')")); // 流水号 1 = a1
+    SqlKit::exec(
+        QStringLiteral("insert into DICT_CZJL (车号, 是否完成) values ('y', '否')")); // 流水号 2 = a2
     QCOMPARE(a1, 1);
     QCOMPARE(a2, 2);
     QFETCH(bool, right107);
@@ -599,7 +591,7 @@ void TestWeighingSave::deleteByRights()
     QTEST(r.deleted, "deleted");
     QTEST(deleteMessage(r), "message");
     QFETCH(int, deleted);
-    QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 3 - deleted);
+    QCOMPARE(SqlKit::count(QStringLiteral("DICT_CZJL_first")), 3 - deleted);
     if (right108 && !right107)
         QVERIFY(!recordOf(QStringLiteral("京A1")).isEmpty());
 }
@@ -620,7 +612,7 @@ void TestWeighingSave::storeTare()
 
     QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12000"), false, true, t1).status,
              StoreTareOutcome::Status::NotPermitted);
-    QCOMPARE(count(QStringLiteral("select count(*) from dict_pz")), 0);
+    QCOMPARE(SqlKit::count(QStringLiteral("dict_pz")), 0);
     QCOMPARE(StoreTare(QStringLiteral("京A1"), tare(" 12000 "), true, false, t1).status,
              StoreTareOutcome::Status::Inserted);
     QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12500"), true, false, t2).status,
@@ -628,7 +620,7 @@ void TestWeighingSave::storeTare()
     QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12000"));
     QCOMPARE(StoreTare(QStringLiteral("京A1"), tare("12500"), false, true, t2).status,
              StoreTareOutcome::Status::Updated);
-    QCOMPARE(count(QStringLiteral("select count(*) from dict_pz")), 1);
+    QCOMPARE(SqlKit::count(QStringLiteral("dict_pz")), 1);
     QCOMPARE(GetFirstFieldText(QStringLiteral("select 皮重 from dict_pz")), QStringLiteral("12500"));
     QCOMPARE(GetFirstFieldText(QStringLiteral("select 记录时间 from dict_pz")),
              QStringLiteral("2024-01-02 09:00:00"));
@@ -643,17 +635,17 @@ void TestWeighingSave::storePieceWeight()
     const auto weight = [](const char *text) {
         return EntryBoundary::numberOf(QString::fromUtf8(text), FixedPoint::ColumnDecimals);
     };
-    exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('01', '螺钉', 0)"));
-    exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('02', '螺钉', 0)"));
+    SqlKit::exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('01', '螺钉', 0)"));
+    SqlKit::exec(QStringLiteral("insert into Dict_HWName (编码, 品名, 单件重量) values ('02', '螺钉', 0)"));
     QCOMPARE(StorePieceWeight(QStringLiteral("螺母"), weight("1")).message,
              QStringLiteral("没有此 螺母 品名，请查核!"));
     const PieceWeightOutcome r = StorePieceWeight(QStringLiteral(" 螺钉 "), weight("0.21"));
     QVERIFY(r.stored);
-    QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where 单件重量 = 0.21")), 2);
+    QCOMPARE(SqlKit::count(QStringLiteral("Dict_HWName"), QStringLiteral("单件重量 = 0.21")), 2);
     QVERIFY(StorePieceWeight(QStringLiteral("螺钉"), weight("")).stored);
-    QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where 单件重量 = 0")), 2);
+    QCOMPARE(SqlKit::count(QStringLiteral("Dict_HWName"), QStringLiteral("单件重量 = 0")), 2);
     // Stored as a number, as the column declares it, not as the field's text.
-    QCOMPARE(count(QStringLiteral("select count(*) from Dict_HWName where typeof(单件重量) = 'text'")), 0);
+    QCOMPARE(SqlKit::count(QStringLiteral("Dict_HWName"), QStringLiteral("typeof(单件重量) = 'text'")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWeighingSave)
@@ -687,8 +679,9 @@ void TestWeighingSave::bothWaysStoreTheSameRecord()
     QFETCH(QString, gross);
     QFETCH(QString, tare);
     QFETCH(QStringList, fields);
-    exec(QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values "
-                        "('JH1001', 'JH1001-01', '否', 50000, 45000)"));
+    SqlKit::exec(
+        QStringLiteral("insert into dict_jhgl (计划单号, 任务号, 是否完成, 计划数量, 完成数量) values "
+                       "('JH1001', 'JH1001-01', '否', 50000, 45000)"));
     Texts texts = textsFor(QStringLiteral("京A1"), gross, QString());
     for (int i = 0; i + 1 < fields.size(); i += 2)
         texts[fields.at(i)] = fields.at(i + 1);
@@ -700,10 +693,10 @@ void TestWeighingSave::bothWaysStoreTheSameRecord()
     QStringList afterFirst[2];
     QStringList afterSecond[2];
     for (int kept = 0; kept < 2; ++kept) {
-        exec(QStringLiteral("delete from DICT_CZJL_first"));
-        exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
-        exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = '7' where VIEWKEY = '5'"));
-        exec(QStringLiteral("update dict_jhgl set 完成数量 = 45000, 是否完成 = '否'"));
+        SqlKit::exec(QStringLiteral("delete from DICT_CZJL_first"));
+        SqlKit::exec(QStringLiteral("update InforCode set Infor = '10057' where Code = '0416'"));
+        SqlKit::exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES = '7' where VIEWKEY = '5'"));
+        SqlKit::exec(QStringLiteral("update dict_jhgl set 完成数量 = 45000, 是否完成 = '否'"));
         SaveStatements statements(DM().mainConnect());
         SaveContext cx = at(QStringLiteral("2024-01-02 08:00:00"));
         if (kept) {
@@ -965,7 +958,7 @@ void TestWeighingSave::figuresAddUpAsStored()
     if (stored.size() == 1) {
         QCOMPARE(r.status, SaveOutcome::Status::Refused);
         QCOMPARE(r.message, stored.first());
-        QCOMPARE(count(QStringLiteral("select count(*) from DICT_CZJL_first")), 0);
+        QCOMPARE(SqlKit::count(QStringLiteral("DICT_CZJL_first")), 0);
         return;
     }
     QVERIFY2(r.ok(), qPrintable(r.message));

@@ -1,11 +1,11 @@
 #include "frame/datamodule.h"
 #include "frame/indicatorsettingsmodule.h"
-#include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
+#include "sqlkit.h"
 #include "typing.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/readingstate.h"
@@ -36,15 +36,7 @@ class TestWeighingScreen : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     void setCode(const QString &code, const QString &value) { m_folder->setSetting(code, value); }
-    static QString first(const QString &sql, const QVariantList &binds = {})
-    {
-        return GetFirstFieldText(sql, binds);
-    }
     static QLineEdit *edit(WeighingScreen &f, const char *name)
     {
         return f.findChild<QLineEdit *>(QLatin1String(name));
@@ -144,8 +136,9 @@ private slots:
         Shared().CurOpNo = QStringLiteral("0042");
         Shared().CurOpName = QStringLiteral("张三");
         // The six weight fields are editable with right 105.
-        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', '105', ?)"),
-             {Shared().CurOpNo});
+        SqlKit::exec(
+            QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', '105', ?)"),
+            {Shared().CurOpNo});
         setCode(QStringLiteral("0404"), QStringLiteral("0"));
         setCode(QStringLiteral("0406"), QStringLiteral("2"));
         setCode(QStringLiteral("0409"), QStringLiteral("1"));
@@ -170,7 +163,7 @@ private slots:
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
         QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
         QVERIFY(edit(*f, "db_maozhong")->text().isEmpty()); // a fresh entry
-        const QString time1 = first(QStringLiteral("select 称重时间1 from DICT_CZJL_first"));
+        const QString time1 = SqlKit::text(QStringLiteral("select 称重时间1 from DICT_CZJL_first"));
 
         enterPlate(*f, QStringLiteral("京A12345"));
         QCOMPARE(edit(*f, "Edit42")->text(), QStringLiteral("10057"));
@@ -181,13 +174,13 @@ private slots:
         click(*f, "ToolButton8");
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
 
-        QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
-        QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10057"));
-        QCOMPARE(first(QStringLiteral("select 称重时间1 from DICT_CZJL_first")), time1);
-        QCOMPARE(first(QStringLiteral("select 秤号2 from DICT_CZJL_first")), QStringLiteral("2#"));
-        QCOMPARE(first(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"));
-        QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
-        QCOMPARE(first(QStringLiteral("select Infor from InforCode where Code='0416'")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10057"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 称重时间1 from DICT_CZJL_first")), time1);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 秤号2 from DICT_CZJL_first")), QStringLiteral("2#"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 是否完成 from DICT_CZJL_first")), QStringLiteral("是"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select Infor from InforCode where Code='0416'")),
                  QStringLiteral("10058"));
     }
 
@@ -204,8 +197,8 @@ private slots:
 
     void failedSaveKeepsTheEntry()
     {
-        exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
-                            "begin select raise(abort, 'disk full'); end"));
+        SqlKit::exec(QStringLiteral("create trigger refuse_weighing before insert on DICT_CZJL_first "
+                                    "begin select raise(abort, 'disk full'); end"));
         auto f = openScreen();
         enterPlate(*f, QStringLiteral("京A12345"));
         edit(*f, "Edit14")->setText(QStringLiteral("30000"));
@@ -216,7 +209,7 @@ private slots:
         QCOMPARE(edit(*f, "db_maozhong")->text().trimmed(), QStringLiteral("30000"));
         QCOMPARE(f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(),
                  QStringLiteral("京A12345"));
-        QCOMPARE(first(QStringLiteral("select Infor from InforCode where Code='0416'")),
+        QCOMPARE(SqlKit::text(QStringLiteral("select Infor from InforCode where Code='0416'")),
                  QStringLiteral("10057"));
     }
 
@@ -281,18 +274,18 @@ private slots:
         // The plate is typed before the vehicle stops; the second time as well.
         f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京A12345"));
         const auto rows = [] {
-            return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt();
+            return SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt();
         };
         QVERIFY2(QTest::qWaitFor([&] { return rows() == 1; }, 8000), qPrintable(f.statusText()));
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 12000.0);
-        QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10057"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 12000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10057"));
         f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(QStringLiteral("京B54321"));
         // Standing still does not save again.
         QTest::qWait(1500);
         QCOMPARE(rows(), 1);
         QVERIFY2(QTest::qWaitFor([&] { return rows() == 2; }, 8000), qPrintable(f.statusText()));
-        QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first where 车号=?"),
-                       {QStringLiteral("京B54321")}),
+        QCOMPARE(SqlKit::text(QStringLiteral("select 磅单号 from DICT_CZJL_first where 车号=?"),
+                              {QStringLiteral("京B54321")}),
                  QStringLiteral("10058"));
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
         simulator.terminate();
@@ -320,11 +313,11 @@ private slots:
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
 
         const auto column = [](const char *c, const char *plate) {
-            return first(
+            return SqlKit::text(
                 QStringLiteral("select %1 from DICT_CZJL_first where 车号=?").arg(QString::fromUtf8(c)),
                 {QString::fromUtf8(plate)});
         };
-        QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("2"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("2"));
         QCOMPARE(column("磅单号", "京A11111"), QStringLiteral("10057"));
         QCOMPARE(column("毛重", "京A11111").toDouble(), 30000.0);
         QCOMPARE(column("是否完成", "京A11111"), QStringLiteral("否"));
@@ -338,10 +331,11 @@ private slots:
     void twoIndicatorAutomaticTakeCompletesTheLoadedRecord()
     {
         Shared().Weighing.scaleCount = IndicatorCount::Two;
-        exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 是否完成) values (?, "
-                            "?, ?, ?, ?)"),
-             {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("10056"),
-              QStringLiteral("京A12345"), 30000, QStringLiteral("否")});
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 毛重, 是否完成) values (?, "
+                           "?, ?, ?, ?)"),
+            {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("10056"),
+             QStringLiteral("京A12345"), 30000, QStringLiteral("否")});
         QProcess simulator;
         if (!startIndicator(simulator, QStringLiteral("0:2s,12000:3s,0:30s")))
             QSKIP("no simulated indicator");
@@ -349,14 +343,15 @@ private slots:
         typePlate(*f, QStringLiteral("京A12345"));
         QCOMPARE(edit(*f, "Edit42")->text(), QStringLiteral("10056"));
         const auto complete = [] {
-            return first(QStringLiteral("select 是否完成 from DICT_CZJL_first")) == QStringLiteral("是");
+            return SqlKit::text(QStringLiteral("select 是否完成 from DICT_CZJL_first")) ==
+                   QStringLiteral("是");
         };
         QVERIFY2(QTest::qWaitFor(complete, 8000), qPrintable(f->statusText()));
-        QCOMPARE(first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
-        QCOMPARE(first(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 12000.0);
-        QCOMPARE(first(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
-        QCOMPARE(first(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10056"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("1"));
+        QCOMPARE(SqlKit::text(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), 30000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 12000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 18000.0);
+        QCOMPARE(SqlKit::text(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("10056"));
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
         simulator.terminate();
         QVERIFY(simulator.waitForFinished(5000));
@@ -378,10 +373,10 @@ private slots:
         QFETCH(QString, granted);
         QFETCH(QString, missing);
         if (!storedTare.isEmpty())
-            exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
-                 {QStringLiteral("京A12345"), storedTare, QStringLiteral("2024-01-01 08:00:00")});
-        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"),
-             {granted, Shared().CurOpNo});
+            SqlKit::exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
+                         {QStringLiteral("京A12345"), storedTare, QStringLiteral("2024-01-01 08:00:00")});
+        SqlKit::exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"),
+                     {granted, Shared().CurOpNo});
         setCode(QStringLiteral("0406"), QStringLiteral("1"));
         auto f = openScreen();
         typePlate(*f, QStringLiteral("京A12345"));
@@ -396,9 +391,10 @@ private slots:
         QCOMPARE(f->findChild<QComboBox *>(QStringLiteral("db_biahao"))->currentText(),
                  QStringLiteral("京A12345"));
         QCOMPARE(edit(*f, "db_pizhong")->text(), QStringLiteral("13500"));
-        QCOMPARE(first(QStringLiteral("select count(*) from dict_pz")), storedTare.isEmpty() ? "0" : "1");
+        QCOMPARE(SqlKit::text(QStringLiteral("select count(*) from dict_pz")),
+                 storedTare.isEmpty() ? "0" : "1");
         if (!storedTare.isEmpty())
-            QCOMPARE(first(QStringLiteral("select 皮重 from dict_pz")), storedTare);
+            QCOMPARE(SqlKit::text(QStringLiteral("select 皮重 from dict_pz")), storedTare);
     }
 
     // Numbering rows missing or odd: three first passes get three numbers, or every save says why not.
@@ -423,7 +419,7 @@ private slots:
         QFETCH(QStringList, setUp);
         QFETCH(bool, numbered);
         for (const QString &sql : setUp)
-            exec(sql);
+            SqlKit::exec(sql);
         auto f = openScreen();
         for (int i = 1; i <= 3; ++i) {
             MessageLayer::clearShown();

@@ -5,6 +5,7 @@
 #include "platform/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 #include "weighing/indicator/readingstate.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/records/ticketnumbering.h"
@@ -28,26 +29,22 @@ class TestWeightCheckForm : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     void setCode(const QString &code, const QString &value) { m_folder->setSetting(code, value); }
     void grant(const QString &right)
     {
-        exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"),
-             {right, Shared().CurOpNo});
+        SqlKit::exec(QStringLiteral("insert into t_meun_gn_t (允许, 代码, 操作员代码) values ('√', ?, ?)"),
+                     {right, Shared().CurOpNo});
     }
     void nextField(const QString &column, const QString &next)
     {
-        exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc=?"), {column});
-        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
-                            "('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
-             {column, column, next});
+        SqlKit::exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc=?"), {column});
+        SqlKit::exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
+                                    "('DICT_CZJL', ?, ?, 1, '√', '', ?, '')"),
+                     {column, column, next});
     }
     void addRecord(const QString &plate, const QVariant &gross, const QVariant &tare, const QString &ticket)
     {
-        exec(
+        SqlKit::exec(
             QStringLiteral(
                 "insert into DICT_CZJL_first (称重日期, 磅单号, 车号, 品名, 毛重, 皮重, 备用字段3, 是否完成) "
                 "values (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -105,8 +102,9 @@ private slots:
         setCode(QStringLiteral("0409"), QStringLiteral("1"));
         setCode(QStringLiteral("0415"), QStringLiteral("2"));
         setCode(QStringLiteral("0416"), QStringLiteral("10057"));
-        exec(QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
-             {QStringLiteral("京A12345"), QStringLiteral("12000"), QStringLiteral("2024-01-01 08:00:00")});
+        SqlKit::exec(
+            QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
+            {QStringLiteral("京A12345"), QStringLiteral("12000"), QStringLiteral("2024-01-01 08:00:00")});
         MessageLayer::clearShown();
     }
     void cleanup()
@@ -119,16 +117,17 @@ private slots:
     {
         setCode(QStringLiteral("0403"), QStringLiteral("1"));
         setCode(QStringLiteral("5110"), QStringLiteral("1"));
-        exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL_first'"));
-        exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
-                            "('DICT_CZJL_first', '流水号', '流水号', 1, '√', '', '', ''), "
-                            "('DICT_CZJL_first', '车号', '车号', 2, '√', '', '', '')"));
-        exec(QStringLiteral(
+        SqlKit::exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL_first'"));
+        SqlKit::exec(QStringLiteral("insert into dict_sz (bm, jdywmc, jdzwmc, xh, bz, lb, tzm, zwm) values "
+                                    "('DICT_CZJL_first', '流水号', '流水号', 1, '√', '', '', ''), "
+                                    "('DICT_CZJL_first', '车号', '车号', 2, '√', '', '', '')"));
+        SqlKit::exec(QStringLiteral(
             "insert into Dict_SSJC (省市名称, 省市简称) values ('北京', '京'), ('上海', '沪')"));
-        exec(QStringLiteral("insert into DICT_CZJL_first (称重日期, 车号, 是否完成) values (?, '沪B777', "
-                            "'否'), (?, '沪C888', '是'), ('2001-01-01', '沪D999', '否')"),
-             {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
-              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL_first (称重日期, 车号, 是否完成) values (?, '沪B777', "
+                           "'否'), (?, '沪C888', '是'), ('2001-01-01', '沪D999', '否')"),
+            {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+             QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
         auto f = openScreen();
         QCOMPARE(f->windowTitle(), QStringLiteral("Ponderix"));
         QCOMPARE(f->objectName(), QStringLiteral("fmweight_check_bf"));
@@ -205,7 +204,7 @@ private slots:
 
     void weightFieldsReadOnlyWithoutRight105()
     {
-        exec(QStringLiteral("delete from t_meun_gn_t"));
+        SqlKit::exec(QStringLiteral("delete from t_meun_gn_t"));
         grant(QStringLiteral("107"));
         auto f = openScreen();
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("db_jinzhong"))->isReadOnly());
@@ -327,7 +326,7 @@ private slots:
         QTest::keyClick(f->findChild<QLineEdit *>(QStringLiteral("db_jieshu")), Qt::Key_Return);
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("db_jieshu"))->hasFocus());
         // No row for the column: the focus stays.
-        exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc='货物数量'"));
+        SqlKit::exec(QStringLiteral("delete from dict_sz where bm='DICT_CZJL' and jdywmc='货物数量'"));
         f->findChild<QLineEdit *>(QStringLiteral("db_hwsl"))->setFocus();
         QTest::keyClick(f->findChild<QLineEdit *>(QStringLiteral("db_hwsl")), Qt::Key_Return);
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("db_hwsl"))->hasFocus());

@@ -3,12 +3,12 @@
 #include "frame/datamodule.h"
 #include "frame/finddialogform.h"
 #include "frame/listbuilders.h"
-#include "frame/mdpublic.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
 #include "platform/textcodec.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -47,10 +47,6 @@ class TestWindowedListModel : public QObject
     // first one broken.
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        QVERIFY2(ExecSQLStr(sql, binds), qPrintable(sql));
-    }
     WindowedListModel m_list;
     WindowedListModel *list() { return &m_list; }
     ListSource m_source; // the weighing records as the list shows them
@@ -107,11 +103,12 @@ private slots:
     {
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
-        exec(QStringLiteral("insert into DICT_CZJL (称重日期, 称重时间1, 磅单号, 车号, 毛重, 是否完成) "
-                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                            "select ?, ? || ' 08:00:00', 'T' || i, case when i % 2 = 1 then 'a' || (i % 97) "
-                            "else 'B' || (i % 89) end, i, '是' from n"),
-             {KRows, today(), today()});
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL (称重日期, 称重时间1, 磅单号, 车号, 毛重, 是否完成) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                           "select ?, ? || ' 08:00:00', 'T' || i, case when i % 2 = 1 then 'a' || (i % 97) "
+                           "else 'B' || (i % 89) end, i, '是' from n"),
+            {KRows, today(), today()});
         m_tester = std::make_unique<QAbstractItemModelTester>(
             list(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
@@ -257,7 +254,7 @@ private slots:
     {
         QFETCH(QString, sorted);
         QFETCH(bool, descending);
-        exec(QStringLiteral("update DICT_CZJL set 毛重=null where 流水号 % 7 = 0"));
+        SqlKit::exec(QStringLiteral("update DICT_CZJL set 毛重=null where 流水号 % 7 = 0"));
         listWeighings(QStringLiteral("  "));
         const int serial = column(QStringLiteral("流水号"));
         list()->sort(column(sorted), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -330,7 +327,7 @@ private slots:
     {
         QFETCH(QString, sorted);
         QFETCH(bool, descending);
-        exec(QStringLiteral("update DICT_CZJL set 毛重=(流水号 * 7919) % 1000 where 流水号 % 3 = 0"));
+        SqlKit::exec(QStringLiteral("update DICT_CZJL set 毛重=(流水号 * 7919) % 1000 where 流水号 % 3 = 0"));
         listWeighings(QStringLiteral("  "));
         const int serial = column(QStringLiteral("流水号"));
         list()->sort(column(sorted), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -379,7 +376,7 @@ private slots:
         QFETCH(QString, sorted);
         QFETCH(bool, descending);
         QFETCH(bool, keyShown);
-        exec(QStringLiteral("update DICT_CZJL set 毛重=null where 流水号 % 7 = 0"));
+        SqlKit::exec(QStringLiteral("update DICT_CZJL set 毛重=null where 流水号 % 7 = 0"));
         const QString desc = descending ? QStringLiteral(" desc") : QString();
         listWeighings(descending ? QStringLiteral("  DESC") : QStringLiteral("  "),
                       QStringLiteral("where 流水号 % 3 <> ?"), {0});
