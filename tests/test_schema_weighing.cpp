@@ -213,8 +213,14 @@ private slots:
     // list, when the program connects; a database of another program is not written to.
     void anOlderDatabaseGetsTheCounterWhenItConnects()
     {
-        for (const char *event : {"INSERT", "UPDATE", "DELETE"})
-            run(QStringLiteral("drop trigger TR_DICT_CZJL_first_%1").arg(QString::fromLatin1(event)));
+        // Made before any table was counted: no triggers on the records or the dictionaries.
+        QSqlQuery triggers = run(QStringLiteral("select name from sqlite_master where type='trigger'"));
+        QStringList names;
+        while (triggers.next())
+            names << triggers.value(0).toString();
+        triggers.finish();
+        for (const QString &name : names)
+            run(QStringLiteral("drop trigger ") + name);
         run(QStringLiteral("drop table record_changes"));
         run(QStringLiteral("drop index IX_DICT_CZJL_first_称重日期_称重时间1"));
         run(QStringLiteral("drop index IX_DICT_CZJL_first_称重日期_车号"));
