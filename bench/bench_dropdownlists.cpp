@@ -8,7 +8,9 @@
 //                reading the item list's statement and the grid's count and first window; ahead_ms is
 //                how long after the opening every list was read, against the shell reading every
 //                list's statement, gap_ms the window's longest pause meanwhile; held_MiB what the
-//                screen holds then above what it held before it opened, grew_MiB the click's own peak
+//                screen's allocations hold then above what the process held before it opened (its
+//                lists, read ahead or taken), grew_MiB the click's own peak of resident memory;
+//                find_ms the box finding its last item's text (a look through every item)
 //   at once      the same click as soon as the screen is shown, before its lists are read: it waits for
 //                the rest of its list, or reads it itself when its turn has not come
 //   conditions   the browsers' query-conditions dialog created over the same dictionaries, against the shell
@@ -193,15 +195,21 @@ void BM_FirstClickIntoAListVsSqlite3(benchmark::State &state)
     resizeSuppliers(rows);
     BenchFigures figures;
     for (auto _ : state) {
-        const double before = residentMiB();
+        const double before = heapInUseMiB();
         QElapsedTimer opened;
         opened.start();
         auto form = openWeighingScreen();
         waitForTheReadAhead(*form, opened, &figures);
         auto *box = form->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
         clickTimed(box, &figures);
-        figures.add("held_MiB", residentMiB() - before);
+        figures.add("held_MiB", heapInUseMiB() - before);
         checkClick(state, *form, box, rows);
+        // What a look through every item costs (the box finding its text does one).
+        QElapsedTimer find;
+        find.start();
+        if (box->findText(QStringLiteral("供货单位%1").arg(rows)) != rows - 1)
+            state.SkipWithError("the last supplier is not found");
+        figures.add("find_ms", double(find.nsecsElapsed()) / 1e6);
         const double shell = shellFirstClickMilliseconds(*form->pickers().listModel());
         form.reset();
         figures.add("sqlite3_ms", shell);
@@ -226,10 +234,12 @@ void BM_FirstClickAtOnceVsSqlite3(benchmark::State &state)
     resizeSuppliers(rows);
     BenchFigures figures;
     for (auto _ : state) {
+        const double before = heapInUseMiB();
         auto form = openWeighingScreen();
         QCoreApplication::processEvents();
         auto *box = form->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
         clickTimed(box, &figures);
+        figures.add("held_MiB", heapInUseMiB() - before);
         checkClick(state, *form, box, rows);
         const double shell = shellFirstClickMilliseconds(*form->pickers().listModel());
         form.reset();

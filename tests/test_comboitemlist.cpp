@@ -231,6 +231,32 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("items"));
     }
 
+    // The packed items give back every text as it went in: every UTF-16 unit (lone surrogates too), at
+    // the edges of the ways they are packed, in items of any length (an empty one, one of thousands of
+    // characters) and at any place in a block.
+    void itemsKeepEveryText()
+    {
+        QStringList texts;
+        for (char32_t u = 0; u <= 0xFFFF; ++u)
+            texts << QString(QChar(char16_t(u)));
+        for (const char16_t edge : {0x7F, 0x80, 0x2FFF, 0x3000, 0x9FFF, 0xA000, 0xF0FF, 0xF100, 0xFFFF})
+            texts << QString(QChar(edge)) + QStringLiteral("a") + QString(QChar(edge));
+        texts << QString() << QStringLiteral("冀A12345") << QStringLiteral("（集团）有限公司—“一”")
+              << QStringLiteral("😀丙") << QString(42, QChar(0x2014)) << QString(43, QChar(0x2014))
+              << QString(127, QLatin1Char('x')) << QString(128, QChar(0x94A2))
+              << QString(20000, QChar(0xFF08));
+        ComboItemList::Items items;
+        for (const QString &text : texts)
+            items.append(text);
+        QCOMPARE(items.size(), texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            QVERIFY2(items.at(i) == texts.at(i), qPrintable(QStringLiteral("item %1").arg(i)));
+        QVERIFY(items.at(-1).isNull());
+        QVERIFY(items.at(texts.size()).isNull());
+        items.clear();
+        QCOMPARE(items.size(), 0);
+    }
+
     void aBoxWithoutLineEditKeepsItsItem()
     {
         QComboBox box;

@@ -62,17 +62,88 @@ ComboItemList *ComboItemList::attach(QComboBox *box)
     return list;
 }
 
+namespace {
+
+// A UTF-16 code unit in one byte (ASCII), in two (a lead byte 0x80..0xEF for U+3000..U+9FFF, the
+// ideographs and their punctuation, or 0xF0..0xFE for U+F100..U+FFFF, the full-width forms), or in three
+// (0xFF and the unit): every unit, a surrogate too, comes back as it went in.
+constexpr char16_t kIdeographs = 0x3000;
+constexpr char16_t kIdeographsEnd = 0xA000;
+constexpr char16_t kFullWidth = 0xF100;
+constexpr uchar kFullWidthLead = 0xF0;
+constexpr uchar kWholeUnit = 0xFF;
+
+void putLength(QByteArray &out, quint32 n)
+{
+    while (n >= 0x80) {
+        out.append(char(0x80 | (n & 0x7F)));
+        n >>= 7;
+    }
+    out.append(char(n));
+}
+
+quint32 takeLength(const uchar *&at)
+{
+    quint32 n = 0;
+    for (int shift = 0;; shift += 7) {
+        const uchar b = *at++;
+        n |= quint32(b & 0x7F) << shift;
+        if (b < 0x80)
+            return n;
+    }
+}
+
+} // namespace
+
 void ComboItemList::Items::append(const QChar *text, qsizetype size)
 {
     if (m_size % kBlockItems == 0) {
-        if (!m_blocks.isEmpty())
-            m_blocks.last().chars.squeeze();
+        if (!m_blocks.isEmpty()) {
+            m_blocks.last().bytes.squeeze();
+            m_blocks.last().marks.squeeze();
+        }
         m_blocks.append(Block{});
-        m_blocks.last().starts.reserve(kBlockItems);
+        m_blocks.last().marks.reserve(kBlockItems / kMarkEvery);
     }
     Block &block = m_blocks.last();
-    block.starts.append(quint32(block.chars.size()));
-    block.chars.append(text, size);
+    if (m_size % kMarkEvery == 0)
+        block.marks.append(quint32(block.bytes.size()));
+    // A name short enough for a length of one byte whatever its characters is written in one pass.
+    const bool oneByteLength = 3 * size < 0x80;
+    qsizetype length = 0;
+    if (!oneByteLength) {
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t u = text[i].unicode();
+            length += u < 0x80 ? 1 : (u >= kIdeographs && u < kIdeographsEnd) || u >= kFullWidth ? 2 : 3;
+        }
+        putLength(block.bytes, quint32(length));
+    }
+    const qsizetype start = block.bytes.size();
+    block.bytes.resize(start + (oneByteLength ? 1 + 3 * size : length));
+    auto *const first = reinterpret_cast<uchar *>(block.bytes.data() + start);
+    uchar *out = oneByteLength ? first + 1 : first;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            *out++ = uchar(u);
+        } else if (u >= kIdeographs && u < kIdeographsEnd) {
+            const unsigned v = u - kIdeographs;
+            *out++ = uchar(0x80 + (v >> 8));
+            *out++ = uchar(v);
+        } else if (u >= kFullWidth) {
+            const unsigned v = u - kFullWidth;
+            *out++ = uchar(kFullWidthLead + (v >> 8));
+            *out++ = uchar(v);
+        } else {
+            *out++ = kWholeUnit;
+            *out++ = uchar(u >> 8);
+            *out++ = uchar(u);
+        }
+    }
+    if (oneByteLength) {
+        *first = uchar(out - first - 1);
+        block.bytes.truncate(out - reinterpret_cast<uchar *>(block.bytes.data()));
+    }
     ++m_size;
 }
 
@@ -82,10 +153,30 @@ QString ComboItemList::Items::at(qsizetype i) const
         return {};
     const Block &block = m_blocks.at(i / kBlockItems);
     const qsizetype inBlock = i % kBlockItems;
-    const qsizetype start = block.starts.at(inBlock);
-    const qsizetype end =
-        inBlock + 1 < block.starts.size() ? block.starts.at(inBlock + 1) : block.chars.size();
-    return QString(block.chars.constData() + start, end - start);
+    const auto *at =
+        reinterpret_cast<const uchar *>(block.bytes.constData()) + block.marks.at(inBlock / kMarkEvery);
+    for (qsizetype skip = inBlock % kMarkEvery; skip > 0; --skip)
+        at += takeLength(at);
+    const quint32 length = takeLength(at);
+    const uchar *const end = at + length;
+    QString text(qsizetype(length), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const first = out;
+    while (at < end) {
+        const uchar b = *at++;
+        if (b < 0x80) {
+            *out++ = b;
+        } else if (b < kFullWidthLead) {
+            *out++ = char16_t(kIdeographs + ((b - 0x80) << 8 | *at++));
+        } else if (b < kWholeUnit) {
+            *out++ = char16_t(kFullWidth + ((b - kFullWidthLead) << 8 | *at++));
+        } else {
+            *out++ = char16_t(at[0] << 8 | at[1]);
+            at += 2;
+        }
+    }
+    text.truncate(out - first);
+    return text;
 }
 
 void ComboItemList::Items::clear()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -26,7 +27,9 @@ class ComboItemList : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    // The items, in order: their characters in blocks of a few thousand items each.
+    // The items, in order: their characters in blocks of a few thousand items each, a character of
+    // ASCII in one byte and an ideograph in two (as in UTF-16; the station's names are mostly both),
+    // each item behind its length.
     class Items
     {
     public:
@@ -38,10 +41,12 @@ public:
 
     private:
         static constexpr qsizetype kBlockItems = 4096;
+        // Every so many items a block notes where the next begins; an item is found from the nearest.
+        static constexpr qsizetype kMarkEvery = 4;
         struct Block
         {
-            QString chars;
-            QVector<quint32> starts; // each item's start in `chars`
+            QByteArray bytes;
+            QVector<quint32> marks; // where items 0, kMarkEvery, 2 * kMarkEvery ... begin in `bytes`
         };
         // Blocks of a fixed number of items, each made to its size when full: a million items grow no
         // large array, so that reading them never holds two copies of one.
