@@ -24,7 +24,6 @@
 #include "sqlite3shell.h"
 
 #include <QElapsedTimer>
-#include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -159,7 +158,7 @@ BENCHMARK(BM_YearRecordsVsSqlite3)
     ->Arg(1000000);
 
 // A report by query conditions ("确定" of its 查询条件): the stored statement with a year's 称重时间1 range
-// and "完成", its rows read and spooled on the window thread as the form reads them, and the preview's
+// and "完成", its rows read and spooled apart from the window as the form reads them, and the preview's
 // layout; against the shell running the same statement with its rows read whole.
 void BM_ConditionReportVsSqlite3(benchmark::State &state)
 {
@@ -184,14 +183,10 @@ void BM_ConditionReportVsSqlite3(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         Report::ReportData rows;
-        {
-            QSqlQuery query(DM().mainConnect());
-            query.setForwardOnly(true);
-            if (OpenQueryShowError(query, statement.sql, statement.binds) ||
-                !Report::ReportData::spoolQuery(query, &rows, &error))
-                state.SkipWithError(qPrintable(error));
-            query.finish();
-        }
+        if (ReportRuns::SpoolApart(
+                DM().mainConnect(), statement.sql, statement.binds, &rows, &error, [](int) {}, nullptr) !=
+            ReportRuns::FillResult::Filled)
+            state.SkipWithError(qPrintable(error));
         figures.add("run_ms", double(t.nsecsElapsed()) / 1e6);
         if (rows.rowCount() != records)
             state.SkipWithError("the report does not have its rows");

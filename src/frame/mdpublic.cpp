@@ -125,10 +125,27 @@ QSqlQuery *LocSelectInfo(const QString &sql, const QVariantList &binds)
     return &q;
 }
 
+namespace {
+
+void showClosedConnection()
+{
+    MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+}
+
+} // namespace
+
+bool ClosedConnectionShown(const QSqlDatabase &db)
+{
+    if (db.isOpen())
+        return false;
+    showClosedConnection();
+    return true;
+}
+
 bool OpenQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds)
 {
     if (!connectionOpen(query)) {
-        MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+        showClosedConnection();
         return true;
     }
     QString error;
