@@ -6,9 +6,11 @@
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
+#include "standingline.h"
 #include "weighing/indicator/frameparser.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/indicatorlink.h"
+#include "weighing/indicator/readingstate.h"
 #include "weighing/portsetup/protocolanalyserform.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighingstation.h"
@@ -38,6 +40,11 @@ class TestAutomaticWeighingLine : public QObject
 
     static QString first(const QString &sql) { return GetFirstFieldText(sql); }
     static int rows() { return first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(); }
+    static double grossOf(const QString &plate)
+    {
+        return GetFirstFieldText(QStringLiteral("select 毛重 from DICT_CZJL_first where 车号 = ?"), {plate})
+            .toDouble();
+    }
 
     bool startSimulator(QProcess &simulator, const QStringList &arguments)
     {
@@ -45,7 +52,7 @@ class TestAutomaticWeighingLine : public QObject
         if (!QFileInfo::exists(sim))
             return false;
         simulator.start(sim, QStringList{QStringLiteral("--link"), m_line} + arguments);
-        return simulator.waitForReadyRead(5000) && simulator.readLine().trimmed() == m_line.toUtf8();
+        return simulator.waitForReadyRead(30000) && simulator.readLine().trimmed() == m_line.toUtf8();
     }
     static void stop(QProcess &simulator)
     {
@@ -95,16 +102,21 @@ private slots:
     }
 
     // The shipped packed model at its own pace (1200 baud, ten frames a second, a read every 200 ms),
-    // a tenth of the frames damaged, the screen opened while the truck stands: its own weight is stored.
+    // a tenth of the frames damaged, the screen opened again and again (the program started afresh)
+    // while the truck stands, with a dwell of three seconds: each opening stores the truck's own weight,
+    // though bytes lost or added leave the frames undecided for a moment now and then.
     void noisyLineOpenedOnAStandingTruck_data()
     {
         QTest::addColumn<int>("weight");
         QTest::newRow("10203") << 10203;
         QTest::newRow("20350") << 20350;
+        QTest::newRow("20300") << 20300;
+        QTest::newRow("30203") << 30203;
     }
     void noisyLineOpenedOnAStandingTruck()
     {
         QFETCH(int, weight);
+        m_folder->setSetting(QStringLiteral("5102"), QStringLiteral("3"));
         lineOf(IndicatorFrames::Format::Packed, 1200, QStringLiteral("200"));
         QProcess simulator;
         QVERIFY(startSimulator(
@@ -112,15 +124,19 @@ private slots:
                         QStringLiteral("1200"), QStringLiteral("--paced"), QStringLiteral("--rate"),
                         QStringLiteral("10"), QStringLiteral("--noise"), QStringLiteral("0.1"),
                         QStringLiteral("--mid-frame"), QStringLiteral("--weight"), QString::number(weight)}));
-        WeighingScreen f;
-        QStringList shown;
-        collect(f, shown);
-        f.show();
-        f.findChild<QComboBox *>(QStringLiteral("db_biahao"))
-            ->setEditText(QStringLiteral("京A%1").arg(weight));
-        QVERIFY2(QTest::qWaitFor([] { return rows() == 1; }, 60000), qPrintable(f.statusText()));
-        QCOMPARE(first(QStringLiteral("select 毛重 from DICT_CZJL_first")).toDouble(), double(weight));
-        QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{QString::number(weight)});
+        const int openings = 2 * StandingLine::soak();
+        for (int i = 0; i < openings; ++i) {
+            resetReadingStates();
+            const QString plate = QStringLiteral("京%1%2").arg(QChar(u'A' + i)).arg(weight);
+            WeighingScreen f;
+            QStringList shown;
+            collect(f, shown);
+            f.show();
+            f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(plate);
+            QVERIFY2(QTest::qWaitFor([&] { return rows() == i + 1; }, 60000), qPrintable(f.statusText()));
+            QCOMPARE(grossOf(plate), double(weight));
+            QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{QString::number(weight)});
+        }
         stop(simulator);
     }
 

@@ -555,6 +555,71 @@ private slots:
         }
     }
 
+    // In step on a line with pauses, a glitch over the end of one frame and the start of the next takes
+    // or doubles as many bytes as lie between the two places that fit a steady weight: every frame after
+    // it still fits the old place, which now reads the other reading. The frame before standing at the
+    // other place tells that the frames moved; the other reading is never read, and the pauses after the
+    // glitch take the weight up again.
+    void glitchOverAFrameEndNeverMovesTheReading_data() { pausesDecideBetweenTwoPositions_data(); }
+    void glitchOverAFrameEndNeverMovesTheReading()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, weight);
+        const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
+        const FrameFormat f = IndicatorFrames::frameFormat(kind);
+        const QByteArray frame = IndicatorFrames::encode(kind, weight, 0);
+        const int length = int(frame.size());
+        // What the other places that fit the steady frames read.
+        QSet<QString> others;
+        const QByteArray steady = frame.repeated(3);
+        for (int r = 1; r < length; ++r) {
+            Reading reading;
+            if (steady.at(r) == frame.at(0) &&
+                FrameParser::decodeFrame(reinterpret_cast<const uchar *>(steady.constData()) + r, f, 0,
+                                         reading))
+                others << reading.toString();
+        }
+        QVERIFY(!others.isEmpty());
+        for (const bool lost : {true, false}) {
+            for (int n = 1; n < length; ++n) {
+                for (int a = 0; a <= n; ++a) {
+                    QList<QByteArray> frames(12, frame);
+                    QByteArray end = frame;
+                    QByteArray start = frame;
+                    if (lost) {
+                        end.chop(a);
+                        start.remove(0, n - a);
+                    } else {
+                        end += frame.right(a);
+                        start.prepend(frame.left(n - a));
+                    }
+                    frames << end << start << QList<QByteArray>(30, frame);
+                    // A pause before each frame, reads of one or two frames.
+                    QList<Read> reads;
+                    for (int i = 0; i < frames.size(); i += 1 + i % 2) {
+                        Read read{frames.at(i), {0}};
+                        if (i % 2 == 1 && i + 1 < frames.size()) {
+                            read.pauses << int(read.bytes.size());
+                            read.bytes += frames.at(i + 1);
+                        }
+                        reads << read;
+                    }
+                    FrameStream stream(f);
+                    const QStringList readings = readAll(stream, reads, 0);
+                    const QString where = QStringLiteral("%1 %2 bytes (%3 of the first frame): %4")
+                                              .arg(lost ? QStringLiteral("lost") : QStringLiteral("doubled"))
+                                              .arg(n)
+                                              .arg(a)
+                                              .arg(readings.join(','));
+                    QVERIFY2(!readings.isEmpty() && readings.last() == QString::number(weight),
+                             qPrintable(where));
+                    for (const QString &r : readings)
+                        QVERIFY2(!others.contains(r), qPrintable(where));
+                }
+            }
+        }
+    }
+
     // Pauses that fall anywhere (a line whose adapter delivers it in packets) never decide.
     void scatteredPausesDecideNothing()
     {

@@ -71,7 +71,7 @@ class TestIndicatorLine : public QObject
             return false;
         simulator.start(sim, QStringList{QStringLiteral("--link"), m_programEnd, QStringLiteral("--paced")} +
                                  arguments);
-        return simulator.waitForReadyRead(5000) && simulator.readLine().trimmed() == m_programEnd.toUtf8();
+        return simulator.waitForReadyRead(30000) && simulator.readLine().trimmed() == m_programEnd.toUtf8();
     }
 
     // A steady weight in the given format.

@@ -1,121 +1,69 @@
-#include "frame/indicatorsettingsmodule.h"
-#include "frame/sharedstate.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
-#include "weighing/indicator/frameparser.h"
+#include "standingline.h"
 #include "weighing/indicator/indicatorframes.h"
-#include "weighing/indicator/indicatorlink.h"
-#include "weighing/indicator/readingstate.h"
 
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 // The port of 1# opened again and again on standing weights, as the simulator sends them at the line's
-// pace: back to back and with pauses, clean and with noise. Weights whose packed bytes repeat the start
-// and end bytes (20350, 10203, 203, 30203 fit a second place too) are among them. An opening reads the
-// weight, reads another one (never allowed), or reads nothing; it reads nothing only where the frames
-// come back to back and fit two places alike, and then the link says so.
+// pace: back to back and with pauses, clean, with noise and with single bits flipped. Weights whose packed
+// bytes repeat the start and end bytes (20350, 10203, 203, 30203 fit a second place too) are among them.
+// An opening reads the weight, reads another one (never allowed), or reads nothing; it reads nothing only
+// where the frames come back to back and fit two places alike, and then the link says so.
 class TestIndicatorReopen : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
 
-    struct Line
+    struct Tally
     {
-        int weight = 0;
-        QString path;
-        std::unique_ptr<QProcess> simulator;
-        std::unique_ptr<IndicatorLink> link;
-        // This opening: readings seen, when it began, and whether it is over.
-        QStringList readings;
-        QElapsedTimer opened;
-        qint64 undecidedSince = -1;
-        bool done = false;
         int right = 0;
         int wrong = 0;
         int nothing = 0;
-        QStringList wrongReadings;
     };
 
-    // Weights whose frames fit a second place of the start byte in these layouts.
-    static bool fitsTwoPlaces(IndicatorFrames::Format format, int weight)
-    {
-        const FrameFormat f = IndicatorFrames::frameFormat(format);
-        const QByteArray frames =
-            IndicatorFrames::encode(format, weight, 0).repeated(FrameStream::SyncFrames + 2);
-        for (int from = 1; from < f.frameLength(); ++from) {
-            FrameStream s(f);
-            s.feed(frames.mid(from));
-            if (s.undecided())
-                return true;
-        }
-        return false;
-    }
-
-    bool startSimulator(Line &line, const QString &format, const QStringList &pace)
-    {
-        const QString sim = QStringLiteral(PONDERIX_BINARY_DIR "/indicator_sim");
-        if (!QFileInfo::exists(sim))
-            return false;
-        line.simulator = std::make_unique<QProcess>();
-        line.simulator->start(sim,
-                              QStringList{QStringLiteral("--link"), line.path, QStringLiteral("--format"),
-                                          format, QStringLiteral("--weight"), QString::number(line.weight)} +
-                                  pace);
-        return line.simulator->waitForReadyRead(5000) &&
-               line.simulator->readLine().trimmed() == line.path.toUtf8();
-    }
-
-    // Every line's port opened `openings` times at once; an opening lasts until the weight is read, or
-    // until (back to back) the link has said for a while that it cannot tell where frames begin, or at
-    // most `longest`.
-    void runTrials(std::vector<Line> &lines, int openings, qint64 longest, bool backToBack)
+    // Every line's port opened `openings` times at once; an opening lasts until the weight is read
+    // several times over (so that a wrong one would show too), or until (back to back) the link has said
+    // for a while that it cannot tell where frames begin, or at most `longest`.
+    static void runTrials(std::vector<std::unique_ptr<StandingLine>> &lines, std::vector<Tally> &tallies,
+                          int openings, int baud, int timeOutMs, qint64 longest, bool backToBack)
     {
         for (int round = 0; round < openings; ++round) {
-            for (Line &l : lines) {
-                l.readings.clear();
-                l.undecidedSince = -1;
-                l.done = false;
-                indicatorSettingsModule().ScalePort1.Port = l.path;
-                QCOMPARE(l.link->togglePort(1, IndicatorLink::kCaptionReceive), IndicatorLink::kCaptionStop);
-                l.opened.start();
-            }
+            std::vector<qint64> undecidedSince(lines.size(), -1);
+            for (auto &l : lines)
+                QVERIFY2(l->open(baud, timeOutMs), qPrintable(l->name()));
             [[maybe_unused]] const bool settled = QTest::qWaitFor(
                 [&] {
                     bool all = true;
-                    for (Line &l : lines) {
-                        if (l.link->isUndecided(1) && l.undecidedSince < 0)
-                            l.undecidedSince = l.opened.elapsed();
-                        // A reading is read several times over, so that a wrong one would show too.
-                        l.done = l.readings.size() >= 3 || l.opened.elapsed() >= longest ||
-                                 (backToBack && l.undecidedSince >= 0 &&
-                                  l.opened.elapsed() - l.undecidedSince >= 400);
-                        all = all && l.done;
+                    for (size_t i = 0; i < lines.size(); ++i) {
+                        StandingLine &l = *lines[i];
+                        if (l.link().isUndecided(1) && undecidedSince[i] < 0)
+                            undecidedSince[i] = l.openMs();
+                        all =
+                            all &&
+                            (l.readings().size() >= 3 || l.openMs() >= longest ||
+                             (backToBack && undecidedSince[i] >= 0 && l.openMs() - undecidedSince[i] >= 400));
                     }
                     return all;
                 },
                 int(longest + 1000));
-            for (Line &l : lines) {
-                l.link->closePort(1);
-                QStringList others;
-                for (const QString &r : std::as_const(l.readings)) {
-                    if (r != QString::number(l.weight))
-                        others << r;
-                }
-                if (!others.isEmpty()) {
-                    ++l.wrong;
-                    l.wrongReadings << others;
-                } else if (!l.readings.isEmpty()) {
-                    ++l.right;
-                } else {
-                    ++l.nothing;
-                }
+            for (size_t i = 0; i < lines.size(); ++i) {
+                StandingLine &l = *lines[i];
+                l.close();
+                const bool wrong =
+                    std::any_of(l.readings().begin(), l.readings().end(),
+                                [&](const QString &r) { return r != QString::number(l.weight()); });
+                if (wrong)
+                    ++tallies[i].wrong;
+                else if (!l.readings().isEmpty())
+                    ++tallies[i].right;
+                else
+                    ++tallies[i].nothing;
             }
         }
     }
@@ -125,13 +73,7 @@ private slots:
     {
         if (!PtyPair::socatAvailable())
             QSKIP("socat is not installed");
-        resetSharedState();
-        resetReadingStates();
-        ProgramFolderFixture::Options options;
-        options.createDatabase = false;
-        m_folder = std::make_unique<ProgramFolderFixture>(options);
-        indicatorSettingsModule() = IndicatorSettingsModule();
-        indicatorSettingsModule().SysSetDecimal = 0;
+        m_folder = StandingLine::freshStation();
     }
 
     void cleanup() { m_folder.reset(); }
@@ -148,9 +90,14 @@ private slots:
         const QList<int> packed{20350, 10203, 203, 30203, 12000};
         const QList<int> forward{302, 10302, 30203, 12000};
         const QList<int> plain{20350, 10203, 12000};
-        // Many openings at a fast line, the shipped layout of 1200 baud at its own pace.
+        const auto weightsOf = [&](IndicatorFrames::Format kind) -> const QList<int> & {
+            return kind == IndicatorFrames::Format::Packed          ? packed
+                   : kind == IndicatorFrames::Format::PackedForward ? forward
+                                                                    : plain;
+        };
         for (const bool b2b : {true, false}) {
             const char *pace = b2b ? "back to back" : "pauses";
+            // Many openings at a fast line, the shipped layout of 1200 baud at its own pace.
             for (const char *noise : {"0", "0.1"}) {
                 QTest::addRow("packed, 38400, %s, noise %s", pace, noise)
                     << "packed" << packed << 38400 << b2b << noise << "0" << 10;
@@ -163,18 +110,15 @@ private slots:
                 QTest::addRow("%s, 9600, %s, noise 0.1", format, pace)
                     << format << plain << 9600 << b2b << "0.1"
                     << "0" << 3;
-        }
-        // A single bit flipped in a tenth of the frames, and nothing else: in a layout without check
-        // characters the flipped frame reads as a weight that was never sent unless the next frame must
-        // repeat it.
-        for (const IndicatorFrames::Format kind : IndicatorFrames::allFormats()) {
-            const QString format = IndicatorFrames::formatName(kind);
-            const QList<int> &weights = kind == IndicatorFrames::Format::Packed          ? packed
-                                        : kind == IndicatorFrames::Format::PackedForward ? forward
-                                                                                         : plain;
-            QTest::addRow("%s, 9600, pauses, bit flips 0.1", qPrintable(format))
-                << format << weights << 9600 << false << "0"
-                << "0.1" << 3;
+            // A single bit flipped in a tenth of the frames, and nothing else: in a layout without check
+            // characters the flipped frame reads as a weight that was never sent unless the next frames
+            // must repeat it.
+            for (const IndicatorFrames::Format kind : IndicatorFrames::allFormats()) {
+                const QString format = IndicatorFrames::formatName(kind);
+                QTest::addRow("%s, 9600, %s, bit flips 0.1", qPrintable(format), pace)
+                    << format << weightsOf(kind) << 9600 << b2b << "0"
+                    << "0.1" << 3;
+            }
         }
     }
 
@@ -187,54 +131,46 @@ private slots:
         QFETCH(QString, noise);
         QFETCH(QString, bitFlips);
         QFETCH(int, openings);
+        openings *= StandingLine::soak();
         const IndicatorFrames::Format kind = *IndicatorFrames::formatByName(format);
-        IndicatorFrames::frameFormat(kind).applyTo(indicatorSettingsModule().ScalePort1);
-        indicatorSettingsModule().ScalePort1.Protocl = QStringLiteral("%1,None,8,1").arg(baud);
-        indicatorSettingsModule().ScalePort1.TimeOut = QStringLiteral("50");
         // With pauses: 25 frames a second leave the line silent long enough between them at any rate here
         // but 1200 baud, where the indicator's own 10 frames a second are taken.
         const QStringList pace =
             QStringList{QStringLiteral("--baud"),      QString::number(baud),
                         QStringLiteral("--noise"),     noise,
-                        QStringLiteral("--bit-flips"), bitFlips,
-                        QStringLiteral("--mid-frame")} +
+                        QStringLiteral("--bit-flips"), bitFlips} +
             (backToBack ? QStringList{QStringLiteral("--back-to-back")}
                         : QStringList{QStringLiteral("--paced"), QStringLiteral("--rate"),
                                       baud <= 1200 ? QStringLiteral("10") : QStringLiteral("25")});
-        std::vector<Line> lines(size_t(weights.size()));
-        for (int i = 0; i < weights.size(); ++i) {
-            Line &l = lines[size_t(i)];
-            l.weight = weights.at(i);
-            l.path = m_folder->filePath(QStringLiteral("com%1").arg(i + 1));
-            QVERIFY(startSimulator(l, format, pace));
-            l.link = std::make_unique<IndicatorLink>();
-            connect(l.link.get(), &IndicatorLink::readingChanged, this, [&l](int, const QString &r) {
-                if (!r.isEmpty() && r != FrameParser::kNoNumberText && r != FrameParser::kOverloadText)
-                    l.readings << r;
-            });
+        std::vector<std::unique_ptr<StandingLine>> lines;
+        for (const int weight : weights) {
+            lines.push_back(std::make_unique<StandingLine>(
+                kind, weight, m_folder->filePath(QStringLiteral("com%1").arg(lines.size() + 1))));
+            QVERIFY(lines.back()->start(pace));
         }
-        runTrials(lines, openings, baud <= 1200 ? 8000 : 4000, backToBack);
+        std::vector<Tally> tallies(lines.size());
+        runTrials(lines, tallies, openings, baud, 50, 8000, backToBack);
+        if (QTest::currentTestFailed())
+            return;
 
-        for (Line &l : lines) {
-            const bool undecidable = backToBack && fitsTwoPlaces(kind, l.weight);
-            qInfo("%s %d: right %d, wrong %d, nothing %d%s", qPrintable(QTest::currentDataTag()), l.weight,
-                  l.right, l.wrong, l.nothing,
-                  l.wrongReadings.isEmpty()
-                      ? ""
-                      : qPrintable(QStringLiteral(" (%1)").arg(l.wrongReadings.join(','))));
-            QVERIFY2(
-                l.wrong == 0,
-                qPrintable(QStringLiteral("%1 read as %2").arg(l.weight).arg(l.wrongReadings.join(','))));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            StandingLine &l = *lines[i];
+            const Tally &t = tallies[i];
+            const bool undecidable = backToBack && StandingLine::fitsTwoPlaces(kind, l.weight());
+            qInfo("%s %d: openings right %d, wrong %d, nothing %d; %s", qPrintable(QTest::currentDataTag()),
+                  l.weight(), t.right, t.wrong, t.nothing, qPrintable(l.told()));
+            QVERIFY2(l.wrongReads() == 0, qPrintable(l.name() + QStringLiteral(": ") + l.told()));
             if (undecidable) {
                 // Nothing tells the two places apart while the weight stands and the line never pauses.
-                QCOMPARE(l.right, 0);
-            } else if (noise == QLatin1String("0") && bitFlips == QLatin1String("0")) {
-                QCOMPARE(l.right, openings);
+                QCOMPARE(t.right, 0);
+                QVERIFY2(l.undecidedSeen(), qPrintable(l.name()));
             } else {
-                QVERIFY2(l.right > 0, qPrintable(QString::number(l.weight)));
+                // The bytes tell where frames begin: every opening reads the weight.
+                QVERIFY2(t.right == openings, qPrintable(QStringLiteral("%1: %2 of %3 openings read it")
+                                                             .arg(l.name())
+                                                             .arg(t.right)
+                                                             .arg(openings)));
             }
-            l.simulator->kill();
-            l.simulator->waitForFinished(5000);
         }
     }
 };

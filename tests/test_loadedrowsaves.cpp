@@ -10,7 +10,12 @@
 #include "masterdata/planorderform.h"
 #include "masterdata/planorderstore.h"
 #include "platform/messagelayer.h"
+#include "platform/sqldialect.h"
 #include "platform/windowedlistmodel.h"
+#include "reports/reportdefinition.h"
+#include "reports/reportdefinitionform.h"
+#include "reports/reportdefinitionset.h"
+#include "reports/reportrunstate.h"
 #include "reports/weighingbrowseredit.h"
 #include "reports/weighingbrowserform.h"
 #include "shell/usermanagementform.h"
@@ -23,6 +28,7 @@
 #include "typing.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -429,6 +435,45 @@ FormCase browserCase(const BrowserTraits &traits)
             {{QStringLiteral("备用字段9"), QStringLiteral("修改")}}};
 }
 
+// A report definition of 车号 made by the definition form, with an empty description and no 'bbdx',
+// opened as the report manager's "No2：选择报表显示字段" opens it, the row current; the boxes start
+// unticked, so the operator ticks 车号 again, as a change of a definition needs.
+FormCase reportDefinitionCase()
+{
+    return {QStringLiteral("jl_bbgl"),
+            QStringLiteral("bbmc='日报'"),
+            [] {
+                const QSqlDatabase db = DM().mainConnect();
+                ComposedDefinition composed;
+                QString missing;
+                if (!ComposeReportDefinition(
+                        {QStringLiteral("车号")}, false, TableColumns(db, QStringLiteral("DICT_CZJL")),
+                        [&db](const QString &name) { return SqlDialect::quoteIdentifier(db, name); },
+                        &composed, &missing))
+                    qFatal("no definition of 车号");
+                exec(QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, bbms, bbsql, bblj, bbdx, jdm) "
+                                    "values (1, '日报', '', ?, ?, NULL, ?)"),
+                     {composed.bbsql, ReportTemplatePathFor(QStringLiteral("日报")), composed.jdm});
+            },
+            [](std::unique_ptr<QWidget> *holder) -> QWidget * {
+                ReportDefinitionSet &set = reportDefinitions();
+                if (!set.open(QStringLiteral("select * from jl_bbgl order by bblxbh,bbbh"), {}, nullptr) ||
+                    set.count() != 1 || !set.edit())
+                    return nullptr;
+                auto *form = shown(holder, std::make_unique<ReportDefinitionForm>(set));
+                QCheckBox *plate = form->columnBox(QStringLiteral("车号"));
+                clickAsPerson(plate, QPoint(8, plate->height() / 2));
+                return plate->isChecked() &&
+                               form->findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->text() ==
+                                   QStringLiteral("日报")
+                           ? form
+                           : nullptr;
+            },
+            [](QWidget &form, const QString &field) { return form.findChild<QWidget *>(field); },
+            QStringLiteral("SpeedButton1"),
+            {}};
+}
+
 FormCase formCase(const QString &name)
 {
     if (name == QLatin1String("suppliers"))
@@ -584,6 +629,8 @@ FormCase formCase(const QString &name)
         return boxListCase(
             QStringLiteral("Tfmunitboxreturn"), QStringLiteral("周转箱编号"), QStringLiteral("Z001"),
             QStringLiteral("insert into t_boxreturn_t (周转箱编号, 重量) values ('Z001', 1.5)"));
+    if (name == QLatin1String("report definitions"))
+        return reportDefinitionCase();
     if (name == QLatin1String("unfinished records"))
         return browserCase(UnfinishedBrowser());
     if (name == QLatin1String("finished records"))
@@ -895,6 +942,14 @@ private slots:
                                   << QString::fromUtf8(r.otherColumn) << r.otherValue
                                   << QString::fromUtf8(r.field) << QString::fromUtf8(r.column)
                                   << QString::fromUtf8(r.typed) << r.stored;
+        // The other station ticked other columns: this one's description does not take them back.
+        QTest::newRow("report definitions")
+            << "report definitions"
+            << "update jl_bbgl set jdm='车号,毛重', bbsql='  select  \"车号\",\"毛重\"  from dict_czjl' "
+               "where bbmc='日报'"
+            << "jdm" << QVariant(QStringLiteral("车号,毛重")) << "DBMemo1"
+            << "bbms"
+            << "按车" << QVariant(QStringLiteral("按车"));
         QTest::newRow("unfinished records") << "unfinished records"
                                             << "update DICT_CZJL_first set 司磅员2='乙' where 磅单号='T01'"
                                             << "司磅员2" << QVariant(QStringLiteral("乙")) << "备注"
@@ -1020,6 +1075,8 @@ private slots:
              "标准箱箱号", "标准箱箱号", "B003", QStringLiteral("B003"), "B002", QStringLiteral("B002")},
             {"re-check scans", "update t_boxcheck_t set 产品编码='P3' where 序号=1", "suiEdit4", "产品编码",
              "产品编码", "P3", QStringLiteral("P3"), "P2", QStringLiteral("P2")},
+            {"report definitions", "update jl_bbgl set bbms='站二' where bbmc='日报'", "DBMemo1", "bbms",
+             "简要说明", "站二", QStringLiteral("站二"), "本站", QStringLiteral("本站")},
             {"turnover boxes", "update t_boxreturn_t set 重量=1.6 where 周转箱编号='Z001'", "suiEdit2",
              "重量", "周转箱重量", "1.6", 1.6, "1.8", 1.8},
             {"unfinished records", "update DICT_CZJL_first set 备注='站二' where 磅单号='T01'", "备注",
@@ -1065,8 +1122,9 @@ private slots:
         for (const QString &part : {name, shownNow, typed})
             QVERIFY2(question.contains(QStringLiteral("“") + part + QStringLiteral("”")),
                      qPrintable(question));
-        // A scan kept as the other station stored it is not stamped as this operator's.
-        QVariantMap changes = replace || form.endsWith(QLatin1String("records")) ? c.stamps : QVariantMap{};
+        // A row kept as the other station stored it is not stamped as this operator's (a scan's operator
+        // and date, a record's "修改" mark).
+        QVariantMap changes = replace ? c.stamps : QVariantMap{};
         changes.insert(column, replace ? typedStored : storedNow);
         QString why;
         QVERIFY2(rowIsAsExpected(before, storedRow(c.table, c.where), changes, &why), qPrintable(why));
@@ -1111,7 +1169,8 @@ private slots:
                                  {"pickers per note", "suiEdit2", "200"},
                                  {"turnover-box scans", "suiEdit4", "B002"},
                                  {"re-check scans", "suiEdit2", "X2"},
-                                 {"turnover boxes", "suiEdit2", "1.8"}};
+                                 {"turnover boxes", "suiEdit2", "1.8"},
+                                 {"report definitions", "DBMemo1", "改"}};
         for (const auto &r : rows)
             QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1])
                                 << QString::fromUtf8(r[2]);

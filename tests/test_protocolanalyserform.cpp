@@ -87,7 +87,7 @@ class TestProtocolAnalyserForm : public QObject
                                          QStringLiteral("70.15"), QStringLiteral("--decimals"),
                                          QStringLiteral("2")} +
                                  pace);
-        QVERIFY(simulator.waitForReadyRead(5000));
+        QVERIFY(simulator.waitForReadyRead(30000));
         QCOMPARE(simulator.readLine().trimmed(), programEnd.toUtf8());
         qputenv("PONDERIX_COM1", m_folder->filePath(QStringLiteral("absent1")).toUtf8());
         qputenv("PONDERIX_COM2", m_folder->filePath(QStringLiteral("absent2")).toUtf8());

@@ -9,7 +9,10 @@
 #include "reports/reportdefinitionform.h"
 #include "reports/reportdefinitionset.h"
 #include "reports/reportrunstate.h"
+#include "secondstation.h"
+#include "typing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,6 +70,16 @@ class TestReportDefinition : public QObject
     void typeName(ReportDefinitionForm &form, const QString &name)
     {
         form.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->setText(name);
+    }
+    // The statement the form composes for single records of `columns`.
+    static QString statementOf(const QStringList &columns)
+    {
+        const QSqlDatabase db = DM().mainConnect();
+        ComposedDefinition composed;
+        QString missing;
+        ComposeReportDefinition(QSet<QString>(columns.cbegin(), columns.cend()), false,
+                                TableColumns(db, QStringLiteral("DICT_CZJL")), quote, &composed, &missing);
+        return composed.bbsql;
     }
 
 private slots:
@@ -373,6 +386,81 @@ private slots:
         form.cancelDefinition();
         // A cancel after a confirmation keeps what was stored.
         QCOMPARE(set.at(1).bbmc, QStringLiteral("B2"));
+    }
+
+    // Another station changed the definition's columns, or renamed it, while this one changes the same:
+    // one question, naming the field as the form shows it. The statement goes with the column list and
+    // the template path with the name, so the row keeps this station's change or the other's, whole.
+    void aDefinitionChangedOnBothSidesIsAskedOnce_data()
+    {
+        QTest::addColumn<bool>("rename"); // the name changed on both sides; otherwise the columns
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("columns, yes") << false << true;
+        QTest::newRow("columns, no") << false << false;
+        QTest::newRow("name, yes") << true << true;
+        QTest::newRow("name, no") << true << false;
+    }
+    void aDefinitionChangedOnBothSidesIsAskedOnce()
+    {
+        QFETCH(bool, rename);
+        QFETCH(bool, replace);
+        QVERIFY(ExecSQLStr(
+            QStringLiteral("insert into jl_bbgl (bblxbh, bbmc, bbms, bbsql, bblj, jdm) "
+                           "values (1, '日报', '', ?, ?, '车号')"),
+            {statementOf({QStringLiteral("车号")}), ReportTemplatePathFor(QStringLiteral("日报"))}));
+        ReportDefinitionSet &set = reportDefinitions();
+        QVERIFY(set.reopen(nullptr));
+        QVERIFY(set.edit());
+        ReportDefinitionForm form(set);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QStringList ours = rename ? QStringList{QStringLiteral("车号")}
+                                        : QStringList{QStringLiteral("车号"), QStringLiteral("毛重")};
+        for (const QString &column : ours) {
+            QCheckBox *box = form.columnBox(column);
+            clickAsPerson(box, QPoint(8, box->height() / 2));
+            QVERIFY(box->isChecked());
+        }
+        if (rename) {
+            clickAsPerson(form.findChild<QLineEdit *>(QStringLiteral("DBEdit2")));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            typeIntoFocus(QStringLiteral("本站日报"));
+        }
+        SecondStation other(m_folder->databasePath());
+        if (rename)
+            other.exec(QStringLiteral("update jl_bbgl set bbmc='站二日报', bblj=?"),
+                       {ReportTemplatePathFor(QStringLiteral("站二日报"))});
+        else
+            other.exec(QStringLiteral("update jl_bbgl set jdm='车号,净重', bbsql=?"),
+                       {statementOf({QStringLiteral("车号"), QStringLiteral("净重")})});
+        const QVariantMap before = storedRow(QStringLiteral("jl_bbgl"), QStringLiteral("bblxbh=1"));
+        MessageLayer::clearShown();
+        MessageLayer::queueAnswer(replace ? QMessageBox::Yes : QMessageBox::No);
+        clickAsPerson(form.findChild<QPushButton *>(QStringLiteral("SpeedButton1")));
+        const QVector<MessageLayer::Shown> shown = MessageLayer::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY2(
+            shown.first().text.contains(rename ? QStringLiteral("“报表名称”") : QStringLiteral("“字段名称”")),
+            qPrintable(shown.first().text));
+        QVariantMap changes;
+        if (replace && rename) {
+            changes = {{QStringLiteral("bbmc"), QStringLiteral("本站日报")},
+                       {QStringLiteral("bblj"), ReportTemplatePathFor(QStringLiteral("本站日报"))}};
+        } else if (replace) {
+            changes = {{QStringLiteral("jdm"), QStringLiteral("车号,毛重")},
+                       {QStringLiteral("bbsql"), statementOf(ours)}};
+        }
+        QString why;
+        QVERIFY2(rowIsAsExpected(before, storedRow(QStringLiteral("jl_bbgl"), QStringLiteral("bblxbh=1")),
+                                 changes, &why),
+                 qPrintable(why));
+        // The form goes on with the row as stored.
+        const QVariantMap after = storedRow(QStringLiteral("jl_bbgl"), QStringLiteral("bblxbh=1"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->text(),
+                 after.value(QStringLiteral("bbmc")).toString());
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("DBEdit4"))->text(),
+                 after.value(QStringLiteral("jdm")).toString());
     }
 
     void refusals_data()

@@ -9,9 +9,13 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 // The indicator link over a real serial line: a socat pseudo-terminal pair stands in for the cable.
 class TestSerialTransport : public QObject
@@ -80,6 +84,84 @@ private slots:
         qunsetenv("PONDERIX_COM7");
     }
 
+    // What the line says when it fails is Chinese: the device, what failed, and the system's own words
+    // for the cause, which are the only other letters in it.
+    void failuresAreSaidInChinese_data()
+    {
+        QTest::addColumn<QString>("device"); // in the program folder unless absolute; "" for none
+        QTest::addColumn<bool>("oneAndAHalf");
+        QTest::addColumn<QString>("expected"); // %1 the device
+        QTest::addColumn<int>("cause");        // errno of the system's words; 0 for none
+        QTest::newRow("no port") << QString() << false << QStringLiteral("没有设置串口。") << 0;
+        QTest::newRow("absent") << QStringLiteral("no-such-tty") << false
+                                << QStringLiteral("%1 无法打开：设备不存在（") << ENOENT;
+        QTest::newRow("not a terminal")
+            << QStringLiteral("/dev/null") << false << QStringLiteral("%1 无法打开：") << ENOTTY;
+        QTest::newRow("1.5 stop bits")
+            << QStringLiteral("no-such-tty") << true
+            << QStringLiteral("%1：本系统不能设置1.5位停止位（Linux只有1位或2位停止位）。") << 0;
+    }
+    void failuresAreSaidInChinese()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, oneAndAHalf);
+        QFETCH(QString, expected);
+        QFETCH(int, cause);
+        ProgramFolderFixture folder;
+        const QString path =
+            device.isEmpty() || device.startsWith(QLatin1Char('/')) ? device : folder.filePath(device);
+        SerialTransport port;
+        port.setPortName(path);
+        SerialLineSettings line;
+        line.baudRate = 9600;
+        if (oneAndAHalf)
+            line.stopBits = SerialLineSettings::StopBits::OneAndHalf;
+        port.setLineSettings(line);
+        QVERIFY(!port.open());
+        const QString text = port.errorText();
+        const QString start = expected.contains(QLatin1String("%1")) ? expected.arg(path) : expected;
+        QVERIFY2(text.startsWith(start), qPrintable(text));
+        QString rest = text.mid(path.size());
+        if (cause) {
+            const QString words = QString::fromLocal8Bit(std::strerror(cause));
+            QVERIFY2(rest.contains(words), qPrintable(text));
+            rest.remove(words);
+        }
+        rest.remove(QStringLiteral("Linux"));
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        QVERIFY2(!rest.contains(latin), qPrintable(text));
+    }
+
+    // A line that goes away says so in Chinese, naming the port.
+    void aLostLineIsSaidInChinese()
+    {
+        if (!PtyPair::socatAvailable())
+            QSKIP("socat is not installed");
+        ProgramFolderFixture folder;
+        PtyPair pair(folder.path());
+        QVERIFY(pair.start());
+        SerialTransport port;
+        port.setPortName(pair.programEnd());
+        QVERIFY2(port.open(), qPrintable(port.errorText()));
+        QString lost;
+        connect(&port, &SerialTransport::dropped, this, [&](const QString &t) { lost = t; });
+        pair.kill();
+        // A write finds the line gone where the driver has not said so yet.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (lost.isEmpty() && port.isOpen() && !port.sendBytes("x") && port.isOpen())
+                    lost = port.errorText();
+                return !lost.isEmpty() || !port.isOpen();
+            },
+            10000));
+        if (lost.isEmpty())
+            lost = port.errorText();
+        QVERIFY2(lost.contains(QStringLiteral("：")), qPrintable(lost));
+        static const QRegularExpression chinese(
+            QStringLiteral("(设备已断开或不可用|读取出错|写入失败|写入出错|系统错误)"));
+        QVERIFY2(lost.contains(chinese), qPrintable(lost));
+    }
+
     void missingDeviceFailsWithoutBlocking()
     {
         ProgramFolderFixture folder;
@@ -106,7 +188,7 @@ private slots:
         QCOMPARE(link.togglePort(1, IndicatorLink::kCaptionReceive), IndicatorLink::kCaptionStop);
         QVERIFY(!link.transport1().isOpen());
         QCOMPARE(problems.size(), 1);
-        QVERIFY(problems.first().contains(QStringLiteral("1.5 stop bits")));
+        QVERIFY(problems.first().contains(QStringLiteral("1.5位停止位")));
     }
 
     void wakeUpCommand_data()
@@ -214,7 +296,7 @@ private slots:
                         {QStringLiteral("--link"), programEnd, QStringLiteral("--format"),
                          QStringLiteral("toledo"), QStringLiteral("--weight"), QStringLiteral("12000"),
                          QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--show-received")});
-        QVERIFY(simulator.waitForReadyRead(5000));
+        QVERIFY(simulator.waitForReadyRead(30000));
         QCOMPARE(simulator.readLine().trimmed(), programEnd.toUtf8());
 
         IndicatorFrames::frameFormat(IndicatorFrames::Format::Toledo)

@@ -1,11 +1,14 @@
 #include "platform/sqlitestatement.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QLibraryInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QUuid>
 
 #include <cstring>
@@ -276,6 +279,34 @@ private slots:
         // The statement is usable again after a failure.
         QVERIFY2(statement.exec({QStringLiteral("x")}, &error), qPrintable(error));
         QCOMPARE(statement.numRowsAffected(), 1);
+    }
+
+    // Under Qt's Chinese catalogue a failure reads as QtSql words the same failure: the engine's own
+    // message, then what failed in the driver's words.
+    void failuresAreWordedAsQtSqlWordsThem()
+    {
+        QTranslator chinese;
+        if (!chinese.load(QStringLiteral("qt_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QSKIP("Qt's Chinese catalogue is not installed");
+        QCoreApplication::installTranslator(&chinese);
+        exec(QStringLiteral("create table if not exists needed (v not null)"));
+        const QString sql = QStringLiteral("insert into needed (v) values (?)");
+        for (const QVariantList &binds : {QVariantList{QString()}, QVariantList{}}) {
+            QSqlQuery viaQt(m_db);
+            QVERIFY(viaQt.prepare(sql));
+            for (const QVariant &v : binds)
+                viaQt.addBindValue(v);
+            QVERIFY(!viaQt.exec());
+            QSqlQuery kept(m_db);
+            QVERIFY(kept.prepare(sql));
+            SqliteStatement statement(SqliteStatement::handleOf(kept));
+            QString error;
+            QVERIFY(!statement.exec(binds, &error));
+            QCOMPARE(error, viaQt.lastError().text());
+            QVERIFY2(!error.contains(QLatin1String("mismatch")) && !error.contains(QLatin1String("Unable")),
+                     qPrintable(error));
+        }
+        QCoreApplication::removeTranslator(&chinese);
     }
 
     void onlyAnEmbeddedConnectionHandsOutItsStatement()

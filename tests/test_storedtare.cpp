@@ -4,6 +4,7 @@
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "programfolderfixture.h"
+#include "typing.h"
 #include "weighing/records/storedtare.h"
 #include "weighing/screen/storedtareform.h"
 
@@ -103,8 +104,8 @@ private slots:
         picker(form)->setDate(QDate(2024, 5, 6));
         form.saveTare();
         QVERIFY(MessageLayer::shown().isEmpty());
-        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='鲁C777'")),
-                 QStringLiteral("12.5"));
+        // Kept at the station's weight decimals: whole kilograms.
+        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='鲁C777'")), QStringLiteral("13"));
         QCOMPARE(value(QStringLiteral("select 记录时间 from dict_pz where 编号='鲁C777'")),
                  QStringLiteral("2024-05-06"));
         QCOMPARE(form.list()->rowCount(), 3);
@@ -312,7 +313,78 @@ private slots:
         QTest::keyClick(edit(form, "suiEdit2"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), picker(form));
         QTest::keyClick(picker(form), Qt::Key_Return);
-        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='XY1'")), QStringLiteral("7.5"));
+        // Kept at the station's weight decimals: whole kilograms.
+        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='XY1'")), QStringLiteral("8"));
+    }
+
+    // The tare is taken as 存皮 takes 皮重: a value at the station's weight decimals (settings code 0404),
+    // stored in the text form 存皮 stores, for a vehicle added and for one chosen from the list.
+    void theTareIsStoredAtTheStationsDecimals_data()
+    {
+        QTest::addColumn<QString>("decimals");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("whole kilograms") << "0"
+                                         << "12000.4"
+                                         << "12000";
+        QTest::newRow("whole kilograms, a tie") << "0"
+                                                << "7.5"
+                                                << "8";
+        QTest::newRow("one decimal, a tie") << "1"
+                                            << "15.25"
+                                            << "15.3";
+        QTest::newRow("two decimals") << "2"
+                                      << "12.345"
+                                      << "12.35";
+        QTest::newRow("two decimals, a whole number") << "2"
+                                                      << "12"
+                                                      << "12.00";
+        QTest::newRow("three decimals, blanks around") << "3"
+                                                       << " 9.8 "
+                                                       << "9.800";
+    }
+    void theTareIsStoredAtTheStationsDecimals()
+    {
+        QFETCH(QString, decimals);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        m_folder->setSetting(QStringLiteral("0404"), decimals);
+        StoredTareForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        // A vehicle added: 添加, the plate and the tare typed, Enter through the date, which saves.
+        QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("ToolButton4")), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), edit(form, "suiEdit1"));
+        typeIntoFocus(QStringLiteral("新A1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), edit(form, "suiEdit2"));
+        typeIntoFocus(typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), picker(form));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='新A1'")), stored);
+
+        // A listed vehicle: its row clicked, the tare typed over what it shows, 保存 clicked.
+        QSqlQueryModel *list = form.list();
+        const int column = list->record().indexOf(QStringLiteral("编号"));
+        int row = -1;
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->index(r, column).data().toString() == QStringLiteral("苏A12345"))
+                row = r;
+        QVERIFY(row >= 0);
+        const QModelIndex cell = list->index(row, column);
+        QTest::mouseClick(form.grid()->viewport(), Qt::LeftButton, {},
+                          form.grid()->visualRect(cell).center());
+        QCOMPARE(edit(form, "suiEdit3")->text(), QStringLiteral("苏A12345"));
+        QTest::mouseClick(edit(form, "suiEdit2"), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), edit(form, "suiEdit2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeIntoFocus(typed);
+        QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("ToolButton8")), Qt::LeftButton);
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        QCOMPARE(value(QStringLiteral("select 皮重 from dict_pz where 编号='苏A12345'")), stored);
+        QCOMPARE(edit(form, "suiEdit2")->text(), stored);
     }
 
     void movesWalkTheList()

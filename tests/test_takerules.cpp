@@ -138,7 +138,7 @@ ScaleReading readingOf(const QString &text)
         r.value = *v;
     } else {
         r.state = ScaleReading::State::NotANumber;
-        r.unreadable = QStringLiteral("'%1' is not a valid floating point value").arg(text.trimmed());
+        r.unreadable = QStringLiteral("“%1”不是有效的数值").arg(text.trimmed());
     }
     return r;
 }
@@ -185,7 +185,7 @@ void TestTakeRules::refusals_data()
     QTest::newRow("no number") << "1"
                                << "京A1"
                                << "12a"
-                               << "'12a' is not a valid floating point value" << false;
+                               << "“12a”不是有效的数值" << false;
 }
 
 void TestTakeRules::refusals()

@@ -19,6 +19,7 @@
 #include "typing.h"
 #include "weighing/screen/queryconditionsform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -1302,6 +1303,34 @@ private slots:
         QCOMPARE(data.value(0, QStringLiteral("净重")).toString(), QStringLiteral("20.40"));
         QCOMPARE(data.value(0, QStringLiteral("金额")).toString(), QStringLiteral("51.00"));
         QVERIFY(form->ticketPrinter().runner().lastPreview());
+    }
+
+    // A row's ticket under a stored template name that is no plain file name previews through the default
+    // template, and the operator is told once for the browser's opening, naming the stored value.
+    void aRowsTicketTellsOfARefusedTemplateName()
+    {
+        m_folder->setSetting(QStringLiteral("0401"), QStringLiteral("../x"));
+        m_folder->writeFile(QStringLiteral("x.rmf"), "\x01\x02 not this station's ticket");
+        insert(QStringLiteral("DICT_CZJL"),
+               {QStringLiteral("T01"), QStringLiteral("苏A1"), 30000, 12000, QStringLiteral("是")});
+        const QString told =
+            QStringLiteral("磅单类型及名称不能用作磅单格式文件的文件名：文件名“../x”不能含有路径"
+                           "（/、\\ 或 :）。磅单按默认格式 %1 打印。")
+                .arg(m_folder->filePath(QStringLiteral("Report/过称单.rmf")));
+        for (int opening = 0; opening < 2; ++opening) {
+            auto form = openBrowser(FinishedBrowser());
+            auto *ticket = form->findChild<QAction *>(QStringLiteral("N5"));
+            QVERIFY(ticket);
+            for (int print = 0; print < 2; ++print) {
+                MessageLayer::clearShown();
+                ticket->trigger();
+                QCOMPARE(MessageLayer::shownTexts(), print == 0 ? QStringList{told} : QStringList{});
+                QVERIFY(form->ticketPrinter().runner().lastPreview());
+                QCOMPARE(form->ticketPrinter().runner().lastPreview()->document().name,
+                         QStringLiteral("过称单"));
+                form->ticketPrinter().runner().lastPreview()->close();
+            }
+        }
     }
 };
 

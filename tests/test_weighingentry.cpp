@@ -249,6 +249,32 @@ private slots:
         QCOMPARE(ScreenSettings().unitPrice.toPlainText(), QStringLiteral("0.5"));
     }
 
+    // 取重量 over an indicator display that is no number says so in Chinese, naming what the display
+    // shows, and takes nothing; the next reading that is a number is taken and stored.
+    void aDisplayThatIsNoNumberIsNotTaken_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("a letter among the digits") << QStringLiteral("12a");
+        QTest::newRow("an overload") << QStringLiteral("-----");
+        QTest::newRow("a word") << QStringLiteral("OL");
+    }
+    void aDisplayThatIsNoNumberIsNotTaken()
+    {
+        QFETCH(QString, display);
+        open();
+        plate(QStringLiteral("京A11111"));
+        MessageLayer::clearShown();
+        take(display);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("“%1”不是有效的数值").arg(display)});
+        QCOMPARE(shown("db_maozhong"), QString());
+        QCOMPARE(records(), QStringList{});
+        MessageLayer::clearShown();
+        take(QStringLiteral("30000"));
+        save();
+        expectNoMessage();
+        QCOMPARE(records(), QStringList{QStringLiteral("京A11111 30000 0 0 否")});
+    }
+
     // A plan stays with the vehicle from the moment it is chosen, and the pass that completes the weight
     // credits it once: chosen before or after a take, at the first pass or the second.
     void aPlanIsCreditedOnceWhenChosen_data()

@@ -362,14 +362,78 @@ private slots:
                  qPrintable(MessageLayer::shownTexts().first()));
         QCOMPARE(GetFirstFieldText(QStringLiteral("select 单件重量 from Dict_HWName")), QStringLiteral("0"));
         MessageLayer::clearShown();
-        // Each key-up shows the weight at the station's decimals: 0.2 becomes 0.20, and 0.205 then 0.21.
+        // What is typed stays as typed while it is typed: 0.25 at two decimals is 0.25.
         typeInto("db_djzl", QStringLiteral("0.25"));
-        QCOMPARE(text("db_djzl"), QStringLiteral("0.21"));
+        QCOMPARE(text("db_djzl"), QStringLiteral("0.25"));
         click("ToolButton7");
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
         QCOMPARE(
             GetFirstFieldText(QStringLiteral("select typeof(单件重量) || ':' || 单件重量 from Dict_HWName")),
-            QStringLiteral("real:0.21"));
+            QStringLiteral("real:0.25"));
+    }
+
+    // 单件重量 stays as typed while it is typed, and the number of goods follows each key, read at the
+    // station's weight decimals; leaving the field (Enter, Tab, or 保存 clicked at once, a tool button that
+    // takes no focus) shows it in the weight format, and 保存 stores what the screen shows.
+    void aPieceWeightStaysAsTypedUntilLeft_data()
+    {
+        QTest::addColumn<QString>("decimals");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("counts"); // 货物数量 after each key of 单件重量
+        QTest::addColumn<int>("leave");          // the key that leaves; 0: 保存 clicked at once
+        QTest::addColumn<QString>("shown");      // 单件重量 once left
+        QTest::addColumn<double>("unitWeight");  // stored
+        QTest::addColumn<double>("count");       // stored
+        QTest::newRow("two decimals, 0.25, Enter")
+            << "2"
+            << "0.25" << QStringList{"", "", "500", "400"} << int(Qt::Key_Return) << "0.25" << 0.25 << 400.0;
+        QTest::newRow("two decimals, 1.5, Tab")
+            << "2"
+            << "1.5" << QStringList{"100", "100", "67"} << int(Qt::Key_Tab) << "1.50" << 1.5 << 67.0;
+        QTest::newRow("two decimals, 0.254, saved at once")
+            << "2"
+            << "0.254" << QStringList{"", "", "500", "400", "400"} << 0 << "0.25" << 0.25 << 400.0;
+        QTest::newRow("whole kilograms, 2.6, Enter")
+            << "0"
+            << "2.6" << QStringList{"50", "50", "33"} << int(Qt::Key_Return) << "3" << 3.0 << 33.0;
+        QTest::newRow("whole kilograms, 0.4, Tab")
+            << "0"
+            << "0.4" << QStringList{"", "", ""} << int(Qt::Key_Tab) << "0" << 0.0 << 0.0;
+    }
+    void aPieceWeightStaysAsTypedUntilLeft()
+    {
+        QFETCH(QString, decimals);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, counts);
+        QFETCH(int, leave);
+        QFETCH(QString, shown);
+        QFETCH(double, unitWeight);
+        QFETCH(double, count);
+        setting("0404", decimals);
+        openScreen();
+        newPlate(QStringLiteral("京A12345"));
+        typeInto("db_maozhong", QStringLiteral("30000"));
+        typeInto("db_hwzl", QStringLiteral("100"));
+        QLineEdit *unit = field("db_djzl");
+        QTest::mouseClick(unit, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), unit);
+        QTest::keyClick(unit, Qt::Key_A, Qt::ControlModifier); // over the 0 a new entry shows
+        for (int i = 0; i < typed.size(); ++i) {
+            typeIntoFocus(typed.at(i));
+            QCOMPARE(text("db_djzl"), typed.left(i + 1));
+            QCOMPARE(text("db_hwsl"), counts.at(i));
+        }
+        if (leave) {
+            pressInFocus(Qt::Key(leave));
+            QVERIFY(QApplication::focusWidget() != unit || leave == Qt::Key_Return);
+            QCOMPARE(text("db_djzl"), shown);
+            QCOMPARE(text("db_hwsl"), counts.last());
+        }
+        click("ToolButton8");
+        QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
+        const QSqlRecord r = storedRecord();
+        QCOMPARE(r.value(QStringLiteral("单件重量")).toDouble(), unitWeight);
+        QCOMPARE(r.value(QStringLiteral("货物数量")).toDouble(), count);
     }
 };
 

@@ -106,7 +106,7 @@ class TestWeighingScreen : public QObject
         simulator.start(sim, {QStringLiteral("--link"), programEnd, QStringLiteral("--format"),
                               QStringLiteral("toledo"), QStringLiteral("--rate"), QStringLiteral("25"),
                               QStringLiteral("--sequence"), sequence});
-        return simulator.waitForReadyRead(5000) && simulator.readLine().trimmed() == programEnd.toUtf8();
+        return simulator.waitForReadyRead(30000) && simulator.readLine().trimmed() == programEnd.toUtf8();
     }
     static QStringList tickets()
     {

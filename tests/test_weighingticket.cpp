@@ -1,6 +1,7 @@
 #include "frame/sharedstate.h"
 #include "pdftext.h"
 #include "platform/messagelayer.h"
+#include "platform/programfolder.h"
 #include "platform/report/reportpainter.h"
 #include "weighing/records/ticketprinting.h"
 #include "weighing/screen/weighingscreen.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <string_view>
 
 using R = WeighingScreenRig;
 
@@ -206,6 +208,58 @@ private slots:
             QCOMPARE(m_printed.first().name, printedName);
             QVERIFY(MessageLayer::shown().isEmpty());
         }
+    }
+
+    // A stored template name that is no plain file name is never used as a path: the ticket prints
+    // through the default template, and the operator is told so once for each opening of the screen,
+    // naming the stored value. Without the default nothing prints, and the message says both.
+    void aStoredNameThatIsNoFileNameIsTold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fallbackFile");
+        QTest::newRow("backslashes up") << QStringLiteral("..\\..\\..\\tmp\\x") << true;
+        QTest::newRow("slashes up") << QStringLiteral("../x") << true;
+        QTest::newRow("a drive") << QStringLiteral("C:x") << true;
+        QTest::newRow("a line break") << QStringLiteral("过称\n单") << true;
+        QTest::newRow("the folder above") << QStringLiteral("..") << true;
+        QTest::newRow("without the default") << QStringLiteral("../x") << false;
+    }
+    void aStoredNameThatIsNoFileNameIsTold()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fallbackFile);
+        m_rig->setSetting(QStringLiteral("0401"), name);
+        // Where "../x" would lead as a path: a template that must not be read.
+        m_rig->folder().writeFile(QStringLiteral("x.rmf"), "\x01\x02 not this station's ticket");
+        if (!fallbackFile)
+            QFile::remove(TicketPrinting::fallbackTemplatePath());
+        const QString refusal = QStringLiteral("磅单类型及名称不能用作磅单格式文件的文件名：") +
+                                ProgramFolder::plainFileNameProblem(name);
+        int printed = 0;
+        for (int opening = 0; opening < 2; ++opening) {
+            auto f = openScreen();
+            for (const char *plate : {"京A12345", "京B54321"}) {
+                MessageLayer::clearShown();
+                R::weigh(*f, QString::fromUtf8(plate), QStringLiteral("30000"));
+                R::click(*f, "ToolButton9");
+                const QStringList shown = MessageLayer::shownTexts();
+                if (!fallbackFile) {
+                    QCOMPARE(shown.size(), 1);
+                    QVERIFY2(shown.first().startsWith(refusal + QStringLiteral("。\n找不到磅单格式文件")),
+                             qPrintable(shown.first()));
+                    QVERIFY(m_printed.isEmpty());
+                    continue;
+                }
+                const bool first = plate == std::string_view("京A12345");
+                QCOMPARE(shown, first
+                                    ? QStringList{refusal + QStringLiteral("。磅单按默认格式 %1 打印。")
+                                                                .arg(TicketPrinting::fallbackTemplatePath())}
+                                    : QStringList{});
+                QCOMPARE(m_printed.size(), ++printed);
+                QCOMPARE(m_printed.last().name, QStringLiteral("过称单"));
+            }
+        }
+        QCOMPARE(R::first(QStringLiteral("select count(*) from DICT_CZJL_first")), QStringLiteral("2"));
     }
 
     // Every ticket that comes with the program prints what an operator expects, read back from a PDF.

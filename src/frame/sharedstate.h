@@ -58,6 +58,7 @@ struct SharedState
 
     // Weighing and report settings.
     QString TicketTemplatePath;
+    QString TicketTemplateName; // as settings code "0401" stores it
     // Read once from the settings rows, the indicator count from LocPara.ini and the port set-up.
     WeighingSettings Weighing;
     ReportManagerMode ReportMode = ReportManagerMode::Query;

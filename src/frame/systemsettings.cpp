@@ -343,6 +343,14 @@ QString ticketTemplatePath(const QString &templateName)
     return ProgramFolder::fileInFolder(QStringLiteral("Report"), templateName, QStringLiteral(".rmf"));
 }
 
+QString ticketTemplateNameProblem(const QString &templateName)
+{
+    if (templateName.trimmed().isEmpty())
+        return {};
+    const QString why = ProgramFolder::plainFileNameProblem(templateName);
+    return why.isEmpty() ? QString() : QStringLiteral("磅单类型及名称不能用作磅单格式文件的文件名：") + why;
+}
+
 bool isReservedCaption(const QString &trimmedCaption)
 {
     static const QStringList reserved{QStringLiteral("称重日期"), QStringLiteral("称重时间2"),

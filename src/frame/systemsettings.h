@@ -98,6 +98,9 @@ Outcome runWrites(const QVector<Write> &writes);
 // executable's folder + "Report\" + the template name + ".rmf"; empty for a name that would lead out of
 // the Report folder (the default template is printed then).
 QString ticketTemplatePath(const QString &templateName);
+// Why a stored template name cannot name a file of the Report folder, for a message; empty when it can,
+// and for a name left blank (the default template is meant then).
+QString ticketTemplateNameProblem(const QString &templateName);
 
 // --- caption renames -----------------------------------------------------------------------------
 // Captions the weighing lists and tickets rely on; a rename to one of them is ignored (the second build

@@ -58,7 +58,7 @@ bool runFile(QSqlQuery &q, SqlDialect::Kind kind, const QString &path, QString *
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("cannot read %1").arg(path);
+            *error = QStringLiteral("无法读取 %1").arg(path);
         return false;
     }
     const QString text = SqlDialect::expandSchema(kind, QString::fromUtf8(f.readAll()));
@@ -155,7 +155,7 @@ bool createSqliteFile(const QString &path, QString *error, const QString &adminP
 {
     if (QFileInfo::exists(path)) {
         if (error)
-            *error = QStringLiteral("%1 exists already").arg(path);
+            *error = QStringLiteral("%1 已经存在").arg(path);
         return false;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());

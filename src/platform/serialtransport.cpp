@@ -5,6 +5,71 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// A port's failure as the operator reads it: what failed, in Chinese, and the system's own words after
+// it, which name the cause ("Permission denied", "No such file or directory").
+QString portReason(const QSerialPort &port)
+{
+    QString kind;
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        kind = QStringLiteral("设备不存在");
+        break;
+    case QSerialPort::PermissionError:
+        kind = QStringLiteral("没有访问权限，或已被其他程序占用");
+        break;
+    case QSerialPort::OpenError:
+        kind = QStringLiteral("设备已经打开");
+        break;
+    case QSerialPort::WriteError:
+        kind = QStringLiteral("写入出错");
+        break;
+    case QSerialPort::ReadError:
+        kind = QStringLiteral("读取出错");
+        break;
+    case QSerialPort::ResourceError:
+        kind = QStringLiteral("设备已断开或不可用");
+        break;
+    case QSerialPort::UnsupportedOperationError:
+        kind = QStringLiteral("设备不支持此操作");
+        break;
+    case QSerialPort::TimeoutError:
+        kind = QStringLiteral("操作超时");
+        break;
+    case QSerialPort::NotOpenError:
+        kind = QStringLiteral("设备没有打开");
+        break;
+    case QSerialPort::NoError:
+        return QStringLiteral("原因不明");
+    default:
+        kind = QStringLiteral("系统错误");
+        break;
+    }
+    const QString system = port.errorString();
+    return system.isEmpty() ? kind : kind + QStringLiteral("（") + system + QStringLiteral("）");
+}
+
+// Parity as the port set-ups name it.
+QString parityName(QSerialPort::Parity parity)
+{
+    switch (parity) {
+    case QSerialPort::NoParity:
+        return QStringLiteral("None");
+    case QSerialPort::OddParity:
+        return QStringLiteral("Odd");
+    case QSerialPort::EvenParity:
+        return QStringLiteral("Even");
+    case QSerialPort::MarkParity:
+        return QStringLiteral("Mark");
+    case QSerialPort::SpaceParity:
+        return QStringLiteral("Space");
+    }
+    return QString::number(int(parity));
+}
+
+} // namespace
+
 SerialTransport::SerialTransport(QObject *parent) : QObject(parent)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -70,19 +135,18 @@ bool SerialTransport::open()
     m_error.clear();
     const QString device = devicePath(m_portName);
     if (device.isEmpty()) {
-        fail(tr("No serial port is set."));
+        fail(QStringLiteral("没有设置串口。"));
         return false;
     }
     if (m_line.stopBits == SerialLineSettings::StopBits::OneAndHalf) {
-        fail(tr("%1: 1.5 stop bits cannot be set on this system (Linux offers 1 or 2 stop bits).")
-                 .arg(device));
+        fail(QStringLiteral("%1：本系统不能设置1.5位停止位（Linux只有1位或2位停止位）。").arg(device));
         return false;
     }
 
     m_port = new QSerialPort(this);
     m_port->setPortName(device);
     if (!m_port->open(QIODevice::ReadWrite)) {
-        fail(tr("%1 cannot be opened: %2").arg(device, m_port->errorString()));
+        fail(QStringLiteral("%1 无法打开：%2").arg(device, portReason(*m_port)));
         close();
         return false;
     }
@@ -92,23 +156,23 @@ bool SerialTransport::open()
     const auto apply = [&](bool ok, const QString &setting) {
         if (ok || !refused.isEmpty())
             return;
-        const QString reason = m_port->error() == QSerialPort::NoError ? tr("not supported by the device")
-                                                                       : m_port->errorString();
-        refused = tr("%1 (%2)").arg(setting, reason);
+        const QString reason =
+            m_port->error() == QSerialPort::NoError ? QStringLiteral("设备不支持") : portReason(*m_port);
+        refused = QStringLiteral("%1（%2）").arg(setting, reason);
     };
-    apply(m_port->setBaudRate(m_line.baudRate), tr("baud rate %1").arg(m_line.baudRate));
+    apply(m_port->setBaudRate(m_line.baudRate), QStringLiteral("波特率 %1").arg(m_line.baudRate));
     if (m_line.parity)
-        apply(m_port->setParity(*m_line.parity), tr("parity %1").arg(int(*m_line.parity)));
+        apply(m_port->setParity(*m_line.parity), QStringLiteral("校验位 %1").arg(parityName(*m_line.parity)));
     if (m_line.dataBits)
-        apply(m_port->setDataBits(*m_line.dataBits), tr("%1 data bits").arg(int(*m_line.dataBits)));
-    if (m_line.stopBits)
-        apply(m_port->setStopBits(*m_line.stopBits == SerialLineSettings::StopBits::Two
-                                      ? QSerialPort::TwoStop
-                                      : QSerialPort::OneStop),
-              tr("stop bits"));
-    apply(m_port->setFlowControl(m_flow), tr("flow control"));
+        apply(m_port->setDataBits(*m_line.dataBits), QStringLiteral("数据位 %1").arg(int(*m_line.dataBits)));
+    if (m_line.stopBits) {
+        const bool two = *m_line.stopBits == SerialLineSettings::StopBits::Two;
+        apply(m_port->setStopBits(two ? QSerialPort::TwoStop : QSerialPort::OneStop),
+              QStringLiteral("停止位 %1").arg(two ? 2 : 1));
+    }
+    apply(m_port->setFlowControl(m_flow), QStringLiteral("流控制"));
     if (!refused.isEmpty()) {
-        fail(tr("%1 does not accept its settings: %2").arg(device, refused));
+        fail(QStringLiteral("%1 不接受所设参数：%2").arg(device, refused));
         close();
         return false;
     }
@@ -161,7 +225,7 @@ bool SerialTransport::sendBytes(const QByteArray &bytes)
         return false;
     for (const char byte : bytes) {
         if (m_port->write(&byte, 1) != 1) {
-            fail(tr("%1: writing failed: %2").arg(m_port->portName(), m_port->errorString()));
+            fail(QStringLiteral("%1：写入失败：%2").arg(m_port->portName(), portReason(*m_port)));
             return false;
         }
         m_port->flush();
@@ -243,7 +307,7 @@ void SerialTransport::onError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || !m_port)
         return;
-    const QString text = tr("%1: %2").arg(m_port->portName(), m_port->errorString());
+    const QString text = QStringLiteral("%1：%2").arg(m_port->portName(), portReason(*m_port));
     m_port->clearError();
     fail(text);
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||

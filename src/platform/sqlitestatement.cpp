@@ -1,5 +1,6 @@
 #include "platform/sqlitestatement.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -89,9 +90,11 @@ SqliteStatement::~SqliteStatement()
 
 QString SqliteStatement::errorText(const char *what) const
 {
-    // As QSqlError::text() words the driver's errors: the engine's message, then what failed.
+    // As QSqlError::text() words the driver's errors: the engine's message, then what failed, in the
+    // driver's own words from Qt's catalogue.
     sqlite3 *db = sqlite3_db_handle(m_statement);
-    return QString::fromUtf8(sqlite3_errmsg(db)) + QLatin1Char(' ') + QLatin1String(what);
+    return QString::fromUtf8(sqlite3_errmsg(db)) + QLatin1Char(' ') +
+           QCoreApplication::translate("QSQLiteResult", what);
 }
 
 bool SqliteStatement::exec(const QVariantList &binds, QString *error)
@@ -101,7 +104,7 @@ bool SqliteStatement::exec(const QVariantList &binds, QString *error)
     sqlite3_reset(m_statement);
     if (sqlite3_bind_parameter_count(m_statement) != binds.size()) {
         if (error)
-            *error = QStringLiteral("Parameter count mismatch");
+            *error = QCoreApplication::translate("QSQLiteResult", "Parameter count mismatch");
         return false;
     }
     m_binds = binds;

@@ -150,7 +150,7 @@ void ReportDefinitionForm::storeDefinition()
     row.bbsql = composed.bbsql;
     row.bblj = ReportTemplatePathFor(name);
     QString error;
-    if (!m_definitions.post(&error)) {
+    if (!m_definitions.post(&error, LoadedRow::askOver(this, KCaption))) {
         MessageLayer::warning(this, KCaption, error);
         loadRow();
         return;

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <memory>
+
 namespace {
 
 bool fail(QString *error, const QString &reason)
@@ -25,16 +27,64 @@ QVariant typeValue(const QVariant &v)
     return v;
 }
 
-QString text(const QSqlQuery &q, const QSqlRecord &r, const char *name)
+const QString Table = QStringLiteral("jl_bbgl");
+const QString KeyColumn = QStringLiteral("bbbh");
+
+QString text(const QSqlRecord &r, const char *name)
 {
-    const int i = r.indexOf(QLatin1String(name));
-    return i < 0 ? QString() : q.value(i).toString();
+    return r.value(QLatin1String(name)).toString();
 }
 
-QVariant value(const QSqlQuery &q, const QSqlRecord &r, const char *name)
+ReportDefinition definitionOf(const QSqlRecord &r)
 {
-    const int i = r.indexOf(QLatin1String(name));
-    return i < 0 ? QVariant() : q.value(i);
+    ReportDefinition d;
+    d.bbbh = r.value(KeyColumn);
+    d.bblxbh = r.value(QStringLiteral("bblxbh"));
+    d.bbmc = text(r, "bbmc");
+    d.bbms = text(r, "bbms");
+    d.bbsql = text(r, "bbsql");
+    d.bblj = text(r, "bblj");
+    d.bbdx = text(r, "bbdx");
+    d.jdm = text(r, "jdm");
+    return d;
+}
+
+LoadedRow::Snapshot snapshotOf(const QSqlRecord &r)
+{
+    LoadedRow::Snapshot loaded({Table, {KeyColumn}, {r.value(KeyColumn)}});
+    loaded.takeRecord(r);
+    return loaded;
+}
+
+// The fields the form changes, as it names them. The statement and the column list come from the ticked
+// boxes, the template path from the name; the column 'bbdx' the form never touches.
+QList<LoadedRow::Edit> editsOf(const ReportDefinition &d)
+{
+    using LoadedRow::edit;
+    return {edit(QStringLiteral("bblxbh"), QStringLiteral("报表类型"), d.bblxbh.toString(),
+                 typeValue(d.bblxbh), LoadedRow::Kind::Number),
+            edit(QStringLiteral("bbmc"), QStringLiteral("报表名称"), d.bbmc, d.bbmc),
+            edit(QStringLiteral("bbms"), QStringLiteral("简要说明"), d.bbms, d.bbms),
+            edit(QStringLiteral("jdm"), QStringLiteral("字段名称"), d.jdm, d.jdm),
+            edit(QStringLiteral("bbsql"), QStringLiteral("报表语句"), d.bbsql, d.bbsql),
+            edit(QStringLiteral("bblj"), QStringLiteral("报表模板路径"), d.bblj, d.bblj)};
+}
+
+// The statement goes with its column list and the template path with the name: asked about both, the
+// second takes the first one's answer, so that a definition never keeps half of another station's change.
+LoadedRow::Asker pairedAsker(const LoadedRow::Asker &ask)
+{
+    auto answers = std::make_shared<QHash<QString, bool>>();
+    return [ask, answers](const LoadedRow::Conflict &c) {
+        static const QHash<QString, QString> follows{{QStringLiteral("bbsql"), QStringLiteral("jdm")},
+                                                     {QStringLiteral("bblj"), QStringLiteral("bbmc")}};
+        const auto lead = answers->constFind(follows.value(c.column));
+        if (lead != answers->constEnd())
+            return *lead;
+        const bool replace = ask && ask(c);
+        answers->insert(c.column, replace);
+        return replace;
+    };
 }
 
 } // namespace
@@ -56,19 +106,12 @@ bool ReportDefinitionSet::reopen(QString *error)
     QSqlQuery q(DM().mainConnect());
     QString reason;
     const bool ok = execBound(q, m_sql, m_binds, &reason);
+    m_loaded.clear();
     if (ok) {
-        const QSqlRecord r = q.record();
         while (q.next()) {
-            ReportDefinition d;
-            d.bbbh = value(q, r, "bbbh");
-            d.bblxbh = value(q, r, "bblxbh");
-            d.bbmc = text(q, r, "bbmc");
-            d.bbms = text(q, r, "bbms");
-            d.bbsql = text(q, r, "bbsql");
-            d.bblj = text(q, r, "bblj");
-            d.bbdx = text(q, r, "bbdx");
-            d.jdm = text(q, r, "jdm");
-            m_rows.append(d);
+            const QSqlRecord r = q.record();
+            m_rows.append(definitionOf(r));
+            m_loaded.append(snapshotOf(r));
         }
         m_current = m_rows.isEmpty() ? -1 : 0;
     }
@@ -113,7 +156,7 @@ bool ReportDefinitionSet::edit()
     return true;
 }
 
-bool ReportDefinitionSet::post(QString *error)
+bool ReportDefinitionSet::post(QString *error, const LoadedRow::Asker &ask)
 {
     if (m_state == State::Browse)
         return true;
@@ -128,16 +171,11 @@ bool ReportDefinitionSet::post(QString *error)
                               m_buffer.bbdx,
                               m_buffer.jdm};
     if (m_state == State::Edit) {
-        QVariantList binds = values;
-        binds << m_buffer.bbbh;
-        if (!execBound(q,
-                       QStringLiteral("update jl_bbgl set bblxbh=?, bbmc=?, bbms=?, bbsql=?, bblj=?, bbdx=?, "
-                                      "jdm=? where bbbh=?"),
-                       binds, &reason))
-            return fail(error, reason);
-        if (q.numRowsAffected() == 0)
-            return fail(error, QStringLiteral("该报表已被删除，无法保存。"));
-        m_rows[m_current] = m_buffer;
+        const LoadedRow::Outcome saved =
+            LoadedRow::save(db, m_loaded.at(m_current), editsOf(m_buffer), pairedAsker(ask));
+        if (saved.status != LoadedRow::Outcome::Status::Saved)
+            return fail(error, saved.error);
+        take(m_current, saved.row);
     } else {
         if (!db.transaction())
             return fail(error, db.lastError().text());
@@ -161,7 +199,11 @@ bool ReportDefinitionSet::post(QString *error)
         beginResetModel();
         m_buffer.bbbh = key;
         m_rows.append(m_buffer);
+        m_loaded.append(LoadedRow::Snapshot());
         m_current = m_rows.size() - 1;
+        QSqlRecord stored;
+        if (LoadedRow::read(db, {Table, {KeyColumn}, {key}}, &stored, &reason) && !stored.isEmpty())
+            take(m_current, stored);
         m_state = State::Browse;
         endResetModel();
         emit currentRowChanged(m_current);
@@ -201,10 +243,17 @@ bool ReportDefinitionSet::deleteCurrent(QString *error)
     const int removed = m_current;
     beginRemoveRows({}, removed, removed);
     m_rows.removeAt(removed);
+    m_loaded.removeAt(removed);
     m_current = std::min<int>(removed, m_rows.size() - 1);
     endRemoveRows();
     emit currentRowChanged(m_current);
     return true;
+}
+
+void ReportDefinitionSet::take(int row, const QSqlRecord &record)
+{
+    m_rows[row] = definitionOf(record);
+    m_loaded[row] = snapshotOf(record);
 }
 
 const ReportDefinition &ReportDefinitionSet::shown(int row) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/loadedrow.h"
 #include "reports/reportdefinition.h"
 
 #include <QAbstractTableModel>
@@ -35,9 +36,12 @@ public:
     void append();
     // False when there is no current row to edit.
     bool edit();
-    // Stores the buffer (insert or update); afterwards the stored row is current and the state is browse.
-    // On failure the state stays as it was, with the database's message in `error`.
-    bool post(QString *error);
+    // Stores the buffer (insert or update); afterwards the stored row, as the database then holds it, is
+    // current and the state is browse. An update writes only the fields changed since the row was listed:
+    // where another station changed such a field meanwhile, `ask` decides (without it the stored value
+    // stays); a row deleted meanwhile is refused. On failure the state stays as it was, with the message
+    // in `error`.
+    bool post(QString *error, const LoadedRow::Asker &ask = {});
     void cancel();
     // Deletes the current row from jl_bbgl; false with a reason on an empty list or a database error.
     bool deleteCurrent(QString *error);
@@ -52,10 +56,13 @@ signals:
 
 private:
     const ReportDefinition &shown(int row) const;
+    // Row `row` as `record` holds it, the list and the loaded copy alike.
+    void take(int row, const QSqlRecord &record);
 
     QString m_sql = QStringLiteral("SELECT * FROM JL_BBGL");
     QVariantList m_binds;
     QVector<ReportDefinition> m_rows;
+    QVector<LoadedRow::Snapshot> m_loaded; // each listed row as stored, which an update is decided on
     int m_current = -1;
     State m_state = State::Browse;
     ReportDefinition m_buffer;

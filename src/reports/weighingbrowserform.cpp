@@ -437,8 +437,9 @@ bool WeighingBrowserForm::post(bool recalculateAlways)
         if (!key.isValid())
             return true;
     }
-    const QString message = storeEdit(DM().mainConnect(), m_traits.table, key, typed, recalculateAlways,
-                                      m_rules, m_edit->listed(), LoadedRow::askOver(this, Caption));
+    const QString message =
+        storeEdit(DM().mainConnect(), m_traits.table, key, typed, recalculateAlways, m_rules,
+                  m_edit->listed(), LoadedRow::askOver(this, Caption), m_edit->markColumn());
     if (!message.isEmpty()) {
         MessageLayer::warning(this, Caption, message);
         return false;

@@ -230,7 +230,8 @@ namespace {
 
 // The typed values as the loaded-row save takes them, over the row as it was listed.
 QList<LoadedRow::Edit> typedEdits(const QMap<QString, QString> &typed, const QMap<QString, QVariant> &listed,
-                                  const QString &table, const QVariant &key, LoadedRow::Snapshot *loaded)
+                                  const QString &table, const QVariant &key, LoadedRow::Snapshot *loaded,
+                                  const QString &mark = {})
 {
     *loaded = LoadedRow::Snapshot({table, {keyColumn()}, {key}});
     QList<LoadedRow::Edit> edits;
@@ -248,6 +249,7 @@ QList<LoadedRow::Edit> typedEdits(const QMap<QString, QString> &typed, const QMa
         edits << LoadedRow::edit(it.key(), it.key(), it.value(),
                                  number ? QVariant(value) : QVariant(it.value()),
                                  number ? LoadedRow::Kind::NumberOrZero : LoadedRow::Kind::Text);
+        edits.last().follows = !mark.isEmpty() && it.key() == mark;
     }
     return edits;
 }
@@ -256,7 +258,7 @@ QList<LoadedRow::Edit> typedEdits(const QMap<QString, QString> &typed, const QMa
 
 QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &key,
                   const QMap<QString, QString> &typed, bool recalculateAlways, const CalcRules &rules,
-                  const QMap<QString, QVariant> &listed, const LoadedRow::Asker &ask)
+                  const QMap<QString, QVariant> &listed, const LoadedRow::Asker &ask, const QString &mark)
 {
     if (!key.isValid() || key.toString().trimmed().isEmpty())
         return QStringLiteral("请选择修改记录数据!！");
@@ -273,7 +275,7 @@ QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &
         }
     }
     LoadedRow::Snapshot loaded;
-    const QList<LoadedRow::Edit> edits = typedEdits(typed, listed, table, key, &loaded);
+    const QList<LoadedRow::Edit> edits = typedEdits(typed, listed, table, key, &loaded, mark);
     LoadedRow::Answers answers;
     constexpr int Rounds = 5;
     for (int round = 0; round < Rounds; ++round) {

@@ -59,11 +59,13 @@ bool isWeightColumn(const QString &column);
 // another station changed such a column since, `ask` decides (without it the stored value stays). When
 // `recalculateAlways` is set or a figure's source is among the values written, the row's figures are
 // worked out again (rowFigures) from its stored numbers with the written ones over them, read and written
-// in one transaction, so a number the grid does not list counts with its stored value. Returns the
-// message for the operator, empty when the row was stored.
+// in one transaction, so a number the grid does not list counts with its stored value. The typed column
+// `mark` (the "修改" mark) is written only along with a change of the operator's that is stored. Returns
+// the message for the operator, empty when the row was stored.
 QString storeEdit(const QSqlDatabase &db, const QString &table, const QVariant &key,
                   const QMap<QString, QString> &typed, bool recalculateAlways, const CalcRules &rules,
-                  const QMap<QString, QVariant> &listed = {}, const LoadedRow::Asker &ask = {});
+                  const QMap<QString, QVariant> &listed = {}, const LoadedRow::Asker &ask = {},
+                  const QString &mark = {});
 
 // Whether any typed value (but the column `mark`) differs from what the row was listed with.
 bool changesListed(const QMap<QString, QString> &typed, const QMap<QString, QVariant> &listed,

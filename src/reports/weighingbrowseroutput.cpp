@@ -9,6 +9,7 @@
 #include "frame/rights.h"
 #include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
+#include "frame/systemsettings.h"
 #include "platform/apperror.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
@@ -112,16 +113,16 @@ void WeighingBrowserForm::previewTicket()
         MessageLayer::warning(this, Caption, QStringLiteral("请选择称重数据记录！"));
         return;
     }
-    QString templatePath;
+    QString templateName;
     {
         QSqlQuery q(DM().mainConnect());
         if (execBound(q, QStringLiteral("select Infor from InforCode where code=?"),
                       {SettingCode::TicketTemplate}, nullptr) &&
             q.next())
-            templatePath = ProgramFolder::fileInFolder(
-                QStringLiteral("Report"), q.value(0).toString().trimmed(), QStringLiteral(".rmf"));
+            templateName = q.value(0).toString().trimmed();
         q.finish();
     }
+    const QString templatePath = SystemSettings::ticketTemplatePath(templateName);
     SharedState &s = Shared();
     if (!templatePath.isEmpty())
         s.TicketTemplatePath = templatePath;
@@ -142,7 +143,7 @@ void WeighingBrowserForm::previewTicket()
             values[f] = TicketPrinting::printedFigure(column, values.at(f), m_rules);
     }
     m_ticket.setCompanyName(s.CompanyName);
-    if (!m_ticket.loadTemplate(this, templatePath))
+    if (!m_ticket.loadTemplate(this, templatePath, templateName))
         return;
     m_ticket.setData(data);
     m_ticket.preview(this);

@@ -418,7 +418,8 @@ void SystemSettingsForm::saveSettings()
         if (m_loaded.cycle)
             m_loaded.cycle = now.cycle;
         m_asShown = currentValues();
-        s.TicketTemplatePath = ticketTemplatePath(ui->ed_bdlj->currentText());
+        s.TicketTemplateName = ui->ed_bdlj->currentText();
+        s.TicketTemplatePath = ticketTemplatePath(s.TicketTemplateName);
         s.Weighing.startWeight = WeighingSettings::weightOf(
             now.codes.value(SettingCode::StartWeight, controlText(QStringLiteral("sp_qbd"))));
         s.Weighing.dwellMs = WeighingSettings::dwellMsOf(

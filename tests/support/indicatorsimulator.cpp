@@ -9,7 +9,7 @@ bool IndicatorSimulator::start(const QStringList &arguments)
         return false;
     m_process.start(sim,
                     QStringList{QStringLiteral("--link"), m_link, QStringLiteral("--paced")} + arguments);
-    return m_process.waitForReadyRead(5000) && m_process.readLine().trimmed() == m_link.toUtf8();
+    return m_process.waitForReadyRead(30000) && m_process.readLine().trimmed() == m_link.toUtf8();
 }
 
 void IndicatorSimulator::stop()

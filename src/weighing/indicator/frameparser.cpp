@@ -836,9 +836,33 @@ FrameStream::Fit FrameStream::movedElsewhere(const uchar *b, qsizetype pos, qsiz
     const Fit other = otherPositionFits(b, pos, size, atEnd);
     if (other != Fit::Yes)
         return other;
+    // The frame before stands again at another place: the frames moved there, by bytes lost or added
+    // that took just the distance between the two places (a glitch over the end of one frame and the
+    // start of the next takes two), and the frames here are the other reading of the same weight.
+    const Fit moved = lastFrameElsewhere(b, pos, size, atEnd);
+    if (moved != Fit::No)
+        return moved;
     // Another place fits them too: a weight that stood and now stands at another value has changed;
     // anything else may be the same frames moved there by bytes lost or added around a damaged frame.
     return m_run >= 2 && std::memcmp(b + pos, next, size_t(length)) == 0 ? Fit::No : Fit::Yes;
+}
+
+FrameStream::Fit FrameStream::lastFrameElsewhere(const uchar *b, qsizetype pos, qsizetype size,
+                                                 bool atEnd) const
+{
+    const qsizetype length = m_format.frameLength();
+    bool wait = false;
+    for (qsizetype q = pos + 1; q < pos + 2 * length; ++q) {
+        if (q == pos + length || b[q] != m_format.StartTag)
+            continue;
+        if (q + length > size) {
+            wait = wait || !atEnd;
+            break;
+        }
+        if (std::memcmp(b + q, m_last, size_t(length)) == 0)
+            return Fit::Yes;
+    }
+    return wait ? Fit::Wait : Fit::No;
 }
 
 FrameStream::Fit FrameStream::otherPositionHoldsNumbers(const uchar *b, qsizetype pos, qsizetype size,

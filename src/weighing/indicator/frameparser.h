@@ -152,6 +152,9 @@ private:
     // In step at a frame with a start byte inside that differs from the one before: whether the frames
     // may have moved to another place that fits them too.
     Fit movedElsewhere(const uchar *b, qsizetype pos, qsizetype size, bool atEnd) const;
+    // In step at a changed frame that another place fits too: whether the frame before it stands at such
+    // a place within this frame or the next.
+    Fit lastFrameElsewhere(const uchar *b, qsizetype pos, qsizetype size, bool atEnd) const;
     void keepLastFrame();
     // Whether two frames in a row fit at another place within the frame at `pos`.
     Fit otherPositionFits(const uchar *b, qsizetype pos, qsizetype size, bool atEnd) const;

@@ -131,11 +131,17 @@ private:
         QElapsedTimer sinceReopen;
         bool noWeight = false;  // the newest frame holds no number
         bool undecided = false; // frames fit two places of the start byte alike
+        QElapsedTimer undecidedSince;
         // What the newest frame showed, how many frames in a row showed it, and what counted last: the
         // frames that must repeat an outcome before it counts.
         std::optional<FrameOutcome> previous;
         int agreeing = 0;
         std::optional<FrameOutcome> counted;
+        // Where the layout has check characters: the newest weight, waiting for the frame after it, the
+        // frame in step before it, and whether it lies in a backlog's older frames.
+        std::optional<FrameOutcome> held;
+        std::optional<FrameOutcome> beforeHeld;
+        bool heldInBacklog = false;
         quint64 droppedSeen = 0; // the stream's dropped frames already told
         bool dropBurst = false;  // frames are being dropped; logged once until good frames come again
         bool waitingForEmpty = false;

@@ -75,7 +75,10 @@ const std::map<QString, Apply> &appliers()
         return std::map<QString, Apply>{
             {SettingCode::CompanyName, [&w](const QString &v) { w.ticketCompanyName = v; }},
             {SettingCode::TicketTemplate,
-             [&s](const QString &v) { s.TicketTemplatePath = SystemSettings::ticketTemplatePath(v); }},
+             [&s](const QString &v) {
+                 s.TicketTemplateName = v;
+                 s.TicketTemplatePath = SystemSettings::ticketTemplatePath(v);
+             }},
             {SettingCode::WeightUnit, [&w](const QString &v) { w.weightUnitKg = v == QLatin1String("1"); }},
             {SettingCode::WeightDecimals,
              [&w](const QString &v) { w.weightDecimals = WeighingCalc::weightDecimalsFor(v); }},

@@ -87,11 +87,12 @@ QDate recordDate(const QString &recordTime, const QDate &today)
     return date.isValid() ? date : today;
 }
 
-SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, const QString &editKey,
-                 const LoadedRow::Snapshot &loaded, const LoadedRow::Asker &ask)
+SaveOutcome save(const QString &plate, const QString &typedTare, const std::optional<FixedPoint> &tare,
+                 const QDate &date, const QString &editKey, const LoadedRow::Snapshot &loaded,
+                 const LoadedRow::Asker &ask)
 {
     const QString p = plate.trimmed();
-    const QString t = tare.trimmed();
+    const QString t = typedTare.trimmed();
     if (p.isEmpty())
         return refused(QStringLiteral("编号不能为空，请输入!"), PlateEdit);
 
@@ -112,15 +113,16 @@ SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, c
     }
     if (t.isEmpty())
         return refused(QStringLiteral("皮重不能为空，请输入!"), TareEdit);
-    if (!isNumber(t))
+    if (!isNumber(t) || !tare)
         return refused(QStringLiteral("皮重必须是数字，请重新输入!"), TareEdit);
+    const QString stored = tare->toText();
 
     const QString day = date.toString(DateFormat);
     QSqlQuery q(db);
     SaveOutcome out;
     if (isNew) {
         if (!runLogged(q, QStringLiteral("insert into dict_pz (编号, 皮重, 记录时间) values (?, ?, ?)"),
-                       {p, t, day}, SaveLabel, &error) ||
+                       {p, stored, day}, SaveLabel, &error) ||
             !transaction.commit(&error))
             return failed(error);
         out.status = SaveOutcome::Status::Inserted;
@@ -130,7 +132,7 @@ SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, c
     row.setKey({QStringLiteral("dict_pz"), {QStringLiteral("编号")}, {editKey}});
     const LoadedRow::Outcome written =
         LoadedRow::save(db, row,
-                        {LoadedRow::edit(QStringLiteral("皮重"), QStringLiteral("皮重"), tare, t),
+                        {LoadedRow::edit(QStringLiteral("皮重"), QStringLiteral("皮重"), typedTare, stored),
                          LoadedRow::edit(QStringLiteral("记录时间"), QStringLiteral("记录时间"), day, day)},
                         ask);
     switch (written.status) {

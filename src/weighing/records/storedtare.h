@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/loadedrow.h"
+#include "weighing/records/fixedpoint.h"
 
 #include <QDate>
 #include <QString>
@@ -8,7 +9,8 @@
 #include <optional>
 
 // The stored tares of dict_pz as the stored-tare form keeps them, apart from its window: one row per
-// vehicle, keyed by its plate (编号), the tare as text and the date of the entry "yyyy-mm-dd".
+// vehicle, keyed by its plate (编号), the tare as text (written as the weighing screen's 存皮 writes it,
+// at the station's weight decimals) and the date of the entry "yyyy-mm-dd".
 namespace StoredTares {
 
 QString listStatement();
@@ -46,9 +48,12 @@ LoadedRow::Snapshot snapshotOf(const Row &row, const QString &shownTare, const Q
 // `editKey` empty: a new row for `plate` (refused when the vehicle has one); otherwise the tare and date
 // of the row whose 编号 is `editKey` change, whatever `plate` now says, each only when it was changed
 // since the form took the row as `loaded` (the weighing screen's 存皮 writes them too); `ask` decides
-// where another station changed it meanwhile. Plate and tare are stored trimmed.
-SaveOutcome save(const QString &plate, const QString &tare, const QDate &date, const QString &editKey,
-                 const LoadedRow::Snapshot &loaded = {}, const LoadedRow::Asker &ask = {});
+// where another station changed it meanwhile. `typedTare` is the tare field's text, `tare` its value at
+// the station's weight decimals (none for a text that is empty or no number by the rule of 皮重); the
+// value is stored, as 存皮 stores it ("12.35"). The plate is stored trimmed.
+SaveOutcome save(const QString &plate, const QString &typedTare, const std::optional<FixedPoint> &tare,
+                 const QDate &date, const QString &editKey, const LoadedRow::Snapshot &loaded = {},
+                 const LoadedRow::Asker &ask = {});
 
 // Deletes the row whose 编号 is `editKey`; false with the database's message.
 bool remove(const QString &editKey, QString *error);

@@ -4,6 +4,7 @@
 #include "frame/errorlog.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
+#include "frame/systemsettings.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "platform/programfolder.h"
@@ -137,15 +138,34 @@ void TicketPrinter::prepareRunner()
     m_runner.setResolver([this](const QString &name) { return ticketFieldValue(name); });
 }
 
-bool TicketPrinter::loadTemplate(QWidget *parent, const QString &templatePath)
+QString TicketPrinter::refusedName(const QString &templatePath, const QString &storedName)
+{
+    return templatePath.trimmed().isEmpty() ? SystemSettings::ticketTemplateNameProblem(storedName)
+                                            : QString();
+}
+
+void TicketPrinter::tellRefusedName(QWidget *parent, const QString &storedName, const QString &refusal,
+                                    const QString &usedPath)
+{
+    if (refusal.isEmpty() || m_toldName == storedName)
+        return;
+    m_toldName = storedName;
+    MessageLayer::warning(parent, kCaption,
+                          refusal + QStringLiteral("。磅单按默认格式 %1 打印。").arg(shownPath(usedPath)));
+}
+
+bool TicketPrinter::loadTemplate(QWidget *parent, const QString &templatePath, const QString &storedName)
 {
     prepareRunner();
     QString message;
     const QString path = TicketPrinting::chooseTemplate(templatePath, &message);
+    const QString refusal = refusedName(templatePath, storedName);
     if (path.isEmpty()) {
-        MessageLayer::warning(parent, kCaption, message);
+        MessageLayer::warning(parent, kCaption,
+                              refusal.isEmpty() ? message : refusal + QStringLiteral("。\n") + message);
         return false;
     }
+    tellRefusedName(parent, storedName, refusal, path);
     QString error;
     if (!m_runner.load(path, &error)) {
         MessageLayer::warning(
@@ -156,15 +176,17 @@ bool TicketPrinter::loadTemplate(QWidget *parent, const QString &templatePath)
     return true;
 }
 
-bool TicketPrinter::loadTemplateForDesign(QWidget *parent, const QString &templatePath)
+bool TicketPrinter::loadTemplateForDesign(QWidget *parent, const QString &templatePath,
+                                          const QString &storedName)
 {
     prepareRunner();
     QString message;
     if (!TicketPrinting::chooseTemplate(templatePath, &message).isEmpty())
-        return loadTemplate(parent, templatePath);
+        return loadTemplate(parent, templatePath, storedName);
     // Nothing to load: the designer may start the station's template afresh under its own name.
     const QString target =
         templatePath.trimmed().isEmpty() ? TicketPrinting::fallbackTemplatePath() : templatePath;
+    tellRefusedName(parent, storedName, refusedName(templatePath, storedName), target);
     const auto answer = m_runner.loadOrCreate(
         parent, target,
         QStringLiteral("磅单格式文件 %1 不存在，是否新建一个空白的磅单格式？").arg(shownPath(target)));

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 struct ListSource;
@@ -50,10 +51,12 @@ public:
     // The report asks for variables by name; only dwmc is the screen's.
     std::optional<QVariant> ticketFieldValue(const QString &name) const;
 
-    // Loads the ticket template (or the fallback); false after the reason was shown.
-    bool loadTemplate(QWidget *parent, const QString &templatePath);
+    // Loads the ticket template (or the fallback); false after the reason was shown. `storedName` is the
+    // name settings code "0401" holds: when it is no plain file name (so `templatePath` is empty) the
+    // operator is told, once for this printer, that it is passed over for the fallback.
+    bool loadTemplate(QWidget *parent, const QString &templatePath, const QString &storedName = {});
     // As loadTemplate, but a missing template may be started afresh for the designer (asked first).
-    bool loadTemplateForDesign(QWidget *parent, const QString &templatePath);
+    bool loadTemplateForDesign(QWidget *parent, const QString &templatePath, const QString &storedName = {});
     void setData(const Report::ReportData &data) { m_runner.setData(data); }
 
     // Prints without a preview; false after a failure was shown.
@@ -67,8 +70,13 @@ public:
 
 private:
     void prepareRunner();
+    // The stored name's refusal, when `templatePath` is empty for that reason; empty otherwise.
+    static QString refusedName(const QString &templatePath, const QString &storedName);
+    void tellRefusedName(QWidget *parent, const QString &storedName, const QString &refusal,
+                         const QString &usedPath);
 
     Report::ReportRunner m_runner;
     QString m_companyName;
     PrintFunction m_print;
+    std::optional<QString> m_toldName; // the refused stored name the operator was told about
 };

@@ -183,7 +183,7 @@ ScaleReading readingOf(const QString &display, int weightDecimals)
     const std::optional<FixedPoint> value = FixedPoint::fromText(display, weightDecimals);
     if (!value) {
         r.state = ScaleReading::State::NotANumber;
-        r.unreadable = QStringLiteral("'%1' is not a valid floating point value").arg(display.trimmed());
+        r.unreadable = QStringLiteral("“%1”不是有效的数值").arg(display.trimmed());
         return r;
     }
     r.state = ScaleReading::State::Value;

@@ -7,9 +7,13 @@
 #include "frame/lookuplist.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
+#include "frame/numbertext.h"
+#include "frame/settingcodes.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
+#include "weighing/records/screensettings.h"
 #include "weighing/records/storedtare.h"
+#include "weighing/screen/entryboundary.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -21,6 +25,16 @@ namespace {
 
 const QString Caption = QStringLiteral("提示");
 const QString PlateColumn = QStringLiteral("编号");
+
+// The tare as 存皮 takes 皮重: a number by that field's rule, read at the station's weight decimals
+// (settings code "0404", read now); none for an empty text or one that is no number.
+std::optional<FixedPoint> tareValue(const QString &text)
+{
+    if (!NumberText::read(text.trimmed()).isNumber())
+        return std::nullopt;
+    ReadScreenSetting(SettingCode::WeightDecimals);
+    return EntryBoundary::numberOf(text.trimmed(), ScreenSettings().weightDecimals);
+}
 
 } // namespace
 
@@ -134,8 +148,9 @@ void StoredTareForm::addTare()
 
 void StoredTareForm::saveTare()
 {
+    const QString tare = ui->suiEdit2->text();
     const StoredTares::SaveOutcome outcome =
-        StoredTares::save(ui->suiEdit1->text(), ui->suiEdit2->text(), ui->dtpDateFr->date(),
+        StoredTares::save(ui->suiEdit1->text(), tare, tareValue(tare), ui->dtpDateFr->date(),
                           ui->suiEdit3->text(), m_loaded, LoadedRow::askOver(this, Caption));
     using Status = StoredTares::SaveOutcome::Status;
     if (!outcome.message.isEmpty())

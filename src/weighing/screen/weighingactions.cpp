@@ -7,6 +7,8 @@
 #include "weighing/screen/numberfields.h"
 #include "weighing/screen/weighingrecordactions.h"
 
+#include <utility>
+
 namespace {
 
 // Clears a flag on every way out, so one failed save never blocks the next.
@@ -182,11 +184,10 @@ void WeighingActions::keyUp(const QString &control)
             return;
         break;
     case C::UnitWeight:
-        if (const std::optional<FixedPoint> unit = numberOf(text("db_djzl"), wd);
-            unit && unit->isPositive()) {
-            m_hooks.write(QStringLiteral("db_djzl"), weightText(*unit));
+        // Rewriting the text at each key would turn 0.2 into 0.20 before the 5 of 0.25 is typed.
+        m_unitWeightTyped = true;
+        if (const std::optional<FixedPoint> unit = numberOf(text("db_djzl"), wd); unit && unit->isPositive())
             countGoods();
-        }
         return;
     case C::GoodsWeight:
         if (text("db_hwzl").isEmpty())
@@ -203,6 +204,16 @@ void WeighingActions::keyUp(const QString &control)
     recalculate();
 }
 
+void WeighingActions::unitWeightLeft()
+{
+    if (!std::exchange(m_unitWeightTyped, false))
+        return;
+    const QString unitWeight = QStringLiteral("db_djzl");
+    // A weight finer than the station's shows as the station keeps it (0.4 at whole kilograms is 0).
+    if (const std::optional<FixedPoint> unit = numberOf(m_hooks.read(unitWeight), rules.weightDecimals))
+        m_hooks.write(unitWeight, weightText(*unit));
+}
+
 bool WeighingActions::save(Mode mode)
 {
     if (m_saving) {
@@ -212,6 +223,8 @@ bool WeighingActions::save(Mode mode)
     }
     FlagScope busy(m_saving);
 
+    // A tool button takes no focus: 单件重量 typed just before shows what is stored.
+    unitWeightLeft();
     const EntryReading entry = readEntry(m_hooks.read, rules, unitPrice);
     if (!entry.refusal.isEmpty()) {
         m_saveProblem = entry.refusal;
@@ -403,6 +416,7 @@ void WeighingActions::storeTare()
 
 void WeighingActions::storePieceWeight()
 {
+    unitWeightLeft();
     const QString unitWeight = QStringLiteral("db_djzl");
     if (!holdsNumberOrNothing(unitWeight))
         return;

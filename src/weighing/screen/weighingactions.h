@@ -59,6 +59,9 @@ public:
     void takeForCounting(const QString &control);
     // A key-up in an entry field.
     void keyUp(const QString &control);
+    // The operator left 单件重量 (Enter, or the focus elsewhere): a weight typed there is shown in the
+    // weight format from now on. While it is typed the text stays as typed, the count following it.
+    void unitWeightLeft();
     // Works the figures out from the entry's values and shows them; the figures shown.
     EntryFigures recalculate(Mode mode = Mode::Manual);
     // 保存. True when the record was stored.
@@ -116,8 +119,9 @@ private:
 
     Hooks m_hooks;
     bool m_saving = false;
-    QString m_takeRefusal; // why the last take did not take
-    QString m_saveProblem; // why the last save did not store, empty after a stored one
+    bool m_unitWeightTyped = false; // typed into 单件重量 since it was last brought to the weight format
+    QString m_takeRefusal;          // why the last take did not take
+    QString m_saveProblem;          // why the last save did not store, empty after a stored one
     int m_takenFrom = 0;
     QString m_takenReading;
     QString m_lastAutoLogged; // an automatic refusal asked again on every reading is logged once

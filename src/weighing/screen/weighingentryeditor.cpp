@@ -407,6 +407,7 @@ bool WeighingEntryEditor::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             advanceFromField(name);
+            m_form.fieldLeft(name);
             return true;
         }
         const auto *field = qobject_cast<QLineEdit *>(widget);
@@ -430,10 +431,14 @@ bool WeighingEntryEditor::eventFilter(QObject *watched, QEvent *event)
             m_form.fieldKeyUp(name);
         break;
     case QEvent::FocusOut: {
+        // A popup or another window takes the focus for a while: the operator is still in the field.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (name == QLatin1String("db_biahao") && reason != Qt::PopupFocusReason &&
-            reason != Qt::ActiveWindowFocusReason)
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            break;
+        if (name == QLatin1String("db_biahao"))
             plateLeft();
+        else
+            m_form.fieldLeft(name);
         break;
     }
     case QEvent::MouseButtonPress:

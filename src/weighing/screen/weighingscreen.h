@@ -101,6 +101,8 @@ public:
     void autoTake(int indicator, bool pressTakeWeight, const QString &reading);
     // A key-up in an entry field recomputes what depends on it.
     void fieldKeyUp(const QString &control);
+    // The operator left an entry field by Enter or for another control.
+    void fieldLeft(const QString &control);
     // The picker of 单件重量.
     void pickPieceWeight();
     // 保存, 删除, 存皮, 保存单件重量.

@@ -129,7 +129,7 @@ void WeighingScreen::printTicket(const QString &ticketNo, bool previewOnly)
                            QMessageBox::Ok);
         return;
     }
-    if (!m_ticket.loadTemplate(this, Shared().TicketTemplatePath))
+    if (!m_ticket.loadTemplate(this, Shared().TicketTemplatePath, Shared().TicketTemplateName))
         return;
     m_ticket.setData(data);
     if (previewOnly)
@@ -143,7 +143,7 @@ void WeighingScreen::designTicket(const QString &ticketNo)
     if (!HasFunctionRight(FunctionRight::TicketFormat))
         return;
     const Report::ReportData data = ticketRow(ticketNo, &m_todaysList);
-    if (!m_ticket.loadTemplateForDesign(this, Shared().TicketTemplatePath))
+    if (!m_ticket.loadTemplateForDesign(this, Shared().TicketTemplatePath, Shared().TicketTemplateName))
         return;
     m_ticket.setData(data);
     m_ticket.design(this);

@@ -262,6 +262,12 @@ void WeighingScreen::fieldKeyUp(const QString &control)
     m_weighing->keyUp(control);
 }
 
+void WeighingScreen::fieldLeft(const QString &control)
+{
+    if (control == QLatin1String("db_djzl"))
+        m_weighing->unitWeightLeft();
+}
+
 // --- look-ups ---------------------------------------------------------------------------------
 
 QString WeighingScreen::runLookup(const QString &table, const QString &code, const QString &name,
