@@ -35,13 +35,13 @@
 #include "benchfigures.h"
 #include "benchrun.h"
 #include "sqlite3shell.h"
+#include "windowgaps.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -173,18 +173,11 @@ void checkClick(benchmark::State &state, WeighingScreen &form, const QComboBox *
 // and the longest pause of the window meanwhile (a 10 ms timer's longest gap).
 void waitForTheReadAhead(WeighingScreen &form, const QElapsedTimer &opened, BenchFigures *figures)
 {
-    double gap = 0;
-    QElapsedTimer tick;
-    tick.start();
-    QTimer meter;
-    QObject::connect(&meter, &QTimer::timeout, [&] { gap = qMax(gap, double(tick.restart())); });
-    meter.start(10);
+    WindowGaps gaps;
     while (form.pickers().readAhead()->isRunning())
         QTest::qWait(5);
     figures->add("ahead_ms", double(opened.nsecsElapsed()) / 1e6);
-    meter.stop();
-    gap = qMax(gap, double(tick.elapsed()));
-    figures->add("gap_ms", gap);
+    figures->add("gap_ms", gaps.stop().longestMs);
 }
 
 // The first click into 供货单位 once the screen has read its lists ahead, against the shell doing the
