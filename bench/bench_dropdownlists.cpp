@@ -3,9 +3,16 @@
 // reading the same lists' statements on the same file:
 //   open         the screen created and shown (what the operator waits for), against the shell reading
 //                every list's statement (what opening cost when it filled them all)
-//   first click  a click into 供货单位 over 10 000 to 1 000 000 suppliers: its items read and its
-//                dictionary in the list grid, against the shell reading the item list's statement and
-//                the grid's count and first window; grew_MiB is the peak memory the click adds
+//   first click  a click into 供货单位 over 10 000 to 1 000 000 suppliers once the screen has read its
+//                lists ahead: its items taken and its dictionary in the list grid, against the shell
+//                reading the item list's statement and the grid's count and first window; ahead_ms is
+//                how long after the opening every list was read, against the shell reading every
+//                list's statement, gap_ms the window's longest pause meanwhile; held_MiB what the
+//                screen's allocations hold then above what the process held before it opened (its
+//                lists, read ahead or taken), grew_MiB the click's own peak of resident memory;
+//                find_ms the box finding its last item's text (a look through every item)
+//   at once      the same click as soon as the screen is shown, before its lists are read: it waits for
+//                the rest of its list, or reads it itself when its turn has not come
 //   conditions   the browsers' query-conditions dialog created over the same dictionaries, against the shell
 //                reading its lists' statements; then its 供货单位 list at its first use, and the first
 //                click into it over 10 000 to 1 000 000 suppliers against the shell reading its list
@@ -28,6 +35,7 @@
 #include "benchfigures.h"
 #include "benchrun.h"
 #include "sqlite3shell.h"
+#include "windowgaps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -141,36 +149,98 @@ void clickTimed(QComboBox *box, BenchFigures *figures)
     figures->add("grew_MiB", peakResidentMiB() - before);
 }
 
-// The first click into 供货单位 on a screen just opened: its items read and its dictionary shown in the
-// list grid, against the shell doing the same reads on the same file in one run (the item list's
-// statement, and the grid's count and first window).
+// The shell doing the reads of a first click into 供货单位: the item list's statement, and the list
+// grid's count and first window.
+double shellFirstClickMilliseconds(const WindowedListModel &grid)
+{
+    const QString gridWindow = grid.statement();
+    const QString count =
+        QStringLiteral("select count(*) ") + gridWindow.mid(gridWindow.indexOf(QStringLiteral(" from ")));
+    return shellMilliseconds(statementOf(QStringLiteral("db_ghdw")) + QStringLiteral(";") +
+                             count.left(count.indexOf(QStringLiteral(" order by "))) + QStringLiteral(";") +
+                             gridWindow + QStringLiteral(" limit 200;"));
+}
+
+void checkClick(benchmark::State &state, WeighingScreen &form, const QComboBox *box, int rows)
+{
+    if (box->count() != rows)
+        state.SkipWithError("the list does not hold every row");
+    if (form.pickers().listModel()->rowCount() != rows)
+        state.SkipWithError("the list grid does not show the dictionary");
+}
+
+// The event loop turning until the screen has read its lists ahead: how long after `opened` that was,
+// and the longest pause of the window meanwhile (a 10 ms timer's longest gap).
+void waitForTheReadAhead(WeighingScreen &form, const QElapsedTimer &opened, BenchFigures *figures)
+{
+    WindowGaps gaps;
+    while (form.pickers().readAhead()->isRunning())
+        QTest::qWait(5);
+    figures->add("ahead_ms", double(opened.nsecsElapsed()) / 1e6);
+    figures->add("gap_ms", gaps.stop().longestMs);
+}
+
+// The first click into 供货单位 once the screen has read its lists ahead, against the shell doing the
+// same reads in one run; the read-ahead against the shell reading every list.
 void BM_FirstClickIntoAListVsSqlite3(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     resizeSuppliers(rows);
     BenchFigures figures;
     for (auto _ : state) {
+        const double before = heapInUseMiB();
+        QElapsedTimer opened;
+        opened.start();
+        auto form = openWeighingScreen();
+        waitForTheReadAhead(*form, opened, &figures);
+        auto *box = form->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
+        clickTimed(box, &figures);
+        figures.add("held_MiB", heapInUseMiB() - before);
+        checkClick(state, *form, box, rows);
+        // What a look through every item costs (the box finding its text does one).
+        QElapsedTimer find;
+        find.start();
+        if (box->findText(QStringLiteral("供货单位%1").arg(rows)) != rows - 1)
+            state.SkipWithError("the last supplier is not found");
+        figures.add("find_ms", double(find.nsecsElapsed()) / 1e6);
+        const double shell = shellFirstClickMilliseconds(*form->pickers().listModel());
+        form.reset();
+        figures.add("sqlite3_ms", shell);
+        double allLists = 0;
+        for (const PickerRules::DropDownList &list : PickerRules::dropDownLists())
+            allLists += shellMilliseconds(list.statement);
+        figures.add("sqlite3_all_lists_ms", allLists);
+    }
+    figures.report(state, {{"click_ms", "sqlite3_ms"}, {"ahead_ms", "sqlite3_all_lists_ms"}});
+}
+BENCHMARK(BM_FirstClickIntoAListVsSqlite3)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The same click as soon as the screen is shown, its lists not read yet.
+void BM_FirstClickAtOnceVsSqlite3(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    resizeSuppliers(rows);
+    BenchFigures figures;
+    for (auto _ : state) {
+        const double before = heapInUseMiB();
         auto form = openWeighingScreen();
         QCoreApplication::processEvents();
         auto *box = form->findChild<QComboBox *>(QStringLiteral("db_ghdw"));
         clickTimed(box, &figures);
-        if (box->count() != rows)
-            state.SkipWithError("the list does not hold every row");
-        const WindowedListModel *grid = form->pickers().listModel();
-        if (grid->rowCount() != rows)
-            state.SkipWithError("the list grid does not show the dictionary");
-        QString gridWindow = grid->statement();
-        const QString count =
-            QStringLiteral("select count(*) ") + gridWindow.mid(gridWindow.indexOf(QStringLiteral(" from ")));
+        figures.add("held_MiB", heapInUseMiB() - before);
+        checkClick(state, *form, box, rows);
+        const double shell = shellFirstClickMilliseconds(*form->pickers().listModel());
         form.reset();
-        figures.add("sqlite3_ms",
-                    shellMilliseconds(statementOf(QStringLiteral("db_ghdw")) + QStringLiteral(";") +
-                                      count.left(count.indexOf(QStringLiteral(" order by "))) +
-                                      QStringLiteral(";") + gridWindow + QStringLiteral(" limit 200;")));
+        figures.add("sqlite3_ms", shell);
     }
     figures.report(state, {{"click_ms", "sqlite3_ms"}});
 }
-BENCHMARK(BM_FirstClickIntoAListVsSqlite3)
+BENCHMARK(BM_FirstClickAtOnceVsSqlite3)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)

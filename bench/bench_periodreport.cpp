@@ -7,7 +7,9 @@
 // connection, the window's event loop turning, rows spooled as they come); "preview" adds what the
 // preview needs before it shows: the demo day report's template laid out over the rows (columns
 // measured, page breaks found) and its first and last pages. peak_MiB is the process's peak resident
-// memory over the run and the preview.
+// memory over the run and the preview. gap_ms is the window thread's longest pause during the run
+// (gap_thread_ms its own processor time in that pause), against the same window left idle for as long
+// right after (idle_gap_ms), which shows the machine's load.
 // Beside them, a report by query conditions over the same years (the records' statement with the year as
 // its 称重时间1 range and "完成") against the shell running its statement.
 #include "frame/datamodule.h"
@@ -22,9 +24,9 @@
 #include "benchfolder.h"
 #include "benchrun.h"
 #include "sqlite3shell.h"
+#include "windowgaps.h"
 
 #include <QElapsedTimer>
-#include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -104,11 +106,15 @@ void yearReport(benchmark::State &state, const QString &stored, const QString &c
         QElapsedTimer t;
         t.start();
         Report::ReportData rows;
+        WindowGaps gaps;
         if (ReportRuns::FillScratchTableApart(
                 DM().mainConnect(), statement, columns, QStringLiteral("1"), &rows, &error, [](int) {},
                 nullptr) != ReportRuns::FillResult::Filled)
             state.SkipWithError(qPrintable(error));
         const double run = double(t.nsecsElapsed()) / 1e6;
+        const Gaps running = gaps.stop();
+        figures.add("gap_ms", running.longestMs);
+        figures.add("gap_thread_ms", running.threadBusyMs);
         if (rows.rowCount() != (everyRecord ? records : 40))
             state.SkipWithError("the report does not have its rows");
         runner.setData(rows);
@@ -124,8 +130,13 @@ void yearReport(benchmark::State &state, const QString &stored, const QString &c
         figures.add("run_ms", run);
         figures.add("preview_ms", preview);
         figures.add("sqlite3_ms", sqlite3Milliseconds(db.path, shellSql));
+        // The same window idle for as long as the run took: the gaps the machine's load makes.
+        const Gaps idle = WindowGaps::idleFor(int(run));
+        figures.add("idle_gap_ms", idle.longestMs);
+        figures.add("idle_gap_thread_ms", idle.threadBusyMs);
     }
-    figures.report(state, {{"run_ms", "sqlite3_ms"}, {"preview_ms", "sqlite3_ms"}});
+    figures.report(state,
+                   {{"run_ms", "sqlite3_ms"}, {"preview_ms", "sqlite3_ms"}, {"gap_ms", "idle_gap_ms"}});
     state.counters["pages"] = pages;
 }
 
@@ -159,8 +170,8 @@ BENCHMARK(BM_YearRecordsVsSqlite3)
     ->Arg(1000000);
 
 // A report by query conditions ("确定" of its 查询条件): the stored statement with a year's 称重时间1 range
-// and "完成", its rows read and spooled on the window thread as the form reads them, and the preview's
-// layout; against the shell running the same statement with its rows read whole.
+// and "完成", its rows read and spooled apart from the window as the form reads them, and the preview's
+// layout; against the shell running the same statement with its rows read whole; its gaps as above.
 void BM_ConditionReportVsSqlite3(benchmark::State &state)
 {
     BenchDatabase &db = database();
@@ -184,15 +195,16 @@ void BM_ConditionReportVsSqlite3(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         Report::ReportData rows;
-        {
-            QSqlQuery query(DM().mainConnect());
-            query.setForwardOnly(true);
-            if (OpenQueryShowError(query, statement.sql, statement.binds) ||
-                !Report::ReportData::spoolQuery(query, &rows, &error))
-                state.SkipWithError(qPrintable(error));
-            query.finish();
-        }
-        figures.add("run_ms", double(t.nsecsElapsed()) / 1e6);
+        WindowGaps gaps;
+        if (ReportRuns::SpoolApart(
+                DM().mainConnect(), statement.sql, statement.binds, &rows, &error, [](int) {}, nullptr) !=
+            ReportRuns::FillResult::Filled)
+            state.SkipWithError(qPrintable(error));
+        const double runMs = double(t.nsecsElapsed()) / 1e6;
+        figures.add("run_ms", runMs);
+        const Gaps running = gaps.stop();
+        figures.add("gap_ms", running.longestMs);
+        figures.add("gap_thread_ms", running.threadBusyMs);
         if (rows.rowCount() != records)
             state.SkipWithError("the report does not have its rows");
         runner.setData(rows);
@@ -204,8 +216,13 @@ void BM_ConditionReportVsSqlite3(benchmark::State &state)
         figures.add("peak_MiB", peakResidentMiB());
         runner.setData({});
         figures.add("sqlite3_ms", sqlite3Milliseconds(db.path, shellSql));
+        // The same window idle for as long as the run took: the gaps the machine's load makes.
+        const Gaps idle = WindowGaps::idleFor(int(runMs));
+        figures.add("idle_gap_ms", idle.longestMs);
+        figures.add("idle_gap_thread_ms", idle.threadBusyMs);
     }
-    figures.report(state, {{"run_ms", "sqlite3_ms"}, {"preview_ms", "sqlite3_ms"}});
+    figures.report(state,
+                   {{"run_ms", "sqlite3_ms"}, {"preview_ms", "sqlite3_ms"}, {"gap_ms", "idle_gap_ms"}});
 }
 BENCHMARK(BM_ConditionReportVsSqlite3)
     ->Unit(benchmark::kMillisecond)

@@ -47,6 +47,7 @@
 #include "benchrun.h"
 #include "sqlite3shell.h"
 #include "statementreplay.h"
+#include "windowgaps.h"
 
 #include "platform/windowedlistmodel.h"
 
@@ -58,15 +59,12 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include <time.h>
 
 namespace {
 
@@ -326,36 +324,11 @@ void BM_ScreenOpens(benchmark::State &state)
     againstAnEmptyDay(state, openingMs, "ours_ms", "empty_day_ms");
 }
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// The window's event loop turning for `ms` milliseconds under a 10 ms timer: the longest gap between two
-// of its turns, and the most processor time the window thread itself spent in one gap (on a busy machine
-// a gap also holds the time the thread waited for a processor).
+// The window's event loop turning for `ms` milliseconds, measured.
 Measured longestGapOver(int ms)
 {
-    Measured gap{0, 0};
-    QElapsedTimer running;
-    running.start();
-    QElapsedTimer tick;
-    tick.start();
-    double cpu = threadCpuMs();
-    QTimer meter;
-    QObject::connect(&meter, &QTimer::timeout, [&] {
-        gap.ms = qMax(gap.ms, double(tick.restart()));
-        const double now = threadCpuMs();
-        gap.threadMs = qMax(gap.threadMs, now - cpu);
-        cpu = now;
-    });
-    meter.start(10);
-    while (running.elapsed() < ms)
-        QTest::qWait(50);
-    meter.stop();
-    return gap;
+    const Gaps gaps = WindowGaps::idleFor(ms);
+    return {gaps.longestMs, gaps.threadBusyMs};
 }
 
 // The longest gap of the window's event loop while another station holds the database for 6.5 s.

@@ -1,21 +1,29 @@
+#include "eventmeter.h"
 #include "frame/datamodule.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
+#include "platform/report/reportpreview.h"
 #include "platform/report/reportrunner.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
+#include "reportcancel.h"
 #include "reports/reportconditions.h"
+#include "reports/reportrun.h"
 #include "reports/reportrunstate.h"
 #include "sqlkit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -66,13 +74,36 @@ class TestReportConditions : public QObject
             {ticket, plate, supplier, net, finished, day + QStringLiteral(" 10:00:00"), day});
     }
 
-    // Runs a definition's statement through the form after `prepare` set its controls.
-    QStringList run(const QString &stored, const std::function<void(ReportConditionsForm &)> &prepare = {})
+    // Today's complete records T<i>, beside the five the tests begin with.
+    void addTodaysRecords(int count)
+    {
+        SqlKit::exec(
+            QStringLiteral("insert into DICT_CZJL (磅单号, 车号, 净重, 是否完成, 称重时间1, 称重日期) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                           "select 'N' || i, '苏A' || i, i % 50, '是', ? || ' 08:00:00', ? from n"),
+            {count, today(), today()});
+    }
+
+    // "确定" clicked as the operator clicks it.
+    static void clickOk(ReportConditionsForm &form)
+    {
+        auto *ok = form.findChild<QPushButton *>(QStringLiteral("BitBtn2"));
+        QVERIFY(ok && ok->isVisible());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
+    void useDefinition(const QString &stored)
     {
         ReportRunState &state = ReportRun();
         state.ReportStatement = stored.trimmed();
         state.ReportSql = CapitalizeAscii(state.ReportStatement);
         state.ReportTemplatePath = m_folder->filePath(QStringLiteral("Report/报.rls"));
+    }
+
+    // Runs a definition's statement through the form after `prepare` set its controls.
+    QStringList run(const QString &stored, const std::function<void(ReportConditionsForm &)> &prepare = {})
+    {
+        useDefinition(stored);
         ReportConditionsForm form(m_report);
         if (prepare)
             prepare(form);
@@ -181,6 +212,130 @@ private slots:
             ReportConditions::statement(QStringLiteral("select 磅单号 from dict_czjl"), c);
         QVERIFY(!s.sql.contains(QStringLiteral("1=1")));
         QVERIFY(s.binds.contains(QStringLiteral("A' or 1=1 --")));
+    }
+
+    // A report over many records is read and spooled apart from the window: its timers keep firing
+    // while the reports' progress window is shown, and the preview holds every row the statement gives,
+    // as read in place.
+    void aLargeReportRunsWhileTheWindowGoesOn()
+    {
+        addTodaysRecords(200000);
+        const QString stored = QStringLiteral("select 磅单号, 车号, 净重 from dict_czjl");
+        useDefinition(stored);
+        Report::ReportRunner report;
+        ReportConditionsForm form(report);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        bool progressShown = false;
+        QTimer::singleShot(0, &form, [&] {
+            auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            progressShown =
+                progress && progress->isVisible() && progress->windowTitle() == QStringLiteral("报表");
+        });
+        const EventMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        clickOk(form);
+        const qint64 took = clock.elapsed();
+        QVERIFY(progressShown);
+        QVERIFY(meter.ticks() > 0);
+        QVERIFY2(meter.ranThrough(int(took)),
+                 qPrintable(meter.told() + QStringLiteral(" in %1 ms").arg(took)));
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QVERIFY(report.lastPreview());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+
+        const BoundStatement s = ReportConditions::statement(stored, form.conditions());
+        QSqlQuery q(DM().mainConnect());
+        QVERIFY(q.prepare(s.sql));
+        for (const QVariant &v : s.binds)
+            q.addBindValue(v);
+        QVERIFY(q.exec());
+        const Report::ReportData inPlace = Report::ReportData::fromQuery(q);
+        q.finish();
+        const Report::ReportData &shownRows = report.data();
+        QCOMPARE(shownRows.fields, inPlace.fields);
+        QCOMPARE(shownRows.rowCount(), 200003); // and T1, T2, T4
+        QCOMPARE(shownRows.rowCount(), inPlace.rowCount());
+        for (int r = 0; r < inPlace.rowCount(); ++r)
+            for (int c = 0; c < inPlace.fields.size(); ++c)
+                if (shownRows.at(r, c) != inPlace.at(r, c))
+                    QFAIL(qPrintable(QStringLiteral("row %1, column %2").arg(r).arg(c)));
+    }
+
+    // 取消 in the progress window stops the report, whether it waits on another station or reads: the
+    // form stays open, nothing is previewed, the report keeps the rows it had, and the message says so.
+    void aStoppedReportChangesNothingAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("anotherStationHolds");
+        QTest::newRow("waiting on another station") << true;
+        QTest::newRow("reading") << false;
+    }
+    void aStoppedReportChangesNothingAndSaysSo()
+    {
+        QFETCH(bool, anotherStationHolds);
+        addTodaysRecords(300000);
+        useDefinition(QStringLiteral("select 磅单号, 车号, 净重 from dict_czjl"));
+        Report::ReportRunner report;
+        Report::ReportData before;
+        before.fields = QStringList{QStringLiteral("车号")};
+        before.rows = {{QStringLiteral("之前")}};
+        report.setData(before);
+        ReportConditionsForm form(report);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const CancelledRun run = cancelReportRun(&form, anotherStationHolds, [&] { clickOk(form); });
+        QVERIFY(run.progressShown);
+        QVERIFY(run.clicked);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{ReportRuns::RunStoppedText()});
+        QVERIFY(form.isVisible());
+        QVERIFY(form.result() != int(QDialog::Accepted));
+        QVERIFY(!report.lastPreview());
+        QCOMPARE(shown(report.data()), QStringList{QStringLiteral("车号=之前")});
+        // Run again, it reads every row.
+        MessageLayer::clearShown();
+        form.runReportWithConditions();
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QCOMPARE(report.data().rowCount(), 300003);
+    }
+
+    // A statement the database refuses says why, and the preview shows no rows.
+    void aRefusedStatementIsShownAndPreviewsNoRows()
+    {
+        useDefinition(QStringLiteral("select 车号, 无此列 from dict_czjl"));
+        Report::ReportRunner report;
+        ReportConditionsForm form(report);
+        form.runReportWithConditions();
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("报表查询失败：")));
+        QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("无此列")));
+        QVERIFY(report.lastPreview());
+        QCOMPARE(report.data().rowCount(), 0);
+    }
+
+    // A statement that fails after some of its rows were read (确定 clicked): the database's message, and
+    // the preview shows no rows, none of those read before the failure.
+    void aRunFailingWhileItReadsShowsWhyAndNoRows()
+    {
+        addTodaysRecords(100000);
+        useDefinition(
+            QStringLiteral("select 磅单号, case when 磅单号='N50000' then abs(length(磅单号) - "
+                           "length(磅单号) - 9223372036854775807 - 1) else 净重 end from dict_czjl"));
+        Report::ReportRunner report;
+        Report::ReportData before;
+        before.fields = QStringList{QStringLiteral("车号")};
+        before.rows = {{QStringLiteral("之前")}};
+        report.setData(before);
+        ReportConditionsForm form(report);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        clickOk(form);
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("报表查询失败：")));
+        QVERIFY2(MessageLayer::shownTexts().first().contains(QStringLiteral("overflow")),
+                 qPrintable(MessageLayer::shownTexts().first()));
+        QVERIFY(report.lastPreview());
+        QCOMPARE(report.data().rowCount(), 0);
     }
 
     void notASingleSelectIsRefused_data()

@@ -10,6 +10,7 @@
 #include "platform/report/reportrunner.h"
 #include "platform/sqldialect.h"
 #include "programfolderfixture.h"
+#include "reportcancel.h"
 #include "reports/periodselector.h"
 #include "reports/periodselectorform.h"
 #include "reports/reportdefinition.h"
@@ -664,33 +665,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&year));
         year.yearEdit()->setValue(2023);
 
-        const QString name = QStringLiteral("another-station");
-        {
-            QSqlDatabase other = QSqlDatabase::cloneDatabase(DM().mainConnect(), name);
-            QVERIFY(other.open());
-            QSqlQuery hold(other);
-            if (anotherStationHolds)
-                QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            bool shown = false, clicked = false;
-            // Held by another station, the run is surely waiting when 取消 is clicked.
-            QTimer::singleShot(anotherStationHolds ? 300 : 0, &year, [&] {
-                auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-                shown =
-                    progress && progress->isVisible() && progress->windowTitle() == QStringLiteral("报表");
-                QPushButton *cancel = progress ? progress->findChild<QPushButton *>() : nullptr;
-                if (cancel) {
-                    QTest::mouseClick(cancel, Qt::LeftButton);
-                    clicked = true;
-                }
-                if (anotherStationHolds)
-                    QSqlQuery(other).exec(QStringLiteral("COMMIT"));
-            });
-            QTest::mouseClick(year.runButton(), Qt::LeftButton);
-            QVERIFY(shown);
-            QVERIFY(clicked);
-            other.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        const CancelledRun run = cancelReportRun(
+            &year, anotherStationHolds, [&] { QTest::mouseClick(year.runButton(), Qt::LeftButton); });
+        QVERIFY(run.progressShown);
+        QVERIFY(run.clicked);
         QCOMPARE(MessageLayer::shownTexts(), QStringList{ReportRuns::RunStoppedText()});
         QVERIFY(year.isVisible());
         QVERIFY(!runner.lastPreview());

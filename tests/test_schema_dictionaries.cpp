@@ -3,6 +3,10 @@
 #include "tablecolumns.h"
 
 #include "frame/datamodule.h"
+#include "frame/locpara.h"
+#include "frame/mdpublic.h"
+#include "secondstation.h"
+#include "weighing/records/pickerrules.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,6 +19,24 @@ QStringList contactBlock()
     return {QStringLiteral("助记符"), QStringLiteral("地址"),  QStringLiteral("联系人"),
             QStringLiteral("电话"),   QStringLiteral("Email"), QStringLiteral("开户行"),
             QStringLiteral("帐号"),   QStringLiteral("税号"),  QStringLiteral("备注")};
+}
+
+qlonglong writesOf(const QString &table)
+{
+    QSqlQuery q(DM().mainConnect());
+    q.prepare(QStringLiteral("select changes from record_changes where table_name=?"));
+    q.addBindValue(table);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+// The tables the weighing screen's drop-down lists read, each once.
+QStringList listedTables()
+{
+    QStringList tables;
+    for (const PickerRules::DropDownList &list : PickerRules::dropDownLists())
+        if (!tables.contains(list.table))
+            tables << list.table;
+    return tables;
 }
 
 } // namespace
@@ -113,6 +135,98 @@ private slots:
         QVERIFY(SqlKit::exec(QStringLiteral("update dict_jhgl set 完成数量=完成数量+? where 任务号=?"),
                              {3, QStringLiteral("t-01")}));
         QCOMPARE(SqlKit::first(QStringLiteral("select sum(完成数量)*10 from dict_jhgl")).toInt(), 95);
+    }
+
+    // Every write of a dictionary a drop-down list reads is counted, whichever station writes it, so
+    // that a list read ahead is known to be stale; the other dictionaries' counts stay.
+    void everyWriteOfAListedDictionaryIsCounted_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("otherStation");
+        const struct
+        {
+            const char *table, *insert, *column;
+        } tables[] = {
+            {"Dict_FHRY", "insert into Dict_FHRY (车号, 发货人) values ('京A1', '甲')", "发货人"},
+            {"Dict_Car", "insert into Dict_Car (车号, 执行标准) values ('京A1', '王五')", "执行标准"},
+            {"Dict_gg", "insert into dict_gg (品名, 规格) values ('煤', '一级')", "规格"},
+            {"Dict_DLSName", "insert into Dict_DLSName (单位编码, 单位名称) values ('01', '甲')", "单位名称"},
+            {"Dict_WHName", "insert into Dict_WHName (编码, 运货单位) values ('01', '甲')", "运货单位"},
+            {"Dict_THName", "insert into Dict_THName (单位编码, 提货单位) values ('01', '甲')", "提货单位"},
+            {"DICT_YWLX", "insert into DICT_YWLX (编码, 业务类别) values ('01', '采购')", "业务类别"},
+            {"Dict_DWName", "insert into Dict_DWName (编码, 供货单位) values ('01', '甲矿')", "供货单位"},
+            {"Dict_HWName", "insert into Dict_HWName (编码, 品名) values ('01', '煤')", "品名"},
+            {"Dict_BanCi", "insert into Dict_BanCi (cID, cBanCi) values ('9', '夜')", "cBanCi"},
+            {"Dict_CWName", "insert into Dict_CWName (编码, 货位) values ('01', '一号库')", "货位"},
+        };
+        QStringList covered;
+        for (const auto &t : tables) {
+            covered << QString::fromUtf8(t.table);
+            for (const bool other : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(t.table) + (other ? ", another station" : "")))
+                    << QString::fromUtf8(t.table) << QString::fromUtf8(t.insert)
+                    << QString::fromUtf8(t.column) << other;
+        }
+        QCOMPARE(covered, listedTables());
+    }
+    void everyWriteOfAListedDictionaryIsCounted()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, insert);
+        QFETCH(QString, column);
+        QFETCH(bool, otherStation);
+        QMap<QString, qlonglong> before;
+        for (const QString &t : listedTables())
+            before.insert(t, writesOf(t));
+        QVERIFY(before.value(table) >= 0);
+        std::unique_ptr<SecondStation> other;
+        if (otherStation)
+            other = std::make_unique<SecondStation>(m_fixture->databasePath());
+        const auto write = [&](const QString &sql) {
+            if (other)
+                other->exec(sql);
+            else
+                QVERIFY2(SqlKit::exec(sql), qPrintable(sql));
+        };
+        write(insert);
+        QCOMPARE(writesOf(table), before.value(table) + 1);
+        // Every row an update or delete touches (the seeded shifts too); one that touches none, none.
+        const int rows = SqlKit::first(QStringLiteral("select count(*) from %1").arg(table)).toInt();
+        write(QStringLiteral("update %1 set %2='x'").arg(table, column));
+        QCOMPARE(writesOf(table), before.value(table) + 1 + rows);
+        write(QStringLiteral("update %1 set %2='y' where %2='none'").arg(table, column));
+        write(QStringLiteral("delete from %1").arg(table));
+        QCOMPARE(writesOf(table), before.value(table) + 1 + 2 * rows);
+        for (const QString &t : listedTables())
+            if (t != table)
+                QCOMPARE(writesOf(t), before.value(t));
+    }
+
+    // A database made before the dictionaries were counted gets their counts and triggers when the
+    // program connects.
+    void anOlderDatabaseGetsTheDictionaryCountsWhenItConnects()
+    {
+        for (const QString &table : listedTables())
+            for (const char *event : {"INSERT", "UPDATE", "DELETE"})
+                QVERIFY(SqlKit::exec(
+                    QStringLiteral("drop trigger TR_%1_%2").arg(table, QString::fromLatin1(event))));
+        QVERIFY(
+            SqlKit::exec(QStringLiteral("delete from record_changes where table_name<>'DICT_CZJL_first'")));
+        DM().closeMain();
+        QVERIFY(ConnectDB(LocPara::accessConnectionString(m_fixture->databasePath(), {})));
+        QVERIFY(!m_fixture->readFile(QStringLiteral("ErrorLog.txt")).contains("ConnectDB"));
+        for (const QString &table : listedTables())
+            QCOMPARE(writesOf(table), qlonglong(0));
+        QVERIFY(
+            SqlKit::exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿')")));
+        QCOMPARE(writesOf(QStringLiteral("Dict_DWName")), qlonglong(1));
+        // Connecting again changes nothing.
+        DM().closeMain();
+        QVERIFY(ConnectDB(LocPara::accessConnectionString(m_fixture->databasePath(), {})));
+        QCOMPARE(writesOf(QStringLiteral("Dict_DWName")), qlonglong(1));
+        QVERIFY(!m_fixture->readFile(QStringLiteral("ErrorLog.txt")).contains("ConnectDB"));
     }
 
 private:

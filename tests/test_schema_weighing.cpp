@@ -204,9 +204,11 @@ private slots:
     // list, when the program connects; a database of another program is not written to.
     void anOlderDatabaseGetsTheCounterWhenItConnects()
     {
-        for (const char *event : {"INSERT", "UPDATE", "DELETE"})
-            SqlKit::exec(
-                QStringLiteral("drop trigger TR_DICT_CZJL_first_%1").arg(QString::fromLatin1(event)));
+        // Made before any table was counted: no triggers on the records or the dictionaries.
+        const QList<QVariantList> triggers =
+            SqlKit::rows(QStringLiteral("select name from sqlite_master where type='trigger'"));
+        for (const QVariantList &trigger : triggers)
+            SqlKit::exec(QStringLiteral("drop trigger ") + trigger.value(0).toString());
         SqlKit::exec(QStringLiteral("drop table record_changes"));
         SqlKit::exec(QStringLiteral("drop index IX_DICT_CZJL_first_称重日期_称重时间1"));
         SqlKit::exec(QStringLiteral("drop index IX_DICT_CZJL_first_称重日期_车号"));

@@ -1,6 +1,9 @@
 #include "controls.h"
+#include "frame/comboitemlist.h"
+#include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "platform/windowedlistmodel.h"
+#include "secondstation.h"
 #include "sqlkit.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
@@ -10,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTest>
@@ -130,6 +134,87 @@ private slots:
         QTest::mouseClick(suppliers->lineEdit(), Qt::LeftButton);
         QCOMPARE(suppliers->count(), 3);
         QCOMPARE(suppliers->currentText(), QStringLiteral("甲矿"));
+    }
+
+    // The lists of the fields shown are read ahead once the screen has opened, and the first click
+    // takes them; a supplier another station added, renamed or removed meanwhile shows all the same.
+    void listsReadAheadShowAnotherStationsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("unchanged") << "" << QStringList{"甲矿", "乙矿"};
+        QTest::newRow("added") << "insert into Dict_DWName (编码, 供货单位) values ('S0', '丙矿')"
+                               << QStringList{"丙矿", "甲矿", "乙矿"};
+        QTest::newRow("renamed") << "update Dict_DWName set 供货单位='丁矿' where 编码='S2'"
+                                 << QStringList{"甲矿", "丁矿"};
+        QTest::newRow("removed") << "delete from Dict_DWName where 编码='S1'" << QStringList{"乙矿"};
+    }
+    void listsReadAheadShowAnotherStationsChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+        SqlKit::exec(
+            QStringLiteral("insert into Dict_DWName (编码, 供货单位) values ('S1', '甲矿'), ('S2', '乙矿')"));
+        SqlKit::exec(QStringLiteral("insert into Dict_HWName (编码, 品名) values ('01', '煤')"));
+        auto f = openScreen();
+        ComboReadAhead *ahead = f->pickers().readAhead();
+        QVERIFY(QTest::qWaitFor([&] { return !ahead->isRunning(); }, 20000));
+        auto *suppliers = requireControl<QComboBox>(*f, "db_ghdw");
+        QCOMPARE(suppliers->count(), 0);
+        if (!change.isEmpty()) {
+            SecondStation other(m_folder->databasePath());
+            other.exec(change);
+        }
+        suppliers->lineEdit()->setFocus();
+        QTest::mouseClick(suppliers->lineEdit(), Qt::LeftButton);
+        QStringList shown;
+        for (int i = 0; i < suppliers->count(); ++i)
+            shown << suppliers->itemText(i);
+        QCOMPARE(shown, expected);
+        QCOMPARE(f->pickers().listModel()->rowCount(), expected.size());
+        QTest::mouseClick(requireControl<QComboBox>(*f, "db_pinming")->lineEdit(), Qt::LeftButton);
+        QCOMPARE(requireControl<QComboBox>(*f, "db_pinming")->count(), 1);
+    }
+
+    // Clicked while its lists are still read ahead, the screen waits for its own list and shows every
+    // item; closed while they are read, it stops the reading and leaves no connection behind, and the
+    // next screen reads its lists again.
+    void aScreenUsedOrClosedWhileItsListsAreReadAhead()
+    {
+        const int suppliers = 200000;
+        SqlKit::exec(
+            QStringLiteral("insert into Dict_DWName (编码, 供货单位) with recursive n(i) as (select 1 union "
+                           "all select i + 1 from n where i < ?) select printf('%08d', i), '供货单位' || i "
+                           "from n"),
+            {suppliers});
+        const auto readAheadConnections = [] {
+            return QSqlDatabase::connectionNames().filter(QStringLiteral("combo_ahead"));
+        };
+        {
+            auto f = openScreen();
+            f->pickers().FillDropDownLists();
+            QVERIFY(f->pickers().readAhead()->isRunning());
+            auto *box = requireControl<QComboBox>(*f, "db_ghdw");
+            box->lineEdit()->setFocus();
+            QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+            QCOMPARE(box->count(), suppliers);
+            QCOMPARE(box->itemText(suppliers - 1), QStringLiteral("供货单位%1").arg(suppliers));
+            QCOMPARE(f->pickers().listModel()->rowCount(), suppliers);
+        }
+        for (int round = 0; round < 3; ++round) {
+            auto f = openScreen();
+            f->pickers().FillDropDownLists();
+            QVERIFY(f->pickers().readAhead()->isRunning());
+            f.reset();
+            QCOMPARE(readAheadConnections(), QStringList());
+        }
+        auto f = openScreen();
+        QVERIFY(QTest::qWaitFor([&] { return !f->pickers().readAhead()->isRunning(); }, 60000));
+        QVERIFY(readAheadConnections().isEmpty());
+        auto *box = requireControl<QComboBox>(*f, "db_ghdw");
+        box->lineEdit()->setFocus();
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QCOMPARE(box->count(), suppliers);
     }
 
     void shiftsListed()

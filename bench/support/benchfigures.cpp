@@ -1,5 +1,7 @@
 #include "benchfigures.h"
 
+#include <malloc.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,4 +91,10 @@ double peakResidentMiB()
 double residentMiB()
 {
     return statusMiB("VmRSS:");
+}
+
+double heapInUseMiB()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
 }

@@ -31,3 +31,6 @@ void resetPeakResident();
 double peakResidentMiB();
 // The process's resident memory now.
 double residentMiB();
+// The memory the process's allocations hold now, in every thread's heap: unlike the resident memory, it
+// falls when memory is freed, and counts what a step holds when earlier steps left freed pages behind.
+double heapInUseMiB();

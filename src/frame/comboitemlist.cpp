@@ -1,16 +1,41 @@
 #include "frame/comboitemlist.h"
 
+#include "platform/busycursor.h"
+#include "platform/sqldialect.h"
 #include "platform/sqlitestatement.h"
 
 #include <QAbstractItemView>
+#include <QAtomicInt>
 #include <QComboBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListView>
+#include <QMutex>
 #include <QSignalBlocker>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
+#include <atomic>
 #include <optional>
+#include <utility>
+
+#include <sqlite3.h>
+
+// One list's reading ahead, shared between the list and the read-ahead's thread.
+struct ComboItemList::Ahead
+{
+    enum class State { Queued, Reading, Read, Failed, Dropped };
+
+    explicit Ahead(AheadReader r) : reader(std::move(r)) {}
+
+    const AheadReader reader;
+    QMutex mutex;
+    State state = State::Queued; // under `mutex`, as are the two below
+    Items items;
+    QVariant version;
+};
 
 ComboItemList::ComboItemList(QComboBox *box) : QAbstractListModel(box), m_box(box) {}
 
@@ -37,17 +62,88 @@ ComboItemList *ComboItemList::attach(QComboBox *box)
     return list;
 }
 
+namespace {
+
+// A UTF-16 code unit in one byte (ASCII), in two (a lead byte 0x80..0xEF for U+3000..U+9FFF, the
+// ideographs and their punctuation, or 0xF0..0xFE for U+F100..U+FFFF, the full-width forms), or in three
+// (0xFF and the unit): every unit, a surrogate too, comes back as it went in.
+constexpr char16_t kIdeographs = 0x3000;
+constexpr char16_t kIdeographsEnd = 0xA000;
+constexpr char16_t kFullWidth = 0xF100;
+constexpr uchar kFullWidthLead = 0xF0;
+constexpr uchar kWholeUnit = 0xFF;
+
+void putLength(QByteArray &out, quint32 n)
+{
+    while (n >= 0x80) {
+        out.append(char(0x80 | (n & 0x7F)));
+        n >>= 7;
+    }
+    out.append(char(n));
+}
+
+quint32 takeLength(const uchar *&at)
+{
+    quint32 n = 0;
+    for (int shift = 0;; shift += 7) {
+        const uchar b = *at++;
+        n |= quint32(b & 0x7F) << shift;
+        if (b < 0x80)
+            return n;
+    }
+}
+
+} // namespace
+
 void ComboItemList::Items::append(const QChar *text, qsizetype size)
 {
     if (m_size % kBlockItems == 0) {
-        if (!m_blocks.isEmpty())
-            m_blocks.last().chars.squeeze();
+        if (!m_blocks.isEmpty()) {
+            m_blocks.last().bytes.squeeze();
+            m_blocks.last().marks.squeeze();
+        }
         m_blocks.append(Block{});
-        m_blocks.last().starts.reserve(kBlockItems);
+        m_blocks.last().marks.reserve(kBlockItems / kMarkEvery);
     }
     Block &block = m_blocks.last();
-    block.starts.append(quint32(block.chars.size()));
-    block.chars.append(text, size);
+    if (m_size % kMarkEvery == 0)
+        block.marks.append(quint32(block.bytes.size()));
+    // A name short enough for a length of one byte whatever its characters is written in one pass.
+    const bool oneByteLength = 3 * size < 0x80;
+    qsizetype length = 0;
+    if (!oneByteLength) {
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t u = text[i].unicode();
+            length += u < 0x80 ? 1 : (u >= kIdeographs && u < kIdeographsEnd) || u >= kFullWidth ? 2 : 3;
+        }
+        putLength(block.bytes, quint32(length));
+    }
+    const qsizetype start = block.bytes.size();
+    block.bytes.resize(start + (oneByteLength ? 1 + 3 * size : length));
+    auto *const first = reinterpret_cast<uchar *>(block.bytes.data() + start);
+    uchar *out = oneByteLength ? first + 1 : first;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            *out++ = uchar(u);
+        } else if (u >= kIdeographs && u < kIdeographsEnd) {
+            const unsigned v = u - kIdeographs;
+            *out++ = uchar(0x80 + (v >> 8));
+            *out++ = uchar(v);
+        } else if (u >= kFullWidth) {
+            const unsigned v = u - kFullWidth;
+            *out++ = uchar(kFullWidthLead + (v >> 8));
+            *out++ = uchar(v);
+        } else {
+            *out++ = kWholeUnit;
+            *out++ = uchar(u >> 8);
+            *out++ = uchar(u);
+        }
+    }
+    if (oneByteLength) {
+        *first = uchar(out - first - 1);
+        block.bytes.truncate(out - reinterpret_cast<uchar *>(block.bytes.data()));
+    }
     ++m_size;
 }
 
@@ -57,10 +153,30 @@ QString ComboItemList::Items::at(qsizetype i) const
         return {};
     const Block &block = m_blocks.at(i / kBlockItems);
     const qsizetype inBlock = i % kBlockItems;
-    const qsizetype start = block.starts.at(inBlock);
-    const qsizetype end =
-        inBlock + 1 < block.starts.size() ? block.starts.at(inBlock + 1) : block.chars.size();
-    return QString(block.chars.constData() + start, end - start);
+    const auto *at =
+        reinterpret_cast<const uchar *>(block.bytes.constData()) + block.marks.at(inBlock / kMarkEvery);
+    for (qsizetype skip = inBlock % kMarkEvery; skip > 0; --skip)
+        at += takeLength(at);
+    const quint32 length = takeLength(at);
+    const uchar *const end = at + length;
+    QString text(qsizetype(length), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const first = out;
+    while (at < end) {
+        const uchar b = *at++;
+        if (b < 0x80) {
+            *out++ = b;
+        } else if (b < kFullWidthLead) {
+            *out++ = char16_t(kIdeographs + ((b - 0x80) << 8 | *at++));
+        } else if (b < kWholeUnit) {
+            *out++ = char16_t(kFullWidth + ((b - kFullWidthLead) << 8 | *at++));
+        } else {
+            *out++ = char16_t(at[0] << 8 | at[1]);
+            at += 2;
+        }
+    }
+    text.truncate(out - first);
+    return text;
 }
 
 void ComboItemList::Items::clear()
@@ -86,15 +202,16 @@ void appendItem(ComboItemList::Items &items, const QChar *text, qsizetype size, 
 
 } // namespace
 
-void ComboItemList::readColumn(QSqlQuery &query, int column, bool trimmed, Items &items, Nulls nulls)
+bool ComboItemList::readColumn(QSqlQuery &query, int column, bool trimmed, Items &items, Nulls nulls)
 {
     if (column < 0)
-        return;
+        return false;
     const bool leftOut = nulls == Nulls::LeftOut;
     if (sqlite3_stmt *handle = SqliteStatement::handleOf(query)) {
         SqliteStatement statement(handle);
-        if (statement.exec({}, nullptr)) {
-            while (statement.next()) {
+        QString error;
+        if (statement.exec({}, &error)) {
+            while (statement.next(&error)) {
                 const SqliteStatement::Cell cell = statement.cell(column);
                 if (cell.kind == SqliteStatement::Cell::Null && leftOut)
                     continue;
@@ -103,7 +220,7 @@ void ComboItemList::readColumn(QSqlQuery &query, int column, bool trimmed, Items
             }
         }
         statement.finish();
-        return;
+        return error.isEmpty();
     }
     while (query.next()) {
         const QVariant value = query.value(column);
@@ -112,6 +229,7 @@ void ComboItemList::readColumn(QSqlQuery &query, int column, bool trimmed, Items
         const QString text = value.toString();
         appendItem(items, text.constData(), text.size(), trimmed);
     }
+    return !query.lastError().isValid();
 }
 
 void ComboItemList::setReader(Reader reader)
@@ -123,14 +241,20 @@ void ComboItemList::setReader(Reader reader)
     });
 }
 
-void ComboItemList::setItemReader(ItemReader reader)
+void ComboItemList::setItemReader(ItemReader reader, AheadReader ahead)
 {
     m_reader = std::move(reader);
+    m_aheadReader = std::move(ahead);
     invalidate();
 }
 
 void ComboItemList::invalidate()
 {
+    if (m_ahead) {
+        QMutexLocker lock(&m_ahead->mutex);
+        m_ahead->state = Ahead::State::Dropped;
+    }
+    m_ahead.reset();
     if (!m_read)
         return;
     keepingText([this] {
@@ -150,7 +274,7 @@ void ComboItemList::ensureRead()
     if (auto *view = qobject_cast<QListView *>(m_box->view()))
         view->setUniformItemSizes(true);
     Items items;
-    if (m_reader)
+    if (!takeReadAhead(items) && m_reader)
         m_reader(items);
     keepingText([&] {
         beginResetModel();
@@ -158,6 +282,43 @@ void ComboItemList::ensureRead()
         m_read = true;
         endResetModel();
     });
+}
+
+bool ComboItemList::takeReadAhead(Items &items)
+{
+    const std::shared_ptr<Ahead> ahead = std::exchange(m_ahead, nullptr);
+    if (!ahead)
+        return false;
+    const auto stateNow = [&ahead] {
+        QMutexLocker lock(&ahead->mutex);
+        // Not begun: read here and now, the thread passes it by.
+        if (ahead->state == Ahead::State::Queued)
+            ahead->state = Ahead::State::Dropped;
+        return ahead->state;
+    };
+    Ahead::State state = stateNow();
+    if (state == Ahead::State::Reading && m_aheadSource) {
+        // The rest of the list is being read: the window paints while it waits, user input waits.
+        BusyCursor busy;
+        QEventLoop loop;
+        connect(m_aheadSource, &ComboReadAhead::listRead, &loop, [&] {
+            if (stateNow() != Ahead::State::Reading)
+                loop.quit();
+        });
+        connect(m_aheadSource, &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (stateNow() == Ahead::State::Reading)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        state = stateNow();
+    }
+    if (state != Ahead::State::Read)
+        return false;
+    // Changed since it was read (another station's write): read again.
+    const QVariant now = ahead->reader.version(QSqlDatabase::database(m_aheadConnection, false));
+    QMutexLocker lock(&ahead->mutex);
+    if (!now.isValid() || now != ahead->version)
+        return false;
+    items = std::move(ahead->items);
+    return true;
 }
 
 // A model reset empties an editable box and then chooses its first item; neither is the operator's.
@@ -216,4 +377,112 @@ bool ComboItemList::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QAbstractListModel::eventFilter(watched, event);
+}
+
+// --- reading ahead ----------------------------------------------------------------------------------
+
+struct ComboReadAhead::Run
+{
+    QVector<std::shared_ptr<ComboItemList::Ahead>> lists;
+    QString connection;
+    std::atomic<bool> stop{false};
+    // The thread's engine handle while its connection is open: a stop cuts the running statement short.
+    QMutex handleGuard;
+    sqlite3 *handle = nullptr;
+    QThread *thread = nullptr;
+};
+
+ComboReadAhead::ComboReadAhead(QObject *parent) : QObject(parent) {}
+
+ComboReadAhead::~ComboReadAhead()
+{
+    stop();
+}
+
+bool ComboReadAhead::isRunning() const
+{
+    return m_run && m_run->thread && m_run->thread->isRunning();
+}
+
+void ComboReadAhead::stop()
+{
+    const std::shared_ptr<Run> run = std::exchange(m_run, nullptr);
+    if (!run)
+        return;
+    run->stop = true;
+    {
+        QMutexLocker lock(&run->handleGuard);
+        if (run->handle)
+            sqlite3_interrupt(run->handle);
+    }
+    run->thread->wait();
+    delete run->thread;
+}
+
+void ComboReadAhead::start(const QSqlDatabase &db, const QList<ComboItemList *> &lists)
+{
+    stop();
+    auto run = std::make_shared<Run>();
+    run->connection = db.connectionName();
+    for (ComboItemList *list : lists) {
+        if (!list || list->isRead() || !list->m_aheadReader)
+            continue;
+        list->m_ahead.reset();
+        list->m_ahead = std::make_shared<ComboItemList::Ahead>(list->m_aheadReader);
+        list->m_aheadSource = this;
+        list->m_aheadConnection = db.connectionName();
+        run->lists.append(list->m_ahead);
+    }
+    if (run->lists.isEmpty())
+        return;
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("combo_ahead_%1").arg(serial.fetchAndAddRelaxed(1));
+    run->thread = QThread::create([this, run, name] {
+        {
+            QSqlDatabase apart = QSqlDatabase::cloneDatabase(run->connection, name);
+            const bool opened = apart.open();
+            {
+                QMutexLocker lock(&run->handleGuard);
+                run->handle = opened ? SqlDialect::embeddedHandle(apart) : nullptr;
+            }
+            // Each list's reading is let go of once done: a list dropped meanwhile frees its items here.
+            for (std::shared_ptr<ComboItemList::Ahead> &slot : run->lists) {
+                const std::shared_ptr<ComboItemList::Ahead> ahead = std::exchange(slot, nullptr);
+                {
+                    QMutexLocker lock(&ahead->mutex);
+                    if (ahead->state != ComboItemList::Ahead::State::Queued)
+                        continue;
+                    ahead->state = opened && !run->stop ? ComboItemList::Ahead::State::Reading
+                                                        : ComboItemList::Ahead::State::Failed;
+                }
+                ComboItemList::Items items;
+                QVariant version;
+                bool read = false;
+                if (opened && !run->stop) {
+                    version = ahead->reader.version(apart);
+                    read = version.isValid() && ahead->reader.read(apart, items) && !run->stop;
+                }
+                {
+                    QMutexLocker lock(&ahead->mutex);
+                    ahead->items = std::move(items);
+                    ahead->version = version;
+                    ahead->state =
+                        read ? ComboItemList::Ahead::State::Read : ComboItemList::Ahead::State::Failed;
+                }
+                QMetaObject::invokeMethod(this, &ComboReadAhead::listRead, Qt::QueuedConnection);
+            }
+            {
+                QMutexLocker lock(&run->handleGuard);
+                run->handle = nullptr;
+            }
+            apart.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    connect(run->thread, &QThread::finished, this, [this, thread = run->thread] {
+        if (m_run && m_run->thread == thread)
+            emit finished();
+    });
+    m_run = run;
+    run->thread->start();
 }

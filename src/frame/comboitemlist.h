@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QByteArray>
+#include <QPointer>
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
+class ComboReadAhead;
 class QComboBox;
 class QSqlQuery;
 
@@ -22,7 +27,9 @@ class ComboItemList : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    // The items, in order: their characters in blocks of a few thousand items each.
+    // The items, in order: their characters in blocks of a few thousand items each, a character of
+    // ASCII in one byte and an ideograph in two (as in UTF-16; the station's names are mostly both),
+    // each item behind its length.
     class Items
     {
     public:
@@ -34,10 +41,12 @@ public:
 
     private:
         static constexpr qsizetype kBlockItems = 4096;
+        // Every so many items a block notes where the next begins; an item is found from the nearest.
+        static constexpr qsizetype kMarkEvery = 4;
         struct Block
         {
-            QString chars;
-            QVector<quint32> starts; // each item's start in `chars`
+            QByteArray bytes;
+            QVector<quint32> marks; // where items 0, kMarkEvery, 2 * kMarkEvery ... begin in `bytes`
         };
         // Blocks of a fixed number of items, each made to its size when full: a million items grow no
         // large array, so that reading them never holds two copies of one.
@@ -46,13 +55,25 @@ public:
     };
     using Reader = std::function<QStringList()>;
     using ItemReader = std::function<void(Items &items)>;
+    // Reads the items ahead on a connection of its own, in a thread of its own.
+    struct AheadReader
+    {
+        // The state of the rows the items are read from, on `db`: read on the read-ahead's connection
+        // before the items, and on the window thread's connection at the first use. The items read
+        // ahead are taken only when the two are equal, so that a list changed meanwhile (by another
+        // station) is read again then. An invalid value (the state cannot be told) takes nothing.
+        std::function<QVariant(const QSqlDatabase &db)> version;
+        // Reads the items on `db`; false when they could not all be read.
+        std::function<bool(const QSqlDatabase &db, Items &items)> read;
+        explicit operator bool() const { return version && read; }
+    };
 
     // What a row without a value (NULL) makes: no item, or an empty one.
     enum class Nulls { LeftOut, Empty };
     // The items of `column` of an executed query, each row one item; `trimmed` drops blanks at both ends
     // as QString::trimmed does. On the embedded database the rows are stepped on the engine's own handle,
-    // their texts taken as the engine holds them.
-    static void readColumn(QSqlQuery &query, int column, bool trimmed, Items &items,
+    // their texts taken as the engine holds them. False when a row could not be read.
+    static bool readColumn(QSqlQuery &query, int column, bool trimmed, Items &items,
                            Nulls nulls = Nulls::LeftOut);
 
     // The list of `box`, put on it at the first call; the box then lists nothing until it is used.
@@ -60,10 +81,10 @@ public:
     // The list of `box`, or nullptr when none was attached.
     static ComboItemList *of(const QComboBox *box);
 
-    // Sets what reads the items; they are read again at the next use.
+    // Sets what reads the items; they are read again at the next use (or ahead, with `ahead`).
     void setReader(Reader reader);
-    void setItemReader(ItemReader reader);
-    // Drops the items read; the next use reads them again.
+    void setItemReader(ItemReader reader, AheadReader ahead = {});
+    // Drops the items read, and those read ahead; the next use reads them again.
     void invalidate();
     bool isRead() const { return m_read; }
     // Reads the items now, unless they are read.
@@ -76,12 +97,52 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class ComboReadAhead;
+    struct Ahead;
+
     explicit ComboItemList(QComboBox *box);
     void keepingText(const std::function<void()> &change);
+    // The items read ahead into `items`, waiting for the rest of a reading under way; false when there
+    // are none to take.
+    bool takeReadAhead(Items &items);
 
     QComboBox *m_box;
     ItemReader m_reader;
+    AheadReader m_aheadReader;
+    // The reading ahead, until the first use takes or drops it; its source, and the window thread's
+    // connection to the same database.
+    std::shared_ptr<Ahead> m_ahead;
+    QPointer<ComboReadAhead> m_aheadSource;
+    QString m_aheadConnection;
     Items m_items;
     bool m_read = false;
     QString m_shownItem; // the current item of a box without a line edit while its list is empty
+};
+
+// Reads the items of drop-down lists ahead, one list after another on a connection of its own in a
+// thread of its own, so that a box's first use finds its items read, or waits (the window painting) only
+// for the rest of its own list. A list whose reading has not begun by its first use is read then, as
+// without reading ahead.
+class ComboReadAhead : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ComboReadAhead(QObject *parent = nullptr);
+    // Stops the reading under way and waits for its thread.
+    ~ComboReadAhead() override;
+
+    // Reads the items of those `lists` that have an ahead reader and are not read, in their order, over
+    // a second connection to `db`'s database. A reading still under way is stopped first.
+    void start(const QSqlDatabase &db, const QList<ComboItemList *> &lists);
+    // Stops the reading; what was not read is read at its first use.
+    void stop();
+    bool isRunning() const;
+
+signals:
+    void listRead(); // a list's reading has ended (read or not)
+    void finished(); // every list's
+
+private:
+    struct Run;
+    std::shared_ptr<Run> m_run;
 };

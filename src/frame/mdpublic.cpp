@@ -34,7 +34,8 @@ bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &binds, 
 namespace {
 
 // What a database made by an older version lacks; without it the program still works, only slower
-// (today's list reads itself again at every refresh), so a failure is logged and the connection stays.
+// (today's list reads itself again at every refresh, a drop-down list at its first use), so a failure
+// is logged and the connection stays.
 void addMissingSchema()
 {
     QSqlDatabase db = DM().mainConnect();
@@ -43,7 +44,10 @@ void addMissingSchema()
         return;
     QString why;
     if (!SchemaBuilder::addMissingTable(db, QStringLiteral("record_changes"),
-                                        QStringLiteral("215_todays_list.sql"), &why))
+                                        QStringLiteral("215_todays_list.sql"), &why) ||
+        !SchemaBuilder::addMissingRows(
+            db, QStringLiteral("select 1 from record_changes where table_name='Dict_DWName'"),
+            QStringLiteral("316_dictionary_changes.sql"), &why))
         WriteErrorLog(why, QStringLiteral("mdPublic=>ConnectDB"), QStringLiteral("变更计数表建立失败"));
 }
 
@@ -121,10 +125,27 @@ QSqlQuery *LocSelectInfo(const QString &sql, const QVariantList &binds)
     return &q;
 }
 
+namespace {
+
+void showClosedConnection()
+{
+    MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+}
+
+} // namespace
+
+bool ClosedConnectionShown(const QSqlDatabase &db)
+{
+    if (db.isOpen())
+        return false;
+    showClosedConnection();
+    return true;
+}
+
 bool OpenQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds)
 {
     if (!connectionOpen(query)) {
-        MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+        showClosedConnection();
         return true;
     }
     QString error;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 // The shared database routines. Statements are fixed text with program-chosen names; every value
@@ -25,6 +26,8 @@ QSqlQuery *LocSelectInfo(const QString &sql, const QVariantList &binds = {});
 // True when it FAILED. A failure of the data-set layer (no open connection) is shown in a message box;
 // an error of the database itself is raised as DbError to the caller's handler. Nothing is logged.
 bool OpenQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
+// True when `db` is not open, shown as OpenQueryShowError shows it.
+bool ClosedConnectionShown(const QSqlDatabase &db);
 bool ExecQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
 
 // The first field of the first row as text (empty when no row). Errors raise DbError.

@@ -114,6 +114,19 @@ bool addMissingTable(QSqlDatabase &db, const QString &table, const QString &sche
     return runFiles(db, {QStringLiteral(":/db/schema/") + schemaFile}, error);
 }
 
+bool addMissingRows(QSqlDatabase &db, const QString &rowCheck, const QString &schemaFile, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(rowCheck)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    const bool present = q.next();
+    q.finish();
+    return present || runFiles(db, {QStringLiteral(":/db/schema/") + schemaFile}, error);
+}
+
 namespace {
 
 bool setAdminPassword(QSqlDatabase &db, const QString &password, QString *error)

@@ -16,6 +16,9 @@ bool build(QSqlDatabase &db, QString *error);
 // one transaction, when `table` (which the file creates) is missing; nothing when it is there. False
 // with the database's message when it could not be made.
 bool addMissingTable(QSqlDatabase &db, const QString &table, const QString &schemaFile, QString *error);
+// The same for a file that adds rows to a table that is there: run when `rowCheck` (a select) finds no
+// row.
+bool addMissingRows(QSqlDatabase &db, const QString &rowCheck, const QString &schemaFile, QString *error);
 // Creates a new SQLite file at `path` (refusing to replace an existing one) and builds it. With an
 // `adminPassword` the seeded administrators ("0000", "0001") get it, hashed; without one they have no
 // password and the first login makes them set one.

@@ -1,10 +1,9 @@
 #include "platform/windowedlistmodel.h"
 
+#include "platform/busycursor.h"
 #include "platform/sqldialect.h"
 
 #include <QAtomicInt>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -23,29 +22,6 @@ const QString KOrderAlias = QStringLiteral("lw_order");
 constexpr int KKeysPerStatement = 500;
 // Windows this near an end are read by a short offset from it in one statement; farther, by an anchor.
 constexpr int KShortSkip = 10;
-
-// A statement that takes longer than a moment shows the busy cursor while the window waits for it.
-class BusyCursor
-{
-public:
-    BusyCursor()
-        : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-                  QGuiApplication::platformName() != QLatin1String("offscreen"))
-    {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    }
-    ~BusyCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    bool m_shown;
-};
 
 // "where ..." without its keyword; an empty text when there is no selection.
 bool selectionOf(const QString &where, QString *condition)

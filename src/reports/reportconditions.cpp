@@ -6,10 +6,10 @@
 #include "platform/messagelayer.h"
 #include "platform/report/reportrunner.h"
 #include "reports/reportdefinition.h"
+#include "reports/reportrun.h"
 #include "reports/reportrunstate.h"
 
 #include <QRadioButton>
-#include <QSqlQuery>
 
 namespace ReportConditions {
 
@@ -42,20 +42,26 @@ void ReportConditionsForm::runReportWithConditions()
     QString reason;
     const BoundStatement s = ReportConditions::statement(state.ReportStatement, conditions(), &reason);
     if (s.sql.isEmpty()) {
-        MessageLayer::warning(this, QStringLiteral("提示"), QStringLiteral("报表查询失败：") + reason);
+        MessageLayer::warning(this, QStringLiteral("提示"), ReportRuns::RunFailedText(reason));
         return;
     }
+    // A year of records is read and spooled apart from the window, under the reports' progress window.
     Report::ReportData rows;
-    QSqlQuery query(DM().mainConnect());
-    query.setForwardOnly(true);
-    try {
+    if (!ClosedConnectionShown(DM().mainConnect())) {
         QString why;
-        if (!OpenQueryShowError(query, s.sql, s.binds) && !Report::ReportData::spoolQuery(query, &rows, &why))
-            MessageLayer::warning(this, QStringLiteral("提示"), QStringLiteral("报表查询失败：") + why);
-    } catch (const DbError &e) {
-        MessageLayer::warning(this, QStringLiteral("提示"), QStringLiteral("报表查询失败：") + e.message());
+        const ReportRuns::FillResult read = ReportRuns::RunWithProgress(
+            this, [&](const std::function<void(int)> &progress, const std::atomic<bool> *stop) {
+                return ReportRuns::SpoolApart(DM().mainConnect(), s.sql, s.binds, &rows, &why, progress,
+                                              stop);
+            });
+        if (read == ReportRuns::FillResult::Stopped) {
+            // Nothing was previewed or changed: the form stays open for other conditions.
+            MessageLayer::information(this, QStringLiteral("提示"), ReportRuns::RunStoppedText());
+            return;
+        }
+        if (read == ReportRuns::FillResult::Failed)
+            MessageLayer::warning(this, QStringLiteral("提示"), ReportRuns::RunFailedText(why));
     }
-    query.finish();
     if (m_report.loadOrCreate(this, state.ReportTemplatePath, MissingTemplateQuestion()) ==
         Report::ReportRunner::LoadResult::Cancelled)
         return;

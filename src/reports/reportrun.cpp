@@ -145,10 +145,14 @@ bool FillScratchTable(const QSqlDatabase &db, const PeriodStatement &statement, 
     return fillJob(reader, statement, columnList, station, rows, &rowsRead, error) == FillResult::Filled;
 }
 
-FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &statement,
-                                 const QString &columnList, const QString &station, Report::ReportData *rows,
-                                 QString *error, const std::function<void(int rowsRead)> &progress,
-                                 const std::atomic<bool> *stop)
+namespace {
+
+using ApartJob = std::function<FillResult(CheckAnalysis::Reader &reader, Report::ReportData *rows,
+                                          std::atomic<int> *rowsRead, QString *error)>;
+
+// Runs `job` on a connection and thread of its own; `*rows` gets its rows only when it filled them.
+FillResult runJobApart(const QSqlDatabase &db, const ApartJob &job, Report::ReportData *rows, QString *error,
+                       const std::function<void(int rowsRead)> &progress, const std::atomic<bool> *stop)
 {
     FillResult result = FillResult::Failed;
     std::atomic<int> rowsRead{0};
@@ -157,7 +161,7 @@ FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &
     CheckAnalysis::RunApart(
         db,
         [&](CheckAnalysis::Reader &reader) {
-            result = fillJob(reader, statement, columnList, station, &read, &rowsRead, &reason);
+            result = job(reader, &read, &rowsRead, &reason);
             return result == FillResult::Filled;
         },
         [&](int) {
@@ -170,6 +174,66 @@ FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &
     else if (result == FillResult::Failed)
         failed(error, reason);
     return result;
+}
+
+FillResult spoolJob(CheckAnalysis::Reader &reader, const QString &sql, const QVariantList &binds,
+                    Report::ReportData *rows, std::atomic<int> *rowsRead, QString *error)
+{
+    QSqlQuery query(reader.database());
+    query.setForwardOnly(true);
+    QString reason;
+    Report::ReportData spooled;
+    const bool read = !reader.stopped() && execBound(query, sql, binds, &reason) &&
+                      Report::ReportData::spoolQuery(query, &spooled, &reason, [&](int count) {
+                          rowsRead->store(count);
+                          return !reader.stopped();
+                      });
+    query.finish();
+    if (reader.stopped())
+        return FillResult::Stopped;
+    if (!read)
+        return failed(error, reason);
+    *rows = std::move(spooled);
+    return FillResult::Filled;
+}
+
+} // namespace
+
+FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &statement,
+                                 const QString &columnList, const QString &station, Report::ReportData *rows,
+                                 QString *error, const std::function<void(int rowsRead)> &progress,
+                                 const std::atomic<bool> *stop)
+{
+    return runJobApart(
+        db,
+        [&](CheckAnalysis::Reader &reader, Report::ReportData *read, std::atomic<int> *rowsRead,
+            QString *why) { return fillJob(reader, statement, columnList, station, read, rowsRead, why); },
+        rows, error, progress, stop);
+}
+
+FillResult SpoolApart(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                      Report::ReportData *rows, QString *error,
+                      const std::function<void(int rowsRead)> &progress, const std::atomic<bool> *stop)
+{
+    return runJobApart(
+        db,
+        [&](CheckAnalysis::Reader &reader, Report::ReportData *read, std::atomic<int> *rowsRead,
+            QString *why) { return spoolJob(reader, sql, binds, read, rowsRead, why); },
+        rows, error, progress, stop);
+}
+
+FillResult RunWithProgress(QWidget *parent, const ApartRun &run)
+{
+    // A year's rows take long: they are read apart from the window, which paints and can stop them.
+    QProgressDialog progress(FillProgressText(0), QStringLiteral("取消"), 0, 0, parent);
+    progress.setWindowTitle(QStringLiteral("报表"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    std::atomic<bool> stop{false};
+    QObject::connect(&progress, &QProgressDialog::canceled, [&stop] { stop = true; });
+    progress.show();
+    return run([&progress](int rowsRead) { progress.setLabelText(FillProgressText(rowsRead)); }, &stop);
 }
 
 QString RunFailedText(const QString &reason)
@@ -201,21 +265,11 @@ Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, Report::ReportR
         const PeriodStatement statement =
             RestrictToPeriod(state.ReportStatement, MakePeriodCondition(db, period));
         Report::ReportData rows;
-        FillResult filled = FillResult::Failed;
-        {
-            // A year's fill runs long: it goes on apart from the window, which paints and can stop it.
-            QProgressDialog progress(FillProgressText(0), QStringLiteral("取消"), 0, 0, parent);
-            progress.setWindowTitle(QStringLiteral("报表"));
-            progress.setWindowModality(Qt::ApplicationModal);
-            progress.setAutoClose(false);
-            progress.setAutoReset(false);
-            std::atomic<bool> stop{false};
-            QObject::connect(&progress, &QProgressDialog::canceled, [&stop] { stop = true; });
-            progress.show();
-            filled = FillScratchTableApart(
-                db, statement, state.ReportColumnList, Shared().CurSoftNo, &rows, &reason,
-                [&progress](int rowsRead) { progress.setLabelText(FillProgressText(rowsRead)); }, &stop);
-        }
+        const FillResult filled = RunWithProgress(
+            parent, [&](const std::function<void(int)> &progress, const std::atomic<bool> *stop) {
+                return FillScratchTableApart(db, statement, state.ReportColumnList, Shared().CurSoftNo, &rows,
+                                             &reason, progress, stop);
+            });
         if (filled == FillResult::Stopped) {
             MessageLayer::information(parent, QStringLiteral("提示"), RunStoppedText());
             return Outcome::Cancelled;

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 #include <atomic>
 #include <functional>
@@ -34,6 +35,20 @@ FillResult FillScratchTableApart(const QSqlDatabase &db, const PeriodStatement &
                                  const QString &columnList, const QString &station, Report::ReportData *rows,
                                  QString *error, const std::function<void(int rowsRead)> &progress,
                                  const std::atomic<bool> *stop);
+
+// A report read straight from its statement (a report by query conditions): the rows of `sql` read and
+// spooled on a connection of its own apart from the calling thread, as FillScratchTableApart reads its
+// rows back; a stop ends the read at its next row (or cuts the statement short) and leaves `*rows` as it
+// was.
+FillResult SpoolApart(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                      Report::ReportData *rows, QString *error,
+                      const std::function<void(int rowsRead)> &progress, const std::atomic<bool> *stop);
+
+// Runs `run` (one of the two above) under the reports' progress window, modal over `parent`: it tells the
+// rows read so far, and its "取消" sets the stop. The window thread paints and takes that click meanwhile.
+using ApartRun = std::function<FillResult(const std::function<void(int rowsRead)> &progress,
+                                          const std::atomic<bool> *stop)>;
+FillResult RunWithProgress(QWidget *parent, const ApartRun &run);
 
 // The message shown when a report cannot run, and when its run was stopped.
 QString RunFailedText(const QString &reason);

@@ -57,13 +57,14 @@ const TypeAhead *typeAheadOf(const QString &control);
 // A look-up answer other than "-1" (several rows) and "0" (none) is the one matching name.
 bool isSingleMatch(const QString &found);
 
-// The item list of a combo box: the rows of a fixed statement, in its order.
+// The item list of a combo box: the rows of a fixed statement, in its order, from one table.
 struct DropDownList
 {
     QString combo;
     QString statement;
     QString itemColumn;
     bool trimmed = false;
+    QString table;
 };
 const std::vector<DropDownList> &dropDownLists();
 // The items of a statement's item column, in order. An empty (NULL) value is left out and the list

@@ -3,6 +3,7 @@
 
 #include "ui_weighingscreen.h"
 
+#include "frame/comboitemlist.h"
 #include "frame/datamodule.h"
 #include "frame/handlertable.h"
 #include "frame/listbuilders.h"
@@ -79,6 +80,7 @@ QString storedUnitWeight(const QString &goodsName)
 WeighingPickers::WeighingPickers(WeighingScreen &form) : QObject(&form), m_form(form)
 {
     m_listModel = new WindowedListModel(this);
+    m_readAhead = new ComboReadAhead(this);
     m_listModel->setObjectName(QStringLiteral("ADOQuery_cx"));
     Ui::Tfmweight_check_bf *ui = form.form();
     for (const Picker &p : pickers()) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class ComboReadAhead;
 class WeighingScreen;
 
 // The weighing screen's descriptive fields and their dictionaries: the picker buttons "---", type-ahead
@@ -24,8 +25,10 @@ public:
     // Type-ahead in a descriptive field or its companion edit; false when the control has none.
     bool typeAhead(const QString &control);
 
-    // The item lists of the twelve combo boxes, refilled each time the screen is shown.
+    // The item lists of the twelve combo boxes, refilled each time the screen is shown; those of the
+    // fields shown are read ahead.
     void FillDropDownLists();
+    ComboReadAhead *readAhead() const { return m_readAhead; }
     // A click into a descriptive combo box (db_pinmingClick ...): its dictionary in the list grid.
     void showDictionaryList(const QString &combo);
     void takeListValue();
@@ -47,6 +50,7 @@ private:
 
     WeighingScreen &m_form;
     WindowedListModel *m_listModel = nullptr;
+    ComboReadAhead *m_readAhead = nullptr;
     // The dictionary the list grid shows, and the caption of the column a double click takes.
     ListSource m_listSource;
     QString m_listedNameField;

@@ -26,28 +26,73 @@
 
 using namespace PickerRules;
 
+namespace {
+
+// How often `table` was written, as the triggers count it; invalid when the database keeps no count.
+QVariant writesOf(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QString error;
+    QVariant count;
+    if (execBound(q, QStringLiteral("select changes from record_changes where table_name=?"), {table},
+                  &error) &&
+        q.next())
+        count = q.value(0);
+    q.finish();
+    return count;
+}
+
+bool readItems(QSqlQuery &query, const DropDownList &list, ComboItemList::Items &items)
+{
+    return ComboItemList::readColumn(query, query.record().indexOf(list.itemColumn), list.trimmed, items);
+}
+
+} // namespace
+
 void WeighingPickers::FillDropDownLists()
 {
+    QList<QComboBox *> boxes;
     for (const DropDownList &list : dropDownLists()) {
         QComboBox *box = m_form.combo(list.combo);
         if (!box)
             continue;
-        // One item per row of a dictionary that may hold a million: read when the box is first used
-        // after each showing, not while the screen opens.
-        ComboItemList::attach(box)->setItemReader([list](ComboItemList::Items &items) {
-            // Read forward only into the packed items: a million rows are never held as strings.
-            QSqlQuery query(DM().mainConnect());
-            query.setForwardOnly(true);
-            // A list that cannot be read stays empty; the others are filled all the same.
-            try {
-                if (!OpenQueryShowError(query, list.statement))
-                    ComboItemList::readColumn(query, query.record().indexOf(list.itemColumn), list.trimmed,
-                                              items);
-            } catch (const DbError &) {
-            }
-            query.finish();
-        });
+        boxes << box;
+        // One item per row of a dictionary that may hold a million: read ahead once the screen has
+        // opened, or when the box is first used after each showing, never while the screen opens.
+        ComboItemList::attach(box)->setItemReader(
+            [list](ComboItemList::Items &items) {
+                // Read forward only into the packed items: a million rows are never held as strings.
+                QSqlQuery query(DM().mainConnect());
+                query.setForwardOnly(true);
+                // A list that cannot be read stays empty; the others are filled all the same.
+                try {
+                    if (!OpenQueryShowError(query, list.statement))
+                        readItems(query, list, items);
+                } catch (const DbError &) {
+                }
+                query.finish();
+            },
+            {[table = list.table](const QSqlDatabase &db) { return writesOf(db, table); },
+             [list](const QSqlDatabase &db, ComboItemList::Items &items) {
+                 QSqlQuery query(db);
+                 query.setForwardOnly(true);
+                 QString error;
+                 const bool read =
+                     execBound(query, list.statement, {}, &error) && readItems(query, list, items);
+                 query.finish();
+                 return read;
+             }});
     }
+    // In the order the operator goes through the fields; a field the layout hides is read at its use.
+    QList<ComboItemList *> ahead;
+    for (QWidget *w = m_form.nextInFocusChain(); w && w != &m_form; w = w->nextInFocusChain()) {
+        auto *box = qobject_cast<QComboBox *>(w);
+        if (box && boxes.contains(box) && box->isVisibleTo(&m_form) &&
+            !ahead.contains(ComboItemList::of(box)))
+            ahead << ComboItemList::of(box);
+    }
+    m_readAhead->start(DM().mainConnect(), ahead);
 }
 
 void WeighingPickers::showDictionaryList(const QString &combo)
