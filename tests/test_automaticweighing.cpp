@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlDatabase>
@@ -185,8 +186,14 @@ private slots:
         useLine(2);
         IndicatorSimulator second(end(2));
         IndicatorSimulator first(end(1));
-        QVERIFY(second.start(sequence(QStringLiteral("0:3s,25000:120s"))));
-        QVERIFY(first.start(sequence(QStringLiteral("0:3s,30000:120s"))));
+        // The two lines run their weights from one moment, however long each simulator took to start.
+        const QString together = m_folder->filePath(QStringLiteral("start-both"));
+        const QStringList fromTogether{QStringLiteral("--start-file"), together};
+        QVERIFY(second.start(sequence(QStringLiteral("0:3s,25000:120s")) + fromTogether));
+        QVERIFY(first.start(sequence(QStringLiteral("0:3s,30000:120s")) + fromTogether));
+        QFile started(together);
+        QVERIFY(started.open(QIODevice::WriteOnly));
+        started.close();
         WeighingScreen f;
         f.show();
         recordStatusLines(f);

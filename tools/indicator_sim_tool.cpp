@@ -118,6 +118,11 @@ int main(int argc, char **argv)
                        "dashes); ends after the last."),
         QStringLiteral("LIST"));
     const QCommandLineOption loopOpt(QStringLiteral("loop"), QStringLiteral("Repeat the sequence."));
+    const QCommandLineOption startFileOpt(
+        QStringLiteral("start-file"),
+        QStringLiteral("Hold the sequence's first weight until FILE exists, then run the sequence: lines "
+                       "started one after the other change their weights together."),
+        QStringLiteral("FILE"));
     const QCommandLineOption framesOpt(QStringLiteral("frames"), QStringLiteral("Stop after N frames."),
                                        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption showOpt(
@@ -149,8 +154,8 @@ int main(int argc, char **argv)
                                          QStringLiteral("Flip one bit in this share of the frames (0 to 1)."),
                                          QStringLiteral("F"), QStringLiteral("0"));
     cli.addOptions({linkOpt, deviceOpt, formatOpt, weightOpt, decimalsOpt, rateOpt, fluctuateOpt, sequenceOpt,
-                    loopOpt, framesOpt, showOpt, pacedOpt, baudOpt, midFrameOpt, seedOpt, backToBackOpt,
-                    noiseOpt, bitFlipsOpt});
+                    startFileOpt, loopOpt, framesOpt, showOpt, pacedOpt, baudOpt, midFrameOpt, seedOpt,
+                    backToBackOpt, noiseOpt, bitFlipsOpt});
     cli.process(app);
 
     const std::optional<IndicatorFrames::Format> format = IndicatorFrames::formatByName(cli.value(formatOpt));
@@ -275,7 +280,13 @@ int main(int argc, char **argv)
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     // The next frame as the weights over time have it; false once the sequence is over.
+    const QString startFile = cli.value(startFileOpt);
+    bool held = !startFile.isEmpty();
     const auto nextFrame = [&](QByteArray &frame) {
+        if (held) {
+            held = !QFileInfo::exists(startFile);
+            inStep.restart();
+        }
         if (steps.at(step).durationMs > 0 && inStep.elapsed() >= steps.at(step).durationMs) {
             ++step;
             inStep.restart();

@@ -50,6 +50,8 @@ public:
     void stored();
 
     bool asking() const { return m_asking; }
+    // The vehicle on `indicator` stands unweighed until a plate is entered.
+    bool waitsForPlate(int indicator) const { return m_waitsForPlate[indicator == 2 ? 1 : 0].has_value(); }
     // Tests run the retries without their rest.
     void setRetryAfterMs(int ms) { m_retryAfterMs = ms; }
 

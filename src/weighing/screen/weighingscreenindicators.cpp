@@ -1,5 +1,6 @@
 // The weighing screen's indicator panel: the live weights of 1# and 2#, their lights, the lost line,
 // and the hidden port buttons with the port settings they show.
+#include "weighing/screen/automatictake.h"
 #include "weighing/screen/weighingscreen.h"
 
 #include "ui_weighingscreen.h"
@@ -47,7 +48,9 @@ void WeighingScreen::wireIndicatorLink()
     connect(&m_link, &IndicatorLink::autoTakeWaitingChanged, this, [this](int indicator, bool waiting) {
         const QString text =
             QStringLiteral("%1#自动称重：本车已取重，等待重量低于起始重量后再自动取重").arg(indicator);
-        if (waiting)
+        // The other indicator's vehicle waiting for its plate is what the operator must act on: the
+        // line keeps saying so rather than that this vehicle was taken.
+        if (waiting && !(m_autoTake && m_autoTake->waitsForPlate(3 - indicator)))
             m_statusBar->showMessage(text);
         else if (m_statusBar->currentMessage() == text)
             m_statusBar->clearMessage();
