@@ -10,7 +10,6 @@
 #include "frame/sharedstate.h"
 #include "masterdata/boxchecktables.h"
 #include "masterdata/boxlabel.h"
-#include "masterdata/entrylimits.h"
 #include "masterdata/formstatements.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -19,12 +18,10 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -32,11 +29,17 @@
 using namespace BoxList;
 
 namespace {
-const QString KCaption = QStringLiteral("信息提示");
-
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// An edit's label as a message names it: without its "：".
+QString fieldName(QString label)
+{
+    if (label.endsWith(QStringLiteral("：")))
+        label.chop(1);
+    return label;
 }
 
 // The re-check quantity is a whole number; one taken over from a row that held none stays empty, and a
@@ -118,49 +121,36 @@ void BoxListForm::enterIn(const QString &name)
         m_controls.value(m_member.enterOrder.first())->setFocus();
 }
 
-bool BoxListForm::eventFilter(QObject *watched, QEvent *event)
+bool BoxListForm::enterPressed(QObject *watched)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const QString name = watched->objectName();
-            if (m_controls.contains(name)) {
-                enterIn(name);
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    const QString name = watched->objectName();
+    if (!m_controls.contains(name))
+        return false;
+    enterIn(name);
+    return true;
 }
 
 // --- a clicked row ---
 
-QString BoxListForm::listed(int row, const QString &column, bool *found)
+std::optional<QString> BoxListForm::listed(int row, const QString &column)
 {
-    WindowedListModel *list = m_list;
-    const int index = list->record().indexOf(column);
-    *found = index >= 0;
-    if (index < 0) {
-        MessageLayer::error(this, KCaption,
-                            QStringLiteral("qryOpenDs: Field '") + column + QStringLiteral("' not found"));
-        return {};
-    }
-    return list->index(row, index).data().toString().trimmed();
+    const std::optional<QString> text = listedText(row, column);
+    return text ? std::optional<QString>(text->trimmed()) : std::nullopt;
 }
 
 void BoxListForm::loadClickedRow(int row)
 {
-    bool found = false;
-    const QString key = listed(row, m_member.keyColumn, &found);
-    if (!found || key.isEmpty())
+    const std::optional<QString> key = listed(row, m_member.keyColumn);
+    if (!key || key->isEmpty())
         return;
     QVariant second;
     if (m_member.kind == Kind::Shipment) {
-        second = listed(row, QStringLiteral("产品编号"), &found);
-        if (!found)
+        const std::optional<QString> product = listed(row, QStringLiteral("产品编号"));
+        if (!product)
             return;
+        second = *product;
     }
-    showStoredRow(key, second);
+    showStoredRow(*key, second);
 }
 
 void BoxListForm::showStoredRow(const QString &key, const QVariant &second)
@@ -238,26 +228,19 @@ void BoxListForm::loadRow(const QSqlQuery &row)
 void BoxListForm::deleteRecord()
 {
     const QString key = edit(QStringLiteral("suiEdit3"))->text().trimmed();
-    if (key.isEmpty()) {
-        inform(m_member.noneChosen);
-        return;
-    }
-    const QString named = valueOf(m_member.askEdit);
-    if (!MessageLayer::question(this, KCaption, QStringLiteral("您确定要删除“") + named + m_member.askSuffix))
-        return;
-    const int deleted = FormStatements::exec(deleteStatement(m_member, keyValue(m_member, key)));
-    if (deleted < 0) {
-        FormStatements::deleteFailed(this);
-        return;
-    }
+    deleteLoadedRow(key, m_member.noneChosen,
+                    QStringLiteral("您确定要删除“") + valueOf(m_member.askEdit) + m_member.askSuffix,
+                    deleteStatement(m_member, keyValue(m_member, key)));
+}
+
+void BoxListForm::rowDeleted()
+{
     relistWindow();
     clearEdits({});
     if (m_member.resetsPeriodOnDelete) {
         ui->dtpDateFr->setDate(QDate::currentDate());
         ui->dtpDateTo->setDate(QDate::currentDate());
     }
-    if (deleted == 0)
-        FormStatements::nothingDeleted(this);
 }
 
 bool BoxListForm::passesChecks()
@@ -283,38 +266,20 @@ bool BoxListForm::passesChecks()
             return false;
         }
     }
-    // What the column cannot hold is refused by name before anything is written.
-    const EntryLimits::ColumnLengths limits =
-        EntryLimits::columnLengths(DM().mainConnect(), m_member.storeTable);
-    QStringList columns;
-    QStringList texts;
-    QList<const Edit *> named;
+    QList<Entered> entered;
     for (const Edit &e : m_member.edits)
-        if (!e.store.isEmpty() && e.kind != EditKind::Number && e.kind != EditKind::Digits) {
-            columns << e.store;
-            texts << valueOf(e.name).trimmed();
-            named << &e;
-        }
-    if (const std::optional<int> tooLong = EntryLimits::firstTooLong(limits, columns, texts)) {
-        QString name = named.at(*tooLong)->label;
-        if (name.endsWith(QStringLiteral("：")))
-            name.chop(1);
-        warn(
-            EntryLimits::tooLongMessage(name, limits.lengths.value(columns.at(*tooLong)), limits.countsBytes),
-            m_controls.value(named.at(*tooLong)->name));
-        return false;
-    }
-    return true;
+        if (!e.store.isEmpty() && e.kind != EditKind::Number && e.kind != EditKind::Digits)
+            entered.append(
+                {e.store, valueOf(e.name).trimmed(), fieldName(e.label), m_controls.value(e.name)});
+    return fitsColumns(m_member.storeTable, entered);
 }
 
 QList<LoadedRow::Edit> BoxListForm::storedEdits(bool changing) const
 {
     QList<LoadedRow::Edit> edits;
-    const auto add = [&edits](const QString &column, QString name, const QString &typed,
+    const auto add = [&edits](const QString &column, const QString &label, const QString &typed,
                               const QVariant &value, LoadedRow::Kind kind) {
-        if (name.endsWith(QStringLiteral("：")))
-            name.chop(1);
-        edits.append(LoadedRow::edit(column, name, typed, value, kind));
+        edits.append(LoadedRow::edit(column, fieldName(label), typed, value, kind));
     };
     for (const Edit &e : m_member.edits) {
         if (e.store.isEmpty() || (changing && e.store == m_member.storeKey))
@@ -378,35 +343,26 @@ void BoxListForm::saveLoadedRow(const QString &key, QList<LoadedRow::Edit> edits
             *error = QStringLiteral("操作日志没有写入");
             return false;
         };
-    const LoadedRow::Outcome outcome =
-        LoadedRow::saveAll(DM().mainConnect(), {{target, edits}}, LoadedRow::askOver(this, KCaption), logRow);
-    switch (outcome.status) {
-    case LoadedRow::Outcome::Status::Saved:
-        m_saved = true;
-        if (m_member.scan()) {
-            ui->Label_status->clear();
-            listStoredScan(false);
-        } else {
-            WriteOperateLog(QStringLiteral("0410"), QString());
-        }
-        // The row shows what it now holds: a stored value the operator chose to keep among them. A
-        // shipping line is known by its product code too, which may just have been changed.
-        if (m_member.kind == Kind::Shipment) {
-            QVariant product = target.key().values.value(1);
-            for (const LoadedRow::Edit &e : std::as_const(edits))
-                if (e.column == QStringLiteral("产品编号") && outcome.written.contains(e.column))
-                    product = e.value;
-            showStoredRow(key, product);
-        } else {
-            showStoredRow(key, {});
-        }
+    const std::optional<LoadedRow::Outcome> outcome = saveChange(target, edits, logRow);
+    if (!outcome)
         return;
-    case LoadedRow::Outcome::Status::Gone:
-        warn(outcome.error, nullptr);
-        return;
-    case LoadedRow::Outcome::Status::Failed:
-        warn(QStringLiteral("保存失败，数据没有写入数据库！"), nullptr);
-        return;
+    m_saved = true;
+    if (m_member.scan()) {
+        ui->Label_status->clear();
+        listStoredScan(false);
+    } else {
+        WriteOperateLog(QStringLiteral("0410"), QString());
+    }
+    // The row shows what it now holds: a stored value the operator chose to keep among them. A shipping
+    // line is known by its product code too, which may just have been changed.
+    if (m_member.kind == Kind::Shipment) {
+        QVariant product = target.key().values.value(1);
+        for (const LoadedRow::Edit &e : std::as_const(edits))
+            if (e.column == QStringLiteral("产品编号") && outcome->written.contains(e.column))
+                product = e.value;
+        showStoredRow(key, product);
+    } else {
+        showStoredRow(key, {});
     }
 }
 
@@ -451,7 +407,7 @@ void BoxListForm::saveScan(const QString &key)
         saveLoadedRow(key, storedEdits(true));
         return;
     }
-    const QString failedText = QStringLiteral("保存失败，数据没有写入数据库！");
+    const QString failedText = FormStatements::saveFailedText();
     ReservingTransaction transaction(DM().mainConnect());
     QString error;
     if (!transaction.begin(&error)) {
@@ -552,14 +508,8 @@ void BoxListForm::saveShipment()
 
 void BoxListForm::saved(int changed, bool inserted)
 {
-    if (changed < 0) {
-        warn(QStringLiteral("保存失败，数据没有写入数据库！"), nullptr);
+    if (!wrote(changed))
         return;
-    }
-    if (changed == 0) {
-        warn(LoadedRow::goneMessage(), nullptr);
-        return;
-    }
     m_saved = true;
     WriteOperateLog(inserted ? QStringLiteral("0409") : QStringLiteral("0410"), QString());
     if (m_member.scan())

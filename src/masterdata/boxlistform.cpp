@@ -4,9 +4,7 @@
 
 #include "frame/columnchooserform.h"
 #include "frame/conditiongridform.h"
-#include "frame/datamodule.h"
 #include "frame/enterkeynavigate.h"
-#include "frame/finddialogform.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "masterdata/boximportform.h"
@@ -20,17 +18,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 
 using namespace BoxList;
 
@@ -62,12 +56,12 @@ public:
 } // namespace
 
 BoxListForm::BoxListForm(const Member &member, QWidget *parent)
-    : QDialog(parent), m_member(member), ui(std::make_unique<Ui::BoxListForm>()),
-      m_list(new WindowedListModel(this))
+    : RecordListForm(KCaption, parent), m_member(member), ui(std::make_unique<Ui::BoxListForm>())
 {
     ui->setupUi(this);
     setObjectName(member.objectName());
     setWindowTitle(member.caption);
+    setCentredOnResize(true);
     ui->ToolButton2->hide();
     ui->ToolButton3->setVisible(member.import.has_value());
     ui->ToolButton3->setText(member.importCaption);
@@ -76,25 +70,20 @@ BoxListForm::BoxListForm(const Member &member, QWidget *parent)
     ui->Cbqy->setEnabled(member.switchEditable);
     ui->suiPanel1->setVisible(member.kind == Kind::Sweep);
     ui->Label_status->setVisible(member.scan());
-    ui->suiDBGrid1->setModel(m_list);
-    ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_controls.insert(KFrom, ui->dtpDateFr);
     m_controls.insert(KTo, ui->dtpDateTo);
     ui->dtpDateFr->installEventFilter(this);
     ui->dtpDateTo->installEventFilter(this);
     buildEdits();
 
-    bindRecordToolBar<BoxListForm>(this, ui->suiDBGrid1,
-                                   {&QDialog::accept, &BoxListForm::refreshList, &BoxListForm::findRecords,
-                                    &BoxListForm::chooseColumns, &BoxListForm::addRecord, nullptr,
-                                    &BoxListForm::deleteRecord, &BoxListForm::save});
+    attachList<BoxListForm>(this, ui->suiDBGrid1,
+                            {&QDialog::accept, &BoxListForm::refreshList, &BoxListForm::findRecords,
+                             &BoxListForm::chooseColumns, &BoxListForm::addRecord, nullptr,
+                             &BoxListForm::deleteRecord, &BoxListForm::save});
     bindHandlers<BoxListForm>(this, {{"ToolButton3", &BoxListForm::importFile}});
     connect(ui->Cbqy, &QCheckBox::clicked, this, &BoxListForm::storeSwitch);
-    connect(ui->suiDBGrid1, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { loadClickedRow(index.row()); });
     if (member.kind == Kind::Sweep) {
-        connect(m_list, &QAbstractItemModel::modelReset, this, &BoxListForm::showCount);
+        connect(list(), &QAbstractItemModel::modelReset, this, &BoxListForm::showCount);
         connect(ui->suiDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &BoxListForm::showCount);
     }
@@ -174,14 +163,6 @@ QComboBox *BoxListForm::combo(const QString &name) const
     return qobject_cast<QComboBox *>(m_controls.value(name));
 }
 
-QTableView *BoxListForm::grid() const
-{
-    return ui->suiDBGrid1;
-}
-QToolButton *BoxListForm::button(const char *name) const
-{
-    return findChild<QToolButton *>(QLatin1String(name));
-}
 QDateEdit *BoxListForm::dateFrom() const
 {
     return ui->dtpDateFr;
@@ -228,45 +209,25 @@ void BoxListForm::setValue(const QString &name, const QString &text)
     }
 }
 
-void BoxListForm::centre()
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-}
-
 void BoxListForm::warn(const QString &text, QWidget *focus)
 {
-    if (m_member.scan()) {
-        // A scanner keeps typing: a message box would swallow the next label, so the scan forms say
-        // it on the form itself.
-        ui->Label_status->setText(text);
-        QApplication::beep();
-    } else {
-        MessageLayer::show(this, KCaption, text, MessageLayer::Icon::Warning, QMessageBox::Yes);
+    if (!m_member.scan()) {
+        RecordListForm::warn(text, focus);
+        return;
     }
+    // A scanner keeps typing: a message box would swallow the next label, so the scan forms say it on
+    // the form itself.
+    ui->Label_status->setText(text);
+    QApplication::beep();
     if (focus)
         focus->setFocus();
-}
-
-void BoxListForm::inform(const QString &text)
-{
-    MessageLayer::show(this, KCaption, text, MessageLayer::Icon::Information, QMessageBox::Yes);
 }
 
 // --- creating and showing ---
 
 void BoxListForm::setUpList()
 {
-    m_source.table = m_member.table;
-    m_source.orderColumn = m_member.keyColumn;
-    try {
-        LoadFieldCaptions(m_member.table, &m_source);
-    } catch (const DbError &e) {
-        MessageLayer::showMessage(this, e.message());
-    }
+    setUpSource(m_member.table, m_member.keyColumn);
     ui->dtpDateFr->setDate(QDate::currentDate());
     ui->dtpDateTo->setDate(QDate::currentDate());
     if (m_member.employeeChoices) {
@@ -292,19 +253,6 @@ void BoxListForm::prepareOnShow()
         m_controls.value(m_member.showFocus)->setFocus();
     if (m_member.scan() && BoxLabel::BoxLabelPrefix().isEmpty())
         ui->Label_status->setText(BoxLabel::notConfiguredMessage());
-}
-
-void BoxListForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        prepareOnShow();
-}
-
-void BoxListForm::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    centre();
 }
 
 void BoxListForm::showSwitch()
@@ -335,7 +283,7 @@ void BoxListForm::storeSwitch()
     // The box shows what the database holds: a switch that was not stored goes back.
     if (changed <= 0) {
         ui->Cbqy->setChecked(!on);
-        warn(changed < 0 ? QStringLiteral("保存失败，数据没有写入数据库！")
+        warn(changed < 0 ? FormStatements::saveFailedText()
                          : QStringLiteral("设置表中没有代码") + m_member.switchCode +
                                QStringLiteral("这一行，开关没有保存！"),
              nullptr);
@@ -347,14 +295,14 @@ void BoxListForm::storeSwitch()
 
 void BoxListForm::relist()
 {
-    OpenCaptionedSelect(m_list, m_source);
+    OpenCaptionedSelect(list(), m_source);
 }
 
 // A stored scan joins the list where the newest rows are; a list that shows another selection (the
 // empty one the form opens with, a search's) is opened again on the whole table.
 void BoxListForm::listStoredScan(bool inserted)
 {
-    WindowedListModel *list = m_list;
+    WindowedListModel *list = this->list();
     if (m_wholeList.isEmpty() || list->statement() != m_wholeList) {
         relistWindow();
     } else {
@@ -380,14 +328,14 @@ void BoxListForm::relistWindow()
     }
     m_tableCount.reset();
     relist();
-    m_wholeList = m_source.where.isEmpty() ? m_list->statement() : QString();
+    m_wholeList = m_source.where.isEmpty() ? list()->statement() : QString();
 }
 
 // The scan just stored is the newest row: at the end of the list, or at its top once 刷新 has
 // turned the order round.
 void BoxListForm::showNewest()
 {
-    WindowedListModel *list = m_list;
+    WindowedListModel *list = this->list();
     if (list->rowCount() == 0)
         return;
     const QModelIndex index = list->index(m_source.descending ? 0 : list->rowCount() - 1, 0);
@@ -427,9 +375,9 @@ void BoxListForm::findRecords()
     if (m_member.find == Find::ConditionGrid) {
         // The grid lists the weighing records into this form's grid; the form's own list stays its own.
         ListSource weighed;
-        ShowConditionGrid(this, &weighed, m_list);
+        ShowConditionGrid(this, &weighed, list());
     } else {
-        ShowFindDialog(this, m_source, m_list);
+        RecordListForm::findRecords();
     }
 }
 
@@ -437,7 +385,7 @@ void BoxListForm::findRecords()
 void BoxListForm::chooseColumns()
 {
     ListSource chosen = m_source;
-    ShowColumnChooser(this, &chosen, m_list);
+    ShowColumnChooser(this, &chosen, list());
     m_source.columns = chosen.columns;
     m_source.titles = chosen.titles;
 }

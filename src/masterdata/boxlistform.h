@@ -1,12 +1,9 @@
 #pragma once
 
-#include "frame/loadedrow.h"
-#include "frame/recordtoolbar.h"
 #include "masterdata/boxlistmembers.h"
 #include "masterdata/boxliststatements.h"
-#include "platform/windowedlistmodel.h"
+#include "masterdata/recordlistform.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QVariantList>
 
@@ -19,8 +16,6 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QTableView;
-class QToolButton;
 
 namespace Ui {
 class BoxListForm;
@@ -29,7 +24,7 @@ class BoxListForm;
 // One box-check list form (parameters, the scans, the row editors): the list of its table on the
 // left, the form's own list with its own selection, order and columns, the edits of one row on the
 // right. The hidden suiEdit3 holds the key of the row last clicked: empty means 保存 inserts.
-class BoxListForm : public QDialog, public RecordToolBar
+class BoxListForm : public RecordListForm
 {
     Q_OBJECT
 public:
@@ -39,41 +34,37 @@ public:
     const BoxList::Member &member() const { return m_member; }
 
     void setUpList();
-    void prepareOnShow();
-    void loadClickedRow(int row);
-    void importFile();    // 导入
-    void refreshList();   // 刷新
-    void findRecords();   // 查找
-    void chooseColumns(); // 刷选
-    void addRecord();     // 添加
-    void deleteRecord();  // 删除
-    void save();          // 保存
+    void prepareOnShow() override;
+    void loadClickedRow(int row) override;
+    void importFile();             // 导入
+    void refreshList() override;   // 刷新
+    void findRecords() override;   // 查找
+    void chooseColumns() override; // 刷选
+    void addRecord();              // 添加
+    void deleteRecord();           // 删除
+    void save();                   // 保存
     void storeSwitch();
     // Enter in the control of that object name (an edit or a date picker).
     void enterIn(const QString &name);
 
     QLineEdit *edit(const QString &name) const;
     QComboBox *combo(const QString &name) const;
-    QTableView *grid() const;
-    QToolButton *button(const char *name) const;
     QDateEdit *dateFrom() const;
     QDateEdit *dateTo() const;
     QCheckBox *switchBox() const;
     QLabel *statusLine() const;
     QLabel *countPanel() const;
-    WindowedListModel *list() const { return m_list; }
-    const ListSource &listSource() const { return m_source; }
     // The text of an edit, combo or the tolerance type ("W"/"P").
     QString valueOf(const QString &name) const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool enterPressed(QObject *watched) override;
+    void rowDeleted() override;
+    // The scan forms say a warning on the form itself.
+    void warn(const QString &text, QWidget *focus = nullptr) override;
 
 private:
     void buildEdits();
-    void centre();
     void relist();
     void relistWindow();
     void saveScan(const QString &key);
@@ -81,15 +72,13 @@ private:
     void showNewest();
     void showCount();
     void showSwitch();
-    QString listed(int row, const QString &column, bool *found);
+    std::optional<QString> listed(int row, const QString &column);
     void loadRow(const QSqlQuery &row);
     // Reads the clicked row (the shipping lines also by 产品编号) into the edits and remembers it.
     void showStoredRow(const QString &key, const QVariant &second);
     void clearEdits(const QStringList &keep);
     void setValue(const QString &name, const QString &text);
     void fillName();
-    void warn(const QString &text, QWidget *focus);
-    void inform(const QString &text);
     void scanned(QLineEdit *edit, const QString &problem);
     bool convertLabel(QLineEdit *line, const QString &what, const QString &wrongPrefix);
 
@@ -117,15 +106,12 @@ private:
     QHash<QString, QWidget *> m_controls;
     QRadioButton *m_absolute = nullptr;
     QRadioButton *m_percent = nullptr;
-    ListSource m_source;
-    WindowedListModel *m_list = nullptr;
     bool m_saved = false; // the last 保存 wrote a row
     // A label was refused and no good scan has followed: the warning stays, and what the scanner types
     // next is placed by what it is, since the operator may not have seen the warning and scanned on.
     bool m_refused = false;
     std::optional<qint64> m_tableCount; // of t_boxsweep_t, as the count panel shows it
     QString m_wholeList;                // the list's statement while it shows the whole table
-    LoadedRow::Snapshot m_loaded;       // the clicked row as stored
 };
 
 // Creates the box-check list form of a form class ("Tfmunitsweep"), shows it modally and frees it.

@@ -2,10 +2,8 @@
 
 #include "ui_dictionaryform.h"
 
-#include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
 #include "frame/enterkeynavigate.h"
-#include "frame/finddialogform.h"
 #include "frame/listbuilders.h"
 #include "frame/listexport.h"
 #include "frame/mdpublic.h"
@@ -15,16 +13,11 @@
 #include "masterdata/entrylimits.h"
 #include "masterdata/formstatements.h"
 #include "masterdata/goodsspecpanel.h"
-#include "platform/apperror.h"
 #include "platform/gridexport.h"
 #include "platform/messagelayer.h"
-#include "platform/windowedlistmodel.h"
 
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -35,17 +28,14 @@ const QString KCaption = QStringLiteral("信息提示");
 } // namespace
 
 DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
-    : QDialog(parent), m_member(member), ui(std::make_unique<Ui::DictionaryForm>()),
-      m_list(new WindowedListModel(this))
+    : RecordListForm(KCaption, parent), m_member(member), ui(std::make_unique<Ui::DictionaryForm>())
 {
     ui->setupUi(this);
     setObjectName(member.objectName());
     setWindowTitle(member.caption);
+    setCentredOnResize(member.centreOnResize);
     ui->Edit_key->hide();
     ui->Footer->setVisible(member.footer);
-    ui->suiDBGrid1->setModel(m_list);
-    ui->suiDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->suiDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (member.kind == Kind::Reason) {
         ui->ToolButton5->hide();
         ui->ToolButton3->hide();
@@ -53,19 +43,17 @@ DictionaryForm::DictionaryForm(const Member &member, QWidget *parent)
     }
     buildEntryPanel();
 
-    bindRecordToolBar<DictionaryForm>(this, ui->suiDBGrid1,
-                                      {&QDialog::accept, &DictionaryForm::refreshList,
-                                       &DictionaryForm::findRecords, &DictionaryForm::chooseColumns,
-                                       &DictionaryForm::addRecord, &DictionaryForm::editRecord,
-                                       &DictionaryForm::deleteRecord, &DictionaryForm::save});
+    attachList<DictionaryForm>(this, ui->suiDBGrid1,
+                               {&QDialog::accept, &DictionaryForm::refreshList, &DictionaryForm::findRecords,
+                                &DictionaryForm::chooseColumns, &DictionaryForm::addRecord,
+                                &DictionaryForm::editRecord, &DictionaryForm::deleteRecord,
+                                &DictionaryForm::save});
     bindHandlers<DictionaryForm>(this, {{"ToolButton3", &DictionaryForm::exportList}});
-    connect(ui->suiDBGrid1, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { loadClickedRow(index.row()); });
-    const auto count = [this] { ui->Footer_count->setText(QString::number(m_list->rowCount())); };
+    const auto count = [this] { ui->Footer_count->setText(QString::number(list()->rowCount())); };
     if (member.footer) {
-        connect(m_list, &QAbstractItemModel::modelReset, this, count);
-        connect(m_list, &QAbstractItemModel::rowsInserted, this, count);
-        connect(m_list, &QAbstractItemModel::rowsRemoved, this, count);
+        connect(list(), &QAbstractItemModel::modelReset, this, count);
+        connect(list(), &QAbstractItemModel::rowsInserted, this, count);
+        connect(list(), &QAbstractItemModel::rowsRemoved, this, count);
     }
 
     EnterKeyNavigator::install(this);
@@ -125,48 +113,11 @@ QLineEdit *DictionaryForm::loadedKeyField() const
     return ui->Edit_key;
 }
 
-QTableView *DictionaryForm::grid() const
-{
-    return ui->suiDBGrid1;
-}
-
-QToolButton *DictionaryForm::button(const char *name) const
-{
-    return findChild<QToolButton *>(QLatin1String(name));
-}
-
-void DictionaryForm::centre()
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-}
-
-void DictionaryForm::warn(const QString &text, QLineEdit *focus)
-{
-    MessageLayer::show(this, KCaption, text, MessageLayer::Icon::Warning, QMessageBox::Yes);
-    if (focus)
-        focus->setFocus();
-}
-
-void DictionaryForm::inform(const QString &text)
-{
-    MessageLayer::show(this, KCaption, text, MessageLayer::Icon::Information, QMessageBox::Yes);
-}
-
 // --- creating and showing ---
 
 void DictionaryForm::setUpList()
 {
-    m_source.table = m_member.table;
-    m_source.orderColumn = m_member.keyColumn;
-    try {
-        LoadFieldCaptions(m_member.table, &m_source);
-    } catch (const DbError &e) {
-        MessageLayer::showMessage(this, e.message());
-    }
+    setUpSource(m_member.table, m_member.keyColumn);
     refreshList();
     if (m_member.relabels())
         relabel();
@@ -202,39 +153,7 @@ void DictionaryForm::applyRights()
         m_specs->setEditable(granted);
 }
 
-void DictionaryForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        applyRights();
-}
-
-void DictionaryForm::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    if (m_member.centreOnResize)
-        centre();
-}
-
 // --- the list ---
-
-// The whole table, whatever a search or the column chooser listed last.
-void DictionaryForm::refreshList()
-{
-    m_source.where.clear();
-    m_source.binds.clear();
-    OpenCaptionedSelect(m_list, m_source);
-}
-
-void DictionaryForm::findRecords()
-{
-    ShowFindDialog(this, m_source, m_list);
-}
-
-void DictionaryForm::chooseColumns()
-{
-    ShowColumnChooser(this, &m_source, m_list);
-}
 
 void DictionaryForm::exportList()
 {
@@ -246,7 +165,7 @@ void DictionaryForm::exportList()
     const GridExport::Format format = GridExport::formatForFilter(filter).value_or(GridExport::Format::Xls);
     QString error;
     bool cancelled = false;
-    if (!ExportListWithProgress(this, *m_list, GridExport::fileNameFor(chosen, format), format, &error,
+    if (!ExportListWithProgress(this, *list(), GridExport::fileNameFor(chosen, format), format, &error,
                                 &cancelled) &&
         !cancelled)
         warn(QStringLiteral("导出失败：") + error, nullptr);
@@ -254,10 +173,8 @@ void DictionaryForm::exportList()
 
 // --- loading a row ---
 
-QString DictionaryForm::listedKey(int row, bool *found)
+std::optional<QString> DictionaryForm::listedKey(int row)
 {
-    *found = false;
-    WindowedListModel *list = m_list;
     QString column = m_member.keyColumn;
     if (m_member.keyFromCaption) {
         // This member's key column may be captioned otherwise: its caption names the list column.
@@ -267,34 +184,24 @@ QString DictionaryForm::listedKey(int row, bool *found)
                 "select jdzwmc,xh from dict_sz  where bz='√' and jdywmc=?   and  bm=? order by xh"),
             {m_member.keyColumn, m_member.table}};
         if (!FormStatements::open(query, keyCaption, this))
-            return {};
+            return std::nullopt;
         const bool hasCaption = query.next();
         column = hasCaption ? query.value(0).toString().trimmed() : QString();
         query.finish();
         if (!hasCaption)
-            return {};
+            return std::nullopt;
     }
-    const int index = list->record().indexOf(column);
-    if (index < 0) {
-        if (!m_member.keyFromCaption)
-            MessageLayer::error(this, KCaption,
-                                QStringLiteral("qryOpenDs: Field '") + column +
-                                    QStringLiteral("' not found"));
-        return {};
-    }
-    *found = true;
-    return list->index(row, index).data().toString();
+    return listedText(row, column, !m_member.keyFromCaption);
 }
 
 void DictionaryForm::loadClickedRow(int row)
 {
-    bool found = false;
-    const QString key = listedKey(row, &found);
-    if (!found)
+    const std::optional<QString> key = listedKey(row);
+    if (!key)
         return;
-    if (key.trimmed().isEmpty() && (m_member.ignoreEmptyKeyClick || m_member.keyFromCaption))
+    if (key->trimmed().isEmpty() && (m_member.ignoreEmptyKeyClick || m_member.keyFromCaption))
         return;
-    loadRow(key);
+    loadRow(*key);
 }
 
 bool DictionaryForm::loadRow(const QString &key)
@@ -343,25 +250,13 @@ void DictionaryForm::clearFields(const QStringList &columns)
     m_loaded = {};
 }
 
-// SQL Server refuses (and an embedded file would keep) a value longer than its column; the operator
-// is told which field before anything is written.
-bool DictionaryForm::fitsColumns(const QList<int> &fields)
+bool DictionaryForm::fieldsFit(const QList<int> &fields)
 {
-    const EntryLimits::ColumnLengths limits = EntryLimits::columnLengths(DM().mainConnect(), m_member.table);
-    QStringList columns;
-    QStringList texts;
-    for (int i : fields) {
-        columns << m_member.fields.at(i).column;
-        texts << m_fields.at(i)->text();
-    }
-    const std::optional<int> tooLong = EntryLimits::firstTooLong(limits, columns, texts);
-    if (!tooLong)
-        return true;
-    const int at = fields.at(*tooLong);
-    warn(EntryLimits::tooLongMessage(fieldNames().at(at), limits.lengths.value(columns.at(*tooLong)),
-                                     limits.countsBytes),
-         m_fields.at(at));
-    return false;
+    const QStringList names = fieldNames();
+    QList<Entered> entered;
+    for (int i : fields)
+        entered.append({m_member.fields.at(i).column, m_fields.at(i)->text(), names.at(i), m_fields.at(i)});
+    return fitsColumns(m_member.table, entered);
 }
 
 QStringList DictionaryForm::fieldTexts() const
@@ -427,17 +322,13 @@ void DictionaryForm::advanceFromField(int index)
         save();
 }
 
-bool DictionaryForm::eventFilter(QObject *watched, QEvent *event)
+bool DictionaryForm::enterPressed(QObject *watched)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        const int index = m_fields.indexOf(qobject_cast<QLineEdit *>(watched));
-        if (index >= 0 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            advanceFromField(index);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    const int index = m_fields.indexOf(qobject_cast<QLineEdit *>(watched));
+    if (index < 0)
+        return false;
+    advanceFromField(index);
+    return true;
 }
 
 // --- 保存 ---
@@ -468,7 +359,7 @@ bool DictionaryForm::passesChecks()
     }
     // What is not written needs no check: a stored value left alone is kept as it is.
     const QList<int> written = fieldsToWrite();
-    if (!fitsColumns(written))
+    if (!fieldsFit(written))
         return false;
     // A number field without a number would fail in the database; the operator is told which one.
     const QStringList texts = fieldTexts();
@@ -554,7 +445,7 @@ void DictionaryForm::saveReason()
     case ReasonValue::Valid:
         break;
     }
-    if (!fitsColumns(fieldsToWrite()))
+    if (!fieldsFit(fieldsToWrite()))
         return;
     const bool inserting = ui->Edit_key->text().trimmed().isEmpty();
     if (inserting && KeyExists(m_source, code->text())) {
@@ -595,35 +486,20 @@ void DictionaryForm::saveLoadedRow()
             return m_member.writtenElsewhere.contains(e.column) && !LoadedRow::changed(m_loaded, e);
         });
     }
-    const LoadedRow::Outcome outcome =
-        LoadedRow::save(DM().mainConnect(), target, edits, LoadedRow::askOver(this, KCaption));
-    switch (outcome.status) {
-    case LoadedRow::Outcome::Status::Gone:
-        FormStatements::nothingChanged(this);
+    const std::optional<LoadedRow::Outcome> outcome = saveChange(target, edits);
+    if (!outcome)
         return;
-    case LoadedRow::Outcome::Status::Failed:
-        FormStatements::saveFailed(this);
-        return;
-    case LoadedRow::Outcome::Status::Saved:
-        break;
-    }
     // The loaded row shows what it now holds: a stored value the operator chose to keep, and what
     // other stations wrote into the fields left alone.
     if (!typedOver)
-        showRow(outcome.row);
+        showRow(outcome->row);
     saved(1, false);
 }
 
 void DictionaryForm::saved(int changed, bool inserted)
 {
-    if (changed < 0) {
-        FormStatements::saveFailed(this);
+    if (!wrote(changed))
         return;
-    }
-    if (changed == 0) {
-        FormStatements::nothingChanged(this);
-        return;
-    }
     if (m_member.log)
         WriteOperateLog(inserted ? QStringLiteral("0409") : QStringLiteral("0410"), QString());
     if (m_member.kind != Kind::Reason)
@@ -635,26 +511,19 @@ void DictionaryForm::saved(int changed, bool inserted)
 void DictionaryForm::deleteRecord()
 {
     const QString loaded = ui->Edit_key->text();
-    if (loaded.trimmed().isEmpty()) {
-        inform(
-            m_member.kind == Kind::Reason
-                ? QStringLiteral("对不起，请您先选中要删除的记录！")
-                : QStringLiteral("对不起，请您先查找并选中要删除的数据记录，然后点删除按钮进行删除数据！"));
-        return;
-    }
-    if (!MessageLayer::question(this, KCaption, deleteQuestion(m_member, m_loadedAsk)))
-        return;
-    const BoundStatement statement = deleteStatement(m_member, loaded);
-    const int deleted = FormStatements::exec(statement);
-    if (deleted < 0) {
-        FormStatements::deleteFailed(this);
-        return;
-    }
+    deleteLoadedRow(
+        loaded,
+        m_member.kind == Kind::Reason
+            ? QStringLiteral("对不起，请您先选中要删除的记录！")
+            : QStringLiteral("对不起，请您先查找并选中要删除的数据记录，然后点删除按钮进行删除数据！"),
+        deleteQuestion(m_member, m_loadedAsk), deleteStatement(m_member, loaded));
+}
+
+void DictionaryForm::rowDeleted()
+{
     refreshList();
     clearFields(m_member.deleteClears);
     m_fields.first()->setFocus();
-    if (deleted == 0)
-        FormStatements::nothingDeleted(this);
 }
 
 int ShowDictionaryForm(QWidget *parent, const QString &formClass)

@@ -36,9 +36,14 @@ int exec(const BoundStatement &statement)
     return affected;
 }
 
+QString saveFailedText()
+{
+    return QStringLiteral("保存失败，数据没有写入数据库！");
+}
+
 void saveFailed(QWidget *parent)
 {
-    warn(parent, QStringLiteral("保存失败，数据没有写入数据库！"));
+    warn(parent, saveFailedText());
 }
 
 void deleteFailed(QWidget *parent)

@@ -14,6 +14,8 @@ bool open(QSqlQuery &query, const BoundStatement &statement, QWidget *parent);
 // Runs the statement through ExecSQLStr (which logs a failure); the number of rows it changed, or -1.
 int exec(const BoundStatement &statement);
 
+// "保存失败，数据没有写入数据库！"
+QString saveFailedText();
 // Warning boxes (a single Yes button) for a write that did not happen (the error log has the reason).
 void saveFailed(QWidget *parent);
 void deleteFailed(QWidget *parent);

@@ -2,9 +2,7 @@
 
 #include "ui_planorderform.h"
 
-#include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
-#include "frame/finddialogform.h"
 #include "frame/formenterkey.h"
 #include "frame/listbuilders.h"
 #include "frame/lookuplistform.h"
@@ -16,7 +14,6 @@
 #include "masterdata/planorderserial.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
-#include "platform/windowedlistmodel.h"
 
 #include <QKeyEvent>
 #include <QSqlQuery>
@@ -52,25 +49,18 @@ const LookupSource LookupSources[] = {
     {"收货单位", "Dict_THName", "单位编码", "提货单位", "助记符"},
 };
 
-void warn(QWidget *parent, const QString &text)
-{
-    MessageLayer::show(parent, Caption, text, MessageLayer::Icon::Warning, QMessageBox::Yes);
-}
-
 } // namespace
 
 PlanOrderForm::PlanOrderForm(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmunitjhgl>()), m_list(new WindowedListModel(this))
+    : RecordListForm(Caption, parent), ui(std::make_unique<Ui::Tfmunitjhgl>())
 {
     ui->setupUi(this);
-    ui->suiDBGrid1->setModel(m_list);
 
-    bindRecordToolBar<PlanOrderForm>(this, ui->suiDBGrid1,
-                                     {&PlanOrderForm::exitForm, &PlanOrderForm::refreshList,
-                                      &PlanOrderForm::findRecords, &PlanOrderForm::chooseColumns,
-                                      &PlanOrderForm::addRecord, nullptr, &PlanOrderForm::deleteRecord});
+    attachList<PlanOrderForm>(this, ui->suiDBGrid1,
+                              {&PlanOrderForm::exitForm, &PlanOrderForm::refreshList,
+                               &PlanOrderForm::findRecords, &PlanOrderForm::chooseColumns,
+                               &PlanOrderForm::addRecord, nullptr, &PlanOrderForm::deleteRecord});
     connect(ui->ToolButton8, &QToolButton::clicked, this, [this] { save(); });
-    connect(ui->suiDBGrid1, &QTableView::clicked, this, &PlanOrderForm::loadClickedRow);
     const std::pair<QToolButton *, const char *> buttons[] = {
         {ui->btn_ywlb, "业务类别"}, {ui->btn_hwmc, "货物名称"}, {ui->btn_hzmc, "货主名称"},
         {ui->btn_gg, "规格"},       {ui->btn_ghdw, "供货单位"}, {ui->btn_shdw, "收货单位"}};
@@ -89,11 +79,6 @@ PlanOrderForm::PlanOrderForm(QWidget *parent)
 }
 
 PlanOrderForm::~PlanOrderForm() = default;
-
-QTableView *PlanOrderForm::grid() const
-{
-    return ui->suiDBGrid1;
-}
 
 QWidget *PlanOrderForm::fieldWidget(int index) const
 {
@@ -126,13 +111,7 @@ void PlanOrderForm::setFields(const PlanOrders::Fields &values)
 
 void PlanOrderForm::setUpList()
 {
-    m_source.table = Table;
-    m_source.orderColumn = KeyColumn;
-    try {
-        LoadFieldCaptions(Table, &m_source);
-    } catch (const DbError &e) {
-        MessageLayer::showMessage(this, e.message());
-    }
+    setUpSource(Table, KeyColumn);
     refreshList();
     relabel();
 }
@@ -162,16 +141,20 @@ void PlanOrderForm::relabel()
 
 void PlanOrderForm::loadClickedRow(const QModelIndex &index)
 {
-    if (!index.isValid())
-        return;
-    const WindowedListModel *model = m_list;
+    if (index.isValid())
+        loadClickedRow(index.row());
+}
+
+void PlanOrderForm::loadClickedRow(int row)
+{
+    const WindowedListModel *model = list();
     int keyColumn = -1;
     for (int c = 0; c < model->columnCount(); ++c)
         if (model->headerData(c, Qt::Horizontal).toString() == KeyColumn)
             keyColumn = c;
     if (keyColumn < 0)
         return;
-    const QString key = model->index(index.row(), keyColumn).data().toString().trimmed();
+    const QString key = model->index(row, keyColumn).data().toString().trimmed();
     const std::optional<qlonglong> serial = PlanOrders::serialOf(key);
     if (!serial || !showPlan(*serial))
         return;
@@ -195,23 +178,10 @@ void PlanOrderForm::exitForm()
     close();
 }
 
-// The whole table, whatever a search or the column chooser listed last.
-void PlanOrderForm::refreshList()
-{
-    m_source.where.clear();
-    m_source.binds.clear();
-    OpenCaptionedSelect(m_list, m_source);
-}
-
 void PlanOrderForm::findRecords()
 {
     if (HasFunctionRight(FunctionRight::FindPlan))
-        ShowFindDialog(this, m_source, m_list);
-}
-
-void PlanOrderForm::chooseColumns()
-{
-    ShowColumnChooser(this, &m_source, m_list);
+        RecordListForm::findRecords();
 }
 
 void PlanOrderForm::addRecord()
@@ -220,7 +190,7 @@ void PlanOrderForm::addRecord()
         return;
     const PlanNumberPreview preview = PreviewPlanNumber();
     if (!preview.ok) {
-        warn(this, preview.error);
+        warn(preview.error);
         return;
     }
     setFields({});
@@ -237,8 +207,7 @@ void PlanOrderForm::addRecord()
 bool PlanOrderForm::save()
 {
     const auto refuse = [this](const PlanOrders::Refusal &refusal) {
-        warn(this, refusal.message);
-        fieldWidget(refusal.field)->setFocus();
+        warn(refusal.message, fieldWidget(refusal.field));
         return false;
     };
     // The numbers are required before anything else; the quantities are looked at once they are filled.
@@ -254,15 +223,14 @@ bool PlanOrderForm::save()
         refreshList();
         return false;
     }
-    const EntryLimits::ColumnLengths limits = EntryLimits::columnLengths(DM().mainConnect(), Table);
-    if (const std::optional<int> tooLong =
-            EntryLimits::firstTooLong(limits, PlanOrders::columns(), fields())) {
-        const QString column = PlanOrders::columns().at(*tooLong);
-        return refuse({EntryLimits::tooLongMessage(column, limits.lengths.value(column), limits.countsBytes),
-                       *tooLong});
-    }
-
     const PlanOrders::Fields entered = fields();
+    QList<Entered> lengths;
+    for (int i = 0; i < PlanOrders::columns().size(); ++i)
+        lengths.append(
+            {PlanOrders::columns().at(i), entered.at(i), PlanOrders::columns().at(i), fieldWidget(i)});
+    if (!fitsColumns(Table, lengths))
+        return false;
+
     const QString loadedKey = ui->db_lsh->text().trimmed();
     PlanOrders::Numbering numbering;
     const bool asShown =
@@ -270,8 +238,8 @@ bool PlanOrderForm::save()
     numbering.reserve = asShown && m_shownFromCounter;
     numbering.taskFollows = asShown && entered.at(TaskNoField).trimmed() == m_shownTaskNo;
 
-    const PlanOrders::SaveOutcome outcome = PlanOrders::save(
-        entered, loadedKey, numbering, QDate::currentDate(), m_loaded, LoadedRow::askOver(this, Caption));
+    const PlanOrders::SaveOutcome outcome =
+        PlanOrders::save(entered, loadedKey, numbering, QDate::currentDate(), m_loaded, askOver());
     if (outcome.status == PlanOrders::SaveOutcome::Status::Refused) {
         refuse({outcome.message, outcome.field});
         refreshList();
@@ -282,10 +250,8 @@ bool PlanOrderForm::save()
     if (stored) {
         const QString planNo = outcome.stored.at(PlanNoField);
         if (numbering.reserve && planNo != m_shownPlanNo)
-            MessageLayer::show(this, Caption,
-                               QStringLiteral("计划单号“%1”已被其他站点使用，本计划单保存为“%2”。")
-                                   .arg(m_shownPlanNo, planNo),
-                               MessageLayer::Icon::Information, QMessageBox::Yes);
+            inform(QStringLiteral("计划单号“%1”已被其他站点使用，本计划单保存为“%2”。")
+                       .arg(m_shownPlanNo, planNo));
         // The fields show the plan as stored: a value kept at the question, what weighings stored into
         // the fields left alone. A second 保存 changes the plan just stored instead of storing it twice.
         if (!showPlan(outcome.serial)) {
@@ -296,7 +262,7 @@ bool PlanOrderForm::save()
         m_shownPlanNo.clear();
         m_shownTaskNo.clear();
     } else {
-        warn(this, outcome.message);
+        warn(outcome.message);
     }
     refreshList();
     return stored;
@@ -306,8 +272,7 @@ void PlanOrderForm::deleteRecord()
 {
     const QString key = ui->db_lsh->text().trimmed();
     if (key.isEmpty()) {
-        MessageLayer::show(this, Caption, QStringLiteral("对不起，请您先选中要删除的数据！"),
-                           MessageLayer::Icon::Information, QMessageBox::Yes);
+        inform(QStringLiteral("对不起，请您先选中要删除的数据！"));
         return;
     }
     if (!MessageLayer::question(this, Caption,
@@ -319,9 +284,14 @@ void PlanOrderForm::deleteRecord()
     const std::optional<qlonglong> serial = PlanOrders::serialOf(key);
     QString error;
     if (!serial || !PlanOrders::remove(*serial, &error)) {
-        warn(this, QStringLiteral("计划单删除失败：") + error);
+        warn(QStringLiteral("计划单删除失败：") + error);
         return;
     }
+    rowDeleted();
+}
+
+void PlanOrderForm::rowDeleted()
+{
     refreshList();
     // The fields no longer describe a stored plan, also when 添加 is refused below.
     ui->db_lsh->clear();
@@ -372,17 +342,15 @@ void PlanOrderForm::advanceFromField(int index)
     fieldWidget(index + 1)->setFocus();
 }
 
-bool PlanOrderForm::eventFilter(QObject *watched, QEvent *event)
+bool PlanOrderForm::enterPressed(QObject *watched)
 {
-    if (IsEnterKeyPress(event)) {
-        for (int i = 0; i < PlanOrders::columns().size(); ++i) {
-            if (watched == fieldWidget(i) || watched == field(i)) {
-                advanceFromField(i);
-                return true;
-            }
+    for (int i = 0; i < PlanOrders::columns().size(); ++i) {
+        if (watched == fieldWidget(i) || watched == field(i)) {
+            advanceFromField(i);
+            return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }
 
 void PlanOrderForm::keyPressEvent(QKeyEvent *event)

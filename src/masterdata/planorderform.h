@@ -1,17 +1,14 @@
 #pragma once
 
-#include "frame/recordtoolbar.h"
 #include "masterdata/planorderstore.h"
-#include "platform/windowedlistmodel.h"
+#include "masterdata/recordlistform.h"
 
-#include <QDialog>
 #include <QVector>
 
 #include <memory>
 
 class QLineEdit;
 class QModelIndex;
-class QTableView;
 
 namespace Ui {
 class Tfmunitjhgl;
@@ -20,7 +17,7 @@ class Tfmunitjhgl;
 // The plan orders (dict_jhgl): the list on the left, the entry panel on the right. The four function
 // rights 111 to 114 are read each time their command runs; nothing is hidden. A new plan's number is
 // shown by 添加 and reserved by 保存, in the transaction that inserts the plan.
-class PlanOrderForm : public QDialog, public RecordToolBar
+class PlanOrderForm : public RecordListForm
 {
     Q_OBJECT
 public:
@@ -28,13 +25,12 @@ public:
     ~PlanOrderForm() override;
 
     void setUpList();
+    void loadClickedRow(int row) override;
     void loadClickedRow(const QModelIndex &index);
-    void exitForm();      // 退出
-    void refreshList();   // 刷新
-    void findRecords();   // 查找
-    void chooseColumns(); // 刷选
-    void addRecord();     // 添加
-    void deleteRecord();  // 删除
+    void exitForm();             // 退出
+    void findRecords() override; // 查找
+    void addRecord();            // 添加
+    void deleteRecord();         // 删除
     // 保存; true when the plan was stored.
     bool save();
     // The "---" buttons beside the fields, by the field's column (业务类别, 货物名称 ...).
@@ -42,15 +38,13 @@ public:
     // Enter in a field of the entry panel, by its position in PlanOrders::columns().
     void advanceFromField(int field);
 
-    QTableView *grid() const;
-    WindowedListModel *list() const { return m_list; }
-    const ListSource &listSource() const { return m_source; }
     // The field of a column of PlanOrders::columns(); 是否完成 is the drop-down's edit.
     QLineEdit *field(int index) const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool enterPressed(QObject *watched) override;
+    void rowDeleted() override;
 
 private:
     void relabel();
@@ -61,15 +55,11 @@ private:
     QWidget *fieldWidget(int index) const;
 
     std::unique_ptr<Ui::Tfmunitjhgl> ui;
-    ListSource m_source;
-    WindowedListModel *m_list = nullptr;
     // The plan and task numbers that the last 添加 showed; empty otherwise.
     QString m_shownPlanNo;
     QString m_shownTaskNo;
     bool m_shownFromCounter = false; // the plan number is the counter's next one
-    // The plan as loaded, so that 保存 writes only what the supervisor changed.
-    LoadedRow::Snapshot m_loaded;
-    QVector<int> m_designedLimits; // the fields' limits for typing, 0 for none
+    QVector<int> m_designedLimits;   // the fields' limits for typing, 0 for none
 };
 
 // Creates the plan form, shows it modally and frees it.
