@@ -155,9 +155,8 @@ private slots:
             attempt(dlg, QStringLiteral("0002"), QStringLiteral("y"));
             attempt(dlg, QStringLiteral("0002"), QStringLiteral("abc"));
         }
-        Shared().LoginMode = LoginOccasion::Again;
         MessageLayer::clearShown();
-        LoginForm dlg(nullptr);
+        LoginForm dlg(nullptr, nullptr, LoginOccasion::Again);
         Attempt a;
         watch(dlg, a);
         attempt(dlg, QStringLiteral("0002"), QStringLiteral("z"));

@@ -35,9 +35,9 @@ void hint(QWidget *parent, const QString &text)
 }
 } // namespace
 
-LoginForm::LoginForm(MainWindow *mainWindow, QWidget *parent)
+LoginForm::LoginForm(MainWindow *mainWindow, QWidget *parent, LoginOccasion occasion)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ui(std::make_unique<Ui::TFrmLogin>()), m_main(mainWindow)
+      ui(std::make_unique<Ui::TFrmLogin>()), m_main(mainWindow), m_occasion(occasion)
 {
     ui->setupUi(this);
     // Every password that can be set can be typed here.
@@ -176,7 +176,7 @@ void LoginForm::logIn()
             ui->edtPass->setFocus();
             return;
         }
-        if (s.LoginMode != LoginOccasion::Again)
+        if (m_occasion != LoginOccasion::Again)
             MessageLayer::showMessage(this, QStringLiteral("口令输入错误且已经超过3次，系统关闭！"));
         hint(this, QStringLiteral("操作员口令输入错误！"));
         if (m_main)
