@@ -11,6 +11,7 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
@@ -199,7 +200,7 @@ void LoginForm::logIn()
     if (m_main)
         m_main->setOperatorPanel(QStringLiteral("工作人员：") + s.CurOpName);
     s.IsLoggedIn = true;
-    WriteOperateLog(QStringLiteral("0401"), QStringLiteral("登陆IP：") + LocalIPv4Address());
+    WriteOperateLog(OperateLogType::Login, QStringLiteral("登陆IP：") + LocalIPv4Address());
     if (m_main)
         m_main->ApplyMenuRights();
     closeWith(true);
