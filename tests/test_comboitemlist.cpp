@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -42,6 +43,17 @@ public:
         QSqlDatabase::removeDatabase(QStringLiteral("names"));
     }
     QSqlDatabase db() const { return m_db; }
+    // The connection closed and made again under its name, as the program does when it connects again.
+    void reconnect()
+    {
+        const QString path = m_db.databaseName();
+        m_db.close();
+        m_db = {};
+        QSqlDatabase::removeDatabase(QStringLiteral("names"));
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("names"));
+        m_db.setDatabaseName(path);
+        QVERIFY(m_db.open());
+    }
     bool exec(const QString &sql) { return QSqlQuery(m_db).exec(sql); }
     // Another station's write, on a connection of its own, counted as the triggers count it.
     void writeElsewhere(const QString &sql)
@@ -306,6 +318,31 @@ private slots:
         QTest::mouseClick(box.lineEdit(), Qt::LeftButton, {}, QPoint(1, 1));
         QCOMPARE(reads, 1);
         QCOMPARE(box.count(), 10000);
+    }
+
+    // A list read ahead keeps no hold of the window's connection: the program can close it and connect
+    // again while the screen stays, and the list then checks its items on the new connection.
+    void aListReadAheadHoldsNoConnection()
+    {
+        NamesFile file(100);
+        QComboBox box, other;
+        int reads = 0;
+        std::atomic<int> aheadReads{0};
+        ComboItemList *list = ComboItemList::attach(&box);
+        list->setItemReader(file.itemReader(&reads), NamesFile::aheadReader(&aheadReads));
+        ComboItemList *second = ComboItemList::attach(&other);
+        second->setItemReader([](ComboItemList::Items &items) { items.append(QStringLiteral("窗口读的")); },
+                              NamesFile::aheadReader(&aheadReads));
+        ComboReadAhead ahead;
+        QSignalSpy finished(&ahead, &ComboReadAhead::finished);
+        ahead.start(file.db(), {list, second});
+        QVERIFY(waitFor([&] { return finished.count() == 1; }));
+        list->ensureRead();
+        QCOMPARE(reads, 0);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("still in use")));
+        file.reconnect();
+        second->ensureRead();
+        QCOMPARE(itemsOf(other), file.names());
     }
 
     // What was read ahead is taken only while what it was read from stands: another station's write

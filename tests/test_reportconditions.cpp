@@ -91,6 +91,14 @@ class TestReportConditions : public QObject
              {count, today(), today()});
     }
 
+    // "确定" clicked as the operator clicks it.
+    static void clickOk(ReportConditionsForm &form)
+    {
+        auto *ok = form.findChild<QPushButton *>(QStringLiteral("BitBtn2"));
+        QVERIFY(ok && ok->isVisible());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
     ReportRunState runOf(const QString &stored)
     {
         ReportRunState state;
@@ -234,7 +242,7 @@ private slots:
         const EventMeter meter;
         QElapsedTimer clock;
         clock.start();
-        form.runReportWithConditions();
+        clickOk(form);
         const qint64 took = clock.elapsed();
         QVERIFY(progressShown);
         QVERIFY(meter.ticks() > 0);
@@ -283,8 +291,7 @@ private slots:
         ReportConditionsForm form(stored, report);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const CancelledRun run =
-            cancelReportRun(&form, anotherStationHolds, [&] { form.runReportWithConditions(); });
+        const CancelledRun run = cancelReportRun(&form, anotherStationHolds, [&] { clickOk(form); });
         QVERIFY(run.progressShown);
         QVERIFY(run.clicked);
         QCOMPARE(MessageLayer::shownTexts(), QStringList{ReportRuns::RunStoppedText()});
@@ -309,6 +316,31 @@ private slots:
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("报表查询失败：")));
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("无此列")));
+        QVERIFY(report.lastPreview());
+        QCOMPARE(report.data().rowCount(), 0);
+    }
+
+    // A statement that fails after some of its rows were read (确定 clicked): the database's message, and
+    // the preview shows no rows, none of those read before the failure.
+    void aRunFailingWhileItReadsShowsWhyAndNoRows()
+    {
+        addTodaysRecords(100000);
+        const ReportRunState run =
+            runOf(QStringLiteral("select 磅单号, case when 磅单号='N50000' then abs(length(磅单号) - "
+                                 "length(磅单号) - 9223372036854775807 - 1) else 净重 end from dict_czjl"));
+        Report::ReportRunner report;
+        Report::ReportData before;
+        before.fields = QStringList{QStringLiteral("车号")};
+        before.rows = {{QStringLiteral("之前")}};
+        report.setData(before);
+        ReportConditionsForm form(run, report);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        clickOk(form);
+        QCOMPARE(MessageLayer::shown().size(), 1);
+        QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("报表查询失败：")));
+        QVERIFY2(MessageLayer::shownTexts().first().contains(QStringLiteral("overflow")),
+                 qPrintable(MessageLayer::shownTexts().first()));
         QVERIFY(report.lastPreview());
         QCOMPARE(report.data().rowCount(), 0);
     }

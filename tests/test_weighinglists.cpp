@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTest>
@@ -176,6 +177,46 @@ private slots:
         QCOMPARE(f->pickers().listModel()->rowCount(), expected.size());
         QTest::mouseClick(requireControl<QComboBox>(*f, "db_pinming")->lineEdit(), Qt::LeftButton);
         QCOMPARE(requireControl<QComboBox>(*f, "db_pinming")->count(), 1);
+    }
+
+    // Clicked while its lists are still read ahead, the screen waits for its own list and shows every
+    // item; closed while they are read, it stops the reading and leaves no connection behind, and the
+    // next screen reads its lists again.
+    void aScreenUsedOrClosedWhileItsListsAreReadAhead()
+    {
+        const int suppliers = 200000;
+        exec(QStringLiteral("insert into Dict_DWName (编码, 供货单位) with recursive n(i) as (select 1 union "
+                            "all select i + 1 from n where i < ?) select printf('%08d', i), '供货单位' || i "
+                            "from n"),
+             {suppliers});
+        const auto readAheadConnections = [] {
+            return QSqlDatabase::connectionNames().filter(QStringLiteral("combo_ahead"));
+        };
+        {
+            auto f = openScreen();
+            f->pickers().FillDropDownLists();
+            QVERIFY(f->pickers().readAhead()->isRunning());
+            auto *box = requireControl<QComboBox>(*f, "db_ghdw");
+            box->lineEdit()->setFocus();
+            QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+            QCOMPARE(box->count(), suppliers);
+            QCOMPARE(box->itemText(suppliers - 1), QStringLiteral("供货单位%1").arg(suppliers));
+            QCOMPARE(f->pickers().listModel()->rowCount(), suppliers);
+        }
+        for (int round = 0; round < 3; ++round) {
+            auto f = openScreen();
+            f->pickers().FillDropDownLists();
+            QVERIFY(f->pickers().readAhead()->isRunning());
+            f.reset();
+            QCOMPARE(readAheadConnections(), QStringList());
+        }
+        auto f = openScreen();
+        QVERIFY(QTest::qWaitFor([&] { return !f->pickers().readAhead()->isRunning(); }, 60000));
+        QVERIFY(readAheadConnections().isEmpty());
+        auto *box = requireControl<QComboBox>(*f, "db_ghdw");
+        box->lineEdit()->setFocus();
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QCOMPARE(box->count(), suppliers);
     }
 
     void shiftsListed()

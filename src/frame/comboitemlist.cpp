@@ -313,7 +313,7 @@ bool ComboItemList::takeReadAhead(Items &items)
     if (state != Ahead::State::Read)
         return false;
     // Changed since it was read (another station's write): read again.
-    const QVariant now = ahead->reader.version(m_aheadDb);
+    const QVariant now = ahead->reader.version(QSqlDatabase::database(m_aheadConnection, false));
     QMutexLocker lock(&ahead->mutex);
     if (!now.isValid() || now != ahead->version)
         return false;
@@ -430,7 +430,7 @@ void ComboReadAhead::start(const QSqlDatabase &db, const QList<ComboItemList *> 
         list->m_ahead.reset();
         list->m_ahead = std::make_shared<ComboItemList::Ahead>(list->m_aheadReader);
         list->m_aheadSource = this;
-        list->m_aheadDb = db;
+        list->m_aheadConnection = db.connectionName();
         run->lists.append(list->m_ahead);
     }
     if (run->lists.isEmpty())
@@ -445,7 +445,9 @@ void ComboReadAhead::start(const QSqlDatabase &db, const QList<ComboItemList *> 
                 QMutexLocker lock(&run->handleGuard);
                 run->handle = opened ? SqlDialect::embeddedHandle(apart) : nullptr;
             }
-            for (const std::shared_ptr<ComboItemList::Ahead> &ahead : std::as_const(run->lists)) {
+            // Each list's reading is let go of once done: a list dropped meanwhile frees its items here.
+            for (std::shared_ptr<ComboItemList::Ahead> &slot : run->lists) {
+                const std::shared_ptr<ComboItemList::Ahead> ahead = std::exchange(slot, nullptr);
                 {
                     QMutexLocker lock(&ahead->mutex);
                     if (ahead->state != ComboItemList::Ahead::State::Queued)

@@ -113,7 +113,7 @@ private:
     // connection to the same database.
     std::shared_ptr<Ahead> m_ahead;
     QPointer<ComboReadAhead> m_aheadSource;
-    QSqlDatabase m_aheadDb;
+    QString m_aheadConnection;
     Items m_items;
     bool m_read = false;
     QString m_shownItem; // the current item of a box without a line edit while its list is empty
