@@ -121,9 +121,8 @@ private slots:
     {
         QFETCH(QString, command);
         {
-            Shared().ReportMode = command == QLatin1String("ToolButton4") ? ReportManagerMode::Design
-                                                                          : ReportManagerMode::Query;
-            ReportManager manager;
+            ReportManager manager(command == QLatin1String("ToolButton4") ? ReportManagerMode::Design
+                                                                          : ReportManagerMode::Query);
             manager.loadReportTypes();
             m_drive = [](QDialog &d) {
                 if (auto *day = qobject_cast<DayPeriodForm *>(&d)) {

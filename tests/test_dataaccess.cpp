@@ -2,6 +2,7 @@
 #include "frame/errorlog.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
@@ -156,6 +157,32 @@ private slots:
         QCOMPARE(q->value(3).toString(), QStringLiteral("登陆IP：10.0.0.5"));
         QCOMPARE(q->value(4).toInt(), 3);
         QCOMPARE(q->value(5).toString(), QString());
+    }
+
+    // Each action's row carries the code every station's log has always had for it.
+    void operateLogTypesKeepTheirStoredCodes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("login") << OperateLogType::Login << QStringLiteral("0401");
+        QTest::newRow("station settings") << OperateLogType::StationSettingsSaved << QStringLiteral("0408");
+        QTest::newRow("row added") << OperateLogType::RowAdded << QStringLiteral("0409");
+        QTest::newRow("row changed") << OperateLogType::RowChanged << QStringLiteral("0410");
+        QTest::newRow("operator deleted") << OperateLogType::OperatorDeleted << QStringLiteral("0411");
+        QTest::newRow("right granted") << OperateLogType::RightGranted << QStringLiteral("0412");
+        QTest::newRow("right revoked") << OperateLogType::RightRevoked << QStringLiteral("0413");
+        QTest::newRow("own password") << OperateLogType::OwnPasswordChanged << QStringLiteral("0414");
+    }
+    void operateLogTypesKeepTheirStoredCodes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, stored);
+        ProgramFolderFixture fx;
+        QVERIFY(fx.connect());
+        Shared().CurOpNo = QStringLiteral("0001");
+        Shared().CurSoftNo = QStringLiteral("3");
+        QVERIFY(WriteOperateLog(type, QString()));
+        QCOMPARE(GetFirstFieldText(QStringLiteral("select TypeNo from OperateLog")), stored);
     }
 
     void operateLogWithoutStationNumber()

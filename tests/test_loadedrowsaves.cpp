@@ -671,7 +671,6 @@ private slots:
         MessageLayer::clearShown();
         Shared().CurOpNo = Op;
         Shared().CurSoftNo = QStringLiteral("1"); // the scans' log rows name the station
-        WeighingBrowser::BrowserEditFlag().clear();
         m_other = std::make_unique<SecondStation>(m_folder->databasePath());
     }
     void cleanup()

@@ -3,6 +3,7 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "platform/cipher.h"
 #include "platform/inifile.h"
@@ -106,7 +107,7 @@ private slots:
         QCOMPARE(Shared().CurOpName, QStringLiteral("张三"));
         QCOMPARE(Shared().CurRights, QStringLiteral(",C10,C12"));
         QCOMPARE(Shared().LoginFailureCount, 2);
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0401")), 1);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::Login), 1);
     }
 
     // The number box is a combo box: its focus leaving is seen on the box itself, as Qt delivers it.
@@ -142,7 +143,7 @@ private slots:
         QVERIFY(!main.loggedIn());
         QCOMPARE(MessageLayer::shownTexts(), QStringList({Wrong, Wrong, Closing, WrongFinal}));
         QCOMPARE(MessageLayer::shown().at(3).caption, QStringLiteral("提示"));
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0401")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::Login), 0);
         QVERIFY(!Shared().IsLoggedIn);
     }
 
@@ -155,9 +156,8 @@ private slots:
             attempt(dlg, QStringLiteral("0002"), QStringLiteral("y"));
             attempt(dlg, QStringLiteral("0002"), QStringLiteral("abc"));
         }
-        Shared().LoginMode = LoginOccasion::Again;
         MessageLayer::clearShown();
-        LoginForm dlg(nullptr);
+        LoginForm dlg(nullptr, nullptr, LoginOccasion::Again);
         Attempt a;
         watch(dlg, a);
         attempt(dlg, QStringLiteral("0002"), QStringLiteral("z"));
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(Shared().IsLoggedIn);
         QCOMPARE(Shared().CurOpNo, QStringLiteral("super"));
         QCOMPARE(Shared().CurRights, FixedRightsList());
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0401")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::Login), 0);
     }
 
     void superUserWithoutPasswordSettingCannotLogIn()
@@ -228,7 +228,7 @@ private slots:
         dlg.logIn();
         QCOMPARE(a.finished, 0);
         QVERIFY(!Shared().IsLoggedIn);
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0401")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::Login), 0);
     }
 
     void operatorWithoutGrantedRowStaysOut()
@@ -242,7 +242,7 @@ private slots:
                  QStringList({QStringLiteral("该用户在本系统中不具备操作权限！")}));
         QVERIFY(!Shared().IsLoggedIn);
         QVERIFY(Shared().CurRights.isEmpty());
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0401")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::Login), 0);
     }
 
     void loginRowColumns()

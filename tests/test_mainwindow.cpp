@@ -5,6 +5,7 @@
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
 #include "platform/messagelayer.h"
+#include "reports/reportmanager.h"
 #include "shell/backgroundwindow.h"
 #include "shell/loginform.h"
 #include "shell/mainwindow.h"
@@ -32,6 +33,7 @@ class TestMainWindow : public QObject
     std::unique_ptr<ProgramFolderFixture> fx;
     QStringList started;
     int loginsShown = 0;
+    LoginOccasion lastLoginOccasion = LoginOccasion::Start; // of the login dialog answered last
 
     // Every login dialog is answered by logging in as `code` with `password` (empty code: 结束).
     void loginAs(const QString &code, const QString &password)
@@ -39,6 +41,7 @@ class TestMainWindow : public QObject
         ModalRunner::setRunner([this, code, password](QDialog &d) {
             ++loginsShown;
             auto &dlg = static_cast<LoginForm &>(d);
+            lastLoginOccasion = dlg.occasion();
             if (code.isEmpty()) {
                 dlg.cancelLogin();
                 return d.result();
@@ -76,6 +79,7 @@ private slots:
         setCompanyName(QStringLiteral("东港码头"));
         started.clear();
         loginsShown = 0;
+        lastLoginOccasion = LoginOccasion::Start;
         SiblingPrograms::setLauncher([this](const QString &program, const QStringList &) {
             started << QFileInfo(program).fileName();
             return true;
@@ -207,7 +211,7 @@ private slots:
         CreateWorkFlowWindow(&main);
         loginAs(QStringLiteral("0002"), QStringLiteral("abc"));
         main.logIn();
-        QCOMPARE(Shared().LoginMode, LoginOccasion::Again);
+        QCOMPARE(lastLoginOccasion, LoginOccasion::Again);
         QCOMPARE(Shared().CurOpNo, QStringLiteral("0002"));
         QVERIFY(main.item(QStringLiteral("C10"))->isEnabled());
         QVERIFY(!main.item(QStringLiteral("B1"))->isEnabled());
@@ -364,8 +368,9 @@ private slots:
         MainWindow main;
         QStringList opened;
         ModalRunner::setRunner([&opened](QDialog &d) {
+            const auto *manager = qobject_cast<ReportManager *>(&d);
             opened << QString::fromLatin1(d.metaObject()->className()) +
-                          (Shared().ReportMode == ReportManagerMode::Design ? "Design" : "Query");
+                          (manager && manager->mode() == ReportManagerMode::Design ? "Design" : "Query");
             return int(QDialog::Rejected);
         });
         main.openReportQueries();

@@ -1,6 +1,7 @@
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
@@ -222,8 +223,8 @@ private slots:
                  QStringLiteral("√"));
         QCOMPARE(text(QStringLiteral("select 序号 from t_meun_t where 操作员代码='0003' and 代码='D1'")),
                  text(QStringLiteral("select 序号 from t_meun_t where 操作员代码='0000' and 代码='D1'")));
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 1);
-        QCOMPARE(lastLogRemark(QStringLiteral("0409")), QString());
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::RowAdded), 1);
+        QCOMPARE(lastLogRemark(OperateLogType::RowAdded), QString());
         QCOMPARE(control<QTreeWidget>(form, "treeUser")->topLevelItemCount(), 4);
     }
 
@@ -258,7 +259,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList());
         QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")),
                                      expected));
-        QCOMPARE(lastLogRemark(QStringLiteral("0410")), QStringLiteral("密码初始化"));
+        QCOMPARE(lastLogRemark(OperateLogType::RowChanged), QStringLiteral("密码初始化"));
 
         // A new operator with the box ticked keeps the box's state through 添加.
         form.addUser();
@@ -266,7 +267,7 @@ private slots:
         form.saveUser();
         QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpName='新人'")),
                                      expected));
-        QCOMPARE(lastLogRemark(QStringLiteral("0409")), QStringLiteral("密码初始化"));
+        QCOMPARE(lastLogRemark(OperateLogType::RowAdded), QStringLiteral("密码初始化"));
 
         control<QCheckBox>(form, "cbinit")->setChecked(false);
         form.toggleInitialPassword();
@@ -324,7 +325,7 @@ private slots:
         QCOMPARE(control<QLineEdit>(form, "edtPassword")->text().isEmpty(),
                  passwordsEmptied || password.isEmpty());
         QCOMPARE(SqlKit::count(QStringLiteral("Operator")), 3);
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::RowAdded), 0);
     }
 
     void changeAnOperator()
@@ -349,8 +350,8 @@ private slots:
                  QStringLiteral("√"));
         QCOMPARE(allowed(QStringLiteral("t_meun_gn_t"), QStringLiteral("0002"), QStringLiteral("107")),
                  QStringLiteral("√"));
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 1);
-        QCOMPARE(lastLogRemark(QStringLiteral("0410")), QString());
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::RowChanged), 1);
+        QCOMPARE(lastLogRemark(OperateLogType::RowChanged), QString());
         QVERIFY(control<QTreeWidget>(form, "treeUser")
                     ->topLevelItem(2)
                     ->text(0)
@@ -371,7 +372,7 @@ private slots:
         QCOMPARE(SqlKit::count(QStringLiteral("Operator"), QStringLiteral("OpName='赵六'")), 0);
         QCOMPARE(SqlKit::count(QStringLiteral("t_meun_t"), QStringLiteral("操作员代码='0003'")), 0);
         QCOMPARE(SqlKit::count(QStringLiteral("t_meun_gn_t"), QStringLiteral("操作员代码='0003'")), 0);
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0409")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::RowAdded), 0);
         QVERIFY(fx->readFile(QStringLiteral("ErrorLog.txt")).contains("refused"));
     }
 
@@ -390,7 +391,7 @@ private slots:
                  QStringLiteral("张三"));
         QVERIFY(PasswordHash::verify(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")),
                                      QStringLiteral("abc")));
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::RowChanged), 0);
     }
 
     void emptyPasswordEditsKeepTheStoredPassword()
@@ -421,7 +422,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().contains(QStringLiteral("Secu.key")));
         QCOMPARE(text(QStringLiteral("select OpPwd from Operator where OpNo='0002'")), before);
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::RowChanged), 0);
     }
 
     void savingAnOperatorThatWasDeletedElsewhere()
@@ -431,7 +432,7 @@ private slots:
         QVERIFY(ExecSQLStr(QStringLiteral("delete from Operator where OpNo='0002'")));
         form.saveUser();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({LoadedRow::goneMessage()}));
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0410")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::RowChanged), 0);
     }
 
     void refusedDeletes_data()
@@ -457,7 +458,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList({message}));
         QCOMPARE(MessageLayer::shown().first().icon, MessageLayer::Icon::Information);
         QCOMPARE(SqlKit::count(QStringLiteral("Operator")), 3);
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0411")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::OperatorDeleted), 0);
     }
 
     void deleteAsksFirst_data()
@@ -480,9 +481,10 @@ private slots:
         QCOMPARE(SqlKit::count(QStringLiteral("t_meun_t"), QStringLiteral("操作员代码='0002'")), yes ? 0 : 2);
         QCOMPARE(SqlKit::count(QStringLiteral("t_meun_gn_t"), QStringLiteral("操作员代码='0002'")),
                  yes ? 0 : 1);
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0411")), yes ? 1 : 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::OperatorDeleted), yes ? 1 : 0);
         if (yes) {
-            QCOMPARE(lastLogRemark(QStringLiteral("0411")), QStringLiteral("编号：0002；姓名：张三"));
+            QCOMPARE(lastLogRemark(OperateLogType::OperatorDeleted),
+                     QStringLiteral("编号：0002；姓名：张三"));
             for (const char *edit : {"edtNo", "edtName", "edtPassword", "edtPassword2"})
                 QVERIFY2(control<QLineEdit>(form, edit)->text().isEmpty(), edit);
             QCOMPARE(control<QTreeWidget>(form, "treeUser")->topLevelItemCount(), 2);
@@ -499,7 +501,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts().last(), QStringLiteral("用户删除失败！"));
         QCOMPARE(SqlKit::count(QStringLiteral("t_meun_t"), QStringLiteral("操作员代码='0002'")), 2);
         QCOMPARE(SqlKit::count(QStringLiteral("t_meun_gn_t"), QStringLiteral("操作员代码='0002'")), 1);
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0411")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::OperatorDeleted), 0);
     }
 
     // As long as the login field: a password that can be set can be typed there.

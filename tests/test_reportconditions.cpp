@@ -92,19 +92,19 @@ class TestReportConditions : public QObject
         QTest::mouseClick(ok, Qt::LeftButton);
     }
 
-    void useDefinition(const QString &stored)
+    ReportRunState runOf(const QString &stored)
     {
-        ReportRunState &state = ReportRun();
+        ReportRunState state;
         state.ReportStatement = stored.trimmed();
         state.ReportSql = CapitalizeAscii(state.ReportStatement);
         state.ReportTemplatePath = m_folder->filePath(QStringLiteral("Report/报.rls"));
+        return state;
     }
 
     // Runs a definition's statement through the form after `prepare` set its controls.
     QStringList run(const QString &stored, const std::function<void(ReportConditionsForm &)> &prepare = {})
     {
-        useDefinition(stored);
-        ReportConditionsForm form(m_report);
+        ReportConditionsForm form(runOf(stored), m_report);
         if (prepare)
             prepare(form);
         m_report.setData({});
@@ -146,7 +146,7 @@ private slots:
 
     void startsOnFinished()
     {
-        ReportConditionsForm form(m_report);
+        ReportConditionsForm form(ReportRunState{}, m_report);
         QCOMPARE(form.objectName(), QStringLiteral("fmzhacx_fz"));
         QVERIFY(form.findChild<QRadioButton *>(QStringLiteral("spt_wc"))->isChecked());
     }
@@ -221,9 +221,9 @@ private slots:
     {
         addTodaysRecords(200000);
         const QString stored = QStringLiteral("select 磅单号, 车号, 净重 from dict_czjl");
-        useDefinition(stored);
+        const ReportRunState run = runOf(stored);
         Report::ReportRunner report;
-        ReportConditionsForm form(report);
+        ReportConditionsForm form(run, report);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         bool progressShown = false;
@@ -275,13 +275,13 @@ private slots:
     {
         QFETCH(bool, anotherStationHolds);
         addTodaysRecords(300000);
-        useDefinition(QStringLiteral("select 磅单号, 车号, 净重 from dict_czjl"));
+        const ReportRunState stored = runOf(QStringLiteral("select 磅单号, 车号, 净重 from dict_czjl"));
         Report::ReportRunner report;
         Report::ReportData before;
         before.fields = QStringList{QStringLiteral("车号")};
         before.rows = {{QStringLiteral("之前")}};
         report.setData(before);
-        ReportConditionsForm form(report);
+        ReportConditionsForm form(stored, report);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const CancelledRun run = cancelReportRun(&form, anotherStationHolds, [&] { clickOk(form); });
@@ -302,9 +302,9 @@ private slots:
     // A statement the database refuses says why, and the preview shows no rows.
     void aRefusedStatementIsShownAndPreviewsNoRows()
     {
-        useDefinition(QStringLiteral("select 车号, 无此列 from dict_czjl"));
+        const ReportRunState run = runOf(QStringLiteral("select 车号, 无此列 from dict_czjl"));
         Report::ReportRunner report;
-        ReportConditionsForm form(report);
+        ReportConditionsForm form(run, report);
         form.runReportWithConditions();
         QCOMPARE(MessageLayer::shown().size(), 1);
         QVERIFY(MessageLayer::shownTexts().first().startsWith(QStringLiteral("报表查询失败：")));
@@ -318,15 +318,15 @@ private slots:
     void aRunFailingWhileItReadsShowsWhyAndNoRows()
     {
         addTodaysRecords(100000);
-        useDefinition(
-            QStringLiteral("select 磅单号, case when 磅单号='N50000' then abs(length(磅单号) - "
-                           "length(磅单号) - 9223372036854775807 - 1) else 净重 end from dict_czjl"));
+        const ReportRunState run =
+            runOf(QStringLiteral("select 磅单号, case when 磅单号='N50000' then abs(length(磅单号) - "
+                                 "length(磅单号) - 9223372036854775807 - 1) else 净重 end from dict_czjl"));
         Report::ReportRunner report;
         Report::ReportData before;
         before.fields = QStringList{QStringLiteral("车号")};
         before.rows = {{QStringLiteral("之前")}};
         report.setData(before);
-        ReportConditionsForm form(report);
+        ReportConditionsForm form(run, report);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         clickOk(form);

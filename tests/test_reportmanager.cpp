@@ -35,12 +35,14 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 
 namespace {
 const QString KMissingTemplate = QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?");
 const char *const DesignButtons[] = {"ToolButton5", "ToolButton12", "ToolButton6", "ToolButton4"};
 const char *const DesignMenuItems[] = {"N4", "N2", "N6", "N14"};
 const char *const DesignPopupItems[] = {"N1231", "N1232", "N21", "N15"};
+constexpr int NotChosen = -1;
 } // namespace
 
 class TestReportManager : public QObject
@@ -53,10 +55,10 @@ class TestReportManager : public QObject
     std::function<void(QDialog &)> m_drive;
     int m_ended = 0;
 
-    ReportManager &openManager(ReportManagerMode mode)
+    // Without a mode the manager is opened as its callers do when they choose none.
+    ReportManager &openManager(std::optional<ReportManagerMode> mode)
     {
-        Shared().ReportMode = mode;
-        m_form = std::make_unique<ReportManager>();
+        m_form = mode ? std::make_unique<ReportManager>(*mode) : std::make_unique<ReportManager>();
         m_form->loadReportTypes();
         return *m_form;
     }
@@ -170,14 +172,15 @@ private slots:
         QTest::addColumn<bool>("design");
         QTest::newRow("design") << int(ReportManagerMode::Design) << true;
         QTest::newRow("query") << int(ReportManagerMode::Query) << false;
-        QTest::newRow("not chosen") << int(SharedState().ReportMode) << false;
+        QTest::newRow("not chosen") << NotChosen << false;
     }
 
     void modeDecidesTheCommands()
     {
         QFETCH(int, mode);
         QFETCH(bool, design);
-        ReportManager &form = openManager(ReportManagerMode(mode));
+        ReportManager &form =
+            openManager(mode == NotChosen ? std::nullopt : std::optional(ReportManagerMode(mode)));
         form.enablePopupCommands();
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(form.findChild<QToolButton *>(QLatin1String(DesignButtons[i]))->isEnabled(), design);
@@ -420,9 +423,9 @@ private slots:
         ReportManager &form = openManager(ReportManagerMode::Query);
         form.runReport();
         QCOMPARE(m_opened, selector.isEmpty() ? QStringList() : QStringList{selector});
-        QCOMPARE(ReportRun().ReportSql, QStringLiteral("SELECT  车号  FROM DICT_CZJL"));
-        QCOMPARE(ReportRun().ReportColumnList, QStringLiteral("车号"));
-        QCOMPARE(ReportRun().ReportTemplatePath, ReportTemplatePathFor(QStringLiteral("报")));
+        QCOMPARE(form.reportRun().ReportSql, QStringLiteral("SELECT  车号  FROM DICT_CZJL"));
+        QCOMPARE(form.reportRun().ReportColumnList, QStringLiteral("车号"));
+        QCOMPARE(form.reportRun().ReportTemplatePath, ReportTemplatePathFor(QStringLiteral("报")));
         QVERIFY(MessageLayer::shown().isEmpty());
     }
 

@@ -101,9 +101,9 @@ class TestReportRuns : public QObject
     Report::ReportData fill(const ReportDefinition &d, const ReportPeriod &period, const QString &station,
                             bool *ok = nullptr, QString *error = nullptr)
     {
-        SetReportRunState(d);
+        const ReportRunState run = MakeReportRunState(d);
         const PeriodStatement s =
-            RestrictToPeriod(ReportRun().ReportStatement, MakePeriodCondition(DM().mainConnect(), period));
+            RestrictToPeriod(run.ReportStatement, MakePeriodCondition(DM().mainConnect(), period));
         Report::ReportData rows;
         QString reason;
         const bool filled =
@@ -211,12 +211,11 @@ private slots:
         d.bbsql = QStringLiteral("  select 车号,毛重 from dict_czjl where 备注='ab' ");
         d.jdm = QStringLiteral("车号,毛重");
         d.bbmc = QStringLiteral("周报");
-        SetReportRunState(d);
-        QCOMPARE(ReportRun().ReportSql, QStringLiteral("SELECT 车号,毛重 FROM DICT_CZJL WHERE 备注='AB'"));
-        QCOMPARE(ReportRun().ReportStatement,
-                 QStringLiteral("select 车号,毛重 from dict_czjl where 备注='ab'"));
-        QCOMPARE(ReportRun().ReportColumnList, d.jdm);
-        QVERIFY(ReportRun().ReportTemplatePath.endsWith(QStringLiteral("/Report/周报.rls")));
+        const ReportRunState run = MakeReportRunState(d);
+        QCOMPARE(run.ReportSql, QStringLiteral("SELECT 车号,毛重 FROM DICT_CZJL WHERE 备注='AB'"));
+        QCOMPARE(run.ReportStatement, QStringLiteral("select 车号,毛重 from dict_czjl where 备注='ab'"));
+        QCOMPARE(run.ReportColumnList, d.jdm);
+        QVERIFY(run.ReportTemplatePath.endsWith(QStringLiteral("/Report/周报.rls")));
     }
 
     void periodBounds_data()
@@ -337,9 +336,10 @@ private slots:
 
     void selectorsPresetTheirPeriod()
     {
+        const ReportRunState run; // no report: only the period controls are looked at
         Report::ReportRunner runner;
         const QDate today = QDate::currentDate();
-        DayPeriodForm day(runner);
+        DayPeriodForm day(run, runner);
         day.dateEdit()->setDate(QDate(2000, 1, 1));
         day.setPeriodToToday();
         QCOMPARE(day.windowTitle(), QStringLiteral("选择日期查询"));
@@ -347,7 +347,7 @@ private slots:
         QVERIFY(day.yearEdit()->isHidden());
         QCOMPARE(day.runButton()->objectName(), QStringLiteral("suitempBitBtn1"));
 
-        MonthPeriodForm month(runner);
+        MonthPeriodForm month(run, runner);
         month.setPeriodToToday();
         QCOMPARE(month.windowTitle(), QStringLiteral("选择月份查询"));
         QCOMPARE(month.yearEdit()->value(), today.year());
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(month.yearEdit()->maximum(), 2055);
         QCOMPARE(month.runButton()->objectName(), QStringLiteral("BitBtn1"));
 
-        QuarterPeriodForm quarter(runner);
+        QuarterPeriodForm quarter(run, runner);
         QCOMPARE(quarter.partEdit()->value(), 2);
         quarter.setPeriodToToday();
         QCOMPARE(quarter.windowTitle(), QStringLiteral("选择季度查询"));
@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(quarter.partEdit()->value(), 2);
         QCOMPARE(quarter.partEdit()->maximum(), 4);
 
-        YearPeriodForm year(runner);
+        YearPeriodForm year(run, runner);
         year.setPeriodToToday();
         QCOMPARE(year.windowTitle(), QStringLiteral("选择年查询"));
         QCOMPARE(year.yearEdit()->value(), today.year());
@@ -417,15 +417,15 @@ private slots:
                 "values ('2024-03-05 10:00:00', '2024-03-05', ?, '苏E88888', '螺纹钢', "
                 "35.42, 12.1, 23.32)"),
             {ticket}));
-        SetReportRunState(shipped);
-        QDir().mkpath(QFileInfo(ReportRun().ReportTemplatePath).absolutePath());
+        const ReportRunState run = MakeReportRunState(shipped);
+        QDir().mkpath(QFileInfo(run.ReportTemplatePath).absolutePath());
         QVERIFY(QFile::copy(demo.filePath(QStringLiteral("Report/") + shipped.bbmc + QStringLiteral(".rls")),
-                            ReportRun().ReportTemplatePath));
+                            run.ReportTemplatePath));
         // Weights with the station's decimals, as the report manager prints them.
         m_folder->setSetting(QStringLiteral("0404"), QStringLiteral("3"));
         Report::ReportRunner runner;
         runner.setDefaultFormat(StationWeightFormat);
-        DayPeriodForm day(runner);
+        DayPeriodForm day(run, runner);
         day.setPeriodToToday();
         day.dateEdit()->setDate(QDate(2024, 3, 5));
         day.runButton()->click();
@@ -443,11 +443,11 @@ private slots:
 
     void runPreviewsTheRowsAndCloses()
     {
-        SetReportRunState(
+        ReportRunState run = MakeReportRunState(
             definition({QStringLiteral("车号"), QStringLiteral("毛重")}, false, QStringLiteral("季报")));
         writeTemplate(QStringLiteral("季报"));
         Report::ReportRunner runner;
-        QuarterPeriodForm quarter(runner);
+        QuarterPeriodForm quarter(run, runner);
         quarter.setPeriodToToday();
         quarter.yearEdit()->setValue(2023);
         quarter.partEdit()->setValue(4);
@@ -460,8 +460,8 @@ private slots:
         QCOMPARE(got, (QStringList{QStringLiteral("苏A|60"), QStringLiteral("苏B|70")}));
 
         // The next report previews only its own rows.
-        SetReportRunState(definition({QStringLiteral("毛重")}, false, QStringLiteral("季报")));
-        MonthPeriodForm month(runner);
+        run = MakeReportRunState(definition({QStringLiteral("毛重")}, false, QStringLiteral("季报")));
+        MonthPeriodForm month(run, runner);
         month.yearEdit()->setValue(2024);
         month.partEdit()->setValue(11);
         QCOMPARE(month.runQuery(), ReportRuns::Outcome::Previewed);
@@ -479,7 +479,7 @@ private slots:
                            "10 + (i % 17) * 0.25 from n")));
         const ReportDefinition d =
             definition({QStringLiteral("车号"), QStringLiteral("毛重")}, false, QStringLiteral("长日报"));
-        SetReportRunState(d);
+        const ReportRunState run = MakeReportRunState(d);
         const QString path = ReportTemplatePathFor(QStringLiteral("长日报"));
         QDir().mkpath(QFileInfo(path).absolutePath());
         Report::ReportTemplate t = Report::ReportTemplate::emptyFor(path);
@@ -500,7 +500,7 @@ private slots:
         QVERIFY2(t.save(path, &error), qPrintable(error));
 
         Report::ReportRunner runner;
-        DayPeriodForm day(runner);
+        DayPeriodForm day(run, runner);
         day.setPeriodToToday();
         day.dateEdit()->setDate(QDate(2024, 3, 7));
         day.runButton()->click();
@@ -550,9 +550,10 @@ private slots:
     void missingTemplateAsks()
     {
         QFETCH(bool, create);
-        SetReportRunState(definition({QStringLiteral("毛重")}, false, QStringLiteral("没有模板")));
+        const ReportRunState run =
+            MakeReportRunState(definition({QStringLiteral("毛重")}, false, QStringLiteral("没有模板")));
         Report::ReportRunner runner;
-        YearPeriodForm year(runner);
+        YearPeriodForm year(run, runner);
         year.yearEdit()->setValue(2023);
         MessageLayer::queueAnswer(create ? QMessageBox::Ok : QMessageBox::Cancel);
         QCOMPARE(year.runQuery(), create ? ReportRuns::Outcome::Previewed : ReportRuns::Outcome::Cancelled);
@@ -562,7 +563,7 @@ private slots:
         QCOMPARE(year.result(), create ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(bool(runner.lastPreview()), create);
         if (create) {
-            QCOMPARE(runner.filePath(), ReportRun().ReportTemplatePath);
+            QCOMPARE(runner.filePath(), run.ReportTemplatePath);
             QCOMPARE(runner.reportTemplate().kind, Report::TemplateKind::Grid);
             QCOMPARE(runner.data().rowCount(), 3);
         }
@@ -593,9 +594,9 @@ private slots:
                            "select d || ' 09:10:00', d, '苏C' || i, '钢材' || (i % 40), 10 + i % 17 "
                            "from (select i, date('2022-01-01', '+' || (i % 365) || ' days') as d from n)")));
         const ReportDefinition d = definition(columns, summed);
-        SetReportRunState(d);
+        const ReportRunState run = MakeReportRunState(d);
         const PeriodStatement s = RestrictToPeriod(
-            ReportRun().ReportStatement, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
+            run.ReportStatement, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
         QElapsedTimer clock;
         const EventMeter meter;
         Report::ReportData apart;
@@ -660,7 +661,7 @@ private slots:
         writeTemplate(QStringLiteral("年报"));
         Shared().CurSoftNo = QStringLiteral("1");
         Report::ReportRunner runner;
-        YearPeriodForm year(runner);
+        YearPeriodForm year(MakeReportRunState(d), runner);
         year.show();
         QVERIFY(QTest::qWaitForWindowExposed(&year));
         year.yearEdit()->setValue(2023);
@@ -696,9 +697,9 @@ private slots:
             QStringLiteral("insert into DICT_CZJL (称重时间1, 称重日期, 车号, 毛重) "
                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000) "
                            "select '2022-05-01 10:00:00', '2022-05-01', '苏F' || i, i from n")));
-        SetReportRunState(d);
+        const ReportRunState run = MakeReportRunState(d);
         const PeriodStatement s = RestrictToPeriod(
-            ReportRun().ReportStatement, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
+            run.ReportStatement, MakePeriodCondition(DM().mainConnect(), ReportPeriod::ofYear(2022)));
         std::atomic<bool> stop{false};
         Report::ReportData rows;
         QString error;
@@ -722,10 +723,10 @@ private slots:
         d.bbmc = QStringLiteral("坏");
         d.jdm = QStringLiteral("毛重");
         d.bbsql = QStringLiteral("select 毛重 from dict_czjl; delete from DICT_CZJL");
-        SetReportRunState(d);
+        const ReportRunState run = MakeReportRunState(d);
         writeTemplate(QStringLiteral("坏"));
         Report::ReportRunner runner;
-        DayPeriodForm day(runner);
+        DayPeriodForm day(run, runner);
         QCOMPARE(day.runQuery(), ReportRuns::Outcome::Failed);
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList{QStringLiteral("报表查询失败：报表语句不是单条查询语句")});

@@ -1,6 +1,7 @@
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
@@ -113,7 +114,7 @@ private slots:
         QVERIFY(StoredPasswordMatches(Shared().CurOpPwd, QStringLiteral("  neu ")));
         // The shown name changes only at the next login.
         QCOMPARE(Shared().CurOpName, QStringLiteral("张三"));
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 1);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::OwnPasswordChanged), 1);
     }
 
     void refused_data()
@@ -186,7 +187,7 @@ private slots:
                  emptied);
         QVERIFY(form.isVisible());
         QCOMPARE(stored(QStringLiteral("OpPwd")), before);
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::OwnPasswordChanged), 0);
     }
 
     void superUserCannotUseIt()
@@ -216,7 +217,7 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改失败！")}));
         QCOMPARE(Shared().CurOpPwd, before);
         QCOMPARE(form.result(), int(QDialog::Rejected));
-        QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 0);
+        QCOMPARE(OperatorRows::operateLogCount(OperateLogType::OwnPasswordChanged), 0);
     }
 
     // Typed as the operator types (into the field that has the focus, 确定 clicked) while another
@@ -274,7 +275,7 @@ private slots:
             QCOMPARE(MessageLayer::shownTexts(),
                      QStringList({QStringLiteral("原口令输入不正确，当前用户信息不能修改!")}));
             QCOMPARE(stored(QStringLiteral("OpPwd")), reset);
-            QCOMPARE(OperatorRows::operateLogCount(QStringLiteral("0414")), 0);
+            QCOMPARE(OperatorRows::operateLogCount(OperateLogType::OwnPasswordChanged), 0);
         }
     }
 

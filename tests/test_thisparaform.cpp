@@ -1,6 +1,7 @@
 #include "frame/datamodule.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "frame/stationinfo.h"
 #include "frame/stationsettingsform.h"
@@ -166,8 +167,8 @@ private slots:
         QCOMPARE(thisSoft(QStringLiteral("SoftType")), QStringLiteral("0003"));
         QCOMPARE(thisSoft(QStringLiteral("SoftUnit")), QStringLiteral("1"));
         QCOMPARE(thisSoft(QStringLiteral("SoftComm")), QStringLiteral("4"));
-        QSqlQuery *q =
-            SelectInfo(QStringLiteral("select Remark, SoftNo from OperateLog where TypeNo='0408'"));
+        QSqlQuery *q = SelectInfo(QStringLiteral("select Remark, SoftNo from OperateLog where TypeNo=?"),
+                                  {OperateLogType::StationSettingsSaved});
         QVERIFY(q && q->next());
         QCOMPARE(q->value(0).toString(), QStringLiteral("本地系统编号：2；端口号：4"));
         QCOMPARE(q->value(1).toInt(), 2);

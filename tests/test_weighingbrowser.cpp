@@ -139,7 +139,6 @@ private slots:
             QFile::copy(QStringLiteral(PONDERIX_SOURCE_DIR "/data/Report/") + QString::fromUtf8(name),
                         m_folder->filePath(QStringLiteral("Report/") + QString::fromUtf8(name)));
         Shared().CurOpNo = Op;
-        BrowserEditFlag().clear();
     }
 
     void cleanup()
@@ -158,7 +157,7 @@ private slots:
         QCOMPARE(form.objectName(), QStringLiteral("fmunitfhdxxbf"));
         QCOMPARE(form.windowTitle(), QStringLiteral("未完成称重记录查询"));
         QCOMPARE(form.list()->rowCount(), 0);
-        QCOMPARE(BrowserStartFlag(), QStringLiteral("1"));
+        QCOMPARE(form.start(), BrowserStart::EmptyListOpened);
         QStringList opened;
         ModalRunner::setRunner([&](QDialog &d) {
             opened << QString::fromLatin1(d.metaObject()->className());
@@ -169,7 +168,7 @@ private slots:
         form.askConditionsOnStart(); // only the first tick asks
         QCOMPARE(opened, QStringList{QStringLiteral("QueryConditionsForm")});
         QCOMPARE(form.list()->rowCount(), 0);
-        QCOMPARE(BrowserStartFlag(), QStringLiteral("2"));
+        QCOMPARE(form.start(), BrowserStart::ConditionsAsked);
     }
 
     // The key travels hidden under its own name, whatever the captions say.
@@ -533,7 +532,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QVERIFY(form->button("ToolButton19")->isVisible());
         QTest::mouseClick(form->button("ToolButton19"), Qt::LeftButton);
-        QCOMPARE(BrowserEditFlag(), QStringLiteral("1"));
+        QCOMPARE(form->lastEditCommand(), BrowserEditCommand::Edit);
         QTableView *grid = form->grid();
         const QModelIndex grossCell = form->editModel()->index(0, column(*form, QStringLiteral("毛重")));
         QVERIFY(form->editModel()->flags(grossCell) & Qt::ItemIsEditable);
@@ -989,7 +988,7 @@ private slots:
             MessageLayer::clearShown();
             form->startEditing(); // no row chosen: no question, the grid opens at once
             QVERIFY(MessageLayer::shown().isEmpty());
-            QCOMPARE(BrowserEditFlag(), QStringLiteral("1"));
+            QCOMPARE(form->lastEditCommand(), BrowserEditCommand::Edit);
             for (const QString &name :
                  {QStringLiteral("毛重"), QStringLiteral("皮重"), QStringLiteral("净重"),
                   QStringLiteral("称重日期"), QStringLiteral("磅单号")}) {
@@ -1036,7 +1035,7 @@ private slots:
                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
         MessageLayer::clearShown();
         form->deleteSelected();
-        QCOMPARE(BrowserEditFlag(), QStringLiteral("2"));
+        QCOMPARE(form->lastEditCommand(), BrowserEditCommand::Delete);
         QCOMPARE(SqlKit::first(QStringLiteral("select count(*) from DICT_CZJL_first")).toInt(), left);
         QVERIFY2(MessageLayer::shownTexts().value(0).contains(message),
                  qPrintable(MessageLayer::shownTexts().value(0)));

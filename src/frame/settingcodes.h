@@ -50,3 +50,18 @@ inline const QString PricePerTon = QStringLiteral("6001");   // 每吨单价（�
 inline const QString MinimumCharge = QStringLiteral("6002"); // 收费最小金额（元）
 
 } // namespace SettingCode
+
+// The type codes of the operation log (OperateLog.TypeNo) by the action a row records, stored as they
+// are. Some share their text with a settings code above and mean something else.
+namespace OperateLogType {
+
+inline const QString Login = QStringLiteral("0401");                // remark "登陆IP：" and the address
+inline const QString StationSettingsSaved = QStringLiteral("0408"); // remark: the station and its port
+inline const QString RowAdded = QStringLiteral("0409");
+inline const QString RowChanged = QStringLiteral("0410");
+inline const QString OperatorDeleted = QStringLiteral("0411");
+inline const QString RightGranted = QStringLiteral("0412"); // no action writes these two; they stay taken
+inline const QString RightRevoked = QStringLiteral("0413");
+inline const QString OwnPasswordChanged = QStringLiteral("0414");
+
+} // namespace OperateLogType

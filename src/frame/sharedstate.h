@@ -8,14 +8,6 @@
 // monitor server), "2" another station (it starts the remote client); any other value starts neither.
 enum class StationRole { Unset, Master, Other };
 
-// Whether the login form runs at the program's start or for a re-login from the main window: only at the
-// start does a third wrong password show the notice that the program closes.
-enum class LoginOccasion { Start, Again };
-
-// What the report manager allows: every command for report settings, only running and help for report
-// queries.
-enum class ReportManagerMode { Query, Design };
-
 // [ThisSoft] 网站, 传真, 联系人 and 联系电话 of LocPara.ini, shown by the About box as they are stored.
 struct StationContacts
 {
@@ -26,8 +18,8 @@ struct StationContacts
 };
 
 // The process-wide values of this session: who is logged in, this station, the connection, and the
-// settings read once. Forms hand lists, conditions and choices to one another as arguments and results,
-// not through here. One instance per process, touched only on the message thread.
+// settings the forms share. Forms hand lists, conditions, modes and choices to one another as arguments
+// and results, not through here. One instance per process, touched only on the message thread.
 struct SharedState
 {
     // Login, station and connection.
@@ -37,7 +29,6 @@ struct SharedState
     QString CurRights;
     int LoginFailureCount = 0; // wrong passwords of numbered operators in this process, never reset
     bool IsLoggedIn = false;
-    LoginOccasion LoginMode = LoginOccasion::Start;
     QString CompanyName;
     QString CurSoftNo;
     QString CurSoftName;
@@ -56,12 +47,11 @@ struct SharedState
     QString VersionTag;
     StationContacts Contacts;
 
-    // Weighing and report settings.
+    // Settings the forms share.
     QString TicketTemplatePath;
     QString TicketTemplateName; // as settings code "0401" stores it
     // Read once from the settings rows, the indicator count from LocPara.ini and the port set-up.
     WeighingSettings Weighing;
-    ReportManagerMode ReportMode = ReportManagerMode::Query;
 };
 
 SharedState &Shared();

@@ -8,6 +8,7 @@
 #include "frame/locparasave.h"
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "frame/stationinfo.h"
 #include "platform/inifile.h"
@@ -133,8 +134,9 @@ void StationSettingsForm::saveStation()
         if (!SaveStationToLocPara(s.CurSoftNo, s.CurSoftName, QString::number(port), s.CurSoftUnit,
                                   s.CurSoftType))
             info(QStringLiteral("本系统参数未能写入 LocPara.ini！"));
-        WriteOperateLog(QStringLiteral("0408"), QStringLiteral("本地系统编号：") + s.CurSoftNo +
-                                                    QStringLiteral("；端口号：") + QString::number(port));
+        WriteOperateLog(OperateLogType::StationSettingsSaved, QStringLiteral("本地系统编号：") + s.CurSoftNo +
+                                                                  QStringLiteral("；端口号：") +
+                                                                  QString::number(port));
     }
     accept();
 }

@@ -1,6 +1,7 @@
 #include "masterdata/boximportsink.h"
 
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "masterdata/boximportstatements.h"
 
 #include <optional>
@@ -60,7 +61,7 @@ public:
             db, QStringLiteral("t_boxreturn_t"),
             QStringList{QStringLiteral("周转箱编号"), QStringLiteral("重量")});
         if (const std::optional<QVariantList> logValues =
-                OperateLogValues(QStringLiteral("0409"), QStringLiteral("8 ")))
+                OperateLogValues(OperateLogType::RowAdded, QStringLiteral("8 ")))
             m_log = std::make_unique<RepeatedInsert>(
                 db, QStringLiteral("OperateLog"),
                 QStringList{QStringLiteral("OpNo"), QStringLiteral("TypeNo"), QStringLiteral("DealTime"),

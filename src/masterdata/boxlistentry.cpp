@@ -7,6 +7,7 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "frame/numbertext.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "masterdata/boxchecktables.h"
 #include "masterdata/boxlabel.h"
@@ -338,7 +339,7 @@ void BoxListForm::saveLoadedRow(const QString &key, QList<LoadedRow::Edit> edits
     LoadedRow::Alongside logRow;
     if (m_member.scan())
         logRow = [](QString *error) {
-            if (WriteOperateLog(QStringLiteral("0410"), QString()))
+            if (WriteOperateLog(OperateLogType::RowChanged, QString()))
                 return true;
             *error = QStringLiteral("操作日志没有写入");
             return false;
@@ -351,7 +352,7 @@ void BoxListForm::saveLoadedRow(const QString &key, QList<LoadedRow::Edit> edits
         ui->Label_status->clear();
         listStoredScan(false);
     } else {
-        WriteOperateLog(QStringLiteral("0410"), QString());
+        WriteOperateLog(OperateLogType::RowChanged, QString());
     }
     // The row shows what it now holds: a stored value the operator chose to keep among them. A shipping
     // line is known by its product code too, which may just have been changed.
@@ -433,7 +434,7 @@ void BoxListForm::saveScan(const QString &key)
     if (!replaced) {
         changed = FormStatements::exec(insertStatement(m_member, storedValues(false)));
         // The log row belongs to the scan: without it the scan is not stored either.
-        if (changed > 0 && !WriteOperateLog(QStringLiteral("0409"), QString()))
+        if (changed > 0 && !WriteOperateLog(OperateLogType::RowAdded, QString()))
             changed = -1;
     }
     if (changed > 0 && transaction.commit(&error)) {
@@ -511,7 +512,7 @@ void BoxListForm::saved(int changed, bool inserted)
     if (!wrote(changed))
         return;
     m_saved = true;
-    WriteOperateLog(inserted ? QStringLiteral("0409") : QStringLiteral("0410"), QString());
+    WriteOperateLog(inserted ? OperateLogType::RowAdded : OperateLogType::RowChanged, QString());
     if (m_member.scan())
         ui->Label_status->clear();
 }

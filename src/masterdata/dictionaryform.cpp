@@ -9,6 +9,7 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
+#include "frame/settingcodes.h"
 #include "masterdata/dictionarystatements.h"
 #include "masterdata/entrylimits.h"
 #include "masterdata/formstatements.h"
@@ -501,7 +502,7 @@ void DictionaryForm::saved(int changed, bool inserted)
     if (!wrote(changed))
         return;
     if (m_member.log)
-        WriteOperateLog(inserted ? QStringLiteral("0409") : QStringLiteral("0410"), QString());
+        WriteOperateLog(inserted ? OperateLogType::RowAdded : OperateLogType::RowChanged, QString());
     if (m_member.kind != Kind::Reason)
         MessageLayer::showMessage(this, QStringLiteral("保存成功!"));
 }

@@ -6,8 +6,10 @@
 
 #include <QDate>
 
-PeriodSelectorForm::PeriodSelectorForm(ReportPeriod::Kind kind, Report::ReportRunner &report, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::PeriodSelectorForm>()), m_kind(kind), m_report(report)
+PeriodSelectorForm::PeriodSelectorForm(ReportPeriod::Kind kind, const ReportRunState &run,
+                                       Report::ReportRunner &report, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::PeriodSelectorForm>()), m_kind(kind), m_run(run),
+      m_report(report)
 {
     ui->setupUi(this);
     setFixedSize(size());
@@ -113,24 +115,24 @@ ReportRuns::Outcome PeriodSelectorForm::runQuery()
 {
     // The preview belongs to the report manager, so that it outlives this selector.
     const ReportRuns::Outcome outcome =
-        ReportRuns::RunPeriodReport(this, parentWidget() ? parentWidget() : this, m_report, period());
+        ReportRuns::RunPeriodReport(this, parentWidget() ? parentWidget() : this, m_run, m_report, period());
     if (outcome == ReportRuns::Outcome::Previewed)
         accept();
     return outcome;
 }
 
-DayPeriodForm::DayPeriodForm(Report::ReportRunner &report, QWidget *parent)
-    : PeriodSelectorForm(ReportPeriod::Kind::Day, report, parent)
+DayPeriodForm::DayPeriodForm(const ReportRunState &run, Report::ReportRunner &report, QWidget *parent)
+    : PeriodSelectorForm(ReportPeriod::Kind::Day, run, report, parent)
 {}
 
-MonthPeriodForm::MonthPeriodForm(Report::ReportRunner &report, QWidget *parent)
-    : PeriodSelectorForm(ReportPeriod::Kind::Month, report, parent)
+MonthPeriodForm::MonthPeriodForm(const ReportRunState &run, Report::ReportRunner &report, QWidget *parent)
+    : PeriodSelectorForm(ReportPeriod::Kind::Month, run, report, parent)
 {}
 
-QuarterPeriodForm::QuarterPeriodForm(Report::ReportRunner &report, QWidget *parent)
-    : PeriodSelectorForm(ReportPeriod::Kind::Quarter, report, parent)
+QuarterPeriodForm::QuarterPeriodForm(const ReportRunState &run, Report::ReportRunner &report, QWidget *parent)
+    : PeriodSelectorForm(ReportPeriod::Kind::Quarter, run, report, parent)
 {}
 
-YearPeriodForm::YearPeriodForm(Report::ReportRunner &report, QWidget *parent)
-    : PeriodSelectorForm(ReportPeriod::Kind::Year, report, parent)
+YearPeriodForm::YearPeriodForm(const ReportRunState &run, Report::ReportRunner &report, QWidget *parent)
+    : PeriodSelectorForm(ReportPeriod::Kind::Year, run, report, parent)
 {}

@@ -2,6 +2,7 @@
 
 #include "reports/periodselector.h"
 #include "reports/reportrun.h"
+#include "reports/reportrunstate.h"
 
 #include <QDialog>
 
@@ -20,7 +21,7 @@ class PeriodSelectorForm;
 }
 
 // The four period selectors of the report runs share one layout; each shows the controls of its period.
-// "查询" runs the report of the report-run state for the chosen period through the report manager's grid
+// "查询" runs the report it is given for the chosen period through the report manager's grid
 // report and closes after the preview; "关闭" closes without running.
 class PeriodSelectorForm : public QDialog
 {
@@ -40,12 +41,14 @@ public:
     QPushButton *closeButton() const;
 
 protected:
-    PeriodSelectorForm(ReportPeriod::Kind kind, Report::ReportRunner &report, QWidget *parent);
+    PeriodSelectorForm(ReportPeriod::Kind kind, const ReportRunState &run, Report::ReportRunner &report,
+                       QWidget *parent);
     void showEvent(QShowEvent *event) override;
 
 private:
     std::unique_ptr<Ui::PeriodSelectorForm> ui;
     ReportPeriod::Kind m_kind;
+    ReportRunState m_run;
     Report::ReportRunner &m_report;
 };
 
@@ -54,7 +57,7 @@ class DayPeriodForm : public PeriodSelectorForm
 {
     Q_OBJECT
 public:
-    DayPeriodForm(Report::ReportRunner &report, QWidget *parent = nullptr);
+    DayPeriodForm(const ReportRunState &run, Report::ReportRunner &report, QWidget *parent = nullptr);
     void runReportForPeriod() { runQuery(); }
 };
 
@@ -63,7 +66,7 @@ class MonthPeriodForm : public PeriodSelectorForm
 {
     Q_OBJECT
 public:
-    MonthPeriodForm(Report::ReportRunner &report, QWidget *parent = nullptr);
+    MonthPeriodForm(const ReportRunState &run, Report::ReportRunner &report, QWidget *parent = nullptr);
     void runReportForPeriod() { runQuery(); }
 };
 
@@ -72,7 +75,7 @@ class QuarterPeriodForm : public PeriodSelectorForm
 {
     Q_OBJECT
 public:
-    QuarterPeriodForm(Report::ReportRunner &report, QWidget *parent = nullptr);
+    QuarterPeriodForm(const ReportRunState &run, Report::ReportRunner &report, QWidget *parent = nullptr);
     void runReportForPeriod() { runQuery(); }
 };
 
@@ -81,6 +84,6 @@ class YearPeriodForm : public PeriodSelectorForm
 {
     Q_OBJECT
 public:
-    YearPeriodForm(Report::ReportRunner &report, QWidget *parent = nullptr);
+    YearPeriodForm(const ReportRunState &run, Report::ReportRunner &report, QWidget *parent = nullptr);
     void runReportForPeriod() { runQuery(); }
 };

@@ -28,8 +28,9 @@ BoundStatement statement(const QString &stored, const QueryConditions::Condition
 
 } // namespace ReportConditions
 
-ReportConditionsForm::ReportConditionsForm(Report::ReportRunner &report, QWidget *parent)
-    : QueryConditionsForm(parent), m_report(report)
+ReportConditionsForm::ReportConditionsForm(const ReportRunState &run, Report::ReportRunner &report,
+                                           QWidget *parent)
+    : QueryConditionsForm(parent), m_run(run), m_report(report)
 {
     setObjectName(QStringLiteral("fmzhacx_fz"));
     if (auto *finished = findChild<QRadioButton *>(QStringLiteral("spt_wc")))
@@ -38,9 +39,8 @@ ReportConditionsForm::ReportConditionsForm(Report::ReportRunner &report, QWidget
 
 void ReportConditionsForm::runReportWithConditions()
 {
-    const ReportRunState &state = ReportRun();
     QString reason;
-    const BoundStatement s = ReportConditions::statement(state.ReportStatement, conditions(), &reason);
+    const BoundStatement s = ReportConditions::statement(m_run.ReportStatement, conditions(), &reason);
     if (s.sql.isEmpty()) {
         MessageLayer::warning(this, QStringLiteral("提示"), ReportRuns::RunFailedText(reason));
         return;
@@ -62,7 +62,7 @@ void ReportConditionsForm::runReportWithConditions()
         if (read == ReportRuns::FillResult::Failed)
             MessageLayer::warning(this, QStringLiteral("提示"), ReportRuns::RunFailedText(why));
     }
-    if (m_report.loadOrCreate(this, state.ReportTemplatePath, MissingTemplateQuestion()) ==
+    if (m_report.loadOrCreate(this, m_run.ReportTemplatePath, MissingTemplateQuestion()) ==
         Report::ReportRunner::LoadResult::Cancelled)
         return;
     m_report.setData(rows);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/listbuilders.h"
+#include "reports/reportrunstate.h"
 #include "weighing/screen/queryconditionsform.h"
 
 namespace Report {
@@ -25,11 +26,12 @@ class ReportConditionsForm : public QueryConditionsForm
 {
     Q_OBJECT
 public:
-    explicit ReportConditionsForm(Report::ReportRunner &report, QWidget *parent = nullptr);
+    ReportConditionsForm(const ReportRunState &run, Report::ReportRunner &report, QWidget *parent = nullptr);
 
     void runReportWithConditions(); // 确定
     void applyConditions() override { runReportWithConditions(); }
 
 private:
+    ReportRunState m_run;
     Report::ReportRunner &m_report;
 };

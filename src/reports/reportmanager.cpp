@@ -60,7 +60,8 @@ const Command Commands[] = {
 
 } // namespace
 
-ReportManager::ReportManager(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TF_Main>())
+ReportManager::ReportManager(ReportManagerMode mode, QWidget *parent)
+    : QDialog(parent), m_mode(mode), ui(std::make_unique<Ui::TF_Main>())
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -153,7 +154,7 @@ QTreeWidgetItem *ReportManager::treeRoot() const
 
 bool ReportManager::designMode() const
 {
-    return Shared().ReportMode == ReportManagerMode::Design;
+    return m_mode == ReportManagerMode::Design;
 }
 
 bool ReportManager::refuseInQueryMode() const
@@ -411,20 +412,20 @@ void ReportManager::runReport()
     // becomes the path of a template that is read, and written by the designer.
     if (refuseReportName(this, row.bbmc))
         return;
-    SetReportRunState(row);
-    if (!openStoredStatement(this, ReportRun().ReportStatement))
+    m_run = MakeReportRunState(row);
+    if (!openStoredStatement(this, m_run.ReportStatement))
         return;
 
     const QString type = row.bblxbh.toString().trimmed();
     std::unique_ptr<QDialog> selector;
     if (type == QLatin1String("1"))
-        selector = std::make_unique<DayPeriodForm>(m_report, this);
+        selector = std::make_unique<DayPeriodForm>(m_run, m_report, this);
     else if (type == QLatin1String("2"))
-        selector = std::make_unique<MonthPeriodForm>(m_report, this);
+        selector = std::make_unique<MonthPeriodForm>(m_run, m_report, this);
     else if (type == QLatin1String("3"))
-        selector = std::make_unique<QuarterPeriodForm>(m_report, this);
+        selector = std::make_unique<QuarterPeriodForm>(m_run, m_report, this);
     else if (type == QLatin1String("4"))
-        selector = std::make_unique<YearPeriodForm>(m_report, this);
+        selector = std::make_unique<YearPeriodForm>(m_run, m_report, this);
     else if (type == QLatin1String("5") || type == QLatin1String("6") || type == QLatin1String("7"))
         openReportConditions();
     if (selector)
@@ -433,7 +434,7 @@ void ReportManager::runReport()
 
 void ReportManager::openReportConditions()
 {
-    ReportConditionsForm form(m_report, this);
+    ReportConditionsForm form(m_run, m_report, this);
     runModal(form);
 }
 
@@ -447,8 +448,8 @@ void ReportManager::exitForm()
     close();
 }
 
-int ShowReportManager(QWidget *parent)
+int ShowReportManager(QWidget *parent, ReportManagerMode mode)
 {
-    ReportManager form(parent);
+    ReportManager form(mode, parent);
     return ModalRunner::run(form);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/reportrunner.h"
+#include "reports/reportrunstate.h"
 
 #include <QDialog>
 
@@ -16,6 +17,10 @@ namespace Ui {
 class TF_Main;
 }
 
+// What the report manager allows: every command for report settings, only running and help for report
+// queries.
+enum class ReportManagerMode { Query, Design };
+
 // The report manager: report types as a tree, the definitions of the chosen type as a list, and the
 // commands add, delete, choose columns, design and run. The design mode allows every command, the query
 // mode only running and help. Every activation re-reads LocPara.ini and connects the central database.
@@ -23,7 +28,7 @@ class ReportManager : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ReportManager(QWidget *parent = nullptr);
+    explicit ReportManager(ReportManagerMode mode = ReportManagerMode::Query, QWidget *parent = nullptr);
     ~ReportManager() override;
 
     // False when the program is to end (the operator refused to go on without the central database).
@@ -39,6 +44,10 @@ public:
     void runReport();           // No4：报表执行查询 (also a double-click on the list)
     void openHelp();            // 帮助
     void exitForm();            // 退出
+
+    ReportManagerMode mode() const { return m_mode; }
+    // What the last run command handed to its period selector or query conditions.
+    const ReportRunState &reportRun() const { return m_run; }
 
     // The grid report that the design command and the report runs print through.
     Report::ReportRunner &reportRunner() { return m_report; }
@@ -61,13 +70,15 @@ private:
     void openReportConditions();
     void endProgram();
 
+    ReportManagerMode m_mode;
     std::unique_ptr<Ui::TF_Main> ui;
     Report::ReportRunner m_report;
+    ReportRunState m_run;
     QMenuBar *m_mainMenu = nullptr;
     QMenu *m_popup = nullptr;
     bool m_shown = false;
     bool m_ending = false;
 };
 
-// Creates the report manager, runs it modally and discards it.
-int ShowReportManager(QWidget *parent);
+// Creates the report manager in `mode`, runs it modally and discards it.
+int ShowReportManager(QWidget *parent, ReportManagerMode mode);

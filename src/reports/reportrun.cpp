@@ -253,10 +253,9 @@ QString FillProgressText(int rowsRead)
     return QStringLiteral("正在读取报表数据……（%1行）").arg(rowsRead);
 }
 
-Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, Report::ReportRunner &runner,
-                        const ReportPeriod &period)
+Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, const ReportRunState &state,
+                        Report::ReportRunner &runner, const ReportPeriod &period)
 {
-    const ReportRunState &state = ReportRun();
     const QSqlDatabase db = DM().mainConnect();
     QString reason;
     if (!IsSingleSelect(state.ReportStatement)) {

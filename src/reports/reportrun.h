@@ -11,6 +11,7 @@
 #include <functional>
 
 class QWidget;
+struct ReportRunState;
 
 namespace Report {
 class ReportRunner;
@@ -58,10 +59,10 @@ QString FillProgressText(int rowsRead);
 
 enum class Outcome { Previewed, Cancelled, Failed };
 
-// A period report from the report-run state: fill the scratch table, load the template (asking to create
+// A period report of `run`: fill the scratch table, load the template (asking to create
 // it when missing: Cancel gives Cancelled), bind its rows and preview. Failures are shown.
 // Questions and messages go to `parent`, the preview to `previewParent`.
-Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, Report::ReportRunner &runner,
-                        const ReportPeriod &period);
+Outcome RunPeriodReport(QWidget *parent, QWidget *previewParent, const ReportRunState &run,
+                        Report::ReportRunner &runner, const ReportPeriod &period);
 
 } // namespace ReportRuns

@@ -7,19 +7,14 @@
 #include "reports/weighingbrowserlogic.h"
 #include "weighing/records/weighingcalc.h"
 
-ReportRunState &ReportRun()
+ReportRunState MakeReportRunState(const ReportDefinition &definition)
 {
-    static ReportRunState state;
-    return state;
-}
-
-void SetReportRunState(const ReportDefinition &definition)
-{
-    ReportRunState &r = ReportRun();
+    ReportRunState r;
     r.ReportStatement = definition.bbsql.trimmed();
     r.ReportSql = CapitalizeAscii(r.ReportStatement);
     r.ReportColumnList = definition.jdm;
     r.ReportTemplatePath = ReportTemplatePathFor(definition.bbmc);
+    return r;
 }
 
 QString CapitalizeAscii(const QString &text)

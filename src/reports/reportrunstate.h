@@ -4,7 +4,8 @@
 
 struct ReportDefinition;
 
-// What the report manager's run command hands to the period selectors and the query conditions.
+// What the report manager's run command hands to the period selectors and the query conditions: the
+// chosen definition as it is run.
 struct ReportRunState
 {
     QString ReportSql;        // the stored statement, trimmed, ASCII letters in capitals
@@ -14,8 +15,7 @@ struct ReportRunState
         ReportTemplatePath; // Report\<bbmc>.rls in the program folder; empty for a name that is no file name
 };
 
-ReportRunState &ReportRun();
-void SetReportRunState(const ReportDefinition &definition);
+ReportRunState MakeReportRunState(const ReportDefinition &definition);
 
 // a to z in capitals, every other character unchanged (so positions stay the same).
 QString CapitalizeAscii(const QString &text);

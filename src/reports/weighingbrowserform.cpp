@@ -72,19 +72,6 @@ const BrowserTraits &FinishedBrowser()
     return t;
 }
 
-namespace WeighingBrowser {
-QString &BrowserStartFlag()
-{
-    static QString flag;
-    return flag;
-}
-QString &BrowserEditFlag()
-{
-    static QString flag;
-    return flag;
-}
-} // namespace WeighingBrowser
-
 WeighingBrowserForm::WeighingBrowserForm(const BrowserTraits &traits, QWidget *parent)
     : QDialog(parent), m_traits(traits), ui(std::make_unique<Ui::WeighingBrowserForm>())
 {
@@ -201,7 +188,7 @@ void WeighingBrowserForm::openEmptyList()
     } catch (const DbError &e) {
         MessageLayer::warning(this, Caption, e.message());
     }
-    BrowserStartFlag() = QStringLiteral("1");
+    m_start = BrowserStart::EmptyListOpened;
 }
 
 bool WeighingBrowserForm::loadCaptions()
@@ -233,9 +220,9 @@ void WeighingBrowserForm::applyRights()
 
 void WeighingBrowserForm::askConditionsOnStart()
 {
-    if (BrowserStartFlag() != QLatin1String("1"))
+    if (m_start != BrowserStart::EmptyListOpened)
         return;
-    BrowserStartFlag() = QStringLiteral("2");
+    m_start = BrowserStart::ConditionsAsked;
     findRecords();
 }
 
@@ -359,7 +346,7 @@ void WeighingBrowserForm::relistAfterDelete()
 
 void WeighingBrowserForm::deleteSelected()
 {
-    BrowserEditFlag() = QStringLiteral("2");
+    m_lastEditCommand = BrowserEditCommand::Delete;
     QVariantList keys;
     QList<int> rows;
     for (const QModelIndex &i : ui->suiDBGrid1->selectionModel()->selectedIndexes())
@@ -396,7 +383,7 @@ void WeighingBrowserForm::startEditing()
     ui->suiDBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::AnyKeyPressed);
     m_edit->setEditing(true);
-    BrowserEditFlag() = QStringLiteral("1");
+    m_lastEditCommand = BrowserEditCommand::Edit;
     if (!guarded) {
         // No column is locked and no mark is written, except the row's own identity, which is never
         // written in either build.
@@ -504,7 +491,7 @@ void WeighingBrowserForm::save()
 
 void WeighingBrowserForm::recalculateRow()
 {
-    if (BrowserEditFlag() != QLatin1String("1") || !m_edit->editing())
+    if (m_lastEditCommand != BrowserEditCommand::Edit || !m_edit->editing())
         return;
     const int row = currentRow();
     if (row < 0 || !keyOfRow(row).isValid())
@@ -519,8 +506,8 @@ bool WeighingBrowserForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui->suiDBGrid1 && event->type() == QEvent::KeyPress &&
         QApplication::focusWidget() == watched) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && BrowserEditFlag() == QLatin1String("1") &&
-            m_edit->editing()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            m_lastEditCommand == BrowserEditCommand::Edit && m_edit->editing()) {
             recalculateRow();
             return true;
         }

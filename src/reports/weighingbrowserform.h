@@ -35,12 +35,14 @@ const BrowserTraits &UnfinishedBrowser(); // WeighingBrowserForm over DICT_CZJL_
 const BrowserTraits &FinishedBrowser();   // Tfmunitfhdxxbf_wc over DICT_CZJL
 
 namespace WeighingBrowser {
-// Shared by both browsers (only one is open at a time): "1" from creation until the first timer tick.
-QString &BrowserStartFlag();
-// "1" after 修改 (Enter recalculates), "2" after 删除.
-QString &BrowserEditFlag();
 QString listTemplatePath(); // Report\车号--毛皮净称重记录明细报表.rls
 } // namespace WeighingBrowser
+
+// How far a browser's start has gone: the empty list opens with the browser, and the first tick of its
+// timer asks for the conditions, once.
+enum class BrowserStart { NotOpened, EmptyListOpened, ConditionsAsked };
+// The last of 修改 and 删除: Enter in the grid recalculates the row only after 修改.
+enum class BrowserEditCommand { None, Edit, Delete };
 
 // A weighing-records browser: lists the records the query-conditions dialog selects, in windows read
 // as the grid scrolls; edits with recalculation, deletes, exports, prints the list or a row's ticket and
@@ -53,6 +55,8 @@ public:
     ~WeighingBrowserForm() override;
 
     const BrowserTraits &traits() const { return m_traits; }
+    BrowserStart start() const { return m_start; }
+    BrowserEditCommand lastEditCommand() const { return m_lastEditCommand; }
 
     void openEmptyList();
     void applyRights();
@@ -120,6 +124,8 @@ private:
     QVariantList m_lastBinds;
     bool m_rerunCondition = false; // a delete lists m_lastWhere again, until a refresh lists everything
     bool m_shown = false;
+    BrowserStart m_start = BrowserStart::NotOpened;
+    BrowserEditCommand m_lastEditCommand = BrowserEditCommand::None;
     QStringList m_sizedTitles; // the columns whose widths were last set from their contents
     bool m_sizedWithRows = false;
     Report::ReportRunner m_report;

@@ -11,6 +11,7 @@
 #include "frame/mdpublic.h"
 #include "frame/modalrunner.h"
 #include "frame/rights.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
@@ -35,9 +36,9 @@ void hint(QWidget *parent, const QString &text)
 }
 } // namespace
 
-LoginForm::LoginForm(MainWindow *mainWindow, QWidget *parent)
+LoginForm::LoginForm(MainWindow *mainWindow, QWidget *parent, LoginOccasion occasion)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ui(std::make_unique<Ui::TFrmLogin>()), m_main(mainWindow)
+      ui(std::make_unique<Ui::TFrmLogin>()), m_main(mainWindow), m_occasion(occasion)
 {
     ui->setupUi(this);
     // Every password that can be set can be typed here.
@@ -176,7 +177,7 @@ void LoginForm::logIn()
             ui->edtPass->setFocus();
             return;
         }
-        if (s.LoginMode != LoginOccasion::Again)
+        if (m_occasion != LoginOccasion::Again)
             MessageLayer::showMessage(this, QStringLiteral("口令输入错误且已经超过3次，系统关闭！"));
         hint(this, QStringLiteral("操作员口令输入错误！"));
         if (m_main)
@@ -199,7 +200,7 @@ void LoginForm::logIn()
     if (m_main)
         m_main->setOperatorPanel(QStringLiteral("工作人员：") + s.CurOpName);
     s.IsLoggedIn = true;
-    WriteOperateLog(QStringLiteral("0401"), QStringLiteral("登陆IP：") + LocalIPv4Address());
+    WriteOperateLog(OperateLogType::Login, QStringLiteral("登陆IP：") + LocalIPv4Address());
     if (m_main)
         m_main->ApplyMenuRights();
     closeWith(true);

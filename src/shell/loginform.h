@@ -10,6 +10,10 @@ namespace Ui {
 class TFrmLogin;
 }
 
+// Whether the login form runs at the program's start or for a re-login from the main window: only at the
+// start does a third wrong password show the notice that the program closes.
+enum class LoginOccasion { Start, Again };
+
 // The login dialog: an operator number (or the super user's login name) and a password. Accepted only
 // after a successful login; the rights of the operator are then in CurRights.
 class LoginForm : public QDialog
@@ -17,8 +21,11 @@ class LoginForm : public QDialog
     Q_OBJECT
 public:
     // `mainWindow` receives the status-bar text and applies the menu rights after each closing attempt.
-    explicit LoginForm(MainWindow *mainWindow, QWidget *parent = nullptr);
+    explicit LoginForm(MainWindow *mainWindow, QWidget *parent = nullptr,
+                       LoginOccasion occasion = LoginOccasion::Start);
     ~LoginForm() override;
+
+    LoginOccasion occasion() const { return m_occasion; }
 
     // Leaving the number list: looks the operator up.
     void lookUpOperator();
@@ -46,4 +53,5 @@ private:
 
     std::unique_ptr<Ui::TFrmLogin> ui;
     MainWindow *m_main = nullptr;
+    LoginOccasion m_occasion;
 };

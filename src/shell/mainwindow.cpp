@@ -374,12 +374,11 @@ bool MainWindow::refuseWhileChildrenOpen(const QString &message)
 void MainWindow::loginAgain()
 {
     SharedState &s = Shared();
-    s.LoginMode = LoginOccasion::Again;
     s.IsLoggedIn = false;
     if (editionTraits().reloginKeepsOperator) {
         const QString opNo = s.CurOpNo, opName = s.CurOpName, opPwd = s.CurOpPwd, rights = s.CurRights;
         {
-            LoginForm login(this, this);
+            LoginForm login(this, this, LoginOccasion::Again);
             ModalRunner::run(login);
         }
         if (!s.IsLoggedIn) {
@@ -389,7 +388,7 @@ void MainWindow::loginAgain()
             s.CurRights = rights;
         }
     } else {
-        LoginForm login(this, this);
+        LoginForm login(this, this, LoginOccasion::Again);
         while (!s.IsLoggedIn)
             ModalRunner::run(login);
     }
@@ -535,8 +534,7 @@ void MainWindow::openFinishedRecords()
 
 void MainWindow::openReportQueries()
 {
-    Shared().ReportMode = ReportManagerMode::Query;
-    ShowReportManager(this);
+    ShowReportManager(this, ReportManagerMode::Query);
 }
 
 void MainWindow::openPlanOrders()
@@ -637,8 +635,7 @@ void MainWindow::openLayoutDesigner()
 
 void MainWindow::openReportSettings()
 {
-    Shared().ReportMode = ReportManagerMode::Design;
-    ShowReportManager(this);
+    ShowReportManager(this, ReportManagerMode::Design);
 }
 
 void MainWindow::openBackgroundSetup()

@@ -6,6 +6,7 @@
 #include "frame/enterkeynavigate.h"
 #include "frame/handlertable.h"
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
@@ -119,7 +120,7 @@ void OwnPasswordForm::saveNameAndPassword()
         return;
     }
     s.CurOpPwd = sealed;
-    WriteOperateLog(QStringLiteral("0414"), QString());
+    WriteOperateLog(OperateLogType::OwnPasswordChanged, QString());
     warn(QStringLiteral("用户口令修改成功!"), nullptr);
     accept();
 }

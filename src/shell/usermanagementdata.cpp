@@ -4,6 +4,7 @@
 #include "frame/errorlog.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
+#include "frame/settingcodes.h"
 #include "platform/cipher.h"
 #include "platform/inifile.h"
 #include "platform/passwordhash.h"
@@ -206,7 +207,7 @@ QString addOperator(const QString &name, const QString &password, const QList<Ri
         }
         if (taken)
             continue;
-        WriteOperateLog(QStringLiteral("0409"), remark);
+        WriteOperateLog(OperateLogType::RowAdded, remark);
         return opNo;
     }
     return {};
@@ -257,7 +258,7 @@ LoadedRow::Outcome::Status updateOperator(const LoadedOperator &loaded, const QS
     if (error)
         *error = outcome.error;
     if (outcome.status == Status::Saved)
-        WriteOperateLog(QStringLiteral("0410"), remark);
+        WriteOperateLog(OperateLogType::RowChanged, remark);
     return outcome.status;
 }
 
@@ -274,7 +275,7 @@ bool deleteOperator(const QString &opNo, const QString &name)
         if (!tx.commit())
             return false;
     }
-    WriteOperateLog(QStringLiteral("0411"),
+    WriteOperateLog(OperateLogType::OperatorDeleted,
                     QStringLiteral("编号：") + opNo + QStringLiteral("；姓名：") + name);
     return true;
 }
