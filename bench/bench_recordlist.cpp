@@ -40,8 +40,7 @@
 #include "programfolderfixture.h"
 #include "secondstation.h"
 #include "statementtrace.h"
-#include "weighingscreenfixture.h"
-#include "weighingscreenrig.h"
+#include "weighingstation.h"
 
 #include "benchfigures.h"
 #include "benchrun.h"
@@ -143,7 +142,7 @@ Station &station()
 std::unique_ptr<WeighingScreen> openStoppedScreen()
 {
     auto screen = openWeighingScreen();
-    WeighingScreenRig::stopTimers(*screen);
+    WeighingStation::stopTimers(*screen);
     return screen;
 }
 
@@ -286,7 +285,7 @@ Measured openingMs()
     auto screen = openWeighingScreen();
     QCoreApplication::processEvents();
     const double ms = msSince(t);
-    WeighingScreenRig::stopTimers(*screen);
+    WeighingStation::stopTimers(*screen);
     return {ms};
 }
 

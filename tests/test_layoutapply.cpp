@@ -6,7 +6,7 @@
 #include "weighing/layout/layoutapply.h"
 #include "weighing/layout/layoutseed.h"
 #include "weighing/screen/weighingscreen.h"
-#include "weighingscreenfixture.h"
+#include "weighingstation.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "stationfile.h"
 #include "weighing/layout/layoutdesigner.h"
 #include "weighing/layout/layoutdesignerstore.h"
-#include "weighingscreenfixture.h"
+#include "weighingstation.h"
 
 #include <QLabel>
 #include <QLineEdit>

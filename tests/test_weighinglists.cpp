@@ -6,7 +6,7 @@
 #include "secondstation.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
-#include "weighingscreenfixture.h"
+#include "weighingstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
