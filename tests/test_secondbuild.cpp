@@ -12,6 +12,7 @@
 #include "weighing/records/weighingsave.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
+#include "weighing/screen/weighingscreendesign.h"
 
 #include "controls.h"
 #include "typing.h"
@@ -359,7 +360,7 @@ private slots:
     {
         QFETCH(bool, plain);
         setEdition(editionOf(plain));
-        LayoutDesigner designer;
+        LayoutDesigner designer(&BuildWeighingScreenDesign);
         QTEST(requireControl<QPushButton>(designer, "Button1")->text(), "font");
         QTEST(requireControl<QPushButton>(designer, "Button2")->text(), "colour");
     }

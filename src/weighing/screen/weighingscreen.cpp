@@ -24,6 +24,7 @@
 #include "weighing/screen/storedtareform.h"
 #include "weighing/screen/weighingentryeditor.h"
 #include "weighing/screen/weighingpickers.h"
+#include "weighing/screen/weighingscreendesign.h"
 #include "weighing/screen/weighingscreenkeyboard.h"
 
 #include <QCloseEvent>
@@ -114,6 +115,11 @@ WeighingScreen::WeighingScreen(QWidget *parent)
     wireTicketPrinting();
     wireRecordList();
     watchMirroredFields();
+}
+
+void BuildWeighingScreenDesign(QDialog *into)
+{
+    Ui::Tfmweight_check_bf().setupUi(into);
 }
 
 WeighingScreen::~WeighingScreen()
