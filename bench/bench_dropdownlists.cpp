@@ -30,7 +30,7 @@
 #include "weighing/screen/weighingscreen.h"
 
 #include "programfolderfixture.h"
-#include "weighingscreenfixture.h"
+#include "weighingstation.h"
 
 #include "benchfigures.h"
 #include "benchrun.h"

@@ -40,8 +40,7 @@
 #include "programfolderfixture.h"
 #include "secondstation.h"
 #include "statementtrace.h"
-#include "weighingscreenfixture.h"
-#include "weighingscreenrig.h"
+#include "weighingstation.h"
 
 #include "benchfigures.h"
 #include "benchrun.h"
@@ -141,7 +140,7 @@ Station &station()
 std::unique_ptr<WeighingScreen> openStoppedScreen()
 {
     auto screen = openWeighingScreen();
-    WeighingScreenRig::stopTimers(*screen);
+    WeighingStation::stopTimers(*screen);
     return screen;
 }
 
@@ -284,7 +283,7 @@ Measured openingMs()
     auto screen = openWeighingScreen();
     QCoreApplication::processEvents();
     const double ms = msSince(t);
-    WeighingScreenRig::stopTimers(*screen);
+    WeighingStation::stopTimers(*screen);
     return {ms};
 }
 

@@ -9,7 +9,7 @@
 #include "weighing/screen/weighingscreen.h"
 
 #include "programfolderfixture.h"
-#include "weighingscreenfixture.h"
+#include "weighingstation.h"
 
 #include "benchrun.h"
 

@@ -27,7 +27,7 @@
 
 #include "programfolderfixture.h"
 #include "secondstation.h"
-#include "weighingscreenfixture.h"
+#include "weighingstation.h"
 
 #include "benchfigures.h"
 #include "benchrun.h"

@@ -6,7 +6,8 @@
 #include "weighing/layout/layoutapply.h"
 #include "weighing/layout/layoutseed.h"
 #include "weighing/screen/weighingscreen.h"
-#include "weighingscreenfixture.h"
+#include "weighing/screen/weighingscreendesign.h"
+#include "weighingstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,7 +64,7 @@ private slots:
     {
         QFile shipped(QStringLiteral(PONDERIX_SOURCE_DIR "/data/kjsz.ini"));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
-        QVERIFY2(shipped.readAll() == LayoutSeed::designedIni(),
+        QVERIFY2(shipped.readAll() == LayoutSeed::designedIni(&BuildWeighingScreenDesign),
                  "data/kjsz.ini is behind the screen's design: run layoutseed");
     }
 

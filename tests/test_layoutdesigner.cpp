@@ -7,7 +7,8 @@
 #include "stationfile.h"
 #include "weighing/layout/layoutdesigner.h"
 #include "weighing/layout/layoutdesignerstore.h"
-#include "weighingscreenfixture.h"
+#include "weighing/screen/weighingscreendesign.h"
+#include "weighingstation.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +63,7 @@ class TestLayoutDesigner : public QObject
     }
     std::unique_ptr<LayoutDesigner> open()
     {
-        auto form = std::make_unique<LayoutDesigner>();
+        auto form = std::make_unique<LayoutDesigner>(&BuildWeighingScreenDesign);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("the designer was not exposed");

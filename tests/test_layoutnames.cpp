@@ -2,7 +2,7 @@
 #include "weighing/layout/layoutcontrols.h"
 #include "weighing/screen/weighingscreen.h"
 
-#include "weighingscreenrig.h"
+#include "weighingstation.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -20,10 +20,10 @@ class TestLayoutNames : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WeighingScreenRig> rig;
+    std::unique_ptr<WeighingStation> rig;
 
 private slots:
-    void init() { rig = std::make_unique<WeighingScreenRig>(); }
+    void init() { rig = std::make_unique<WeighingStation>(); }
     void cleanup()
     {
         setEdition(Edition::Full);

@@ -2,7 +2,7 @@
 #include "weighing/screen/platekeyboard.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighing/screen/weighingscreenkeyboard.h"
-#include "weighingscreenfixture.h"
+#include "weighingstation.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -13,7 +13,7 @@
 #include "weighing/screen/queryconditionsform.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
-#include "weighingscreenrig.h"
+#include "weighingstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +29,7 @@
 
 #include <memory>
 
-using R = WeighingScreenRig;
+using R = WeighingStation;
 
 // Today's list below the weighing screen's entry (views, sorting, 查找) and the sharing of a station's
 // work through the local database: the relist with the mirror of the newest record, the live weight.
@@ -37,7 +37,7 @@ class TestRecordList : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WeighingScreenRig> m_rig;
+    std::unique_ptr<WeighingStation> m_rig;
 
     static QString day(int offset)
     {
@@ -137,7 +137,7 @@ class TestRecordList : public QObject
 private slots:
     void init()
     {
-        m_rig = std::make_unique<WeighingScreenRig>();
+        m_rig = std::make_unique<WeighingStation>();
         addRecord(-1, QStringLiteral("Y1"), QStringLiteral("沪C00001"), QStringLiteral("是"),
                   QStringLiteral("08:00:00"));
         addRecord(0, QStringLiteral("T1"), QStringLiteral("京C30003"), QStringLiteral("是"),

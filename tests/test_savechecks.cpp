@@ -8,7 +8,7 @@
 #include "typing.h"
 #include "weighing/screen/platekeyboard.h"
 #include "weighing/screen/weighingscreen.h"
-#include "weighingscreenrig.h"
+#include "weighingstation.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,7 +23,7 @@
 
 #include <memory>
 
-using R = WeighingScreenRig;
+using R = WeighingStation;
 
 // What the weighing screen makes sure of before a save writes. The plate in the entry is the plate that
 // was looked up: a correction typed over it, or built on the plate keyboard (whose keys take no focus),
@@ -36,7 +36,7 @@ class TestSaveChecks : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WeighingScreenRig> m_rig;
+    std::unique_ptr<WeighingStation> m_rig;
     std::unique_ptr<WeighingScreen> m_form;
     std::unique_ptr<SecondStation> m_other;
     QStringList m_printed; // the texts of every ticket printed
@@ -195,7 +195,7 @@ class TestSaveChecks : public QObject
 private slots:
     void init()
     {
-        m_rig = std::make_unique<WeighingScreenRig>();
+        m_rig = std::make_unique<WeighingStation>();
         m_other = std::make_unique<SecondStation>(m_rig->folder().databasePath());
         m_printed.clear();
     }

@@ -12,10 +12,11 @@
 #include "weighing/records/weighingsave.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
+#include "weighing/screen/weighingscreendesign.h"
 
 #include "controls.h"
 #include "typing.h"
-#include "weighingscreenrig.h"
+#include "weighingstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,7 +42,7 @@ class TestSecondBuild : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WeighingScreenRig> rig;
+    std::unique_ptr<WeighingStation> rig;
 
     static void addEditions() { QTest::addColumn<bool>("plain"); }
     static Edition editionOf(bool plain) { return plain ? Edition::Plain : Edition::Full; }
@@ -68,7 +69,7 @@ class TestSecondBuild : public QObject
     }
 
 private slots:
-    void init() { rig = std::make_unique<WeighingScreenRig>(); }
+    void init() { rig = std::make_unique<WeighingStation>(); }
     void cleanup()
     {
         ModalRunner::setRunner({});
@@ -201,8 +202,8 @@ private slots:
     {
         QFETCH(bool, plain);
         auto f = openScreen(plain);
-        WeighingScreenRig::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("30000"));
-        WeighingScreenRig::click(*f, "ToolButton8");
+        WeighingStation::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("30000"));
+        WeighingStation::click(*f, "ToolButton8");
         QCOMPARE(records(QStringLiteral("车号")), QStringLiteral("京A12345"));
         selectFirstRow(*f);
         MessageLayer::clearShown();
@@ -229,8 +230,8 @@ private slots:
         rig->grant(QStringLiteral("107"));
         auto f = openScreen(plain);
         for (const char *plate : {"京A00001", "京A00002", "京A00003", "京A00004"}) {
-            WeighingScreenRig::weigh(*f, QString::fromUtf8(plate), QStringLiteral("30000"));
-            WeighingScreenRig::click(*f, "ToolButton8");
+            WeighingStation::weigh(*f, QString::fromUtf8(plate), QStringLiteral("30000"));
+            WeighingStation::click(*f, "ToolButton8");
         }
         f->sortByTime();
         QCOMPARE(f->todaysList().orderColumn, QStringLiteral("称重时间1"));
@@ -264,20 +265,20 @@ private slots:
         QFETCH(QString, keyAfterSave);
         auto f = openScreen(plain);
         const QString plate = QStringLiteral("京B55555");
-        WeighingScreenRig::weigh(*f, plate, QStringLiteral("30000"));
-        WeighingScreenRig::click(*f, "ToolButton8");
-        WeighingScreenRig::weigh(*f, plate, QStringLiteral("10000"));
-        WeighingScreenRig::click(*f, "ToolButton8"); // complete
-        WeighingScreenRig::weigh(*f, plate, QStringLiteral("31000"));
-        WeighingScreenRig::click(*f, "ToolButton8"); // incomplete, the newest
+        WeighingStation::weigh(*f, plate, QStringLiteral("30000"));
+        WeighingStation::click(*f, "ToolButton8");
+        WeighingStation::weigh(*f, plate, QStringLiteral("10000"));
+        WeighingStation::click(*f, "ToolButton8"); // complete
+        WeighingStation::weigh(*f, plate, QStringLiteral("31000"));
+        WeighingStation::click(*f, "ToolButton8"); // incomplete, the newest
         f->sortByPlate();
-        WeighingScreenRig::enterPlate(*f, plate);
-        QCOMPARE(WeighingScreenRig::edit(*f, "Edit42")->text(),
+        WeighingStation::enterPlate(*f, plate);
+        QCOMPARE(WeighingStation::edit(*f, "Edit42")->text(),
                  rig->first(QStringLiteral("select 磅单号 from DICT_CZJL_first where 是否完成='否'")));
         QCOMPARE(f->todaysList().orderColumn, plain ? QStringLiteral("车号") : QStringLiteral("流水号"));
-        WeighingScreenRig::edit(*f, "Edit14")->setText(QStringLiteral("11000"));
-        WeighingScreenRig::click(*f, "rb_qzl");
-        WeighingScreenRig::click(*f, "ToolButton8");
+        WeighingStation::edit(*f, "Edit14")->setText(QStringLiteral("11000"));
+        WeighingStation::click(*f, "rb_qzl");
+        WeighingStation::click(*f, "ToolButton8");
         QCOMPARE(records(QStringLiteral("是否完成")), QStringLiteral("是,是"));
         QCOMPARE(f->todaysList().orderColumn, keyAfterSave);
     }
@@ -298,12 +299,12 @@ private slots:
         QFETCH(int, insertColumns);
         auto f = openScreen(plain);
         QCOMPARE(firstPassColumns().size(), insertColumns);
-        WeighingScreenRig::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("30000"));
-        WeighingScreenRig::click(*f, "ToolButton8");
+        WeighingStation::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("30000"));
+        WeighingStation::click(*f, "ToolButton8");
         QCOMPARE(records(QStringLiteral("司磅员1")), QStringLiteral("张三"));
         QCOMPARE(records(QStringLiteral("coalesce(司磅员2, '')")), afterFirstPass);
-        WeighingScreenRig::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("12000"));
-        WeighingScreenRig::click(*f, "ToolButton8");
+        WeighingStation::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("12000"));
+        WeighingStation::click(*f, "ToolButton8");
         QCOMPARE(records(QStringLiteral("司磅员2")), QStringLiteral("张三"));
     }
 
@@ -321,8 +322,8 @@ private slots:
         f->previewLastTicket();
         QVERIFY(
             MessageLayer::shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("请先录入并保存磅单")));
-        WeighingScreenRig::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("30000"));
-        WeighingScreenRig::click(*f, "ToolButton8");
+        WeighingStation::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("30000"));
+        WeighingStation::click(*f, "ToolButton8");
         QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
         f->sortByPlate();
         MessageLayer::clearShown();
@@ -359,7 +360,7 @@ private slots:
     {
         QFETCH(bool, plain);
         setEdition(editionOf(plain));
-        LayoutDesigner designer;
+        LayoutDesigner designer(&BuildWeighingScreenDesign);
         QTEST(requireControl<QPushButton>(designer, "Button1")->text(), "font");
         QTEST(requireControl<QPushButton>(designer, "Button2")->text(), "colour");
     }

@@ -16,7 +16,7 @@
 #include "weighing/records/weighingcalc.h"
 #include "weighing/screen/storedtareform.h"
 #include "weighing/screen/weighingscreen.h"
-#include "weighingscreenrig.h"
+#include "weighingstation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,7 +41,7 @@
 
 #include <sqlite3.h>
 
-using R = WeighingScreenRig;
+using R = WeighingStation;
 
 // The entry being weighed, as an operator works it on the screen: keys typed into the focused field,
 // clicks, readings in the 1# display, a second station on the same database. Every case checks the
@@ -50,7 +50,7 @@ class TestWeighingEntry : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WeighingScreenRig> m_rig;
+    std::unique_ptr<WeighingStation> m_rig;
     std::unique_ptr<WeighingScreen> m_form;
     QVector<Report::ReportDocument> m_printed;
 
@@ -191,7 +191,7 @@ private slots:
     void init()
     {
         setEdition(Edition::Full);
-        m_rig = std::make_unique<WeighingScreenRig>();
+        m_rig = std::make_unique<WeighingStation>();
         m_printed.clear();
     }
     void cleanup()

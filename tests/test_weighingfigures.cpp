@@ -8,7 +8,7 @@
 #include "platform/report/reportpainter.h"
 #include "typing.h"
 #include "weighing/screen/weighingscreen.h"
-#include "weighingscreenrig.h"
+#include "weighingstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,7 +28,7 @@ class TestWeighingFigures : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WeighingScreenRig> m_rig;
+    std::unique_ptr<WeighingStation> m_rig;
     std::unique_ptr<WeighingScreen> m_form;
 
     void setting(const char *code, const QString &value)
@@ -55,7 +55,7 @@ class TestWeighingFigures : public QObject
         typeIntoFocus(plate);
         pressInFocus(Qt::Key_Return);
     }
-    void click(const char *button) { WeighingScreenRig::click(*m_form, button); }
+    void click(const char *button) { WeighingStation::click(*m_form, button); }
     static QSqlRecord storedRecord()
     {
         QSqlQuery q(DM().mainConnect());
@@ -97,7 +97,7 @@ private slots:
     void init()
     {
         MessageLayer::setTestMode(true);
-        m_rig = std::make_unique<WeighingScreenRig>();
+        m_rig = std::make_unique<WeighingStation>();
         m_rig->grant(QStringLiteral("101"));  // 毛重 and 皮重 typed; 105 opens the weights after 新增
         setting("0413", QStringLiteral("3")); // amounts to the fen
         setting("0401", QStringLiteral("过称单"));

@@ -7,7 +7,7 @@
 #include "sqlkit.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
-#include "weighingscreenfixture.h"
+#include "weighingstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "weighing/screen/weighingactions.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
-#include "weighingscreenfixture.h"
+#include "weighingstation.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,6 +12,7 @@
 #include "weighing/portsetup/simpleportsetupform.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/weighingscreen.h"
+#include "weighingstation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,16 +110,7 @@ class TestWeighingScreen : public QObject
             all << q.value(0).toString();
         return all;
     }
-    std::unique_ptr<WeighingScreen> openScreen()
-    {
-        auto form = std::make_unique<WeighingScreen>();
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the screen did not become the active window");
-        MessageLayer::clearShown();
-        return form;
-    }
+    std::unique_ptr<WeighingScreen> openScreen() { return openWeighingScreen(); }
 
 private slots:
     void init()

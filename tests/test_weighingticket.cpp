@@ -5,7 +5,7 @@
 #include "platform/report/reportpainter.h"
 #include "weighing/records/ticketprinting.h"
 #include "weighing/screen/weighingscreen.h"
-#include "weighingscreenrig.h"
+#include "weighingstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +21,7 @@
 #include <memory>
 #include <string_view>
 
-using R = WeighingScreenRig;
+using R = WeighingStation;
 
 // Weigh tickets from the weighing screen: what 打印, 确认, 预览 and the list menu print, through which
 // template, and what the printed ticket holds.
@@ -29,7 +29,7 @@ class TestWeighingTicket : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WeighingScreenRig> m_rig;
+    std::unique_ptr<WeighingStation> m_rig;
     QVector<Report::ReportDocument> m_printed;
 
     std::unique_ptr<WeighingScreen> openScreen()
@@ -90,7 +90,7 @@ class TestWeighingTicket : public QObject
 private slots:
     void init()
     {
-        m_rig = std::make_unique<WeighingScreenRig>();
+        m_rig = std::make_unique<WeighingStation>();
         m_rig->setSetting(QStringLiteral("0401"), QStringLiteral("过称单"));
         m_rig->setSetting(QStringLiteral("0302"), QStringLiteral("华东码头称重站"));
         m_printed.clear();

@@ -10,6 +10,7 @@
 #include "weighing/records/screensettings.h"
 #include "weighing/records/ticketnumbering.h"
 #include "weighing/screen/weighingscreen.h"
+#include "weighingstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,16 +66,7 @@ class TestWeightCheckForm : public QObject
             f.findChild<QLineEdit *>(QLatin1String(name))->setText(value);
     }
     // The screen as the main window shows it; the messages of its creation are not part of the case.
-    std::unique_ptr<WeighingScreen> openScreen()
-    {
-        auto form = std::make_unique<WeighingScreen>();
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the screen did not become the active window");
-        MessageLayer::clearShown();
-        return form;
-    }
+    std::unique_ptr<WeighingScreen> openScreen() { return openWeighingScreen(); }
     static void enterPlate(WeighingScreen &f, const QString &plate)
     {
         f.findChild<QComboBox *>(QStringLiteral("db_biahao"))->setEditText(plate);

@@ -1,6 +1,7 @@
 // Writes the weighing screen's designed layout as a new installation ships it:
 //   layoutseed data/kjsz.ini
 #include "weighing/layout/layoutseed.h"
+#include "weighing/screen/weighingscreendesign.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,7 +15,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: layoutseed INI_FILE\n");
         return 2;
     }
-    const QByteArray bytes = LayoutSeed::designedIni();
+    const QByteArray bytes = LayoutSeed::designedIni(&BuildWeighingScreenDesign);
     QFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "layoutseed: cannot write %s\n", argv[1]);

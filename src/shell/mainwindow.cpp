@@ -37,6 +37,7 @@
 #include "weighing/portsetup/simpleportsetupform.h"
 #include "weighing/screen/storedtareform.h"
 #include "weighing/screen/weighingscreen.h"
+#include "weighing/screen/weighingscreendesign.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -630,7 +631,7 @@ void MainWindow::openPageSetup()
 }
 void MainWindow::openLayoutDesigner()
 {
-    ShowLayoutDesigner(this);
+    ShowLayoutDesigner(this, &BuildWeighingScreenDesign);
 }
 
 void MainWindow::openReportSettings()

@@ -3,7 +3,14 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
+
+// Builds the weighing screen's designed controls, under their object names, into an empty dialog: the
+// screen hands it to the layout routines that need its design.
+using DesignedScreen = std::function<void(QDialog *into)>;
 
 // What the layout routines treat a control of the weighing screen as. The kind, not the Qt class, decides
 // which routine considers a control and which stored properties it has: a skinned edit and a plain edit are

@@ -1,7 +1,5 @@
 #include "weighing/layout/layoutdesigner.h"
 
-#include "ui_weighingscreen.h"
-
 #include "frame/datamodule.h"
 #include "frame/edition.h"
 #include "frame/handlertable.h"
@@ -13,15 +11,20 @@
 #include "weighing/layout/layoutdesignerstore.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,31 +69,33 @@ bool hooked(const LayoutTarget &t)
 
 } // namespace
 
-LayoutDesigner::LayoutDesigner(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmweight_check_bf>())
+LayoutDesigner::LayoutDesigner(const DesignedScreen &design, QWidget *parent) : QDialog(parent)
 {
-    ui->setupUi(this);
+    design(this);
+    const auto button = [this](const char *name) { return findChild<QToolButton *>(QLatin1String(name)); };
+    m_propertyPanel = findChild<QGroupBox *>(QStringLiteral("suiPanel4"));
+    m_listGrid = findChild<QTableView *>(QStringLiteral("suiDBGrid21"));
+    m_secondIndicator = findChild<QWidget *>(QStringLiteral("suiPanel13"));
+    m_progress = findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
     setObjectName(QStringLiteral("fmweight_check_des"));
     setWindowTitle(QStringLiteral("Ponderix"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     // The copy has no plate keyboard.
-    delete ui->p_sscx;
-    ui->p_sscx = nullptr;
+    delete findChild<QWidget *>(QStringLiteral("p_sscx"));
 
-    ui->ToolButton5->setText(QStringLiteral("新增控件"));
-    ui->ToolButton6->setText(QStringLiteral("删除控件"));
-    ui->ToolButton8->setText(QStringLiteral("属性设置"));
-    ui->ToolButton1->setText(QStringLiteral("退出"));
+    button("ToolButton5")->setText(QStringLiteral("新增控件"));
+    button("ToolButton6")->setText(QStringLiteral("删除控件"));
+    button("ToolButton8")->setText(QStringLiteral("属性设置"));
+    button("ToolButton1")->setText(QStringLiteral("退出"));
     bindHandlers<LayoutDesigner>(this, {{"ToolButton5", &LayoutDesigner::toggleHiddenControls},
                                         {"ToolButton6", &LayoutDesigner::hideSelectedControl},
                                         {"ToolButton8", &LayoutDesigner::togglePropertyPanel}});
-    connect(ui->ToolButton1, &QToolButton::clicked, this, &QWidget::close);
+    connect(button("ToolButton1"), &QToolButton::clicked, this, &QWidget::close);
 
     // The property panel takes the place of the screen's hint panel, under its name.
-    delete ui->lb_tsxx;
-    ui->lb_tsxx = nullptr;
-    ui->suiPanel4->setTitle(QStringLiteral("对象属性编辑器"));
-    m_grid = new QTableWidget(0, 2, ui->suiPanel4);
+    delete findChild<QWidget *>(QStringLiteral("lb_tsxx"));
+    m_propertyPanel->setTitle(QStringLiteral("对象属性编辑器"));
+    m_grid = new QTableWidget(0, 2, m_propertyPanel);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("取值")});
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -103,16 +108,16 @@ LayoutDesigner::LayoutDesigner(QWidget *parent)
                 if (hint == QAbstractItemDelegate::SubmitModelCache)
                     storePropertyOnEnter(Qt::Key_Return);
             });
-    auto *fontButton = new QPushButton(editionTraits().layoutFontButton, ui->suiPanel4);
+    auto *fontButton = new QPushButton(editionTraits().layoutFontButton, m_propertyPanel);
     fontButton->setObjectName(kButton1);
-    auto *colourButton = new QPushButton(editionTraits().layoutFillButton, ui->suiPanel4);
+    auto *colourButton = new QPushButton(editionTraits().layoutFillButton, m_propertyPanel);
     colourButton->setObjectName(kButton2);
     bindHandlers<LayoutDesigner>(this, {{"Button1", &LayoutDesigner::setSelectedFont},
                                         {"Button2", &LayoutDesigner::setSelectedFillColour}});
-    auto *caption = new QLabel(QStringLiteral("控件名称："), ui->suiPanel4);
-    m_lb_bc = new QLabel(QStringLiteral("lb_biahao"), ui->suiPanel4);
+    auto *caption = new QLabel(QStringLiteral("控件名称："), m_propertyPanel);
+    m_lb_bc = new QLabel(QStringLiteral("lb_biahao"), m_propertyPanel);
     m_lb_bc->setObjectName(QStringLiteral("lb_bc"));
-    auto *panelLayout = new QVBoxLayout(ui->suiPanel4);
+    auto *panelLayout = new QVBoxLayout(m_propertyPanel);
     panelLayout->setContentsMargins(4, 4, 4, 4);
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(caption);
@@ -124,9 +129,9 @@ LayoutDesigner::LayoutDesigner(QWidget *parent)
     buttons->addWidget(colourButton);
     panelLayout->addLayout(buttons);
     // Wherever the hint panel's stored place puts it, the grid stays usable.
-    ui->suiPanel4->setMinimumSize(290, 320);
-    ui->suiPanel4->setAutoFillBackground(true);
-    ui->suiPanel4->hide();
+    m_propertyPanel->setMinimumSize(290, 320);
+    m_propertyPanel->setAutoFillBackground(true);
+    m_propertyPanel->hide();
 
     m_hiddenPanel = new QGroupBox(QStringLiteral("新增控件"), this);
     m_hiddenPanel->setObjectName(QStringLiteral("suiPanel6"));
@@ -144,9 +149,9 @@ LayoutDesigner::LayoutDesigner(QWidget *parent)
         ->setObjectName(QStringLiteral("N5"));
     m_gridMenu->addAction(QStringLiteral("最后面"), this, &LayoutDesigner::sendListToBack)
         ->setObjectName(QStringLiteral("N3"));
-    ui->suiDBGrid21->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->suiDBGrid21, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_gridMenu->popup(ui->suiDBGrid21->viewport()->mapToGlobal(pos)); });
+    m_listGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_listGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_gridMenu->popup(m_listGrid->viewport()->mapToGlobal(pos)); });
 
     chooseFont = [this](const QFont &start) -> std::optional<QFont> {
         bool ok = false;
@@ -168,7 +173,7 @@ void LayoutDesigner::setUpDesigner()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (Shared().Weighing.scaleCount == IndicatorCount::One)
-        ui->suiPanel13->hide();
+        m_secondIndicator->hide();
     hookControls();
     togglePropertyPanel();
     switch (sourceFor(Shared().Weighing.scaleCount)) {
@@ -418,8 +423,8 @@ void LayoutDesigner::hideSelectedControl()
 
 void LayoutDesigner::togglePropertyPanel()
 {
-    ui->suiPanel4->setVisible(!ui->suiPanel4->isVisible());
-    ui->suiPanel4->raise();
+    m_propertyPanel->setVisible(!m_propertyPanel->isVisible());
+    m_propertyPanel->raise();
 }
 
 void LayoutDesigner::toggleHiddenControls()
@@ -495,12 +500,12 @@ void LayoutDesigner::setSelectedFillColour()
 
 void LayoutDesigner::bringListToFront()
 {
-    ui->suiDBGrid21->raise();
+    m_listGrid->raise();
 }
 
 void LayoutDesigner::sendListToBack()
 {
-    ui->suiDBGrid21->lower();
+    m_listGrid->lower();
 }
 
 void LayoutDesigner::ApplyIniLayout()
@@ -528,15 +533,15 @@ void LayoutDesigner::ApplyTableLayout()
     QSqlQuery visible(DM().mainConnect());
     QSqlQuery rows(DM().mainConnect());
     const LayoutApply::Outcome outcome = LayoutApply::applyTable(
-        m_targets, visible, rows, ui->ProgressBar1, [](const LayoutTarget &) { return true; }, options);
+        m_targets, visible, rows, m_progress, [](const LayoutTarget &) { return true; }, options);
     for (const QString &e : outcome.conversionErrors)
         MessageLayer::showMessage(this, e);
     if (!outcome.databaseError.isEmpty())
         MessageLayer::showMessage(this, outcome.databaseError);
 }
 
-int ShowLayoutDesigner(QWidget *parent)
+int ShowLayoutDesigner(QWidget *parent, const DesignedScreen &design)
 {
-    LayoutDesigner form(parent);
+    LayoutDesigner form(design, parent);
     return ModalRunner::run(form);
 }

@@ -18,9 +18,8 @@ class QGroupBox;
 class QMenu;
 class QPushButton;
 
-namespace Ui {
-class Tfmweight_check_bf;
-}
+class QProgressBar;
+class QTableView;
 
 // The layout designer: its own copy of the weighing screen's controls under the same names, which the
 // supervisor drags, hides, brings back and gives fonts, fill colours and any stored property. Every change
@@ -29,7 +28,8 @@ class LayoutDesigner : public QDialog
 {
     Q_OBJECT
 public:
-    explicit LayoutDesigner(QWidget *parent = nullptr);
+    // `design` builds the copy of the screen's controls.
+    explicit LayoutDesigner(const DesignedScreen &design, QWidget *parent = nullptr);
     ~LayoutDesigner() override;
 
     void setUpDesigner();
@@ -75,7 +75,10 @@ private:
     void hide(const QString &name);
     void showIniError(const QString &error);
 
-    std::unique_ptr<Ui::Tfmweight_check_bf> ui;
+    QGroupBox *m_propertyPanel = nullptr; // the screen's hint panel suiPanel4
+    QTableView *m_listGrid = nullptr;     // suiDBGrid21
+    QWidget *m_secondIndicator = nullptr; // suiPanel13
+    QProgressBar *m_progress = nullptr;   // ProgressBar1
     QList<LayoutTarget> m_targets;
     QHash<QObject *, QWidget *> m_hooked; // what receives the mouse -> the control it stands for
     QLabel *m_lb_bc = nullptr;
@@ -89,4 +92,4 @@ private:
 };
 
 // Creates the designer, shows it modally and frees it.
-int ShowLayoutDesigner(QWidget *parent);
+int ShowLayoutDesigner(QWidget *parent, const DesignedScreen &design);

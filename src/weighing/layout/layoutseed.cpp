@@ -1,7 +1,5 @@
 #include "weighing/layout/layoutseed.h"
 
-#include "ui_weighingscreen.h"
-
 #include "platform/textcodec.h"
 #include "weighing/layout/layoutapply.h"
 
@@ -37,11 +35,10 @@ bool lockedByRights(const QString &name)
 
 } // namespace
 
-QList<Row> designedRows(bool forTable)
+QList<Row> designedRows(const DesignedScreen &design, bool forTable)
 {
     QDialog form;
-    Ui::Tfmweight_check_bf ui;
-    ui.setupUi(&form);
+    design(&form);
     QList<Row> rows;
     for (const LayoutTarget &t : findLayoutTargets(&form, weighingScreenControls())) {
         if (ControlKinds::keepsDesign(t.kind) || (forTable && !ControlKinds::readsTable(t.kind)))
@@ -73,11 +70,11 @@ QList<Row> designedRows(bool forTable)
     return rows;
 }
 
-QByteArray designedIni()
+QByteArray designedIni(const DesignedScreen &design)
 {
     QString text;
     QString section;
-    for (const Row &row : designedRows(false)) {
+    for (const Row &row : designedRows(design, false)) {
         if (row.control != section) {
             if (!section.isEmpty())
                 text += QStringLiteral("\r\n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/layoutstore.h"
+#include "weighing/layout/layoutcontrols.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,8 +15,8 @@ namespace LayoutSeed {
 // One complete set of values per laid-out control, in the screen's order. The INI set keeps the designed
 // captions with "---"; the table set has no 标题 rows (a table 标题 replaces the caption whatever it holds)
 // and leaves out the kinds the table layout passes by.
-QList<LayoutStore::Row> designedRows(bool forTable);
+QList<LayoutStore::Row> designedRows(const DesignedScreen &design, bool forTable);
 // kjsz.ini in GBK with CR LF line ends.
-QByteArray designedIni();
+QByteArray designedIni(const DesignedScreen &design);
 
 } // namespace LayoutSeed

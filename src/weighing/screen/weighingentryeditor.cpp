@@ -3,8 +3,6 @@
 // state between those steps (which plate was looked up, which stored tare it brought) lives here.
 #include "weighing/screen/weighingentryeditor.h"
 
-#include "ui_weighingscreen.h"
-
 #include "frame/datamodule.h"
 #include "frame/edition.h"
 #include "frame/listbuilders.h"
@@ -24,6 +22,7 @@
 #include "weighing/screen/weighingscreen.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -96,18 +95,32 @@ const QString kPlateMissing = QStringLiteral("车号不能为空，请输入!");
 
 } // namespace
 
-WeighingEntryEditor::WeighingEntryEditor(WeighingScreen &form) : QObject(&form), m_form(form), ui(form.form())
-{}
+WeighingEntryEditor::WeighingEntryEditor(WeighingScreen &form, const EntryControls &fields)
+    : QObject(&form), m_form(form), m_fields(fields)
+{
+    const auto find = [&form](auto *&control, const char *name) {
+        control = form.findChild<std::remove_reference_t<decltype(*control)> *>(QLatin1String(name));
+    };
+    find(m_plate, "db_biahao");
+    find(m_gross, "db_maozhong");
+    find(m_tare, "db_pizhong");
+    find(m_unitPrice, "db_danjia");
+    find(m_amount, "db_jine");
+    find(m_loadedTicket, "Edit42");
+    find(m_ticketNo, "db_by10");
+    find(m_deleteButton, "ToolButton6");
+    find(m_tareEveryWeighing, "CheckBox1");
+}
 
 void WeighingEntryEditor::newEntry(bool afterSave)
 {
     m_form.setEntryListToWeighingRecords(afterSave);
-    m_form.clearFields(EntryFields::controlsWith(EntryFields::Cleared));
+    m_fields.clear(EntryFields::controlsWith(EntryFields::Cleared));
     for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
-        m_form.setText(control, QStringLiteral("0"));
+        m_fields.setText(control, QStringLiteral("0"));
     const bool keepDescriptions = ScreenSettings().keepDescriptions;
     if (!keepDescriptions)
-        m_form.clearFields(EntryFields::controlsWith(EntryFields::Described));
+        m_fields.clear(EntryFields::controlsWith(EntryFields::Described));
     // A plan order is chosen afresh for every vehicle; nothing of the last one's progress carries over.
     m_form.weighing().detachPlan(keepDescriptions ? WeighingActions::TaskField::Keep
                                                   : WeighingActions::TaskField::Clear);
@@ -118,24 +131,24 @@ void WeighingEntryEditor::newEntry(bool afterSave)
         // One right only: 毛重 and 皮重 follow 101; 删除 stays visible (it tests its rights itself) and
         // the other weight fields keep how the screen started them.
         const bool grossAndTare = HasFunctionRight(FunctionRight::EnterWeights);
-        ui->db_maozhong->setReadOnly(!grossAndTare);
-        ui->db_pizhong->setReadOnly(!grossAndTare);
-        ui->db_biahao->setFocus();
+        m_gross->setReadOnly(!grossAndTare);
+        m_tare->setReadOnly(!grossAndTare);
+        m_plate->setFocus();
         return;
     }
-    ui->ToolButton6->setVisible(HasFunctionRight(FunctionRight::DeleteRecord));
+    m_deleteButton->setVisible(HasFunctionRight(FunctionRight::DeleteRecord));
     const bool weightsEditable = HasFunctionRight(FunctionRight::EditRecordWeights);
     for (const QString &name : kWeightFields)
-        m_form.edit(name)->setReadOnly(!weightsEditable);
-    ui->db_biahao->setFocus();
+        m_fields.edit(name)->setReadOnly(!weightsEditable);
+    m_plate->setFocus();
 }
 
 void WeighingEntryEditor::cancel()
 {
-    m_form.clearFields(EntryFields::controlsWith(EntryFields::Cleared));
-    m_form.clearFields(EntryFields::controlsWith(EntryFields::Described));
+    m_fields.clear(EntryFields::controlsWith(EntryFields::Cleared));
+    m_fields.clear(EntryFields::controlsWith(EntryFields::Described));
     for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
-        m_form.setText(control, QStringLiteral("0"));
+        m_fields.setText(control, QStringLiteral("0"));
     m_form.weighing().detachPlan();
     m_plateLookedUp = false;
     m_storedTareShown.clear();
@@ -144,14 +157,14 @@ void WeighingEntryEditor::cancel()
 void WeighingEntryEditor::plateLeft()
 {
     // Enter has looked this plate up already and moved the focus on: leaving the field then is no change.
-    if (m_plateLookedUp && ui->db_biahao->currentText().trimmed() == m_lookedUpPlate)
+    if (m_plateLookedUp && m_plate->currentText().trimmed() == m_lookedUpPlate)
         return;
     plateLookUp(false);
 }
 
 bool WeighingEntryEditor::lookUpChangedPlate()
 {
-    const QString plate = ui->db_biahao->currentText().trimmed();
+    const QString plate = m_plate->currentText().trimmed();
     if (plate.isEmpty() || (m_plateLookedUp && plate == m_lookedUpPlate))
         return false;
     plateLookUp(false);
@@ -160,7 +173,7 @@ bool WeighingEntryEditor::lookUpChangedPlate()
 
 bool WeighingEntryEditor::plateEntered() const
 {
-    const QString plate = ui->db_biahao->currentText().trimmed();
+    const QString plate = m_plate->currentText().trimmed();
     return m_plateLookedUp && !plate.isEmpty() && plate == m_lookedUpPlate;
 }
 
@@ -168,14 +181,14 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
 {
     ++m_plateLookUps;
     m_form.setEntryListToWeighingRecords();
-    const QString plate = ui->db_biahao->currentText().trimmed();
+    const QString plate = m_plate->currentText().trimmed();
     const WeighingScreenSettings &w = ScreenSettings();
     const bool plateChanged = !m_plateLookedUp || plate != m_lookedUpPlate;
     m_plateLookedUp = true;
     m_lookedUpPlate = plate;
     // A stored tare belongs to the plate it was read for; one typed or taken since stays.
-    if (plateChanged && !m_storedTareShown.isEmpty() && ui->db_pizhong->text() == m_storedTareShown)
-        ui->db_pizhong->clear();
+    if (plateChanged && !m_storedTareShown.isEmpty() && m_tare->text() == m_storedTareShown)
+        m_tare->clear();
     m_storedTareShown.clear();
     bool secondPass = false;
     if (fromEnter || !plate.isEmpty()) {
@@ -183,16 +196,16 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
             if (w.passes == WeighingScreenSettings::Passes::One) {
                 m_form.weighing().startFreshRecord();
                 if (const std::optional<QString> tare = PlateLookup::readStoredTare(plate)) {
-                    ui->db_pizhong->setText(*tare);
+                    m_tare->setText(*tare);
                     m_storedTareShown = *tare;
                 }
-                ui->db_maozhong->clear();
+                m_gross->clear();
             } else if (w.passes == WeighingScreenSettings::Passes::Two) {
-                ui->db_jine->clear();
-                ui->db_danjia->clear();
+                m_amount->clear();
+                m_unitPrice->clear();
                 if (!editionTraits().listKeepsChosenOrder)
-                    m_form.m_todaysList.descending = true;
-                PlateLookup::selectPlate(plate, &m_form.m_todaysList);
+                    m_form.todaysList().descending = true;
+                PlateLookup::selectPlate(plate, &m_form.todaysList());
                 PlateLookup::NewestRecord newest;
                 try {
                     newest = PlateLookup::readNewestRecord(plate);
@@ -204,27 +217,27 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
                     m_form.weighing().startFreshRecord();
                 switch (newest.outcome) {
                 case PlateLookup::Outcome::NoRecord:
-                    if (ui->CheckBox1->isChecked()) {
-                        m_form.clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
-                                            QStringLiteral("Edit42"), QStringLiteral("db_jhdh")});
+                    if (m_tareEveryWeighing->isChecked()) {
+                        m_fields.clear({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
+                                        QStringLiteral("Edit42"), QStringLiteral("db_jhdh")});
                     } else {
                         m_storedTareShown = PlateLookup::readStoredTare(plate).value_or(QString());
-                        ui->db_pizhong->setText(m_storedTareShown);
+                        m_tare->setText(m_storedTareShown);
                     }
                     break;
                 case PlateLookup::Outcome::Complete:
-                    m_form.clearFields({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
-                                        QStringLiteral("Edit42")});
+                    m_fields.clear({QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
+                                    QStringLiteral("Edit42")});
                     break;
                 case PlateLookup::Outcome::Incomplete:
                     for (const auto &[control, column] : PlateLookup::secondPassFields())
-                        m_form.setText(control, EntryBoundary::recordText(newest.record.value(column)));
+                        m_fields.setText(control, EntryBoundary::recordText(newest.record.value(column)));
                     // A first pass has no net weight and stores its price as 0: that is no price of the
                     // vehicle's, and the amount follows the station's price.
-                    if (EntryBoundary::numberOf(ui->db_danjia->text(), FixedPoint::ColumnDecimals)
+                    if (EntryBoundary::numberOf(m_unitPrice->text(), FixedPoint::ColumnDecimals)
                             .value_or(FixedPoint())
                             .isZero())
-                        ui->db_danjia->clear();
+                        m_unitPrice->clear();
                     m_form.weighing().rememberLoadedRecord(newest.record);
                     m_form.weighing().attachLoadedPlan();
                     secondPass = true;
@@ -240,9 +253,9 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
     if (!secondPass)
         m_form.weighing().detachPlan();
     // A loaded record brings its plate as stored (another case, say): that is the plate looked up.
-    m_lookedUpPlate = ui->db_biahao->currentText().trimmed();
-    if (fromEnter && ui->db_maozhong->isVisibleTo(&m_form))
-        ui->db_maozhong->setFocus();
+    m_lookedUpPlate = m_plate->currentText().trimmed();
+    if (fromEnter && m_gross->isVisibleTo(&m_form))
+        m_gross->setFocus();
     showTicketNumber();
 }
 
@@ -258,14 +271,14 @@ QString WeighingEntryEditor::ticketNumberPreview()
 
 void WeighingEntryEditor::showTicketNumber()
 {
-    const QString loaded = ui->Edit42->text();
+    const QString loaded = m_loadedTicket->text();
     if (!loaded.isEmpty())
         m_form.CurTicketNo = loaded;
-    else if (!ui->db_biahao->currentText().trimmed().isEmpty())
+    else if (!m_plate->currentText().trimmed().isEmpty())
         m_form.CurTicketNo = ticketNumberPreview();
     else
         m_form.CurTicketNo = loaded;
-    ui->db_by10->setText(m_form.CurTicketNo);
+    m_ticketNo->setText(m_form.CurTicketNo);
     m_form.LastSavedTicketNo = m_form.CurTicketNo;
 }
 
@@ -329,17 +342,17 @@ void WeighingEntryEditor::typeAhead(const QString &control)
         QString found;
         try {
             found = LookupByTwoLikes(QString::fromUtf8(f.table), QString::fromUtf8(f.codeColumn),
-                                     QString::fromUtf8(f.resultColumn), m_form.text(target),
-                                     QString::fromUtf8(f.secondColumn), m_form.text(target));
+                                     QString::fromUtf8(f.resultColumn), m_fields.text(target),
+                                     QString::fromUtf8(f.secondColumn), m_fields.text(target));
         } catch (const DbError &e) {
             MessageLayer::showMessage(&m_form, e.message());
             return;
         }
         const bool single = found != QLatin1String("-1") && found != QLatin1String("0");
         if (single && f.takesResult) {
-            m_form.setText(target, found);
+            m_fields.setText(target, found);
         } else if (found == QLatin1String("-1") || (!single && f.takesResult)) {
-            m_form.setText(target, QString());
+            m_fields.setText(target, QString());
             if (QAbstractButton *picker = m_form.findChild<QAbstractButton *>(QString::fromUtf8(f.picker));
                 picker && picker->isVisibleTo(&m_form))
                 picker->click();
@@ -351,10 +364,10 @@ void WeighingEntryEditor::typeAhead(const QString &control)
 
 bool WeighingEntryEditor::guardEmptyPlate()
 {
-    if (!ui->db_biahao->currentText().isEmpty())
+    if (!m_plate->currentText().isEmpty())
         return false;
     MessageLayer::showMessage(&m_form, kPlateMissing);
-    ui->db_biahao->setFocus();
+    m_plate->setFocus();
     return true;
 }
 
@@ -371,7 +384,7 @@ bool WeighingEntryEditor::refuseNumberEntry(const QString &control, const QLineE
 
 void WeighingEntryEditor::fieldFocused(const QString &control)
 {
-    m_keyUpText = m_form.text(control);
+    m_keyUpText = m_fields.text(control);
 }
 
 bool WeighingEntryEditor::keyUpChangedText(const QString &control, const QWidget *field)
@@ -379,7 +392,7 @@ bool WeighingEntryEditor::keyUpChangedText(const QString &control, const QWidget
     const auto *edit = qobject_cast<const QLineEdit *>(field);
     if (edit && edit->isReadOnly())
         return false;
-    const QString now = m_form.text(control);
+    const QString now = m_fields.text(control);
     if (now == m_keyUpText)
         return false;
     m_keyUpText = now;
@@ -407,7 +420,7 @@ bool WeighingEntryEditor::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             advanceFromField(name);
-            m_form.fieldLeft(name);
+            emit fieldLeft(name);
             return true;
         }
         const auto *field = qobject_cast<QLineEdit *>(widget);
@@ -428,7 +441,7 @@ bool WeighingEntryEditor::eventFilter(QObject *watched, QEvent *event)
         // Only a change of the text recomputes: a key that typed nothing, or any key in a read-only
         // field, leaves the entry (and the kept price) as it is.
         if (keyUpChangedText(name, widget))
-            m_form.fieldKeyUp(name);
+            emit fieldKeyUp(name);
         break;
     case QEvent::FocusOut: {
         // A popup or another window takes the focus for a while: the operator is still in the field.
@@ -438,12 +451,12 @@ bool WeighingEntryEditor::eventFilter(QObject *watched, QEvent *event)
         if (name == QLatin1String("db_biahao"))
             plateLeft();
         else
-            m_form.fieldLeft(name);
+            emit fieldLeft(name);
         break;
     }
     case QEvent::MouseButtonPress:
         if (qobject_cast<QLabel *>(widget)) {
-            emit m_form.captionClicked(name);
+            emit captionClicked(name);
         } else if (name == QLatin1String("db_maozhong") || name == QLatin1String("db_jhdh") ||
                    name == QLatin1String("db_pizhong") || name == QLatin1String("db_lingkou")) {
             if (guardEmptyPlate())

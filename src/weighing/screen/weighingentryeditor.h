@@ -1,24 +1,27 @@
 #pragma once
 
+#include "weighing/screen/entrycontrols.h"
+
 #include <QObject>
 #include <QString>
 
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
 class QEvent;
 class QLineEdit;
 class QWidget;
 class WeighingScreen;
-
-namespace Ui {
-class Tfmweight_check_bf;
-}
 
 // The entry being weighed: what 新增, 取消, the plate look-up, Enter, type-ahead and the click guards do
 // to the entry's fields, and the entry's own state between them (the plate looked up, the stored tare
 // it brought, the text a key-up last recomputed from).
 class WeighingEntryEditor : public QObject
 {
+    Q_OBJECT
 public:
-    explicit WeighingEntryEditor(WeighingScreen &form);
+    // `fields`: the screen's entry fields; the few this edits directly are found by name once.
+    WeighingEntryEditor(WeighingScreen &form, const EntryControls &fields);
 
     // 新增; `afterSave`: the list's captions were just put in place and are not read again.
     void newEntry(bool afterSave = false);
@@ -45,6 +48,13 @@ public:
     void fieldFocused(const QString &control);
     bool keyUpChangedText(const QString &control, const QWidget *field);
 
+signals:
+    // The operator left an entry field (Enter, or the focus elsewhere); a key-up changed its text; a
+    // weight caption was clicked.
+    void fieldLeft(const QString &control);
+    void fieldKeyUp(const QString &control);
+    void captionClicked(const QString &caption);
+
 protected:
     // The entry controls' keys, clicks and focus changes, by control name.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,7 +67,13 @@ private:
     static bool ownsCompanionEnter(const QString &control);
 
     WeighingScreen &m_form;
-    Ui::Tfmweight_check_bf *ui;
+    EntryControls m_fields;
+    QComboBox *m_plate = nullptr;
+    QLineEdit *m_gross = nullptr, *m_tare = nullptr, *m_unitPrice = nullptr, *m_amount = nullptr;
+    QLineEdit *m_loadedTicket = nullptr; // Edit42, the ticket of a loaded first pass
+    QLineEdit *m_ticketNo = nullptr;     // db_by10
+    QAbstractButton *m_deleteButton = nullptr;
+    QCheckBox *m_tareEveryWeighing = nullptr;
     bool m_plateLookedUp = false; // since the last 新增
     QString m_lookedUpPlate;
     int m_plateLookUps = 0;

@@ -1,19 +1,18 @@
 // The picker buttons, type-ahead and the plan-number entry of the weighing screen.
 #include "weighing/screen/weighingpickers.h"
 
-#include "ui_weighingscreen.h"
-
 #include "frame/comboitemlist.h"
 #include "frame/datamodule.h"
 #include "frame/handlertable.h"
 #include "frame/listbuilders.h"
+#include "frame/lookuplistform.h"
 #include "frame/mdpublic.h"
+#include "frame/modalrunner.h"
 #include "platform/apperror.h"
 #include "platform/messagelayer.h"
 #include "weighing/records/pickerrules.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/entryboundary.h"
-#include "weighing/screen/weighingscreen.h"
 
 #include "platform/windowedlistmodel.h"
 #include <QAbstractButton>
@@ -22,6 +21,7 @@
 #include <QLineEdit>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTextEdit>
 
 using namespace PickerRules;
 
@@ -77,25 +77,28 @@ QString storedUnitWeight(const QString &goodsName)
 
 } // namespace
 
-WeighingPickers::WeighingPickers(WeighingScreen &form) : QObject(&form), m_form(form)
+WeighingPickers::WeighingPickers(const EntryControls &fields, const ListSource &todaysList, QObject *parent)
+    : QObject(parent), m_fields(fields), m_screen(fields.root()), m_todaysList(todaysList)
 {
     m_listModel = new WindowedListModel(this);
     m_readAhead = new ComboReadAhead(this);
     m_listModel->setObjectName(QStringLiteral("ADOQuery_cx"));
-    Ui::Tfmweight_check_bf *ui = form.form();
+    m_listGrid = m_screen->findChild<QTableView *>(QStringLiteral("suiDBGrid21"));
+    m_messages = m_screen->findChild<QTextEdit *>(QStringLiteral("re_edit"));
+    m_planPicker = m_screen->findChild<QAbstractButton *>(QStringLiteral("bt_jhdh"));
     for (const Picker &p : pickers()) {
         // 单件重量's picker belongs to the counting handlers, which call back here.
         if (p.button == QLatin1String("bt_djzl"))
             continue;
-        if (auto *button = form.findChild<QAbstractButton *>(p.button)) {
+        if (auto *button = m_screen->findChild<QAbstractButton *>(p.button)) {
             const QString name = p.button;
             connect(button, &QAbstractButton::clicked, this, [this, name] { pickFieldValue(name); });
         }
     }
-    bindHandlers<WeighingPickers>(&form, this, {{"bt_jhdh", &WeighingPickers::pickPlan}});
-    connect(ui->suiDBGrid21, &QTableView::doubleClicked, this, &WeighingPickers::takeListValue);
+    bindHandlers<WeighingPickers>(m_screen, this, {{"bt_jhdh", &WeighingPickers::pickPlan}});
+    connect(m_listGrid, &QTableView::doubleClicked, this, &WeighingPickers::takeListValue);
     for (const DictionaryList &l : dictionaryLists()) {
-        if (QComboBox *c = form.combo(l.combo)) {
+        if (QComboBox *c = m_fields.combo(l.combo)) {
             c->installEventFilter(this);
             if (c->lineEdit())
                 c->lineEdit()->installEventFilter(this);
@@ -105,7 +108,7 @@ WeighingPickers::WeighingPickers(WeighingScreen &form) : QObject(&form), m_form(
 
 void WeighingPickers::showError(const QString &message)
 {
-    MessageLayer::showMessage(&m_form, message);
+    MessageLayer::showMessage(m_screen, message);
 }
 
 void WeighingPickers::pickFieldValue(const QString &button)
@@ -114,7 +117,7 @@ void WeighingPickers::pickFieldValue(const QString &button)
     if (!p)
         return;
     const QString chosen =
-        m_form.runLookup(p->table, p->codeField, p->nameField, p->mnemonicField, QString(), {});
+        lookUp(m_screen, p->table, p->codeField, p->nameField, p->mnemonicField, QString(), {});
     // Closing the list without a choice keeps what the field holds.
     if (!chosen.isEmpty()) {
         QString placed = applyResultRule(p->rule, chosen);
@@ -122,9 +125,9 @@ void WeighingPickers::pickFieldValue(const QString &button)
         if (p->rule == ResultRule::UnitWeight && placed.isEmpty())
             placed = storedUnitWeight(applyResultRule(ResultRule::GoodsName, chosen));
         if (p->rule != ResultRule::UnitWeight || !placed.isEmpty())
-            m_form.setText(p->field, placed);
+            m_fields.setText(p->field, placed);
     }
-    m_form.FocusNextField(p->nextColumn);
+    emit focusNext(p->nextColumn);
 }
 
 bool WeighingPickers::enter(const QString &control)
@@ -144,7 +147,7 @@ bool WeighingPickers::typeAhead(const QString &control)
         return false;
     if (!ScreenSettings().typeAhead)
         return true;
-    const QString typed = m_form.text(t->field);
+    const QString typed = m_fields.text(t->field);
     QString found;
     try {
         found = LookupByTwoLikes(t->table, t->firstMatch, t->nameField, typed, t->secondMatch, typed);
@@ -153,22 +156,21 @@ bool WeighingPickers::typeAhead(const QString &control)
         return true;
     }
     if (isSingleMatch(found)) {
-        m_form.setText(t->field, found);
+        m_fields.setText(t->field, found);
     } else {
-        m_form.setText(t->field, QString());
-        auto *picker = m_form.findChild<QAbstractButton *>(t->picker);
-        if (picker && picker->isVisibleTo(&m_form))
+        m_fields.setText(t->field, QString());
+        auto *picker = m_screen->findChild<QAbstractButton *>(t->picker);
+        if (picker && picker->isVisibleTo(m_screen))
             picker->click();
     }
-    m_form.FocusNextField(t->nextColumn);
+    emit focusNext(t->nextColumn);
     return true;
 }
 
 void WeighingPickers::pickPlan()
 {
-    const QString chosen =
-        m_form.runLookup(QStringLiteral("Dict_jhgl"), QStringLiteral("货物名称"), QStringLiteral("任务号"),
-                         QStringLiteral("货主名称"), QString(), {});
+    const QString chosen = lookUp(m_screen, QStringLiteral("Dict_jhgl"), QStringLiteral("货物名称"),
+                                  QStringLiteral("任务号"), QStringLiteral("货主名称"), QString(), {});
     if (chosen.isEmpty())
         return;
     const QString task = chosen.trimmed();
@@ -183,11 +185,11 @@ void WeighingPickers::pickPlan()
         return plan.record.value(QString::fromUtf8(column)).toString();
     };
     if (!plan.found) {
-        m_form.setText(QStringLiteral("ed_rwh"), task);
-        m_form.setText(QStringLiteral("db_ranwuhao"), task);
+        m_fields.setText(QStringLiteral("ed_rwh"), task);
+        m_fields.setText(QStringLiteral("db_ranwuhao"), task);
         return;
     }
-    const QString netText = m_form.text(QStringLiteral("db_jinzhong"));
+    const QString netText = m_fields.text(QStringLiteral("db_jinzhong"));
     const FixedPoint net =
         EntryBoundary::numberOf(netText, FixedPoint::ColumnDecimals).value_or(FixedPoint());
     // Figures that are no number refuse the whole plan: nothing of it is filled in.
@@ -198,29 +200,29 @@ void WeighingPickers::pickPlan()
         return;
     }
     if (netText.trimmed().isEmpty())
-        m_form.setText(QStringLiteral("db_jinzhong"), QStringLiteral("0"));
-    m_form.setText(QStringLiteral("db_jhdh"), text("计划单号"));
-    m_form.setText(QStringLiteral("ed_jhdh"), text("计划单号"));
-    m_form.setText(QStringLiteral("db_ghdw"), text("供货单位"));
-    m_form.setText(QStringLiteral("db_thdw"), text("收货单位"));
-    m_form.setText(QStringLiteral("db_pinming"), text("货物名称"));
-    m_form.setText(QStringLiteral("db_guige"), text("规格"));
-    m_form.setText(QStringLiteral("db_yiewulaibi"), text("业务类别"));
-    m_form.setText(QStringLiteral("db_ranwuhao"), text("任务号"));
-    m_form.setText(QStringLiteral("ed_rwh"), text("任务号"));
+        m_fields.setText(QStringLiteral("db_jinzhong"), QStringLiteral("0"));
+    m_fields.setText(QStringLiteral("db_jhdh"), text("计划单号"));
+    m_fields.setText(QStringLiteral("ed_jhdh"), text("计划单号"));
+    m_fields.setText(QStringLiteral("db_ghdw"), text("供货单位"));
+    m_fields.setText(QStringLiteral("db_thdw"), text("收货单位"));
+    m_fields.setText(QStringLiteral("db_pinming"), text("货物名称"));
+    m_fields.setText(QStringLiteral("db_guige"), text("规格"));
+    m_fields.setText(QStringLiteral("db_yiewulaibi"), text("业务类别"));
+    m_fields.setText(QStringLiteral("db_ranwuhao"), text("任务号"));
+    m_fields.setText(QStringLiteral("ed_rwh"), text("任务号"));
     const PlanFigures &shown = *figures.figures;
-    m_form.setText(QStringLiteral("ed_jhsl"), EntryBoundary::plainText(shown.quantity));
-    m_form.setText(QStringLiteral("ed_ywc"), EntryBoundary::plainText(shown.done));
-    m_form.setText(QStringLiteral("ed_jwc"),
-                   shown.willDone ? EntryBoundary::plainText(*shown.willDone) : QString());
-    m_form.setText(QStringLiteral("ed_sy"), EntryBoundary::plainText(shown.remaining));
+    m_fields.setText(QStringLiteral("ed_jhsl"), EntryBoundary::plainText(shown.quantity));
+    m_fields.setText(QStringLiteral("ed_ywc"), EntryBoundary::plainText(shown.done));
+    m_fields.setText(QStringLiteral("ed_jwc"),
+                     shown.willDone ? EntryBoundary::plainText(*shown.willDone) : QString());
+    m_fields.setText(QStringLiteral("ed_sy"), EntryBoundary::plainText(shown.remaining));
 }
 
 void WeighingPickers::showPlanFiguresOnEnter(int key)
 {
     if (!isEnter(key))
         return;
-    const QString planNo = m_form.text(QStringLiteral("db_jhdh"));
+    const QString planNo = m_fields.text(QStringLiteral("db_jhdh"));
     PlanRow plan;
     try {
         plan = readPlan(QStringLiteral("计划单号"), planNo.trimmed());
@@ -237,7 +239,7 @@ void WeighingPickers::showPlanFiguresOnEnter(int key)
         showError(figures.refusal);
         return;
     }
-    QTextEdit *messages = m_form.form()->re_edit;
+    QTextEdit *messages = m_messages;
     for (const QString &line :
          {QStringLiteral("计划单信息:"), QStringLiteral("计划单号:") + planNo,
           QStringLiteral("计划数量:") + EntryBoundary::plainText(figures.figures->quantity),
@@ -249,10 +251,17 @@ void WeighingPickers::showPlanFiguresOnEnter(int key)
 void WeighingPickers::pickPlanOnEnter(int key)
 {
     if (isEnter(key))
-        m_form.form()->bt_jhdh->click();
+        m_planPicker->click();
 }
 
-WeighingPickers &WeighingScreen::pickers()
+QString WeighingPickers::lookUp(QWidget *parent, const QString &table, const QString &code,
+                                const QString &name, const QString &mnemonic, const QString &tail,
+                                const QVariantList &params)
 {
-    return *m_pickers;
+    LookupList::Request request = LookupList::captioned({table, code, name, mnemonic, {}, {}});
+    request.sqlTail = tail;
+    request.sqlParams = params;
+    LookupListForm lookup(request, parent);
+    ModalRunner::run(lookup);
+    return lookup.chosen().value_or(QString());
 }

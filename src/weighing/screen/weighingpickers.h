@@ -1,12 +1,17 @@
 #pragma once
 
 #include "platform/windowedlistmodel.h"
+#include "weighing/screen/entrycontrols.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QVariantList>
 
 class ComboReadAhead;
-class WeighingScreen;
+class QAbstractButton;
+class QTableView;
+class QTextEdit;
 
 // The weighing screen's descriptive fields and their dictionaries: the picker buttons "---", type-ahead
 // on Enter, the combo boxes' item lists, the dictionary lists of the list grid suiDBGrid21 with the
@@ -15,7 +20,9 @@ class WeighingPickers : public QObject
 {
     Q_OBJECT
 public:
-    explicit WeighingPickers(WeighingScreen &form);
+    // `fields` under the screen, whose list grid, message box and plan picker these find by name;
+    // `todaysList` gives the direction the dictionary lists follow.
+    WeighingPickers(const EntryControls &fields, const ListSource &todaysList, QObject *parent);
 
     // A picker button by name (bt_pinming, bt_djzl, ... bt_pizhong): the lookup list over the field's
     // dictionary, the chosen value into the field, the focus on to the next field.
@@ -36,11 +43,20 @@ public:
     // What the list grid lists: the dictionary last shown, in the direction of today's list.
     const ListSource &listSource() const { return m_listSource; }
 
+    // The look-up list over `table`; the chosen code, empty when the operator chose none.
+    static QString lookUp(QWidget *parent, const QString &table, const QString &code, const QString &name,
+                          const QString &mnemonic, const QString &tail, const QVariantList &params);
+
     // The plan picker, and Enter in 计划单号 (the key-down shows the plan's figures, the key press that
     // follows opens the picker).
     void pickPlan();
     void showPlanFiguresOnEnter(int key);
     void pickPlanOnEnter(int key);
+
+signals:
+    // A value was placed or passed by: the focus moves to the field the column dictionary names after
+    // `column`.
+    void focusNext(const QString &column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,7 +64,12 @@ protected:
 private:
     void showError(const QString &message);
 
-    WeighingScreen &m_form;
+    EntryControls m_fields;
+    QWidget *m_screen;
+    const ListSource &m_todaysList;
+    QPointer<QTableView> m_listGrid; // the plain build has none
+    QTextEdit *m_messages = nullptr;
+    QAbstractButton *m_planPicker = nullptr;
     WindowedListModel *m_listModel = nullptr;
     ComboReadAhead *m_readAhead = nullptr;
     // The dictionary the list grid shows, and the caption of the column a double click takes.

@@ -19,10 +19,12 @@
 #include "weighing/indicator/readingstate.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/automatictake.h"
+#include "weighing/screen/indicatorpanel.h"
 #include "weighing/screen/numberfields.h"
 #include "weighing/screen/storedtareform.h"
 #include "weighing/screen/weighingentryeditor.h"
 #include "weighing/screen/weighingpickers.h"
+#include "weighing/screen/weighingscreendesign.h"
 #include "weighing/screen/weighingscreenkeyboard.h"
 
 #include <QCloseEvent>
@@ -35,6 +37,7 @@
 #include <QShortcut>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStatusBar>
 
 namespace {
 
@@ -64,7 +67,10 @@ WeighingScreen::WeighingScreen(QWidget *parent)
     // Every entry control's events go to the entry, which calls the handlers by control name. A combo
     // box gets its own key and focus events (it keeps the focus and hands them to its line edit
     // directly, past any filter there); mouse presses land on its line edit.
-    m_entry = new WeighingEntryEditor(*this);
+    m_entry = new WeighingEntryEditor(*this, m_controls);
+    connect(m_entry, &WeighingEntryEditor::fieldLeft, this, &WeighingScreen::fieldLeft);
+    connect(m_entry, &WeighingEntryEditor::fieldKeyUp, this, &WeighingScreen::fieldKeyUp);
+    connect(m_entry, &WeighingEntryEditor::captionClicked, this, &WeighingScreen::captionClicked);
     for (QLineEdit *e : findChildren<QLineEdit *>()) {
         e->installEventFilter(m_entry);
         if (NumberFields::isNumberField(e->objectName()))
@@ -78,24 +84,29 @@ WeighingScreen::WeighingScreen(QWidget *parent)
     bindHandlers<WeighingScreen>(this, {{"ToolButton5", &WeighingScreen::newEntry},
                                         {"ToolButton14", &WeighingScreen::toggleLargeWeights},
                                         {"ToolButton21", &WeighingScreen::openStoredTares},
-                                        {"rb_qx", &WeighingScreen::cancelEntry},
-                                        {"BitBtn1", &WeighingScreen::togglePort1},
-                                        {"BitBtn2", &WeighingScreen::togglePort2}});
+                                        {"rb_qx", &WeighingScreen::cancelEntry}});
     connect(ui->ToolButton1, &QToolButton::clicked, this, &QWidget::close);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WindowShortcut);
     connect(f5, &QShortcut::activated, this, [this] { handleFormKey(Qt::Key_F5); });
 
-    for (QLabel *light : {ui->Image, ui->Image1, ui->Image2, ui->Image3})
-        setLight(light, palette().color(QPalette::HighlightedText), 30);
-    for (QLabel *light : {ui->Image4, ui->Image5})
-        setLight(light, palette().color(QPalette::HighlightedText), 15);
-    wireIndicatorLink();
+    m_indicators = new IndicatorPanel(this, m_link);
+    connect(&m_link, &IndicatorLink::autoTakeWaitingChanged, this, [this](int indicator, bool waiting) {
+        const QString text =
+            QStringLiteral("%1#自动称重：本车已取重，等待重量低于起始重量后再自动取重").arg(indicator);
+        // The other indicator's vehicle waiting for its plate is what the operator must act on: the
+        // line keeps saying so rather than that this vehicle was taken.
+        if (waiting && !(m_autoTake && m_autoTake->waitsForPlate(3 - indicator)))
+            m_statusBar->showMessage(text);
+        else if (!waiting && m_statusBar->currentMessage() == text)
+            m_statusBar->clearMessage();
+    });
     makePanelsMovable();
     m_weighing = std::make_unique<WeighingActions>(weighingHooks());
-    m_pickers = new WeighingPickers(*this);
+    m_pickers = new WeighingPickers(m_controls, m_todaysList, this);
+    connect(m_pickers, &WeighingPickers::focusNext, this, &WeighingScreen::FocusNextField);
     if (editionTraits().plateKeyboard)
-        m_plateKeyboard = new PlateKeyboardPanel(*this);
+        m_plateKeyboard = new PlateKeyboardPanel(this);
 
     // The plain fields that stand for the drop-down lists exist before the stored layout is applied, so
     // that they take its 可用 and 只读 as edits.
@@ -108,43 +119,25 @@ WeighingScreen::WeighingScreen(QWidget *parent)
     watchMirroredFields();
 }
 
+void BuildWeighingScreenDesign(QDialog *into)
+{
+    Ui::Tfmweight_check_bf().setupUi(into);
+}
+
 WeighingScreen::~WeighingScreen()
 {
     m_link.closePort(1);
     m_link.closePort(2);
 }
 
-QLineEdit *WeighingScreen::edit(const QString &name) const
+WeighingPickers &WeighingScreen::pickers()
 {
-    return findChild<QLineEdit *>(name);
+    return *m_pickers;
 }
 
-QComboBox *WeighingScreen::combo(const QString &name) const
+PlateKeyboardPanel &WeighingScreen::plateKeyboard()
 {
-    return findChild<QComboBox *>(name);
-}
-
-QString WeighingScreen::text(const QString &name) const
-{
-    if (const QComboBox *c = combo(name))
-        return c->currentText();
-    if (const QLineEdit *e = edit(name))
-        return e->text();
-    return {};
-}
-
-void WeighingScreen::setText(const QString &name, const QString &value)
-{
-    if (QComboBox *c = combo(name))
-        c->setEditText(value);
-    else if (QLineEdit *e = edit(name))
-        e->setText(value);
-}
-
-void WeighingScreen::clearFields(const QStringList &names)
-{
-    for (const QString &name : names)
-        setText(name, QString());
+    return *m_plateKeyboard;
 }
 
 QMenu *WeighingScreen::popupMenu(const QString &name) const
@@ -172,10 +165,10 @@ void WeighingScreen::setUpScreen()
     openTodaysList();
 
     indicatorSettingsModule().ReadPortSettings();
-    showPortSettings();
-    togglePort1();
+    m_indicators->showPortSettings();
+    m_indicators->togglePort(1);
     if (s.Weighing.scaleCount == IndicatorCount::Two)
-        togglePort2();
+        m_indicators->togglePort(2);
 
     FillPlateList();
     readShiftList();

@@ -5,6 +5,7 @@
 #include "weighing/layout/layoutcontrols.h"
 #include "weighing/records/recordlist.h"
 #include "weighing/records/ticketprinting.h"
+#include "weighing/screen/entrycontrols.h"
 #include "weighing/screen/weighingactions.h"
 
 #include <QDialog>
@@ -20,6 +21,7 @@ class QMenu;
 class QModelIndex;
 class QStatusBar;
 class AutomaticTake;
+class IndicatorPanel;
 class PlateKeyboardPanel;
 class WeighingPickers;
 class WeighingEntryEditor;
@@ -65,9 +67,6 @@ public:
     void FocusNextField(const QString &name);
     // Enter in a field of the entry (key code 13); the field is named by its control.
     void advanceFromField(const QString &control);
-    // The hidden port buttons 1# and 2#: open or close the indicator's port.
-    void togglePort1();
-    void togglePort2();
     // Fills the plate list: the province abbreviations, then today's unfinished plates.
     void FillPlateList();
     // The stored layout: kjsz.ini (one indicator) or dict_sx (two) applied to the screen's controls.
@@ -151,6 +150,11 @@ public:
     // The rows suiDBGrid2 shows, read in windows as it scrolls; the screen's own.
     WindowedListModel *todaysListModel() const { return m_todaysListModel; }
 
+    // Today's list over the weighing records again; `keepCaptions`: the captions this screen last
+    // loaded are put back instead of read again.
+    void setEntryListToWeighingRecords(bool keepCaptions = false);
+    ListSource &todaysList() { return m_todaysList; }
+
     // Entry state.
     QString CurTicketNo;
     QString LastSavedTicketNo;
@@ -166,34 +170,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class WeighingPickers;
-    friend class WeighingEntryEditor;
-    friend class PlateKeyboardPanel;
-    void wireIndicatorLink();
     // The second build's layout: plain descriptive fields, no drop-down lists, no plate keyboard.
     void buildPlainLayout();
-    // True (after a warning) when the indicator's link is lost and no weight may be taken from it.
-    bool linkRefusesTake(const QString &scale);
     void buildPopupMenus();
     // `afterStore`: this screen has just stored a row, so the list is opened again without a first read.
     void openTodaysList(bool afterStore = false);
     void relistTodays(bool afterStore);
-    void showPortSettings();
     void readShiftList();
     void applyUnitLabels();
     void applyStoredLayout();
     void makePanelsMovable();
     void applyEntryRights();
-    // `keepCaptions`: the captions this screen last loaded are put back instead of read again.
-    void setEntryListToWeighingRecords(bool keepCaptions = false);
-    void setLight(QLabel *light, const QColor &colour, int diameter);
-    void togglePort(int indicator);
-    QLineEdit *edit(const QString &name) const;
-    QComboBox *combo(const QString &name) const;
-    // The text of an entry field, a line edit or a combo box, by control name.
-    QString text(const QString &name) const;
-    void setText(const QString &name, const QString &value);
-    void clearFields(const QStringList &names);
     WeighingActions::Hooks weighingHooks();
     void wireWeighing();
     void wireAutomaticTake();
@@ -225,10 +212,9 @@ private:
     // What a take or a save reads of a control: the 1# display counts as empty while it shows the
     // weight shared by another station.
     QString entryText(const QString &control) const;
-    QString runLookup(const QString &table, const QString &code, const QString &name, const QString &mnemonic,
-                      const QString &tail, const QVariantList &params);
 
     std::unique_ptr<Ui::Tfmweight_check_bf> ui;
+    EntryControls m_controls{this};
     IndicatorLink m_link;
     QMap<const QWidget *, QMenu *> m_popupMenus;
     QList<QMenu *> m_menus;
@@ -242,6 +228,7 @@ private:
     WeighingPickers *m_pickers = nullptr;
     WeighingEntryEditor *m_entry = nullptr;
     PlateKeyboardPanel *m_plateKeyboard = nullptr;
+    IndicatorPanel *m_indicators = nullptr;
 
     TicketPrinter m_ticket;
     QMenu *m_listMenu = nullptr;

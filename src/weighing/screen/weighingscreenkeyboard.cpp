@@ -1,58 +1,46 @@
 #include "weighing/screen/weighingscreenkeyboard.h"
 
-#include "ui_weighingscreen.h"
-
 #include "frame/handlertable.h"
 #include "weighing/screen/platekeyboard.h"
-#include "weighing/screen/weighingscreen.h"
 
 #include <QComboBox>
 #include <QToolButton>
 
-PlateKeyboardPanel::PlateKeyboardPanel(WeighingScreen &form) : QObject(&form), m_form(form)
+PlateKeyboardPanel::PlateKeyboardPanel(QWidget *screen) : QObject(screen), m_screen(screen)
 {
-    Ui::Tfmweight_check_bf *ui = form.form();
+    m_plate = screen->findChild<QComboBox *>(QStringLiteral("db_biahao"));
+    m_panel = screen->findChild<QWidget *>(QStringLiteral("p_sscx"));
     // The operator types with the mouse into a field that keeps the focus.
     for (int key = 1; key <= PlateKeyboard::KeyCount; ++key) {
-        auto *button = form.findChild<QToolButton *>(QStringLiteral("spt_%1").arg(key));
+        auto *button = screen->findChild<QToolButton *>(QStringLiteral("spt_%1").arg(key));
         if (!button)
             continue;
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, key] { pressKey(key); });
     }
-    ui->SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    bindHandlers<PlateKeyboardPanel>(&form, this,
+    screen->findChild<QWidget *>(QStringLiteral("SpeedButton1"))->setFocusPolicy(Qt::NoFocus);
+    bindHandlers<PlateKeyboardPanel>(screen, this,
                                      {{"SpeedButton1", &PlateKeyboardPanel::closeKeyboard},
                                       {"bt_biahao", &PlateKeyboardPanel::togglePlateKeyboard}});
 }
 
 void PlateKeyboardPanel::togglePlateKeyboard()
 {
-    Ui::Tfmweight_check_bf *ui = m_form.form();
-    QComboBox *plate = ui->db_biahao;
-    QWidget *panel = ui->p_sscx;
-    plate->setEditText(QString());
-    panel->move(plate->mapTo(panel->parentWidget(), QPoint(0, plate->height())));
-    panel->setVisible(!panel->isVisibleTo(&m_form));
-    if (panel->isVisibleTo(&m_form))
-        panel->raise();
+    m_plate->setEditText(QString());
+    m_panel->move(m_plate->mapTo(m_panel->parentWidget(), QPoint(0, m_plate->height())));
+    m_panel->setVisible(!m_panel->isVisibleTo(m_screen));
+    if (m_panel->isVisibleTo(m_screen))
+        m_panel->raise();
 }
 
 void PlateKeyboardPanel::pressKey(int key)
 {
-    QComboBox *plate = m_form.form()->db_biahao;
-    plate->setEditText(PlateKeyboard::press(key, plate->currentText()));
+    m_plate->setEditText(PlateKeyboard::press(key, m_plate->currentText()));
 }
 
 void PlateKeyboardPanel::closeKeyboard()
 {
-    Ui::Tfmweight_check_bf *ui = m_form.form();
-    ui->p_sscx->hide();
-    if (ui->db_biahao->isVisibleTo(&m_form))
-        ui->db_biahao->setFocus();
-}
-
-PlateKeyboardPanel &WeighingScreen::plateKeyboard()
-{
-    return *m_plateKeyboard;
+    m_panel->hide();
+    if (m_plate->isVisibleTo(m_screen))
+        m_plate->setFocus();
 }

@@ -2,7 +2,8 @@
 
 #include <QObject>
 
-class WeighingScreen;
+class QComboBox;
+class QWidget;
 
 // The plate keyboard p_sscx of the weighing screen: opened and closed by the plate picker bt_biahao
 // below the plate field, its keys build the plate in db_biahao without taking the focus.
@@ -10,7 +11,8 @@ class PlateKeyboardPanel : public QObject
 {
     Q_OBJECT
 public:
-    explicit PlateKeyboardPanel(WeighingScreen &form);
+    // The panel, its keys and the plate field are found under `screen` by name.
+    explicit PlateKeyboardPanel(QWidget *screen);
 
     // The plate picker: empties the plate field and opens or closes the keyboard beneath it.
     void togglePlateKeyboard();
@@ -20,5 +22,7 @@ public:
     void closeKeyboard();
 
 private:
-    WeighingScreen &m_form;
+    QWidget *m_screen;
+    QComboBox *m_plate = nullptr;
+    QWidget *m_panel = nullptr;
 };

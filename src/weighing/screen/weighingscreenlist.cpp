@@ -250,7 +250,7 @@ void WeighingScreen::releaseMirroredEntry(const QString &typedInto)
     if (ui->Edit42->text() == m_mirroredTicket) {
         for (const auto &field : RecordList::mirroredFields()) {
             if (field.second != typedInto)
-                setText(field.second, QString());
+                m_controls.setText(field.second, QString());
         }
         ui->Edit41->clear();
         ui->db_hwzl->setText(QStringLiteral("0"));
@@ -274,8 +274,8 @@ void WeighingScreen::mirrorNewestRecord()
     const QList<QPair<QString, QString>> &fields = RecordList::mirroredFields();
     for (int i = 0; i < fields.size(); ++i) {
         const QString shown = EntryBoundary::recordText(newest->at(i));
-        if (text(fields.at(i).second) != shown)
-            setText(fields.at(i).second, shown);
+        if (m_controls.text(fields.at(i).second) != shown)
+            m_controls.setText(fields.at(i).second, shown);
     }
     m_mirroredTicket = ui->Edit42->text();
     ui->Edit41->clear();
@@ -326,5 +326,5 @@ QString WeighingScreen::entryText(const QString &control) const
     if (control == QLatin1String("Edit14") && !m_sharedWeight.isEmpty() &&
         ui->Edit14->text() == m_sharedWeight)
         return {};
-    return text(control);
+    return m_controls.text(control);
 }

@@ -24,7 +24,7 @@ void WeighingScreen::buildPlainLayout()
 {
     for (const char *name : kPlainFields) {
         const QString field = QLatin1String(name);
-        QComboBox *box = combo(field);
+        QComboBox *box = m_controls.combo(field);
         if (!box)
             continue;
         auto *plain = new QLineEdit(box->parentWidget());

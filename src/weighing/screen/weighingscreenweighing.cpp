@@ -13,6 +13,7 @@
 #include "frame/sharedstate.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/automatictake.h"
+#include "weighing/screen/indicatorpanel.h"
 #include "weighing/screen/weighingactions.h"
 #include "weighing/screen/weighingentryeditor.h"
 #include "weighing/screen/weighingpickers.h"
@@ -30,17 +31,13 @@ WeighingActions::Hooks WeighingScreen::weighingHooks()
 {
     WeighingActions::Hooks h;
     h.read = [this](const QString &control) { return entryText(control); };
-    h.write = [this](const QString &control, const QString &value) { setText(control, value); };
+    h.write = [this](const QString &control, const QString &value) { m_controls.setText(control, value); };
     h.focus = [this](const QString &control) {
         if (QWidget *w = findChild<QWidget *>(control))
             w->setFocus();
     };
     h.setTakeState = [this](const QString &state) { m_link.TakeState = state; };
-    h.showSource = [this](int scale) {
-        const QColor off = palette().color(QPalette::HighlightedText);
-        setLight(ui->Image4, scale == 1 ? QColor(Qt::red) : off, 15);
-        setLight(ui->Image5, scale == 2 ? QColor(Qt::red) : off, 15);
-    };
+    h.showSource = [this](int scale) { m_indicators->showSource(scale); };
     h.afterSave = [this](const SaveOutcome &saved) { finishSave(saved); };
     h.newEntry = [this] { newEntry(); };
     h.relist = [this] { openTodaysList(); };
@@ -224,31 +221,31 @@ void WeighingScreen::takeTareFrom2()
 
 void WeighingScreen::TakeScaleWeight(const QString &scale)
 {
-    if (!linkRefusesTake(scale))
+    if (!m_indicators->refusesTake(scale == QLatin1String("2") ? 2 : 1))
         m_weighing->take(TakeKind::Decide, scale);
 }
 
 void WeighingScreen::TakeAsGross(const QString &scale)
 {
-    if (!linkRefusesTake(scale))
+    if (!m_indicators->refusesTake(scale == QLatin1String("2") ? 2 : 1))
         m_weighing->take(TakeKind::Gross, scale);
 }
 
 void WeighingScreen::TakeAsTare(const QString &scale)
 {
-    if (!linkRefusesTake(scale))
+    if (!m_indicators->refusesTake(scale == QLatin1String("2") ? 2 : 1))
         m_weighing->take(TakeKind::Tare, scale);
 }
 
 void WeighingScreen::takeSampleWeight()
 {
-    if (!linkRefusesTake(QStringLiteral("1")))
+    if (!m_indicators->refusesTake(1))
         m_weighing->takeForCounting(QStringLiteral("db_yangben"));
 }
 
 void WeighingScreen::takeGoodsWeight()
 {
-    if (!linkRefusesTake(QStringLiteral("1")))
+    if (!m_indicators->refusesTake(1))
         m_weighing->takeForCounting(QStringLiteral("db_hwzl"));
 }
 
@@ -270,24 +267,14 @@ void WeighingScreen::fieldLeft(const QString &control)
 
 // --- look-ups ---------------------------------------------------------------------------------
 
-QString WeighingScreen::runLookup(const QString &table, const QString &code, const QString &name,
-                                  const QString &mnemonic, const QString &tail, const QVariantList &params)
-{
-    LookupList::Request request = LookupList::captioned({table, code, name, mnemonic, {}, {}});
-    request.sqlTail = tail;
-    request.sqlParams = params;
-    LookupListForm lookup(request, this);
-    ModalRunner::run(lookup);
-    return lookup.chosen().value_or(QString());
-}
-
 void WeighingScreen::pickTareFromRecords()
 {
-    const QString tare = runLookup(
-        QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"), QStringLiteral("车号"), QStringLiteral("品名"),
-        QStringLiteral(" where 车号=? order by 流水号 desc"), {text(QStringLiteral("db_biahao")).trimmed()});
+    const QString tare = WeighingPickers::lookUp(this, QStringLiteral("DICT_CZJL"), QStringLiteral("流水号"),
+                                                 QStringLiteral("车号"), QStringLiteral("品名"),
+                                                 QStringLiteral(" where 车号=? order by 流水号 desc"),
+                                                 {m_controls.text(QStringLiteral("db_biahao")).trimmed()});
     if (!tare.isEmpty())
-        setText(QStringLiteral("db_pizhong"), tare);
+        m_controls.setText(QStringLiteral("db_pizhong"), tare);
 }
 
 void WeighingScreen::pickPieceWeight()
@@ -314,10 +301,8 @@ void WeighingScreen::finishSave(const SaveOutcome &saved)
     openTodaysList(true);
     m_entry->newEntry(true);
     m_link.TakeState = QStringLiteral("2");
-    const QColor off = palette().color(QPalette::HighlightedText);
-    setLight(ui->Image4, off, 15);
-    setLight(ui->Image5, off, 15);
-    clearFields({QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao")});
+    m_indicators->showSource(0);
+    m_controls.clear({QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao")});
     FillPlateList();
 }
 

@@ -2,8 +2,6 @@
 // in the list grid suiDBGrid21, from which a double-click takes the value.
 #include "weighing/screen/weighingpickers.h"
 
-#include "ui_weighingscreen.h"
-
 #include "frame/comboitemlist.h"
 #include "frame/datamodule.h"
 #include "frame/listbuilders.h"
@@ -12,7 +10,6 @@
 #include "platform/apperror.h"
 #include "weighing/records/pickerrules.h"
 #include "weighing/records/recordlist.h"
-#include "weighing/screen/weighingscreen.h"
 
 #include "platform/windowedlistmodel.h"
 #include <QComboBox>
@@ -54,7 +51,7 @@ void WeighingPickers::FillDropDownLists()
 {
     QList<QComboBox *> boxes;
     for (const DropDownList &list : dropDownLists()) {
-        QComboBox *box = m_form.combo(list.combo);
+        QComboBox *box = m_fields.combo(list.combo);
         if (!box)
             continue;
         boxes << box;
@@ -86,9 +83,9 @@ void WeighingPickers::FillDropDownLists()
     }
     // In the order the operator goes through the fields; a field the layout hides is read at its use.
     QList<ComboItemList *> ahead;
-    for (QWidget *w = m_form.nextInFocusChain(); w && w != &m_form; w = w->nextInFocusChain()) {
+    for (QWidget *w = m_screen->nextInFocusChain(); w && w != m_screen; w = w->nextInFocusChain()) {
         auto *box = qobject_cast<QComboBox *>(w);
-        if (box && boxes.contains(box) && box->isVisibleTo(&m_form) &&
+        if (box && boxes.contains(box) && box->isVisibleTo(m_screen) &&
             !ahead.contains(ComboItemList::of(box)))
             ahead << ComboItemList::of(box);
     }
@@ -98,7 +95,7 @@ void WeighingPickers::FillDropDownLists()
 void WeighingPickers::showDictionaryList(const QString &combo)
 {
     const DictionaryList *list = dictionaryListOf(combo);
-    QTableView *grid = m_form.form()->suiDBGrid21;
+    QTableView *grid = m_listGrid;
     // The second build has no list grid: a click into 班次 shows nothing and changes no list state.
     if (!list || !grid)
         return;
@@ -108,7 +105,7 @@ void WeighingPickers::showDictionaryList(const QString &combo)
         LookupList::captioned({list->table, list->codeField, list->nameField, list->mnemonicField, {}, {}})
             .nameField;
     // The dictionaries are listed in the direction today's list was last listed in.
-    m_listSource.descending = m_form.todaysList().descending;
+    m_listSource.descending = m_todaysList.descending;
     try {
         RecordList::loadCaptions(&m_listSource);
     } catch (const DbError &e) {
@@ -124,9 +121,9 @@ void WeighingPickers::showDictionaryList(const QString &combo)
 
 void WeighingPickers::takeListValue()
 {
-    if (m_listModel->rowCount() == 0 || !m_form.form()->suiDBGrid21)
+    if (m_listModel->rowCount() == 0 || !m_listGrid)
         return;
-    const int row = std::max(0, m_form.form()->suiDBGrid21->currentIndex().row());
+    const int row = std::max(0, m_listGrid->currentIndex().row());
     const int column = LookupList::columnOfCaption(*m_listModel, m_listedNameField);
     if (column < 0)
         return;
@@ -134,12 +131,12 @@ void WeighingPickers::takeListValue()
     const DictionaryList *list = dictionaryListOfTable(m_listSource.table);
     if (!list)
         return;
-    m_form.setText(list->combo, value);
+    m_fields.setText(list->combo, value);
     if (list->nextList.isEmpty())
         return;
     const DictionaryList *next = dictionaryListOf(list->nextList);
-    QComboBox *nextBox = m_form.combo(list->nextList);
-    if (next && next->onDoubleClick && nextBox && nextBox->isVisibleTo(&m_form))
+    QComboBox *nextBox = m_fields.combo(list->nextList);
+    if (next && next->onDoubleClick && nextBox && nextBox->isVisibleTo(m_screen))
         showDictionaryList(list->nextList);
 }
 
