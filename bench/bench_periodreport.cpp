@@ -81,6 +81,14 @@ QString withLiterals(const PeriodStatement &statement)
     return out;
 }
 
+// The same window idle for as long as the run took: the gaps the machine's load makes.
+void addIdleGaps(BenchFigures &figures, double runMs)
+{
+    const Gaps idle = WindowGaps::idleFor(int(runMs));
+    figures.add("idle_gap_ms", idle.longestMs);
+    figures.add("idle_gap_thread_ms", idle.threadBusyMs);
+}
+
 void yearReport(benchmark::State &state, const QString &stored, const QString &columns, bool everyRecord)
 {
     BenchDatabase &db = database();
@@ -130,10 +138,7 @@ void yearReport(benchmark::State &state, const QString &stored, const QString &c
         figures.add("run_ms", run);
         figures.add("preview_ms", preview);
         figures.add("sqlite3_ms", sqlite3Milliseconds(db.path, shellSql));
-        // The same window idle for as long as the run took: the gaps the machine's load makes.
-        const Gaps idle = WindowGaps::idleFor(int(run));
-        figures.add("idle_gap_ms", idle.longestMs);
-        figures.add("idle_gap_thread_ms", idle.threadBusyMs);
+        addIdleGaps(figures, run);
     }
     figures.report(state,
                    {{"run_ms", "sqlite3_ms"}, {"preview_ms", "sqlite3_ms"}, {"gap_ms", "idle_gap_ms"}});
@@ -216,10 +221,7 @@ void BM_ConditionReportVsSqlite3(benchmark::State &state)
         figures.add("peak_MiB", peakResidentMiB());
         runner.setData({});
         figures.add("sqlite3_ms", sqlite3Milliseconds(db.path, shellSql));
-        // The same window idle for as long as the run took: the gaps the machine's load makes.
-        const Gaps idle = WindowGaps::idleFor(int(runMs));
-        figures.add("idle_gap_ms", idle.longestMs);
-        figures.add("idle_gap_thread_ms", idle.threadBusyMs);
+        addIdleGaps(figures, runMs);
     }
     figures.report(state,
                    {{"run_ms", "sqlite3_ms"}, {"preview_ms", "sqlite3_ms"}, {"gap_ms", "idle_gap_ms"}});

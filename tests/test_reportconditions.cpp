@@ -43,6 +43,15 @@ int rowOf(const QString &column)
 }
 
 // The report's rows as "车号=value" texts, in order.
+// The report holds one row before a run, so that a run that changes nothing shows it still.
+void holdOneRowBefore(Report::ReportRunner &report)
+{
+    Report::ReportData before;
+    before.fields = QStringList{QStringLiteral("车号")};
+    before.rows = {{QStringLiteral("之前")}};
+    report.setData(before);
+}
+
 QStringList shown(const Report::ReportData &data)
 {
     QStringList out;
@@ -277,10 +286,7 @@ private slots:
         addTodaysRecords(300000);
         const ReportRunState stored = runOf(QStringLiteral("select 磅单号, 车号, 净重 from dict_czjl"));
         Report::ReportRunner report;
-        Report::ReportData before;
-        before.fields = QStringList{QStringLiteral("车号")};
-        before.rows = {{QStringLiteral("之前")}};
-        report.setData(before);
+        holdOneRowBefore(report);
         ReportConditionsForm form(stored, report);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -322,10 +328,7 @@ private slots:
             runOf(QStringLiteral("select 磅单号, case when 磅单号='N50000' then abs(length(磅单号) - "
                                  "length(磅单号) - 9223372036854775807 - 1) else 净重 end from dict_czjl"));
         Report::ReportRunner report;
-        Report::ReportData before;
-        before.fields = QStringList{QStringLiteral("车号")};
-        before.rows = {{QStringLiteral("之前")}};
-        report.setData(before);
+        holdOneRowBefore(report);
         ReportConditionsForm form(run, report);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
