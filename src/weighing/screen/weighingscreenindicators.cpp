@@ -118,7 +118,10 @@ void WeighingScreen::togglePort(int indicator)
     PortParameters::savePortFields(this, f, indicatorSettingsModule().ScalePort1,
                                    [] { return indicatorSettingsModule().WritePortSettings(); });
     QPushButton *button = indicator == 2 ? ui->BitBtn2 : ui->BitBtn1;
-    button->setText(m_link.togglePort(indicator, button->text(), this));
+    OperatorMessage refusal;
+    button->setText(m_link.togglePort(indicator, button->text(), &refusal));
+    if (!refusal.isEmpty())
+        MessageLayer::tell(this, refusal);
 }
 
 void WeighingScreen::togglePort1()
