@@ -77,10 +77,12 @@ private slots:
                 [&](int i, const QString &r) { shown << QStringLiteral("%1:%2").arg(i).arg(r); });
         connect(&link, &IndicatorLink::stabilityTextChanged, this,
                 [&](int, const QString &t) { texts << t; });
-        // One read, five frames: every frame counts, the newest is shown once.
-        link.receivePort1Data(frames(12000, 5));
+        // One read, six frames: every frame counts once the frame after it has come, the newest counted
+        // is shown once.
+        link.receivePort1Data(frames(12000, 6));
         QCOMPARE(shown, QStringList{"1:12000"});
         QCOMPARE(texts, QStringList{"未稳定..."});
+        QCOMPARE(readingState(1).StableCount, 5);
         link.receivePort1Data(frames(12000, 1));
         QCOMPARE(texts.last(), QStringLiteral("稳定..."));
         QVERIFY(link.liveWeight().waitIdle(5000));
@@ -88,7 +90,7 @@ private slots:
         QCOMPARE(readingState(1).StableCount, 6);
 
         // Only 1# carries the live weight.
-        link.receivePort2Data(frames(800, 2));
+        link.receivePort2Data(frames(800, 3));
         QCOMPARE(shown.last(), QStringLiteral("2:800"));
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(12000.0));
@@ -185,7 +187,8 @@ private slots:
         QVERIFY(folder.connect());
         IndicatorLink link;
         link.receivePort1Data(frames(12000, 100));
-        QCOMPARE(readingState(1).StableCount, IndicatorLink::NewestFramesPerRead);
+        // The newest of them waits for the frame after it.
+        QCOMPARE(readingState(1).StableCount, IndicatorLink::NewestFramesPerRead - 1);
     }
 
     void shortChunkChangesNothing()
@@ -208,7 +211,7 @@ private slots:
         QVERIFY(folder.connect());
         IndicatorLink link;
         link.receivePort1Data(frames(12000, 5));
-        link.receivePort1Data(QByteArray("\x02+01?000077\x03", 12) + frames(12000, 1));
+        link.receivePort1Data(QByteArray("\x02+01?000077\x03", 12) + frames(12000, 2));
         QCOMPARE(readingState(1).StableCount, 6);
         QCOMPARE(readingState(1).LastReading, QStringLiteral("12000"));
     }
@@ -246,7 +249,7 @@ private slots:
         });
         connect(&link, &IndicatorLink::largeLightsChanged, this, [&](int, const QColor &c) { lights << c; });
 
-        link.receivePort1Data(frames(12000, 1));
+        link.receivePort1Data(frames(12000, 2));
         QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Red));
         link.receivePort1Data(frames(12000, 3));
         QThread::msleep(5); // past the dwell of 1 ms
@@ -271,9 +274,9 @@ private slots:
         QCOMPARE(takes.size(), 4);
         QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("2"));
 
-        link.receivePort1Data(frames(0, 1));
+        link.receivePort1Data(frames(0, 2));
         QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Yellow));
-        link.receivePort1Data(frames(12000, 4));
+        link.receivePort1Data(frames(12000, 5));
         QThread::msleep(5);
         link.receivePort1Data(frames(12000, 3));
         QCOMPARE(takes.size(), 5);
@@ -281,8 +284,8 @@ private slots:
         // The port set-up makes this a station with two indicators while the link is open: the next
         // vehicle on 1# follows at once, its reading written into the entry instead of pressing 取重量.
         Shared().Weighing.scaleCount = IndicatorCount::Two;
-        link.receivePort1Data(frames(0, 1));
-        link.receivePort1Data(frames(12000, 4));
+        link.receivePort1Data(frames(0, 2));
+        link.receivePort1Data(frames(12000, 5));
         QThread::msleep(5);
         link.receivePort1Data(frames(12000, 3));
         QCOMPARE(takes.size(), 6);
@@ -328,7 +331,8 @@ private slots:
         QCOMPARE(readingState(1).StableCount, 0);
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(QStringLiteral("null")));
-        link.receivePort1Data(frames(31000, 1));
+        // The weight after them counts once the frame after it has come.
+        link.receivePort1Data(frames(31000, 2));
         QCOMPARE(reading, QStringLiteral("31000"));
         QVERIFY(link.refusal(1).isEmpty());
         QCOMPARE(readingState(1).StableCount, 1);
@@ -386,6 +390,64 @@ private slots:
                          qPrintable(where));
                 QVERIFY2(link.refusal(1).isEmpty(), qPrintable(where));
             }
+        }
+    }
+
+    // Layouts with check characters of one byte: two bits flipped alike (a digit and the check character)
+    // make a frame of a weight never sent that passes its check. Alone between frames of the standing
+    // weight it is never shown, read all at once or frame by frame; a weight that changes with every frame
+    // (a vehicle driving on) is shown frame by frame, one frame late, from the second frame after the port
+    // opened: the first has no frame before it to be told apart from.
+    void checkedLayoutsPassOverALoneFrameThatPassedItsCheck_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("oneFrameARead");
+        for (const IndicatorFrames::Format kind : IndicatorFrames::allFormats()) {
+            if (!IndicatorFrames::frameFormat(kind).hasCheckCharacters())
+                continue;
+            const QString name = IndicatorFrames::formatName(kind);
+            QTest::addRow("%s one read", qPrintable(name)) << int(kind) << false;
+            QTest::addRow("%s frame by frame", qPrintable(name)) << int(kind) << true;
+        }
+    }
+    void checkedLayoutsPassOverALoneFrameThatPassedItsCheck()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, oneFrameARead);
+        const auto kind = IndicatorFrames::Format(format);
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        IndicatorFrames::frameFormat(kind).applyTo(indicatorSettingsModule().ScalePort1);
+        const auto feed = [&](IndicatorLink &link, const QList<int> &weights) {
+            QByteArray all;
+            for (const int w : weights) {
+                const QByteArray frame = IndicatorFrames::encode(kind, w, 0);
+                if (oneFrameARead)
+                    link.receivePort1Data(frame);
+                else
+                    all += frame;
+            }
+            if (!all.isEmpty())
+                link.receivePort1Data(all);
+        };
+        {
+            IndicatorLink link;
+            QStringList shown;
+            connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown << r; });
+            feed(link, {10203, 10203, 10203, 10303, 10203, 10203, 10203});
+            QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{QStringLiteral("10203")});
+            QCOMPARE(readingState(1).StableCount, 5);
+        }
+        resetReadingStates();
+        {
+            IndicatorLink link;
+            QStringList shown;
+            connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown << r; });
+            feed(link, {3000, 3120, 3260, 3410, 3500, 3520});
+            if (oneFrameARead)
+                QCOMPARE(shown, (QStringList{"3120", "3260", "3410", "3500"}));
+            else
+                QCOMPARE(shown, QStringList{"3500"});
         }
     }
 

@@ -76,6 +76,7 @@ void IndicatorLink::closePort(int indicator)
     c.noWeight = false;
     c.undecided = false;
     c.counted.reset();
+    c.held.reset();
     if (c.lost)
         setLost(indicator, false);
 }
@@ -140,9 +141,13 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
         frames.size() > size_t(NewestFramesPerRead) ? frames.size() - NewestFramesPerRead : 0;
     // Without check characters one damaged byte can make another weight of a frame: a frame counts
     // only when the frame right after it shows the same, and a new value only once a third one does (two
-    // frames in a row damaged alike are rare, three are not to be expected). An overload or dashes must be
-    // shown twice in any layout: a damaged digit that a weak check lets through is no reason to refuse a
-    // take.
+    // frames in a row damaged alike are rare, three are not to be expected). Check characters of one byte
+    // let two damaged bits through now and then (a digit and the check character flipped alike): there a
+    // weight waits for the frame after it and is passed over only as a lone frame between two that agree
+    // with each other and not with it, unless it is the weight that counted last. A vehicle driving on
+    // is shown one frame late, a standing one never shows a weight the indicator did not send. An
+    // overload or dashes must be shown twice in any layout: a damaged digit that a weak check lets
+    // through is no reason to refuse a take.
     const bool confirmWeights = !format.hasCheckCharacters();
 
     Reading newest;
@@ -155,19 +160,7 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
     bool take = false;
     bool pressTakeWeight = false;
     QString taken;
-    for (size_t i = first > 0 ? first - 1 : first; i < frames.size(); ++i) {
-        FrameOutcome o;
-        o.weight = FrameParser::decodeFrame(frames[i], format, decimals, o.reading);
-        if (!o.weight)
-            o.noWeightShown = FrameParser::noWeightText(frames[i], format);
-        const bool repeated = c.previous && c.stream.followsPrevious(i) && *c.previous == o;
-        c.agreeing = repeated ? c.agreeing + 1 : 1;
-        c.previous = o;
-        const bool counts = o.weight && !confirmWeights
-                                ? true
-                                : c.agreeing >= 3 || (c.agreeing >= 2 && (!o.weight || c.counted == o));
-        if (i < first || !counts)
-            continue;
+    const auto count = [&](const FrameOutcome &o) {
         c.counted = o;
         if (!o.weight) {
             // An overload or dashes: no weight at all. The run of equal readings ends, and the last
@@ -176,7 +169,7 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
             noWeightShown = o.noWeightShown;
             state.LastReading.clear();
             state.StableCount = 0;
-            continue;
+            return;
         }
         noWeight = false;
         const QString reading = o.reading.toString();
@@ -196,6 +189,38 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
             c.waitingForEmpty = outcome.waitingForEmpty;
             emit autoTakeWaitingChanged(indicator, c.waitingForEmpty);
         }
+    };
+    for (size_t i = first > 0 ? first - 1 : first; i < frames.size(); ++i) {
+        FrameOutcome o;
+        o.weight = FrameParser::decodeFrame(frames[i], format, decimals, o.reading);
+        if (!o.weight)
+            o.noWeightShown = FrameParser::noWeightText(frames[i], format);
+        const bool inStep = c.stream.followsPrevious(i);
+        const std::optional<FrameOutcome> before = inStep ? c.previous : std::nullopt;
+        c.agreeing = before && *before == o ? c.agreeing + 1 : 1;
+        c.previous = o;
+        if (!confirmWeights) {
+            if (c.held) {
+                const FrameOutcome held = *c.held;
+                c.held.reset();
+                const bool lone = !(c.counted == held) && !(inStep && o == held) &&
+                                  !(inStep && c.beforeHeld && !(o == *c.beforeHeld));
+                if (!lone && !c.heldInBacklog)
+                    count(held);
+            }
+            if (o.weight) {
+                c.held = o;
+                c.heldInBacklog = i < first;
+                c.beforeHeld = before;
+                continue;
+            }
+            if (i >= first && c.agreeing >= 2)
+                count(o);
+            continue;
+        }
+        const bool counts = c.agreeing >= 3 || (c.agreeing >= 2 && (!o.weight || c.counted == o));
+        if (i >= first && counts)
+            count(o);
     }
     if (noWeight) {
         c.noWeight = true;
@@ -244,6 +269,7 @@ void IndicatorLink::setUndecided(int indicator, bool undecided)
     // Whatever was read before may be the other reading of these frames: nothing is shown or taken
     // until they are told apart, and the first reading after must be repeated by the frames after it.
     c.counted.reset();
+    c.held.reset();
     c.noWeight = false;
     emit readingChanged(indicator, QString());
     emit stabilityTextChanged(indicator, kUndecidedText);
@@ -363,6 +389,7 @@ void IndicatorLink::setLost(int indicator, bool lost)
         c.noWeight = false;
         c.undecided = false;
         c.counted.reset();
+        c.held.reset();
         c.stream.reset();
         if (indicator == 1)
             postLiveWeight(std::nullopt);

@@ -137,6 +137,11 @@ private:
         std::optional<FrameOutcome> previous;
         int agreeing = 0;
         std::optional<FrameOutcome> counted;
+        // Where the layout has check characters: the newest weight, waiting for the frame after it, the
+        // frame in step before it, and whether it lies in a backlog's older frames.
+        std::optional<FrameOutcome> held;
+        std::optional<FrameOutcome> beforeHeld;
+        bool heldInBacklog = false;
         quint64 droppedSeen = 0; // the stream's dropped frames already told
         bool dropBurst = false;  // frames are being dropped; logged once until good frames come again
         bool waitingForEmpty = false;
