@@ -5,6 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# An include names a file by its layer's folders ("frame/datamodule.h"), never by climbing out of the
+# including file's folder: a quoted include is looked for beside that file first, so "../" would pass by
+# the layer fence.
+if grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]*/)?\.\./' src tests bench tools app; then
+    echo 'scripts/test.sh: the includes above climb out of their folder with "../"; name the file from src/ instead' >&2
+    exit 1
+fi
 # Every source keeps the one format of .clang-format; a file that strays fails here, before the build.
 find src tests bench tools app \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -612,10 +612,14 @@ private slots:
         s.Port = port;
         s.Protocl = protocl;
         IndicatorLink link;
-        QCOMPARE(link.togglePort(indicator, IndicatorLink::kCaptionReceive), IndicatorLink::kCaptionStop);
-        QCOMPARE(MessageLayer::shownTexts(), messages);
+        OperatorMessage refusal;
+        QCOMPARE(link.togglePort(indicator, IndicatorLink::kCaptionReceive, &refusal),
+                 IndicatorLink::kCaptionStop);
+        QCOMPARE(refusal.isEmpty() ? QStringList() : QStringList{refusal.text}, messages);
         if (!messages.isEmpty())
-            QCOMPARE(MessageLayer::shown().first().caption, QStringLiteral("Error"));
+            QCOMPARE(refusal.caption, QStringLiteral("Error"));
+        // The link shows nothing itself: the screen that toggled the port does.
+        QVERIFY(MessageLayer::shownTexts().isEmpty());
     }
 
     void unopenablePortLeavesTheCaption()

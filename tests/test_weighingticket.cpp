@@ -210,6 +210,52 @@ private slots:
         }
     }
 
+    // The ticket's rules show nothing themselves: what a load has to tell comes back to its caller, a
+    // refused stored name once for the ticket.
+    void aTicketLoadHandsItsMessagesBack_data()
+    {
+        QTest::addColumn<QString>("templateFile"); // in the program folder; empty: none chosen
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<bool>("fallbackFile");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("message"); // empty: nothing to tell
+        QTest::newRow("own missing, fallback") << QStringLiteral("Report/本站磅单.rmf")
+                                               << QStringLiteral("本站磅单") << true << true << QString();
+        QTest::newRow("neither") << QStringLiteral("Report/本站磅单.rmf") << QStringLiteral("本站磅单")
+                                 << false << false << QStringLiteral("找不到磅单格式文件");
+        QTest::newRow("a refused name, fallback")
+            << QString() << QStringLiteral("../x") << true << true
+            << QStringLiteral("磅单类型及名称不能用作磅单格式文件的文件名");
+    }
+    void aTicketLoadHandsItsMessagesBack()
+    {
+        QFETCH(QString, templateFile);
+        QFETCH(QString, storedName);
+        QFETCH(bool, fallbackFile);
+        QFETCH(bool, loaded);
+        QFETCH(QString, message);
+        if (!fallbackFile)
+            QFile::remove(TicketPrinting::fallbackTemplatePath());
+        const QString path = templateFile.isEmpty() ? QString() : m_rig->folder().filePath(templateFile);
+        Report::ReportJob job;
+        TicketReport ticket(job);
+        MessageLayer::clearShown();
+        for (int load = 0; load < 2; ++load) {
+            const TicketReport::Load done = ticket.loadTemplate(path, storedName);
+            QCOMPARE(done.loaded, loaded);
+            if (loaded)
+                QCOMPARE(job.reportTemplate().name, QStringLiteral("过称单"));
+            const bool told = !message.isEmpty() && (load == 0 || !loaded);
+            QCOMPARE(done.messages.size(), told ? 1 : 0);
+            if (told) {
+                QCOMPARE(done.messages.first().caption, QStringLiteral("提示"));
+                QVERIFY2(done.messages.first().text.contains(message),
+                         qPrintable(done.messages.first().text));
+            }
+        }
+        QVERIFY(MessageLayer::shown().isEmpty());
+    }
+
     // A stored template name that is no plain file name is never used as a path: the ticket prints
     // through the default template, and the operator is told so once for each opening of the screen,
     // naming the stored value. Without the default nothing prints, and the message says both.

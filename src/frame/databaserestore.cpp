@@ -3,7 +3,7 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 
-#include "platform/messagelayer.h"
+#include "platform/operatormessages.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -35,13 +35,13 @@ QString canonical(const QString &path)
 
 } // namespace
 
-bool confirmReplacing(QWidget *parent, const QString &backupFile, const QString &database)
+bool confirmReplacing(QObject *context, const QString &backupFile, const QString &database)
 {
     const QFileInfo info(backupFile);
     const QString date = info.exists() ? info.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
                                        : QStringLiteral("日期不明");
-    return MessageLayer::question(
-        parent, QStringLiteral("询问"),
+    return OperatorMessages::question(
+        context, QStringLiteral("询问"),
         QStringLiteral("将用备份文件“%1”（%2）替换数据库“%3”中的全部数据，此备份之后录入的数据都将丢失。\n"
                        "您确定恢复吗？")
             .arg(backupFile, date, database));

@@ -2,13 +2,13 @@
 
 #include <QString>
 
-class QWidget;
+class QObject;
 
 // Restoring the central database from a backup file.
 namespace DatabaseRestore {
 
 // Asks before anything is replaced, naming the backup, its date and the database whose data it replaces.
-bool confirmReplacing(QWidget *parent, const QString &backupFile, const QString &database);
+bool confirmReplacing(QObject *context, const QString &backupFile, const QString &database);
 
 // Whether `path` is an intact database of this system (header, integrity check, the system's tables);
 // `error` says why not.

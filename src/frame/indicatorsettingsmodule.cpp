@@ -4,10 +4,9 @@
 #include "frame/mdpublic.h"
 #include "frame/settingcodes.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
+#include "platform/operatormessages.h"
 #include "platform/programfolder.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -26,8 +25,7 @@ const QString kDataFormat = QStringLiteral("DataFormat");
 void reportUnset(const QString &value, const QString &message)
 {
     if (value == kNotSet)
-        MessageLayer::show(nullptr, QStringLiteral("提示"), message, MessageLayer::Icon::None,
-                           QMessageBox::Ok);
+        OperatorMessages::tell(nullptr, {OperatorMessage::Kind::Plain, QStringLiteral("提示"), message});
 }
 
 // Byte fields keep the low eight bits of whatever number the file holds.
@@ -149,8 +147,8 @@ bool IndicatorSettingsModule::WritePortSettings()
     writeFrame(ini, ScalePort2, QStringLiteral("2"));
     if (ini.save())
         return true;
-    MessageLayer::warning(nullptr, QStringLiteral("提示"),
-                          QStringLiteral("端口参数无法写入配置文件，设置没有保存：") + ini.errorString());
+    OperatorMessages::warning(nullptr, QStringLiteral("提示"),
+                              QStringLiteral("端口参数无法写入配置文件，设置没有保存：") + ini.errorString());
     return false;
 }
 
@@ -159,8 +157,8 @@ void IndicatorSettingsModule::ReadSysSet()
     const QString name = titleName();
     SysSetDecimal = static_cast<uint8_t>(
         IniFile(configFilePath()).readInteger(QStringLiteral("SysSet"), QStringLiteral("Decimal"), 3) & 0xFF);
-    MessageLayer::setApplicationTitle(name + QStringLiteral("      ") +
-                                      QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    OperatorMessages::setApplicationTitle(name + QStringLiteral("      ") +
+                                          QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 IndicatorSettingsModule &indicatorSettingsModule()

@@ -4,7 +4,7 @@
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/operatormessages.h"
 #include "platform/sqldialect.h"
 #include "platform/windowedlistmodel.h"
 
@@ -170,7 +170,7 @@ bool connectionShown()
 {
     if (DM().isMainConnected())
         return true;
-    MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+    OperatorMessages::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
     return false;
 }
 

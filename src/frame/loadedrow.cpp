@@ -3,7 +3,7 @@
 #include "frame/errorlog.h"
 #include "frame/mdpublic.h"
 #include "frame/numbertext.h"
-#include "platform/messagelayer.h"
+#include "platform/operatormessages.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -132,10 +132,10 @@ QString conflictQuestion(const Conflict &c)
         .arg(c.name, c.stored, c.typed);
 }
 
-Asker askOver(QWidget *parent, const QString &caption)
+Asker askOver(QObject *context, const QString &caption)
 {
-    return [parent, caption](const Conflict &c) {
-        return MessageLayer::question(parent, caption, conflictQuestion(c));
+    return [context, caption](const Conflict &c) {
+        return OperatorMessages::question(context, caption, conflictQuestion(c));
     };
 }
 

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class QWidget;
+class QObject;
 
 // Saving a row that a form loaded earlier, the one way every form does it.
 //
@@ -96,8 +96,8 @@ struct Conflict
 QString conflictQuestion(const Conflict &conflict);
 // True: store the typed value; false: keep the stored one.
 using Asker = std::function<bool(const Conflict &)>;
-// Asks through the message layer, over `parent`, with `caption`.
-Asker askOver(QWidget *parent, const QString &caption);
+// Asks the operator, over the form `context`, with `caption`.
+Asker askOver(QObject *context, const QString &caption);
 
 // What a save that found no row tells the operator.
 QString goneMessage();

@@ -4,7 +4,7 @@
 #include "frame/errorlog.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/operatormessages.h"
 #include "platform/schemabuilder.h"
 
 #include <QDate>
@@ -129,7 +129,7 @@ namespace {
 
 void showClosedConnection()
 {
-    MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+    OperatorMessages::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
 }
 
 } // namespace

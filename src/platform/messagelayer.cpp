@@ -41,6 +41,21 @@ QMessageBox::Icon toBoxIcon(MessageLayer::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+MessageLayer::Icon iconOf(OperatorMessage::Kind kind)
+{
+    switch (kind) {
+    case OperatorMessage::Kind::Information:
+        return MessageLayer::Icon::Information;
+    case OperatorMessage::Kind::Warning:
+        return MessageLayer::Icon::Warning;
+    case OperatorMessage::Kind::Error:
+        return MessageLayer::Icon::Critical;
+    case OperatorMessage::Kind::Plain:
+        break;
+    }
+    return MessageLayer::Icon::None;
+}
+
 QString takeFileName(const QString &caption, const QString &kind, QString *selectedFilter)
 {
     LayerState &s = state();
@@ -118,18 +133,14 @@ Button show(QWidget *parent, const QString &caption, const QString &text, Icon i
     return static_cast<Button>(box.exec());
 }
 
-namespace {
-QString g_applicationTitle = QStringLiteral("Ponderix");
-}
-
 void setApplicationTitle(const QString &title)
 {
-    g_applicationTitle = title;
+    OperatorMessages::setApplicationTitle(title);
 }
 
 QString applicationTitle()
 {
-    return g_applicationTitle;
+    return OperatorMessages::applicationTitle();
 }
 
 void showMessage(QWidget *parent, const QString &text)
@@ -156,6 +167,11 @@ bool question(QWidget *parent, const QString &caption, const QString &text)
 {
     return show(parent, caption, text, Icon::Question, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+void tell(QWidget *parent, const OperatorMessage &message)
+{
+    show(parent, message.caption, message.text, iconOf(message.kind), QMessageBox::Ok);
 }
 
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
@@ -222,3 +238,34 @@ void clearShown()
 }
 
 } // namespace MessageLayer
+
+namespace {
+
+QWidget *windowOf(QObject *context)
+{
+    return qobject_cast<QWidget *>(context);
+}
+
+class BoxPresenter : public OperatorMessages::Presenter
+{
+public:
+    void tell(QObject *context, const OperatorMessage &message) override
+    {
+        MessageLayer::tell(windowOf(context), message);
+    }
+    bool ask(QObject *context, const QString &caption, const QString &text) override
+    {
+        return MessageLayer::question(windowOf(context), caption, text);
+    }
+};
+
+// What the layers below say is shown as this layer's boxes from the moment it is loaded, in the
+// programs and in every test alike.
+struct PresenterInstall
+{
+    PresenterInstall() { OperatorMessages::setPresenter(&presenter); }
+    ~PresenterInstall() { OperatorMessages::setPresenter(nullptr); }
+    BoxPresenter presenter;
+} g_presenterInstall;
+
+} // namespace

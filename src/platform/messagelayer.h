@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/operatormessages.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -8,7 +10,8 @@
 class QWidget;
 
 // Every message box, question and file dialog of the system goes through here, so that a test can
-// answer them in advance and read what a person would have seen; no modal dialog blocks a test.
+// answer them in advance and read what a person would have seen; no modal dialog blocks a test. What the
+// layers without widgets say (OperatorMessages) is shown here too.
 namespace MessageLayer {
 
 enum class Icon { None, Information, Warning, Critical, Question };
@@ -27,8 +30,7 @@ struct Shown
 Button show(QWidget *parent, const QString &caption, const QString &text, Icon icon, Buttons buttons,
             Button defaultButton = QMessageBox::NoButton);
 
-// The application's title: the caption of plain message boxes. It is kept here rather than as Qt's
-// application display name, which the window system would append to every window's title.
+// The application's title: the caption of plain message boxes (OperatorMessages keeps it).
 void setApplicationTitle(const QString &title);
 QString applicationTitle();
 
@@ -39,6 +41,8 @@ void warning(QWidget *parent, const QString &caption, const QString &text);
 void error(QWidget *parent, const QString &caption, const QString &text);
 // Yes/No question; true for Yes.
 bool question(QWidget *parent, const QString &caption, const QString &text);
+// A message a layer without widgets handed back, shown with its caption and kind.
+void tell(QWidget *parent, const OperatorMessage &message);
 
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir = {},
                         const QString &filter = {});

@@ -3,7 +3,7 @@
 #include "frame/recordtoolbar.h"
 #include "platform/report/reportrunner.h"
 #include "platform/windowedlistmodel.h"
-#include "weighing/records/ticketprinting.h"
+#include "weighing/screen/ticketprinter.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -238,23 +237,6 @@ bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double 
         }
     }
     return painter.end();
-}
-
-bool print(const ReportDocument &doc, QPrinter *printer, QString *error, const PageProgress &progress)
-{
-    const QSizeF paper = doc.landscape ? doc.pageSize.transposed() : doc.pageSize;
-    printer->setFullPage(true);
-    printer->setPageSize(QPageSize(paper, QPageSize::Millimeter, doc.name, QPageSize::ExactMatch));
-    printer->setPageOrientation(doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    if (printer->docName().isEmpty())
-        printer->setDocName(doc.name);
-    if (!paintDocument(doc, printer, printer->resolution() / 25.4, progress)) {
-        if (error)
-            *error = QStringLiteral("打印失败：无法在打印机“%1”上输出").arg(printer->printerName());
-        return false;
-    }
-    return true;
 }
 
 } // namespace ReportPainter

@@ -11,11 +11,11 @@
 
 class QPainter;
 class QPagedPaintDevice;
-class QPrinter;
 
 namespace Report {
 
-// Draws prepared pages with QPainter: on screen, into images, onto a printer or a PDF file.
+// Draws prepared pages with QPainter: on screen, into images, onto a printer or a PDF file (a printer
+// through reportprinting.h).
 namespace ReportPainter {
 
 // `dotsPerMm` device units per millimetre; `origin` is the page's top-left corner in device units.
@@ -30,9 +30,6 @@ using PageProgress = std::function<bool(int done, int total)>;
 // Paints every page, one device page each; the device's page size must already be the report's.
 bool paintDocument(const ReportDocument &doc, QPagedPaintDevice *device, double dotsPerMm,
                    const PageProgress &progress = {});
-
-// Prints on the given printer (its page size and orientation are set from the report).
-bool print(const ReportDocument &doc, QPrinter *printer, QString *error, const PageProgress &progress = {});
 
 // The family drawn for a template font: the named one when it is installed, otherwise a CJK font,
 // so that templates designed with Windows fonts still print their Chinese texts.

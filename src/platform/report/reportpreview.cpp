@@ -1,7 +1,7 @@
 #include "platform/report/reportpreview.h"
 
 #include "platform/messagelayer.h"
-#include "platform/report/reportpainter.h"
+#include "platform/report/reportprinting.h"
 
 #include <QComboBox>
 #include <QLabel>

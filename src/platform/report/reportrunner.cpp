@@ -4,22 +4,13 @@
 #include "platform/report/reportdesigner.h"
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportpreview.h"
+#include "platform/report/reportprinting.h"
 
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProgressDialog>
 
 namespace Report {
-
-bool ReportRunner::load(const QString &filePath, QString *error)
-{
-    ReportTemplate t;
-    if (!t.load(filePath, error))
-        return false;
-    m_template = t;
-    m_filePath = filePath;
-    return true;
-}
 
 ReportRunner::LoadResult ReportRunner::loadOrCreate(QWidget *parent, const QString &filePath,
                                                     const QString &question)
@@ -36,34 +27,15 @@ ReportRunner::LoadResult ReportRunner::loadOrCreate(QWidget *parent, const QStri
                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)
         return LoadResult::Cancelled;
-    m_template = ReportTemplate::emptyFor(filePath);
-    m_filePath = filePath;
+    startEmpty(filePath);
     return LoadResult::Created;
-}
-
-ReportDocument ReportRunner::prepare() const
-{
-    return prepareWith({});
-}
-
-ReportDocument ReportRunner::prepareWith(std::function<bool(int, int)> progress) const
-{
-    ReportTemplate laidOut = m_template;
-    for (GridColumn &c : laidOut.grid.columns)
-        if (c.format.isEmpty() && m_defaultFormat)
-            c.format = m_defaultFormat(c.field);
-    ReportEngine engine(laidOut, m_data);
-    engine.setVariables(m_variables);
-    engine.setResolver(m_resolver);
-    engine.setProgress(std::move(progress));
-    return engine.layout();
 }
 
 ReportDocument ReportRunner::prepareShowingProgress(QWidget *parent, bool *stopped) const
 {
     // A long report is laid out under a progress window, so the screen keeps painting and can stop it.
     QProgressDialog progress(QStringLiteral("正在准备报表…"), QStringLiteral("取消"), 0,
-                             qMax(1, m_data.rowCount()), parent);
+                             qMax(1, data().rowCount()), parent);
     progress.setWindowTitle(QStringLiteral("报表"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
@@ -102,13 +74,13 @@ void ReportRunner::preview(QWidget *parent)
 
 void ReportRunner::design(QWidget *parent)
 {
-    auto *designer = new ReportDesigner(m_template, m_filePath, m_data, parent);
+    auto *designer = new ReportDesigner(reportTemplate(), filePath(), data(), parent);
     designer->setAttribute(Qt::WA_DeleteOnClose);
-    designer->setVariableSource(m_variables, m_resolver);
+    designer->setVariableSource(variables(), resolver());
     m_lastDesigner = designer;
     QObject::connect(designer, &ReportDesigner::saved, designer, [this, designer] {
-        m_template = designer->reportTemplate();
-        m_filePath = designer->filePath();
+        reportTemplate() = designer->reportTemplate();
+        setFilePath(designer->filePath());
     });
     if (MessageLayer::testMode())
         designer->show();

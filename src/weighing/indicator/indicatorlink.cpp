@@ -3,9 +3,8 @@
 #include "frame/errorlog.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
+#include "weighing/indicator/indicatorport.h"
 #include "weighing/indicator/readingstate.h"
-#include "weighing/portsetup/portparameters.h"
 
 #include <QDateTime>
 
@@ -27,7 +26,7 @@ IndicatorLink::IndicatorLink(QObject *parent) : QObject(parent)
 
 IndicatorLink::~IndicatorLink() = default;
 
-QString IndicatorLink::togglePort(int indicator, const QString &caption, QWidget *parent)
+QString IndicatorLink::togglePort(int indicator, const QString &caption, OperatorMessage *refusal)
 {
     Channel &c = channel(indicator);
     if (caption != kCaptionReceive) {
@@ -38,16 +37,16 @@ QString IndicatorLink::togglePort(int indicator, const QString &caption, QWidget
     const ScalePortSettings &s =
         indicator == 2 ? indicatorSettingsModule().ScalePort2 : indicatorSettingsModule().ScalePort1;
     if (s.Port.isEmpty()) {
-        if (indicator == 2)
-            MessageLayer::error(parent, QStringLiteral("Error"),
-                                QStringLiteral("Please, enter a valid port name."));
+        if (indicator == 2 && refusal)
+            *refusal = {OperatorMessage::Kind::Error, QStringLiteral("Error"),
+                        QStringLiteral("Please, enter a valid port name.")};
         return kCaptionStop;
     }
     const std::optional<SerialLineSettings> line = PortParameters::parseProtocl(s.Protocl);
     if (!line) {
-        if (indicator == 2)
-            MessageLayer::error(parent, QStringLiteral("Error"),
-                                QStringLiteral("Please, enter a valid baud rate."));
+        if (indicator == 2 && refusal)
+            *refusal = {OperatorMessage::Kind::Error, QStringLiteral("Error"),
+                        QStringLiteral("Please, enter a valid baud rate.")};
         return kCaptionStop;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/operatormessages.h"
 #include "platform/serialtransport.h"
 #include "weighing/indicator/frameparser.h"
 #include "weighing/indicator/liveweightwriter.h"
@@ -13,8 +14,6 @@
 #include <QTimer>
 
 #include <optional>
-
-class QWidget;
 
 // The weighing screen's link to its indicators 1# and 2#: it opens their ports, keeps each line's bytes
 // until its frames are complete, turns the frames of every read into readings, keeps the reading state
@@ -52,8 +51,9 @@ public:
     SerialTransport &transport2() { return m_channels[1].port; }
 
     // The open/close toggle behind the hidden buttons BitBtn1 (1#) and BitBtn2 (2#), after the screen has
-    // stored its port controls (saveParameters). Returns the button's new caption.
-    QString togglePort(int indicator, const QString &caption, QWidget *parent = nullptr);
+    // stored its port controls (saveParameters). Returns the button's new caption; a 2# port without a
+    // name or a readable baud rate is not opened, and `refusal` says why (1#'s stays silent).
+    QString togglePort(int indicator, const QString &caption, OperatorMessage *refusal = nullptr);
     void closePort(int indicator);
 
     // Sends the bytes through 1#'s port, one at a time.

@@ -3,7 +3,7 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/operatormessages.h"
 #include "platform/sqldialect.h"
 #include "platform/sqlitestatement.h"
 #include "platform/windowedlistmodel.h"
@@ -98,7 +98,7 @@ bool readFirstRow(const char *name, const BoundStatement &statement, QVariantLis
     row.clear();
     QSqlQuery &query = DM().preparedQuery(name);
     if (!query.driver() || !query.driver()->isOpen()) {
-        MessageLayer::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
+        OperatorMessages::showMessage(nullptr, QStringLiteral("数据库连接没有打开，无法执行查询。"));
         return false;
     }
     query.finish();

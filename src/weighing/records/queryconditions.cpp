@@ -132,16 +132,15 @@ QList<RowLabel> rowLabels(const QStringList &columns)
     return labels;
 }
 
-void readListValues(const QString &listSql, ComboItemList::Items &items)
+void readListValues(const QString &listSql, const std::function<void(QSqlQuery &rows)> &read)
 {
     if (listSql.isEmpty())
         return;
-    // Straight into the packed items: a dictionary of a million rows is never held as strings.
     QSqlQuery query(DM().mainConnect());
     query.setForwardOnly(true);
     try {
         if (!OpenQueryShowError(query, listSql))
-            ComboItemList::readColumn(query, 0, false, items, ComboItemList::Nulls::Empty);
+            read(query);
     } catch (const DbError &) {
     }
     query.finish();

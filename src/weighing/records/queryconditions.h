@@ -1,6 +1,5 @@
 #pragma once
 
-#include "frame/comboitemlist.h"
 #include "frame/conditionrun.h"
 #include "frame/listbuilders.h"
 
@@ -10,7 +9,10 @@
 #include <QStringList>
 #include <QTime>
 
+#include <functional>
+
 class QSqlDatabase;
+class QSqlQuery;
 struct ListSource;
 class WindowedListModel;
 
@@ -54,9 +56,9 @@ struct RowLabel
 // The label of each of `columns`, read in one statement. A failed read leaves the captions blank and the
 // rows hidden; its message goes to the error log.
 QList<RowLabel> rowLabels(const QStringList &columns);
-// The first column of the list statement's rows as a drop-down's items (a row without a value an empty
-// item), stepped forward only; none when it fails (logged).
-void readListValues(const QString &listSql, ComboItemList::Items &items);
+// The rows of a drop-down's list statement, stepped forward only, handed to `read` as they stand (the
+// drop-down takes the first column straight into its items); none when it fails (logged).
+void readListValues(const QString &listSql, const std::function<void(QSqlQuery &rows)> &read);
 
 // A weighing-time range as its four pickers show it.
 struct TimeRange

@@ -4,7 +4,7 @@
 #include "frame/sharedstate.h"
 #include "frame/systemsettings.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/operatormessages.h"
 #include "platform/programfolder.h"
 #include "weighing/records/weighingcalc.h"
 
@@ -125,7 +125,7 @@ void ReadScreenSetting(const QString &code)
     try {
         value = SystemSettings::readCode(code);
     } catch (const DbError &e) {
-        MessageLayer::showMessage(nullptr, e.message());
+        OperatorMessages::showMessage(nullptr, e.message());
         return;
     }
     if (value)

@@ -6,13 +6,11 @@
 #include "frame/mdpublic.h"
 #include "frame/systemsettings.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
 #include "platform/programfolder.h"
 #include "platform/windowedlistmodel.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinterInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -39,6 +37,11 @@ const char *const NoPrinterMessage =
     "没有可用的打印机，磅单没有打印。请在系统的“打印机”设置中添加一台打印机并设为默认打印机。";
 
 namespace TicketPrinting {
+
+OperatorMessage message(const QString &text)
+{
+    return {OperatorMessage::Kind::Warning, kCaption, text};
+}
 
 QString fallbackTemplatePath()
 {
@@ -126,93 +129,69 @@ Report::ReportData openTicketRow(const QString &ticketNo, const CalcRules &rules
 
 } // namespace TicketPrinting
 
-std::optional<QVariant> TicketPrinter::ticketFieldValue(const QString &name) const
+std::optional<QVariant> TicketReport::ticketFieldValue(const QString &name) const
 {
     if (name.compare(QLatin1String("dwmc"), Qt::CaseInsensitive) == 0)
         return QVariant(m_companyName);
     return std::nullopt;
 }
 
-void TicketPrinter::prepareRunner()
+void TicketReport::prepareJob()
 {
-    m_runner.setResolver([this](const QString &name) { return ticketFieldValue(name); });
+    m_job.setResolver([this](const QString &name) { return ticketFieldValue(name); });
 }
 
-QString TicketPrinter::refusedName(const QString &templatePath, const QString &storedName)
+QString TicketReport::refusedName(const QString &templatePath, const QString &storedName)
 {
     return templatePath.trimmed().isEmpty() ? SystemSettings::ticketTemplateNameProblem(storedName)
                                             : QString();
 }
 
-void TicketPrinter::tellRefusedName(QWidget *parent, const QString &storedName, const QString &refusal,
-                                    const QString &usedPath)
+void TicketReport::tellRefusedName(Load &load, const QString &storedName, const QString &refusal,
+                                   const QString &usedPath)
 {
     if (refusal.isEmpty() || m_toldName == storedName)
         return;
     m_toldName = storedName;
-    MessageLayer::warning(parent, kCaption,
-                          refusal + QStringLiteral("。磅单按默认格式 %1 打印。").arg(shownPath(usedPath)));
+    load.messages << TicketPrinting::message(
+        refusal + QStringLiteral("。磅单按默认格式 %1 打印。").arg(shownPath(usedPath)));
 }
 
-bool TicketPrinter::loadTemplate(QWidget *parent, const QString &templatePath, const QString &storedName)
+TicketReport::Load TicketReport::loadTemplate(const QString &templatePath, const QString &storedName)
 {
-    prepareRunner();
+    prepareJob();
+    Load load;
     QString message;
     const QString path = TicketPrinting::chooseTemplate(templatePath, &message);
     const QString refusal = refusedName(templatePath, storedName);
     if (path.isEmpty()) {
-        MessageLayer::warning(parent, kCaption,
-                              refusal.isEmpty() ? message : refusal + QStringLiteral("。\n") + message);
-        return false;
+        load.messages << TicketPrinting::message(
+            refusal.isEmpty() ? message : refusal + QStringLiteral("。\n") + message);
+        return load;
     }
-    tellRefusedName(parent, storedName, refusal, path);
+    tellRefusedName(load, storedName, refusal, path);
     QString error;
-    if (!m_runner.load(path, &error)) {
-        MessageLayer::warning(
-            parent, kCaption,
+    if (!m_job.load(path, &error)) {
+        load.messages << TicketPrinting::message(
             QStringLiteral("磅单格式文件 %1 无法读取（%2），磅单无法打印。").arg(shownPath(path), error));
-        return false;
+        return load;
     }
-    return true;
+    load.loaded = true;
+    return load;
 }
 
-bool TicketPrinter::loadTemplateForDesign(QWidget *parent, const QString &templatePath,
-                                          const QString &storedName)
+TicketReport::Load TicketReport::loadTemplateForDesign(const QString &templatePath, const QString &storedName)
 {
-    prepareRunner();
+    prepareJob();
     QString message;
     if (!TicketPrinting::chooseTemplate(templatePath, &message).isEmpty())
-        return loadTemplate(parent, templatePath, storedName);
+        return loadTemplate(templatePath, storedName);
     // Nothing to load: the designer may start the station's template afresh under its own name.
-    const QString target =
+    Load load;
+    load.createPath =
         templatePath.trimmed().isEmpty() ? TicketPrinting::fallbackTemplatePath() : templatePath;
-    tellRefusedName(parent, storedName, refusedName(templatePath, storedName), target);
-    const auto answer = m_runner.loadOrCreate(
-        parent, target,
-        QStringLiteral("磅单格式文件 %1 不存在，是否新建一个空白的磅单格式？").arg(shownPath(target)));
-    return answer != Report::ReportRunner::LoadResult::Cancelled;
-}
-
-bool TicketPrinter::print(QWidget *parent)
-{
-    if (!m_print && QPrinterInfo::defaultPrinter().isNull() &&
-        QPrinterInfo::availablePrinterNames().isEmpty()) {
-        MessageLayer::warning(parent, kCaption, QString::fromUtf8(NoPrinterMessage));
-        return false;
-    }
-    QString error;
-    const bool printed = m_print ? m_print(m_runner.prepare(), &error) : m_runner.print(nullptr, &error);
-    if (!printed)
-        MessageLayer::warning(parent, kCaption, QStringLiteral("磅单没有打印：") + error);
-    return printed;
-}
-
-void TicketPrinter::preview(QWidget *parent)
-{
-    m_runner.preview(parent);
-}
-
-void TicketPrinter::design(QWidget *parent)
-{
-    m_runner.design(parent);
+    tellRefusedName(load, storedName, refusedName(templatePath, storedName), load.createPath);
+    load.createQuestion = QStringLiteral("磅单格式文件 %1 不存在，是否新建一个空白的磅单格式？")
+                              .arg(shownPath(load.createPath));
+    return load;
 }

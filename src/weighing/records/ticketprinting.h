@@ -1,14 +1,15 @@
 #pragma once
 
-#include "platform/report/reportrunner.h"
+#include "platform/operatormessages.h"
+#include "platform/report/reportjob.h"
 #include "weighing/records/weighingcalc.h"
 
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <optional>
 
-class QWidget;
 struct ListSource;
 
 // Weigh tickets: one weighing record printed through the station's ticket template. The template is
@@ -20,6 +21,9 @@ struct ListSource;
 extern const char *const NoPrinterMessage;
 
 namespace TicketPrinting {
+
+// A message about the ticket as the operator is told it (caption "提示").
+OperatorMessage message(const QString &text);
 
 QString fallbackTemplatePath();
 
@@ -39,44 +43,45 @@ Report::ReportData openTicketRow(const QString &ticketNo, const CalcRules &rules
 
 } // namespace TicketPrinting
 
-// The weighing screen's report component: the loaded ticket template with its data set and dwmc, and
-// the commands print, preview and design. Every failure is told to the operator; nothing prints from
-// a template that could not be loaded.
-class TicketPrinter
+// The ticket as the rules keep it: the station's template loaded into a report job, with dwmc, and what
+// a load has to tell the operator handed back. The windows that print, preview and design it are the
+// TicketPrinter's (weighing/screen/ticketprinter.h).
+class TicketReport
 {
 public:
-    using PrintFunction = std::function<bool(const Report::ReportDocument &doc, QString *error)>;
+    // What a load did and has to tell.
+    struct Load
+    {
+        bool loaded = false;               // the template (or the fallback) is in the job
+        QVector<OperatorMessage> messages; // to be told in this order, before anything else happens
+        // For the designer when there is nothing to load: the file to start afresh once `createQuestion`
+        // is answered Yes.
+        QString createPath;
+        QString createQuestion;
+    };
+
+    explicit TicketReport(Report::ReportJob &job) : m_job(job) {}
 
     void setCompanyName(const QString &name) { m_companyName = name; }
-    // The report asks for variables by name; only dwmc is the screen's.
+    // The report asks for variables by name; only dwmc is the ticket's.
     std::optional<QVariant> ticketFieldValue(const QString &name) const;
 
-    // Loads the ticket template (or the fallback); false after the reason was shown. `storedName` is the
-    // name settings code "0401" holds: when it is no plain file name (so `templatePath` is empty) the
-    // operator is told, once for this printer, that it is passed over for the fallback.
-    bool loadTemplate(QWidget *parent, const QString &templatePath, const QString &storedName = {});
-    // As loadTemplate, but a missing template may be started afresh for the designer (asked first).
-    bool loadTemplateForDesign(QWidget *parent, const QString &templatePath, const QString &storedName = {});
-    void setData(const Report::ReportData &data) { m_runner.setData(data); }
-
-    // Prints without a preview; false after a failure was shown.
-    bool print(QWidget *parent);
-    void preview(QWidget *parent);
-    void design(QWidget *parent);
-
-    Report::ReportRunner &runner() { return m_runner; }
-    // Where prints go; the system's default printer unless a test or an installation sets another.
-    void setPrintFunction(PrintFunction print) { m_print = std::move(print); }
+    // Loads the ticket template (or the fallback); not loaded, with the reason last among the messages,
+    // when neither can be read. `storedName` is the name settings code "0401" holds: when it is no plain
+    // file name (so `templatePath` is empty) the operator is told, once for this ticket, that it is
+    // passed over for the fallback.
+    Load loadTemplate(const QString &templatePath, const QString &storedName = {});
+    // As loadTemplate, but a missing template is offered to the designer to start afresh.
+    Load loadTemplateForDesign(const QString &templatePath, const QString &storedName = {});
 
 private:
-    void prepareRunner();
+    void prepareJob();
     // The stored name's refusal, when `templatePath` is empty for that reason; empty otherwise.
     static QString refusedName(const QString &templatePath, const QString &storedName);
-    void tellRefusedName(QWidget *parent, const QString &storedName, const QString &refusal,
+    void tellRefusedName(Load &load, const QString &storedName, const QString &refusal,
                          const QString &usedPath);
 
-    Report::ReportRunner m_runner;
+    Report::ReportJob &m_job;
     QString m_companyName;
-    PrintFunction m_print;
     std::optional<QString> m_toldName; // the refused stored name the operator was told about
 };

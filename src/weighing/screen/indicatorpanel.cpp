@@ -162,5 +162,8 @@ void IndicatorPanel::togglePort(int indicator)
     PortParameters::savePortFields(m_screen, f, indicatorSettingsModule().ScalePort1,
                                    [] { return indicatorSettingsModule().WritePortSettings(); });
     QPushButton *button = m_portButton[indicator == 2 ? 1 : 0];
-    button->setText(m_link.togglePort(indicator, button->text(), m_screen));
+    OperatorMessage refusal;
+    button->setText(m_link.togglePort(indicator, button->text(), &refusal));
+    if (!refusal.isEmpty())
+        MessageLayer::tell(m_screen, refusal);
 }

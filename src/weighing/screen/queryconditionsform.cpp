@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTimeEdit>
 
 using QueryConditions::FieldRow;
@@ -143,8 +144,12 @@ void QueryConditionsForm::setUpConditionFields()
             // line edit and completer are set up once, over that list.
             const QString listSql = row.listSql;
             ComboItemList *items = ComboItemList::attach(combo);
-            items->setItemReader(
-                [listSql](ComboItemList::Items &read) { QueryConditions::readListValues(listSql, read); });
+            // Straight into the packed items: a dictionary of a million rows is never held as strings.
+            items->setItemReader([listSql](ComboItemList::Items &read) {
+                QueryConditions::readListValues(listSql, [&read](QSqlQuery &rows) {
+                    ComboItemList::readColumn(rows, 0, false, read, ComboItemList::Nulls::Empty);
+                });
+            });
             if (!combo->isEditable())
                 DeferredCompleter::makeEditable(combo, placeholder);
             combo->lineEdit()->installEventFilter(items);

@@ -4,8 +4,8 @@
 #include "weighing/indicator/indicatorlink.h"
 #include "weighing/layout/layoutcontrols.h"
 #include "weighing/records/recordlist.h"
-#include "weighing/records/ticketprinting.h"
 #include "weighing/screen/entrycontrols.h"
+#include "weighing/screen/ticketprinter.h"
 #include "weighing/screen/weighingactions.h"
 
 #include <QDialog>
