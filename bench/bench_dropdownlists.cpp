@@ -19,8 +19,8 @@
 //   old way      the same million items put into the combo box's own item list, for comparison
 // Each reports its time and the process's peak resident memory (a high-water mark, so they run in this
 // order); "grew_MiB" is the peak's growth during that step.
-#include "frame/comboitemlist.h"
 #include "frame/datamodule.h"
+#include "frame/forms/comboitemlist.h"
 #include "frame/mdpublic.h"
 #include "platform/windowedlistmodel.h"
 #include "weighing/records/pickerrules.h"

@@ -7,10 +7,10 @@
 // txt_peak_added_MiB and xls_peak_added_MiB are the resident memory each export adds at its peak (the
 // high-water mark reset just before it, against the resident memory then), the most over the runs.
 #include "frame/datamodule.h"
-#include "frame/modalrunner.h"
+#include "frame/forms/modalrunner.h"
 #include "platform/gridexport.h"
-#include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
+#include "platform/widgets/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "reports/weighingbrowserform.h"
 #include "weighing/screen/queryconditionsform.h"

@@ -15,7 +15,7 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "platform/report/reportdata.h"
-#include "platform/report/reportrunner.h"
+#include "platform/widgets/reportrunner.h"
 #include "reports/periodselector.h"
 #include "reports/reportconditions.h"
 #include "reports/reportrun.h"

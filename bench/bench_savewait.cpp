@@ -5,7 +5,7 @@
 // and max over the runs of their ratio (save / baseline).
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "weighing/screen/weighingscreen.h"
 
 #include "programfolderfixture.h"

@@ -14,9 +14,9 @@
 //   year report    a summed report of one year through the shared scratch table and back (shell: the
 //                  same delete, fill and read in one transaction)
 #include "frame/datamodule.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/listbuilders.h"
 #include "frame/mdpublic.h"
-#include "frame/modalrunner.h"
 #include "platform/report/reportdata.h"
 #include "platform/windowedlistmodel.h"
 #include "reports/periodselector.h"

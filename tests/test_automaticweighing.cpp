@@ -3,7 +3,7 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "indicatorsimulator.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
 #include "typing.h"

@@ -2,7 +2,7 @@
 #include "frame/datamodule.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
 #include "sqlkit.h"

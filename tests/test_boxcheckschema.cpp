@@ -7,7 +7,7 @@
 #include "frame/listbuilders.h"
 #include "frame/sharedstate.h"
 #include "masterdata/boxchecktables.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "frame/datamodule.h"
 #include "frame/mdpublic.h"
 #include "masterdata/boximport.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 #include "reports/checkanalyses.h"
 

@@ -1,4 +1,4 @@
-#include "frame/comboitemlist.h"
+#include "frame/forms/comboitemlist.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

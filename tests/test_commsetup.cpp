@@ -2,7 +2,7 @@
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
 #include "weighing/indicator/indicatorframes.h"

@@ -5,8 +5,8 @@
 #include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
 #include "platform/textcodec.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 
 #include <QRegularExpression>

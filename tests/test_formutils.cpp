@@ -1,5 +1,5 @@
-#include "frame/enterkeynavigate.h"
-#include "frame/propertysetters.h"
+#include "frame/forms/enterkeynavigate.h"
+#include "frame/forms/propertysetters.h"
 
 #include <QApplication>
 #include <QCheckBox>

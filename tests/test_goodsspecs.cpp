@@ -5,7 +5,7 @@
 #include "masterdata/dictionaryform.h"
 #include "masterdata/dictionarymembers.h"
 #include "masterdata/goodsspecpanel.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include "programfolderfixture.h"
 #include "sqlkit.h"

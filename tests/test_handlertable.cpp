@@ -1,4 +1,4 @@
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
 
 #include <QAction>
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "frame/errorlog.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/indicatorlink.h"

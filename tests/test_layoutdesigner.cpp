@@ -3,7 +3,7 @@
 #include "frame/layoutstore.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "stationfile.h"
 #include "weighing/layout/layoutdesigner.h"
 #include "weighing/layout/layoutdesignerstore.h"

@@ -2,7 +2,7 @@
 #include "frame/errorlog.h"
 #include "frame/listbuilders.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 #include "sqlkit.h"

@@ -1,8 +1,8 @@
-#include "frame/connectform.h"
 #include "frame/datamodule.h"
+#include "frame/forms/connectform.h"
 #include "frame/locpara.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "shell/pagesetupform.h"
 #include "shell/systemsettingsform.h"
 

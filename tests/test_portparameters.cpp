@@ -1,4 +1,4 @@
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 #include "weighing/portsetup/portparameters.h"
 

@@ -1,7 +1,7 @@
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 #include "typing.h"
 #include "weighing/indicator/frameparser.h"

@@ -1,7 +1,7 @@
 #include "controls.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 #include "ptypair.h"
 #include "weighing/indicator/frameparser.h"

@@ -1,6 +1,6 @@
 #include "platform/gridexport.h"
-#include "platform/messagelayer.h"
 #include "platform/qttranslations.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "frame/recordtoolbar.h"
+#include "frame/forms/recordtoolbar.h"
 
 #include <QDialog>
 #include <QItemSelectionModel>

@@ -1,8 +1,8 @@
-#include "platform/messagelayer.h"
-#include "platform/report/reportdesigncanvas.h"
-#include "platform/report/reportdesigner.h"
 #include "platform/report/reportengine.h"
-#include "platform/report/reportrunner.h"
+#include "platform/widgets/messagelayer.h"
+#include "platform/widgets/reportdesigncanvas.h"
+#include "platform/widgets/reportdesigner.h"
+#include "platform/widgets/reportrunner.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // Number formats in templates: only one bounded numeric conversion ever reaches printf; anything else is
 // refused in the designer and printed as the plain value from a file.
-#include "platform/messagelayer.h"
-#include "platform/report/reportdesigner.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reporttemplate.h"
+#include "platform/widgets/messagelayer.h"
+#include "platform/widgets/reportdesigner.h"
 #include "typing.h"
 
 #include <QFile>

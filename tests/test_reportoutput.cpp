@@ -1,9 +1,9 @@
 #include "pdftext.h"
 #include "platform/jpegwriter.h"
-#include "platform/messagelayer.h"
 #include "platform/report/reportpainter.h"
-#include "platform/report/reportpreview.h"
-#include "platform/report/reportrunner.h"
+#include "platform/widgets/messagelayer.h"
+#include "platform/widgets/reportpreview.h"
+#include "platform/widgets/reportrunner.h"
 
 #include <QAction>
 #include <QFile>

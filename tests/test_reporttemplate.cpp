@@ -1,7 +1,7 @@
-#include "platform/messagelayer.h"
 #include "platform/report/reportlayouts.h"
-#include "platform/report/reportrunner.h"
 #include "platform/report/reporttemplate.h"
+#include "platform/widgets/messagelayer.h"
+#include "platform/widgets/reportrunner.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "frame/datamodule.h"
 #include "frame/edition.h"
+#include "frame/forms/startup.h"
 #include "frame/locpara.h"
 #include "frame/sharedstate.h"
-#include "frame/startup.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
 #include "platform/programfolder.h"
 #include "platform/textcodec.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 
 #include <QDir>

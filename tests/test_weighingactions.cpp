@@ -1,6 +1,6 @@
 #include "frame/datamodule.h"
-#include "platform/messagelayer.h"
 #include "platform/textcodec.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 #include "sqlkit.h"
 #include "weighing/screen/weighingactions.h"

@@ -1,7 +1,7 @@
 #include "frame/datamodule.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "programfolderfixture.h"
 #include "sqlkit.h"
 #include "typing.h"

@@ -2,7 +2,7 @@
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 #include "sqlkit.h"

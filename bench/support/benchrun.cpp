@@ -1,7 +1,7 @@
 #include "benchrun.h"
 
 #include "frame/datamodule.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 
 #include "ui_boximportform.h"
 
-#include "frame/handlertable.h"
-#include "frame/modalrunner.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/modalrunner.h"
 #include "masterdata/boximportreader.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 #include "masterdata/boxlabel.h"
 #include "masterdata/formstatements.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "weighing/records/ticketnumbering.h"
 

@@ -2,17 +2,17 @@
 
 #include "ui_boxlistform.h"
 
-#include "frame/columnchooserform.h"
-#include "frame/conditiongridform.h"
-#include "frame/enterkeynavigate.h"
+#include "frame/forms/columnchooserform.h"
+#include "frame/forms/conditiongridform.h"
+#include "frame/forms/enterkeynavigate.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/mdpublic.h"
-#include "frame/modalrunner.h"
 #include "masterdata/boximportform.h"
 #include "masterdata/boxlabel.h"
 #include "masterdata/entrylimits.h"
 #include "masterdata/formstatements.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 #include "ui_dictionaryform.h"
 
 #include "frame/datamodule.h"
-#include "frame/enterkeynavigate.h"
+#include "frame/forms/enterkeynavigate.h"
+#include "frame/forms/listexport.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/listbuilders.h"
-#include "frame/listexport.h"
 #include "frame/mdpublic.h"
-#include "frame/modalrunner.h"
 #include "frame/rights.h"
 #include "frame/settingcodes.h"
 #include "masterdata/dictionarystatements.h"
@@ -15,7 +15,7 @@
 #include "masterdata/formstatements.h"
 #include "masterdata/goodsspecpanel.h"
 #include "platform/gridexport.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 #include "frame/loadedrow.h"
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 namespace FormStatements {
 

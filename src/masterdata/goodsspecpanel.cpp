@@ -3,12 +3,12 @@
 #include "ui_goodsspecpanel.h"
 
 #include "frame/datamodule.h"
-#include "frame/enterkeynavigate.h"
-#include "frame/handlertable.h"
+#include "frame/forms/enterkeynavigate.h"
+#include "frame/forms/handlertable.h"
 #include "frame/listbuilders.h"
 #include "masterdata/formstatements.h"
 #include "masterdata/goodsspecs.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QKeyEvent>
 #include <QSqlQuery>

@@ -3,17 +3,17 @@
 #include "ui_planorderform.h"
 
 #include "frame/datamodule.h"
-#include "frame/formenterkey.h"
+#include "frame/forms/formenterkey.h"
+#include "frame/forms/lookuplistform.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/listbuilders.h"
-#include "frame/lookuplistform.h"
 #include "frame/mdpublic.h"
-#include "frame/modalrunner.h"
 #include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "masterdata/entrylimits.h"
 #include "masterdata/planorderserial.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QKeyEvent>
 #include <QSqlQuery>

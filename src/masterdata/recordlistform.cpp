@@ -1,14 +1,14 @@
 #include "masterdata/recordlistform.h"
 
-#include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
-#include "frame/finddialogform.h"
-#include "frame/formenterkey.h"
+#include "frame/forms/columnchooserform.h"
+#include "frame/forms/finddialogform.h"
+#include "frame/forms/formenterkey.h"
 #include "frame/mdpublic.h"
 #include "masterdata/entrylimits.h"
 #include "masterdata/formstatements.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "frame/forms/recordtoolbar.h"
 #include "frame/listbuilders.h"
 #include "frame/loadedrow.h"
-#include "frame/recordtoolbar.h"
 #include "platform/windowedlistmodel.h"
 
 #include <QDialog>

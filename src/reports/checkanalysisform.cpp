@@ -1,13 +1,13 @@
 #include "reports/checkanalysisform.h"
 
-#include "frame/conditiongridform.h"
 #include "frame/datamodule.h"
-#include "frame/formenterkey.h"
+#include "frame/forms/conditiongridform.h"
+#include "frame/forms/formenterkey.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/listbuilders.h"
-#include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 #include "reports/reportrunstate.h"
 

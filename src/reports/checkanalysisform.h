@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/recordtoolbar.h"
-#include "platform/report/reportrunner.h"
+#include "frame/forms/recordtoolbar.h"
+#include "platform/widgets/reportrunner.h"
 #include "platform/windowedlistmodel.h"
 #include "reports/checkanalyses.h"
 

@@ -2,7 +2,7 @@
 
 #include "ui_periodselectorform.h"
 
-#include "platform/report/reportrunner.h"
+#include "platform/widgets/reportrunner.h"
 
 #include <QDate>
 

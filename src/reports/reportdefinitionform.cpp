@@ -3,11 +3,11 @@
 #include "ui_reportdefinitionform.h"
 
 #include "frame/datamodule.h"
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
 #include "frame/mdpublic.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
+#include "platform/widgets/messagelayer.h"
 #include "reports/reportdefinition.h"
 #include "reports/reportdefinitionset.h"
 #include "reports/reportrunstate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/reportrunner.h"
+#include "platform/widgets/reportrunner.h"
 #include "reports/reportrunstate.h"
 
 #include <QDialog>

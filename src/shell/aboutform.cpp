@@ -2,7 +2,7 @@
 
 #include "ui_aboutform.h"
 
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
 #include "frame/sharedstate.h"
 
 AboutForm::AboutForm(QWidget *parent)

@@ -3,11 +3,11 @@
 #include "ui_backgroundsetupform.h"
 
 #include "frame/datamodule.h"
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
 #include "frame/mdpublic.h"
 #include "frame/settingcodes.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "shell/backgroundwindow.h"
 
 #include <QDir>

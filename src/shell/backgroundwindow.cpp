@@ -5,8 +5,8 @@
 #include "frame/settingcodes.h"
 #include "platform/apperror.h"
 #include "platform/jpegwriter.h"
-#include "platform/messagelayer.h"
 #include "platform/programfolder.h"
+#include "platform/widgets/messagelayer.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>

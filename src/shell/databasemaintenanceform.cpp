@@ -3,9 +3,9 @@
 #include "ui_databasemaintenanceform.h"
 
 #include "frame/databaserestore.h"
-#include "frame/handlertable.h"
-#include "frame/modalrunner.h"
-#include "platform/messagelayer.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/modalrunner.h"
+#include "platform/widgets/messagelayer.h"
 #include "shell/databasebackup.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/modalrunner.h"
+#include "frame/forms/modalrunner.h"
 
 #include <QMainWindow>
 

@@ -3,13 +3,13 @@
 #include "ui_ownpasswordform.h"
 
 #include "frame/datamodule.h"
-#include "frame/enterkeynavigate.h"
-#include "frame/handlertable.h"
+#include "frame/forms/enterkeynavigate.h"
+#include "frame/forms/handlertable.h"
 #include "frame/mdpublic.h"
 #include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
+#include "platform/widgets/messagelayer.h"
 #include "shell/passwordcheck.h"
 
 #include <QSqlQuery>

@@ -2,10 +2,10 @@
 
 #include "ui_pagesetupform.h"
 
-#include "frame/enterkeynavigate.h"
-#include "frame/handlertable.h"
-#include "frame/modalrunner.h"
-#include "platform/messagelayer.h"
+#include "frame/forms/enterkeynavigate.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/modalrunner.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "shell/splashform.h"
 
-#include "frame/startup.h"
+#include "frame/forms/startup.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -3,12 +3,12 @@
 #include "frame/rightcodes.h"
 #include "ui_usermanagementform.h"
 
-#include "frame/enterkeynavigate.h"
-#include "frame/handlertable.h"
+#include "frame/forms/enterkeynavigate.h"
+#include "frame/forms/handlertable.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
 #include "platform/passwordhash.h"
+#include "platform/widgets/messagelayer.h"
 #include "shell/mainwindow.h"
 
 #include <QMdiArea>

@@ -8,9 +8,9 @@
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
 #include "platform/programfolder.h"
 #include "platform/schemabuilder.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "weighing/layout/layoutapply.h"
 
+#include "frame/forms/propertysetters.h"
 #include "frame/mdpublic.h"
-#include "frame/propertysetters.h"
 #include "platform/apperror.h"
 
 #include <QAbstractButton>

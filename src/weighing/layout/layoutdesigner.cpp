@@ -2,11 +2,11 @@
 
 #include "frame/datamodule.h"
 #include "frame/edition.h"
-#include "frame/handlertable.h"
-#include "frame/modalrunner.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "weighing/layout/layoutapply.h"
 #include "weighing/layout/layoutdesignerstore.h"
 

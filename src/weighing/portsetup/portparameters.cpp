@@ -1,8 +1,8 @@
 #include "weighing/portsetup/portparameters.h"
 
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
 #include "platform/programfolder.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

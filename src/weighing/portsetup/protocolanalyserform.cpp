@@ -1,10 +1,10 @@
 #include "weighing/portsetup/protocolanalyserform.h"
 
-#include "frame/handlertable.h"
-#include "frame/modalrunner.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "frame/siblingprograms.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -3,12 +3,12 @@
 #include "ui_portsetupform.h"
 #include "ui_simpleportsetupform.h"
 
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/indicatorsettingsmodule.h"
-#include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "weighing/portsetup/portsetupfiles.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "weighing/screen/indicatorpanel.h"
 
 #include "frame/indicatorsettingsmodule.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "weighing/indicator/indicatorlink.h"
 #include "weighing/portsetup/portparameters.h"
 

@@ -2,12 +2,12 @@
 
 #include "ui_queryconditionsform.h"
 
-#include "frame/comboitemlist.h"
-#include "frame/handlertable.h"
+#include "frame/forms/comboitemlist.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/lookuplistform.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/listbuilders.h"
-#include "frame/lookuplistform.h"
-#include "frame/modalrunner.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "frame/forms/recordtoolbar.h"
 #include "frame/loadedrow.h"
-#include "frame/recordtoolbar.h"
 #include "weighing/records/storedtare.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "weighing/screen/ticketprinter.h"
 
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QPrinterInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/reportrunner.h"
+#include "platform/widgets/reportrunner.h"
 #include "weighing/records/ticketprinting.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "frame/errorlog.h"
 #include "frame/rightcodes.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "weighing/records/platelookup.h"
 #include "weighing/screen/numberfields.h"
 #include "weighing/screen/weighingrecordactions.h"

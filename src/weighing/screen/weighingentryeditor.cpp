@@ -10,7 +10,7 @@
 #include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "weighing/records/entryfields.h"
 #include "weighing/records/platelookup.h"
 #include "weighing/records/recordlist.h"

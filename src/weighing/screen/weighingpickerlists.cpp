@@ -2,8 +2,8 @@
 // in the list grid suiDBGrid21, from which a double-click takes the value.
 #include "weighing/screen/weighingpickers.h"
 
-#include "frame/comboitemlist.h"
 #include "frame/datamodule.h"
+#include "frame/forms/comboitemlist.h"
 #include "frame/listbuilders.h"
 #include "frame/lookuplist.h"
 #include "frame/mdpublic.h"

@@ -1,6 +1,6 @@
 #include "weighing/screen/weighingscreenkeyboard.h"
 
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
 #include "weighing/screen/platekeyboard.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "weighing/layout/layoutapply.h"
 #include "weighing/records/screensettings.h"
 

@@ -5,9 +5,9 @@
 
 #include "ui_weighingscreen.h"
 
-#include "frame/columnchooserform.h"
 #include "frame/datamodule.h"
-#include "frame/handlertable.h"
+#include "frame/forms/columnchooserform.h"
+#include "frame/forms/handlertable.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/listbuilders.h"
 #include "frame/sharedstate.h"

@@ -5,11 +5,11 @@
 #include "ui_weighingscreen.h"
 
 #include "frame/edition.h"
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
 #include "frame/rightcodes.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "weighing/records/entryfields.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/entryboundary.h"

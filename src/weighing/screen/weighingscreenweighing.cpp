@@ -5,10 +5,10 @@
 #include "ui_weighingscreen.h"
 
 #include "frame/datamodule.h"
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/lookuplistform.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/listbuilders.h"
-#include "frame/lookuplistform.h"
-#include "frame/modalrunner.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
 #include "weighing/records/screensettings.h"

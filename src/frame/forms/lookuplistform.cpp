@@ -1,15 +1,15 @@
-#include "frame/lookuplistform.h"
+#include "frame/forms/lookuplistform.h"
 
 #include "ui_lookuplistform.h"
 
 #include "frame/datamodule.h"
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
 #include "frame/listbuilders.h"
 #include "frame/loadedrow.h"
 #include "frame/mdpublic.h"
 #include "frame/plantasknumbers.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 
 #include <QGuiApplication>

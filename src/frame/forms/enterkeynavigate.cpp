@@ -1,4 +1,4 @@
-#include "frame/enterkeynavigate.h"
+#include "frame/forms/enterkeynavigate.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -1,4 +1,4 @@
-#include "platform/report/reportprinting.h"
+#include "platform/widgets/reportprinting.h"
 
 #include <QPrinter>
 

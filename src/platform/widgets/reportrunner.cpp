@@ -1,10 +1,10 @@
-#include "platform/report/reportrunner.h"
+#include "platform/widgets/reportrunner.h"
 
-#include "platform/messagelayer.h"
-#include "platform/report/reportdesigner.h"
 #include "platform/report/reportpainter.h"
-#include "platform/report/reportpreview.h"
-#include "platform/report/reportprinting.h"
+#include "platform/widgets/messagelayer.h"
+#include "platform/widgets/reportdesigner.h"
+#include "platform/widgets/reportpreview.h"
+#include "platform/widgets/reportprinting.h"
 
 #include <QFileInfo>
 #include <QPrinter>

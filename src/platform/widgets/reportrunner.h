@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/report/reportdesigner.h"
 #include "platform/report/reportjob.h"
-#include "platform/report/reportpreview.h"
+#include "platform/widgets/reportdesigner.h"
+#include "platform/widgets/reportpreview.h"
 
 #include <QPointer>
 

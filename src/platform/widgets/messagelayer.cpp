@@ -1,4 +1,4 @@
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "platform/report/reportdesigncanvas.h"
+#include "platform/widgets/reportdesigncanvas.h"
 
 #include "platform/report/reportengine.h"
 #include "platform/report/reportpainter.h"

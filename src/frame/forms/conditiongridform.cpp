@@ -1,12 +1,12 @@
-#include "frame/conditiongridform.h"
+#include "frame/forms/conditiongridform.h"
 
 #include "ui_conditiongridform.h"
 
-#include "frame/enterkeynavigate.h"
-#include "frame/handlertable.h"
-#include "frame/modalrunner.h"
+#include "frame/forms/enterkeynavigate.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/modalrunner.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 #include "platform/windowedlistmodel.h"
 
 #include <QCalendarWidget>

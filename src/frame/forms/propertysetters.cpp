@@ -1,4 +1,4 @@
-#include "frame/propertysetters.h"
+#include "frame/forms/propertysetters.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

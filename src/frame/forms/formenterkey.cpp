@@ -1,6 +1,6 @@
-#include "frame/formenterkey.h"
+#include "frame/forms/formenterkey.h"
 
-#include "frame/enterkeynavigate.h"
+#include "frame/forms/enterkeynavigate.h"
 
 #include <QKeyEvent>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "frame/modalrunner.h"
+#include "frame/forms/modalrunner.h"
 
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QDialog>
 

@@ -1,23 +1,23 @@
-#include "frame/connectform.h"
+#include "frame/forms/connectform.h"
 
 #include "ui_connectform.h"
 
 #include "frame/databaserestore.h"
 #include "frame/datamodule.h"
-#include "frame/enternavigation.h"
 #include "frame/errorlog.h"
-#include "frame/handlertable.h"
+#include "frame/forms/enternavigation.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/modalrunner.h"
+#include "frame/forms/startup.h"
 #include "frame/locpara.h"
 #include "frame/locparasave.h"
 #include "frame/mdpublic.h"
-#include "frame/modalrunner.h"
 #include "frame/sharedstate.h"
-#include "frame/startup.h"
 #include "platform/apperror.h"
 #include "platform/connectionstring.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
 #include "platform/sqldialect.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QGuiApplication>
 #include <QScreen>

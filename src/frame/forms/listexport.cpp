@@ -1,4 +1,4 @@
-#include "frame/listexport.h"
+#include "frame/forms/listexport.h"
 
 #include <QAbstractItemModel>
 #include <QProgressDialog>

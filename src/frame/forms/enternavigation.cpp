@@ -1,4 +1,4 @@
-#include "frame/enternavigation.h"
+#include "frame/forms/enternavigation.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,19 +1,19 @@
-#include "frame/startup.h"
+#include "frame/forms/startup.h"
 
 #include "frame/edition.h"
 
-#include "frame/connectform.h"
 #include "frame/datamodule.h"
 #include "frame/errorlog.h"
+#include "frame/forms/connectform.h"
+#include "frame/forms/stationsettingsform.h"
 #include "frame/locpara.h"
 #include "frame/mdpublic.h"
 #include "frame/sharedstate.h"
-#include "frame/stationsettingsform.h"
 #include "platform/apperror.h"
 #include "platform/connectionstring.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
 #include "platform/programfolder.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QCoreApplication>
 #include <QDir>

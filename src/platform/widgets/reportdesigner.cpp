@@ -1,9 +1,9 @@
-#include "platform/report/reportdesigner.h"
+#include "platform/widgets/reportdesigner.h"
 
-#include "platform/messagelayer.h"
-#include "platform/report/reportdesigncanvas.h"
 #include "platform/report/reportengine.h"
-#include "platform/report/reportpreview.h"
+#include "platform/widgets/messagelayer.h"
+#include "platform/widgets/reportdesigncanvas.h"
+#include "platform/widgets/reportpreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,15 +1,15 @@
-#include "frame/finddialogform.h"
+#include "frame/forms/finddialogform.h"
 #include "frame/listbuilders.h"
 
 #include "ui_finddialogform.h"
 
 #include "frame/datamodule.h"
 #include "frame/finddialog.h"
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/mdpublic.h"
-#include "frame/modalrunner.h"
 #include "platform/apperror.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include "platform/windowedlistmodel.h"
 

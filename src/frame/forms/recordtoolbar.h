@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/handlertable.h"
+#include "frame/forms/handlertable.h"
 
 class QAbstractItemView;
 

@@ -1,18 +1,18 @@
-#include "frame/stationsettingsform.h"
+#include "frame/forms/stationsettingsform.h"
 
 #include "ui_stationsettingsform.h"
 
-#include "frame/enternavigation.h"
+#include "frame/forms/enternavigation.h"
+#include "frame/forms/modalrunner.h"
 #include "frame/localaddress.h"
 #include "frame/locpara.h"
 #include "frame/locparasave.h"
 #include "frame/mdpublic.h"
-#include "frame/modalrunner.h"
 #include "frame/settingcodes.h"
 #include "frame/sharedstate.h"
 #include "frame/stationinfo.h"
 #include "platform/inifile.h"
-#include "platform/messagelayer.h"
+#include "platform/widgets/messagelayer.h"
 
 #include <QGuiApplication>
 #include <QScreen>

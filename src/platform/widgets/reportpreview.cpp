@@ -1,7 +1,7 @@
-#include "platform/report/reportpreview.h"
+#include "platform/widgets/reportpreview.h"
 
-#include "platform/messagelayer.h"
-#include "platform/report/reportprinting.h"
+#include "platform/widgets/messagelayer.h"
+#include "platform/widgets/reportprinting.h"
 
 #include <QComboBox>
 #include <QLabel>
