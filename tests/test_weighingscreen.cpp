@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(edit(*f, "db_maozhong")->text().trimmed(), QStringLiteral("30000"));
         click(*f, "ToolButton8");
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
-        QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
+        QCOMPARE(f->ticketNumbers().lastSaved, QStringLiteral("10057"));
         QVERIFY(edit(*f, "db_maozhong")->text().isEmpty()); // a fresh entry
         const QString time1 = SqlKit::text(QStringLiteral("select 称重时间1 from DICT_CZJL_first"));
 

@@ -151,15 +151,14 @@ WeighingStation::~WeighingStation()
     m_folder.reset();
 }
 
-void WeighingStation::exec(const QString &sql, const QVariantList &binds)
+void WeighingStation::exec(const QString &sql, const QVariantList &binds, SqlKit::Caller at)
 {
-    if (!ExecSQLStr(sql, binds))
-        QTest::qFail(qPrintable(sql), __FILE__, __LINE__);
+    SqlKit::exec(sql, binds, at);
 }
 
-QString WeighingStation::first(const QString &sql, const QVariantList &binds)
+QString WeighingStation::first(const QString &sql, const QVariantList &binds, SqlKit::Caller at)
 {
-    return GetFirstFieldText(sql, binds);
+    return SqlKit::text(sql, binds, at);
 }
 
 void WeighingStation::grant(const QString &right)
