@@ -261,18 +261,18 @@ private slots:
         link.receivePort1Data(frames(12000, 2));
         link.receivePort1Data(frames(12000, 2));
         QCOMPARE(takes, (QStringList{"1:1:12000", "1:1:12000", "1:1:12000"}));
-        QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(readingState(1).autoTake, AutoTakeFlag::Armed);
         stores = true;
         link.receivePort1Data(frames(12000, 1));
         QCOMPARE(takes.size(), 4);
-        QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(readingState(1).autoTake, AutoTakeFlag::Taken);
         link.receivePort1Data(frames(12000, 5));
         QCOMPARE(takes.size(), 4);
 
         // A frame whose value is no number says nothing of the vehicle: it does not re-arm the taking.
         link.receivePort1Data(QByteArray("\x02+00?00007F\x03", 12) + frames(12000, 7));
         QCOMPARE(takes.size(), 4);
-        QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(readingState(1).autoTake, AutoTakeFlag::Taken);
 
         link.receivePort1Data(frames(0, 2));
         QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Yellow));

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(TakeState)
+
 // The run of equal readings, the lights and when a standing vehicle is taken automatically.
 class TestStability : public QObject
 {
@@ -24,7 +26,8 @@ class TestStability : public QObject
     {
         int takes = 0;
         for (int i = 0; i < times; ++i) {
-            const ReadingOutcome o = Stability::applyReading(indicator, state, reading, settings, "3", at);
+            const ReadingOutcome o =
+                Stability::applyReading(indicator, state, reading, settings, TakeState::Created, at);
             takes += o.autoTake ? 1 : 0;
             if (o.autoTake && stores)
                 Stability::stored(state, WeighingSettings::weightOf(reading));
@@ -85,14 +88,14 @@ private slots:
         ReadingOutcome seventh;
         QCOMPARE(feed(1, state, "12000", 1, automatic(), at, &seventh), 1);
         QVERIFY(seventh.pressTakeWeight);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Taken);
         QCOMPARE(feed(1, state, "12000", 20, automatic(), at), 0);
         // A scale swaying above the start weight is not a new vehicle.
         QCOMPARE(feed(1, state, "600", 10, automatic(), at), 0);
         QCOMPARE(feed(1, state, "12000", 10, automatic(), at), 0);
         // Below the start weight: armed for the next vehicle.
         feed(1, state, "499", 1, automatic(), at);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Armed);
         QCOMPARE(feed(1, state, "12000", 10, automatic(), at), 1);
     }
 
@@ -109,10 +112,10 @@ private slots:
         ReadingOutcome last;
         QCOMPARE(feed(1, state, "12000", 5, s, at, &last, false), 5);
         QVERIFY(!last.waitingForEmpty);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Armed);
         QCOMPARE(Stability::standing(state, s, at), AutoStanding::Ready);
         QCOMPARE(feed(1, state, "12000", 1, s, at, &last), 1);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Taken);
         QCOMPARE(state.AutoTakenWeight, std::optional<double>(12000));
         QCOMPARE(Stability::standing(state, s, at), AutoStanding::None);
         QCOMPARE(feed(1, state, "12000", 5, s, at, &last), 0);
@@ -262,10 +265,10 @@ private slots:
         QCOMPARE(feed(2, state, "12000", 7, automatic("2"), at, &taken), 1);
         QVERIFY(taken.pressTakeWeight);
         feed(2, state, "300", 1, automatic("2"), at);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Taken);
         QCOMPARE(feed(2, state, "12000", 10, automatic("2"), at), 0);
         feed(2, state, "0", 1, automatic("2"), at);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Armed);
         QCOMPARE(feed(2, state, "12000", 7, automatic("2"), at), 1);
         QCOMPARE(&readingState(1) == &readingState(2), false);
     }
@@ -322,23 +325,19 @@ private slots:
     {
         QTest::addColumn<int>("indicator");
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<QString>("takeState");
+        QTest::addColumn<TakeState>("takeState");
         QTest::addColumn<bool>("off");
-        QTest::newRow("1# after a save") << 1 << "1"
-                                         << "2" << true;
-        QTest::newRow("1# after a take") << 1 << "1"
-                                         << "1" << false;
-        QTest::newRow("2# every frame") << 2 << "1"
-                                        << "3" << true;
-        QTest::newRow("automatic mode") << 2 << "2"
-                                        << "2" << false;
+        QTest::newRow("1# after a save") << 1 << "1" << TakeState::Saved << true;
+        QTest::newRow("1# after a take") << 1 << "1" << TakeState::Taken << false;
+        QTest::newRow("2# every frame") << 2 << "1" << TakeState::Created << true;
+        QTest::newRow("automatic mode") << 2 << "2" << TakeState::Saved << false;
     }
 
     void sourceLights()
     {
         QFETCH(int, indicator);
         QFETCH(QString, mode);
-        QFETCH(QString, takeState);
+        QFETCH(TakeState, takeState);
         QFETCH(bool, off);
         ScaleReadingState state;
         WeighingSettings s = automatic();

@@ -83,8 +83,7 @@ public:
     // weight falls below the start weight.
     void autoTakeStored(int indicator, const QString &reading);
 
-    // "3" after the screen's creation, "1" after a weight was taken, "2" after a save.
-    QString TakeState = QStringLiteral("3");
+    TakeState takeState = TakeState::Created;
 
     static QColor colourOf(LightColour colour);
 

@@ -5,6 +5,7 @@
 #include "frame/forms/handlertable.h"
 #include "platform/apperror.h"
 #include "platform/widgets/messagelayer.h"
+#include "weighing/screen/entrycontrols.h"
 #include "weighing/screen/queryconditionsform.h"
 
 #include <QAbstractButton>
@@ -28,9 +29,7 @@ QString today()
 TodaysList::TodaysList(QWidget *screen)
     : QObject(screen), m_screen(screen), m_model(new WindowedListModel(this))
 {
-    const auto find = [screen](auto *&control, const char *name) {
-        control = screen->findChild<std::remove_reference_t<decltype(*control)> *>(QLatin1String(name));
-    };
+    const auto find = [screen](auto *&control, const char *name) { findControl(screen, control, name); };
     find(m_grid, "suiDBGrid2");
     find(m_all, "rb_all");
     find(m_bySerial, "rb_xh");

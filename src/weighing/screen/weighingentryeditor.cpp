@@ -99,9 +99,7 @@ const QString kPlateMissing = QStringLiteral("车号不能为空，请输入!");
 WeighingEntryEditor::WeighingEntryEditor(const EntryControls &fields, Parts parts)
     : QObject(fields.root()), m_screen(fields.root()), m_fields(fields), m_parts(std::move(parts))
 {
-    const auto find = [this](auto *&control, const char *name) {
-        control = m_screen->findChild<std::remove_reference_t<decltype(*control)> *>(QLatin1String(name));
-    };
+    const auto find = [this](auto *&control, const char *name) { findControl(m_screen, control, name); };
     find(m_plate, "db_biahao");
     find(m_gross, "db_maozhong");
     find(m_tare, "db_pizhong");

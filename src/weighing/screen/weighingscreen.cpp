@@ -192,12 +192,12 @@ void WeighingScreen::setUpScreen()
 {
     SharedState &s = Shared();
 
-    readingState(1).AutoTakeFlag = QStringLiteral("0");
-    readingState(2).AutoTakeFlag = QStringLiteral("0");
+    readingState(1).autoTake = AutoTakeFlag::Armed;
+    readingState(2).autoTake = AutoTakeFlag::Armed;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
     buildPopupMenus();
-    m_link.TakeState = QStringLiteral("3");
+    m_link.takeState = TakeState::Created;
     m_list->open();
 
     indicatorSettingsModule().ReadPortSettings();

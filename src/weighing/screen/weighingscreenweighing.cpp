@@ -40,7 +40,7 @@ WeighingActions::Hooks WeighingScreen::weighingHooks()
         if (QWidget *w = findChild<QWidget *>(control))
             w->setFocus();
     };
-    h.setTakeState = [this](const QString &state) { m_link.TakeState = state; };
+    h.setTakeState = [this](TakeState state) { m_link.takeState = state; };
     h.showSource = [this](int scale) { m_indicators->showSource(scale); };
     h.afterSave = [this](const SaveOutcome &saved) { finishSave(saved); };
     h.newEntry = [this] { newEntry(); };
@@ -358,7 +358,7 @@ void WeighingScreen::finishSave(const SaveOutcome &saved)
     m_settings.unitPrice = m_weighing->unitPrice;
     m_list->open(true);
     m_entry->newEntry(true);
-    m_link.TakeState = QStringLiteral("2");
+    m_link.takeState = TakeState::Saved;
     m_indicators->showSource(0);
     m_controls.clear({QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao")});
     FillPlateList();
