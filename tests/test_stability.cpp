@@ -1,3 +1,4 @@
+#include "weighing/indicator/indicatorlink.h"
 #include "weighing/indicator/readingstate.h"
 #include "weighing/indicator/stability.h"
 
@@ -39,7 +40,6 @@ class TestStability : public QObject
     }
 
 private slots:
-    void init() { resetReadingStates(); }
 
     void stabilityText_data()
     {
@@ -81,7 +81,7 @@ private slots:
 
     void standingVehicleTakenOnce()
     {
-        ScaleReadingState &state = readingState(1);
+        ScaleReadingState state;
         QDateTime at = m_t0;
         QCOMPARE(feed(1, state, "0", 3, automatic(), at), 0);
         QCOMPARE(feed(1, state, "12000", 6, automatic(), at), 0);
@@ -104,7 +104,7 @@ private slots:
     // asked for again.
     void vehicleNotStoredIsAskedForAgain()
     {
-        ScaleReadingState &state = readingState(1);
+        ScaleReadingState state;
         const WeighingSettings s = automatic();
         QDateTime at = m_t0;
         QCOMPARE(feed(1, state, "12000", 6, s, at, nullptr, false), 0);
@@ -197,7 +197,7 @@ private slots:
     // that the taking waits for the scale to empty.
     void outageRearmsForAnotherVehicle()
     {
-        ScaleReadingState &state = readingState(1);
+        ScaleReadingState state;
         QDateTime at = m_t0;
         QCOMPARE(feed(1, state, "12000", 12, automatic(), at), 1);
         ReadingOutcome waiting;
@@ -259,7 +259,7 @@ private slots:
 
     void secondIndicatorRearmsAtZero()
     {
-        ScaleReadingState &state = readingState(2);
+        ScaleReadingState state;
         QDateTime at = m_t0;
         ReadingOutcome taken;
         QCOMPARE(feed(2, state, "12000", 7, automatic("2"), at, &taken), 1);
@@ -270,7 +270,8 @@ private slots:
         feed(2, state, "0", 1, automatic("2"), at);
         QCOMPARE(state.autoTake, AutoTakeFlag::Armed);
         QCOMPARE(feed(2, state, "12000", 7, automatic("2"), at), 1);
-        QCOMPARE(&readingState(1) == &readingState(2), false);
+        const IndicatorLink link;
+        QCOMPARE(&link.readingState(1) == &link.readingState(2), false);
     }
 
     void takeWeightButtonOrGrossField_data()

@@ -8,7 +8,6 @@
 #include "sqlkit.h"
 #include "typing.h"
 #include "weighing/indicator/indicatorframes.h"
-#include "weighing/indicator/readingstate.h"
 #include "weighing/portsetup/simpleportsetupform.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/weighingscreen.h"
@@ -117,7 +116,6 @@ private slots:
     {
         resetSharedState();
         resetScreenSettings();
-        resetReadingStates();
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"),

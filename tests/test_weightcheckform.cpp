@@ -6,7 +6,6 @@
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 #include "sqlkit.h"
-#include "weighing/indicator/readingstate.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/records/ticketnumbering.h"
 #include "weighing/screen/weighingscreen.h"
@@ -78,7 +77,6 @@ private slots:
     {
         resetSharedState();
         resetScreenSettings();
-        resetReadingStates();
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"),

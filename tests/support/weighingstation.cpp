@@ -9,7 +9,6 @@
 #include "frame/sharedstate.h"
 #include "platform/widgets/messagelayer.h"
 #include "weighing/indicator/indicatorframes.h"
-#include "weighing/indicator/readingstate.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/weighingscreen.h"
 
@@ -30,7 +29,6 @@ std::unique_ptr<ProgramFolderFixture> startStation(const char *configFile)
 {
     resetSharedState();
     resetScreenSettings();
-    resetReadingStates();
     auto folder = std::make_unique<ProgramFolderFixture>();
     if (!folder->connect())
         return nullptr;

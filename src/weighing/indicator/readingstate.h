@@ -13,8 +13,7 @@ enum class AutoTakeFlag { Armed, Taken };
 // entry, a record saved.
 enum class TakeState { Created, Taken, Saved };
 
-// What the link remembers of one indicator between frames. It lives from the first frame to the end
-// of the program: opening the weighing screen again does not reset it.
+// What the link remembers of one indicator between frames; the link keeps one for each indicator.
 struct ScaleReadingState
 {
     QString LastReading;
@@ -26,8 +25,3 @@ struct ScaleReadingState
     std::optional<double> AutoTakenWeight;
     bool LostSinceAutoTake = false;
 };
-
-// The state of indicator 1# or 2#.
-ScaleReadingState &readingState(int indicator);
-// Back to a program start; tests use it between cases.
-void resetReadingStates();

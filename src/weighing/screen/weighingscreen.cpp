@@ -192,8 +192,8 @@ void WeighingScreen::setUpScreen()
 {
     SharedState &s = Shared();
 
-    readingState(1).autoTake = AutoTakeFlag::Armed;
-    readingState(2).autoTake = AutoTakeFlag::Armed;
+    m_link.readingState(1).autoTake = AutoTakeFlag::Armed;
+    m_link.readingState(2).autoTake = AutoTakeFlag::Armed;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
     buildPopupMenus();
