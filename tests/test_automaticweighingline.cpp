@@ -10,7 +10,6 @@
 #include "weighing/indicator/frameparser.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/indicatorlink.h"
-#include "weighing/indicator/readingstate.h"
 #include "weighing/portsetup/protocolanalyserform.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighingstation.h"
@@ -125,7 +124,6 @@ private slots:
                         QStringLiteral("--mid-frame"), QStringLiteral("--weight"), QString::number(weight)}));
         const int openings = 2 * StandingLine::soak();
         for (int i = 0; i < openings; ++i) {
-            resetReadingStates();
             const QString plate = QStringLiteral("京%1%2").arg(QChar(u'A' + i)).arg(weight);
             WeighingScreen f;
             QStringList shown;

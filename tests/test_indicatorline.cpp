@@ -9,7 +9,6 @@
 #include "typing.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/indicatorlink.h"
-#include "weighing/indicator/readingstate.h"
 #include "weighing/portsetup/portparameters.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/records/weighingsaverunner.h"
@@ -155,7 +154,6 @@ private slots:
             QSKIP("socat is not installed");
         resetSharedState();
         resetScreenSettings();
-        resetReadingStates();
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"),

@@ -63,7 +63,6 @@ private slots:
             .applyTo(indicatorSettingsModule().ScalePort1);
         IndicatorFrames::frameFormat(IndicatorFrames::Format::StxSign)
             .applyTo(indicatorSettingsModule().ScalePort2);
-        resetReadingStates();
     }
 
     void readingsShownAndWrittenAsNumbers()
@@ -82,19 +81,19 @@ private slots:
         link.receivePort1Data(frames(12000, 6));
         QCOMPARE(shown, QStringList{"1:12000"});
         QCOMPARE(texts, QStringList{"未稳定..."});
-        QCOMPARE(readingState(1).StableCount, 5);
+        QCOMPARE(link.readingState(1).StableCount, 5);
         link.receivePort1Data(frames(12000, 1));
         QCOMPARE(texts.last(), QStringLiteral("稳定..."));
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(12000.0));
-        QCOMPARE(readingState(1).StableCount, 6);
+        QCOMPARE(link.readingState(1).StableCount, 6);
 
         // Only 1# carries the live weight.
         link.receivePort2Data(frames(800, 3));
         QCOMPARE(shown.last(), QStringLiteral("2:800"));
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(12000.0));
-        QCOMPARE(readingState(2).StableCount, 2);
+        QCOMPARE(link.readingState(2).StableCount, 2);
     }
 
     // A standing vehicle costs the database one write, whatever the number of frames.
@@ -188,7 +187,7 @@ private slots:
         IndicatorLink link;
         link.receivePort1Data(frames(12000, 100));
         // The newest of them waits for the frame after it.
-        QCOMPARE(readingState(1).StableCount, IndicatorLink::NewestFramesPerRead - 1);
+        QCOMPARE(link.readingState(1).StableCount, IndicatorLink::NewestFramesPerRead - 1);
     }
 
     void shortChunkChangesNothing()
@@ -201,7 +200,7 @@ private slots:
         connect(&link, &IndicatorLink::stabilityTextChanged, this, [&] { ++signals_; });
         link.receivePort1Data(frames(12000, 1).left(3));
         QCOMPARE(signals_, 0);
-        QCOMPARE(readingState(1).StableCount, 0);
+        QCOMPARE(link.readingState(1).StableCount, 0);
         QCOMPARE(liveWeight(), QVariant(0.0));
     }
 
@@ -212,8 +211,8 @@ private slots:
         IndicatorLink link;
         link.receivePort1Data(frames(12000, 5));
         link.receivePort1Data(QByteArray("\x02+01?000077\x03", 12) + frames(12000, 2));
-        QCOMPARE(readingState(1).StableCount, 6);
-        QCOMPARE(readingState(1).LastReading, QStringLiteral("12000"));
+        QCOMPARE(link.readingState(1).StableCount, 6);
+        QCOMPARE(link.readingState(1).LastReading, QStringLiteral("12000"));
     }
 
     void fiveDecimalsOnTheSecondIndicator()
@@ -261,18 +260,18 @@ private slots:
         link.receivePort1Data(frames(12000, 2));
         link.receivePort1Data(frames(12000, 2));
         QCOMPARE(takes, (QStringList{"1:1:12000", "1:1:12000", "1:1:12000"}));
-        QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(link.readingState(1).autoTake, AutoTakeFlag::Armed);
         stores = true;
         link.receivePort1Data(frames(12000, 1));
         QCOMPARE(takes.size(), 4);
-        QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(link.readingState(1).autoTake, AutoTakeFlag::Taken);
         link.receivePort1Data(frames(12000, 5));
         QCOMPARE(takes.size(), 4);
 
         // A frame whose value is no number says nothing of the vehicle: it does not re-arm the taking.
         link.receivePort1Data(QByteArray("\x02+00?00007F\x03", 12) + frames(12000, 7));
         QCOMPARE(takes.size(), 4);
-        QCOMPARE(readingState(1).AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(link.readingState(1).autoTake, AutoTakeFlag::Taken);
 
         link.receivePort1Data(frames(0, 2));
         QCOMPARE(lights.last(), IndicatorLink::colourOf(LightColour::Yellow));
@@ -328,14 +327,14 @@ private slots:
         QVERIFY(link.showsNoWeight(1));
         QVERIFY(!link.refusal(1).isEmpty());
         QCOMPARE(takes, 0);
-        QCOMPARE(readingState(1).StableCount, 0);
+        QCOMPARE(link.readingState(1).StableCount, 0);
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(QStringLiteral("null")));
         // The weight after them counts once the frame after it has come.
         link.receivePort1Data(frames(31000, 2));
         QCOMPARE(reading, QStringLiteral("31000"));
         QVERIFY(link.refusal(1).isEmpty());
-        QCOMPARE(readingState(1).StableCount, 1);
+        QCOMPARE(link.readingState(1).StableCount, 1);
     }
 
     // Layouts without check characters: one bit flipped anywhere in one frame of a standing weight (3.000
@@ -374,7 +373,6 @@ private slots:
             for (int bit = 0; bit < 8; ++bit) {
                 QByteArray flipped = frame;
                 flipped[byte] = char(flipped.at(byte) ^ (1 << bit));
-                resetReadingStates();
                 IndicatorLink link;
                 QStringList shown;
                 connect(&link, &IndicatorLink::readingChanged, this,
@@ -436,9 +434,8 @@ private slots:
             connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) { shown << r; });
             feed(link, {10203, 10203, 10203, 10303, 10203, 10203, 10203});
             QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{QStringLiteral("10203")});
-            QCOMPARE(readingState(1).StableCount, 5);
+            QCOMPARE(link.readingState(1).StableCount, 5);
         }
-        resetReadingStates();
         {
             IndicatorLink link;
             QStringList shown;
@@ -487,7 +484,6 @@ private slots:
                     line += frame;
                 }
             }
-            resetReadingStates();
             IndicatorLink link;
             // Frames damaged one after the other may show that no number came, never another weight.
             connect(&link, &IndicatorLink::readingChanged, this, [&](int, const QString &r) {
@@ -545,7 +541,7 @@ private slots:
         QVERIFY(lights && !lights->isValid());
         QVERIFY(link.isUndecided(1));
         QVERIFY(link.refusal(1).contains(QStringLiteral("两种读法")));
-        QCOMPARE(readingState(1).StableCount, 0);
+        QCOMPARE(link.readingState(1).StableCount, 0);
         QVERIFY(link.liveWeight().waitIdle(5000));
         QCOMPARE(liveWeight(), QVariant(QStringLiteral("null")));
 

@@ -210,7 +210,7 @@ private slots:
         });
         clickRowOfTicket(*f, QStringLiteral("T2"));
         QCOMPARE(selectedTickets(*f), QStringList{QStringLiteral("T2")});
-        QCOMPARE(f->LastSavedTicketNo, QStringLiteral("T2"));
+        QCOMPARE(f->ticketNumbers().lastSaved, QStringLiteral("T2"));
 
         SecondStation other(m_rig->folder().databasePath());
         anotherStationSaves(other, QStringLiteral("京E50005"));

@@ -10,6 +10,7 @@
 #include "shell/systemsettingsform.h"
 #include "weighing/layout/layoutdesigner.h"
 #include "weighing/records/weighingsave.h"
+#include "weighing/screen/todayslist.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreen.h"
 #include "weighing/screen/weighingscreendesign.h"
@@ -233,7 +234,7 @@ private slots:
             WeighingStation::weigh(*f, QString::fromUtf8(plate), QStringLiteral("30000"));
             WeighingStation::click(*f, "ToolButton8");
         }
-        f->sortByTime();
+        f->todays().sortByTime();
         QCOMPARE(f->todaysList().orderColumn, QStringLiteral("称重时间1"));
         auto *grid = requireControl<QTableView>(*f, "suiDBGrid2");
         for (int row = 0; row < 3; ++row)
@@ -271,7 +272,7 @@ private slots:
         WeighingStation::click(*f, "ToolButton8"); // complete
         WeighingStation::weigh(*f, plate, QStringLiteral("31000"));
         WeighingStation::click(*f, "ToolButton8"); // incomplete, the newest
-        f->sortByPlate();
+        f->todays().sortByPlate();
         WeighingStation::enterPlate(*f, plate);
         QCOMPARE(WeighingStation::edit(*f, "Edit42")->text(),
                  rig->first(QStringLiteral("select 磅单号 from DICT_CZJL_first where 是否完成='否'")));
@@ -319,15 +320,15 @@ private slots:
     {
         QFETCH(bool, plain);
         auto f = openScreen(plain);
-        f->previewLastTicket();
+        f->ticketCommands().previewLastTicket();
         QVERIFY(
             MessageLayer::shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("请先录入并保存磅单")));
         WeighingStation::weigh(*f, QStringLiteral("京A12345"), QStringLiteral("30000"));
         WeighingStation::click(*f, "ToolButton8");
-        QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
-        f->sortByPlate();
+        QCOMPARE(f->ticketNumbers().lastSaved, QStringLiteral("10057"));
+        f->todays().sortByPlate();
         MessageLayer::clearShown();
-        f->previewLastTicket();
+        f->ticketCommands().previewLastTicket();
         QVERIFY(MessageLayer::shown().isEmpty());
         QVERIFY(f->ticketPrinter().runner().lastPreview());
         QString previewed;

@@ -4,7 +4,6 @@
 #include "ptypair.h"
 #include "weighing/indicator/indicatorframes.h"
 #include "weighing/indicator/indicatorlink.h"
-#include "weighing/indicator/readingstate.h"
 #include "weighing/portsetup/portparameters.h"
 
 #include <QFileInfo>
@@ -312,7 +311,7 @@ private slots:
         link.togglePort(1, IndicatorLink::kCaptionReceive);
         QVERIFY(link.transport1().isOpen());
         QVERIFY(QTest::qWaitFor([&] { return lastText == QStringLiteral("稳定..."); }, 10000));
-        QCOMPARE(readingState(1).LastReading, QStringLiteral("12000"));
+        QCOMPARE(link.readingState(1).LastReading, QStringLiteral("12000"));
         // The wake-up goes out one byte at a time, so it may arrive in several reads.
         QByteArray wakeUp;
         QVERIFY(QTest::qWaitFor(

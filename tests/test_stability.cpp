@@ -1,7 +1,10 @@
+#include "weighing/indicator/indicatorlink.h"
 #include "weighing/indicator/readingstate.h"
 #include "weighing/indicator/stability.h"
 
 #include <QTest>
+
+Q_DECLARE_METATYPE(TakeState)
 
 // The run of equal readings, the lights and when a standing vehicle is taken automatically.
 class TestStability : public QObject
@@ -24,7 +27,8 @@ class TestStability : public QObject
     {
         int takes = 0;
         for (int i = 0; i < times; ++i) {
-            const ReadingOutcome o = Stability::applyReading(indicator, state, reading, settings, "3", at);
+            const ReadingOutcome o =
+                Stability::applyReading(indicator, state, reading, settings, TakeState::Created, at);
             takes += o.autoTake ? 1 : 0;
             if (o.autoTake && stores)
                 Stability::stored(state, WeighingSettings::weightOf(reading));
@@ -36,7 +40,6 @@ class TestStability : public QObject
     }
 
 private slots:
-    void init() { resetReadingStates(); }
 
     void stabilityText_data()
     {
@@ -78,21 +81,21 @@ private slots:
 
     void standingVehicleTakenOnce()
     {
-        ScaleReadingState &state = readingState(1);
+        ScaleReadingState state;
         QDateTime at = m_t0;
         QCOMPARE(feed(1, state, "0", 3, automatic(), at), 0);
         QCOMPARE(feed(1, state, "12000", 6, automatic(), at), 0);
         ReadingOutcome seventh;
         QCOMPARE(feed(1, state, "12000", 1, automatic(), at, &seventh), 1);
         QVERIFY(seventh.pressTakeWeight);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Taken);
         QCOMPARE(feed(1, state, "12000", 20, automatic(), at), 0);
         // A scale swaying above the start weight is not a new vehicle.
         QCOMPARE(feed(1, state, "600", 10, automatic(), at), 0);
         QCOMPARE(feed(1, state, "12000", 10, automatic(), at), 0);
         // Below the start weight: armed for the next vehicle.
         feed(1, state, "499", 1, automatic(), at);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Armed);
         QCOMPARE(feed(1, state, "12000", 10, automatic(), at), 1);
     }
 
@@ -101,7 +104,7 @@ private slots:
     // asked for again.
     void vehicleNotStoredIsAskedForAgain()
     {
-        ScaleReadingState &state = readingState(1);
+        ScaleReadingState state;
         const WeighingSettings s = automatic();
         QDateTime at = m_t0;
         QCOMPARE(feed(1, state, "12000", 6, s, at, nullptr, false), 0);
@@ -109,10 +112,10 @@ private slots:
         ReadingOutcome last;
         QCOMPARE(feed(1, state, "12000", 5, s, at, &last, false), 5);
         QVERIFY(!last.waitingForEmpty);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Armed);
         QCOMPARE(Stability::standing(state, s, at), AutoStanding::Ready);
         QCOMPARE(feed(1, state, "12000", 1, s, at, &last), 1);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Taken);
         QCOMPARE(state.AutoTakenWeight, std::optional<double>(12000));
         QCOMPARE(Stability::standing(state, s, at), AutoStanding::None);
         QCOMPARE(feed(1, state, "12000", 5, s, at, &last), 0);
@@ -194,7 +197,7 @@ private slots:
     // that the taking waits for the scale to empty.
     void outageRearmsForAnotherVehicle()
     {
-        ScaleReadingState &state = readingState(1);
+        ScaleReadingState state;
         QDateTime at = m_t0;
         QCOMPARE(feed(1, state, "12000", 12, automatic(), at), 1);
         ReadingOutcome waiting;
@@ -256,18 +259,19 @@ private slots:
 
     void secondIndicatorRearmsAtZero()
     {
-        ScaleReadingState &state = readingState(2);
+        ScaleReadingState state;
         QDateTime at = m_t0;
         ReadingOutcome taken;
         QCOMPARE(feed(2, state, "12000", 7, automatic("2"), at, &taken), 1);
         QVERIFY(taken.pressTakeWeight);
         feed(2, state, "300", 1, automatic("2"), at);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("2"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Taken);
         QCOMPARE(feed(2, state, "12000", 10, automatic("2"), at), 0);
         feed(2, state, "0", 1, automatic("2"), at);
-        QCOMPARE(state.AutoTakeFlag, QStringLiteral("0"));
+        QCOMPARE(state.autoTake, AutoTakeFlag::Armed);
         QCOMPARE(feed(2, state, "12000", 7, automatic("2"), at), 1);
-        QCOMPARE(&readingState(1) == &readingState(2), false);
+        const IndicatorLink link;
+        QCOMPARE(&link.readingState(1) == &link.readingState(2), false);
     }
 
     void takeWeightButtonOrGrossField_data()
@@ -322,23 +326,19 @@ private slots:
     {
         QTest::addColumn<int>("indicator");
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<QString>("takeState");
+        QTest::addColumn<TakeState>("takeState");
         QTest::addColumn<bool>("off");
-        QTest::newRow("1# after a save") << 1 << "1"
-                                         << "2" << true;
-        QTest::newRow("1# after a take") << 1 << "1"
-                                         << "1" << false;
-        QTest::newRow("2# every frame") << 2 << "1"
-                                        << "3" << true;
-        QTest::newRow("automatic mode") << 2 << "2"
-                                        << "2" << false;
+        QTest::newRow("1# after a save") << 1 << "1" << TakeState::Saved << true;
+        QTest::newRow("1# after a take") << 1 << "1" << TakeState::Taken << false;
+        QTest::newRow("2# every frame") << 2 << "1" << TakeState::Created << true;
+        QTest::newRow("automatic mode") << 2 << "2" << TakeState::Saved << false;
     }
 
     void sourceLights()
     {
         QFETCH(int, indicator);
         QFETCH(QString, mode);
-        QFETCH(QString, takeState);
+        QFETCH(TakeState, takeState);
         QFETCH(bool, off);
         ScaleReadingState state;
         WeighingSettings s = automatic();

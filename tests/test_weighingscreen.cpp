@@ -8,7 +8,6 @@
 #include "sqlkit.h"
 #include "typing.h"
 #include "weighing/indicator/indicatorframes.h"
-#include "weighing/indicator/readingstate.h"
 #include "weighing/portsetup/simpleportsetupform.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/weighingscreen.h"
@@ -117,7 +116,6 @@ private slots:
     {
         resetSharedState();
         resetScreenSettings();
-        resetReadingStates();
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"),
@@ -153,7 +151,7 @@ private slots:
         QCOMPARE(edit(*f, "db_maozhong")->text().trimmed(), QStringLiteral("30000"));
         click(*f, "ToolButton8");
         QVERIFY2(MessageLayer::shown().isEmpty(), qPrintable(MessageLayer::shownTexts().join('|')));
-        QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
+        QCOMPARE(f->ticketNumbers().lastSaved, QStringLiteral("10057"));
         QVERIFY(edit(*f, "db_maozhong")->text().isEmpty()); // a fresh entry
         const QString time1 = SqlKit::text(QStringLiteral("select 称重时间1 from DICT_CZJL_first"));
 

@@ -114,7 +114,7 @@ private slots:
         auto f = openScreen();
         weighTwoVehicles(*f);
         clickRowOfTicket(*f, QStringLiteral("10057"));
-        QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
+        QCOMPARE(f->ticketNumbers().lastSaved, QStringLiteral("10057"));
         R::click(*f, "ToolButton15");
         QVERIFY(f->ticketPrinter().runner().lastPreview());
         const QString previewed = documentText(f->ticketPrinter().runner().lastPreview()->document());
@@ -351,7 +351,7 @@ private slots:
         R::click(*f, "ToolButton19");
         QVERIFY(!f->ticketPrinter().runner().lastDesigner());
         QVERIFY(MessageLayer::shown().isEmpty());
-        f->designSelectedTicket();
+        f->ticketCommands().designSelectedTicket();
         QVERIFY(!f->ticketPrinter().runner().lastDesigner());
 
         m_rig->grant(QStringLiteral("109"));

@@ -6,7 +6,6 @@
 #include "platform/windowedlistmodel.h"
 #include "programfolderfixture.h"
 #include "sqlkit.h"
-#include "weighing/indicator/readingstate.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/records/ticketnumbering.h"
 #include "weighing/screen/weighingscreen.h"
@@ -78,7 +77,6 @@ private slots:
     {
         resetSharedState();
         resetScreenSettings();
-        resetReadingStates();
         m_folder = std::make_unique<ProgramFolderFixture>();
         QVERIFY(m_folder->connect());
         m_folder->writeFile(QStringLiteral("ConfigFile.ini"),
@@ -229,9 +227,9 @@ private slots:
         QCOMPARE(text(*f, "db_jhdh"), QString());
         QCOMPARE(text(*f, "Edit42"), QString());
         // The next save's number is shown before the save.
-        QCOMPARE(f->CurTicketNo, QStringLiteral("10057"));
+        QCOMPARE(f->ticketNumbers().current, QStringLiteral("10057"));
         QCOMPARE(text(*f, "db_by10"), QStringLiteral("10057"));
-        QCOMPARE(f->LastSavedTicketNo, QStringLiteral("10057"));
+        QCOMPARE(f->ticketNumbers().lastSaved, QStringLiteral("10057"));
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("db_maozhong"))->hasFocus());
         QVERIFY(f->todaysList().descending);
         QCOMPARE(f->todaysList().where, QStringLiteral("where 车号=?"));
@@ -267,7 +265,7 @@ private slots:
         QCOMPARE(text(*f, "db_pinming"), QStringLiteral("煤"));
         QCOMPARE(text(*f, "db_by3"), QStringLiteral("三号"));
         QCOMPARE(text(*f, "db_ranwuhao"), QString());
-        QCOMPARE(f->CurTicketNo, QStringLiteral("9002"));
+        QCOMPARE(f->ticketNumbers().current, QStringLiteral("9002"));
         QCOMPARE(text(*f, "db_by10"), QStringLiteral("9002"));
     }
 
@@ -302,7 +300,7 @@ private slots:
         QCOMPARE(text(*f, "db_jhdh"), QString());
         QCOMPARE(text(*f, "db_ranwuhao"), QString());
         QCOMPARE(text(*f, "db_pizhong"), QStringLiteral("400"));
-        QCOMPARE(f->CurTicketNo, QString());
+        QCOMPARE(f->ticketNumbers().current, QString());
     }
 
     void enterFollowsTheNextFieldOfTheColumnDictionary()

@@ -3,7 +3,6 @@
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/sharedstate.h"
 #include "weighing/indicator/frameparser.h"
-#include "weighing/indicator/readingstate.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -96,7 +95,6 @@ QString StandingLine::told() const
 std::unique_ptr<ProgramFolderFixture> StandingLine::freshStation()
 {
     resetSharedState();
-    resetReadingStates();
     ProgramFolderFixture::Options options;
     options.createDatabase = false;
     auto folder = std::make_unique<ProgramFolderFixture>(options);

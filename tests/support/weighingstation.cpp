@@ -9,7 +9,6 @@
 #include "frame/sharedstate.h"
 #include "platform/widgets/messagelayer.h"
 #include "weighing/indicator/indicatorframes.h"
-#include "weighing/indicator/readingstate.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/weighingscreen.h"
 
@@ -30,7 +29,6 @@ std::unique_ptr<ProgramFolderFixture> startStation(const char *configFile)
 {
     resetSharedState();
     resetScreenSettings();
-    resetReadingStates();
     auto folder = std::make_unique<ProgramFolderFixture>();
     if (!folder->connect())
         return nullptr;
@@ -151,15 +149,14 @@ WeighingStation::~WeighingStation()
     m_folder.reset();
 }
 
-void WeighingStation::exec(const QString &sql, const QVariantList &binds)
+void WeighingStation::exec(const QString &sql, const QVariantList &binds, SqlKit::Caller at)
 {
-    if (!ExecSQLStr(sql, binds))
-        QTest::qFail(qPrintable(sql), __FILE__, __LINE__);
+    SqlKit::exec(sql, binds, at);
 }
 
-QString WeighingStation::first(const QString &sql, const QVariantList &binds)
+QString WeighingStation::first(const QString &sql, const QVariantList &binds, SqlKit::Caller at)
 {
-    return GetFirstFieldText(sql, binds);
+    return SqlKit::text(sql, binds, at);
 }
 
 void WeighingStation::grant(const QString &right)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "programfolderfixture.h"
+#include "sqlkit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,8 +48,9 @@ public:
     ~WeighingStation();
 
     ProgramFolderFixture &folder() { return *m_folder; }
-    void exec(const QString &sql, const QVariantList &binds = {});
-    static QString first(const QString &sql, const QVariantList &binds = {});
+    // The shared kit's statement and first value as text.
+    void exec(const QString &sql, const QVariantList &binds = {}, SqlKit::Caller at = {});
+    static QString first(const QString &sql, const QVariantList &binds = {}, SqlKit::Caller at = {});
     void setSetting(const QString &code, const QString &value) { m_folder->setSetting(code, value); }
     void grant(const QString &right);
 

@@ -174,7 +174,7 @@ void IndicatorLink::receive(int indicator, const QByteArray &chunk)
         noWeight = false;
         const QString reading = o.reading.toString();
         const ReadingOutcome outcome =
-            Stability::applyReading(indicator, state, reading, settings, TakeState, now);
+            Stability::applyReading(indicator, state, reading, settings, takeState, now);
         any = true;
         newest = o.reading;
         stabilityText = outcome.stabilityText;

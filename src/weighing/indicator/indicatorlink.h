@@ -48,6 +48,10 @@ public:
     ~IndicatorLink() override;
 
     SerialTransport &transport1() { return m_channels[0].port; }
+    // What the link remembers of indicator 1# or 2# between frames: the run of equal readings and where
+    // the automatic take stands.
+    ScaleReadingState &readingState(int indicator) { return channel(indicator).state; }
+    const ScaleReadingState &readingState(int indicator) const { return channel(indicator).state; }
     SerialTransport &transport2() { return m_channels[1].port; }
 
     // The open/close toggle behind the hidden buttons BitBtn1 (1#) and BitBtn2 (2#), after the screen has
@@ -83,8 +87,7 @@ public:
     // weight falls below the start weight.
     void autoTakeStored(int indicator, const QString &reading);
 
-    // "3" after the screen's creation, "1" after a weight was taken, "2" after a save.
-    QString TakeState = QStringLiteral("3");
+    TakeState takeState = TakeState::Created;
 
     static QColor colourOf(LightColour colour);
 
@@ -123,6 +126,7 @@ private:
     {
         SerialTransport port;
         FrameStream stream;
+        ScaleReadingState state;
         bool wanted = false; // the port is meant to be open
         bool lost = false;
         QElapsedTimer sinceFrame;

@@ -10,8 +10,7 @@ namespace {
 
 bool armed(const ScaleReadingState &state)
 {
-    bool ok = false;
-    return state.AutoTakeFlag.trimmed().toInt(&ok) == 0 && ok;
+    return state.autoTake == AutoTakeFlag::Armed;
 }
 
 // Stable longer than the dwell time above the start weight.
@@ -37,19 +36,19 @@ AutoStanding standing(const ScaleReadingState &state, const WeighingSettings &se
 
 void stored(ScaleReadingState &state, std::optional<double> weight)
 {
-    state.AutoTakeFlag = QStringLiteral("2");
+    state.autoTake = AutoTakeFlag::Taken;
     state.AutoTakenWeight = weight;
     state.LostSinceAutoTake = false;
 }
 
 void linkLost(ScaleReadingState &state)
 {
-    if (state.AutoTakeFlag.trimmed() == QLatin1String("2"))
+    if (state.autoTake == AutoTakeFlag::Taken)
         state.LostSinceAutoTake = true;
 }
 
 ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QString &reading,
-                            const WeighingSettings &settings, const QString &takeState, const QDateTime &now)
+                            const WeighingSettings &settings, TakeState takeState, const QDateTime &now)
 {
     ReadingOutcome out;
     if (reading == state.LastReading)
@@ -64,7 +63,7 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
     const bool comparable = weight && start;
     const int count = state.StableCount;
 
-    if (settings.mode == WeighingMode::Normal && (indicator == 2 || takeState == QLatin1String("2")))
+    if (settings.mode == WeighingMode::Normal && (indicator == 2 || takeState == TakeState::Saved))
         out.sourceLightsOff = true;
 
     out.stabilityText = count < 6 ? kUnstable : kStable;
@@ -87,7 +86,7 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
         // weight is another vehicle; one within it is the same vehicle still standing.
         if (ready && state.LostSinceAutoTake && state.AutoTakenWeight &&
             std::abs(*weight - *state.AutoTakenWeight) > std::max(*start, 1.0)) {
-            state.AutoTakeFlag = QStringLiteral("0");
+            state.autoTake = AutoTakeFlag::Armed;
             state.LostSinceAutoTake = false;
         }
         // Still armed while the screen takes and saves: only a stored record disarms (stored()), so a
@@ -101,13 +100,13 @@ ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QStri
 
     if (indicator == 2) {
         if (weight && *weight <= 0)
-            state.AutoTakeFlag = QStringLiteral("0");
+            state.autoTake = AutoTakeFlag::Armed;
     } else if (comparable && *weight < *start) {
-        state.AutoTakeFlag = QStringLiteral("0");
+        state.autoTake = AutoTakeFlag::Armed;
     }
-    if (state.AutoTakeFlag.trimmed() == QLatin1String("0"))
+    if (state.autoTake == AutoTakeFlag::Armed)
         state.LostSinceAutoTake = false;
-    out.waitingForEmpty = automatic && !out.autoTake && state.AutoTakeFlag.trimmed() == QLatin1String("2");
+    out.waitingForEmpty = automatic && !out.autoTake && state.autoTake == AutoTakeFlag::Taken;
     return out;
 }
 

@@ -36,11 +36,11 @@ inline const QString kStable = QStringLiteral("稳定...");
 inline const QString kStableAuto = QStringLiteral("稳定");
 
 // Counts the reading into `state` and decides the stability text, the lights and the automatic
-// taking for indicator 1# or 2#. `takeState` is the screen's TakeState ("3", "1" taken, "2" saved).
+// taking for indicator 1# or 2#. `takeState`: what the screen did last with a weight.
 // A start weight or dwell time that cannot be read as a number means no automatic taking (and no
 // lights) rather than a guess; the readings still come in.
 ReadingOutcome applyReading(int indicator, ScaleReadingState &state, const QString &reading,
-                            const WeighingSettings &settings, const QString &takeState, const QDateTime &now);
+                            const WeighingSettings &settings, TakeState takeState, const QDateTime &now);
 
 // Where the indicator's vehicle stands for automatic weighing at `now`, from the state its last reading
 // left.

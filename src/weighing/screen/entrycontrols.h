@@ -2,10 +2,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 class QComboBox;
 class QLineEdit;
-class QWidget;
+
+// Sets `control` to the control of its type named `name` under `root`; null when there is none. The
+// screen's parts find the controls they drive this way, once.
+template <class Control> void findControl(const QWidget *root, Control *&control, const char *name)
+{
+    control = root->findChild<Control *>(QLatin1String(name));
+}
 
 // The entry's fields by control name under one root: a line edit or a combo box, read and written as
 // text, so that the screen and its parts name a field the way the column dictionary and the stored

@@ -95,7 +95,7 @@ bool WeighingActions::take(TakeKind kind, const QString &scale, Mode mode, const
         return false;
     }
     if (m_hooks.setTakeState)
-        m_hooks.setTakeState(QStringLiteral("1"));
+        m_hooks.setTakeState(TakeState::Taken);
     m_takenFrom = scale == QLatin1String("2") ? 2 : 1;
     m_takenReading = display;
     if (m_hooks.showSource)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "weighing/indicator/readingstate.h"
 #include "weighing/records/entryfields.h"
 #include "weighing/records/takerules.h"
 #include "weighing/records/weighingcalc.h"
@@ -32,8 +33,8 @@ public:
         EntryFields::Reader read;
         EntryFields::Writer write;
         std::function<void(const QString &control)> focus;
-        std::function<void(const QString &state)> setTakeState; // "1" taken, "2" saved
-        std::function<void(int scale)> showSource;              // the red source light of 1# or 2#
+        std::function<void(TakeState state)> setTakeState;
+        std::function<void(int scale)> showSource;          // the red source light of 1# or 2#
         std::function<void(const SaveOutcome &)> afterSave; // print row, relist, 新增, lights, plate list
         std::function<void()> newEntry;                     // 新增
         std::function<void()> relist;                       // today's records again

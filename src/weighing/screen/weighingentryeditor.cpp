@@ -18,8 +18,9 @@
 #include "weighing/records/ticketnumbering.h"
 #include "weighing/screen/entryboundary.h"
 #include "weighing/screen/numberfields.h"
-#include "weighing/screen/weighingpickers.h"
-#include "weighing/screen/weighingscreen.h"
+#include "weighing/screen/ticketcommands.h"
+#include "weighing/screen/todayslist.h"
+#include "weighing/screen/weighingactions.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -95,12 +96,10 @@ const QString kPlateMissing = QStringLiteral("车号不能为空，请输入!");
 
 } // namespace
 
-WeighingEntryEditor::WeighingEntryEditor(WeighingScreen &form, const EntryControls &fields)
-    : QObject(&form), m_form(form), m_fields(fields)
+WeighingEntryEditor::WeighingEntryEditor(const EntryControls &fields, Parts parts)
+    : QObject(fields.root()), m_screen(fields.root()), m_fields(fields), m_parts(std::move(parts))
 {
-    const auto find = [&form](auto *&control, const char *name) {
-        control = form.findChild<std::remove_reference_t<decltype(*control)> *>(QLatin1String(name));
-    };
+    const auto find = [this](auto *&control, const char *name) { findControl(m_screen, control, name); };
     find(m_plate, "db_biahao");
     find(m_gross, "db_maozhong");
     find(m_tare, "db_pizhong");
@@ -114,16 +113,16 @@ WeighingEntryEditor::WeighingEntryEditor(WeighingScreen &form, const EntryContro
 
 void WeighingEntryEditor::newEntry(bool afterSave)
 {
-    m_form.setEntryListToWeighingRecords(afterSave);
+    m_parts.list.setToWeighingRecords(afterSave);
     m_fields.clear(EntryFields::controlsWith(EntryFields::Cleared));
     for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
         m_fields.setText(control, QStringLiteral("0"));
-    const bool keepDescriptions = ScreenSettings().keepDescriptions;
+    const bool keepDescriptions = m_parts.settings.keepDescriptions;
     if (!keepDescriptions)
         m_fields.clear(EntryFields::controlsWith(EntryFields::Described));
     // A plan order is chosen afresh for every vehicle; nothing of the last one's progress carries over.
-    m_form.weighing().detachPlan(keepDescriptions ? WeighingActions::TaskField::Keep
-                                                  : WeighingActions::TaskField::Clear);
+    m_parts.weighing.detachPlan(keepDescriptions ? WeighingActions::TaskField::Keep
+                                                 : WeighingActions::TaskField::Clear);
     m_plateLookedUp = false;
     m_storedTareShown.clear();
 
@@ -149,7 +148,7 @@ void WeighingEntryEditor::cancel()
     m_fields.clear(EntryFields::controlsWith(EntryFields::Described));
     for (const QString &control : EntryFields::controlsWith(EntryFields::Zeroed))
         m_fields.setText(control, QStringLiteral("0"));
-    m_form.weighing().detachPlan();
+    m_parts.weighing.detachPlan();
     m_plateLookedUp = false;
     m_storedTareShown.clear();
 }
@@ -180,9 +179,9 @@ bool WeighingEntryEditor::plateEntered() const
 void WeighingEntryEditor::plateLookUp(bool fromEnter)
 {
     ++m_plateLookUps;
-    m_form.setEntryListToWeighingRecords();
+    m_parts.list.setToWeighingRecords();
     const QString plate = m_plate->currentText().trimmed();
-    const WeighingScreenSettings &w = ScreenSettings();
+    const WeighingScreenSettings &w = m_parts.settings;
     const bool plateChanged = !m_plateLookedUp || plate != m_lookedUpPlate;
     m_plateLookedUp = true;
     m_lookedUpPlate = plate;
@@ -194,7 +193,7 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
     if (fromEnter || !plate.isEmpty()) {
         try {
             if (w.passes == WeighingScreenSettings::Passes::One) {
-                m_form.weighing().startFreshRecord();
+                m_parts.weighing.startFreshRecord();
                 if (const std::optional<QString> tare = PlateLookup::readStoredTare(plate)) {
                     m_tare->setText(*tare);
                     m_storedTareShown = *tare;
@@ -204,17 +203,17 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
                 m_amount->clear();
                 m_unitPrice->clear();
                 if (!editionTraits().listKeepsChosenOrder)
-                    m_form.todaysList().descending = true;
-                PlateLookup::selectPlate(plate, &m_form.todaysList());
+                    m_parts.list.source().descending = true;
+                PlateLookup::selectPlate(plate, &m_parts.list.source());
                 PlateLookup::NewestRecord newest;
                 try {
                     newest = PlateLookup::readNewestRecord(plate);
                 } catch (const DbError &e) {
                     // The entry goes on as a first pass.
-                    MessageLayer::showMessage(&m_form, e.message());
+                    MessageLayer::showMessage(m_screen, e.message());
                 }
                 if (newest.outcome != PlateLookup::Outcome::Incomplete)
-                    m_form.weighing().startFreshRecord();
+                    m_parts.weighing.startFreshRecord();
                 switch (newest.outcome) {
                 case PlateLookup::Outcome::NoRecord:
                     if (m_tareEveryWeighing->isChecked()) {
@@ -238,23 +237,23 @@ void WeighingEntryEditor::plateLookUp(bool fromEnter)
                             .value_or(FixedPoint())
                             .isZero())
                         m_unitPrice->clear();
-                    m_form.weighing().rememberLoadedRecord(newest.record);
-                    m_form.weighing().attachLoadedPlan();
+                    m_parts.weighing.rememberLoadedRecord(newest.record);
+                    m_parts.weighing.attachLoadedPlan();
                     secondPass = true;
                     break;
                 }
             }
         } catch (const DbError &e) {
-            MessageLayer::showMessage(&m_form, e.message());
+            MessageLayer::showMessage(m_screen, e.message());
         }
     }
     // A plan is chosen afresh for every vehicle; the second pass keeps the one its first pass chose,
     // so that the pass that completes the weight credits it.
     if (!secondPass)
-        m_form.weighing().detachPlan();
+        m_parts.weighing.detachPlan();
     // A loaded record brings its plate as stored (another case, say): that is the plate looked up.
     m_lookedUpPlate = m_plate->currentText().trimmed();
-    if (fromEnter && m_gross->isVisibleTo(&m_form))
+    if (fromEnter && m_gross->isVisibleTo(m_screen))
         m_gross->setFocus();
     showTicketNumber();
 }
@@ -264,22 +263,19 @@ QString WeighingEntryEditor::ticketNumberPreview()
     try {
         return TicketNumberPreview();
     } catch (const DbError &e) {
-        MessageLayer::showMessage(&m_form, e.message());
+        MessageLayer::showMessage(m_screen, e.message());
         return {};
     }
 }
 
 void WeighingEntryEditor::showTicketNumber()
 {
-    const QString loaded = m_loadedTicket->text();
-    if (!loaded.isEmpty())
-        m_form.CurTicketNo = loaded;
-    else if (!m_plate->currentText().trimmed().isEmpty())
-        m_form.CurTicketNo = ticketNumberPreview();
-    else
-        m_form.CurTicketNo = loaded;
-    m_ticketNo->setText(m_form.CurTicketNo);
-    m_form.LastSavedTicketNo = m_form.CurTicketNo;
+    QString ticket = m_loadedTicket->text();
+    if (ticket.isEmpty() && !m_plate->currentText().trimmed().isEmpty())
+        ticket = ticketNumberPreview();
+    m_parts.tickets.current = ticket;
+    m_ticketNo->setText(ticket);
+    m_parts.tickets.lastSaved = ticket;
 }
 
 void WeighingEntryEditor::focusNextField(const QString &name)
@@ -294,13 +290,13 @@ void WeighingEntryEditor::focusNextField(const QString &name)
         while (query.next())
             next << query.value(2).toString().trimmed();
     } catch (const DbError &e) {
-        MessageLayer::showMessage(&m_form, e.message());
+        MessageLayer::showMessage(m_screen, e.message());
     }
     query.finish();
     if (next.size() != 1)
         return;
-    QWidget *target = m_form.findChild<QWidget *>(kFocusTargets.value(next.first()));
-    if (target && !kFocusTargets.value(next.first()).isEmpty() && target->isVisibleTo(&m_form))
+    QWidget *target = m_screen->findChild<QWidget *>(kFocusTargets.value(next.first()));
+    if (target && !kFocusTargets.value(next.first()).isEmpty() && target->isVisibleTo(m_screen))
         target->setFocus();
 }
 
@@ -309,14 +305,14 @@ void WeighingEntryEditor::advanceFromField(const QString &control)
     if (control == QLatin1String("db_biahao")) {
         plateLookUp(true);
     } else if (control == QLatin1String("Edit301")) {
-        if (QWidget *goods = m_form.findChild<QWidget *>(QStringLiteral("db_pinming")))
+        if (QWidget *goods = m_screen->findChild<QWidget *>(QStringLiteral("db_pinming")))
             goods->setFocus();
     } else if (kEnterColumns.contains(control)) {
         focusNextField(kEnterColumns.value(control));
     } else if (!editionTraits().dropDownLists && ownsCompanionEnter(control)) {
         // Without the companion edits the field runs their Enter handling itself.
         typeAhead(control + QLatin1Char('1'));
-    } else if (!m_form.pickers().enter(control)) {
+    } else if (!m_parts.pickerEnter(control)) {
         typeAhead(control);
     }
 }
@@ -336,7 +332,7 @@ void WeighingEntryEditor::typeAhead(const QString &control)
     for (const TypeAheadField &f : kTypeAhead) {
         if (control != QLatin1String(f.control))
             continue;
-        if (!ScreenSettings().typeAhead)
+        if (!m_parts.settings.typeAhead)
             return;
         const QString target = QString::fromUtf8(f.target);
         QString found;
@@ -345,7 +341,7 @@ void WeighingEntryEditor::typeAhead(const QString &control)
                                      QString::fromUtf8(f.resultColumn), m_fields.text(target),
                                      QString::fromUtf8(f.secondColumn), m_fields.text(target));
         } catch (const DbError &e) {
-            MessageLayer::showMessage(&m_form, e.message());
+            MessageLayer::showMessage(m_screen, e.message());
             return;
         }
         const bool single = found != QLatin1String("-1") && found != QLatin1String("0");
@@ -353,8 +349,8 @@ void WeighingEntryEditor::typeAhead(const QString &control)
             m_fields.setText(target, found);
         } else if (found == QLatin1String("-1") || (!single && f.takesResult)) {
             m_fields.setText(target, QString());
-            if (QAbstractButton *picker = m_form.findChild<QAbstractButton *>(QString::fromUtf8(f.picker));
-                picker && picker->isVisibleTo(&m_form))
+            if (QAbstractButton *picker = m_screen->findChild<QAbstractButton *>(QString::fromUtf8(f.picker));
+                picker && picker->isVisibleTo(m_screen))
                 picker->click();
         }
         focusNextField(QString::fromUtf8(f.nextAfter));
@@ -366,7 +362,7 @@ bool WeighingEntryEditor::guardEmptyPlate()
 {
     if (!m_plate->currentText().isEmpty())
         return false;
-    MessageLayer::showMessage(&m_form, kPlateMissing);
+    MessageLayer::showMessage(m_screen, kPlateMissing);
     m_plate->setFocus();
     return true;
 }
@@ -378,7 +374,7 @@ bool WeighingEntryEditor::refuseNumberEntry(const QString &control, const QLineE
     const QString refusal = NumberFields::refusal(control, NumberFields::enteredBy(field, event));
     if (refusal.isEmpty())
         return false;
-    MessageLayer::showMessage(&m_form, refusal);
+    MessageLayer::showMessage(m_screen, refusal);
     return true;
 }
 

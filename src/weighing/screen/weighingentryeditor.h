@@ -5,13 +5,18 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QEvent;
 class QLineEdit;
 class QWidget;
-class WeighingScreen;
+class TodaysList;
+class WeighingActions;
+struct TicketNumbers;
+struct WeighingScreenSettings;
 
 // The entry being weighed: what 新增, 取消, the plate look-up, Enter, type-ahead and the click guards do
 // to the entry's fields, and the entry's own state between them (the plate looked up, the stored tare
@@ -20,8 +25,20 @@ class WeighingEntryEditor : public QObject
 {
     Q_OBJECT
 public:
-    // `fields`: the screen's entry fields; the few this edits directly are found by name once.
-    WeighingEntryEditor(WeighingScreen &form, const EntryControls &fields);
+    // What the entry works with besides its fields.
+    struct Parts
+    {
+        WeighingActions &weighing;
+        TodaysList &list;
+        TicketNumbers &tickets;
+        const WeighingScreenSettings &settings;
+        // Enter in a field with a picker; true when the picker took it.
+        std::function<bool(const QString &control)> pickerEnter;
+    };
+
+    // `fields`: the screen's entry fields under the screen; the few this edits directly are found by
+    // name once.
+    WeighingEntryEditor(const EntryControls &fields, Parts parts);
 
     // 新增; `afterSave`: the list's captions were just put in place and are not read again.
     void newEntry(bool afterSave = false);
@@ -66,8 +83,9 @@ private:
     // True when the full build's companion edit of `control` (its name and "1") has an Enter of its own.
     static bool ownsCompanionEnter(const QString &control);
 
-    WeighingScreen &m_form;
+    QWidget *m_screen;
     EntryControls m_fields;
+    Parts m_parts;
     QComboBox *m_plate = nullptr;
     QLineEdit *m_gross = nullptr, *m_tare = nullptr, *m_unitPrice = nullptr, *m_amount = nullptr;
     QLineEdit *m_loadedTicket = nullptr; // Edit42, the ticket of a loaded first pass

@@ -77,8 +77,10 @@ QString storedUnitWeight(const QString &goodsName)
 
 } // namespace
 
-WeighingPickers::WeighingPickers(const EntryControls &fields, const ListSource &todaysList, QObject *parent)
-    : QObject(parent), m_fields(fields), m_screen(fields.root()), m_todaysList(todaysList)
+WeighingPickers::WeighingPickers(const EntryControls &fields, const ListSource &todaysList,
+                                 const WeighingScreenSettings &settings, QObject *parent)
+    : QObject(parent), m_fields(fields), m_screen(fields.root()), m_todaysList(todaysList),
+      m_settings(settings)
 {
     m_listModel = new WindowedListModel(this);
     m_readAhead = new ComboReadAhead(this);
@@ -145,7 +147,7 @@ bool WeighingPickers::typeAhead(const QString &control)
     const TypeAhead *t = typeAheadOf(control);
     if (!t)
         return false;
-    if (!ScreenSettings().typeAhead)
+    if (!m_settings.typeAhead)
         return true;
     const QString typed = m_fields.text(t->field);
     QString found;

@@ -12,6 +12,7 @@ class ComboReadAhead;
 class QAbstractButton;
 class QTableView;
 class QTextEdit;
+struct WeighingScreenSettings;
 
 // The weighing screen's descriptive fields and their dictionaries: the picker buttons "---", type-ahead
 // on Enter, the combo boxes' item lists, the dictionary lists of the list grid suiDBGrid21 with the
@@ -22,7 +23,8 @@ class WeighingPickers : public QObject
 public:
     // `fields` under the screen, whose list grid, message box and plan picker these find by name;
     // `todaysList` gives the direction the dictionary lists follow.
-    WeighingPickers(const EntryControls &fields, const ListSource &todaysList, QObject *parent);
+    WeighingPickers(const EntryControls &fields, const ListSource &todaysList,
+                    const WeighingScreenSettings &settings, QObject *parent);
 
     // A picker button by name (bt_pinming, bt_djzl, ... bt_pizhong): the lookup list over the field's
     // dictionary, the chosen value into the field, the focus on to the next field.
@@ -67,6 +69,7 @@ private:
     EntryControls m_fields;
     QWidget *m_screen;
     const ListSource &m_todaysList;
+    const WeighingScreenSettings &m_settings;
     QPointer<QTableView> m_listGrid; // the plain build has none
     QTextEdit *m_messages = nullptr;
     QAbstractButton *m_planPicker = nullptr;

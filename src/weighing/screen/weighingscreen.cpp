@@ -22,6 +22,7 @@
 #include "weighing/screen/indicatorpanel.h"
 #include "weighing/screen/numberfields.h"
 #include "weighing/screen/storedtareform.h"
+#include "weighing/screen/todayslist.h"
 #include "weighing/screen/weighingentryeditor.h"
 #include "weighing/screen/weighingpickers.h"
 #include "weighing/screen/weighingscreendesign.h"
@@ -41,18 +42,28 @@
 
 namespace {
 
-const QString kWeighingRecords = QStringLiteral("DICT_CZJL_first");
-const QString kRecordKey = QStringLiteral("流水号");
-
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The controls the plain build took out or replaced by edits of the same names.
+void forgetPlainBuildControls(Ui::Tfmweight_check_bf &ui)
+{
+    for (QComboBox **replaced :
+         {&ui.db_yiewulaibi, &ui.db_pinming, &ui.db_guige, &ui.db_ghdw, &ui.db_thdw, &ui.db_pihao,
+          &ui.db_ganghao, &ui.db_howei, &ui.db_zxbz, &ui.db_jiashiyuan, &ui.db_fahoyuan, &ui.db_sohuyuan})
+        *replaced = nullptr;
+    ui.suiDBGrid21 = nullptr;
+    ui.p_sscx = nullptr;
+    ui.SpeedButton1 = nullptr;
+    ui.bt_biahao = nullptr;
+}
+
 } // namespace
 
 WeighingScreen::WeighingScreen(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmweight_check_bf>())
+    : QDialog(parent), ui(std::make_unique<Ui::Tfmweight_check_bf>()), m_settings(ScreenSettings())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmweight_check_bf"));
@@ -67,7 +78,11 @@ WeighingScreen::WeighingScreen(QWidget *parent)
     // Every entry control's events go to the entry, which calls the handlers by control name. A combo
     // box gets its own key and focus events (it keeps the focus and hands them to its line edit
     // directly, past any filter there); mouse presses land on its line edit.
-    m_entry = new WeighingEntryEditor(*this, m_controls);
+    m_list = new TodaysList(this);
+    m_weighing = std::make_unique<WeighingActions>(weighingHooks());
+    m_entry = new WeighingEntryEditor(m_controls,
+                                      {*m_weighing, *m_list, m_ticketNumbers, m_settings,
+                                       [this](const QString &control) { return m_pickers->enter(control); }});
     connect(m_entry, &WeighingEntryEditor::fieldLeft, this, &WeighingScreen::fieldLeft);
     connect(m_entry, &WeighingEntryEditor::fieldKeyUp, this, &WeighingScreen::fieldKeyUp);
     connect(m_entry, &WeighingEntryEditor::captionClicked, this, &WeighingScreen::captionClicked);
@@ -102,20 +117,22 @@ WeighingScreen::WeighingScreen(QWidget *parent)
             m_statusBar->clearMessage();
     });
     makePanelsMovable();
-    m_weighing = std::make_unique<WeighingActions>(weighingHooks());
-    m_pickers = new WeighingPickers(m_controls, m_todaysList, this);
+    m_pickers = new WeighingPickers(m_controls, m_list->source(), m_settings, this);
     connect(m_pickers, &WeighingPickers::focusNext, this, &WeighingScreen::FocusNextField);
     if (editionTraits().plateKeyboard)
         m_plateKeyboard = new PlateKeyboardPanel(this);
 
     // The plain fields that stand for the drop-down lists exist before the stored layout is applied, so
     // that they take its 可用 and 只读 as edits.
-    if (!editionTraits().dropDownLists)
+    if (!editionTraits().dropDownLists) {
         buildPlainLayout();
+        forgetPlainBuildControls(*ui);
+    }
     setUpScreen();
     wireWeighing();
-    wireTicketPrinting();
-    wireRecordList();
+    m_tickets =
+        new TicketCommands(this, *m_list, m_ticketNumbers, m_settings, [this] { return pressSave(); });
+    wireSharedStation();
     watchMirroredFields();
 }
 
@@ -128,6 +145,26 @@ WeighingScreen::~WeighingScreen()
 {
     m_link.closePort(1);
     m_link.closePort(2);
+}
+
+TicketPrinter &WeighingScreen::ticketPrinter()
+{
+    return m_tickets->printer();
+}
+
+QMenu *WeighingScreen::listMenu() const
+{
+    return m_tickets->listMenu();
+}
+
+const ListSource &WeighingScreen::todaysList() const
+{
+    return m_list->source();
+}
+
+WindowedListModel *WeighingScreen::todaysListModel() const
+{
+    return m_list->model();
 }
 
 WeighingPickers &WeighingScreen::pickers()
@@ -154,15 +191,14 @@ QMenu *WeighingScreen::popupMenu(const QString &name) const
 void WeighingScreen::setUpScreen()
 {
     SharedState &s = Shared();
-    WeighingScreenSettings &w = ScreenSettings();
 
-    readingState(1).AutoTakeFlag = QStringLiteral("0");
-    readingState(2).AutoTakeFlag = QStringLiteral("0");
+    m_link.readingState(1).autoTake = AutoTakeFlag::Armed;
+    m_link.readingState(2).autoTake = AutoTakeFlag::Armed;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
     buildPopupMenus();
-    m_link.TakeState = QStringLiteral("3");
-    openTodaysList();
+    m_link.takeState = TakeState::Created;
+    m_list->open();
 
     indicatorSettingsModule().ReadPortSettings();
     m_indicators->showPortSettings();
@@ -184,7 +220,7 @@ void WeighingScreen::setUpScreen()
 
     for (const QString &code : ScreenSettingCodes::afterRights())
         ReadScreenSetting(code);
-    ui->chk_print->setChecked(w.printTicket);
+    ui->chk_print->setChecked(m_settings.printTicket);
 
     // A layout that fails at one control still lets the steps below run.
     applyStoredLayout();
@@ -227,71 +263,6 @@ void WeighingScreen::buildPopupMenus()
                         menu->popup(control->mapToGlobal(pos));
                 });
     }
-}
-
-void WeighingScreen::setEntryListToWeighingRecords(bool keepCaptions)
-{
-    // Kept in the chosen order, the working list is set once, when the screen is created; the handlers
-    // keep the order column the sort options chose.
-    if (editionTraits().listKeepsChosenOrder && m_workingListSet)
-        return;
-    m_workingListSet = true;
-    ListSource &list = m_todaysList;
-    list.table = kWeighingRecords;
-    list.orderColumn = kRecordKey;
-    if (keepCaptions && m_recordCaptionsLoaded) {
-        list.columns = m_recordColumnNames;
-        list.titles = m_recordColumnCaptions;
-        return;
-    }
-    try {
-        m_recordCaptionsLoaded = RecordList::loadCaptions(&list);
-        for (int i = 0; i < list.columns.size(); ++i)
-            m_recordCaptions.insert(list.columns.at(i), list.titles.value(i));
-        m_recordColumnNames = list.columns;
-        m_recordColumnCaptions = list.titles;
-    } catch (const DbError &e) {
-        MessageLayer::showMessage(this, e.message());
-    }
-}
-
-void WeighingScreen::openTodaysList(bool afterStore)
-{
-    if (editionTraits().listKeepsChosenOrder && m_workingListSet) {
-        // Today's records again, in the order column and direction last chosen.
-        ui->rb_all->setChecked(true);
-        m_searchShown = false;
-        m_listChoice.view = RecordList::View::All;
-        RecordList::applyChoice(m_listChoice, today(), &m_todaysList);
-        relistTodays(afterStore);
-        return;
-    }
-    resetListChoice();
-    setEntryListToWeighingRecords(afterStore);
-    m_todaysList.descending = true;
-    m_todaysList.where = QStringLiteral("where 称重日期=?");
-    m_todaysList.binds = {today()};
-    relistTodays(afterStore);
-    ui->suiDBGrid2->setModel(m_todaysListModel);
-}
-
-void WeighingScreen::relistTodays(bool afterStore)
-{
-    QTableView *grid = ui->suiDBGrid2;
-    // The selection model goes with the grid's model: before the first listing there is none to keep.
-    QItemSelectionModel *selection = grid->model() == m_todaysListModel ? grid->selectionModel() : nullptr;
-    const int scrolled = grid->verticalScrollBar()->value();
-    bool opened = true;
-    if (afterStore)
-        m_relister.reopen(m_todaysListModel, m_todaysList, today(), selection);
-    else
-        opened = m_relister.relist(m_todaysListModel, m_todaysList, today(), selection);
-    if (!opened || !selection)
-        return;
-    // The rows the operator looked at stay where they were, and the kept current row in sight.
-    grid->verticalScrollBar()->setValue(scrolled);
-    if (selection->currentIndex().isValid())
-        grid->scrollTo(selection->currentIndex());
 }
 
 void WeighingScreen::FillPlateList()
@@ -344,7 +315,7 @@ void WeighingScreen::readShiftList()
 
 void WeighingScreen::applyUnitLabels()
 {
-    const QString unit = ScreenSettings().weightUnitText();
+    const QString unit = m_settings.weightUnitText();
     for (QLabel *label :
          {ui->lbdw_maozhong, ui->lbdw_pizhong, ui->lbdw_jinzhong, ui->lbdw_baozhuang, ui->lbdw_lingkou,
           ui->lbdw_jgzl, ui->lbdw_yangben, ui->lbdw_djzl, ui->lbdw_hwzl, ui->lb_dw1, ui->lb_dw2})

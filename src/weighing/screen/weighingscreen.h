@@ -5,7 +5,7 @@
 #include "weighing/layout/layoutcontrols.h"
 #include "weighing/records/recordlist.h"
 #include "weighing/screen/entrycontrols.h"
-#include "weighing/screen/ticketprinter.h"
+#include "weighing/screen/ticketcommands.h"
 #include "weighing/screen/weighingactions.h"
 
 #include <QDialog>
@@ -18,13 +18,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QModelIndex;
 class QStatusBar;
 class AutomaticTake;
 class IndicatorPanel;
 class PlateKeyboardPanel;
+class TodaysList;
 class WeighingPickers;
 class WeighingEntryEditor;
+struct WeighingScreenSettings;
 
 namespace Ui {
 class Tfmweight_check_bf;
@@ -39,7 +40,6 @@ public:
     explicit WeighingScreen(QWidget *parent = nullptr);
     ~WeighingScreen() override;
 
-    Ui::Tfmweight_check_bf *form() const { return ui.get(); }
     IndicatorLink &indicatorLink() { return m_link; }
 
     // Creation and showing.
@@ -116,48 +116,20 @@ public:
     WeighingPickers &pickers();
     PlateKeyboardPanel &plateKeyboard();
 
-    // Weigh tickets: 打印, 确认 (prints when 是否打印 is ticked), 预览, 磅单设置, and the list menu's
-    // 打印, 打印预览 and 修改磅单格式 for the current row of today's list.
-    void saveAndPrint();
-    void confirmEntry();
-    void previewLastTicket();
-    void openTicketDesigner();
-    void printSelectedTicket();
-    void previewSelectedTicket();
-    void designSelectedTicket();
-    TicketPrinter &ticketPrinter() { return m_ticket; }
+    // Weigh tickets: 打印, 确认, 预览, 磅单设置 and today's list menu; the entry's ticket numbers.
+    TicketPrinter &ticketPrinter();
+    QMenu *listMenu() const;
+    TicketNumbers &ticketNumbers() { return m_ticketNumbers; }
+    TicketCommands &ticketCommands() { return *m_tickets; }
 
-    // Today's list: the view options 全部, 一次, 二次; the sort options 序号, 时间, 车号 and 升序; a row
-    // click; 筛选 and 展开列表 (column chooser), the list menu's 刷选, 查找 (query conditions).
-    void listAll();
-    void listFirstPasses();
-    void listCompleted();
-    void sortBySerial();
-    void sortByTime();
-    void sortByPlate();
-    void applySortOrder();
-    void selectListRow(const QModelIndex &index);
-    void openColumnChooser();
-    void chooseColumnsFromMenu();
-    void openQueryConditions();
     // The clock, the relist with the mirror of the newest record, and the shared live weight.
     void showCurrentTime();
     void refreshSharedList();
     void readSharedWeight();
-    QMenu *listMenu() const { return m_listMenu; }
-    // What today's list (suiDBGrid2) lists: the weighing records, the chosen view and order.
-    const ListSource &todaysList() const { return m_todaysList; }
-    // The rows suiDBGrid2 shows, read in windows as it scrolls; the screen's own.
-    WindowedListModel *todaysListModel() const { return m_todaysListModel; }
-
-    // Today's list over the weighing records again; `keepCaptions`: the captions this screen last
-    // loaded are put back instead of read again.
-    void setEntryListToWeighingRecords(bool keepCaptions = false);
-    ListSource &todaysList() { return m_todaysList; }
-
-    // Entry state.
-    QString CurTicketNo;
-    QString LastSavedTicketNo;
+    // What today's list (suiDBGrid2) lists, and the rows it shows, read in windows as it scrolls.
+    const ListSource &todaysList() const;
+    WindowedListModel *todaysListModel() const;
+    TodaysList &todays() { return *m_list; }
 
 signals:
     // A click on one of the weight captions (lb_maozhong, lb_pizhong, lb_yangben, lb_hwzl).
@@ -173,9 +145,6 @@ private:
     // The second build's layout: plain descriptive fields, no drop-down lists, no plate keyboard.
     void buildPlainLayout();
     void buildPopupMenus();
-    // `afterStore`: this screen has just stored a row, so the list is opened again without a first read.
-    void openTodaysList(bool afterStore = false);
-    void relistTodays(bool afterStore);
     void readShiftList();
     void applyUnitLabels();
     void applyStoredLayout();
@@ -189,20 +158,11 @@ private:
     void placeStatusBar();
     void applyWeighingSettings();
     void finishSave(const SaveOutcome &saved);
-    QList<qlonglong> selectedSerials() const;
-    void wireTicketPrinting();
-    void wireRecordList();
+    void wireSharedStation();
     bool pressSave();
     // A plate corrected since its look-up is looked up first; false (after the message) when that
     // changed the entry, which is then not saved.
     bool lookUpCorrectedPlate();
-    void printTicket(const QString &ticketNo, bool previewOnly);
-    void designTicket(const QString &ticketNo);
-    QString currentRowTicket() const;
-    // The column of today's list that shows the record column `name`; -1 when it is not shown.
-    int todaysListColumn(const QString &name) const;
-    void showList(const RecordList::Choice &choice);
-    void resetListChoice();
     void mirrorNewestRecord();
     bool entryTypedByOperator() const;
     void watchMirroredFields();
@@ -214,12 +174,13 @@ private:
     QString entryText(const QString &control) const;
 
     std::unique_ptr<Ui::Tfmweight_check_bf> ui;
+    // The station's screen settings, read once for the screen and handed to its parts.
+    WeighingScreenSettings &m_settings;
     EntryControls m_controls{this};
     IndicatorLink m_link;
     QMap<const QWidget *, QMenu *> m_popupMenus;
     QList<QMenu *> m_menus;
     bool m_shown = false;
-    bool m_workingListSet = false;
     std::unique_ptr<WeighingActions> m_weighing;
     std::unique_ptr<AutomaticTake> m_autoTake;
     QMenu *m_autoQuestion = nullptr;
@@ -229,19 +190,12 @@ private:
     WeighingEntryEditor *m_entry = nullptr;
     PlateKeyboardPanel *m_plateKeyboard = nullptr;
     IndicatorPanel *m_indicators = nullptr;
+    TodaysList *m_list = nullptr;
+    TicketCommands *m_tickets = nullptr;
+    TicketNumbers m_ticketNumbers;
 
-    TicketPrinter m_ticket;
-    QMenu *m_listMenu = nullptr;
-    ListSource m_todaysList;
-    WindowedListModel *m_todaysListModel = new WindowedListModel(this);
-    RecordList::Choice m_listChoice;
-    RecordList::Relister m_relister;
-    bool m_searchShown = false;               // 查找's result stays until another list is chosen
-    QString m_mirroredTicket;                 // the 磅单号 the last mirror put into the entry
-    QString m_sharedWeight;                   // what Timer4 last showed in the 1# display
-    QHash<QString, QString> m_recordCaptions; // column -> caption of today's list
-    QStringList m_recordColumnNames, m_recordColumnCaptions; // as the last load of the captions gave them
-    bool m_recordCaptionsLoaded = false;
+    QString m_mirroredTicket; // the 磅单号 the last mirror put into the entry
+    QString m_sharedWeight;   // what Timer4 last showed in the 1# display
 };
 
 // Creates the weighing screen, shows it maximised and modally, and frees it when it closes.

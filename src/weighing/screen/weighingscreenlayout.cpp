@@ -1,7 +1,5 @@
 #include "weighing/screen/weighingscreen.h"
 
-#include "ui_weighingscreen.h"
-
 #include "frame/datamodule.h"
 #include "frame/rightcodes.h"
 #include "frame/rights.h"
@@ -12,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 
 // The stored layout replaces the designed one when the screen is created: kjsz.ini on a station with one
 // indicator, dict_sx on one with two.
@@ -57,7 +56,9 @@ void WeighingScreen::ApplyTableLayout()
     const auto considered = [](const LayoutTarget &t) { return ControlKinds::readsTable(t.kind); };
     QSqlQuery visible(DM().mainConnect());
     QSqlQuery rows(DM().mainConnect());
-    showOutcome(this, LayoutApply::applyTable(layoutTargets(), visible, rows, ui->ProgressBar1, considered));
+    showOutcome(this, LayoutApply::applyTable(layoutTargets(), visible, rows,
+                                              findChild<QProgressBar *>(QStringLiteral("ProgressBar1")),
+                                              considered));
 }
 
 void WeighingScreen::applyStoredLayout()
@@ -80,17 +81,20 @@ void WeighingScreen::applyEntryRights()
 {
     // The figures worked out from the entry take no typing, whatever a layout says: the next computation
     // would replace what was typed. The amount takes it only where the amount is typed by hand.
-    for (QLineEdit *derived : {ui->db_jinzhong, ui->db_jgzl, ui->db_by6, ui->db_by7})
-        derived->setReadOnly(true);
-    const AmountBasis basis = ScreenSettings().amountBasis;
+    const auto readOnly = [this](const char *control) {
+        m_controls.edit(QLatin1String(control))->setReadOnly(true);
+    };
+    for (const char *derived : {"db_jinzhong", "db_jgzl", "db_by6", "db_by7"})
+        readOnly(derived);
+    const AmountBasis basis = m_settings.amountBasis;
     if (basis != AmountBasis::Typed && basis != AmountBasis::Unchanged)
-        ui->db_jine->setReadOnly(true);
+        readOnly("db_jine");
     if (!HasFunctionRight(FunctionRight::EnterWeights)) {
-        ui->db_maozhong->setReadOnly(true);
-        ui->db_pizhong->setReadOnly(true);
+        readOnly("db_maozhong");
+        readOnly("db_pizhong");
     }
     if (!HasFunctionRight(FunctionRight::EnterUnitPrice))
-        ui->db_danjia->setReadOnly(true);
+        readOnly("db_danjia");
 }
 
 namespace {
@@ -134,7 +138,6 @@ private:
 void WeighingScreen::makePanelsMovable()
 {
     auto *mover = new MovablePanels(this);
-    for (QWidget *panel : {static_cast<QWidget *>(ui->suiPanel7), static_cast<QWidget *>(ui->suiPanel13),
-                           static_cast<QWidget *>(ui->suiPanel4)})
-        panel->installEventFilter(mover);
+    for (const char *panel : {"suiPanel7", "suiPanel13", "suiPanel4"})
+        findChild<QWidget *>(QLatin1String(panel))->installEventFilter(mover);
 }

@@ -2,11 +2,11 @@
 // lists and their list grid, and gives the descriptive fields plain edits.
 #include "weighing/screen/weighingscreen.h"
 
-#include "ui_weighingscreen.h"
-
 #include "weighing/screen/weighingentryeditor.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -41,28 +41,11 @@ void WeighingScreen::buildPlainLayout()
         delete findChild<QLineEdit *>(field + QLatin1Char('1'));
         delete box;
     }
-    ui->db_yiewulaibi = nullptr;
-    ui->db_pinming = nullptr;
-    ui->db_guige = nullptr;
-    ui->db_ghdw = nullptr;
-    ui->db_thdw = nullptr;
-    ui->db_pihao = nullptr;
-    ui->db_ganghao = nullptr;
-    ui->db_howei = nullptr;
-    ui->db_zxbz = nullptr;
-    ui->db_jiashiyuan = nullptr;
-    ui->db_fahoyuan = nullptr;
-    ui->db_sohuyuan = nullptr;
-
-    delete ui->suiDBGrid21;
-    ui->suiDBGrid21 = nullptr;
+    delete findChild<QTableView *>(QStringLiteral("suiDBGrid21"));
     // No on-screen plate keyboard: its panel with the keys and "OK", and the "---" beside the plate.
-    delete ui->p_sscx;
-    ui->p_sscx = nullptr;
-    ui->SpeedButton1 = nullptr;
-    delete ui->bt_biahao;
-    ui->bt_biahao = nullptr;
+    delete findChild<QWidget *>(QStringLiteral("p_sscx"));
+    delete findChild<QWidget *>(QStringLiteral("bt_biahao"));
 
-    ui->ToolButton5->setText(QStringLiteral("新增"));
-    ui->lb_pihao->setText(QStringLiteral("批号"));
+    findChild<QAbstractButton *>(QStringLiteral("ToolButton5"))->setText(QStringLiteral("新增"));
+    findChild<QLabel *>(QStringLiteral("lb_pihao"))->setText(QStringLiteral("批号"));
 }

@@ -2,8 +2,6 @@
 // The rules themselves are WeighingActions'; this file only joins them to the controls.
 #include "weighing/screen/weighingscreen.h"
 
-#include "ui_weighingscreen.h"
-
 #include "frame/datamodule.h"
 #include "frame/forms/handlertable.h"
 #include "frame/forms/lookuplistform.h"
@@ -11,13 +9,17 @@
 #include "frame/listbuilders.h"
 #include "frame/rights.h"
 #include "frame/sharedstate.h"
+#include "platform/widgets/messagelayer.h"
 #include "weighing/records/screensettings.h"
 #include "weighing/screen/automatictake.h"
+#include "weighing/screen/entryboundary.h"
 #include "weighing/screen/indicatorpanel.h"
+#include "weighing/screen/todayslist.h"
 #include "weighing/screen/weighingactions.h"
 #include "weighing/screen/weighingentryeditor.h"
 #include "weighing/screen/weighingpickers.h"
 
+#include <QComboBox>
 #include <QCursor>
 #include <QDate>
 #include <QItemSelectionModel>
@@ -26,6 +28,8 @@
 #include <QSqlQueryModel>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <tuple>
 
 WeighingActions::Hooks WeighingScreen::weighingHooks()
 {
@@ -36,11 +40,11 @@ WeighingActions::Hooks WeighingScreen::weighingHooks()
         if (QWidget *w = findChild<QWidget *>(control))
             w->setFocus();
     };
-    h.setTakeState = [this](const QString &state) { m_link.TakeState = state; };
+    h.setTakeState = [this](TakeState state) { m_link.takeState = state; };
     h.showSource = [this](int scale) { m_indicators->showSource(scale); };
     h.afterSave = [this](const SaveOutcome &saved) { finishSave(saved); };
     h.newEntry = [this] { newEntry(); };
-    h.relist = [this] { openTodaysList(); };
+    h.relist = [this] { m_list->open(); };
     h.hasRight = [](const QString &code) { return HasFunctionRight(code); };
     h.status = [this](const QString &message) { m_statusBar->showMessage(message); };
     h.parent = this;
@@ -88,23 +92,26 @@ void WeighingScreen::wireAutomaticTake()
     h.twoIndicators = [] { return Shared().Weighing.scaleCount == IndicatorCount::Two; };
     h.standing = [this](int indicator) { return m_link.autoTakeStanding(indicator); };
     h.saving = [this] { return m_weighing->saving(); };
-    h.plate = [this] { return ui->db_biahao->currentText().trimmed(); };
+    h.plate = [this] { return m_controls.text(QStringLiteral("db_biahao")).trimmed(); };
     h.plateLookUps = [this] { return m_entry->plateLookUps(); };
     h.plateEntered = [this] { return m_entry->plateEntered(); };
-    h.weights = [this] { return QStringList{ui->db_maozhong->text(), ui->db_pizhong->text()}; };
+    h.weights = [this] {
+        return QStringList{m_controls.text(QStringLiteral("db_maozhong")),
+                           m_controls.text(QStringLiteral("db_pizhong"))};
+    };
     h.take = [this](int indicator, const QString &reading) {
         releaseMirroredEntry();
         // A plate typed without Enter has not been looked up: without it a returning vehicle would be
         // stored as a new first pass with its tare as the gross. Looked up already, it is not read again.
-        if (!ui->db_biahao->currentText().trimmed().isEmpty())
+        if (!m_controls.text(QStringLiteral("db_biahao")).trimmed().isEmpty())
             m_entry->plateLeft();
         // With two indicators 1# used to write its reading straight into 毛重, over the gross of a loaded
         // first pass; both now follow the rules of 取重量, once the operator said which one it is.
-        setEntryListToWeighingRecords(true);
+        m_list->setToWeighingRecords(true);
         return m_weighing->autoTake(indicator, reading);
     };
     h.saveAgain = [this] {
-        setEntryListToWeighingRecords(true);
+        m_list->setToWeighingRecords(true);
         return m_weighing->autoSaveAgain();
     };
     h.ask = [this](const QString &) { askWhichIndicator(); };
@@ -138,7 +145,9 @@ void WeighingScreen::askWhichIndicator()
 {
     m_autoQuestionAnswered = false;
     // Under 取重量, where the operator looks for the same choice; the plate field when the layout hides it.
-    QWidget *anchor = ui->rb_qzl->isVisible() ? static_cast<QWidget *>(ui->rb_qzl) : ui->db_biahao;
+    QWidget *take = findChild<QWidget *>(QStringLiteral("rb_qzl"));
+    QWidget *anchor =
+        take->isVisible() ? take : static_cast<QWidget *>(m_controls.combo(QStringLiteral("db_biahao")));
     m_autoQuestion->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
@@ -151,7 +160,7 @@ void WeighingScreen::placeStatusBar()
 
 void WeighingScreen::applyWeighingSettings()
 {
-    const WeighingScreenSettings &w = ScreenSettings();
+    const WeighingScreenSettings &w = m_settings;
     m_weighing->rules = w.calcRules();
     m_weighing->unitPrice = w.unitPrice;
     m_weighing->weightUnitText = w.weightUnitText();
@@ -171,7 +180,7 @@ QString WeighingScreen::statusText() const
 
 void WeighingScreen::takeWeight()
 {
-    setEntryListToWeighingRecords();
+    m_list->setToWeighingRecords();
     if (Shared().Weighing.scaleCount == IndicatorCount::Two)
         popupMenu(QStringLiteral("pm_qz"))->popup(QCursor::pos());
     else
@@ -289,6 +298,55 @@ void WeighingScreen::save()
     pressSave();
 }
 
+bool WeighingScreen::pressSave()
+{
+    // A mirrored entry shows another station's record: saving it here would store that vehicle's
+    // second pass again under this station's operator.
+    if (!m_mirroredTicket.isEmpty() && m_controls.text(QStringLiteral("Edit42")) == m_mirroredTicket) {
+        MessageLayer::warning(
+            this, QStringLiteral("提示"),
+            QStringLiteral("录入区显示的是其他磅站保存的称重记录（磅单号 %1），不能在本站保存。"
+                           "请输入本站车辆的车号。")
+                .arg(m_mirroredTicket));
+        return false;
+    }
+    if (!lookUpCorrectedPlate())
+        return false;
+    m_list->setToWeighingRecords(true);
+    return m_weighing->save();
+}
+
+bool WeighingScreen::lookUpCorrectedPlate()
+{
+    // 保存 and 打印 take no focus and the plate keyboard writes without moving it, so a corrected plate
+    // may not have left its field yet: it is looked up now, as Enter does. When that changes the entry
+    // (a loaded record let go, another one loaded, weights cleared), the save would store what the
+    // operator has not seen: nothing is saved, and the operator looks at the entry first.
+    // What the operator sees of the entry: its texts and its numbers as the save reads them (an empty
+    // tare is the 0 a taken gross shows, a price left empty the station's), and the record under edit.
+    // The ticket number shown for a first pass (备用字段10) is only a preview; the save gives the number.
+    const auto shown = [this] {
+        WeighingEntry entry =
+            EntryBoundary::readEntry([this](const QString &control) { return entryText(control); },
+                                     m_weighing->rules, m_weighing->unitPrice)
+                .entry;
+        entry.fields.remove(QStringLiteral("备用字段10"));
+        for (QString &text : entry.fields)
+            text = text.trimmed();
+        return std::tuple{entry.fields, entry.values, entry.ticketNo.trimmed(), entry.serialNo.trimmed()};
+    };
+    const auto before = shown();
+    if (!m_entry->lookUpChangedPlate())
+        return true;
+    if (shown() == before)
+        return true;
+    MessageLayer::warning(this, QStringLiteral("提示"),
+                          QStringLiteral("车号已改为“%1”，录入区已按此车号重新调入，本次没有保存。"
+                                         "请核对后再保存！")
+                              .arg(m_controls.text(QStringLiteral("db_biahao")).trimmed()));
+    return false;
+}
+
 void WeighingScreen::finishSave(const SaveOutcome &saved)
 {
     // The vehicle whose weight this record holds is weighed, whether 保存 or the automatic take stored
@@ -296,42 +354,30 @@ void WeighingScreen::finishSave(const SaveOutcome &saved)
     if (Shared().Weighing.mode == WeighingMode::Automatic && m_weighing->lastTakeScale() != 0)
         m_link.autoTakeStored(m_weighing->lastTakeScale(), m_weighing->lastTakeReading());
     m_autoTake->stored();
-    LastSavedTicketNo = saved.ticketNo;
-    ScreenSettings().unitPrice = m_weighing->unitPrice;
-    openTodaysList(true);
+    m_ticketNumbers.lastSaved = saved.ticketNo;
+    m_settings.unitPrice = m_weighing->unitPrice;
+    m_list->open(true);
     m_entry->newEntry(true);
-    m_link.TakeState = QStringLiteral("2");
+    m_link.takeState = TakeState::Saved;
     m_indicators->showSource(0);
     m_controls.clear({QStringLiteral("db_jhdh"), QStringLiteral("db_ranwuhao")});
     FillPlateList();
 }
 
-QList<qlonglong> WeighingScreen::selectedSerials() const
-{
-    QList<qlonglong> serials;
-    const QItemSelectionModel *selection = ui->suiDBGrid2->selectionModel();
-    const int column = todaysListColumn(QStringLiteral("流水号"));
-    if (!selection || column < 0)
-        return serials;
-    for (const QModelIndex &row : selection->selectedRows(column))
-        serials << row.data().toLongLong();
-    return serials;
-}
-
 void WeighingScreen::deleteSelected()
 {
-    setEntryListToWeighingRecords();
-    m_weighing->deleteSelected(selectedSerials());
+    m_list->setToWeighingRecords();
+    m_weighing->deleteSelected(m_list->selectedSerials());
 }
 
 void WeighingScreen::storeTare()
 {
-    setEntryListToWeighingRecords(true);
+    m_list->setToWeighingRecords(true);
     m_weighing->storeTare();
 }
 
 void WeighingScreen::storePieceWeight()
 {
-    setEntryListToWeighingRecords(true);
+    m_list->setToWeighingRecords(true);
     m_weighing->storePieceWeight();
 }

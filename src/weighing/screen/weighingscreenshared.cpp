@@ -1,25 +1,23 @@
-// The weighing screen's list of today's records, with its view and sort options, the column chooser
-// and the query conditions, and the two timers that share a station's work through the local database:
-// the relist with the mirror of the newest record (Timer3) and the live weight of 1# (Timer4).
+// The weighing screen's timers: the clock (Timer2), and the two that share a station's work through the
+// local database: the relist with the mirror of the newest record (Timer3) and the live weight of 1#
+// (Timer4).
 #include "weighing/screen/weighingscreen.h"
 
-#include "ui_weighingscreen.h"
-
 #include "frame/datamodule.h"
-#include "frame/forms/columnchooserform.h"
 #include "frame/forms/handlertable.h"
 #include "frame/indicatorsettingsmodule.h"
 #include "frame/listbuilders.h"
 #include "frame/sharedstate.h"
 #include "platform/apperror.h"
 #include "weighing/screen/entryboundary.h"
-#include "weighing/screen/queryconditionsform.h"
+#include "weighing/screen/todayslist.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
-#include <QSqlQueryModel>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {
@@ -51,20 +49,8 @@ private:
 
 } // namespace
 
-void WeighingScreen::wireRecordList()
+void WeighingScreen::wireSharedStation()
 {
-    bindHandlers<WeighingScreen>(this, {{"rb_all", &WeighingScreen::listAll},
-                                        {"rb_one", &WeighingScreen::listFirstPasses},
-                                        {"rb_two2", &WeighingScreen::listCompleted},
-                                        {"rb_xh", &WeighingScreen::sortBySerial},
-                                        {"rb_sj", &WeighingScreen::sortByTime},
-                                        {"rb_ch", &WeighingScreen::sortByPlate},
-                                        {"chk_px", &WeighingScreen::applySortOrder},
-                                        {"rb_zklb", &WeighingScreen::openColumnChooser},
-                                        {"ToolButton12", &WeighingScreen::openColumnChooser},
-                                        {"ToolButton11", &WeighingScreen::openQueryConditions}});
-    connect(ui->suiDBGrid2, &QAbstractItemView::clicked, this, &WeighingScreen::selectListRow);
-
     // The clock pickers of the screen's design; nothing shows them.
     for (const char *name : {"DateTimePicker1", "DateTimePicker2"}) {
         auto *picker = new QDateTimeEdit(this);
@@ -89,101 +75,6 @@ void WeighingScreen::wireRecordList()
         if (indicator == 1)
             m_sharedWeight.clear();
     });
-}
-
-// --- view and sort options --------------------------------------------------------------------------
-
-void WeighingScreen::showList(const RecordList::Choice &choice)
-{
-    setEntryListToWeighingRecords();
-    m_listChoice = choice;
-    m_searchShown = false;
-    RecordList::applyChoice(choice, today(), &m_todaysList);
-    relistTodays(false);
-}
-
-void WeighingScreen::resetListChoice()
-{
-    m_listChoice = RecordList::Choice();
-    m_searchShown = false;
-    ui->rb_all->setChecked(true);
-    ui->rb_xh->setChecked(true);
-    ui->chk_px->setChecked(false);
-}
-
-void WeighingScreen::listAll()
-{
-    showList({RecordList::View::All, RecordList::Sort::Serial, false});
-}
-
-void WeighingScreen::listFirstPasses()
-{
-    showList({RecordList::View::FirstPasses, RecordList::Sort::Serial, false});
-}
-
-void WeighingScreen::listCompleted()
-{
-    showList({RecordList::View::Complete, RecordList::Sort::Serial, false});
-}
-
-// A sort option lists all of today's records, whatever view was chosen.
-void WeighingScreen::sortBySerial()
-{
-    showList({RecordList::View::All, RecordList::Sort::Serial, ui->chk_px->isChecked()});
-}
-
-void WeighingScreen::sortByTime()
-{
-    showList({RecordList::View::All, RecordList::Sort::Time, ui->chk_px->isChecked()});
-}
-
-void WeighingScreen::sortByPlate()
-{
-    showList({RecordList::View::All, RecordList::Sort::Plate, ui->chk_px->isChecked()});
-}
-
-void WeighingScreen::applySortOrder()
-{
-    if (ui->rb_sj->isChecked())
-        sortByTime();
-    else if (ui->rb_ch->isChecked())
-        sortByPlate();
-    else
-        sortBySerial();
-}
-
-void WeighingScreen::selectListRow(const QModelIndex &index)
-{
-    if (!index.isValid())
-        return;
-    // The click has made the row current and selected it as its keys ask (Ctrl adds, Shift extends);
-    // setting it again would take the Ctrl-selected row out of the selection.
-    if (ui->suiDBGrid2->currentIndex() != index)
-        ui->suiDBGrid2->setCurrentIndex(index);
-    const QString ticket = currentRowTicket();
-    if (!ticket.isEmpty())
-        LastSavedTicketNo = ticket;
-}
-
-// --- column chooser and query conditions ------------------------------------------------------------
-
-void WeighingScreen::openColumnChooser()
-{
-    setEntryListToWeighingRecords();
-    chooseColumnsFromMenu();
-}
-
-void WeighingScreen::chooseColumnsFromMenu()
-{
-    // 确定 lists the chosen columns with no rows: that is today's list now.
-    ShowColumnChooser(this, &m_todaysList, m_todaysListModel);
-}
-
-void WeighingScreen::openQueryConditions()
-{
-    setEntryListToWeighingRecords();
-    if (ShowQueryConditions(this, m_todaysList, m_todaysListModel) == QDialog::Accepted)
-        m_searchShown = true;
 }
 
 // --- timers ---------------------------------------------------------------------------------------
@@ -247,14 +138,14 @@ void WeighingScreen::releaseMirroredEntry(const QString &typedInto)
     if (m_mirroredTicket.isEmpty())
         return;
     // Nothing the mirror showed stays in this station's entry but the field now typed into.
-    if (ui->Edit42->text() == m_mirroredTicket) {
+    if (m_controls.text(QStringLiteral("Edit42")) == m_mirroredTicket) {
         for (const auto &field : RecordList::mirroredFields()) {
             if (field.second != typedInto)
                 m_controls.setText(field.second, QString());
         }
-        ui->Edit41->clear();
-        ui->db_hwzl->setText(QStringLiteral("0"));
-        ui->db_djzl->setText(QStringLiteral("0"));
+        m_controls.edit(QStringLiteral("Edit41"))->clear();
+        m_controls.setText(QStringLiteral("db_hwzl"), QStringLiteral("0"));
+        m_controls.setText(QStringLiteral("db_djzl"), QStringLiteral("0"));
     }
     m_mirroredTicket.clear();
 }
@@ -264,7 +155,7 @@ void WeighingScreen::mirrorNewestRecord()
     RecordList::EntryState entry;
     entry.ownIndicatorOpen = ownIndicatorConfigured();
     entry.typedByOperator = entryTypedByOperator();
-    entry.loadedTicket = ui->Edit42->text();
+    entry.loadedTicket = m_controls.text(QStringLiteral("Edit42"));
     entry.mirroredTicket = m_mirroredTicket;
     if (!RecordList::entryIdle(entry))
         return;
@@ -277,8 +168,8 @@ void WeighingScreen::mirrorNewestRecord()
         if (m_controls.text(fields.at(i).second) != shown)
             m_controls.setText(fields.at(i).second, shown);
     }
-    m_mirroredTicket = ui->Edit42->text();
-    ui->Edit41->clear();
+    m_mirroredTicket = m_controls.text(QStringLiteral("Edit42"));
+    m_controls.edit(QStringLiteral("Edit41"))->clear();
 }
 
 void WeighingScreen::refreshSharedList()
@@ -290,19 +181,7 @@ void WeighingScreen::refreshSharedList()
     if ((modal && modal != this) || m_weighing->saving())
         return;
     const RecordList::ShortLockWait quick(DM().mainConnect());
-    if (!m_searchShown) {
-        // Quietly: a failing read would otherwise put up the same message every two seconds.
-        bool captionsLoaded = false;
-        m_todaysList.table = QStringLiteral("DICT_CZJL_first");
-        try {
-            captionsLoaded = RecordList::loadCaptions(&m_todaysList);
-        } catch (const DbError &) {
-        }
-        if (captionsLoaded) {
-            RecordList::applyChoice(m_listChoice, today(), &m_todaysList);
-            relistTodays(false);
-        }
-    }
+    m_list->relistQuietly();
     mirrorNewestRecord();
 }
 
@@ -316,15 +195,15 @@ void WeighingScreen::readSharedWeight()
     if (!weight)
         return;
     const QString shown = weight->toText();
-    if (ui->Edit14->text() != shown)
-        ui->Edit14->setText(shown);
+    if (m_controls.text(QStringLiteral("Edit14")) != shown)
+        m_controls.setText(QStringLiteral("Edit14"), shown);
     m_sharedWeight = shown;
 }
 
 QString WeighingScreen::entryText(const QString &control) const
 {
     if (control == QLatin1String("Edit14") && !m_sharedWeight.isEmpty() &&
-        ui->Edit14->text() == m_sharedWeight)
+        m_controls.text(QStringLiteral("Edit14")) == m_sharedWeight)
         return {};
     return m_controls.text(control);
 }
