@@ -215,6 +215,30 @@ private slots:
         QCOMPARE(link.readingState(1).LastReading, QStringLiteral("12000"));
     }
 
+    // The screen's link closes its ports with the screen; a vehicle seen standing before that is not
+    // standing for the link of the screen opened again until its own frames say so.
+    void aLinkOpenedAgainCountsItsRunAfresh()
+    {
+        ProgramFolderFixture folder;
+        QVERIFY(folder.connect());
+        {
+            IndicatorLink before;
+            QStringList texts;
+            connect(&before, &IndicatorLink::stabilityTextChanged, this,
+                    [&](int, const QString &t) { texts << t; });
+            before.receivePort1Data(frames(12000, 9));
+            QCOMPARE(texts.last(), QStringLiteral("稳定..."));
+        }
+        IndicatorLink again;
+        QStringList texts;
+        connect(&again, &IndicatorLink::stabilityTextChanged, this,
+                [&](int, const QString &t) { texts << t; });
+        again.receivePort1Data(frames(12000, 2));
+        QCOMPARE(texts, QStringList{"未稳定..."});
+        QCOMPARE(again.readingState(1).StableCount, 1);
+        QCOMPARE(again.readingState(1).autoTake, AutoTakeFlag::Armed);
+    }
+
     void fiveDecimalsOnTheSecondIndicator()
     {
         ProgramFolderFixture folder;
