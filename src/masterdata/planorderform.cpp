@@ -52,7 +52,7 @@ const LookupSource LookupSources[] = {
 } // namespace
 
 PlanOrderForm::PlanOrderForm(QWidget *parent)
-    : RecordListForm(Caption, parent), ui(std::make_unique<Ui::Tfmunitjhgl>())
+    : RecordListForm(Caption, parent), ui(std::make_unique<Ui::PlanOrderForm>())
 {
     ui->setupUi(this);
 

@@ -48,7 +48,7 @@ QHash<QString, ColumnCaption> readCaptions()
 } // namespace
 
 ReportDefinitionForm::ReportDefinitionForm(ReportDefinitionSet &definitions, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TF_BBSJ>()), m_definitions(definitions)
+    : QDialog(parent), ui(std::make_unique<Ui::ReportDefinitionForm>()), m_definitions(definitions)
 {
     ui->setupUi(this);
     setFixedSize(size());

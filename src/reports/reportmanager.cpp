@@ -61,7 +61,7 @@ const Command Commands[] = {
 } // namespace
 
 ReportManager::ReportManager(ReportManagerMode mode, QWidget *parent)
-    : QDialog(parent), m_mode(mode), ui(std::make_unique<Ui::TF_Main>())
+    : QDialog(parent), m_mode(mode), ui(std::make_unique<Ui::ReportManager>())
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);

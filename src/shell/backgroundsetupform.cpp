@@ -15,7 +15,7 @@
 
 BackgroundSetupForm::BackgroundSetupForm(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::Tfmdesk>())
+      ui(std::make_unique<Ui::BackgroundSetupForm>())
 {
     ui->setupUi(this);
     if (parent)

@@ -38,7 +38,7 @@ void hint(QWidget *parent, const QString &text)
 
 LoginForm::LoginForm(MainWindow *mainWindow, QWidget *parent, LoginOccasion occasion)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ui(std::make_unique<Ui::TFrmLogin>()), m_main(mainWindow), m_occasion(occasion)
+      ui(std::make_unique<Ui::LoginForm>()), m_main(mainWindow), m_occasion(occasion)
 {
     ui->setupUi(this);
     // Every password that can be set can be typed here.

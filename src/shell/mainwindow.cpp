@@ -126,7 +126,7 @@ QString weekdayName(const QDate &date)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFrmMain>())
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
     ui->MDIClient->setBackground(Qt::white);

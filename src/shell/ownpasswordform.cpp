@@ -16,7 +16,7 @@
 
 OwnPasswordForm::OwnPasswordForm(QWidget *parent, Mode mode)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TfrmThisOperator>()), m_mode(mode)
+      ui(std::make_unique<Ui::OwnPasswordForm>()), m_mode(mode)
 {
     ui->setupUi(this);
     for (QLineEdit *edit : {ui->edtOldPwd, ui->edtPwd, ui->edtPwdAgain})

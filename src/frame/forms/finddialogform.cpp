@@ -14,7 +14,7 @@
 #include "platform/windowedlistmodel.h"
 
 FindDialogForm::FindDialogForm(const ListSource &source, WindowedListModel *list, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tunit_find>()), m_source(source), m_list(list)
+    : QDialog(parent), ui(std::make_unique<Ui::FindDialogForm>()), m_source(source), m_list(list)
 {
     ui->setupUi(this);
     ui->sc_colm->hide();

@@ -41,7 +41,7 @@ QVariant cellValue(const QString &text)
 } // namespace
 
 LookupListForm::LookupListForm(const LookupList::Request &request, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmunitcx>()), m_request(request)
+    : QDialog(parent), ui(std::make_unique<Ui::LookupListForm>()), m_request(request)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmunitcx"));

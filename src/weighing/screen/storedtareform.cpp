@@ -38,7 +38,7 @@ std::optional<FixedPoint> tareValue(const QString &text)
 
 } // namespace
 
-StoredTareForm::StoredTareForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitpizong>())
+StoredTareForm::StoredTareForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::StoredTareForm>())
 {
     ui->setupUi(this);
     m_list = new QSqlQueryModel(this);

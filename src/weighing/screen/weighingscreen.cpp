@@ -51,8 +51,7 @@ QString today()
 
 } // namespace
 
-WeighingScreen::WeighingScreen(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmweight_check_bf>())
+WeighingScreen::WeighingScreen(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::WeighingScreen>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmweight_check_bf"));
@@ -121,7 +120,7 @@ WeighingScreen::WeighingScreen(QWidget *parent)
 
 void BuildWeighingScreenDesign(QDialog *into)
 {
-    Ui::Tfmweight_check_bf().setupUi(into);
+    Ui::WeighingScreen().setupUi(into);
 }
 
 WeighingScreen::~WeighingScreen()

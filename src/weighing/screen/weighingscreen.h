@@ -27,7 +27,7 @@ class WeighingPickers;
 class WeighingEntryEditor;
 
 namespace Ui {
-class Tfmweight_check_bf;
+class WeighingScreen;
 }
 
 // The weighing screen: one weighing at a time in the entry, the live weights of indicators 1# and 2#,
@@ -39,7 +39,7 @@ public:
     explicit WeighingScreen(QWidget *parent = nullptr);
     ~WeighingScreen() override;
 
-    Ui::Tfmweight_check_bf *form() const { return ui.get(); }
+    Ui::WeighingScreen *form() const { return ui.get(); }
     IndicatorLink &indicatorLink() { return m_link; }
 
     // Creation and showing.
@@ -213,7 +213,7 @@ private:
     // weight shared by another station.
     QString entryText(const QString &control) const;
 
-    std::unique_ptr<Ui::Tfmweight_check_bf> ui;
+    std::unique_ptr<Ui::WeighingScreen> ui;
     EntryControls m_controls{this};
     IndicatorLink m_link;
     QMap<const QWidget *, QMenu *> m_popupMenus;
