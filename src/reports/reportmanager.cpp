@@ -355,7 +355,7 @@ bool openStoredStatement(QWidget *parent, const QString &statement, Report::Repo
     QSqlQuery query(DM().mainConnect());
     bool opened = false;
     try {
-        opened = !OpenQueryShowError(query, statement);
+        opened = OpenQueryOrTell(query, statement);
     } catch (const DbError &e) {
         MessageLayer::warning(parent, KCaption, e.message());
     }

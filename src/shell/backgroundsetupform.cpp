@@ -71,8 +71,8 @@ void BackgroundSetupForm::applyBackground()
     }
     try {
         QSqlQuery q(DM().mainConnect());
-        ExecQueryShowError(q, QStringLiteral("update InforCode set Infor=? where Code=?"),
-                           {chosen.fileName(), SettingCode::BackgroundPicture});
+        ExecQueryOrTell(q, QStringLiteral("update InforCode set Infor=? where Code=?"),
+                        {chosen.fileName(), SettingCode::BackgroundPicture});
     } catch (const DbError &e) {
         ReportPictureError(this, e.message());
     }

@@ -279,8 +279,8 @@ void MainWindow::readCompanyName()
     bool readFailed = true;
     QSqlQuery q(DM().mainConnect());
     try {
-        readFailed = OpenQueryShowError(q, QStringLiteral("select * from InforCode where Code=?"),
-                                        {SettingCode::CompanyName});
+        readFailed = !OpenQueryOrTell(q, QStringLiteral("select * from InforCode where Code=?"),
+                                      {SettingCode::CompanyName});
         if (!readFailed && q.next()) {
             s.CompanyName = q.value(QStringLiteral("Infor")).toString();
             hasRow = true;
@@ -298,9 +298,8 @@ void MainWindow::readCompanyName()
                        QMessageBox::Ok);
     try {
         QSqlQuery q(DM().mainConnect());
-        ExecQueryShowError(
-            q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
-            {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
+        ExecQueryOrTell(q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+                        {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
     } catch (const DbError &) {
     }
 }

@@ -106,7 +106,7 @@ void LookupListForm::fillModel()
         m_key = {};
         const BoundStatement statement = LookupList::listStatement(db, m_request, m_columns);
         try {
-            if (OpenQueryShowError(query, statement.sql, statement.binds))
+            if (!OpenQueryOrTell(query, statement.sql, statement.binds))
                 return;
         } catch (const DbError &e) {
             MessageLayer::showMessage(this, e.message());

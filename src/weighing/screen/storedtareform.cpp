@@ -75,7 +75,7 @@ void StoredTareForm::refreshList()
 {
     QSqlQuery query(DM().mainConnect());
     try {
-        if (OpenQueryShowError(query, StoredTares::listStatement())) {
+        if (!OpenQueryOrTell(query, StoredTares::listStatement())) {
             m_list->clear();
             return;
         }

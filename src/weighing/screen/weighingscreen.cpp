@@ -304,10 +304,10 @@ void WeighingScreen::FillPlateList()
     // at once: a busy day has thousands of vehicles waiting for their second pass.
     QStringList items;
     try {
-        if (!OpenQueryShowError(query, QStringLiteral("select 省市简称 from Dict_SSJC order by 省市名称"))) {
+        if (OpenQueryOrTell(query, QStringLiteral("select 省市简称 from Dict_SSJC order by 省市名称"))) {
             while (query.next())
                 items << query.value(0).toString();
-            if (!OpenQueryShowError(
+            if (OpenQueryOrTell(
                     query,
                     QStringLiteral(
                         "select 车号 from Dict_CZJL_first where 是否完成=? and 称重日期=? order by 流水号"),
@@ -331,7 +331,7 @@ void WeighingScreen::readShiftList()
 {
     QSqlQuery query(DM().mainConnect());
     try {
-        if (OpenQueryShowError(query, QStringLiteral("select cBanCi from Dict_BanCi order by cID")))
+        if (!OpenQueryOrTell(query, QStringLiteral("select cBanCi from Dict_BanCi order by cID")))
             return;
         while (query.next())
             ui->db_banchi->addItem(query.value(0).toString());
