@@ -376,7 +376,8 @@ void MainWindow::loginAgain()
     SharedState &s = Shared();
     s.IsLoggedIn = false;
     if (editionTraits().reloginKeepsOperator) {
-        const QString opNo = s.CurOpNo, opName = s.CurOpName, opPwd = s.CurOpPwd, rights = s.CurRights;
+        const QString opNo = s.CurOpNo, opName = s.CurOpName, opPwdHash = s.CurOpPwdHash,
+                      rights = s.CurRights;
         {
             LoginForm login(this, this, LoginOccasion::Again);
             ModalRunner::run(login);
@@ -384,7 +385,7 @@ void MainWindow::loginAgain()
         if (!s.IsLoggedIn) {
             s.CurOpNo = opNo;
             s.CurOpName = opName;
-            s.CurOpPwd = opPwd;
+            s.CurOpPwdHash = opPwdHash;
             s.CurRights = rights;
         }
     } else {
