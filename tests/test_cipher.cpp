@@ -37,27 +37,27 @@ private slots:
     void roundTrips()
     {
         QFETCH(QString, plain);
-        const QString sealed = EncryStrDES(plain);
+        const QString sealed = SealText(plain);
         QVERIFY(sealed.startsWith(QLatin1String("v1:")));
         QVERIFY(!sealed.contains(plain));
-        QCOMPARE(DecryStrDES(sealed), plain);
+        QCOMPARE(OpenSealedText(sealed), plain);
     }
 
     void keyFileIsPrivateAndKept()
     {
-        const QString sealed = EncryStrDES(QStringLiteral("x"));
+        const QString sealed = SealText(QStringLiteral("x"));
         const QFileInfo key(Cipher::keyFilePath());
         QVERIFY(key.exists());
         QCOMPARE(key.permissions() &
                      (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
-        QCOMPARE(DecryStrDES(sealed), QStringLiteral("x"));
+        QCOMPARE(OpenSealedText(sealed), QStringLiteral("x"));
     }
 
     void rejectsWhatItDidNotSeal_data()
     {
         QTest::addColumn<QString>("text");
-        const QString good = EncryStrDES(QStringLiteral("secret"));
+        const QString good = SealText(QStringLiteral("secret"));
         QString flipped = good;
         const int at = flipped.size() - 6;
         flipped[at] = flipped[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
@@ -74,7 +74,7 @@ private slots:
     {
         QFETCH(QString, text);
         QString error = QStringLiteral("stale");
-        QCOMPARE(DecryStrDES(text, &error), QString());
+        QCOMPARE(OpenSealedText(text, &error), QString());
         // Only the empty text is no failure: everything else must say why it gives nothing.
         QCOMPARE(error.isEmpty(), text.isEmpty());
     }
@@ -107,12 +107,12 @@ private slots:
             QVERIFY(QDir(other.path()).mkdir(QFileInfo(Cipher::keyFilePath()).fileName()));
         }
         QString error;
-        QCOMPARE(EncryStrDES(QStringLiteral("secret"), &error), QString());
+        QCOMPARE(SealText(QStringLiteral("secret"), &error), QString());
         QVERIFY2(error.contains(Cipher::keyFilePath()), qPrintable(error));
         error.clear();
-        QCOMPARE(
-            DecryStrDES(QStringLiteral("v1:") + QString::fromLatin1(QByteArray(40, 'a').toBase64()), &error),
-            QString());
+        QCOMPARE(OpenSealedText(QStringLiteral("v1:") + QString::fromLatin1(QByteArray(40, 'a').toBase64()),
+                                &error),
+                 QString());
         QVERIFY(!error.isEmpty());
         if (readable) {
             QFile key(Cipher::keyFilePath());
@@ -138,20 +138,20 @@ private slots:
     void aKeyOthersCanReadIsRefused()
     {
         QFETCH(int, mode);
-        const QString sealed = EncryStrDES(QStringLiteral("secret"));
+        const QString sealed = SealText(QStringLiteral("secret"));
         QVERIFY(!sealed.isEmpty());
         const QByteArray path = QFile::encodeName(Cipher::keyFilePath());
         QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
         QString error;
-        QCOMPARE(DecryStrDES(sealed, &error), QString());
+        QCOMPARE(OpenSealedText(sealed, &error), QString());
         QVERIFY2(error.contains(Cipher::keyFilePath()), qPrintable(error));
-        QCOMPARE(EncryStrDES(QStringLiteral("x"), &error), QString());
+        QCOMPARE(SealText(QStringLiteral("x"), &error), QString());
         QVERIFY(error.contains(Cipher::keyFilePath()));
         struct stat st;
         QCOMPARE(::stat(path.constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), mode);
         QCOMPARE(::chmod(path.constData(), 0600), 0);
-        QCOMPARE(DecryStrDES(sealed), QStringLiteral("secret"));
+        QCOMPARE(OpenSealedText(sealed), QStringLiteral("secret"));
     }
 
     // The key is owner-only from its first byte: a watcher never sees it open to others, however
@@ -177,7 +177,7 @@ private slots:
         });
         for (int i = 0; i < 500; ++i) {
             ::unlink(path.constData());
-            if (EncryStrDES(QStringLiteral("x")).isEmpty())
+            if (SealText(QStringLiteral("x")).isEmpty())
                 break;
         }
         done = true;
@@ -210,12 +210,12 @@ private slots:
                     ++ready;
                     while (ready < kThreads) {
                     }
-                    sealed[t] = EncryStrDES(QStringLiteral("口令%1").arg(t));
+                    sealed[t] = SealText(QStringLiteral("口令%1").arg(t));
                 });
             for (std::thread &t : threads)
                 t.join();
             for (int t = 0; t < kThreads; ++t)
-                if (DecryStrDES(sealed[t]) != QStringLiteral("口令%1").arg(t))
+                if (OpenSealedText(sealed[t]) != QStringLiteral("口令%1").arg(t))
                     ++unreadable;
         }
         ProgramFolder::setOverride(m_dir.path());
@@ -225,14 +225,14 @@ private slots:
 
     void missingKeyIsMadeOnlyToSeal()
     {
-        const QString sealed = EncryStrDES(QStringLiteral("secret"));
+        const QString sealed = SealText(QStringLiteral("secret"));
         QTemporaryDir other;
         ProgramFolder::setOverride(other.path());
         QString error;
-        QCOMPARE(DecryStrDES(sealed, &error), QString());
+        QCOMPARE(OpenSealedText(sealed, &error), QString());
         QVERIFY(error.contains(QStringLiteral("不存在")));
         QVERIFY(!QFile::exists(Cipher::keyFilePath()));
-        QVERIFY(!EncryStrDES(QStringLiteral("x"), &error).isEmpty());
+        QVERIFY(!SealText(QStringLiteral("x"), &error).isEmpty());
         QVERIFY(error.isEmpty());
         QVERIFY(QFile::exists(Cipher::keyFilePath()));
         ProgramFolder::setOverride(m_dir.path());
@@ -240,12 +240,12 @@ private slots:
 
     void anotherInstallationCannotRead()
     {
-        const QString sealed = EncryStrDES(QStringLiteral("secret"));
+        const QString sealed = SealText(QStringLiteral("secret"));
         QTemporaryDir other;
         ProgramFolder::setOverride(other.path());
-        QCOMPARE(DecryStrDES(sealed), QString());
+        QCOMPARE(OpenSealedText(sealed), QString());
         ProgramFolder::setOverride(m_dir.path());
-        QCOMPARE(DecryStrDES(sealed), QStringLiteral("secret"));
+        QCOMPARE(OpenSealedText(sealed), QStringLiteral("secret"));
     }
 };
 

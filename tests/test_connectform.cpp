@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(locPara(QStringLiteral("DatabaseName")), QStringLiteral("Weigh"));
         QCOMPARE(locPara(QStringLiteral("UserName")), QStringLiteral("scale"));
         QVERIFY(!fx->readFile(QStringLiteral("LocPara.ini")).contains("secret"));
-        QCOMPARE(DecryStrDES(locPara(QStringLiteral("Password"))), QStringLiteral("secret"));
+        QCOMPARE(OpenSealedText(locPara(QStringLiteral("Password"))), QStringLiteral("secret"));
         QVERIFY(Shared().IsCenterConnected);
         // The shared values follow the file only when it is read again.
         QCOMPARE(Shared().DbServerName, QStringLiteral("local"));
@@ -206,7 +206,7 @@ private slots:
         bool readable = false;
         QMap<QString, QString> after = StationFileValues(path, &readable);
         QVERIFY(readable);
-        QCOMPARE(DecryStrDES(after.take(QStringLiteral("DB/Password"))), QStringLiteral("secret"));
+        QCOMPARE(OpenSealedText(after.take(QStringLiteral("DB/Password"))), QStringLiteral("secret"));
         QCOMPARE(after, expected);
     }
 

@@ -118,14 +118,14 @@ private slots:
         QVERIFY(!ExecSQLStr(QStringLiteral("delete from InforCode")));
     }
 
-    void showErrorRoutines()
+    void queryOrTellRoutines()
     {
         ProgramFolderFixture fx;
         QVERIFY(fx.connect());
         QSqlQuery query(DM().mainConnect());
-        QVERIFY(!OpenQueryShowError(query, QStringLiteral("select * from InforCode where Code = ?"),
-                                    {QStringLiteral("0302")}));
-        QVERIFY_THROWS_EXCEPTION(DbError, OpenQueryShowError(query, QStringLiteral("select * from Nope")));
+        QVERIFY(OpenQueryOrTell(query, QStringLiteral("select * from InforCode where Code = ?"),
+                                {QStringLiteral("0302")}));
+        QVERIFY_THROWS_EXCEPTION(DbError, OpenQueryOrTell(query, QStringLiteral("select * from Nope")));
         QVERIFY(!fx.readFile(QStringLiteral("ErrorLog.txt")).contains("Nope"));
         QCOMPARE(GetFirstFieldText(QStringLiteral("select count(*) from InforCode where Code = ?"),
                                    {QStringLiteral("zz")}),
@@ -137,7 +137,7 @@ private slots:
         query.finish();
         DM().closeMain();
         QSqlQuery closed(DM().mainConnect());
-        QVERIFY(OpenQueryShowError(closed, QStringLiteral("select 1")));
+        QVERIFY(!OpenQueryOrTell(closed, QStringLiteral("select 1")));
         QCOMPARE(MessageLayer::shownTexts().size(), 1);
     }
 

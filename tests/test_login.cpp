@@ -360,7 +360,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, matches);
         if (stored.startsWith(QLatin1String("sealed:")))
-            stored = EncryStrDES(stored.mid(7));
+            stored = SealText(stored.mid(7));
         if (stored.startsWith(QLatin1String("hash:")))
             stored = StoredPasswordText(stored.mid(5));
         QCOMPARE(StoredPasswordMatches(stored, typed), matches);
@@ -377,7 +377,7 @@ private slots:
             ProgramFolder::setOverride(folder);
             Shared().CurOpNo = QStringLiteral("0002");
             Shared().CurOpName = QStringLiteral("张三");
-            Shared().CurOpPwd = storedPassword(QStringLiteral("0002"));
+            Shared().CurOpPwdHash = storedPassword(QStringLiteral("0002"));
             OwnPasswordForm form;
             form.findChild<QLineEdit *>(QStringLiteral("edtOldPwd"))->setText(currentPassword());
             form.findChild<QLineEdit *>(QStringLiteral("edtPwd"))->setText(password);
@@ -406,7 +406,7 @@ private slots:
     // a hash; the hash is what is accepted from then on, at any station.
     void anEncipheredPasswordIsAcceptedOnceAndHashed()
     {
-        const QString sealed = EncryStrDES(QStringLiteral("old"));
+        const QString sealed = SealText(QStringLiteral("old"));
         QVERIFY(ExecSQLStr(QStringLiteral("update Operator set OpPwd=? where OpNo='0002'"), {sealed}));
         {
             LoginForm dlg(nullptr);
@@ -416,7 +416,7 @@ private slots:
         const QString stored = storedPassword(QStringLiteral("0002"));
         QVERIFY(PasswordHash::isHash(stored));
         QVERIFY(PasswordHash::verify(stored, QStringLiteral("old")));
-        QCOMPARE(Shared().CurOpPwd, stored);
+        QCOMPARE(Shared().CurOpPwdHash, stored);
         // Without this station's key the old text would no longer be usable; the hash is.
         QFile::remove(Cipher::keyFilePath());
         resetSharedState();
@@ -428,7 +428,7 @@ private slots:
     void anEncipheredSuperUserPasswordIsHashed()
     {
         IniFile::writeValue(LocPara::filePath(), QStringLiteral("Login"), QStringLiteral("SuperUserPassword"),
-                            EncryStrDES(QStringLiteral("S3cret")));
+                            SealText(QStringLiteral("S3cret")));
         LoginForm dlg(nullptr);
         attempt(dlg, QStringLiteral("super"), QStringLiteral("S3cret"));
         QCOMPARE(dlg.result(), int(QDialog::Accepted));

@@ -507,7 +507,7 @@ private slots:
         if (operatorAfter != QLatin1String("0002"))
             return;
         QCOMPARE(Shared().CurOpName, QStringLiteral("张三"));
-        QCOMPARE(Shared().CurOpPwd,
+        QCOMPARE(Shared().CurOpPwdHash,
                  GetFirstFieldText(QStringLiteral("select OpPwd from Operator where OpNo='0002'")));
         QCOMPARE(Shared().CurRights, QStringLiteral(",C10,C12"));
         QVERIFY(main.item(QStringLiteral("C10"))->isEnabled());

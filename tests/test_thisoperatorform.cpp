@@ -59,7 +59,7 @@ class TestThisOperatorForm : public QObject
         SharedState &s = Shared();
         s.CurOpNo = QStringLiteral("0002");
         s.CurOpName = QStringLiteral("张三");
-        s.CurOpPwd = stored(QStringLiteral("OpPwd"));
+        s.CurOpPwdHash = stored(QStringLiteral("OpPwd"));
     }
 
 private slots:
@@ -110,8 +110,8 @@ private slots:
         const QString sealed = stored(QStringLiteral("OpPwd"));
         QVERIFY(!sealed.contains(QLatin1String("neu")));
         QVERIFY(PasswordHash::verify(sealed, QStringLiteral("  neu ")));
-        QCOMPARE(Shared().CurOpPwd, sealed);
-        QVERIFY(StoredPasswordMatches(Shared().CurOpPwd, QStringLiteral("  neu ")));
+        QCOMPARE(Shared().CurOpPwdHash, sealed);
+        QVERIFY(StoredPasswordMatches(Shared().CurOpPwdHash, QStringLiteral("  neu ")));
         // The shown name changes only at the next login.
         QCOMPARE(Shared().CurOpName, QStringLiteral("张三"));
         QCOMPARE(OperatorRows::operateLogCount(OperateLogType::OwnPasswordChanged), 1);
@@ -197,25 +197,25 @@ private slots:
         s.CurOpNo = QStringLiteral("super");
         s.CurOpName = QStringLiteral("super");
         // As the login leaves it: the super user's password is no operator password.
-        s.CurOpPwd.clear();
+        s.CurOpPwdHash.clear();
         OwnPasswordForm form;
         fill(form, QStringLiteral("super"), QStringLiteral("secret"), QStringLiteral("x"),
              QStringLiteral("x"));
         form.saveNameAndPassword();
         QCOMPARE(MessageLayer::shownTexts(),
                  QStringList({QStringLiteral("原口令输入不正确，当前用户信息不能修改!")}));
-        QVERIFY(s.CurOpPwd.isEmpty());
+        QVERIFY(s.CurOpPwdHash.isEmpty());
     }
 
     void anUpdateThatChangesNoRowIsNoSuccess()
     {
         OwnPasswordForm form;
         QVERIFY(ExecSQLStr(QStringLiteral("delete from Operator where OpNo='0002'")));
-        const QString before = Shared().CurOpPwd;
+        const QString before = Shared().CurOpPwdHash;
         fill(form, QStringLiteral("张三"), QStringLiteral("abc"), QStringLiteral("x"), QStringLiteral("x"));
         form.saveNameAndPassword();
         QCOMPARE(MessageLayer::shownTexts(), QStringList({QStringLiteral("用户口令修改失败！")}));
-        QCOMPARE(Shared().CurOpPwd, before);
+        QCOMPARE(Shared().CurOpPwdHash, before);
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QCOMPARE(OperatorRows::operateLogCount(OperateLogType::OwnPasswordChanged), 0);
     }
@@ -308,7 +308,7 @@ private slots:
     void firstPasswordIsSetOnlyOnce()
     {
         QVERIFY(ExecSQLStr(QStringLiteral("update Operator set OpPwd='' where OpNo='0002'")));
-        Shared().CurOpPwd.clear();
+        Shared().CurOpPwdHash.clear();
         {
             OwnPasswordForm form(nullptr, OwnPasswordForm::Mode::FirstPassword);
             QVERIFY(!edit(form, "edtOldPwd")->isEnabled());
@@ -318,7 +318,7 @@ private slots:
         }
         QVERIFY(PasswordHash::verify(stored(QStringLiteral("OpPwd")), QStringLiteral("first")));
         MessageLayer::clearShown();
-        Shared().CurOpPwd.clear();
+        Shared().CurOpPwdHash.clear();
         OwnPasswordForm again(nullptr, OwnPasswordForm::Mode::FirstPassword);
         fill(again, QStringLiteral("张三"), QString(), QStringLiteral("second"), QStringLiteral("second"));
         again.saveNameAndPassword();

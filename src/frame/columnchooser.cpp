@@ -67,8 +67,8 @@ Outcome toggleShown(const QString &table, const QString &column, const QString &
     const QString next = shown.trimmed() == QStringLiteral("√") ? QStringLiteral("×") : QStringLiteral("√");
     try {
         QSqlQuery q(DM().mainConnect());
-        if (ExecQueryShowError(q, QStringLiteral("update dict_sz set bz=? where bm=? and jdywmc=?"),
-                               {next, table, column}))
+        if (!ExecQueryOrTell(q, QStringLiteral("update dict_sz set bz=? where bm=? and jdywmc=?"),
+                             {next, table, column}))
             return {};
     } catch (const DbError &e) {
         return {false, e.message()};

@@ -11,7 +11,7 @@ QString RunConditionIntoList(const BoundStatement &statement, WindowedListModel 
 {
     QString message;
     try {
-        OpenListShowError(list, statement);
+        OpenListOrTell(list, statement);
     } catch (const DbError &e) {
         message = e.message();
     }

@@ -236,7 +236,7 @@ std::optional<QString> tableValue(QSqlQuery &query, const QString &control, cons
                                   bool *failed)
 {
     const BoundStatement s = Statements::value(control, property);
-    const bool notRun = OpenQueryShowError(query, s.sql, s.binds);
+    const bool notRun = !OpenQueryOrTell(query, s.sql, s.binds);
     if (failed)
         *failed = notRun;
     std::optional<QString> result;
@@ -249,7 +249,7 @@ std::optional<QString> tableValue(QSqlQuery &query, const QString &control, cons
 QList<Row> tableRows(QSqlQuery &query, const QString &control, bool *failed)
 {
     const BoundStatement s = Statements::rows(control);
-    const bool notRun = OpenQueryShowError(query, s.sql, s.binds);
+    const bool notRun = !OpenQueryOrTell(query, s.sql, s.binds);
     if (failed)
         *failed = notRun;
     QList<Row> rows;

@@ -156,7 +156,7 @@ namespace {
 bool openList(QSqlQuery &query, const BoundStatement &statement)
 {
     try {
-        if (!OpenQueryShowError(query, statement.sql, statement.binds))
+        if (OpenQueryOrTell(query, statement.sql, statement.binds))
             return true;
     } catch (const DbError &e) {
         WriteErrorLog(e.message(), QStringLiteral("mdPublic=>OpenCaptionedSelect"),
@@ -166,7 +166,7 @@ bool openList(QSqlQuery &query, const BoundStatement &statement)
     return false;
 }
 
-bool connectionShown()
+bool connectedOrTold()
 {
     if (DM().isMainConnected())
         return true;
@@ -177,7 +177,7 @@ bool connectionShown()
 void openListModel(WindowedListModel *model, const ListSource &source)
 {
     try {
-        OpenListShowError(model, source);
+        OpenListOrTell(model, source);
     } catch (const DbError &e) {
         WriteErrorLog(e.message(), QStringLiteral("mdPublic=>OpenCaptionedSelect"),
                       QStringLiteral("列表语句执行异常：") + source.text);
@@ -189,7 +189,7 @@ QString lookUpName(const BoundStatement &statement)
 {
     QSqlQuery query(DM().mainConnect());
     try {
-        if (OpenQueryShowError(query, statement.sql, statement.binds))
+        if (!OpenQueryOrTell(query, statement.sql, statement.binds))
             return {};
     } catch (const DbError &) {
         return {};
@@ -205,7 +205,7 @@ bool LoadFieldCaptions(const QString &table, ListSource *source)
     source->titles.clear();
     QSqlQuery query(DM().mainConnect());
     const BoundStatement statement = ListStatements::fieldCaptions(table);
-    if (OpenQueryShowError(query, statement.sql, statement.binds))
+    if (!OpenQueryOrTell(query, statement.sql, statement.binds))
         return false;
     // A column name becomes statement text, so only names the table really has are taken.
     const QSqlRecord columns = DM().mainConnect().record(table);
@@ -220,28 +220,28 @@ bool LoadFieldCaptions(const QString &table, ListSource *source)
     return true;
 }
 
-bool OpenListShowError(WindowedListModel *model, const ListSource &source)
+bool OpenListOrTell(WindowedListModel *model, const ListSource &source)
 {
-    if (!connectionShown()) {
+    if (!connectedOrTold()) {
         model->clear();
-        return true;
+        return false;
     }
     QString error;
     if (model->open(DM().mainConnect(), source, &error))
-        return false;
+        return true;
     model->clear();
     throw DbError(error);
 }
 
-bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement)
+bool OpenListOrTell(WindowedListModel *model, const BoundStatement &statement)
 {
-    if (!connectionShown()) {
+    if (!connectedOrTold()) {
         model->clear();
-        return true;
+        return false;
     }
     QString error;
     if (model->openStatement(DM().mainConnect(), statement.sql, statement.binds, &error))
-        return false;
+        return true;
     model->clear();
     throw DbError(error);
 }
@@ -263,7 +263,7 @@ bool keyExists(const BoundStatement &statement)
     QSqlQuery query(DM().mainConnect());
     bool found = false;
     try {
-        if (OpenQueryShowError(query, statement.sql, statement.binds))
+        if (!OpenQueryOrTell(query, statement.sql, statement.binds))
             return false;
         found = query.next();
     } catch (const DbError &) {
@@ -287,7 +287,7 @@ void TranslateThreeColumns(const QString &table, QString *codeField, QString *na
     for (QString *field : {codeField, nameField, mnemonicField}) {
         const BoundStatement statement = ListStatements::caption(table, *field);
         try {
-            if (OpenQueryShowError(query, statement.sql, statement.binds))
+            if (!OpenQueryOrTell(query, statement.sql, statement.binds))
                 return;
         } catch (const DbError &) {
             return;
@@ -304,7 +304,7 @@ QString LookupByTwoLikes(const QString &table, const QString &firstColumn, const
     QSqlQuery query(DM().mainConnect());
     const BoundStatement statement =
         ListStatements::twoLikes(table, firstColumn, resultColumn, firstValue, secondColumn, secondValue);
-    if (OpenQueryShowError(query, statement.sql, statement.binds))
+    if (!OpenQueryOrTell(query, statement.sql, statement.binds))
         return QStringLiteral("0");
     QString result = QStringLiteral("0");
     if (query.next()) {

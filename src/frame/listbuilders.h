@@ -30,11 +30,11 @@ bool LoadFieldCaptions(const QString &table, ListSource *source);
 // (the live weight is written several times a second), so lists are always read to the end.
 void setListQuery(QSqlQueryModel *model, QSqlQuery &&query);
 
-// Opens a list in a list model the way OpenQueryShowError opens a query: true when it FAILED. A closed
+// Opens a list in a list model the way OpenQueryOrTell opens a query: true when it ran. A closed
 // connection is shown in a message box; an error of the database is raised as DbError. The model is left
-// empty (no columns) when it failed.
-bool OpenListShowError(WindowedListModel *model, const ListSource &source);
-bool OpenListShowError(WindowedListModel *model, const BoundStatement &statement);
+// empty (no columns) when it did not run.
+bool OpenListOrTell(WindowedListModel *model, const ListSource &source);
+bool OpenListOrTell(WindowedListModel *model, const BoundStatement &statement);
 
 // The list a form owns: `source`'s columns under its titles, ordered by its orderColumn (descending or
 // not), restricted by its where with its binds when it has one. The model's window key is looked up here.

@@ -56,7 +56,7 @@ QString accessConnectionString(const QString &dataSource, const QString &databas
 QString accessDatabasePassword()
 {
     const IniFile ini(filePath());
-    return DecryStrDES(ini.readString(QStringLiteral("DB"), QStringLiteral("MdbPassword")));
+    return OpenSealedText(ini.readString(QStringLiteral("DB"), QStringLiteral("MdbPassword")));
 }
 
 bool isSqlServerType(const QString &dbtype)
@@ -103,7 +103,7 @@ void ReadLocPara(QString *passwordError)
     s.DbServerName = ini.readString(db, QStringLiteral("ServerName"));
     s.DbDatabaseName = ini.readString(db, QStringLiteral("DatabaseName"));
     s.DbUserName = ini.readString(db, QStringLiteral("UserName"));
-    s.DbPassword = DecryStrDES(ini.readString(db, QStringLiteral("Password")), passwordError);
+    s.DbPassword = OpenSealedText(ini.readString(db, QStringLiteral("Password")), passwordError);
     s.SqlServerCentral =
         LocPara::isSqlServerType(ini.readString(db, QStringLiteral("dbtype"), QStringLiteral("2")));
     s.CurSoftNo = ini.readString(soft, QStringLiteral("SoftNo"));

@@ -8,7 +8,7 @@ bool SaveConnection(const QString &server, const QString &database, const QStrin
                     const QString &password, QString *error)
 {
     QString reason;
-    const QString sealed = EncryStrDES(password, &reason);
+    const QString sealed = SealText(password, &reason);
     if (!reason.isEmpty()) {
         if (error)
             *error = reason;

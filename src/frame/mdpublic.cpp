@@ -142,21 +142,21 @@ bool ClosedConnectionShown(const QSqlDatabase &db)
     return true;
 }
 
-bool OpenQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds)
+bool OpenQueryOrTell(QSqlQuery &query, const QString &sql, const QVariantList &binds)
 {
     if (!connectionOpen(query)) {
         showClosedConnection();
-        return true;
+        return false;
     }
     QString error;
     if (!execBound(query, sql, binds, &error))
         throw DbError(error);
-    return false;
+    return true;
 }
 
-bool ExecQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds)
+bool ExecQueryOrTell(QSqlQuery &query, const QString &sql, const QVariantList &binds)
 {
-    return OpenQueryShowError(query, sql, binds);
+    return OpenQueryOrTell(query, sql, binds);
 }
 
 QString GetFirstFieldText(const QString &sql, const QVariantList &binds)

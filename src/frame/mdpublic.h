@@ -23,12 +23,14 @@ bool LocExecSQLStr(const QString &sql, const QVariantList &binds = {});
 QSqlQuery *SelectInfo(const QString &sql, const QVariantList &binds = {});
 QSqlQuery *LocSelectInfo(const QString &sql, const QVariantList &binds = {});
 
-// True when it FAILED. A failure of the data-set layer (no open connection) is shown in a message box;
-// an error of the database itself is raised as DbError to the caller's handler. Nothing is logged.
-bool OpenQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
-// True when `db` is not open, shown as OpenQueryShowError shows it.
+// Runs `sql` on `query`, or tells the operator why it could not: true when the statement ran. When there
+// is no open connection that is shown in a message box and the result is false; an error of the
+// database itself is raised as DbError to the caller's handler. Nothing is logged.
+bool OpenQueryOrTell(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
+// True when `db` is not open, shown as OpenQueryOrTell shows it.
 bool ClosedConnectionShown(const QSqlDatabase &db);
-bool ExecQueryShowError(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
+// The same for a statement that returns no rows.
+bool ExecQueryOrTell(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
 
 // The first field of the first row as text (empty when no row). Errors raise DbError.
 QString GetFirstFieldText(const QString &sql, const QVariantList &binds = {});

@@ -50,9 +50,8 @@ bool HasFunctionRight(const QString &code)
 {
     QSqlQuery q(DM().mainConnect());
     try {
-        if (OpenQueryShowError(q,
-                               QStringLiteral("select 允许 from t_meun_gn_t where 代码=? and  操作员代码=?"),
-                               {code, Shared().CurOpNo}))
+        if (!OpenQueryOrTell(q, QStringLiteral("select 允许 from t_meun_gn_t where 代码=? and  操作员代码=?"),
+                             {code, Shared().CurOpNo}))
             return false;
     } catch (const DbError &) {
         return false;

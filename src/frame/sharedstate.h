@@ -25,7 +25,9 @@ struct SharedState
     // Login, station and connection.
     QString CurOpNo;
     QString CurOpName;
-    QString CurOpPwd;
+    // The password as stored in Operator.OpPwd: a salted hash (an old sealed text until the login
+    // replaces it).
+    QString CurOpPwdHash;
     QString CurRights;
     int LoginFailureCount = 0; // wrong passwords of numbered operators in this process, never reset
     bool IsLoggedIn = false;

@@ -95,7 +95,7 @@ QVector<SettingControl> makeControls()
 template <typename Fn> void readOnAdqRead(const QString &sql, const QVariantList &binds, Fn &&takeRow)
 {
     QSqlQuery q(DM().mainConnect());
-    if (OpenQueryShowError(q, sql, binds))
+    if (!OpenQueryOrTell(q, sql, binds))
         return;
     if (q.next())
         takeRow(q);
@@ -182,7 +182,7 @@ std::optional<Cycle> readCycle()
 bool insertCompanyRow()
 {
     QSqlQuery q(DM().mainConnect());
-    return !ExecQueryShowError(
+    return ExecQueryOrTell(
         q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
         {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Larkfield")});
 }
@@ -321,7 +321,7 @@ Outcome runWrites(const QVector<Write> &writes)
     try {
         QSqlQuery q(db);
         for (const Write &w : writes) {
-            if (ExecQueryShowError(q, w.sql, w.binds)) {
+            if (!ExecQueryOrTell(q, w.sql, w.binds)) {
                 db.rollback();
                 return {false, QStringLiteral("%1：数据库连接没有打开。").arg(w.what)};
             }

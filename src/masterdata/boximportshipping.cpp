@@ -35,7 +35,7 @@ std::optional<double> storedNumber(const QVariant &value, bool *blank)
 void lookUp(QSqlQuery &q, int number, const QString &sql, const QVariantList &binds)
 {
     try {
-        if (OpenQueryShowError(q, sql, binds))
+        if (!OpenQueryOrTell(q, sql, binds))
             throw Failure{lineText(number) + QStringLiteral("查询数据库失败")};
     } catch (const DbError &e) {
         throw Failure{lineText(number) + QStringLiteral("查询数据库失败：") + e.message()};

@@ -21,7 +21,7 @@ void warn(QWidget *parent, const QString &text)
 bool open(QSqlQuery &query, const BoundStatement &statement, QWidget *parent)
 {
     try {
-        return !OpenQueryShowError(query, statement.sql, statement.binds);
+        return OpenQueryOrTell(query, statement.sql, statement.binds);
     } catch (const DbError &e) {
         MessageLayer::showMessage(parent, e.message());
         return false;

@@ -8,7 +8,7 @@ class QWidget;
 // How the master-data forms run their statements and tell the operator only what happened.
 namespace FormStatements {
 
-// Opens a read through OpenQueryShowError; an error of the database is shown over `parent`. False when
+// Opens a read through OpenQueryOrTell; an error of the database is shown over `parent`. False when
 // nothing could be read.
 bool open(QSqlQuery &query, const BoundStatement &statement, QWidget *parent);
 // Runs the statement through ExecSQLStr (which logs a failure); the number of rows it changed, or -1.

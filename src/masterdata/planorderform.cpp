@@ -52,7 +52,7 @@ const LookupSource LookupSources[] = {
 } // namespace
 
 PlanOrderForm::PlanOrderForm(QWidget *parent)
-    : RecordListForm(Caption, parent), ui(std::make_unique<Ui::Tfmunitjhgl>())
+    : RecordListForm(Caption, parent), ui(std::make_unique<Ui::PlanOrderForm>())
 {
     ui->setupUi(this);
 
@@ -125,7 +125,7 @@ void PlanOrderForm::relabel()
     for (int i = 0; i < PlanOrders::columns().size(); ++i) {
         const BoundStatement statement = ListStatements::caption(Table, PlanOrders::columns().at(i));
         try {
-            if (OpenQueryShowError(q, statement.sql, statement.binds))
+            if (!OpenQueryOrTell(q, statement.sql, statement.binds))
                 return;
         } catch (const DbError &) {
             continue; // the designed label stays

@@ -11,7 +11,7 @@ class QLineEdit;
 class QModelIndex;
 
 namespace Ui {
-class Tfmunitjhgl;
+class PlanOrderForm;
 }
 
 // The plan orders (dict_jhgl): the list on the left, the entry panel on the right. The four function
@@ -54,7 +54,7 @@ private:
     void setFields(const PlanOrders::Fields &values);
     QWidget *fieldWidget(int index) const;
 
-    std::unique_ptr<Ui::Tfmunitjhgl> ui;
+    std::unique_ptr<Ui::PlanOrderForm> ui;
     // The plan and task numbers that the last 添加 showed; empty otherwise.
     QString m_shownPlanNo;
     QString m_shownTaskNo;

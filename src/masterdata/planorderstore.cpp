@@ -240,7 +240,7 @@ std::optional<Loaded> load(qlonglong serial)
 {
     QSqlQuery q(DM().mainConnect());
     try {
-        if (OpenQueryShowError(q, QStringLiteral("select * from dict_jhgl where 流水号=?"), {serial}))
+        if (!OpenQueryOrTell(q, QStringLiteral("select * from dict_jhgl where 流水号=?"), {serial}))
             return std::nullopt;
     } catch (const DbError &) {
         return std::nullopt;

@@ -129,7 +129,7 @@ QString keyFilePath()
 
 namespace {
 
-QString sealText(const QString &plain, QString *error)
+QString sealWithGcm(const QString &plain, QString *error)
 {
     const QByteArray key = installationKey(true, error);
     if (key.isEmpty())
@@ -163,7 +163,7 @@ QString sealText(const QString &plain, QString *error)
     return QString::fromLatin1(kPrefix) + QString::fromLatin1((nonce + out).toBase64());
 }
 
-QString openText(const QString &sealed, QString *error)
+QString openWithGcm(const QString &sealed, QString *error)
 {
     if (!sealed.startsWith(QLatin1String(kPrefix)))
         return {};
@@ -204,10 +204,10 @@ QString openText(const QString &sealed, QString *error)
 
 } // namespace
 
-QString EncryStrDES(const QString &plain, QString *error)
+QString SealText(const QString &plain, QString *error)
 {
     QString reason;
-    const QString sealed = plain.isEmpty() ? QString() : sealText(plain, &reason);
+    const QString sealed = plain.isEmpty() ? QString() : sealWithGcm(plain, &reason);
     if (!plain.isEmpty() && sealed.isEmpty() && reason.isEmpty())
         reason = QStringLiteral("加密失败");
     if (error)
@@ -215,10 +215,10 @@ QString EncryStrDES(const QString &plain, QString *error)
     return sealed;
 }
 
-QString DecryStrDES(const QString &sealed, QString *error)
+QString OpenSealedText(const QString &sealed, QString *error)
 {
     QString reason;
-    const QString plain = sealed.isEmpty() ? QString() : openText(sealed, &reason);
+    const QString plain = sealed.isEmpty() ? QString() : openWithGcm(sealed, &reason);
     if (!sealed.isEmpty() && plain.isEmpty() && reason.isEmpty())
         reason = QStringLiteral("口令文本无法解密（已损坏，或由另一台机器的密钥加密）");
     if (error)

@@ -32,8 +32,8 @@ QHash<QString, ColumnCaption> readCaptions()
     QHash<QString, ColumnCaption> captions;
     QSqlQuery q(DM().mainConnect());
     try {
-        if (OpenQueryShowError(q, QStringLiteral("select jdywmc, jdzwmc, bz from dict_sz where bm=?"),
-                               {QStringLiteral("DICT_CZJL")}))
+        if (!OpenQueryOrTell(q, QStringLiteral("select jdywmc, jdzwmc, bz from dict_sz where bm=?"),
+                             {QStringLiteral("DICT_CZJL")}))
             return captions;
     } catch (const DbError &) {
         return captions;
@@ -48,7 +48,7 @@ QHash<QString, ColumnCaption> readCaptions()
 } // namespace
 
 ReportDefinitionForm::ReportDefinitionForm(ReportDefinitionSet &definitions, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TF_BBSJ>()), m_definitions(definitions)
+    : QDialog(parent), ui(std::make_unique<Ui::ReportDefinitionForm>()), m_definitions(definitions)
 {
     ui->setupUi(this);
     setFixedSize(size());

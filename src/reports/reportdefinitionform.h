@@ -8,7 +8,7 @@ class QCheckBox;
 class ReportDefinitionSet;
 
 namespace Ui {
-class TF_BBSJ;
+class ReportDefinitionForm;
 }
 
 // The report definition form: name, description and the shown columns of one jl_bbgl row, which the
@@ -33,7 +33,7 @@ private:
     void loadRow();
     void storeEdits();
 
-    std::unique_ptr<Ui::TF_BBSJ> ui;
+    std::unique_ptr<Ui::ReportDefinitionForm> ui;
     ReportDefinitionSet &m_definitions;
     bool m_loading = false;
 };

@@ -61,7 +61,7 @@ const Command Commands[] = {
 } // namespace
 
 ReportManager::ReportManager(ReportManagerMode mode, QWidget *parent)
-    : QDialog(parent), m_mode(mode), ui(std::make_unique<Ui::TF_Main>())
+    : QDialog(parent), m_mode(mode), ui(std::make_unique<Ui::ReportManager>())
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -355,7 +355,7 @@ bool openStoredStatement(QWidget *parent, const QString &statement, Report::Repo
     QSqlQuery query(DM().mainConnect());
     bool opened = false;
     try {
-        opened = !OpenQueryShowError(query, statement);
+        opened = OpenQueryOrTell(query, statement);
     } catch (const DbError &e) {
         MessageLayer::warning(parent, KCaption, e.message());
     }

@@ -14,7 +14,7 @@ class QMenuBar;
 class QTreeWidgetItem;
 
 namespace Ui {
-class TF_Main;
+class ReportManager;
 }
 
 // What the report manager allows: every command for report settings, only running and help for report
@@ -71,7 +71,7 @@ private:
     void endProgram();
 
     ReportManagerMode m_mode;
-    std::unique_ptr<Ui::TF_Main> ui;
+    std::unique_ptr<Ui::ReportManager> ui;
     Report::ReportRunner m_report;
     ReportRunState m_run;
     QMenuBar *m_mainMenu = nullptr;

@@ -238,7 +238,7 @@ bool WeighingBrowserForm::openList(const QString &where, const QVariantList &bin
                                                           m_source.columns, m_source.titles, where, binds);
     m_edit->setColumnNames(source.columns);
     try {
-        if (OpenListShowError(list(), source))
+        if (!OpenListOrTell(list(), source))
             return false;
     } catch (const DbError &e) {
         MessageLayer::warning(this, Caption, e.message());

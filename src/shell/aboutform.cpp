@@ -8,7 +8,7 @@
 AboutForm::AboutForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFm_about>())
+      ui(std::make_unique<Ui::AboutForm>())
 {
     ui->setupUi(this);
     setFixedSize(size());

@@ -5,7 +5,7 @@
 #include <memory>
 
 namespace Ui {
-class TFm_about;
+class AboutForm;
 }
 
 // The About box: the product, the version text and the installation's contact lines.
@@ -23,5 +23,5 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::TFm_about> ui;
+    std::unique_ptr<Ui::AboutForm> ui;
 };

@@ -15,7 +15,7 @@
 
 BackgroundSetupForm::BackgroundSetupForm(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::Tfmdesk>())
+      ui(std::make_unique<Ui::BackgroundSetupForm>())
 {
     ui->setupUi(this);
     if (parent)
@@ -71,8 +71,8 @@ void BackgroundSetupForm::applyBackground()
     }
     try {
         QSqlQuery q(DM().mainConnect());
-        ExecQueryShowError(q, QStringLiteral("update InforCode set Infor=? where Code=?"),
-                           {chosen.fileName(), SettingCode::BackgroundPicture});
+        ExecQueryOrTell(q, QStringLiteral("update InforCode set Infor=? where Code=?"),
+                        {chosen.fileName(), SettingCode::BackgroundPicture});
     } catch (const DbError &e) {
         ReportPictureError(this, e.message());
     }

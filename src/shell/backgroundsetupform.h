@@ -5,7 +5,7 @@
 #include <memory>
 
 namespace Ui {
-class Tfmdesk;
+class BackgroundSetupForm;
 }
 
 // Background set-up: chooses the background window's picture from the folder Imagesbf.
@@ -21,5 +21,5 @@ public:
     void exitForm();        // 关闭
 
 private:
-    std::unique_ptr<Ui::Tfmdesk> ui;
+    std::unique_ptr<Ui::BackgroundSetupForm> ui;
 };

@@ -74,8 +74,8 @@ void BackgroundWindow::loadBackgroundPicture()
     bool hasRow = false;
     QSqlQuery q(DM().mainConnect());
     try {
-        if (!OpenQueryShowError(q, QStringLiteral("select Infor from InforCode where code=?"),
-                                {SettingCode::BackgroundPicture}) &&
+        if (OpenQueryOrTell(q, QStringLiteral("select Infor from InforCode where code=?"),
+                            {SettingCode::BackgroundPicture}) &&
             q.next()) {
             hasRow = true;
             name = q.value(0).toString();

@@ -13,7 +13,7 @@ const QString Filter = QStringLiteral("备份文件(*.bak);;全部文件(*.*)");
 } // namespace
 
 DatabaseMaintenanceForm::DatabaseMaintenanceForm(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfmSysDataBase>())
+    : QDialog(parent), ui(std::make_unique<Ui::DatabaseMaintenanceForm>())
 {
     ui->setupUi(this);
     setFixedSize(size());

@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 
 namespace Ui {
-class TfmSysDataBase;
+class DatabaseMaintenanceForm;
 }
 
 // Database maintenance: backing the central database up to a file and restoring it from one.
@@ -45,7 +45,7 @@ private:
     void setStatus(QLabel *label, const QString &text);
     void error(const QString &text);
 
-    std::unique_ptr<Ui::TfmSysDataBase> ui;
+    std::unique_ptr<Ui::DatabaseMaintenanceForm> ui;
 };
 
 // Creates the form, shows it modally and frees it (the settings form's button and the main window).

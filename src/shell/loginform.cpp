@@ -38,7 +38,7 @@ void hint(QWidget *parent, const QString &text)
 
 LoginForm::LoginForm(MainWindow *mainWindow, QWidget *parent, LoginOccasion occasion)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ui(std::make_unique<Ui::TFrmLogin>()), m_main(mainWindow), m_occasion(occasion)
+      ui(std::make_unique<Ui::LoginForm>()), m_main(mainWindow), m_occasion(occasion)
 {
     ui->setupUi(this);
     // Every password that can be set can be typed here.
@@ -107,8 +107,8 @@ void LoginForm::lookUpOperator()
         if (code == super.loginName) {
             s.CurOpNo = code;
             s.CurOpName = code;
-            // The super user's password is checked against its setting; CurOpPwd holds no password of it.
-            s.CurOpPwd.clear();
+            // The super user's password is checked against its setting; CurOpPwdHash holds no password of it.
+            s.CurOpPwdHash.clear();
             ui->edtName->setText(code);
             return;
         }
@@ -117,7 +117,7 @@ void LoginForm::lookUpOperator()
         if (q && q->next()) {
             s.CurOpNo = q->value(0).toString();
             s.CurOpName = q->value(1).toString();
-            s.CurOpPwd = q->value(2).toString();
+            s.CurOpPwdHash = q->value(2).toString();
             q->finish();
             ui->edtName->setText(s.CurOpName);
             return;
@@ -127,7 +127,7 @@ void LoginForm::lookUpOperator()
         // The operator typed before is no longer the one in force: 确认 must not log in as that one.
         s.CurOpNo.clear();
         s.CurOpName.clear();
-        s.CurOpPwd.clear();
+        s.CurOpPwdHash.clear();
         ui->edtName->clear();
         hint(this, QStringLiteral("指定操作员不存在，请重新输入！"));
         ui->edtCode->setFocus();
@@ -166,10 +166,10 @@ void LoginForm::logIn()
         return;
     }
 
-    if (s.CurOpPwd.isEmpty()) {
+    if (s.CurOpPwdHash.isEmpty()) {
         if (!setFirstPassword())
             return;
-    } else if (const PasswordMatch match = CheckStoredPassword(s.CurOpPwd, typed);
+    } else if (const PasswordMatch match = CheckStoredPassword(s.CurOpPwdHash, typed);
                match == PasswordMatch::No) {
         ++s.LoginFailureCount;
         if (s.LoginFailureCount < 3) {
@@ -219,7 +219,7 @@ bool LoginForm::setFirstPassword()
     }
     hint(this, QStringLiteral("该操作员尚未设置登录口令，请先设置口令！"));
     OwnPasswordForm form(this, OwnPasswordForm::Mode::FirstPassword);
-    if (ModalRunner::run(form) == QDialog::Accepted && !Shared().CurOpPwd.isEmpty())
+    if (ModalRunner::run(form) == QDialog::Accepted && !Shared().CurOpPwdHash.isEmpty())
         return true;
     ui->edtPass->setFocus();
     return false;
@@ -232,10 +232,10 @@ void LoginForm::storeAsHash(const QString &typed)
     // Only the text that was checked is replaced; a password changed meanwhile elsewhere stays.
     int replaced = 0;
     if (hash.isEmpty() || !ExecSQLStr(QStringLiteral("update Operator set OpPwd=? where OpNo=? and OpPwd=?"),
-                                      {hash, s.CurOpNo, s.CurOpPwd}, &replaced))
+                                      {hash, s.CurOpNo, s.CurOpPwdHash}, &replaced))
         return;
     if (replaced == 1)
-        s.CurOpPwd = hash;
+        s.CurOpPwdHash = hash;
 }
 
 void LoginForm::cancelLogin()

@@ -7,7 +7,7 @@
 class MainWindow;
 
 namespace Ui {
-class TFrmLogin;
+class LoginForm;
 }
 
 // Whether the login form runs at the program's start or for a re-login from the main window: only at the
@@ -51,7 +51,7 @@ private:
     // A password that matched its old enciphered text is stored as a hash from now on.
     void storeAsHash(const QString &typed);
 
-    std::unique_ptr<Ui::TFrmLogin> ui;
+    std::unique_ptr<Ui::LoginForm> ui;
     MainWindow *m_main = nullptr;
     LoginOccasion m_occasion;
 };

@@ -126,7 +126,7 @@ QString weekdayName(const QDate &date)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFrmMain>())
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
     ui->MDIClient->setBackground(Qt::white);
@@ -279,8 +279,8 @@ void MainWindow::readCompanyName()
     bool readFailed = true;
     QSqlQuery q(DM().mainConnect());
     try {
-        readFailed = OpenQueryShowError(q, QStringLiteral("select * from InforCode where Code=?"),
-                                        {SettingCode::CompanyName});
+        readFailed = !OpenQueryOrTell(q, QStringLiteral("select * from InforCode where Code=?"),
+                                      {SettingCode::CompanyName});
         if (!readFailed && q.next()) {
             s.CompanyName = q.value(QStringLiteral("Infor")).toString();
             hasRow = true;
@@ -298,9 +298,8 @@ void MainWindow::readCompanyName()
                        QMessageBox::Ok);
     try {
         QSqlQuery q(DM().mainConnect());
-        ExecQueryShowError(
-            q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
-            {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
+        ExecQueryOrTell(q, QStringLiteral("insert into InforCode (Code, Caption, Infor) values (?, ?, ?)"),
+                        {SettingCode::CompanyName, QStringLiteral("用户名称"), QStringLiteral("Ponderix")});
     } catch (const DbError &) {
     }
 }
@@ -377,7 +376,8 @@ void MainWindow::loginAgain()
     SharedState &s = Shared();
     s.IsLoggedIn = false;
     if (editionTraits().reloginKeepsOperator) {
-        const QString opNo = s.CurOpNo, opName = s.CurOpName, opPwd = s.CurOpPwd, rights = s.CurRights;
+        const QString opNo = s.CurOpNo, opName = s.CurOpName, opPwdHash = s.CurOpPwdHash,
+                      rights = s.CurRights;
         {
             LoginForm login(this, this, LoginOccasion::Again);
             ModalRunner::run(login);
@@ -385,7 +385,7 @@ void MainWindow::loginAgain()
         if (!s.IsLoggedIn) {
             s.CurOpNo = opNo;
             s.CurOpName = opName;
-            s.CurOpPwd = opPwd;
+            s.CurOpPwdHash = opPwdHash;
             s.CurRights = rights;
         }
     } else {

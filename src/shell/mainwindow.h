@@ -14,7 +14,7 @@ class QMenu;
 class QProcess;
 
 namespace Ui {
-class TFrmMain;
+class MainWindow;
 }
 
 // The main window: a maximised multiple-document frame. Its creation logs the operator in; its menu and
@@ -143,7 +143,7 @@ private:
     void openPendingForm(const QString &className);
     void moveToHistory(const QString &table, const QString &historyTable);
 
-    std::unique_ptr<Ui::TFrmMain> ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     QList<QLabel *> m_panels;
     QProcess *m_remoteClient = nullptr;
     QString m_lastPendingForm;

@@ -16,7 +16,7 @@
 
 OwnPasswordForm::OwnPasswordForm(QWidget *parent, Mode mode)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TfrmThisOperator>()), m_mode(mode)
+      ui(std::make_unique<Ui::OwnPasswordForm>()), m_mode(mode)
 {
     ui->setupUi(this);
     for (QLineEdit *edit : {ui->edtOldPwd, ui->edtPwd, ui->edtPwdAgain})
@@ -48,12 +48,12 @@ void OwnPasswordForm::saveNameAndPassword()
 {
     SharedState &s = Shared();
     // The old password is checked against the row as it stands now, and the update is guarded by it: a
-    // supervisor may have reset the password since the login. The super user's CurOpPwd is empty, so it
+    // supervisor may have reset the password since the login. The super user's CurOpPwdHash is empty, so it
     // never matches: the super user has no Operator row.
     QString storedPassword;
     if (m_mode == Mode::ChangeOwn) {
         bool rowStands = false;
-        if (!s.CurOpPwd.isEmpty()) {
+        if (!s.CurOpPwdHash.isEmpty()) {
             QSqlQuery q(DM().mainConnect());
             q.prepare(QStringLiteral("select OpPwd from Operator where OpNo=?"));
             q.addBindValue(ui->edtNo->text());
@@ -88,8 +88,8 @@ void OwnPasswordForm::saveNameAndPassword()
     }
 
     QString error;
-    const QString sealed = StoredPasswordText(password, &error);
-    if (sealed.isEmpty()) {
+    const QString hash = StoredPasswordText(password, &error);
+    if (hash.isEmpty()) {
         warn(error, nullptr);
         return;
     }
@@ -99,7 +99,7 @@ void OwnPasswordForm::saveNameAndPassword()
     const bool nameChanged = ui->edtName->text() != m_shownName;
     QString statement = nameChanged ? QStringLiteral("update Operator set OpName=?, OpPwd=? where OpNo=?")
                                     : QStringLiteral("update Operator set OpPwd=? where OpNo=?");
-    QVariantList binds{sealed, ui->edtNo->text()};
+    QVariantList binds{hash, ui->edtNo->text()};
     if (nameChanged)
         binds.prepend(ui->edtName->text());
     if (m_mode == Mode::FirstPassword) {
@@ -119,7 +119,7 @@ void OwnPasswordForm::saveNameAndPassword()
         warn(QStringLiteral("用户口令修改失败！"), nullptr);
         return;
     }
-    s.CurOpPwd = sealed;
+    s.CurOpPwdHash = hash;
     WriteOperateLog(OperateLogType::OwnPasswordChanged, QString());
     warn(QStringLiteral("用户口令修改成功!"), nullptr);
     accept();

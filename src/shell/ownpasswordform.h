@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace Ui {
-class TfrmThisOperator;
+class OwnPasswordForm;
 }
 
 // The logged-in operator changes the own name and password after giving the current password. At the
@@ -25,7 +25,7 @@ public:
 private:
     void warn(const QString &text, QWidget *focus);
 
-    std::unique_ptr<Ui::TfrmThisOperator> ui;
+    std::unique_ptr<Ui::OwnPasswordForm> ui;
     Mode m_mode;
     QString m_shownName; // the name the form opened with
 };

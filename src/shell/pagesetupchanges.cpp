@@ -55,8 +55,8 @@ void hideRows(const Group &g, Changes *changes)
 QString captionOf(QSqlQuery &query, const QString &column, int *rows)
 {
     *rows = 0;
-    if (OpenQueryShowError(query, QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"),
-                           {KRecords, column}))
+    if (!OpenQueryOrTell(query, QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"),
+                         {KRecords, column}))
         throw AppError(QString());
     QString caption;
     while (query.next()) {

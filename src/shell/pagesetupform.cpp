@@ -11,7 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-PageSetupForm::PageSetupForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmpage_setup>())
+PageSetupForm::PageSetupForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::PageSetupForm>())
 {
     ui->setupUi(this);
     bindHandlers(this, {{"sb_save", &PageSetupForm::savePageSetup}, {"suiButton2", &PageSetupForm::cancel}});

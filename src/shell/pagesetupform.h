@@ -10,7 +10,7 @@ class QCheckBox;
 class QLineEdit;
 
 namespace Ui {
-class Tfmpage_setup;
+class PageSetupForm;
 }
 
 // The page set-up form: shows or hides the main fields of the weighing screen in both layout stores,
@@ -34,7 +34,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::Tfmpage_setup> ui;
+    std::unique_ptr<Ui::PageSetupForm> ui;
 };
 
 // Creates the page set-up form, shows it modally and frees it.

@@ -9,7 +9,7 @@ PasswordMatch CheckStoredPassword(const QString &stored, const QString &typed)
         return PasswordMatch::No;
     if (PasswordHash::isHash(stored))
         return PasswordHash::verify(stored, typed) ? PasswordMatch::Yes : PasswordMatch::No;
-    const QString plain = DecryStrDES(stored);
+    const QString plain = OpenSealedText(stored);
     return !plain.isEmpty() && plain == typed ? PasswordMatch::YesEnciphered : PasswordMatch::No;
 }
 

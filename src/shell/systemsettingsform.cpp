@@ -56,7 +56,7 @@ QString cell(const QModelIndex &index, int column)
 } // namespace
 
 SystemSettingsForm::SystemSettingsForm(QWidget *parent, SystemSetHooks hooks)
-    : QDialog(parent), ui(std::make_unique<Ui::TfmSystemSet>()), m_hooks(std::move(hooks))
+    : QDialog(parent), ui(std::make_unique<Ui::SystemSettingsForm>()), m_hooks(std::move(hooks))
 {
     ui->setupUi(this);
     m_fieldModel = new QSqlQueryModel(this);

@@ -14,7 +14,7 @@ class QSqlTableModel;
 class QTableView;
 
 namespace Ui {
-class TfmSystemSet;
+class SystemSettingsForm;
 }
 
 // What the settings form asks of the windows around it.
@@ -95,7 +95,7 @@ private:
     // file): says which and returns true; nothing is saved then.
     bool refuseUnwritableValues(const SystemSettings::Values &now);
 
-    std::unique_ptr<Ui::TfmSystemSet> ui;
+    std::unique_ptr<Ui::SystemSettingsForm> ui;
     SystemSetHooks m_hooks;
     SystemSettings::Values m_loaded;  // the values as stored
     SystemSettings::Values m_asShown; // the controls' values right after loading

@@ -288,7 +288,7 @@ QString initialPassword(QString *error)
             error->clear();
         return DefaultInitialPassword;
     }
-    return DecryStrDES(stored, error);
+    return OpenSealedText(stored, error);
 }
 
 bool writeInitialPassword(const QString &password, QString *error)
@@ -299,7 +299,7 @@ bool writeInitialPassword(const QString &password, QString *error)
         return false;
     }
     QString reason;
-    const QString sealed = EncryStrDES(password, &reason);
+    const QString sealed = SealText(password, &reason);
     if (!reason.isEmpty()) {
         if (error)
             *error = reason;

@@ -44,7 +44,7 @@ void setUpGrid(QTableView *view, QStandardItemModel *model)
 } // namespace
 
 UserManagementForm::UserManagementForm(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TFrmOperator>())
+    : QWidget(parent), ui(std::make_unique<Ui::UserManagementForm>())
 {
     ui->setupUi(this);
     ui->edtPassword->setMaxLength(PasswordHash::MaxLength);

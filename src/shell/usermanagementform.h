@@ -13,7 +13,7 @@ class QTreeWidgetItem;
 class MainWindow;
 
 namespace Ui {
-class TFrmOperator;
+class UserManagementForm;
 }
 
 // User management: operators with their menu and function rights. The one form that the main window
@@ -51,7 +51,7 @@ private:
     // Shows the operator as stored and remembers it as the operator loaded.
     void showOperator(const QString &opNo);
 
-    std::unique_ptr<Ui::TFrmOperator> ui;
+    std::unique_ptr<Ui::UserManagementForm> ui;
     QStandardItemModel *m_menu = nullptr;
     QStandardItemModel *m_functions = nullptr;
     QList<OperatorStore::OperatorRow> m_operators;

@@ -22,7 +22,7 @@ const QString KCaption = QStringLiteral("信息提示");
 } // namespace
 
 ColumnChooserForm::ColumnChooserForm(ListSource *source, WindowedListModel *list, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmbrush>()), m_source(source), m_list(list)
+    : QDialog(parent), ui(std::make_unique<Ui::ColumnChooserForm>()), m_source(source), m_list(list)
 {
     setUp();
 }

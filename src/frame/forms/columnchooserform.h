@@ -13,7 +13,7 @@ struct Outcome;
 }
 
 namespace Ui {
-class Tfmbrush;
+class ColumnChooserForm;
 }
 
 // The column chooser: which columns of the caller's list are shown, and in which order. Each
@@ -48,7 +48,7 @@ private:
     QString table() const;
     QString keyColumn() const;
 
-    std::unique_ptr<Ui::Tfmbrush> ui;
+    std::unique_ptr<Ui::ColumnChooserForm> ui;
     QSqlQueryModel *m_rows = nullptr;
     ListSource *m_source = nullptr;
     WindowedListModel *m_list = nullptr;

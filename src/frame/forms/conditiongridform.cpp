@@ -75,7 +75,7 @@ private:
 } // namespace
 
 ConditionGridForm::ConditionGridForm(ListSource *source, WindowedListModel *list, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmzhcx>()), m_source(source), m_list(list)
+    : QDialog(parent), ui(std::make_unique<Ui::ConditionGridForm>()), m_source(source), m_list(list)
 {
     setUp();
 }

@@ -9,7 +9,7 @@
 class WindowedListModel;
 
 namespace Ui {
-class Tfmzhcx;
+class ConditionGridForm;
 }
 
 // The condition grid: conditions over the finished weighing records, row by row, stored in t_zhcx_t
@@ -57,7 +57,7 @@ private:
     void moveTo(int row);
     void warn(const QString &text);
 
-    std::unique_ptr<Ui::Tfmzhcx> ui;
+    std::unique_ptr<Ui::ConditionGridForm> ui;
     QStringList m_items;
     LastCondition m_condition;
     ListSource *m_source = nullptr;

@@ -54,7 +54,7 @@ void failure(QWidget *parent, const QString &text)
 } // namespace
 
 ConnectForm::ConnectForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TFrmConnect>())
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(std::make_unique<Ui::ConnectForm>())
 {
     ui->setupUi(this);
     setFixedSize(size());

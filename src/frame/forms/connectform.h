@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace Ui {
-class TFrmConnect;
+class ConnectForm;
 }
 
 // The connection form: the central SQL Server connection values, tested on a connection of their own
@@ -39,7 +39,7 @@ private:
     bool restoreSqlServer(QString *why);
     void setStatus(const QString &text);
 
-    std::unique_ptr<Ui::TFrmConnect> ui;
+    std::unique_ptr<Ui::ConnectForm> ui;
 };
 
 // Shows the connection form modally and discards it when it closes.

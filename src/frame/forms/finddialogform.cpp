@@ -14,7 +14,7 @@
 #include "platform/windowedlistmodel.h"
 
 FindDialogForm::FindDialogForm(const ListSource &source, WindowedListModel *list, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tunit_find>()), m_source(source), m_list(list)
+    : QDialog(parent), ui(std::make_unique<Ui::FindDialogForm>()), m_source(source), m_list(list)
 {
     ui->setupUi(this);
     ui->sc_colm->hide();
@@ -72,7 +72,7 @@ void FindDialogForm::searchRows()
     const ListSource found = FindMatch::list(DM().mainConnect(), m_source, ui->sc_colm->currentText(),
                                              ui->sc_text->text(), ui->sc_con->currentText());
     try {
-        if (OpenListShowError(list, found))
+        if (!OpenListOrTell(list, found))
             return;
     } catch (const DbError &e) {
         MessageLayer::warning(this, QStringLiteral("信息提示"), e.message());

@@ -8,7 +8,7 @@
 #include <memory>
 
 namespace Ui {
-class Tunit_find;
+class FindDialogForm;
 }
 
 // The find dialog: lists the rows of the caller's table whose chosen column matches a text into the
@@ -28,7 +28,7 @@ public:
 private:
     void warn(const QString &text);
 
-    std::unique_ptr<Ui::Tunit_find> ui;
+    std::unique_ptr<Ui::FindDialogForm> ui;
     ListSource m_source;
     QPointer<WindowedListModel> m_list;
 };

@@ -41,7 +41,7 @@ QVariant cellValue(const QString &text)
 } // namespace
 
 LookupListForm::LookupListForm(const LookupList::Request &request, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmunitcx>()), m_request(request)
+    : QDialog(parent), ui(std::make_unique<Ui::LookupListForm>()), m_request(request)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmunitcx"));
@@ -106,7 +106,7 @@ void LookupListForm::fillModel()
         m_key = {};
         const BoundStatement statement = LookupList::listStatement(db, m_request, m_columns);
         try {
-            if (OpenQueryShowError(query, statement.sql, statement.binds))
+            if (!OpenQueryOrTell(query, statement.sql, statement.binds))
                 return;
         } catch (const DbError &e) {
             MessageLayer::showMessage(this, e.message());

@@ -14,7 +14,7 @@ class QTableView;
 class QSqlQuery;
 
 namespace Ui {
-class Tfmunitcx;
+class LookupListForm;
 }
 
 // The shared picker: lists the requested table under its captions, finds a row by code, name or
@@ -74,7 +74,7 @@ private:
     bool runAlone(const BoundStatement &statement, const std::function<QString(QSqlQuery &ran)> &refusal);
     QVariantList insertedKey(const QSqlQuery &insert, const QVariantList &values) const;
 
-    std::unique_ptr<Ui::Tfmunitcx> ui;
+    std::unique_ptr<Ui::LookupListForm> ui;
     LookupList::Request m_request;
     std::optional<QString> m_chosen;
     QStandardItemModel *m_model = nullptr;

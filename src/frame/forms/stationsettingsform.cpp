@@ -26,7 +26,7 @@ const QString WeighbridgeStationType = QStringLiteral("0003");
 
 StationSettingsForm::StationSettingsForm(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFrmThisPara>())
+      ui(std::make_unique<Ui::StationSettingsForm>())
 {
     ui->setupUi(this);
     setFixedSize(size());

@@ -5,7 +5,7 @@
 #include <memory>
 
 namespace Ui {
-class TFrmThisPara;
+class StationSettingsForm;
 }
 
 // The station form: the free stations of the installation and this station's port.
@@ -28,7 +28,7 @@ public:
     QString selectedTypeNo() const { return m_typeNo; }
 
 private:
-    std::unique_ptr<Ui::TFrmThisPara> ui;
+    std::unique_ptr<Ui::StationSettingsForm> ui;
     QString m_softNo;
     QString m_unitNo;
     QString m_typeNo;

@@ -56,7 +56,7 @@ std::optional<QList<HiddenControl>> hiddenControls()
 {
     QSqlQuery query(DM().mainConnect());
     const BoundStatement s = LayoutStore::Statements::hiddenControls();
-    if (OpenQueryShowError(query, s.sql, s.binds))
+    if (!OpenQueryOrTell(query, s.sql, s.binds))
         return std::nullopt;
     QList<HiddenControl> list;
     while (query.next()) {

@@ -13,7 +13,7 @@
 
 PortSetupForm::PortSetupForm(QWidget *parent) : PortSetupForm(parent, true) {}
 
-PortSetupForm::PortSetupForm(QWidget *parent, bool runFormCreate) : QDialog(parent), ui(new Ui::Tcomsetupfrm)
+PortSetupForm::PortSetupForm(QWidget *parent, bool runFormCreate) : QDialog(parent), ui(new Ui::PortSetupForm)
 {
     ui->setupUi(this);
     connect(ui->ForwardBtn, &QToolButton::clicked, this, [this] { importParameters(); });

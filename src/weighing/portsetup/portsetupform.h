@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace Ui {
-class Tcomsetupfrm;
+class PortSetupForm;
 }
 class QComboBox;
 class QLineEdit;
@@ -60,7 +60,7 @@ protected:
     // Puts both indicators into memory and ConfigFile.ini and confirms; a failed write restores memory.
     bool writeSettings(const ScalePortSettings &port1, const ScalePortSettings &port2);
 
-    Ui::Tcomsetupfrm *ui;
+    Ui::PortSetupForm *ui;
 
 private:
     struct Tab

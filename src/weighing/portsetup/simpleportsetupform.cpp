@@ -22,7 +22,7 @@ const QString kTwoBlanks = QStringLiteral("  ");
 } // namespace
 
 SimplePortSetupForm::SimplePortSetupForm(QWidget *parent)
-    : PortSetupForm(parent, false), panel(new Ui::Tcomsetupfrm_easy)
+    : PortSetupForm(parent, false), panel(new Ui::SimplePortSetupForm)
 {
     auto *area = new QWidget(this);
     panel->setupUi(area);

@@ -3,7 +3,7 @@
 #include "weighing/portsetup/portsetupform.h"
 
 namespace Ui {
-class Tcomsetupfrm_easy;
+class SimplePortSetupForm;
 }
 
 // 串口通迅设置（简单）: the main indicator's port and model; the model's parameter file supplies the serial
@@ -33,7 +33,7 @@ private:
     bool importModels(ScalePortSettings &port1, ScalePortSettings &port2);
     bool writeDbKeys(const QString &type, const QString &meter1, const QString &meter2);
 
-    Ui::Tcomsetupfrm_easy *panel;
+    Ui::SimplePortSetupForm *panel;
 };
 
 // Runs the simple port set-up modally (the main window's "串口通迅设置（简单）" in the full build).

@@ -139,7 +139,7 @@ void readListValues(const QString &listSql, const std::function<void(QSqlQuery &
     QSqlQuery query(DM().mainConnect());
     query.setForwardOnly(true);
     try {
-        if (!OpenQueryShowError(query, listSql))
+        if (OpenQueryOrTell(query, listSql))
             read(query);
     } catch (const DbError &) {
     }

@@ -165,12 +165,12 @@ std::optional<QVariantList> newestRecord(const QString &today)
     query.setForwardOnly(true);
     std::optional<QVariantList> values;
     try {
-        if (OpenQueryShowError(query,
-                               SqlDialect::selectTop(db, 1,
-                                                     columns.join(QLatin1Char(',')) +
-                                                         QStringLiteral(" from DICT_CZJL_first where "
-                                                                        "称重日期=? order by 流水号 desc")),
-                               {today}))
+        if (!OpenQueryOrTell(query,
+                             SqlDialect::selectTop(db, 1,
+                                                   columns.join(QLatin1Char(',')) +
+                                                       QStringLiteral(" from DICT_CZJL_first where "
+                                                                      "称重日期=? order by 流水号 desc")),
+                             {today}))
             return std::nullopt;
         if (query.next()) {
             QVariantList row;

@@ -90,7 +90,7 @@ QueryConditionsForm::QueryConditionsForm(const ListSource &list, WindowedListMod
 }
 
 QueryConditionsForm::QueryConditionsForm(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmzhacx>())
+    : QDialog(parent), ui(std::make_unique<Ui::QueryConditionsForm>())
 {
     ui->setupUi(this);
     for (int i = 0; i < fieldRows().size(); ++i) {

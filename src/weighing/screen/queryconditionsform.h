@@ -14,7 +14,7 @@ class QWidget;
 class WindowedListModel;
 
 namespace Ui {
-class Tfmzhacx;
+class QueryConditionsForm;
 }
 
 // The query-conditions dialog: narrows a list of weighing records by weighing times, ticket numbers,
@@ -65,7 +65,7 @@ private:
     void switchRangeEnd(QWidget *date, QWidget *time);
     void switchBound(QLineEdit *edit);
 
-    std::unique_ptr<Ui::Tfmzhacx> ui;
+    std::unique_ptr<Ui::QueryConditionsForm> ui;
     QList<QPushButton *> m_labels;
     QList<QPushButton *> m_toggles;
     QList<QWidget *> m_boxes;

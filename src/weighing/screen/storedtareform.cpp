@@ -38,7 +38,7 @@ std::optional<FixedPoint> tareValue(const QString &text)
 
 } // namespace
 
-StoredTareForm::StoredTareForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfmunitpizong>())
+StoredTareForm::StoredTareForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::StoredTareForm>())
 {
     ui->setupUi(this);
     m_list = new QSqlQueryModel(this);
@@ -75,7 +75,7 @@ void StoredTareForm::refreshList()
 {
     QSqlQuery query(DM().mainConnect());
     try {
-        if (OpenQueryShowError(query, StoredTares::listStatement())) {
+        if (!OpenQueryOrTell(query, StoredTares::listStatement())) {
             m_list->clear();
             return;
         }

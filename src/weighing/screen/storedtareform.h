@@ -13,7 +13,7 @@ class QSqlQueryModel;
 class QTableView;
 
 namespace Ui {
-class Tfmunitpizong;
+class StoredTareForm;
 }
 
 // The stored tares (dict_pz): list, add, change, delete and find by plate. The form tests no function
@@ -48,7 +48,7 @@ private:
     void clearEdits();
     void takeRow(const StoredTares::Row &row);
 
-    std::unique_ptr<Ui::Tfmunitpizong> ui;
+    std::unique_ptr<Ui::StoredTareForm> ui;
     QSqlQueryModel *m_list = nullptr; // ADOQuery11
     LoadedRow::Snapshot m_loaded;     // the row taken into the edits
 };

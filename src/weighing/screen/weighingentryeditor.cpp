@@ -283,9 +283,9 @@ void WeighingEntryEditor::focusNextField(const QString &name)
     QSqlQuery query(DM().mainConnect());
     QStringList next;
     try {
-        if (OpenQueryShowError(
-                query, QStringLiteral("select jdywmc,jdzwmc,tzm from dict_sz where bm=? and jdywmc=?"),
-                {QStringLiteral("DICT_CZJL"), name}))
+        if (!OpenQueryOrTell(query,
+                             QStringLiteral("select jdywmc,jdzwmc,tzm from dict_sz where bm=? and jdywmc=?"),
+                             {QStringLiteral("DICT_CZJL"), name}))
             return;
         while (query.next())
             next << query.value(2).toString().trimmed();

@@ -64,7 +64,7 @@ void WeighingPickers::FillDropDownLists()
                 query.setForwardOnly(true);
                 // A list that cannot be read stays empty; the others are filled all the same.
                 try {
-                    if (!OpenQueryShowError(query, list.statement))
+                    if (OpenQueryOrTell(query, list.statement))
                         readItems(query, list, items);
                 } catch (const DbError &) {
                 }

@@ -49,7 +49,7 @@ PlanRow readPlan(const QString &column, const QString &value)
                        "from dict_jhgl where ") +
         column + QStringLiteral("=? order by 流水号");
     try {
-        if (!OpenQueryShowError(query, sql, {value}) && query.next()) {
+        if (OpenQueryOrTell(query, sql, {value}) && query.next()) {
             row.found = true;
             row.record = query.record();
         }

@@ -48,7 +48,7 @@ QString today()
 }
 
 // The controls the plain build took out or replaced by edits of the same names.
-void forgetPlainBuildControls(Ui::Tfmweight_check_bf &ui)
+void forgetPlainBuildControls(Ui::WeighingScreen &ui)
 {
     for (QComboBox **replaced :
          {&ui.db_yiewulaibi, &ui.db_pinming, &ui.db_guige, &ui.db_ghdw, &ui.db_thdw, &ui.db_pihao,
@@ -63,7 +63,7 @@ void forgetPlainBuildControls(Ui::Tfmweight_check_bf &ui)
 } // namespace
 
 WeighingScreen::WeighingScreen(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfmweight_check_bf>()), m_settings(ScreenSettings())
+    : QDialog(parent), ui(std::make_unique<Ui::WeighingScreen>()), m_settings(ScreenSettings())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmweight_check_bf"));
@@ -138,7 +138,7 @@ WeighingScreen::WeighingScreen(QWidget *parent)
 
 void BuildWeighingScreenDesign(QDialog *into)
 {
-    Ui::Tfmweight_check_bf().setupUi(into);
+    Ui::WeighingScreen().setupUi(into);
 }
 
 WeighingScreen::~WeighingScreen()
@@ -276,10 +276,10 @@ void WeighingScreen::FillPlateList()
     // at once: a busy day has thousands of vehicles waiting for their second pass.
     QStringList items;
     try {
-        if (!OpenQueryShowError(query, QStringLiteral("select 省市简称 from Dict_SSJC order by 省市名称"))) {
+        if (OpenQueryOrTell(query, QStringLiteral("select 省市简称 from Dict_SSJC order by 省市名称"))) {
             while (query.next())
                 items << query.value(0).toString();
-            if (!OpenQueryShowError(
+            if (OpenQueryOrTell(
                     query,
                     QStringLiteral(
                         "select 车号 from Dict_CZJL_first where 是否完成=? and 称重日期=? order by 流水号"),
@@ -303,7 +303,7 @@ void WeighingScreen::readShiftList()
 {
     QSqlQuery query(DM().mainConnect());
     try {
-        if (OpenQueryShowError(query, QStringLiteral("select cBanCi from Dict_BanCi order by cID")))
+        if (!OpenQueryOrTell(query, QStringLiteral("select cBanCi from Dict_BanCi order by cID")))
             return;
         while (query.next())
             ui->db_banchi->addItem(query.value(0).toString());

@@ -28,7 +28,7 @@ class WeighingEntryEditor;
 struct WeighingScreenSettings;
 
 namespace Ui {
-class Tfmweight_check_bf;
+class WeighingScreen;
 }
 
 // The weighing screen: one weighing at a time in the entry, the live weights of indicators 1# and 2#,
@@ -173,7 +173,7 @@ private:
     // weight shared by another station.
     QString entryText(const QString &control) const;
 
-    std::unique_ptr<Ui::Tfmweight_check_bf> ui;
+    std::unique_ptr<Ui::WeighingScreen> ui;
     // The station's screen settings, read once for the screen and handed to its parts.
     WeighingScreenSettings &m_settings;
     EntryControls m_controls{this};
