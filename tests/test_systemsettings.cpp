@@ -670,7 +670,7 @@ private slots:
             seen = dialog.objectName() + QLatin1Char('|') + dialog.windowTitle();
             return int(QDialog::Rejected);
         });
-        ShowSystemSetForm(nullptr);
+        ShowSystemSettingsForm(nullptr);
         ModalRunner::setRunner({});
         QCOMPARE(seen, QStringLiteral("fmSystemSet|系统参数设置"));
     }

@@ -354,7 +354,7 @@ void CheckAnalysisForm::resizeEvent(QResizeEvent *event)
         move(shownOn->availableGeometry().center() - rect().center());
 }
 
-int ShowAnalysisForm(QWidget *parent, AnalysisKind kind)
+int ShowCheckAnalysisForm(QWidget *parent, AnalysisKind kind)
 {
     CheckAnalysisForm form(kind, parent);
     return ModalRunner::run(form);

@@ -115,4 +115,4 @@ private:
 };
 
 // Creates the form, shows it modally and frees it.
-int ShowAnalysisForm(QWidget *parent, AnalysisKind kind);
+int ShowCheckAnalysisForm(QWidget *parent, AnalysisKind kind);

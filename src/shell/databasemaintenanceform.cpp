@@ -105,7 +105,7 @@ void DatabaseMaintenanceForm::exitForm()
     reject();
 }
 
-void ShowSysDataBaseForm(QWidget *parent)
+void ShowDatabaseMaintenanceForm(QWidget *parent)
 {
     DatabaseMaintenanceForm form(parent);
     ModalRunner::run(form);

@@ -49,4 +49,4 @@ private:
 };
 
 // Creates the form, shows it modally and frees it (the settings form's button and the main window).
-void ShowSysDataBaseForm(QWidget *parent);
+void ShowDatabaseMaintenanceForm(QWidget *parent);

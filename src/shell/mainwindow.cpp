@@ -603,7 +603,7 @@ void MainWindow::openStoredTares()
 // User management is the one child window of the menu (menu code "D1").
 void MainWindow::openUserManagement()
 {
-    ShowOperatorForm(this);
+    ShowUserManagementForm(this);
 }
 
 void MainWindow::openSimplePortSetup()
@@ -623,7 +623,7 @@ void MainWindow::openDetailedPortSetup()
 
 void MainWindow::openSystemSettings()
 {
-    ShowSystemSetForm(this);
+    ShowSystemSettingsForm(this);
 }
 void MainWindow::openPageSetup()
 {
@@ -738,19 +738,19 @@ void MainWindow::openRecheckScan()
 }
 void MainWindow::openWorkloadAnalysis()
 {
-    ShowAnalysisForm(this, AnalysisKind::Workload);
+    ShowCheckAnalysisForm(this, AnalysisKind::Workload);
 }
 void MainWindow::openErrorRateAnalysis()
 {
-    ShowAnalysisForm(this, AnalysisKind::ErrorRates);
+    ShowCheckAnalysisForm(this, AnalysisKind::ErrorRates);
 }
 void MainWindow::openProductErrorAnalysis()
 {
-    ShowAnalysisForm(this, AnalysisKind::ProductErrors);
+    ShowCheckAnalysisForm(this, AnalysisKind::ProductErrors);
 }
 void MainWindow::openCheckWeighingAnalysis()
 {
-    ShowAnalysisForm(this, AnalysisKind::CheckWeighing);
+    ShowCheckAnalysisForm(this, AnalysisKind::CheckWeighing);
 }
 void MainWindow::startReportProgram()
 {

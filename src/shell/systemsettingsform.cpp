@@ -758,11 +758,11 @@ SystemSetHooks mainWindowHooks(QWidget *parent)
         hooks.relabelMenu = [main] { main->ApplyMenuRights(); };
     }
     hooks.showConnectForm = [](QWidget *owner) { ShowConnectForm(owner); };
-    hooks.showDatabaseForm = [](QWidget *owner) { ShowSysDataBaseForm(owner); };
+    hooks.showDatabaseForm = [](QWidget *owner) { ShowDatabaseMaintenanceForm(owner); };
     return hooks;
 }
 
-void ShowSystemSetForm(QWidget *parent)
+void ShowSystemSettingsForm(QWidget *parent)
 {
     SystemSettingsForm form(parent, mainWindowHooks(parent));
     ModalRunner::run(form);

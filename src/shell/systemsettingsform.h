@@ -111,4 +111,4 @@ private:
 // The hooks of the real program: `parent` is the main window when the menu opens the form.
 SystemSetHooks mainWindowHooks(QWidget *parent);
 // Creates the form, shows it modally and frees it when it closes.
-void ShowSystemSetForm(QWidget *parent);
+void ShowSystemSettingsForm(QWidget *parent);

@@ -345,7 +345,7 @@ void UserManagementForm::switchFunctionRight(const QModelIndex &index)
     switchAllowed(m_functions, index);
 }
 
-void ShowOperatorForm(MainWindow *mainWindow)
+void ShowUserManagementForm(MainWindow *mainWindow)
 {
     // The handlers that nothing binds reach this too; the menu right is what guards it.
     if (!MenuCodeGranted(Shared().CurRights, MenuRight::UserManagement))

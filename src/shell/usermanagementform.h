@@ -62,4 +62,4 @@ private:
 
 // Menu code D1: opens the form as a maximised child window of the main window, or brings the open one
 // forward. Nothing opens for an operator without the right.
-void ShowOperatorForm(MainWindow *mainWindow);
+void ShowUserManagementForm(MainWindow *mainWindow);

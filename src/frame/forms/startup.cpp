@@ -31,7 +31,7 @@ StartupHooks defaultStartupHooks()
 {
     StartupHooks hooks;
     hooks.showConnectForm = [] { ShowConnectForm(nullptr); };
-    hooks.showStationForm = [] { ShowThisParaForm(nullptr); };
+    hooks.showStationForm = [] { ShowStationSettingsForm(nullptr); };
     return hooks;
 }
 

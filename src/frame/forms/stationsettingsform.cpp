@@ -141,7 +141,7 @@ void StationSettingsForm::saveStation()
     accept();
 }
 
-void ShowThisParaForm(QWidget *parent)
+void ShowStationSettingsForm(QWidget *parent)
 {
     StationSettingsForm form(parent);
     ModalRunner::run(form);

@@ -34,4 +34,4 @@ private:
     QString m_typeNo;
 };
 
-void ShowThisParaForm(QWidget *parent);
+void ShowStationSettingsForm(QWidget *parent);

@@ -23,7 +23,7 @@
 #include <memory>
 
 // The detailed port set-up: opening, parameter files, saving and the receive test over a socat pair.
-class TestCommSetup : public QObject
+class TestPortSetupForm : public QObject
 {
     Q_OBJECT
 
@@ -762,5 +762,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCommSetup)
-#include "test_commsetup.moc"
+QTEST_MAIN(TestPortSetupForm)
+#include "test_portsetupform.moc"

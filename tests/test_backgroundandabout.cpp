@@ -51,7 +51,7 @@ bool sameColour(const QColor &a, const QColor &b)
 } // namespace
 
 // The background window, the background set-up form and the About box.
-class TestWorkFlow : public QObject
+class TestBackgroundAndAbout : public QObject
 {
     Q_OBJECT
 
@@ -334,5 +334,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWorkFlow)
-#include "test_workflow.moc"
+QTEST_MAIN(TestBackgroundAndAbout)
+#include "test_backgroundandabout.moc"

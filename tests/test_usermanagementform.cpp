@@ -45,7 +45,7 @@ QString lastLogRemark(const QString &typeNo)
 } // namespace
 
 // User management: adding, changing and deleting operators with their rights, through the real form.
-class TestOperatorForm : public QObject
+class TestUserManagementForm : public QObject
 {
     Q_OBJECT
 
@@ -566,5 +566,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOperatorForm)
-#include "test_operatorform.moc"
+QTEST_MAIN(TestUserManagementForm)
+#include "test_usermanagementform.moc"

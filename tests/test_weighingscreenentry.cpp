@@ -23,7 +23,7 @@
 
 // The weighing screen driven offscreen as an operator uses it: a plate is entered, the screen decides
 // which pass this is, and Enter moves through the fields.
-class TestWeightCheckForm : public QObject
+class TestWeighingScreenEntry : public QObject
 {
     Q_OBJECT
 
@@ -401,5 +401,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWeightCheckForm)
-#include "test_weightcheckform.moc"
+QTEST_MAIN(TestWeighingScreenEntry)
+#include "test_weighingscreenentry.moc"

@@ -26,7 +26,7 @@
 
 // The simple port set-up: the [DB] record, the model files, the ports; and how the main window opens both
 // forms.
-class TestCommSetupEasy : public QObject
+class TestSimplePortSetupForm : public QObject
 {
     Q_OBJECT
 
@@ -462,5 +462,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCommSetupEasy)
-#include "test_commsetupeasy.moc"
+QTEST_MAIN(TestSimplePortSetupForm)
+#include "test_simpleportsetupform.moc"

@@ -21,7 +21,7 @@
 #include <memory>
 
 // The station form: the free stations, the choice, and the save that claims a station.
-class TestThisParaForm : public QObject
+class TestStationSettingsForm : public QObject
 {
     Q_OBJECT
 
@@ -314,5 +314,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestThisParaForm)
-#include "test_thisparaform.moc"
+QTEST_MAIN(TestStationSettingsForm)
+#include "test_stationsettingsform.moc"

@@ -36,7 +36,7 @@ QString stored(const QString &column)
 } // namespace
 
 // The own-password form: the current password first, then name and password, stored enciphered.
-class TestThisOperatorForm : public QObject
+class TestOwnPasswordForm : public QObject
 {
     Q_OBJECT
 
@@ -327,5 +327,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestThisOperatorForm)
-#include "test_thisoperatorform.moc"
+QTEST_MAIN(TestOwnPasswordForm)
+#include "test_ownpasswordform.moc"
