@@ -248,6 +248,24 @@ private slots:
         QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("2#没有称重数据，请先称重!")});
     }
 
+    // 2#'s port button on a station whose 2# has no port: the operator is told why it does not open.
+    void secondPortButtonSaysWhyItDoesNotOpen()
+    {
+        Shared().Weighing.scaleCount = IndicatorCount::Two;
+        auto f = openScreen();
+        auto *button = f->findChild<QPushButton *>(QStringLiteral("BitBtn2"));
+        QVERIFY(button);
+        button->show(); // as the shipped layout shows it (kjsz.ini: 可视=true)
+        QCOMPARE(button->text(), QStringLiteral("停止"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->text(), QStringLiteral("接收"));
+        QVERIFY(MessageLayer::shown().isEmpty());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(MessageLayer::shownTexts(), QStringList{QStringLiteral("Please, enter a valid port name.")});
+        QCOMPARE(MessageLayer::shown().constFirst().caption, QStringLiteral("Error"));
+        QCOMPARE(button->text(), QStringLiteral("停止"));
+    }
+
     // A vehicle stands on the scale, is taken and saved once, drives off and comes back.
     void automaticWeighingOverASerialLine()
     {

@@ -174,7 +174,7 @@ private:
     QString entryText(const QString &control) const;
 
     std::unique_ptr<Ui::WeighingScreen> ui;
-    // The station's screen settings, read once for the screen and handed to its parts.
+    // The station's screen settings, read by setUpScreen and handed to the parts, which read them there.
     WeighingScreenSettings &m_settings;
     EntryControls m_controls{this};
     IndicatorLink m_link;
